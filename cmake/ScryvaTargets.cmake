@@ -1,0 +1,22 @@
+# Helpers shared by the subsystem directories.
+
+# Warnings are errors in the project's own code.
+set(SCRYVA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+    -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Werror)
+
+function(scryva_warnings target)
+  target_compile_options(${target} PRIVATE ${SCRYVA_WARNINGS})
+endfunction()
+
+# scryva_subsystem(NAME [DEPENDS lib...]): one static library from every .cpp below the
+# calling directory. The project root is the include root, so headers are included as
+# "runtime/arena.h".
+function(scryva_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.c" "${CMAKE_CURRENT_SOURCE_DIR}/*.S")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  scryva_warnings(${name})
+endfunction()

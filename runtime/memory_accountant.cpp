@@ -1,0 +1,79 @@
+#include "runtime/memory_accountant.h"
+
+#include <algorithm>
+
+#include "runtime/cache_purger.h"
+
+namespace scryva {
+
+namespace {
+
+// Sets a flag for the life of a scope and restores it however the scope ends, a thrown
+// cancellation included.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag), saved_(flag) { flag_ = true; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+  ~FlagScope() { flag_ = saved_; }
+
+ private:
+  bool& flag_;
+  bool saved_;
+};
+
+}  // namespace
+
+bool MemoryAccountant::PurgeForRequest(uint64_t bytes, bool rerank) {
+  // A purge never starts a nested purge (an eviction frees memory, and may allocate).
+  if (purging_) return false;
+  FlagScope purging(purging_);
+  if (caches_ != nullptr) caches_->PurgeCachesBy(std::max(bytes, limits_.minimum_purge), rerank);
+  return true;
+}
+
+bool MemoryAccountant::PurgeIfOverBudget(size_t n) {
+  if (caches_ == nullptr || !IsCounted(n)) return false;
+  const uint64_t with_headroom = n + kBytesPerCacheEntry * caches_->CacheEntryCount();
+  if (bytes_in_use_ + with_headroom <= limits_.cache_budget) return false;
+  return PurgeForRequest(with_headroom, /*rerank=*/true);
+}
+
+void* MemoryAccountant::Allocate(size_t n) {
+  bool previous_purge_ran = PurgeIfOverBudget(n);
+  // A counted request past the hard limit fails without trying the heap.
+  if (IsCounted(n) && bytes_in_use_ + n > limits_.hard_limit) return nullptr;
+
+  void* block = heap_.Allocate(n);
+  if (block == nullptr && n != 0) {
+    uint64_t purge = n;
+    for (int retry = 0; retry < kAllocationRetries && block == nullptr; ++retry) {
+      if (purge > UINT64_MAX / 2) break;
+      purge *= 2;
+      // Re-ranking is costly; only a purge that follows an attempt that did not run does it.
+      previous_purge_ran = PurgeForRequest(purge, /*rerank=*/!previous_purge_ran);
+      block = heap_.Allocate(n);
+    }
+  }
+  if (block == nullptr) return nullptr;
+
+  const size_t size = heap_.BlockSize(block);
+  if (IsCounted(size)) {
+    bytes_in_use_ += size;
+    peak_ = std::max(peak_, bytes_in_use_);
+  }
+  return block;
+}
+
+void MemoryAccountant::Free(void* block) {
+  if (block == nullptr) return;
+  const size_t size = heap_.BlockSize(block);
+  if (IsCounted(size)) {
+    // A block allocated while the counted-block maximum was lower was never counted; it must
+    // not drive the count below zero once the maximum has been raised.
+    bytes_in_use_ -= std::min<uint64_t>(size, bytes_in_use_);
+  }
+  heap_.Free(block);
+}
+
+}  // namespace scryva

@@ -1,0 +1,66 @@
+#pragma once
+// Every heap allocation of the engine goes through the memory accountant.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/heap.h"
+#include "runtime/memory_limits.h"
+
+namespace scryva {
+
+class CachePurger;
+
+// Keeps the heap bytes in use and their peak, purges caches before an allocation would pass
+// the cache budget, retries a failed heap request with growing purges, and refuses at once a
+// request that would pass the hard limit.
+//
+// A block is "counted" when the size the heap reports for it is at most the counted-block
+// maximum; only counted blocks change the bytes in use. Invariant: bytes in use is the sum of
+// the heap sizes of the live counted blocks, and peak >= bytes in use.
+class MemoryAccountant {
+ public:
+  explicit MemoryAccountant(platform::Heap& heap) : heap_(heap) {}
+  MemoryAccountant(const MemoryAccountant&) = delete;
+  MemoryAccountant& operator=(const MemoryAccountant&) = delete;
+
+  // A block of at least n bytes, or null when memory stays short after the purges and
+  // retries. Never throws an error of its own; a purge may pass on the cancellation of the
+  // current task.
+  void* Allocate(size_t n);
+  // Frees a block from Allocate; null is ignored.
+  void Free(void* block);
+  // The size the heap reports for a block.
+  size_t BlockSize(const void* block) const { return heap_.BlockSize(block); }
+
+  // Purging stays off until the caches are attached (the engine context does this once its
+  // set-up is far enough); without them the budget test never purges.
+  void AttachCaches(CachePurger* caches) { caches_ = caches; }
+  // Frees cache memory outside an allocation (for instance when the program goes to the
+  // background). Returns whether it ran (false while another purge is running).
+  bool PurgeForRequest(uint64_t bytes, bool rerank);
+
+  const MemoryLimits& Limits() const { return limits_; }
+  void SetLimits(const MemoryLimits& limits) { limits_ = limits; }
+  uint64_t BytesInUse() const { return bytes_in_use_; }
+  uint64_t Peak() const { return peak_; }
+  bool IsPurging() const { return purging_; }
+
+  // Purge retries after a failed heap request.
+  static constexpr int kAllocationRetries = 8;
+  // Headroom charged per cache entry in the budget test.
+  static constexpr uint64_t kBytesPerCacheEntry = 8;
+
+ private:
+  bool IsCounted(size_t heap_size) const { return heap_size <= limits_.counted_block_maximum; }
+  bool PurgeIfOverBudget(size_t n);
+
+  platform::Heap& heap_;
+  CachePurger* caches_ = nullptr;
+  MemoryLimits limits_;
+  uint64_t bytes_in_use_ = 0;
+  uint64_t peak_ = 0;
+  bool purging_ = false;
+};
+
+}  // namespace scryva

@@ -1,0 +1,177 @@
+#include "runtime/arena.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "runtime/engine_error.h"
+#include "tests/support/test_engine.h"
+
+namespace scryva {
+namespace {
+
+class ArenaTest : public ::testing::Test {
+ protected:
+  EngineContext& ctx() { return engine.Context(); }
+  testing::TestEngine engine;
+};
+
+TEST_F(ArenaTest, AllocatesNothingUntilTheFirstRequest) {
+  const int64_t calls = engine.heap.CallCount();
+  Arena arena(ctx(), 1024, 256);
+  EXPECT_EQ(engine.heap.CallCount(), calls);
+  EXPECT_EQ(arena.TotalBytes(), 0u);
+}
+
+TEST_F(ArenaTest, RoundsRequestsToTheAlignment) {
+  Arena arena(ctx(), 1024, 256);
+  auto* a = static_cast<std::byte*>(arena.Allocate(1));
+  auto* b = static_cast<std::byte*>(arena.Allocate(3));
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % Arena::kAlignment, 0u);
+  EXPECT_EQ(b - a, static_cast<ptrdiff_t>(Arena::kAlignment));
+}
+
+TEST_F(ArenaTest, RequestEqualToRemainingFitsAndOneMoreTakesAFreshBlock) {
+  Arena arena(ctx(), 1024, 1024);
+  arena.Allocate(16);
+  const size_t remaining = arena.Remaining();
+  const size_t total = arena.TotalBytes();
+  arena.Allocate(remaining);
+  EXPECT_EQ(arena.Remaining(), 0u);
+  EXPECT_EQ(arena.TotalBytes(), total);
+  arena.Allocate(1);
+  EXPECT_GT(arena.TotalBytes(), total);
+}
+
+TEST_F(ArenaTest, LargeRequestLeavesTheCursorInTheCurrentBlock) {
+  Arena arena(ctx(), 1024, 256);
+  auto* small = static_cast<std::byte*>(arena.Allocate(200));
+  arena.Allocate(900);  // does not fit, reaches the threshold: a block of its own
+  EXPECT_EQ(arena.LargeBlockCount(), 1u);
+  auto* next = static_cast<std::byte*>(arena.Allocate(16));
+  EXPECT_EQ(next, small + 208);
+}
+
+TEST_F(ArenaTest, RollbackOnAnEmptyArenaKeepsTwoBlocksAndFreesLargeOnes) {
+  Arena arena(ctx(), 1024, 1024);
+  {
+    ArenaCheckpoint checkpoint(arena);
+    for (int i = 0; i < 5; ++i) arena.Allocate(1000);
+    arena.Allocate(5000);
+    arena.Allocate(6000);
+    EXPECT_EQ(arena.LargeBlockCount(), 2u);
+  }
+  EXPECT_EQ(arena.FreeBlockCount(), 2u);
+  EXPECT_EQ(arena.LargeBlockCount(), 0u);
+  EXPECT_EQ(arena.TotalBytes(), 2 * (1024 + 16));
+}
+
+TEST_F(ArenaTest, CheckpointLoopWithinTwoBlocksCallsTheHeapOnlyInItsFirstPass) {
+  Arena arena(ctx(), 1024, 1024);
+  int64_t calls_after_first = 0;
+  for (int pass = 0; pass < 10; ++pass) {
+    ArenaCheckpoint checkpoint(arena);
+    arena.Allocate(800);
+    arena.Allocate(800);
+    checkpoint.RollBack();
+    if (pass == 0) calls_after_first = engine.heap.CallCount();
+  }
+  EXPECT_EQ(engine.heap.CallCount(), calls_after_first);
+}
+
+TEST_F(ArenaTest, ThrowBetweenNestedCheckpointAndRollbackRestoresTheArena) {
+  Arena arena(ctx(), 1024, 256);
+  arena.Allocate(100);
+  std::vector<int> destroyed;
+  struct Noted {
+    Noted(std::vector<int>* log, int id) : log_(log), id_(id) {}
+    ~Noted() { log_->push_back(id_); }
+    std::vector<int>* log_;
+    int id_;
+  };
+  const size_t total = arena.TotalBytes();
+  const size_t remaining = arena.Remaining();
+  auto error = testing::CaptureError(ctx(), [&] {
+    ArenaCheckpoint outer(arena);
+    arena.New<Noted>(&destroyed, 1);
+    ArenaCheckpoint inner(arena);
+    arena.New<Noted>(&destroyed, 2);
+    arena.New<Noted>(&destroyed, 3);
+    arena.Allocate(3000);
+    arena.Allocate(900);
+    ThrowRuntimeError(ctx(), kMalformed);
+  });
+  ASSERT_TRUE(error.has_value());
+  // Objects committed later are destroyed first, each exactly once.
+  EXPECT_EQ(destroyed, (std::vector<int>{3, 2, 1}));
+  EXPECT_EQ(arena.Remaining(), remaining);
+  EXPECT_EQ(arena.LargeBlockCount(), 0u);
+  EXPECT_LE(arena.TotalBytes(), total + 2 * (1024 + 16));
+  auto* next = static_cast<std::byte*>(arena.Allocate(16));
+  EXPECT_NE(next, nullptr);
+}
+
+TEST_F(ArenaTest, CommittedObjectsAreDestroyedByTheirOwnCheckpoint) {
+  Arena arena(ctx(), 1024, 256);
+  std::vector<int> destroyed;
+  struct Noted {
+    Noted(std::vector<int>* log, int id) : log_(log), id_(id) {}
+    ~Noted() { log_->push_back(id_); }
+    std::vector<int>* log_;
+    int id_;
+  };
+  ArenaCheckpoint outer(arena);
+  arena.New<Noted>(&destroyed, 1);
+  {
+    ArenaCheckpoint inner(arena);
+    arena.New<Noted>(&destroyed, 2);
+  }
+  EXPECT_EQ(destroyed, std::vector<int>{2});
+  arena.New<Noted>(&destroyed, 3);
+  outer.RollBack();
+  EXPECT_EQ(destroyed, (std::vector<int>{2, 3, 1}));
+  outer.RollBack();  // harmless
+  EXPECT_EQ(destroyed.size(), 3u);
+}
+
+TEST_F(ArenaTest, ObjectsLeftAtDestructionAreDestroyedWithTheArena) {
+  std::vector<int> destroyed;
+  struct Noted {
+    explicit Noted(std::vector<int>* log) : log_(log) {}
+    ~Noted() { log_->push_back(1); }
+    std::vector<int>* log_;
+  };
+  {
+    Arena arena(ctx(), 1024, 256);
+    arena.New<Noted>(&destroyed);
+  }
+  EXPECT_EQ(destroyed.size(), 1u);
+  EXPECT_EQ(engine.heap.LiveBlocks(), 1u);  // the main task only
+}
+
+TEST_F(ArenaTest, FailedRequestLeavesTheArenaUnchangedAndTryAllocateAnswersNull) {
+  Arena arena(ctx(), 1024, 256);
+  arena.Allocate(1000);
+  const size_t total = arena.TotalBytes();
+  const size_t remaining = arena.Remaining();
+  engine.heap.FailAlways(true);
+  EXPECT_EQ(arena.TryAllocate(500), nullptr);
+  EXPECT_EQ(arena.TryAllocate(100), nullptr);
+  EXPECT_RUNTIME_ERROR(ctx(), arena.Allocate(100), kOutOfMemory);
+  EXPECT_EQ(arena.TotalBytes(), total);
+  EXPECT_EQ(arena.Remaining(), remaining);
+  EXPECT_EQ(arena.TryAllocate(SIZE_MAX), nullptr);
+}
+
+TEST_F(ArenaTest, ClearEmptiesTheArenaForReuse) {
+  Arena arena(ctx(), 1024, 256);
+  arena.Allocate(1000);
+  arena.Allocate(1000);
+  arena.Allocate(5000);
+  arena.Clear();
+  EXPECT_EQ(arena.TotalBytes(), 0u);
+  EXPECT_NE(arena.Allocate(10), nullptr);
+}
+
+}  // namespace
+}  // namespace scryva

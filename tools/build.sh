@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Configures and builds one flavour: "release" (-O2, assertions on) or "asan" (address and
+# undefined-behaviour sanitizers). Usage: tools/build.sh release|asan
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+flavour=${1:-release}
+case "$flavour" in
+  release) options=(-DSCRYVA_SANITIZE=OFF) ;;
+  asan) options=(-DSCRYVA_SANITIZE=ON -DSCRYVA_BUILD_BENCH=OFF) ;;
+  *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
+esac
+cmake -S "$root" -B "$root/build/$flavour" -G Ninja "${options[@]}" >/dev/null
+ninja -C "$root/build/$flavour"
