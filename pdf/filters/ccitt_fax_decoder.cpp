@@ -3,33 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pdf/filters/packed_row.h"
 #include "runtime/accounted_memory.h"
 #include "runtime/engine_error.h"
 
 namespace scryva {
-namespace {
-
-// Sets pixels [from, to) of a packed row to 1 bits (`ones`) or 0 bits.
-void FillSpan(uint8_t* row, int32_t from, int32_t to, bool ones) {
-  if (from >= to) return;
-  int32_t first = from >> 3;
-  const int32_t last = (to - 1) >> 3;
-  const uint8_t head = static_cast<uint8_t>(0xFF >> (from & 7));
-  const uint8_t tail = static_cast<uint8_t>(0xFF << (7 - ((to - 1) & 7)));
-  auto put = [&](int32_t index, uint8_t mask) {
-    row[index] = ones ? static_cast<uint8_t>(row[index] | mask)
-                      : static_cast<uint8_t>(row[index] & ~mask);
-  };
-  if (first == last) {
-    put(first, static_cast<uint8_t>(head & tail));
-    return;
-  }
-  put(first++, head);
-  if (last > first) std::memset(row + first, ones ? 0xFF : 0x00, static_cast<size_t>(last - first));
-  put(last, tail);
-}
-
-}  // namespace
 
 // ---- bit input ----
 
@@ -260,7 +238,7 @@ void CcittFaxDecoder::RenderWhiteRow() {
   const bool white = !parameters_.black_is_1;
   std::memset(out_row_, white ? 0xFF : 0x00, row_bytes_);
   const int32_t width = parameters_.columns;
-  if ((width & 7) != 0) FillSpan(out_row_, width, static_cast<int32_t>(row_bytes_ * 8), false);
+  if ((width & 7) != 0) FillPackedSpan(out_row_, width, static_cast<int32_t>(row_bytes_ * 8), false);
 }
 
 void CcittFaxDecoder::RenderRow(const FaxChangeList& row) {
@@ -270,7 +248,7 @@ void CcittFaxDecoder::RenderRow(const FaxChangeList& row) {
   const int32_t* changes = row.Data();
   for (int32_t i = 0; i < row.Count(); i += 2) {
     const int32_t end = i + 1 < row.Count() ? changes[i + 1] : width;
-    FillSpan(out_row_, changes[i], end, black);
+    FillPackedSpan(out_row_, changes[i], end, black);
   }
 }
 

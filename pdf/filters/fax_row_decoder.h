@@ -22,7 +22,10 @@ class FaxChangeList {
   FaxChangeList() = default;
   FaxChangeList(int32_t* storage, int32_t capacity) : data_(storage), capacity_(capacity) {}
 
-  void Clear() { count_ = 0; }
+  void Clear() {
+    count_ = 0;
+    overflowed_ = false;
+  }
   int32_t Count() const { return count_; }
   const int32_t* Data() const { return data_; }
   // The colour after the last change: 0 white, 1 black.
@@ -33,10 +36,15 @@ class FaxChangeList {
   void Push(int32_t position) {
     if (count_ > 0 && data_[count_ - 1] == position) {
       --count_;
-    } else {
+    } else if (count_ + 3 < capacity_) {
       data_[count_++] = position;
+    } else {
+      overflowed_ = true;
     }
   }
+  // Set when a change did not fit: the storage was sized below the row width (a bound its
+  // owner derived from the data), so the row cannot be what the data says.
+  bool Overflowed() const { return overflowed_; }
   // Appends the sentinels that make the list usable as a reference row.
   void Terminate(int32_t width) {
     data_[count_] = width;
@@ -54,6 +62,7 @@ class FaxChangeList {
   int32_t* data_ = nullptr;
   int32_t capacity_ = 0;
   int32_t count_ = 0;
+  bool overflowed_ = false;
 };
 
 enum class FaxRowStatus {
@@ -147,7 +156,7 @@ FaxRowStatus DecodeFaxRow1D(BitReader& bits, int32_t width, FaxChangeList& row,
       break;
     }
   }
-  return FaxRowStatus::kComplete;
+  return row.Overflowed() ? FaxRowStatus::kOutOfRow : FaxRowStatus::kComplete;
 }
 
 // A two-dimensional row against `reference` (a terminated change list of the same width).
@@ -220,7 +229,7 @@ FaxRowStatus DecodeFaxRow2D(BitReader& bits, const int32_t* reference, int32_t w
       }
     }
   }
-  return FaxRowStatus::kComplete;
+  return row.Overflowed() ? FaxRowStatus::kOutOfRow : FaxRowStatus::kComplete;
 }
 
 }  // namespace scryva

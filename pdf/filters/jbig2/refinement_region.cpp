@@ -1,0 +1,137 @@
+#include "pdf/filters/jbig2/refinement_region.h"
+
+#include "pdf/filters/jbig2/jbig2_bitmap.h"
+#include "pdf/filters/jbig2/jbig2_cursor.h"
+#include "pdf/filters/jbig2/jbig2_decoder.h"
+#include "pdf/filters/jbig2/jbig2_page.h"
+#include "pdf/filters/jbig2/jbig2_segment.h"
+#include "pdf/filters/jbig2/jbig2_status.h"
+#include "pdf/filters/jbig2/mq_decoder.h"
+
+namespace scryva {
+namespace {
+
+// The typical-prediction decision of each template is coded in one context of the pixel
+// store: these values name it in the context bit orders below.
+constexpr uint32_t kTypicalContext[2] = {0x0010, 0x0008};
+
+struct RefinementTemplate0 {
+  static uint32_t Context(const Jbig2Bitmap& out, const Jbig2Bitmap& ref, int64_t x, int64_t y,
+                          int64_t rx, int64_t ry, const Jbig2AdaptivePixel* at) {
+    return static_cast<uint32_t>(
+        out.GetPixel(x - 1, y) | (out.GetPixel(x + 1, y - 1) << 1) |
+        (out.GetPixel(x, y - 1) << 2) | (out.GetPixel(x + at[0].x, y + at[0].y) << 3) |
+        (ref.GetPixel(rx + 1, ry + 1) << 4) | (ref.GetPixel(rx, ry + 1) << 5) |
+        (ref.GetPixel(rx + at[1].x, ry + at[1].y) << 6) | (ref.GetPixel(rx + 1, ry) << 7) |
+        (ref.GetPixel(rx, ry) << 8) | (ref.GetPixel(rx - 1, ry) << 9) |
+        (ref.GetPixel(rx + 1, ry - 1) << 10) | (ref.GetPixel(rx, ry - 1) << 11) |
+        (ref.GetPixel(rx - 1, ry - 1) << 12));
+  }
+};
+
+struct RefinementTemplate1 {
+  static uint32_t Context(const Jbig2Bitmap& out, const Jbig2Bitmap& ref, int64_t x, int64_t y,
+                          int64_t rx, int64_t ry, const Jbig2AdaptivePixel*) {
+    return static_cast<uint32_t>(
+        out.GetPixel(x - 1, y) | (out.GetPixel(x + 1, y - 1) << 1) |
+        (out.GetPixel(x, y - 1) << 2) | (out.GetPixel(x - 1, y - 1) << 3) |
+        (ref.GetPixel(rx + 1, ry + 1) << 4) | (ref.GetPixel(rx, ry + 1) << 5) |
+        (ref.GetPixel(rx + 1, ry) << 6) | (ref.GetPixel(rx, ry) << 7) |
+        (ref.GetPixel(rx - 1, ry) << 8) | (ref.GetPixel(rx, ry - 1) << 9));
+  }
+};
+
+// The reference pixel when its 3 x 3 neighbourhood is all one colour, else -1.
+int UniformNeighbourhood(const Jbig2Bitmap& ref, int64_t rx, int64_t ry) {
+  const int centre = ref.GetPixel(rx, ry);
+  for (int64_t dy = -1; dy <= 1; ++dy) {
+    for (int64_t dx = -1; dx <= 1; ++dx) {
+      if (ref.GetPixel(rx + dx, ry + dy) != centre) return -1;
+    }
+  }
+  return centre;
+}
+
+template <class Template>
+void DecodeRefinement(MqDecoder& mq, Jbig2ContextStore& contexts,
+                      const Jbig2RefinementParameters& p, Jbig2Bitmap& out) {
+  const Jbig2Bitmap& ref = *p.reference;
+  const uint32_t typical = kTypicalContext[p.template_id == 0 ? 0 : 1];
+  int ltp = 0;
+  for (uint32_t y = 0; y < out.Height(); ++y) {
+    if (p.tpgron) ltp ^= mq.Decode(contexts[typical]);
+    const int64_t ry = static_cast<int64_t>(y) - p.reference_dy;
+    for (uint32_t x = 0; x < out.Width(); ++x) {
+      const int64_t rx = static_cast<int64_t>(x) - p.reference_dx;
+      if (ltp != 0) {
+        const int uniform = UniformNeighbourhood(ref, rx, ry);
+        if (uniform >= 0) {
+          out.SetPixel(x, y, uniform);
+          continue;
+        }
+      }
+      const uint32_t context = Template::Context(out, ref, x, y, rx, ry, p.at);
+      out.SetPixel(x, y, mq.Decode(contexts[context]));
+    }
+  }
+}
+
+}  // namespace
+
+void Jbig2DecodeRefinementBitmap(MqDecoder& mq, Jbig2ContextStore& contexts,
+                                 const Jbig2RefinementParameters& parameters,
+                                 Jbig2Bitmap& bitmap) {
+  // Pixels not yet decoded must read as 0 in the contexts.
+  bitmap.Fill(0);
+  if (parameters.template_id == 0) {
+    DecodeRefinement<RefinementTemplate0>(mq, contexts, parameters, bitmap);
+  } else {
+    DecodeRefinement<RefinementTemplate1>(mq, contexts, parameters, bitmap);
+  }
+}
+
+void Jbig2DecodeRefinementRegion(Jbig2Decoder& decoder, Jbig2Segment& segment,
+                                 Jbig2PageRecord* page) {
+  Jbig2Heap& heap = decoder.Heap();
+  EngineContext& ctx = heap.Context();
+  Jbig2Cursor cursor(ctx, segment.data);
+  segment.region = Jbig2ReadRegionInfo(cursor);
+  Jbig2BitmapHandle bitmap = Jbig2AllocRegionBitmap(heap, segment.region);
+  const uint8_t flags = cursor.ReadByte();
+  Jbig2RefinementParameters p;
+  p.template_id = flags & 1;
+  p.tpgron = (flags & 2) != 0;
+  if (p.template_id == 0) {
+    for (Jbig2AdaptivePixel& at : p.at) {
+      at.x = cursor.ReadI8();
+      at.y = cursor.ReadI8();
+    }
+  }
+  if (segment.referred_count > 1) Jbig2Fail(ctx, kJbig2BadPage);
+
+  // The reference: the one referred-to region, shared rather than taken (another refinement
+  // may refer to it too), or the page area under this region.
+  Jbig2BitmapHandle reference;
+  Jbig2ComposeOp op = Jbig2ComposeOp::kReplace;
+  if (segment.referred_count == 1) {
+    const Jbig2Segment& referred = *segment.referred[0];
+    if (!Jbig2IsIntermediateRegion(referred.type) || !referred.bitmap) {
+      Jbig2Fail(ctx, kJbig2BadReferenceType);
+    }
+    reference = referred.bitmap;
+    op = segment.region.combination_op;
+  } else {
+    if (page == nullptr || !page->bitmap) Jbig2Fail(ctx, kJbig2BadPage);
+    reference = Jbig2CopyArea(heap, *page->bitmap, segment.region.x, segment.region.y,
+                              segment.region.width, segment.region.height);
+  }
+  p.reference = reference.Get();
+
+  Jbig2ContextStore contexts(heap, 16);
+  MqDecoder mq(cursor.Rest());
+  Jbig2DecodeRefinementBitmap(mq, contexts, p, *bitmap);
+  reference.Reset();
+  Jbig2PlaceRegion(decoder, segment, page, std::move(bitmap), op);
+}
+
+}  // namespace scryva
