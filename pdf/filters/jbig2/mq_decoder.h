@@ -70,6 +70,9 @@ class MqDecoder {
     return static_cast<int>(d);
   }
 
+  // The bytes of the data read so far.
+  size_t BytesRead() const { return position_ + 1 < size_ ? position_ + 1 : size_; }
+
   // The probability estimation table: 47 states.
   static const uint16_t kQe[47];
   static const uint8_t kNextMps[47];

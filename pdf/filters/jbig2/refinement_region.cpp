@@ -11,9 +11,10 @@
 namespace scryva {
 namespace {
 
-// The typical-prediction decision of each template is coded in one context of the pixel
-// store: these values name it in the context bit orders below.
-constexpr uint32_t kTypicalContext[2] = {0x0010, 0x0008};
+// The typical-prediction decision of each template is coded in the pixel store, in the
+// context of the neighbourhood where only the reference pixel at (x', y') is set: bit 8 of
+// template 0's order below, bit 7 of template 1's.
+constexpr uint32_t kTypicalContext[2] = {0x0100, 0x0080};
 
 struct RefinementTemplate0 {
   static uint32_t Context(const Jbig2Bitmap& out, const Jbig2Bitmap& ref, int64_t x, int64_t y,
@@ -22,10 +23,10 @@ struct RefinementTemplate0 {
         out.GetPixel(x - 1, y) | (out.GetPixel(x + 1, y - 1) << 1) |
         (out.GetPixel(x, y - 1) << 2) | (out.GetPixel(x + at[0].x, y + at[0].y) << 3) |
         (ref.GetPixel(rx + 1, ry + 1) << 4) | (ref.GetPixel(rx, ry + 1) << 5) |
-        (ref.GetPixel(rx + at[1].x, ry + at[1].y) << 6) | (ref.GetPixel(rx + 1, ry) << 7) |
+        (ref.GetPixel(rx - 1, ry + 1) << 6) | (ref.GetPixel(rx + 1, ry) << 7) |
         (ref.GetPixel(rx, ry) << 8) | (ref.GetPixel(rx - 1, ry) << 9) |
         (ref.GetPixel(rx + 1, ry - 1) << 10) | (ref.GetPixel(rx, ry - 1) << 11) |
-        (ref.GetPixel(rx - 1, ry - 1) << 12));
+        (ref.GetPixel(rx + at[1].x, ry + at[1].y) << 12));
   }
 };
 
