@@ -48,6 +48,8 @@ void Jbig2Decoder::DecodePage() {
 void Jbig2Decoder::DecodeAll() {
   ParseSegmentHeaders();
   DecodeSegments();
+  // Without a page information segment there is no page to show.
+  if (FirstPageBitmap() == nullptr) Jbig2Fail(ctx_, kJbig2BadPage);
 }
 
 const Jbig2Bitmap* Jbig2Decoder::FirstPageBitmap() const {
@@ -102,12 +104,15 @@ void Jbig2Decoder::ParseSegmentHeaders() {
 }
 
 void Jbig2Decoder::MakePageRecords() {
+  uint32_t count = 0;
   for (uint32_t i = 0; i < page_segments_.count; ++i) {
-    if (page_segments_.items[i]->type == kJbig2PageInformation) ++page_count_;
+    if (page_segments_.items[i]->type == kJbig2PageInformation) ++count;
   }
-  if (page_count_ == 0) return;
-  pages_ = static_cast<Jbig2PageRecord*>(heap_.AllocateArray(page_count_, sizeof(Jbig2PageRecord)));
-  for (uint32_t i = 0; i < page_count_; ++i) ::new (&pages_[i]) Jbig2PageRecord();
+  if (count == 0) return;
+  pages_ = static_cast<Jbig2PageRecord*>(heap_.AllocateArray(count, sizeof(Jbig2PageRecord)));
+  for (uint32_t i = 0; i < count; ++i) ::new (&pages_[i]) Jbig2PageRecord();
+  // Counted only once the records exist: the destructor walks them.
+  page_count_ = count;
 }
 
 Jbig2Decoder::NumberEntry* Jbig2Decoder::SortedNumbers(const SegmentList& list) {

@@ -152,7 +152,7 @@ std::vector<PageCase> MakePageCases() {
   cases.push_back({"NoPageInformation", {},
                    Stream({{1, kImmediateGeneric, {}, 1, MmrRegion(face, 0, 0)}}), kJbig2BadPage,
                    {}});
-  cases.push_back({"EmptyStream", {}, {}, 0 /* DecodeAll succeeds */, {}});
+  cases.push_back({"EmptyStream", {}, {}, kJbig2BadPage, {}});
   {
     // Default operator XOR, not overridden: the region's own OR is ignored.
     cases.push_back({"PageDefaultOperator", {},
