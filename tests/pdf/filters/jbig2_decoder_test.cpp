@@ -394,8 +394,10 @@ TEST(Jbig2DecoderTest, TruncatedAndMutatedStreamsFailCleanly) {
     generic.push_back(b);
   }
   testing::AppendSegment(data, {4, kImmediateGeneric, {}, 1, generic});
+  // Mutated sizes may ask for large bitmaps; a small limit keeps each try quick.
+  const Jbig2Limits limits{1 << 20};
   auto decode = [&](const std::vector<uint8_t>& bytes) {
-    Jbig2Decoder decoder(ctx, {}, bytes);
+    Jbig2Decoder decoder(ctx, {}, bytes, limits);
     const auto error = TryRun(ctx, [&] { decoder.DecodePage(); });
     if (error) {
       EXPECT_TRUE(error->IsRuntime(kOutOfRange) || error->IsRuntime(kOutOfMemory));
