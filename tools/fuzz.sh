@@ -22,7 +22,7 @@ run() {
   echo "== $target: ${seconds}s"
   "$build/tests/fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
-    "$build/work/$target" "$build/seeds/$target" 2>&1 | grep -E "^(stat::|#[0-9]+ +DONE|==|SUMMARY)" || true
+    "$build/work/$target" "$build/seeds/$target" 2>&1 | grep -E "^(stat::|#[0-9]+[[:space:]]+DONE|Done|==|SUMMARY)" || true
   if ls "$build/findings/$target-"* >/dev/null 2>&1; then
     echo "findings in $build/findings" >&2
     return 1
