@@ -9,3 +9,5 @@ for flavour in release asan; do
   "$root/tools/build.sh" "$flavour"
   (cd "$root/build/$flavour" && ctest --output-on-failure -j "$jobs")
 done
+echo "== fuzz =="
+"$root/tools/fuzz.sh" 10

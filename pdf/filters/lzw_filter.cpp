@@ -129,8 +129,9 @@ size_t LzwFilter::Decode(uint8_t* buffer, size_t capacity) {
 }
 
 void CreateLzwFilter(EngineContext& ctx, ProviderHandle& provider,
-                     const LzwParameters& parameters) {
+                     const LzwParameters& parameters, const PredictorParameters& predictor) {
   WrapProvider<LzwFilter>(ctx, provider, parameters);
+  CreatePredictorFilter(ctx, provider, predictor);
 }
 
 }  // namespace scryva

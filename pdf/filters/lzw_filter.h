@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "pdf/filters/predictor_filter.h"
 #include "pdf/filters/stream_filter.h"
 
 namespace scryva {
@@ -55,7 +56,10 @@ class LzwFilter final : public StreamFilter {
   Entry table_[kTableSize] = {};
 };
 
+// Builds an LzwFilter over `provider`, followed by a PredictorFilter when `predictor` asks
+// for one: LZW data takes the same predictors as Flate data.
 void CreateLzwFilter(EngineContext& ctx, ProviderHandle& provider,
-                     const LzwParameters& parameters = {});
+                     const LzwParameters& parameters = {},
+                     const PredictorParameters& predictor = {});
 
 }  // namespace scryva

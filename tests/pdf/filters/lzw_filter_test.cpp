@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
 #include <utility>
 
+#include "tests/support/external_tool.h"
 #include "tests/support/memory_provider.h"
 #include "tests/support/provider_checks.h"
 #include "tests/support/test_engine.h"
@@ -185,6 +188,87 @@ TEST_F(LzwFilterTest, AFullTableIsUsedAsItIsUntilAClearCode) {
     SCOPED_TRACE(early_change);
     EXPECT_TRUE(Decode(EncodeLzw(data, early_change, false), early_change) == data);
     EXPECT_TRUE(Decode(EncodeLzw(data, early_change, false, false), early_change) == data);
+  }
+}
+
+TEST_F(LzwFilterTest, PredictorFollowsWhenAskedFor) {
+  // Rows of three bytes, each a PNG Up row (tag 2): LZW data takes predictors as Flate does.
+  const std::vector<uint8_t> rows = {2, 1, 2, 3, 2, 1, 1, 1};
+  ProviderHandle provider = testing::MakeMemoryProvider(ctx(), EncodeLzw(rows, 1));
+  EXPECT_NO_ENGINE_ERROR(ctx(), {
+    CreateLzwFilter(ctx(), provider, {}, {12, 3, 8, 1});
+    EXPECT_EQ(testing::ReadAllBlocks(*provider), (std::vector<uint8_t>{1, 2, 3, 2, 3, 4}));
+  });
+}
+
+// A little-endian, one-strip, 8-bit grey TIFF file around `pixels`.
+std::vector<uint8_t> MakeTiff(uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels) {
+  std::vector<uint8_t> file = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  auto put = [&](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) file.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  };
+  const struct { uint16_t tag, type; uint32_t value; } entries[] = {
+      {256, 4, width}, {257, 4, height}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
+      {273, 4, 8 + 2 + 9 * 12 + 4}, {277, 3, 1}, {278, 4, height}, {279, 4, width * height}};
+  put(9, 2);
+  for (const auto& entry : entries) {
+    put(entry.tag, 2);
+    put(entry.type, 2);
+    put(1, 4);
+    put(entry.value, 4);
+  }
+  put(0, 4);
+  file.insert(file.end(), pixels.begin(), pixels.end());
+  return file;
+}
+
+// The bytes of the only strip of a little-endian TIFF file; empty when there are more.
+std::vector<uint8_t> OnlyStrip(const std::vector<uint8_t>& file) {
+  auto get = [&](size_t at, int bytes) {
+    uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | file.at(at + static_cast<size_t>(i));
+    return value;
+  };
+  const uint32_t directory = get(4, 4);
+  uint32_t offset = 0, length = 0;
+  for (uint32_t i = 0, count = get(directory, 2); i < count; ++i) {
+    const size_t entry = directory + 2 + 12 * i;
+    if (get(entry + 4, 4) != 1) continue;
+    const uint32_t value = get(entry + 2, 2) == 3 ? get(entry + 8, 2) : get(entry + 8, 4);
+    if (get(entry, 2) == 273) offset = value;
+    if (get(entry, 2) == 279) length = value;
+  }
+  if (length == 0) return {};
+  return std::vector<uint8_t>(file.begin() + offset, file.begin() + offset + length);
+}
+
+TEST_F(LzwFilterTest, DecodesWhatLibtiffWrites) {
+  // TIFF's LZW is this format with early change; its horizontal predictor is predictor 2.
+  if (!testing::HasTool("tiffcp")) GTEST_SKIP() << "tiffcp (libtiff-tools) missing";
+  const uint32_t width = 500, height = 400;
+  std::vector<uint8_t> pixels;
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x)
+      pixels.push_back(static_cast<uint8_t>((x / 7 * 13 + y / 5 * 29 + (x / 50) * (y / 40)) % 256));
+  }
+  testing::TempFile in("in.tif");
+  testing::TempFile out("out.tif");
+  in.Write(MakeTiff(width, height, pixels));
+  for (int predictor : {1, 2}) {
+    SCOPED_TRACE(predictor);
+    const std::string command = "tiffcp -c lzw:" + std::to_string(predictor) + " -r " +
+                                std::to_string(height) + " '" + in.Path() + "' '" + out.Path() + "'";
+    ASSERT_TRUE(testing::RunTool(command).has_value());
+    std::ifstream file(out.Path(), std::ios::binary);
+    const std::vector<uint8_t> strip =
+        OnlyStrip(std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {}));
+    ASSERT_FALSE(strip.empty());
+    ASSERT_LT(strip.size(), pixels.size());
+    ProviderHandle provider = testing::MakeMemoryProvider(ctx(), strip, {777});
+    EXPECT_NO_ENGINE_ERROR(ctx(), {
+      CreateLzwFilter(ctx(), provider, {1}, {predictor, static_cast<int32_t>(width), 8, 1});
+      EXPECT_TRUE(testing::ReadAllBlocks(*provider) == pixels);
+    });
   }
 }
 
