@@ -100,7 +100,9 @@ BlockHandle DctFilter::NextBlock() {
 
 size_t DctFilter::Decode(uint8_t* buffer, size_t capacity) {
   JpegDecoder& decoder = decompressor_.decoder;
-  ThrowStoredError(!JpegReadScanline(&decoder, buffer));
+  unsigned lines = 0;
+  // A row the library did not fill would hand out whatever the block held before.
+  ThrowStoredError(!JpegReadScanline(&decoder, buffer, &lines) || lines != 1);
   if (decoder.info.output_scanline >= decoder.info.output_height) {
     ThrowStoredError(!JpegFinish(&decoder));
     SetAtEnd();

@@ -129,10 +129,11 @@ bool JpegStart(JpegDecoder* decoder, unsigned scale_denominator) {
   return true;
 }
 
-bool JpegReadScanline(JpegDecoder* decoder, uint8_t* row) {
+bool JpegReadScanline(JpegDecoder* decoder, uint8_t* row, unsigned* lines) {
+  *lines = 0;
   if (setjmp(decoder->exit_point)) return false;
   JSAMPROW rows[1] = {row};
-  jpeg_read_scanlines(&decoder->info, rows, 1);
+  *lines = jpeg_read_scanlines(&decoder->info, rows, 1);
   return true;
 }
 

@@ -50,7 +50,8 @@ bool JpegCreate(JpegDecoder* decoder, void* owner, const JpegCallbacks* callback
 bool JpegReadHeader(JpegDecoder* decoder);
 // Starts decompression with rows reduced by 1 / `scale_denominator`.
 bool JpegStart(JpegDecoder* decoder, unsigned scale_denominator);
-bool JpegReadScanline(JpegDecoder* decoder, uint8_t* row);
+// Reads the next scanline into `row`; `lines` is 1, or 0 when the library gave none.
+bool JpegReadScanline(JpegDecoder* decoder, uint8_t* row, unsigned* lines);
 bool JpegFinish(JpegDecoder* decoder);
 // Drops the image being decoded; the next JpegReadHeader reads from a fresh input.
 bool JpegAbort(JpegDecoder* decoder);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "pdf/io/block_provider.h"
 #include "runtime/accounted_memory.h"
