@@ -132,6 +132,35 @@ TEST_F(ChunkedSequenceTest, EraseRangeMovesTheTailDown) {
   }
 }
 
+// Elements move one by one as whole objects, whatever their size: a 4 KB element is no
+// different from an int.
+TEST_F(ChunkedSequenceTest, LargeElementsMoveWhole) {
+  struct Page {
+    int number;
+    uint8_t bytes[4096];
+  };
+  testing::RunInEngine(ctx(), [&] {
+    ChunkedSequence<Page> sequence(ctx(), 2);
+    for (int i = 0; i < 5; ++i) {
+      Page& page = sequence.EmplaceBack();
+      page.number = i;
+      std::fill(std::begin(page.bytes), std::end(page.bytes), static_cast<uint8_t>(i));
+    }
+    auto first = sequence.begin();
+    first.Advance(1);
+    auto last = sequence.begin();
+    last.Advance(3);
+    sequence.EraseRange(first, last);
+    std::vector<int> numbers;
+    for (const Page& page : sequence) {
+      numbers.push_back(page.number);
+      EXPECT_TRUE(std::all_of(std::begin(page.bytes), std::end(page.bytes),
+                              [&](uint8_t b) { return b == page.number; }));
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{0, 3, 4}));
+  });
+}
+
 TEST_F(ChunkedSequenceTest, ErasedAndDestroyedElementsReleaseWhatTheyOwn) {
   int deletions = 0;
   testing::RunInEngine(ctx(), [&] {
