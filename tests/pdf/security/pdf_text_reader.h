@@ -3,6 +3,7 @@
 // tool's printouts: dictionaries, arrays, strings, names, numbers and references. Test code
 // only; it trusts its input.
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,13 @@ struct TextValue {
   std::string name;                 // name, without the slash
   std::vector<TextValue> elements;  // array
   std::vector<std::pair<std::string, TextValue>> entries;  // dictionary
+
+  static TextValue Make(Kind kind, int64_t integer = 0) {
+    TextValue value;
+    value.kind = kind;
+    value.integer = integer;
+    return value;
+  }
 
   const TextValue* Find(std::string_view key) const {
     for (const auto& [k, v] : entries) {
@@ -45,14 +53,14 @@ class PdfTextReader {
     if (c == '[') return ReadArray();
     if (c == '/') {
       ++at_;
-      TextValue value{.kind = TextValue::Kind::kName};
+      TextValue value = TextValue::Make(TextValue::Kind::kName);
       value.name = ReadRegular();
       return value;
     }
     if (c == '-' || c == '+' || c == '.' || IsDigit(c)) return ReadNumberOrReference();
     const std::string word = ReadRegular();
     if (word == "true" || word == "false") {
-      return TextValue{.kind = TextValue::Kind::kBool, .integer = word == "true"};
+      return TextValue::Make(TextValue::Kind::kBool, word == "true");
     }
     if (word == "null") return TextValue{};
     return std::nullopt;
@@ -90,7 +98,7 @@ class PdfTextReader {
 
   std::optional<TextValue> ReadDict() {
     at_ += 2;
-    TextValue dict{.kind = TextValue::Kind::kDict};
+    TextValue dict = TextValue::Make(TextValue::Kind::kDict);
     for (;;) {
       SkipSpace();
       if (at_ >= text_.size()) return std::nullopt;
@@ -108,7 +116,7 @@ class PdfTextReader {
 
   std::optional<TextValue> ReadArray() {
     ++at_;
-    TextValue array{.kind = TextValue::Kind::kArray};
+    TextValue array = TextValue::Make(TextValue::Kind::kArray);
     for (;;) {
       SkipSpace();
       if (at_ >= text_.size()) return std::nullopt;
@@ -124,7 +132,7 @@ class PdfTextReader {
 
   std::optional<TextValue> ReadHexString() {
     ++at_;
-    TextValue value{.kind = TextValue::Kind::kString};
+    TextValue value = TextValue::Make(TextValue::Kind::kString);
     int high = -1;
     for (; at_ < text_.size() && text_[at_] != '>'; ++at_) {
       const char c = text_[at_];
@@ -152,7 +160,7 @@ class PdfTextReader {
 
   std::optional<TextValue> ReadLiteralString() {
     ++at_;
-    TextValue value{.kind = TextValue::Kind::kString};
+    TextValue value = TextValue::Make(TextValue::Kind::kString);
     int depth = 1;
     while (at_ < text_.size()) {
       const char c = text_[at_++];
@@ -191,9 +199,12 @@ class PdfTextReader {
   }
 
   std::optional<TextValue> ReadNumberOrReference() {
-    const std::string word = ReadRegular();
-    if (word.find('.') != std::string::npos) return TextValue{.kind = TextValue::Kind::kReal};
-    TextValue value{.kind = TextValue::Kind::kInteger, .integer = std::stoll(word)};
+    std::string word = ReadRegular();
+    if (word.find('.') != std::string::npos) return TextValue::Make(TextValue::Kind::kReal);
+    if (!word.empty() && word[0] == '+') word.erase(0, 1);
+    TextValue value = TextValue::Make(TextValue::Kind::kInteger);
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value.integer);
+    if (error != std::errc() || end != word.data() + word.size()) return std::nullopt;
     // "N G R" is a reference; anything else leaves the reader after the integer.
     const size_t after = at_;
     SkipSpace();
@@ -203,7 +214,7 @@ class PdfTextReader {
         Peek(0) == 'R' && (at_ + 1 >= text_.size() || IsDelimiter(Peek(1)))) {
       ++at_;
       value.kind = TextValue::Kind::kReference;
-      value.generation = std::stoll(generation);
+      std::from_chars(generation.data(), generation.data() + generation.size(), value.generation);
       return value;
     }
     at_ = after;
@@ -214,24 +225,47 @@ class PdfTextReader {
   size_t at_;
 };
 
-// The dictionary of indirect object `number` in a raw file (the last definition wins, as an
-// update would), and where its stream data starts when it has one.
+// An indirect object of a raw file whose value is a dictionary, and where its stream data
+// starts when it has one.
 struct RawObject {
+  int64_t number = 0;
+  int64_t generation = 0;
   TextValue dict;
   std::optional<size_t> stream_start;
 };
 
-inline std::optional<RawObject> FindRawObject(std::string_view file, int64_t number,
-                                              int64_t generation = 0) {
-  const std::string header = std::to_string(number) + " " + std::to_string(generation) + " obj";
-  std::optional<RawObject> found;
-  for (size_t at = file.find(header); at != std::string_view::npos;
-       at = file.find(header, at + 1)) {
-    if (at > 0 && file[at - 1] >= '0' && file[at - 1] <= '9') continue;
-    PdfTextReader reader(file, at + header.size());
+// Every "N G obj" of a raw file whose value is a dictionary, in file order. Bytes inside
+// streams are not skipped: a binary stream that happens to hold "N G obj" could be listed
+// too, which the small files of the tests never do.
+inline std::vector<RawObject> ReadRawObjects(std::string_view file) {
+  std::vector<RawObject> objects;
+  auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (size_t at = file.find(" obj"); at != std::string_view::npos;
+       at = file.find(" obj", at + 1)) {
+    // Back over "N G" before " obj": digits, a space, digits, at the start of a line or after
+    // a space.
+    size_t start = at;
+    while (start > 0 && is_digit(file[start - 1])) --start;
+    if (start == at || start == 0 || file[start - 1] != ' ') continue;
+    const size_t generation_start = start--;
+    while (start > 0 && is_digit(file[start - 1])) --start;
+    if (start == generation_start - 1) continue;
+    if (start > 0 && std::string_view(" \r\n").find(file[start - 1]) == std::string_view::npos) {
+      continue;
+    }
+    int64_t number = 0;
+    int64_t generation = 0;
+    if (std::from_chars(file.data() + start, file.data() + generation_start - 1, number).ec !=
+            std::errc() ||
+        std::from_chars(file.data() + generation_start, file.data() + at, generation).ec !=
+            std::errc()) {
+      continue;
+    }
+
+    PdfTextReader reader(file, at + 4);
     std::optional<TextValue> dict = reader.Read();
     if (!dict || dict->kind != TextValue::Kind::kDict) continue;
-    RawObject object{std::move(*dict), std::nullopt};
+    RawObject object{number, generation, std::move(*dict), std::nullopt};
     size_t next = reader.Position();
     while (next < file.size() && (file[next] == ' ' || file[next] == '\r' || file[next] == '\n')) {
       ++next;
@@ -245,9 +279,9 @@ inline std::optional<RawObject> FindRawObject(std::string_view file, int64_t num
       }
       object.stream_start = next;
     }
-    found = std::move(object);
+    objects.push_back(std::move(object));
   }
-  return found;
+  return objects;
 }
 
 }  // namespace scryva::testing
