@@ -12,8 +12,8 @@ CryptKey::CryptKey(std::span<const uint8_t> bytes) : size_(std::min(bytes.size()
 
 CryptKey ComputeObjectKey(const CryptKey& file_key, uint32_t number, uint32_t generation) {
   const uint8_t suffix[5] = {
-      static_cast<uint8_t>(number),     static_cast<uint8_t>(number >> 8),
-      static_cast<uint8_t>(number >> 16), static_cast<uint8_t>(generation),
+      static_cast<uint8_t>(number),          static_cast<uint8_t>(number >> 8),
+      static_cast<uint8_t>(number >> 16),    static_cast<uint8_t>(generation),
       static_cast<uint8_t>(generation >> 8),
   };
   Md5 md5;

@@ -29,13 +29,13 @@ PaddedPassword PadPassword(std::span<const uint8_t> password);
 // whoever fills the record keeps their bytes alive while a StandardEncryption made from it is
 // used.
 struct StandardEncryptionValues {
-  int32_t revision = 0;                 // "R"
-  int32_t length_bits = 40;             // "Length"; read for revisions 3 and 4 only
-  std::span<const uint8_t> owner;       // "O"
-  std::span<const uint8_t> user;        // "U"
-  int32_t permissions = 0;              // "P", as the 32-bit word it stands for
-  std::span<const uint8_t> first_id;    // the first string of the trailer's "ID"; empty without
-  bool encrypt_metadata = true;         // "EncryptMetadata" (revision 4)
+  int32_t revision = 0;               // "R"
+  int32_t length_bits = 40;           // "Length"; read for revisions 3 and 4 only
+  std::span<const uint8_t> owner;     // "O"
+  std::span<const uint8_t> user;      // "U"
+  int32_t permissions = 0;            // "P", as the 32-bit word it stands for
+  std::span<const uint8_t> first_id;  // the first string of the trailer's "ID"; empty without
+  bool encrypt_metadata = true;       // "EncryptMetadata" (revision 4)
   // Revision 4: false when no crypt filter acts at document open and "StrF" and "StmF" are
   // each absent or "Identity", so that nothing needs a key to be read.
   bool encrypted_at_open = true;

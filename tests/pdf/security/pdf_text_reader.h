@@ -76,9 +76,7 @@ class PdfTextReader {
   static bool IsDelimiter(char c) {
     return IsSpace(c) || std::string_view("()<>[]{}/%").find(c) != std::string_view::npos;
   }
-  char Peek(size_t ahead) const {
-    return at_ + ahead < text_.size() ? text_[at_ + ahead] : '\0';
-  }
+  char Peek(size_t ahead) const { return at_ + ahead < text_.size() ? text_[at_ + ahead] : '\0'; }
   void SkipSpace() {
     while (at_ < text_.size()) {
       if (IsSpace(text_[at_])) {
@@ -171,16 +169,28 @@ class PdfTextReader {
       } else if (c == '\\' && at_ < text_.size()) {
         const char e = text_[at_++];
         switch (e) {
-          case 'n': value.bytes.push_back('\n'); continue;
-          case 'r': value.bytes.push_back('\r'); continue;
-          case 't': value.bytes.push_back('\t'); continue;
-          case 'b': value.bytes.push_back('\b'); continue;
-          case 'f': value.bytes.push_back('\f'); continue;
+          case 'n':
+            value.bytes.push_back('\n');
+            continue;
+          case 'r':
+            value.bytes.push_back('\r');
+            continue;
+          case 't':
+            value.bytes.push_back('\t');
+            continue;
+          case 'b':
+            value.bytes.push_back('\b');
+            continue;
+          case 'f':
+            value.bytes.push_back('\f');
+            continue;
           case '\r':
             if (Peek(0) == '\n') ++at_;
             continue;
-          case '\n': continue;
-          default: break;
+          case '\n':
+            continue;
+          default:
+            break;
         }
         if (e >= '0' && e <= '7') {
           int code = e - '0';
@@ -203,7 +213,8 @@ class PdfTextReader {
     if (word.find('.') != std::string::npos) return TextValue::Make(TextValue::Kind::kReal);
     if (!word.empty() && word[0] == '+') word.erase(0, 1);
     TextValue value = TextValue::Make(TextValue::Kind::kInteger);
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value.integer);
+    const auto [end, error] =
+        std::from_chars(word.data(), word.data() + word.size(), value.integer);
     if (error != std::errc() || end != word.data() + word.size()) return std::nullopt;
     // "N G R" is a reference; anything else leaves the reader after the integer.
     const size_t after = at_;

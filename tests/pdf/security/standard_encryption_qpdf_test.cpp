@@ -127,8 +127,8 @@ class QpdfEncryptionTest : public ::testing::Test {
   // Encrypts the plain file with qpdf's --encrypt arguments; answers the encrypted file's path.
   std::filesystem::path Encrypt(const std::string& user, const std::string& owner,
                                 const std::vector<std::string>& options) {
-    std::vector<std::string> args = {"qpdf", "--allow-weak-crypto", "--compress-streams=n",
-                                     "--encrypt", user, owner};
+    std::vector<std::string> args = {
+        "qpdf", "--allow-weak-crypto", "--compress-streams=n", "--encrypt", user, owner};
     args.insert(args.end(), options.begin(), options.end());
     args.push_back("--");
     args.push_back((dir_ / "plain.pdf").string());
@@ -145,8 +145,9 @@ class QpdfEncryptionTest : public ::testing::Test {
 TextValue ShowObject(const std::filesystem::path& file, const std::string& which,
                      const std::string& password) {
   std::string out;
-  EXPECT_EQ(RunProgram({"qpdf", "--show-object=" + which, "--password=" + password, file.string()}, &out),
-            0);
+  EXPECT_EQ(
+      RunProgram({"qpdf", "--show-object=" + which, "--password=" + password, file.string()}, &out),
+      0);
   std::optional<TextValue> value = PdfTextReader(out).Read();
   EXPECT_TRUE(value.has_value()) << out;
   return value.value_or(TextValue{});
@@ -164,24 +165,24 @@ std::string ReportLine(const std::string& report, const std::string& name) {
 
 struct QpdfCase {
   const char* name;
-  std::vector<std::string> options;  // key length and what follows it
+  int32_t revision;
   std::string user;
   std::string owner;
-  int32_t revision;
+  std::vector<std::string> options;  // key length and what follows it
 };
 
 const QpdfCase kCases[] = {
-    {"40-bit", {"40"}, "usr", "own", 2},
-    {"40-bit, empty user password, restricted", {"40", "--print=n", "--modify=n"}, "", "own", 2},
-    {"128-bit", {"128", "--use-aes=n"}, "user pass", "owner pass", 3},
-    {"128-bit, empty user password, restricted",
-     {"128", "--use-aes=n", "--print=none", "--extract=n", "--modify=none"}, "", "own", 3},
-    {"128-bit, 32-byte user password", {"128", "--use-aes=n"},
-     "0123456789abcdef0123456789abcdef", "own", 3},
-    {"128-bit, user and owner passwords alike", {"128", "--use-aes=n"}, "same", "same", 3},
-    {"crypt filters", {"128", "--use-aes=n", "--force-V4"}, "usr", "own", 4},
-    {"crypt filters, metadata in clear",
-     {"128", "--use-aes=n", "--force-V4", "--cleartext-metadata", "--print=low"}, "usr", "own", 4},
+    {"40-bit", 2, "usr", "own", {"40"}},
+    {"40-bit, empty user password, restricted", 2, "", "own", {"40", "--print=n", "--modify=n"}},
+    {"128-bit", 3, "user pass", "owner pass", {"128", "--use-aes=n"}},
+    {"128-bit, empty user password, restricted", 3, "", "own",
+     {"128", "--use-aes=n", "--print=none", "--extract=n", "--modify=none"}},
+    {"128-bit, 32-byte user password", 3, "0123456789abcdef0123456789abcdef", "own",
+     {"128", "--use-aes=n"}},
+    {"128-bit, user and owner passwords alike", 3, "same", "same", {"128", "--use-aes=n"}},
+    {"crypt filters", 4, "usr", "own", {"128", "--use-aes=n", "--force-V4"}},
+    {"crypt filters, metadata in clear", 4, "usr", "own",
+     {"128", "--use-aes=n", "--force-V4", "--cleartext-metadata", "--print=low"}},
 };
 
 TEST_F(QpdfEncryptionTest, PasswordsGiveQpdfsKeyAndDecryptStringsAndStreams) {
@@ -197,9 +198,9 @@ TEST_F(QpdfEncryptionTest, PasswordsGiveQpdfsKeyAndDecryptStringsAndStreams) {
     const testing::EncryptValuesText text(encrypt, trailer.Find("ID"));
     ASSERT_EQ(text.values.revision, c.revision);
     std::string report;
-    ASSERT_EQ(RunProgram({"qpdf", "--show-encryption", "--show-encryption-key", "--password=" + c.user,
-                   file.string()},
-                  &report),
+    ASSERT_EQ(RunProgram({"qpdf", "--show-encryption", "--show-encryption-key",
+                          "--password=" + c.user, file.string()},
+                         &report),
               0);
     const std::string qpdf_key = ReportLine(report, "Encryption key");
     ASSERT_FALSE(qpdf_key.empty()) << report;

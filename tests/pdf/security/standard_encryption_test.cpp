@@ -136,9 +136,8 @@ TEST(StandardEncryptionTest, UnsupportedRevisionsAndKeyLengths) {
     int32_t revision;
     int32_t length_bits;
   };
-  for (Case c : {Case{0, 40}, Case{1, 40}, Case{5, 256}, Case{6, 256}, Case{-2, 40},
-                 Case{3, 44}, Case{3, 32}, Case{3, 0}, Case{3, 136}, Case{3, 256}, Case{4, -40},
-                 Case{4, 127}}) {
+  for (Case c : {Case{0, 40}, Case{1, 40}, Case{5, 256}, Case{6, 256}, Case{-2, 40}, Case{3, 44},
+                 Case{3, 32}, Case{3, 0}, Case{3, 136}, Case{3, 256}, Case{4, -40}, Case{4, 127}}) {
     SCOPED_TRACE("R " + std::to_string(c.revision) + " Length " + std::to_string(c.length_bits));
     bytes.values.revision = c.revision;
     bytes.values.length_bits = c.length_bits;
@@ -232,9 +231,8 @@ TEST(StandardEncryptionTest, OwnerValueOfOtherThan32BytesIsMalformed) {
     ValueBytes bytes(kFiles[1]);
     bytes.owner.resize(size);
     bytes.Bind();
-    EXPECT_RUNTIME_ERROR(ctx,
-                         StandardEncryption(ctx, bytes.values).Authenticate(ctx, AsBytes("usr")),
-                         kMalformed);
+    EXPECT_RUNTIME_ERROR(
+        ctx, StandardEncryption(ctx, bytes.values).Authenticate(ctx, AsBytes("usr")), kMalformed);
   }
 }
 
@@ -246,9 +244,8 @@ TEST(StandardEncryptionTest, PasswordOf33BytesIsRefusedUntested) {
   bytes.Bind();
   EXPECT_NO_ENGINE_ERROR(ctx, {
     const std::string password(33, 'p');
-    EXPECT_FALSE(StandardEncryption(ctx, bytes.values)
-                     .Authenticate(ctx, AsBytes(password))
-                     .has_value());
+    EXPECT_FALSE(
+        StandardEncryption(ctx, bytes.values).Authenticate(ctx, AsBytes(password)).has_value());
   });
 }
 
@@ -260,11 +257,9 @@ std::vector<uint8_t> XorKey(const CryptKey& key, int pass) {
   return bytes;
 }
 
-void EncryptAsAWriter(EngineContext& ctx, ValueBytes& bytes,
-                      std::span<const uint8_t> user_password,
+void EncryptAsAWriter(EngineContext& ctx, ValueBytes& bytes, std::span<const uint8_t> user_password,
                       std::span<const uint8_t> owner_password) {
-  const CryptKey owner_key =
-      StandardEncryption(ctx, bytes.values).ComputeOwnerKey(owner_password);
+  const CryptKey owner_key = StandardEncryption(ctx, bytes.values).ComputeOwnerKey(owner_password);
   PaddedPassword owner_value = PadPassword(user_password);
   for (int pass = 0; pass < 20; ++pass) Rc4(XorKey(owner_key, pass)).Crypt(owner_value);
   bytes.owner.assign(owner_value.begin(), owner_value.end());
