@@ -129,11 +129,11 @@ bool StandardEncryption::CheckUserPassword(const CryptKey& file_key) const {
     Rc4(file_key.Bytes()).Crypt(expected);
     return std::equal(expected.begin(), expected.end(), user.begin());
   }
+  if (user.size() < Md5Digest().size()) return false;
   Md5 md5;
   md5.Update(kStandardPasswordPadding);
   md5.Update(values_.first_id);
   Md5Digest expected = md5.Final();
-  if (user.size() < expected.size()) return false;
   for (int pass = 0; pass < kCipherPasses; ++pass) {
     CryptPass(file_key, static_cast<uint8_t>(pass), expected);
   }

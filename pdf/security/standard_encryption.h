@@ -61,10 +61,10 @@ class StandardEncryption {
   size_t KeyLength() const { return key_length_; }
 
   // The whole password test: a password longer than 32 bytes is refused untested; otherwise
-  // the owner password is tried first, then the user password. A revision 4 document that
-  // encrypts nothing read at open accepts any password of at most 32 bytes, with the file key
-  // that password gives and the user's permission word. Throws runtime code 2 when "O" is not
-  // 32 bytes long. Answers nothing for a wrong password.
+  // the owner password is tried first, then the user password. When both fail, a revision 4
+  // document that encrypts nothing read at open (`encrypted_at_open` false) still accepts the
+  // password, with the file key it gives and the user's permission word. Throws runtime code 2
+  // when "O" is not 32 bytes long. Answers nothing for a wrong password.
   std::optional<PasswordMatch> Authenticate(EngineContext& ctx,
                                             std::span<const uint8_t> password) const;
 
