@@ -1,5 +1,7 @@
 #include "runtime/work_queue.h"
 
+#include <cassert>
+
 #include "runtime/engine_context.h"
 #include "runtime/engine_error.h"
 #include "runtime/try_frame.h"
@@ -7,6 +9,8 @@
 namespace scryva {
 
 WorkQueue::~WorkQueue() {
+  // Its own task would go on running the queue's items after this returns.
+  assert(task_.Get() != &ctx_.CurrentTask() && "a work queue is destroyed by another task");
   while (QueueItem* item = items_.First()) DeleteAccounted(ctx_, item);
   // The task may be inside an item: cancelling unwinds it there, and the item goes with it.
   task_.Destroy();

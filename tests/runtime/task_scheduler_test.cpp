@@ -152,6 +152,29 @@ TEST_F(TaskSchedulerTest, TaskNeverStartedIsDeletedWithoutRunning) {
   EXPECT_EQ(ctx().Accountant().BytesInUse(), before);
 }
 
+TEST_F(TaskSchedulerTest, HandleKnowsWhenItsTaskIsOverAndMovingOneOverAnotherCancelsIt) {
+  TaskEvent never(ctx(), /*manual_reset=*/true);
+  std::optional<ErrorRecord> replaced_saw;
+  TaskHandle slot = StartFunctionTask(ctx(), [&](EngineContext& c) {
+    replaced_saw = CaptureError(c, [&] { never.Wait(); });
+  });
+  scheduler().SwitchTask();
+  EXPECT_TRUE(slot.IsUnfinished());
+  slot.ReleaseIfFinished();
+  EXPECT_TRUE(slot);
+
+  slot = StartFunctionTask(ctx(), [&](EngineContext&) { log.push_back("second"); });
+  ASSERT_TRUE(replaced_saw.has_value());
+  EXPECT_TRUE(replaced_saw->IsRuntime(kCancelled));
+  EXPECT_EQ(scheduler().StacksInUse(), 1);
+  RunAll();
+  EXPECT_FALSE(slot.IsUnfinished());
+  slot.ReleaseIfFinished();
+  EXPECT_FALSE(slot);
+  EXPECT_FALSE(slot.IsUnfinished());
+  EXPECT_EQ(scheduler().StacksInUse(), 0);
+}
+
 TEST_F(TaskSchedulerTest, StartingTwiceOrWithoutAStackIsRefused) {
   TaskHandle task = StartFunctionTask(ctx(), [](EngineContext&) {});
   EXPECT_RUNTIME_ERROR(ctx(), task.Start(), kOutOfRange);
