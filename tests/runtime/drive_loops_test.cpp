@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,9 @@ struct DeadlineCase {
   uint64_t frequency;
   int32_t ms;
   int64_t expected_ticks;
+  friend void PrintTo(const DeadlineCase& c, std::ostream* out) {
+    *out << c.frequency << " Hz, " << c.ms << " ms";
+  }
 };
 
 class TaskDeadlineTest : public ::testing::TestWithParam<DeadlineCase> {};

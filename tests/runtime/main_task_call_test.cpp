@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -77,11 +78,18 @@ TEST_F(TaskMainCallTest, WorkerGetsTheResultOfItsCallMadeOnTheMainTask) {
   EXPECT_TRUE(worker->IsFinished());
 }
 
+struct CallError {
+  ErrorRecord error;
+  friend void PrintTo(const CallError& c, std::ostream* out) {
+    *out << c.error.domain << " " << c.error.code << " flag " << int{c.error.flag};
+  }
+};
+
 class TaskMainCallErrorTest : public TaskMainCallTest,
-                              public ::testing::WithParamInterface<ErrorRecord> {};
+                              public ::testing::WithParamInterface<CallError> {};
 
 TEST_P(TaskMainCallErrorTest, WorkerReceivesTheCallsOwnError) {
-  const ErrorRecord thrown = GetParam();
+  const ErrorRecord thrown = GetParam().error;
   std::optional<ErrorRecord> received;
   TaskHandle worker = StartFunctionTask(ctx(), [&](EngineContext& c) {
     received = CaptureError(c, [&] {
@@ -97,9 +105,10 @@ TEST_P(TaskMainCallErrorTest, WorkerReceivesTheCallsOwnError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TaskMainCallErrors, TaskMainCallErrorTest,
-                         ::testing::Values(ErrorRecord{"x", 7, 0}, RuntimeError(kUnsupported),
-                                           RuntimeError(kOutOfRange),
-                                           ErrorRecord{kViewerDomain, 2, 1}));
+                         ::testing::Values(CallError{ErrorRecord{"x", 7, 0}},
+                                           CallError{RuntimeError(kUnsupported)},
+                                           CallError{RuntimeError(kOutOfRange)},
+                                           CallError{ErrorRecord{kViewerDomain, 2, 1}}));
 
 // A failed call on behalf of a worker is the worker's affair: the main task's own work, which
 // yielded to let the worker run, goes on undisturbed, and so does its drive loop.
