@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/accounted_memory.h"
+#include "runtime/engine_client.h"
 #include "runtime/engine_error.h"
 #include "runtime/task.h"
 #include "runtime/task_event.h"
@@ -230,6 +231,29 @@ TEST_F(TaskSchedulerTest, ClientHearsWhenTasksWaitAndWhenNoneCanRun) {
   RunAll();
   EXPECT_EQ(client.no_task_runnable, 3);
   EXPECT_EQ(client.timers_made, 3);
+}
+
+// The client only adjusts its time slices: its failure reaches neither the task that starts
+// work nor the one that ends it (which has no frame left to take an error).
+TEST(TaskSchedulerClientTest, FailingClientDoesNotDisturbTheScheduler) {
+  class FailingClient final : public EngineClient {
+   public:
+    void OnTasksPending() override { ThrowRuntimeError(*ctx, kOutOfMemory); }
+    void OnNoTaskRunnable() override { ThrowRuntimeError(*ctx, kOutOfMemory); }
+    bool IsInputPending() override { return false; }
+    EngineContext* ctx = nullptr;
+  } client;
+  platform::TestHeap heap;
+  platform::ManualClock clock;
+  auto ctx = EngineContext::Create(&client, platform::Services{&heap, &clock});
+  client.ctx = ctx.get();
+  bool ran = false;
+  EXPECT_NO_ENGINE_ERROR(*ctx, {
+    TaskHandle task = StartFunctionTask(*ctx, [&](EngineContext&) { ran = true; });
+    ctx->Scheduler().SwitchTask();
+  });
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(ctx->Scheduler().OnlyMainTaskRunnable());
 }
 
 TEST_F(TaskSchedulerTest, UsedUpWorkBudgetGivesTheOtherTasksTheProcessor) {
