@@ -11,11 +11,6 @@ namespace scryva {
 
 namespace {
 
-AccountedPtr<uint8_t> AllocateRow(EngineContext& ctx, size_t bytes) {
-  return AccountedPtr<uint8_t>(static_cast<uint8_t*>(AllocateOrThrow(ctx, bytes)),
-                               AccountedDeleter(ctx));
-}
-
 uint8_t Paeth(uint8_t a, uint8_t b, uint8_t c) {
   const int p = a + b - c;
   const int pa = std::abs(p - a);
@@ -35,7 +30,9 @@ PredictorFilter::PredictorFilter(EngineContext& ctx, ProviderHandle upstream,
     : StreamFilter(ctx, std::move(upstream)),
       png_(parameters.predictor >= 10),
       colors_(parameters.colors),
-      bits_per_component_(parameters.bits_per_component) {
+      bits_per_component_(parameters.bits_per_component),
+      previous_row_(ctx),
+      current_row_(ctx) {
   const int32_t bits = bits_per_component_;
   const bool known_predictor =
       parameters.predictor == 2 || (parameters.predictor >= 10 && parameters.predictor <= 15);
@@ -48,13 +45,13 @@ PredictorFilter::PredictorFilter(EngineContext& ctx, ProviderHandle upstream,
   if (row_bytes > kMaxRowBytes) ThrowRuntimeError(ctx, kMalformed);
   row_bytes_ = static_cast<size_t>(row_bytes);
   bytes_per_pixel_ = std::max<size_t>(1, static_cast<size_t>((bits_per_pixel + 7) / 8));
-  previous_row_ = AllocateRow(ctx, row_bytes_);
-  current_row_ = AllocateRow(ctx, row_bytes_);
+  previous_row_.Resize(row_bytes_);
+  current_row_.Resize(row_bytes_);
   ResetRows();
 }
 
 void PredictorFilter::ResetRows() {
-  std::memset(previous_row_.get(), 0, row_bytes_);
+  std::memset(previous_row_.Data(), 0, row_bytes_);
   position_ = 0;
   tag_ = 0;
   std::fill(std::begin(sums_), std::end(sums_), uint16_t{0});
@@ -92,8 +89,8 @@ size_t PredictorFilter::DecodePng(uint8_t* out, size_t room) {
   const size_t n = std::min({static_cast<size_t>(input_end_ - cursor_), row_bytes_ - start,
                              room - 1});
   const uint8_t* in = cursor_;
-  uint8_t* row = current_row_.get();
-  const uint8_t* above = previous_row_.get();
+  uint8_t* row = current_row_.Data();
+  const uint8_t* above = previous_row_.Data();
   const size_t bpp = bytes_per_pixel_;
   const size_t end = start + n;
   switch (tag_) {
@@ -125,7 +122,7 @@ size_t PredictorFilter::DecodePng(uint8_t* out, size_t room) {
   cursor_ += n;
   position_ += n;
   if (position_ == row_bytes_ + 1) {
-    std::swap(previous_row_, current_row_);
+    previous_row_.Swap(current_row_);
     position_ = 0;
   }
   return n;

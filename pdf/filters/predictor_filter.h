@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "pdf/filters/stream_filter.h"
+#include "runtime/typed_buffer.h"
 
 namespace scryva {
 
@@ -47,8 +48,8 @@ class PredictorFilter final : public StreamFilter {
   uint8_t tag_ = 0;         // the current PNG row's filter type
   uint16_t sums_[4] = {};   // TIFF: the running value of each channel in the current row
   int32_t held_byte_ = -1;  // TIFF 16-bit: the high byte of the sample being read
-  AccountedPtr<uint8_t> previous_row_;
-  AccountedPtr<uint8_t> current_row_;
+  ByteBuffer previous_row_;
+  ByteBuffer current_row_;
 };
 
 // Builds a PredictorFilter over `provider` unless `parameters.predictor` is 1.
