@@ -121,14 +121,37 @@ int main() {
     uncompress(out.data(), &size, compressed.data(), compressed.size());
     bench::KeepAlive(out[size - 1]);
   });
+  // zlib alone fed and drained in the chain's block sizes: what the small blocks cost by
+  // themselves, apart from the chain's own work.
+  const double pieces_seconds = bench::BestSeconds(kRepeats, [&] {
+    z_stream stream{};
+    inflateInit(&stream);
+    uint8_t piece[4096];
+    size_t at = 0;
+    int result = Z_OK;
+    while (result == Z_OK) {
+      if (stream.avail_in == 0) {
+        stream.next_in = const_cast<Bytef*>(compressed.data() + at);
+        stream.avail_in = static_cast<uInt>(std::min<size_t>(4096, compressed.size() - at));
+        at += stream.avail_in;
+      }
+      stream.next_out = piece;
+      stream.avail_out = sizeof(piece);
+      result = inflate(&stream, Z_SYNC_FLUSH);
+      bench::KeepAlive(piece[0]);
+    }
+    inflateEnd(&stream);
+  });
   size_t decoded = 0;
   const double chain_seconds = bench::BestSeconds(kRepeats, [&] {
     decoded = DrainChain(*ctx, compressed, [&](ProviderHandle& p) { CreateFlateFilter(*ctx, p); });
   });
   if (decoded != data.size()) std::printf("chain decoded %zu bytes, expected %zu\n", decoded, data.size());
   PrintThroughput("zlib uncompress (one buffer)", data.size(), zlib_seconds);
+  PrintThroughput("zlib inflate (4,096-byte pieces)", data.size(), pieces_seconds);
   PrintThroughput("FlateFilter chain (4,096-byte blocks)", data.size(), chain_seconds);
-  bench::PrintRatio("throughput ratio chain / zlib", zlib_seconds, chain_seconds);
+  bench::PrintRatio("throughput ratio chain / zlib uncompress", zlib_seconds, chain_seconds);
+  bench::PrintRatio("throughput ratio chain / zlib in pieces", pieces_seconds, chain_seconds);
 
   // With a PNG predictor (image rows of 3,000 bytes).
   const std::vector<uint8_t> rows = PngUpRows(data, 3000);
