@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "tests/support/external_tool.h"
+#include "tests/support/external_tools.h"
 #include "tests/support/memory_provider.h"
 #include "tests/support/provider_checks.h"
 #include "tests/support/test_engine.h"
@@ -79,7 +79,7 @@ TEST_F(Ascii85FilterTest, EndCharacterAtTheEndOfABlockEndsTheData) {
 }
 
 TEST_F(Ascii85FilterTest, RoundTripsThePythonEncoding) {
-  if (!testing::HasTool("python3")) GTEST_SKIP() << "python3 missing";
+  if (!testing::ToolAvailable("python3")) GTEST_SKIP() << "python3 missing";
   // Every length from 0 to 39 (so every kind of partial last group), with runs of zero
   // bytes that the encoder writes as "z"; one python run encodes them all, one per line.
   std::mt19937 random(85);
@@ -91,7 +91,7 @@ TEST_F(Ascii85FilterTest, RoundTripsThePythonEncoding) {
     all.insert(all.end(), data.begin(), data.end());
     inputs.push_back(std::move(data));
   }
-  auto lines = testing::RunTool(
+  auto lines = testing::RunWithInput(
       "python3 -c 'import sys,base64\n"
       "data = sys.stdin.buffer.read(); at = 0\n"
       "for n in range(40):\n"
@@ -114,7 +114,7 @@ TEST_F(Ascii85FilterTest, RoundTripsThePythonEncoding) {
   std::vector<uint8_t> large(50000);
   for (size_t i = 0; i < large.size(); ++i)
     large[i] = i % 1000 < 50 ? 0 : static_cast<uint8_t>(random());
-  auto encoded = testing::RunTool(
+  auto encoded = testing::RunWithInput(
       "python3 -c 'import sys,base64; sys.stdout.buffer.write("
       "base64.a85encode(sys.stdin.buffer.read(), wrapcol=75, adobe=False) + b\"~>\")'",
       large);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/support/external_tool.h"
+#include "tests/support/external_tools.h"
 #include "tests/support/memory_provider.h"
 #include "tests/support/provider_checks.h"
 #include "tests/support/test_engine.h"
@@ -76,18 +76,18 @@ Image MakePicture(int width, int height, int components) {
 class DctFilterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testing::HasTool("cjpeg") || !testing::HasTool("djpeg"))
+    if (!testing::ToolAvailable("cjpeg") || !testing::ToolAvailable("djpeg"))
       GTEST_SKIP() << "cjpeg and djpeg (libjpeg-turbo-progs) missing";
   }
   EngineContext& ctx() { return engine.Context(); }
 
   static std::vector<uint8_t> Compress(const Image& picture, const std::string& options) {
-    auto jpeg = testing::RunTool("cjpeg " + options, WritePnm(picture));
+    auto jpeg = testing::RunWithInput("cjpeg " + options, WritePnm(picture));
     EXPECT_TRUE(jpeg.has_value());
     return jpeg.value_or(std::vector<uint8_t>{});
   }
   static Image Reference(const std::vector<uint8_t>& jpeg, int factor) {
-    auto pnm = testing::RunTool("djpeg -pnm -scale 1/" + std::to_string(factor), jpeg);
+    auto pnm = testing::RunWithInput("djpeg -pnm -scale 1/" + std::to_string(factor), jpeg);
     EXPECT_TRUE(pnm.has_value());
     return ReadPnm(pnm.value_or(std::vector<uint8_t>{}));
   }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "pdf/filters/predictor_filter.h"
-#include "tests/support/external_tool.h"
+#include "tests/support/external_tools.h"
 #include "tests/support/memory_provider.h"
 #include "tests/support/provider_checks.h"
 #include "tests/support/test_engine.h"
@@ -30,7 +30,7 @@ std::vector<uint8_t> SampleData() {
 // python start for all of them.
 std::optional<std::vector<std::vector<uint8_t>>> Python(const std::string& snippet,
                                                         const std::vector<uint8_t>& input) {
-  auto output = testing::RunTool(
+  auto output = testing::RunWithInput(
       "python3 -c 'import sys, zlib\ndata = sys.stdin.buffer.read()\n" + snippet +
           "\nfor o in out: sys.stdout.buffer.write(len(o).to_bytes(8, \"big\") + o)'",
       input);
@@ -50,7 +50,7 @@ std::optional<std::vector<std::vector<uint8_t>>> Python(const std::string& snipp
 class FlateFilterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testing::HasTool("python3")) GTEST_SKIP() << "python3 missing";
+    if (!testing::ToolAvailable("python3")) GTEST_SKIP() << "python3 missing";
   }
   EngineContext& ctx() { return engine.Context(); }
   ProviderHandle Make(std::vector<uint8_t> encoded, std::vector<size_t> blocks = {4096},

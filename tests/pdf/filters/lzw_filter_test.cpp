@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <random>
 #include <string>
 #include <utility>
 
-#include "tests/support/external_tool.h"
+#include "tests/support/external_tools.h"
 #include "tests/support/memory_provider.h"
 #include "tests/support/provider_checks.h"
 #include "tests/support/test_engine.h"
@@ -244,24 +243,27 @@ std::vector<uint8_t> OnlyStrip(const std::vector<uint8_t>& file) {
 
 TEST_F(LzwFilterTest, DecodesWhatLibtiffWrites) {
   // TIFF's LZW is this format with early change; its horizontal predictor is predictor 2.
-  if (!testing::HasTool("tiffcp")) GTEST_SKIP() << "tiffcp (libtiff-tools) missing";
+  if (!testing::ToolAvailable("tiffcp")) GTEST_SKIP() << "tiffcp (libtiff-tools) missing";
   const uint32_t width = 500, height = 400;
   std::vector<uint8_t> pixels;
   for (uint32_t y = 0; y < height; ++y) {
     for (uint32_t x = 0; x < width; ++x)
       pixels.push_back(static_cast<uint8_t>((x / 7 * 13 + y / 5 * 29 + (x / 50) * (y / 40)) % 256));
   }
-  testing::TempFile in("in.tif");
-  testing::TempFile out("out.tif");
-  in.Write(MakeTiff(width, height, pixels));
+  testing::ScratchDirectory scratch;
+  const std::string in = scratch.File("in.tif");
+  const std::string out = scratch.File("out.tif");
+  const std::vector<uint8_t> tiff = MakeTiff(width, height, pixels);
+  std::ofstream(in, std::ios::binary)
+      .write(reinterpret_cast<const char*>(tiff.data()), static_cast<std::streamsize>(tiff.size()));
   for (int predictor : {1, 2}) {
     SCOPED_TRACE(predictor);
     const std::string command = "tiffcp -c lzw:" + std::to_string(predictor) + " -r " +
-                                std::to_string(height) + " '" + in.Path() + "' '" + out.Path() + "'";
-    ASSERT_TRUE(testing::RunTool(command).has_value());
-    std::ifstream file(out.Path(), std::ios::binary);
-    const std::vector<uint8_t> strip =
-        OnlyStrip(std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {}));
+                                std::to_string(height) + " " + testing::ShellQuote(in) + " " +
+                                testing::ShellQuote(out);
+    ASSERT_EQ(testing::RunCommand(command).exit_code, 0);
+    const std::string written = testing::ReadFileBytes(out);
+    const std::vector<uint8_t> strip = OnlyStrip(std::vector<uint8_t>(written.begin(), written.end()));
     ASSERT_FALSE(strip.empty());
     ASSERT_LT(strip.size(), pixels.size());
     ProviderHandle provider = testing::MakeMemoryProvider(ctx(), strip, {777});

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "pdf/filters/flate_filter.h"
-#include "tests/support/external_tool.h"
+#include "tests/support/external_tools.h"
 #include "tests/support/memory_provider.h"
 #include "tests/support/provider_checks.h"
 #include "tests/support/test_engine.h"
@@ -202,9 +202,9 @@ TEST_F(PredictorFilterTest, RewindIsExactInTheMiddleOfRows) {
 }
 
 TEST_F(PredictorFilterTest, FlateWithPredictorRoundTripsPythonCompression) {
-  if (!testing::HasTool("python3")) GTEST_SKIP() << "python3 missing";
+  if (!testing::ToolAvailable("python3")) GTEST_SKIP() << "python3 missing";
   const std::vector<uint8_t> data = ImageLike(4 * 300 * 80, 3);
-  auto compressed = testing::RunTool(
+  auto compressed = testing::RunWithInput(
       "python3 -c 'import sys, zlib; "
       "sys.stdout.buffer.write(zlib.compress(sys.stdin.buffer.read()))'",
       EncodePng(data, 4 * 300, 4, {0, 1, 2, 3, 4}));
