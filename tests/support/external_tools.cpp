@@ -43,7 +43,7 @@ std::optional<std::vector<uint8_t>> RunWithInput(const std::string& command_line
   const std::string path = scratch.File("input");
   FILE* file = fopen(path.c_str(), "wb");
   if (file == nullptr) return std::nullopt;
-  const bool written = fwrite(input.data(), 1, input.size(), file) == input.size();
+  const bool written = input.empty() || fwrite(input.data(), 1, input.size(), file) == input.size();
   if (fclose(file) != 0 || !written) return std::nullopt;
   const CommandResult result = RunCommand("(" + command_line + ") <" + ShellQuote(path));
   if (result.exit_code != 0) return std::nullopt;
