@@ -37,6 +37,19 @@ CommandResult RunCommand(const std::string& command_line) {
   return result;
 }
 
+std::optional<std::vector<uint8_t>> RunWithInput(const std::string& command_line,
+                                                 const std::vector<uint8_t>& input) {
+  ScratchDirectory scratch;
+  const std::string path = scratch.File("input");
+  FILE* file = fopen(path.c_str(), "wb");
+  if (file == nullptr) return std::nullopt;
+  const bool written = input.empty() || fwrite(input.data(), 1, input.size(), file) == input.size();
+  if (fclose(file) != 0 || !written) return std::nullopt;
+  const CommandResult result = RunCommand("(" + command_line + ") <" + ShellQuote(path));
+  if (result.exit_code != 0) return std::nullopt;
+  return std::vector<uint8_t>(result.output.begin(), result.output.end());
+}
+
 ScratchDirectory::ScratchDirectory() {
   std::string pattern = (std::filesystem::temp_directory_path() / "scryva-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;

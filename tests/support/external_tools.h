@@ -2,7 +2,10 @@
 // Running the black-box reference tools (qpdf, pdfimages, mutool, ...) from tests, and
 // scratch files for their input and output.
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace scryva::testing {
 
@@ -16,6 +19,11 @@ struct CommandResult {
 
 // Runs a shell command line; standard error is discarded unless the command redirects it.
 CommandResult RunCommand(const std::string& command_line);
+
+// Runs a shell command line with `input` on its standard input: its standard output, or
+// nothing when it fails.
+std::optional<std::vector<uint8_t>> RunWithInput(const std::string& command_line,
+                                                 const std::vector<uint8_t>& input);
 
 // Quotes a string for a POSIX shell.
 std::string ShellQuote(const std::string& text);
