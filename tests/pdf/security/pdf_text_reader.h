@@ -21,7 +21,9 @@ struct TextValue {
   std::vector<uint8_t> bytes;       // string
   std::string name;                 // name, without the slash
   std::vector<TextValue> elements;  // array
-  std::vector<std::pair<std::string, TextValue>> entries;  // dictionary
+  // A dictionary: keys[i] names values[i] (a pair of an incomplete type is not allowed).
+  std::vector<std::string> keys;
+  std::vector<TextValue> values;
 
   static TextValue Make(Kind kind, int64_t integer = 0) {
     TextValue value;
@@ -31,8 +33,8 @@ struct TextValue {
   }
 
   const TextValue* Find(std::string_view key) const {
-    for (const auto& [k, v] : entries) {
-      if (k == key) return &v;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] == key) return &values[i];
     }
     return nullptr;
   }
@@ -108,7 +110,8 @@ class PdfTextReader {
       if (!key || key->kind != TextValue::Kind::kName) return std::nullopt;
       std::optional<TextValue> value = Read();
       if (!value) return std::nullopt;
-      dict.entries.emplace_back(key->name, std::move(*value));
+      dict.keys.push_back(key->name);
+      dict.values.push_back(std::move(*value));
     }
   }
 
