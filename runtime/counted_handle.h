@@ -27,8 +27,13 @@ class CountedObject {
   friend void AddReference(CountedObject& body) { ++body.references_; }
   // Deletes the body, with the accountant of `ctx`, when this was the last reference.
   friend void DropReference(EngineContext& ctx, CountedObject* body) {
-    if (body != nullptr && --body->references_ == 0) DeleteAccounted(ctx, body);
+    if (body != nullptr && --body->references_ == 0) body->OnLastReference(ctx);
   }
+
+ protected:
+  // Runs when the last reference goes. Bodies from NewAccounted are deleted; a body that
+  // lives inside another object (and dies with it) overrides this to do nothing.
+  virtual void OnLastReference(EngineContext& ctx) { DeleteAccounted(ctx, this); }
 
  private:
   int32_t references_ = 0;

@@ -4,12 +4,14 @@
 #include <memory>
 
 #include "platform/services.h"
+#include "runtime/cache_registry.h"
 #include "runtime/memory_accountant.h"
 #include "runtime/task_scheduler.h"
 
 namespace scryva {
 
 class EngineClient;
+class NamedObjectCache;
 class Task;
 
 // The engine keeps no global state: every operation reaches the memory accounting, the
@@ -20,12 +22,15 @@ class Task;
 class EngineContext {
  public:
   // Builds a context over the platform's heap and clock. The client may be null (tools and
-  // tests). Returns null when the set-up cannot be completed; when not even the main task's
-  // memory can be had the process ends with exit code -1, as no error can be reported yet.
+  // tests). Returns null when the set-up cannot be completed (the memory of the context's
+  // two caches cannot be had); when not even the main task's memory can be had the process
+  // ends with exit code -1, as no error can be reported yet.
   static std::unique_ptr<EngineContext> Create(EngineClient* client, platform::Services services);
 
   EngineContext(const EngineContext&) = delete;
   EngineContext& operator=(const EngineContext&) = delete;
+  // Tears down in this order: the two context caches (their values released), the cut of
+  // the recency list from its sentinels, the scheduler's shutdown.
   ~EngineContext();
 
   EngineClient* Client() const { return client_; }
@@ -34,15 +39,25 @@ class EngineContext {
   Task& CurrentTask() const { return scheduler_.CurrentTask(); }
   platform::Clock& Clock() const { return *services_.clock; }
   platform::Heap& Heap() const { return *services_.heap; }
+  CacheRegistry& Caches() { return caches_; }
+  // The caches of named CMaps and of fonts looked up by name; they exist for the context's
+  // whole life.
+  NamedObjectCache& CMapCache() const { return *cmap_cache_; }
+  NamedObjectCache& FontCache() const { return *font_cache_; }
 
  private:
   EngineContext(EngineClient* client, platform::Services services);
   bool SetUp();
+  bool CreateContextMaps();
+  void DestroyContextMaps();
 
   EngineClient* client_;
   platform::Services services_;
   MemoryAccountant accountant_;
   TaskScheduler scheduler_;
+  CacheRegistry caches_;
+  NamedObjectCache* cmap_cache_ = nullptr;
+  NamedObjectCache* font_cache_ = nullptr;
 };
 
 }  // namespace scryva

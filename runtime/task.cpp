@@ -1,10 +1,41 @@
 #include "runtime/task.h"
 
+#include <cassert>
+
+#include "runtime/engine_context.h"
+#include "runtime/task_stack_limits.h"
+
 namespace scryva {
 
-Task::Task(EngineContext& ctx, size_t arena_block_size, size_t arena_large_threshold)
-    : ctx_(ctx), arena_(ctx, arena_block_size, arena_large_threshold) {}
+Task::Task(EngineContext& ctx, size_t arena_block_size, size_t arena_large_threshold,
+           size_t stack_size)
+    : ctx_(ctx), stack_size_(stack_size), arena_(ctx, arena_block_size, arena_large_threshold) {
+  TaskScheduler& scheduler = ctx.Scheduler();
+  if (stack_size != 0) {
+    stack_ = scheduler.TakeStackSlot(stack_size);
+    const size_t scale = scheduler.StackScale();
+    error_limit_ = stack_.Low() + kStackErrorReserve * scale;
+    deep_work_limit_ = stack_.Low() + kStackDeepWorkReserve * scale;
+  }
+  // Until a handle owns the task, an error that unwinds the constructing task's frame takes
+  // the task apart.
+  guard_.Register(ctx.CurrentTask().Chain());
+}
 
-Task::~Task() = default;
+Task::Task(MainTaskTag, EngineContext& ctx, size_t arena_block_size,
+           size_t arena_large_threshold)
+    : ctx_(ctx), is_main_(true), arena_(ctx, arena_block_size, arena_large_threshold) {}
+
+Task::~Task() { Destroy(); }
+
+void Task::Destroy() {
+  assert((is_main_ || &ctx_.CurrentTask() != this) && "a task cannot take itself apart");
+  guard_.Unregister();
+  TaskRing::Unlink(*this);
+  ctx_.Scheduler().ReleaseStackSlot(stack_);
+  arena_.Clear();
+}
+
+bool Task::IsFinished() const { return ctx_.Scheduler().IsFinished(*this); }
 
 }  // namespace scryva

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes seed inputs for the libFuzzer targets from the shared corpus (when it and qpdf are
 there): the JBIG2 and CCITT image streams of small files, in the targets' input formats.
-Usage: fuzz_seeds.py SEED_DIR"""
+Usage: fuzz_seeds.py CORPUS_DIR (seeds go to CORPUS_DIR/<target>/)"""
 import os
 import subprocess
 import sys
@@ -39,7 +39,7 @@ def main():
             if not data or len(data) > 8000:
                 continue
             if f[1] == "JBIG2Decode":
-                seed, target = bytes([0, 0]) + data, "jbig2"
+                seed, target = bytes([0, 0]) + data, "jbig2_fuzz"
             else:
                 k, columns, rows = int(f[5]), int(f[6]), int(f[7])
                 flags = (int(f[8]) | int(f[9]) << 1 | int(f[10]) << 2 | int(f[11]) << 3)
@@ -47,8 +47,9 @@ def main():
                 c = (columns - 1) % 4096
                 header = bytes([kbyte, flags, c >> 8, c & 255, min(rows, 255),
                                 min(int(f[12]), 255), 255])
-                seed, target = header + data, "ccitt_fax"
-            name = "%s-%s" % (fields[0].replace(".pdf", ""), f[0])
+                seed, target = header + data, "ccitt_fax_fuzz"
+            name = "seed-%s-%s" % (fields[0].replace(".pdf", ""), f[0])
+            os.makedirs(os.path.join(out, target), exist_ok=True)
             with open(os.path.join(out, target, name), "wb") as seed_file:
                 seed_file.write(seed)
             count += 1

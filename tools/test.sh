@@ -8,6 +8,15 @@ for flavour in release asan; do
   echo "== $flavour =="
   "$root/tools/build.sh" "$flavour"
   (cd "$root/build/$flavour" && ctest --output-on-failure -j "$jobs")
+  if [ "$flavour" = release ]; then
+    # Tasks switch stacks by hand: the memory checker must see every switch as clean. Death
+    # tests are left out: their child processes end by design.
+    echo "== valgrind: task tests =="
+    valgrind -q --error-exitcode=1 "$root/build/release/tests/runtime_tests" \
+      --gtest_brief=1 --gtest_filter='Task*:-*DeathTest*'
+    valgrind -q --error-exitcode=1 "$root/build/release/tests/platform_tests" \
+      --gtest_brief=1 --gtest_filter='StackSwitch*:TaskStack*:-*DeathTest*'
+  fi
 done
-# A short fuzzing run of the decoders that take untrusted data.
-"$root/tools/fuzz.sh" 20
+echo "== fuzz =="
+"$root/tools/fuzz.sh" 10

@@ -54,6 +54,7 @@ TEST_F(AccountedMemoryTest, CommittedObjectIsKeptAndCountedUntilDeleted) {
 }
 
 TEST_F(AccountedMemoryTest, ThirteenthOpenGuardIsRefused) {
+  const size_t live_before = engine.heap.LiveBlocks();
   std::vector<std::unique_ptr<AllocationGuard>> open;
   auto error = testing::CaptureError(ctx(), [&] {
     for (int i = 0; i < AllocationGuard::kMaxAllocationGuards + 1; ++i) {
@@ -67,7 +68,7 @@ TEST_F(AccountedMemoryTest, ThirteenthOpenGuardIsRefused) {
   EXPECT_EQ(ctx().CurrentTask().OpenAllocationGuards(), 12);
   open.clear();  // uncommitted guards free their blocks
   EXPECT_EQ(ctx().CurrentTask().OpenAllocationGuards(), 0);
-  EXPECT_EQ(engine.heap.LiveBlocks(), 1u);  // the main task only
+  EXPECT_EQ(engine.heap.LiveBlocks(), live_before);
 }
 
 TEST_F(AccountedMemoryTest, OutOfMemoryIsCodeZero) {

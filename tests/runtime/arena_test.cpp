@@ -135,6 +135,7 @@ TEST_F(ArenaTest, CommittedObjectsAreDestroyedByTheirOwnCheckpoint) {
 }
 
 TEST_F(ArenaTest, ObjectsLeftAtDestructionAreDestroyedWithTheArena) {
+  const size_t live_before = engine.heap.LiveBlocks();
   std::vector<int> destroyed;
   struct Noted {
     explicit Noted(std::vector<int>* log) : log_(log) {}
@@ -146,7 +147,7 @@ TEST_F(ArenaTest, ObjectsLeftAtDestructionAreDestroyedWithTheArena) {
     arena.New<Noted>(&destroyed);
   }
   EXPECT_EQ(destroyed.size(), 1u);
-  EXPECT_EQ(engine.heap.LiveBlocks(), 1u);  // the main task only
+  EXPECT_EQ(engine.heap.LiveBlocks(), live_before);
 }
 
 TEST_F(ArenaTest, FailedRequestLeavesTheArenaUnchangedAndTryAllocateAnswersNull) {

@@ -1,5 +1,7 @@
 #include "tests/support/pdf_tools.h"
 
+#include "tests/support/external_tools.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -10,10 +12,10 @@ namespace scryva::testing {
 std::vector<BilevelStream> ListBilevelStreams(const std::string& source_dir,
                                               const std::string& pdf) {
   std::vector<BilevelStream> streams;
-  const auto out = RunCommand("python3 " + source_dir +
-                              "/tools/list_bilevel_images.py '" + pdf + "' 2>/dev/null");
-  if (!out) return streams;
-  std::istringstream lines(*out);
+  const CommandResult out = RunCommand("python3 " + ShellQuote(source_dir + "/tools/list_bilevel_images.py") +
+                                       " " + ShellQuote(pdf));
+  if (out.exit_code != 0) return streams;
+  std::istringstream lines(out.output);
   std::string line;
   while (std::getline(lines, line)) {
     std::istringstream fields(line);
@@ -32,21 +34,18 @@ std::vector<BilevelStream> ListBilevelStreams(const std::string& source_dir,
 }
 
 std::optional<std::vector<uint8_t>> StreamData(const std::string& pdf, int object, bool raw) {
-  const std::string dir = MakeTempDir();
-  const std::string path = dir + "/stream.bin";
-  const std::string command = "qpdf --show-object=" + std::to_string(object) +
-                              (raw ? " --raw-stream-data '" : " --filtered-stream-data '") + pdf +
-                              "' > " + path + " 2>/dev/null";
-  std::optional<std::vector<uint8_t>> data;
-  if (std::system(command.c_str()) == 0) data = ReadFileBytes(path);
-  std::system(("rm -rf " + dir).c_str());
-  return data;
+  const CommandResult out =
+      RunCommand("qpdf --show-object=" + std::to_string(object) +
+                 (raw ? " --raw-stream-data " : " --filtered-stream-data ") + ShellQuote(pdf));
+  if (out.exit_code != 0) return std::nullopt;
+  return std::vector<uint8_t>(out.output.begin(), out.output.end());
 }
 
-std::optional<BilevelImage> ReadPbm(const std::vector<uint8_t>& bytes) {
+std::optional<BilevelImage> ReadPbm(const std::string& bytes) {
   size_t at = 0;
   auto token = [&]() -> std::string {
-    while (at < bytes.size() && (std::isspace(bytes[at]) || bytes[at] == '#')) {
+    while (at < bytes.size() &&
+           (std::isspace(static_cast<unsigned char>(bytes[at])) || bytes[at] == '#')) {
       if (bytes[at] == '#') {
         while (at < bytes.size() && bytes[at] != '\n') ++at;
       } else {
@@ -54,7 +53,9 @@ std::optional<BilevelImage> ReadPbm(const std::vector<uint8_t>& bytes) {
       }
     }
     std::string t;
-    while (at < bytes.size() && !std::isspace(bytes[at])) t += static_cast<char>(bytes[at++]);
+    while (at < bytes.size() && !std::isspace(static_cast<unsigned char>(bytes[at]))) {
+      t += bytes[at++];
+    }
     return t;
   };
   if (token() != "P4") return std::nullopt;
@@ -89,29 +90,28 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 std::optional<BilevelImage> DecodeWithJbig2dec(const std::vector<uint8_t>& page,
                                                const std::vector<uint8_t>& globals) {
-  const std::string dir = MakeTempDir();
-  WriteFile(dir + "/page.jb2", page);
-  std::string inputs = dir + "/page.jb2";
+  const ScratchDirectory dir;
+  WriteFile(dir.File("page.jb2"), page);
+  std::string inputs = ShellQuote(dir.File("page.jb2"));
   if (!globals.empty()) {
-    WriteFile(dir + "/globals.jb2", globals);
-    inputs = dir + "/globals.jb2 " + inputs;
+    WriteFile(dir.File("globals.jb2"), globals);
+    inputs = ShellQuote(dir.File("globals.jb2")) + " " + inputs;
   }
-  const std::string command = "timeout 60 jbig2dec -q -e -t pbm -o " + dir + "/out.pbm " +
-                              inputs + " >/dev/null 2>&1";
-  std::optional<BilevelImage> image;
-  if (std::system(command.c_str()) == 0) image = ReadPbm(ReadFileBytes(dir + "/out.pbm"));
-  std::system(("rm -rf " + dir).c_str());
-  return image;
+  const std::string command = "timeout 60 jbig2dec -q -e -t pbm -o " +
+                              ShellQuote(dir.File("out.pbm")) + " " + inputs + " >/dev/null 2>&1";
+  if (RunCommand(command).exit_code != 0) return std::nullopt;
+  return ReadPbm(ReadFileBytes(dir.File("out.pbm")));
 }
 
 ExtractedImages ExtractImagesWithPdfimages(const std::string& pdf) {
   ExtractedImages result;
-  const auto list = RunCommand("timeout 30 pdfimages -q -list '" + pdf + "' 2>/dev/null");
-  if (!list) return result;
-  const std::string dir = MakeTempDir();
-  const std::string command = "timeout 60 pdfimages -q '" + pdf + "' " + dir + "/img >/dev/null 2>&1";
-  if (std::system(command.c_str()) == 0) {
-    std::istringstream lines(*list);
+  const CommandResult list = RunCommand("timeout 30 pdfimages -q -list " + ShellQuote(pdf));
+  if (list.exit_code != 0) return result;
+  const ScratchDirectory dir;
+  const std::string command = "timeout 60 pdfimages -q " + ShellQuote(pdf) + " " +
+                              ShellQuote(dir.File("img")) + " >/dev/null 2>&1";
+  if (RunCommand(command).exit_code == 0) {
+    std::istringstream lines(list.output);
     std::string line;
     int skipped = 0;
     while (std::getline(lines, line)) {
@@ -129,13 +129,12 @@ ExtractedImages ExtractImagesWithPdfimages(const std::string& pdf) {
       if (result.Find(number) != nullptr) continue;
       const bool stencil = type == "stencil";
       char name[64];
-      std::snprintf(name, sizeof name, "/img-%03d.pbm", std::atoi(num.c_str()));
-      if (auto image = ReadPbm(ReadFileBytes(dir + name))) {
+      std::snprintf(name, sizeof name, "img-%03d.pbm", std::atoi(num.c_str()));
+      if (auto image = ReadPbm(ReadFileBytes(dir.File(name)))) {
         result.images.push_back(ExtractedImage{number, stencil, std::move(*image)});
       }
     }
   }
-  std::system(("rm -rf " + dir).c_str());
   return result;
 }
 

@@ -51,6 +51,6 @@ std::optional<BilevelImage> DecodeWithJbig2dec(const std::vector<uint8_t>& page,
                                                const std::vector<uint8_t>& globals);
 
 // Reads a binary PBM (P4).
-std::optional<BilevelImage> ReadPbm(const std::vector<uint8_t>& bytes);
+std::optional<BilevelImage> ReadPbm(const std::string& bytes);
 
 }  // namespace scryva::testing

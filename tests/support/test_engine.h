@@ -15,15 +15,28 @@
 
 namespace scryva::testing {
 
-// Counts the scheduler's notifications; input is "pending" when a test says so.
+// Counts the scheduler's notifications and keeps a stand-in for the viewer's time-slice
+// timer: made when tasks wait and it does not exist yet, destroyed when no task can run and
+// it exists. Input is "pending" when a test says so.
 class FakeEngineClient final : public EngineClient {
  public:
-  void OnTasksPending() override { ++tasks_pending; }
-  void OnNoTaskRunnable() override { ++no_task_runnable; }
+  void OnTasksPending() override {
+    ++tasks_pending;
+    if (!timer_running) {
+      timer_running = true;
+      ++timers_made;
+    }
+  }
+  void OnNoTaskRunnable() override {
+    ++no_task_runnable;
+    timer_running = false;
+  }
   bool IsInputPending() override { return input_pending; }
 
   int tasks_pending = 0;
   int no_task_runnable = 0;
+  bool timer_running = false;
+  int timers_made = 0;
   bool input_pending = false;
 };
 

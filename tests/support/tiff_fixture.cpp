@@ -1,9 +1,10 @@
 #include "tests/support/tiff_fixture.h"
 
+#include "tests/support/external_tools.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <random>
 
 namespace scryva::testing {
@@ -114,36 +115,9 @@ BilevelImage MakeTestImage(int32_t width, int32_t height, uint32_t seed) {
   return image;
 }
 
-bool HaveProgram(const char* name) {
-  const std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
-std::optional<std::string> RunCommand(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return std::nullopt;
-  std::string output;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  if (pclose(pipe) != 0) return std::nullopt;
-  return output;
-}
-
-std::string MakeTempDir() {
-  char pattern[] = "/tmp/scryva-test-XXXXXX";
-  const char* dir = mkdtemp(pattern);
-  return dir != nullptr ? dir : "/tmp";
-}
-
-std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 std::optional<FaxStrip> CodeWithTiffcp(const BilevelImage& image, const std::string& compression) {
-  const std::string dir = MakeTempDir();
-  const std::string plain = dir + "/plain.tif", coded = dir + "/coded.tif";
+  const ScratchDirectory dir;
+  const std::string plain = dir.File("plain.tif"), coded = dir.File("coded.tif");
   {
     const std::vector<uint8_t> tiff = WriteTiff(image);
     std::ofstream out(plain, std::ios::binary);
@@ -152,10 +126,9 @@ std::optional<FaxStrip> CodeWithTiffcp(const BilevelImage& image, const std::str
   const std::string command = "tiffcp -c " + compression + " -r " +
                               std::to_string(image.height) + " " + plain + " " + coded +
                               " >/dev/null 2>&1";
-  std::optional<FaxStrip> strip;
-  if (std::system(command.c_str()) == 0) strip = ReadStrip(ReadFileBytes(coded));
-  std::system(("rm -rf " + dir).c_str());
-  return strip;
+  if (RunCommand(command).exit_code != 0) return std::nullopt;
+  const std::string bytes = ReadFileBytes(coded);
+  return ReadStrip(std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
 }  // namespace scryva::testing

@@ -31,18 +31,7 @@ struct FaxStrip {
   uint32_t t4_options = 0;  // bit 0: two-dimensional, bit 2: fill bits before end-of-line codes
 };
 
-// Whether a program is on the PATH.
-bool HaveProgram(const char* name);
-
 // Codes `image` with `tiffcp -c <compression>` in one strip; nothing when tiffcp fails.
 std::optional<FaxStrip> CodeWithTiffcp(const BilevelImage& image, const std::string& compression);
-
-// Runs a shell command, returning its standard output; nothing when it exits nonzero.
-std::optional<std::string> RunCommand(const std::string& command);
-
-// A fresh empty directory for the files of one test.
-std::string MakeTempDir();
-
-std::vector<uint8_t> ReadFileBytes(const std::string& path);
 
 }  // namespace scryva::testing

@@ -7,6 +7,7 @@
 
 #include "tests/pdf/filters/fax_test_input.h"
 #include "tests/support/test_engine.h"
+#include "tests/support/external_tools.h"
 #include "tests/support/tiff_fixture.h"
 
 namespace scryva {
@@ -172,7 +173,7 @@ std::vector<uint8_t> Expected(const testing::BilevelImage& image, bool black_is_
 }
 
 TEST_P(CcittTiffcpCases, DecodesToTheOriginalBitmap) {
-  if (!testing::HaveProgram("tiffcp")) GTEST_SKIP() << "tiffcp (libtiff-tools) is missing";
+  if (!testing::ToolAvailable("tiffcp")) GTEST_SKIP() << "tiffcp (libtiff-tools) is missing";
   const TiffCase& c = GetParam();
   testing::TestEngine engine;
   EngineContext& ctx = engine.Context();
@@ -211,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(CcittFaxDecoderTest, RewindDecodesTheSameRowsAgain) {
-  if (!testing::HaveProgram("tiffcp")) GTEST_SKIP() << "tiffcp (libtiff-tools) is missing";
+  if (!testing::ToolAvailable("tiffcp")) GTEST_SKIP() << "tiffcp (libtiff-tools) is missing";
   testing::TestEngine engine;
   EngineContext& ctx = engine.Context();
   const testing::BilevelImage image = testing::MakeTestImage(300, 40, 3);

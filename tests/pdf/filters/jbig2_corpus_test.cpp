@@ -17,6 +17,7 @@
 #include "pdf/filters/jbig2/jbig2_status.h"
 #include "runtime/try_frame.h"
 #include "tests/pdf/filters/fax_test_input.h"
+#include "tests/support/external_tools.h"
 #include "tests/support/pdf_tools.h"
 #include "tests/support/test_engine.h"
 
@@ -42,8 +43,8 @@ std::vector<std::string> CorpusFiles(const std::string& feature) {
 }
 
 bool HaveTools() {
-  return testing::HaveProgram("qpdf") && testing::HaveProgram("pdfimages") &&
-         testing::HaveProgram("jbig2dec") && testing::HaveProgram("python3");
+  return testing::ToolAvailable("qpdf") && testing::ToolAvailable("pdfimages") &&
+         testing::ToolAvailable("jbig2dec") && testing::ToolAvailable("python3");
 }
 
 // Our rows (1 = white) as the reference writes them: inverted for a PBM of what an image
@@ -172,7 +173,7 @@ TEST(Jbig2CorpusTest, BitmapOnlyStreamsMatchReferenceDecoders) {
 // decodes to the same pixels, and the refinement changes the page only where it draws.
 TEST(Jbig2CorpusTest, TypicalPredictionRefinementsAgreeAcrossTemplates) {
   if (std::string(SCRYVA_CORPUS_DIR).empty()) GTEST_SKIP() << "no corpus";
-  if (!testing::HaveProgram("qpdf")) GTEST_SKIP() << "qpdf missing";
+  if (!testing::ToolAvailable("qpdf")) GTEST_SKIP() << "qpdf missing";
   testing::TestEngine engine;
   EngineContext& ctx = engine.Context();
   std::vector<std::vector<uint8_t>> pages;

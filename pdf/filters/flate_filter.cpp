@@ -1,0 +1,89 @@
+#include "pdf/filters/flate_filter.h"
+
+#include <utility>
+
+#include "runtime/engine_context.h"
+#include "runtime/engine_error.h"
+#include "runtime/try_frame.h"
+
+namespace scryva {
+
+FlateFilter::FlateFilter(EngineContext& ctx, ProviderHandle upstream)
+    : StreamFilter(ctx, std::move(upstream)) {
+  stream_.zalloc = &FlateFilter::Allocate;
+  stream_.zfree = &FlateFilter::Free;
+  stream_.opaque = this;
+  const int result = inflateInit(&stream_);
+  if (result == Z_MEM_ERROR) ThrowMemoryError();
+  // A library that refuses to start would otherwise look like an empty stream.
+  if (result != Z_OK) ThrowRuntimeError(ctx, kOutOfRange);
+}
+
+FlateFilter::~FlateFilter() { inflateEnd(&stream_); }
+
+void FlateFilter::Rewind() {
+  StreamFilter::Rewind();
+  allocation_error_.reset();
+  inflateReset(&stream_);
+}
+
+size_t FlateFilter::Decode(uint8_t* buffer, size_t capacity) {
+  if (capacity == 0) return 0;
+  stream_.next_out = buffer;
+  stream_.avail_out = static_cast<uInt>(capacity);
+  for (;;) {
+    // The end of the input is not the end of the data: inflate may still hold output, and
+    // says itself when it has nothing more (Z_BUF_ERROR).
+    if (!InputLeft()) FetchInput();
+    stream_.next_in = const_cast<Bytef*>(cursor_);
+    stream_.avail_in = static_cast<uInt>(input_end_ - cursor_);
+    const int result = inflate(&stream_, Z_SYNC_FLUSH);
+    if (cursor_ != nullptr) cursor_ = stream_.next_in;
+    if (result == Z_MEM_ERROR) ThrowMemoryError();
+    if (result != Z_OK) {
+      // The end of the stream, or data that stopped being decodable (corrupt, truncated,
+      // asking for a preset dictionary): what inflated so far is kept.
+      SetAtEnd();
+      break;
+    }
+    if (stream_.avail_out != capacity) break;
+  }
+  return capacity - stream_.avail_out;
+}
+
+voidpf FlateFilter::Allocate(voidpf opaque, uInt items, uInt size) {
+  auto* filter = static_cast<FlateFilter*>(opaque);
+  EngineContext& ctx = filter->Context();
+  const uint64_t n = static_cast<uint64_t>(items) * size;
+  void* block = nullptr;
+  // Nothing may unwind through zlib: an error is kept and raised once inflate has returned.
+  auto error = TryRun(ctx, [&] { block = ctx.Accountant().Allocate(static_cast<size_t>(n)); });
+  if (error) {
+    if (!filter->allocation_error_) filter->allocation_error_ = *error;
+    return nullptr;
+  }
+  if (block != nullptr) filter->library_bytes_ += ctx.Accountant().BlockSize(block);
+  return block;
+}
+
+void FlateFilter::Free(voidpf opaque, voidpf address) {
+  if (address == nullptr) return;
+  auto* filter = static_cast<FlateFilter*>(opaque);
+  EngineContext& ctx = filter->Context();
+  filter->library_bytes_ -= ctx.Accountant().BlockSize(address);
+  ctx.Accountant().Free(address);
+}
+
+void FlateFilter::ThrowMemoryError() {
+  ErrorRecord error = allocation_error_.value_or(RuntimeError(kOutOfMemory));
+  allocation_error_.reset();
+  ThrowError(Context(), error);
+}
+
+void CreateFlateFilter(EngineContext& ctx, ProviderHandle& provider,
+                       const PredictorParameters& predictor) {
+  WrapProvider<FlateFilter>(ctx, provider);
+  CreatePredictorFilter(ctx, provider, predictor);
+}
+
+}  // namespace scryva

@@ -1,0 +1,191 @@
+#pragma once
+// Half-open rectangles: FixedRect in 16.16 user or device space, IntRect in device pixels, and
+// the 64-bit WideRect of the viewer's document space.
+//
+// A rectangle holds (x, y) when x0 <= x < x1 and y0 <= y < y1, and is empty unless x0 < x1 and
+// y0 < y1; an empty rectangle may have any coordinates, and each operation says how it
+// collapses one. The operations that FixedRect and IntRect share are templates over both.
+// Several exist in two forms that clamp differently: the "Saturated" forms clamp to the full
+// 32-bit range, the "Symmetric" ones to kFixedMin..kFixedMax; each caller uses the one its
+// arithmetic needs.
+
+#include <algorithm>
+#include <concepts>
+#include <cstdint>
+
+#include "runtime/fixed.h"
+#include "runtime/wrapping_int.h"
+
+namespace scryva {
+
+struct FixedRect {
+  Fixed x0 = 0;
+  Fixed y0 = 0;
+  Fixed x1 = 0;
+  Fixed y1 = 0;
+
+  friend constexpr bool operator==(const FixedRect&, const FixedRect&) = default;
+};
+
+struct IntRect {
+  int32_t x0 = 0;
+  int32_t y0 = 0;
+  int32_t x1 = 0;
+  int32_t y1 = 0;
+
+  friend constexpr bool operator==(const IntRect&, const IntRect&) = default;
+};
+
+struct WideRect {
+  int64_t x0 = 0;
+  int64_t y0 = 0;
+  int64_t x1 = 0;
+  int64_t y1 = 0;
+
+  friend constexpr bool operator==(const WideRect&, const WideRect&) = default;
+};
+
+// A row region of the span painters: a rectangle and two further x coordinates.
+struct RowRegion {
+  IntRect rect;
+  int32_t xa = 0;
+  int32_t xb = 0;
+};
+
+// Everything a clip can hold. The engine context's clip uses 0x80000000 for the minima.
+inline constexpr FixedRect kUnboundedRect{kFixedMin, kFixedMin, kFixedMax, kFixedMax};
+
+template <class R>
+concept Rect32 = std::same_as<R, FixedRect> || std::same_as<R, IntRect>;
+
+template <Rect32 R>
+constexpr bool RectIsEmpty(const R& r) {
+  return !(r.x0 < r.x1 && r.y0 < r.y1);
+}
+
+// All four coordinates equal; empty rectangles compare by their coordinates too.
+template <Rect32 R>
+constexpr bool RectEqual(const R& r, const R& s) {
+  return r == s;
+}
+
+// The overlap. An empty one keeps its minima at the larger minima and gets zero width or
+// height there, so {0,0,10,10} and {20,20,30,30} meet in {20,20,20,20}.
+template <Rect32 R>
+constexpr R IntersectRect(const R& r, const R& s) {
+  R out;
+  out.x0 = std::max(r.x0, s.x0);
+  out.y0 = std::max(r.y0, s.y0);
+  out.x1 = std::max(std::min(r.x1, s.x1), out.x0);
+  out.y1 = std::max(std::min(r.y1, s.y1), out.y0);
+  return out;
+}
+
+template <Rect32 R>
+constexpr void IntersectRectInPlace(R& r, const R& s) {
+  r = IntersectRect(r, s);
+}
+
+// s when r is empty (whatever s is), r when s is empty, else the smallest rectangle holding
+// both.
+template <Rect32 R>
+constexpr R UnionRect(const R& r, const R& s) {
+  if (RectIsEmpty(r)) return s;
+  if (RectIsEmpty(s)) return r;
+  return {std::min(r.x0, s.x0), std::min(r.y0, s.y0), std::max(r.x1, s.x1),
+          std::max(r.y1, s.y1)};
+}
+
+// An empty inner rectangle is contained whatever its coordinates; edges may touch.
+template <Rect32 R>
+constexpr bool RectContainsRect(const R& outer, const R& inner) {
+  return RectIsEmpty(inner) || (inner.x0 >= outer.x0 && inner.x1 <= outer.x1 &&
+                                inner.y0 >= outer.y0 && inner.y1 <= outer.y1);
+}
+
+template <Rect32 R>
+constexpr bool RectContainsPoint(const R& r, int32_t x, int32_t y) {
+  return r.x0 <= x && x < r.x1 && r.y0 <= y && y < r.y1;
+}
+
+// Modes 0 and 2: whether r and s overlap or touch (closed comparison). Any other mode: whether
+// s contains r.
+template <Rect32 R>
+constexpr bool RectHitTest(int mode, const R& r, const R& s) {
+  if (mode == 0 || mode == 2) {
+    return !(s.x1 < r.x0) && !(s.y1 < r.y0) && !(r.x1 < s.x0) && !(r.y1 < s.y0);
+  }
+  return RectContainsRect(s, r);
+}
+
+template <Rect32 R>
+constexpr void ExtendRectToPoint(R& r, int32_t x, int32_t y) {
+  r.x0 = std::min(r.x0, x);
+  r.x1 = std::max(r.x1, x);
+  r.y0 = std::min(r.y0, y);
+  r.y1 = std::max(r.y1, y);
+}
+
+// A copy with each reversed axis swapped.
+template <Rect32 R>
+constexpr R NormalizeRect(const R& r) {
+  return {std::min(r.x0, r.x1), std::min(r.y0, r.y1), std::max(r.x0, r.x1),
+          std::max(r.y0, r.y1)};
+}
+
+// A copy; an empty one gets y1 = y0.
+template <Rect32 R>
+constexpr R CopyRectCollapseEmpty(const R& r) {
+  R out = r;
+  if (RectIsEmpty(r)) out.y1 = out.y0;
+  return out;
+}
+
+// a + b clamped to the full 32-bit range, 0x80000000 included.
+constexpr int32_t AddClamped32(int32_t a, int32_t b) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
+}
+
+// Each coordinate moved by (dx, dy), each sum clamped to 0x80000000..0x7FFFFFFF.
+template <Rect32 R>
+constexpr R OffsetRectSaturated(const R& r, int32_t dx, int32_t dy) {
+  return {AddClamped32(r.x0, dx), AddClamped32(r.y0, dy), AddClamped32(r.x1, dx),
+          AddClamped32(r.y1, dy)};
+}
+
+// The minima moved by (dx, dy) and the maxima by (-dx, -dy), with the same clamps: negative
+// amounts grow the rectangle.
+template <Rect32 R>
+constexpr R InsetRectSaturated(const R& r, int32_t dx, int32_t dy) {
+  return {AddClamped32(r.x0, dx), AddClamped32(r.y0, dy),
+          static_cast<int32_t>(std::clamp<int64_t>(int64_t{r.x1} - dx, INT32_MIN, INT32_MAX)),
+          static_cast<int32_t>(std::clamp<int64_t>(int64_t{r.y1} - dy, INT32_MIN, INT32_MAX))};
+}
+
+// Like the saturated forms, through FixedAddSaturated and FixedSubSaturated: clamps to
+// kFixedMin..kFixedMax.
+FixedRect OffsetRectSymmetric(const FixedRect& r, Fixed dx, Fixed dy);
+FixedRect InsetRectSymmetric(const FixedRect& r, Fixed dx, Fixed dy);
+
+// The region's rectangle through OffsetRectSaturated; its two further x coordinates plus dx,
+// wrapping.
+RowRegion OffsetRegion(const RowRegion& region, int32_t dx, int32_t dy);
+
+// With `coordinate_wise`, r grown by k coordinate by coordinate; otherwise grown by the reach
+// of the kernel k (its extent plus one on each side). Plain integer sums, wrapping.
+IntRect ExpandRectByKernel(const IntRect& r, const IntRect& k, bool coordinate_wise);
+
+// Whether all four coordinates lie within -0x7FFF..0x7FFF, the 16-bit device range.
+template <Rect32 R>
+constexpr bool RectFitsInt16(const R& r) {
+  const auto fits = [](int32_t v) { return v >= -0x7FFF && v <= 0x7FFF; };
+  return fits(r.x0) && fits(r.y0) && fits(r.x1) && fits(r.y1);
+}
+
+// The smallest pixel rectangle holding r: minima floored, maxima ceiled, a maximum beyond
+// 0x7FFF0000 giving 0x7FFF.
+IntRect RoundRectOutward(const FixedRect& r);
+// Each coordinate << 16 (wrapping, no clamp); an empty r gives {0, 0, 0, 0}.
+FixedRect IntRectToFixed(const IntRect& r);
+
+}  // namespace scryva

@@ -1,0 +1,128 @@
+#include "runtime/fixed_rect.h"
+
+#include <gtest/gtest.h>
+
+namespace scryva {
+namespace {
+
+TEST(FixedRectTest, EmptinessAndEquality) {
+  EXPECT_FALSE(RectIsEmpty(FixedRect{0, 0, 1, 1}));
+  EXPECT_TRUE(RectIsEmpty(FixedRect{0, 0, 0, 1}));
+  EXPECT_TRUE(RectIsEmpty(FixedRect{0, 5, 1, 1}));
+  EXPECT_TRUE(RectEqual(IntRect{1, 2, 3, 4}, IntRect{1, 2, 3, 4}));
+  // Empty rectangles compare by coordinates.
+  EXPECT_FALSE(RectEqual(IntRect{0, 0, 0, 0}, IntRect{1, 1, 1, 1}));
+}
+
+TEST(FixedRectTest, Intersect) {
+  struct Case {
+    IntRect r, s, expected;
+  };
+  const Case cases[] = {
+      {{0, 0, 10, 10}, {5, 5, 20, 20}, {5, 5, 10, 10}},
+      {{0, 0, 10, 10}, {20, 20, 30, 30}, {20, 20, 20, 20}},  // collapses at the maxima
+      {{0, 0, 10, 10}, {20, 2, 30, 8}, {20, 2, 20, 8}},      // disjoint in x only
+      {{0, 0, 10, 10}, {2, 2, 3, 3}, {2, 2, 3, 3}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IntersectRect(c.r, c.s), c.expected);
+    IntRect in_place = c.r;
+    IntersectRectInPlace(in_place, c.s);
+    EXPECT_EQ(in_place, c.expected);
+  }
+}
+
+TEST(FixedRectTest, Union) {
+  const FixedRect a{0, 0, 10, 10};
+  const FixedRect b{5, -5, 20, 8};
+  const FixedRect empty_r{7, 7, 7, 9};
+  const FixedRect empty_s{1, 2, 0, 3};
+  EXPECT_EQ(UnionRect(a, b), (FixedRect{0, -5, 20, 10}));
+  EXPECT_EQ(UnionRect(empty_r, b), b);
+  EXPECT_EQ(UnionRect(empty_r, empty_s), empty_s);  // s whatever it is
+  EXPECT_EQ(UnionRect(a, empty_s), a);
+}
+
+TEST(FixedRectTest, ContainmentAndHits) {
+  const IntRect outer{0, 0, 10, 10};
+  EXPECT_TRUE(RectContainsRect(outer, IntRect{0, 0, 10, 10}));  // edges may touch
+  EXPECT_FALSE(RectContainsRect(outer, IntRect{0, 0, 11, 10}));
+  EXPECT_TRUE(RectContainsRect(outer, IntRect{50, 50, 40, 60}));  // empty: always
+  EXPECT_TRUE(RectContainsPoint(outer, 0, 0));
+  EXPECT_FALSE(RectContainsPoint(outer, 10, 5));  // half-open
+  EXPECT_FALSE(RectContainsPoint(outer, 5, 10));
+  EXPECT_TRUE(RectContainsPoint(outer, 9, 9));
+
+  const IntRect touching{10, 10, 20, 20};
+  const IntRect apart{11, 0, 20, 10};
+  EXPECT_TRUE(RectHitTest(0, outer, touching));  // closed comparison
+  EXPECT_TRUE(RectHitTest(2, outer, touching));
+  EXPECT_FALSE(RectHitTest(0, outer, apart));
+  EXPECT_FALSE(RectHitTest(1, outer, touching));  // other modes: s contains r
+  EXPECT_TRUE(RectHitTest(1, IntRect{2, 2, 3, 3}, outer));
+}
+
+TEST(FixedRectTest, ExtendNormalizeCollapse) {
+  IntRect r{0, 0, 10, 10};
+  ExtendRectToPoint(r, -5, 20);
+  EXPECT_EQ(r, (IntRect{-5, 0, 10, 20}));
+  EXPECT_EQ(NormalizeRect(IntRect{10, 0, 0, 5}), (IntRect{0, 0, 10, 5}));
+  EXPECT_EQ(NormalizeRect(IntRect{0, 9, 5, 3}), (IntRect{0, 3, 5, 9}));
+  EXPECT_EQ(CopyRectCollapseEmpty(IntRect{0, 4, 0, 9}), (IntRect{0, 4, 0, 4}));
+  EXPECT_EQ(CopyRectCollapseEmpty(IntRect{0, 4, 1, 9}), (IntRect{0, 4, 1, 9}));
+}
+
+TEST(FixedRectTest, OffsetAndInsetClampDifferently) {
+  const FixedRect near_max{0x7FFFFFF0, 0, 0x7FFFFFF0, 0};
+  const FixedRect near_min{-0x7FFFFFF0, 0, -0x7FFFFFF0, 0};
+  EXPECT_EQ(OffsetRectSaturated(near_max, 0x100, 0).x0, 0x7FFFFFFF);
+  EXPECT_EQ(OffsetRectSaturated(near_min, -0x100, 0).x0, INT32_MIN);
+  EXPECT_EQ(OffsetRectSymmetric(near_min, -0x100, 0).x0, kFixedMin);
+  EXPECT_EQ(OffsetRectSymmetric(near_max, 0x100, 0).x1, kFixedMax);
+
+  EXPECT_EQ(InsetRectSaturated(IntRect{0, 0, 10, 10}, 2, 3), (IntRect{2, 3, 8, 7}));
+  EXPECT_EQ(InsetRectSaturated(IntRect{0, 0, 10, 10}, -2, -3), (IntRect{-2, -3, 12, 13}));
+  EXPECT_EQ(InsetRectSaturated(IntRect{0, 0, INT32_MAX, INT32_MIN}, -5, 5),
+            (IntRect{-5, 5, INT32_MAX, INT32_MIN}));
+  EXPECT_EQ(InsetRectSymmetric(FixedRect{0, 0, 10, 10}, 2, 3), (FixedRect{2, 3, 8, 7}));
+  // Growing by 0x80000000 moves the maxima up, not down.
+  EXPECT_EQ(InsetRectSymmetric(FixedRect{0, 0, 10, 10}, INT32_MIN, 0).x1, kFixedMax);
+
+  const RowRegion region{{0, 0, 10, 10}, 3, 0x7FFFFFFF};
+  const RowRegion moved = OffsetRegion(region, 1, 2);
+  EXPECT_EQ(moved.rect, (IntRect{1, 2, 11, 12}));
+  EXPECT_EQ(moved.xa, 4);
+  EXPECT_EQ(moved.xb, INT32_MIN);  // the further coordinates wrap
+}
+
+TEST(FixedRectTest, ExpandByKernel) {
+  const IntRect r{10, 20, 30, 40};
+  const IntRect k{-1, -2, 2, 3};
+  EXPECT_EQ(ExpandRectByKernel(r, k, true), (IntRect{9, 18, 32, 43}));
+  // By the reach: x grows by 2 - (-1) + 1 = 4, y by 3 - (-2) + 1 = 6.
+  EXPECT_EQ(ExpandRectByKernel(r, k, false), (IntRect{6, 14, 34, 46}));
+  // Plain sums wrap.
+  EXPECT_EQ(ExpandRectByKernel(IntRect{0, 0, INT32_MAX, 0}, IntRect{0, 0, 1, 0}, true).x1,
+            INT32_MIN);
+}
+
+TEST(FixedRectTest, Int16RangeAndRounding) {
+  EXPECT_TRUE(RectFitsInt16(IntRect{-0x7FFF, 0, 0x7FFF, 0}));
+  EXPECT_FALSE(RectFitsInt16(IntRect{-0x8000, 0, 0, 0}));
+  EXPECT_FALSE(RectFitsInt16(IntRect{0, 0, 0, 0x8000}));
+
+  EXPECT_EQ(RoundRectOutward(FixedRect{0x18000, -0x8000, 0x18000, 0x7FFF8000}),
+            (IntRect{1, -1, 2, 0x7FFF}));
+  EXPECT_EQ(RoundRectOutward(FixedRect{0x10000, 0x20000, 0x30000, 0x7FFF0000}),
+            (IntRect{1, 2, 3, 0x7FFF}));
+  EXPECT_EQ(RoundRectOutward(FixedRect{-0x18000, -0x10000, -0x18000, -0x7FFFFFFF}),
+            (IntRect{-2, -1, -1, -0x7FFF}));
+  EXPECT_EQ(RoundRectOutward(kUnboundedRect), (IntRect{-0x8000, -0x8000, 0x7FFF, 0x7FFF}));
+
+  EXPECT_EQ(IntRectToFixed(IntRect{1, -2, 3, 4}), (FixedRect{0x10000, -0x20000, 0x30000, 0x40000}));
+  EXPECT_EQ(IntRectToFixed(IntRect{5, 5, 5, 9}), (FixedRect{0, 0, 0, 0}));
+  EXPECT_EQ(IntRectToFixed(IntRect{0, 0, 0x10000, 1}).x1, 0);  // no clamp: wraps
+}
+
+}  // namespace
+}  // namespace scryva

@@ -1,0 +1,192 @@
+#!/usr/bin/env python3
+"""Compares the decode filters with qpdf over a corpus of PDF files.
+
+For every stream whose filters are all among FlateDecode, LZWDecode, ASCII85Decode,
+ASCIIHexDecode and RunLengthDecode (with their DecodeParms), the raw stream data as qpdf reads
+it is decoded with `scryva-tool decode` and compared byte for byte with qpdf's own decoded data
+(qpdf --json with --decode-level=none and then specialized, the same data that
+`qpdf --show-object=N --filtered-stream-data` prints). Where qpdf gives up on a stream
+(corrupt data), what `--filtered-stream-data` prints despite its warning is compared, and
+counted apart. Until the engine opens documents itself this checks the filters only; the
+stream data of whole documents is compared once `scryva-tool stream` exists.
+
+Usage: tools/check_filter_corpus.py [--tool PATH] [--corpus DIR] [--jobs N] [--verbose]
+"""
+
+import argparse
+import concurrent.futures
+import csv
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+SUPPORTED = {"/FlateDecode", "/LZWDecode", "/ASCII85Decode", "/ASCIIHexDecode", "/RunLengthDecode"}
+PARAMETER_KEYS = ("/Predictor", "/Columns", "/BitsPerComponent", "/Colors", "/EarlyChange")
+
+
+def qpdf_streams(path, password, directory, decode_level):
+    prefix = os.path.join(directory, decode_level)
+    command = ["qpdf", "--json=2", "--json-key=qpdf", "--json-stream-data=file",
+               "--json-stream-prefix=" + prefix, "--decode-level=" + decode_level, path]
+    if password:
+        command.insert(1, "--password=" + password)
+    result = subprocess.run(command, capture_output=True, timeout=300)
+    if result.returncode not in (0, 3):  # 3: done, with warnings
+        return None
+    return json.loads(result.stdout.decode("utf-8", "surrogateescape"))["qpdf"][1]
+
+
+def resolve(objects, value):
+    while isinstance(value, str) and value.endswith(" R"):
+        value = objects.get("obj:" + value, {}).get("value")
+    return value
+
+
+def filter_arguments(objects, dictionary):
+    """The scryva-tool decode arguments for a stream dictionary, or None if unsupported."""
+    filters = resolve(objects, dictionary.get("/Filter"))
+    parms = resolve(objects, dictionary.get("/DecodeParms"))
+    if isinstance(filters, str):
+        filters, parms = [filters], [parms]
+    if not isinstance(filters, list) or not filters:
+        return None
+    if not isinstance(parms, list):
+        parms = [parms] if len(filters) == 1 else [None] * len(filters)
+    if len(parms) != len(filters):
+        return None
+    arguments = []
+    for name, parm in zip(filters, parms):
+        name = resolve(objects, name)
+        if name not in SUPPORTED:
+            return None
+        parm = resolve(objects, parm)
+        values = []
+        if isinstance(parm, dict):
+            for key in PARAMETER_KEYS:
+                value = resolve(objects, parm.get(key))
+                if isinstance(value, int):
+                    values.append("%s=%d" % (key[1:], value))
+        arguments.append(name[1:] + (":" + ",".join(values) if values else ""))
+    return arguments
+
+
+def chain_label(arguments):
+    labels = []
+    for argument in arguments:
+        name, _, text = argument.partition(":")
+        parameters = dict(item.split("=") for item in text.split(",") if item)
+        predictor = parameters.get("Predictor", "1")
+        labels.append(name + ("" if predictor == "1" else " (predictor %s)" % predictor))
+    return ", ".join(labels)
+
+
+def check_file(tool, path, password):
+    outcome = {"file": os.path.basename(path), "streams": 0, "same": 0, "different": [],
+               "qpdf_undecodable": [], "qpdf_failed": False, "filters": {}}
+    with tempfile.TemporaryDirectory(prefix="scryva-corpus-") as directory:
+        try:
+            raw = qpdf_streams(path, password, directory, "none")
+            decoded = qpdf_streams(path, password, directory, "specialized")
+        except (subprocess.TimeoutExpired, ValueError, KeyError, IndexError):
+            raw = decoded = None
+        if raw is None or decoded is None:
+            outcome["qpdf_failed"] = True
+            return outcome
+        for key, entry in raw.items():
+            stream = entry.get("stream")
+            if not stream or "datafile" not in stream:
+                continue
+            arguments = filter_arguments(raw, stream["dict"])
+            if arguments is None:
+                continue
+            outcome["streams"] += 1
+            reference = decoded.get(key, {}).get("stream", {})
+            warned = "/Filter" in reference.get("dict", {}) or "datafile" not in reference
+            chain = chain_label(arguments)
+            outcome["filters"][chain] = outcome["filters"].get(chain, 0) + 1
+            with open(stream["datafile"], "rb") as raw_file:
+                result = subprocess.run([tool, "decode"] + arguments, stdin=raw_file,
+                                        capture_output=True, timeout=300)
+            if warned:
+                number = key[4:].split()[0] + "," + key[4:].split()[1]
+                command = ["qpdf", "--show-object=" + number, "--filtered-stream-data", path]
+                if password:
+                    command.insert(1, "--password=" + password)
+                expected = subprocess.run(command, capture_output=True, timeout=300).stdout
+                outcome["qpdf_undecodable"].append(
+                    "%s %s %s: ours %d bytes, qpdf %d bytes with a warning, %s" %
+                    (outcome["file"], key[4:], " ".join(arguments), len(result.stdout),
+                     len(expected), "same" if result.stdout == expected else "different"))
+                continue
+            with open(reference["datafile"], "rb") as reference_file:
+                expected = reference_file.read()
+            if result.returncode == 0 and result.stdout == expected:
+                outcome["same"] += 1
+                continue
+            ours = result.stdout
+            first = next((i for i, (a, b) in enumerate(zip(ours, expected)) if a != b),
+                         min(len(ours), len(expected)))
+            outcome["different"].append(
+                "%s %s %s: ours %d bytes%s, qpdf %d bytes, first difference at %d" %
+                (outcome["file"], key[4:], " ".join(arguments), len(ours),
+                 " (" + result.stderr.decode(errors="replace").strip() + ")"
+                 if result.returncode else "", len(expected), first))
+    return outcome
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--tool", default=os.path.join(root, "build/release/tools/scryva-tool"))
+    parser.add_argument("--corpus", default=os.path.join(root, "../shared/corpus/pdfjs"))
+    parser.add_argument("--jobs", type=int, default=4)
+    parser.add_argument("--verbose", action="store_true")
+    options = parser.parse_args()
+
+    passwords = {}
+    manifest = os.path.join(options.corpus, "MANIFEST.tsv")
+    if os.path.exists(manifest):
+        with open(manifest, newline="") as file:
+            for row in csv.DictReader(file, delimiter="\t"):
+                passwords[row["file"]] = row.get("password") or ""
+    files = sorted(f for f in os.listdir(options.corpus) if f.lower().endswith(".pdf"))
+
+    totals = {"files": 0, "streams": 0, "same": 0, "different": 0, "qpdf_undecodable": 0,
+              "qpdf_failed": 0}
+    differences = []
+    undecodable = []
+    filters = {}
+    with concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
+        futures = [pool.submit(check_file, options.tool, os.path.join(options.corpus, f),
+                               passwords.get(f, "")) for f in files]
+        for future in futures:
+            outcome = future.result()
+            totals["files"] += 1
+            totals["qpdf_failed"] += outcome["qpdf_failed"]
+            for key in ("streams", "same"):
+                totals[key] += outcome[key]
+            totals["qpdf_undecodable"] += len(outcome["qpdf_undecodable"])
+            undecodable += outcome["qpdf_undecodable"]
+            for chain, count in outcome["filters"].items():
+                filters[chain] = filters.get(chain, 0) + count
+            totals["different"] += len(outcome["different"])
+            differences += outcome["different"]
+            if options.verbose:
+                print("%s: %d streams, %d same, %d different" %
+                      (outcome["file"], outcome["streams"], outcome["same"],
+                       len(outcome["different"])), flush=True)
+    for chain, count in sorted(filters.items(), key=lambda item: -item[1]):
+        print("compared %6d x %s" % (count, chain))
+    for line in undecodable:
+        print("qpdf-warned: " + line)
+    for line in differences:
+        print("different: " + line)
+    print("files: %(files)d (qpdf failed on %(qpdf_failed)d) streams: %(streams)d same: %(same)d "
+          "different: %(different)d qpdf-warned: %(qpdf_undecodable)d" % totals)
+    return 1 if differences else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
