@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -40,6 +42,9 @@ struct BitCase {
   std::string bits;
   std::vector<uint8_t> expected;
 };
+
+// Test names carry the case; gtest need not print the bytes.
+void PrintTo(const BitCase& c, std::ostream* out) { *out << c.name; }
 
 CcittFaxParameters Params(int32_t k, int32_t columns, int32_t rows = 0) {
   CcittFaxParameters p;
@@ -155,6 +160,9 @@ struct TiffCase {
   int32_t k;
   bool byte_align;
 };
+
+// Test names carry the case; gtest need not print the bytes.
+void PrintTo(const TiffCase& c, std::ostream* out) { *out << c.name; }
 
 class CcittTiffcpCases : public ::testing::TestWithParam<TiffCase> {};
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <random>
 #include <string_view>
 #include <vector>
@@ -258,6 +260,9 @@ struct MmrFault {
   uint32_t height;
   bool expect_end_of_block;
 };
+
+// Test names carry the case; gtest need not print the bytes.
+void PrintTo(const MmrFault& c, std::ostream* out) { *out << c.name; }
 
 class Jbig2MmrFaults : public ::testing::TestWithParam<MmrFault> {};
 

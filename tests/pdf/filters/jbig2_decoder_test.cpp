@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <random>
 #include <string>
 #include <string_view>
@@ -78,6 +80,9 @@ struct PageCase {
   int32_t status;   // the decoder status; 0 for a page
   Picture expected; // with status 0
 };
+
+// Test names carry the case; gtest need not print the bytes.
+void PrintTo(const PageCase& c, std::ostream* out) { *out << c.name; }
 
 class Jbig2PageCases : public ::testing::TestWithParam<PageCase> {};
 
