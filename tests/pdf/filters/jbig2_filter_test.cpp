@@ -78,8 +78,8 @@ TEST(Jbig2FilterTest, ReadsTheGlobalsFromTheirProvider) {
 TEST(Jbig2FilterTest, MalformedStreamFailsWhenTheFilterIsBuilt) {
   testing::TestEngine engine;
   EngineContext& ctx = engine.Context();
-  std::vector<uint8_t> data = PageData();
-  data.resize(data.size() - 3);
+  const std::vector<uint8_t> whole = PageData();
+  const std::vector<uint8_t> data(whole.begin(), whole.end() - 3);
   const size_t live = engine.heap.LiveBlocks();
   auto body = [&] {
     ProviderHandle provider = testing::MakeMemoryProvider(ctx, data);
