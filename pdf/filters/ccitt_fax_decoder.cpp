@@ -150,8 +150,7 @@ CcittFaxDecoder::RowStart CcittFaxDecoder::StartRow() {
     // After a damaged row decoding resumes at the next end-of-line code; in mixed coding the
     // row after it must be one-dimensional, as it cannot lean on the damaged one.
     resync_ = false;
-    if (!ScanToEndOfLine()) return RowStart::kEnd;
-    ConsumeEndOfLine();
+    if (!ScanToEndOfLine() || !ConsumeEndOfLine()) return RowStart::kEnd;
     eols = 1;
     if (p.k > 0 && bits_.Peek(1) == 0) return RowStart::kDamaged;
   } else if (p.end_of_line && rows_completed_ == 0 && damaged_in_all_ == 0) {
@@ -160,7 +159,7 @@ CcittFaxDecoder::RowStart CcittFaxDecoder::StartRow() {
 
   for (;;) {
     if (AtEndOfLine()) {
-      ConsumeEndOfLine();
+      if (!ConsumeEndOfLine()) break;
       ++eols;
       continue;
     }
@@ -204,11 +203,15 @@ bool CcittFaxDecoder::ScanToEndOfLine() {
   }
 }
 
-void CcittFaxDecoder::ConsumeEndOfLine() {
-  // Only called where a set bit follows, so the loops end.
-  while (bits_.Peek(8) == 0) bits_.Skip(8);
+bool CcittFaxDecoder::ConsumeEndOfLine() {
+  // The 0 bits may run to the end of the data: then there is no code, only padding.
+  while (bits_.Peek(8) == 0) {
+    if (bits_.Exhausted()) return false;
+    bits_.Skip(8);
+  }
   while (bits_.Peek(1) == 0) bits_.Skip(1);
   bits_.Skip(1);
+  return true;
 }
 
 bool CcittFaxDecoder::TakeDamagedRow(bool at_row_start) {

@@ -83,7 +83,7 @@ class CcittFaxDecoder {
   RowStart StartRow();
   bool ScanToEndOfLine();
   bool AtEndOfLine();
-  void ConsumeEndOfLine();
+  bool ConsumeEndOfLine();
   bool TakeDamagedRow(bool at_row_start);
   void RenderRow(const FaxChangeList& row);
   void RenderWhiteRow();

@@ -140,6 +140,23 @@ TEST(CcittFaxDecoderTest, InvalidModeCodeIsMalformed) {
   EXPECT_RUNTIME_ERROR(ctx, DecodeAll(ctx, Params(-1, 8), input), kMalformed);
 }
 
+// 0 bits that look like the fill before an end-of-line code but run to the end of the data
+// end it: they are no code (found by fuzzing: the search for the code's 1 bit ran on into the
+// padding for ever).
+TEST(CcittFaxDecoderTest, FillRunningToTheEndOfTheDataEndsIt) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  for (int32_t k : {0, 2, -1}) {
+    CcittFaxParameters p = Params(k, 16, 4);
+    p.end_of_line = true;
+    p.damaged_rows_before_error = 3;
+    std::vector<uint8_t> data = BitsToBytes(std::string(kEndOfLine) + "1" + "10101");
+    data.resize(data.size() + 20000, 0x00);
+    MemoryFaxInput input(data, 333);
+    EXPECT_NO_ENGINE_ERROR(ctx, DecodeAll(ctx, p, input));
+  }
+}
+
 TEST(CcittFaxDecoderTest, RefusesColumnsAndRowsOutOfRange) {
   testing::TestEngine engine;
   EngineContext& ctx = engine.Context();
