@@ -119,6 +119,22 @@ double PdfimagesSeconds(const std::string& pdf, const std::string& page, int rep
   return seconds;
 }
 
+// jbig2dec decoding the same raw stream: a decoder-only reference for JBIG2.
+double Jbig2decSeconds(const std::vector<uint8_t>& data, int repeats) {
+  char pattern[] = "/tmp/scryva-bench-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  const std::string input = dir + "/page.jb2";
+  if (FILE* file = std::fopen(input.c_str(), "wb")) {
+    std::fwrite(data.data(), 1, data.size(), file);
+    std::fclose(file);
+  }
+  const std::string command =
+      "jbig2dec -q -e -t pbm -o " + dir + "/out.pbm " + input + " >/dev/null 2>&1";
+  const double seconds = scryva::bench::BestSeconds(repeats, [&] { std::system(command.c_str()); });
+  std::system(("rm -rf " + dir).c_str());
+  return seconds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,9 +186,14 @@ int main(int argc, char** argv) {
     const std::string page = PageOf(c.file, c.fields[0]);
     const double theirs = PdfimagesSeconds(c.file, page, 5);
     const std::string name = c.file.substr(c.file.rfind('/') + 1) + " obj " + c.fields[0];
-    std::printf("%-8s %-34s %9zu %11zu %12.2f %14.2f %7.2f\n",
-                c.fields[1] == "JBIG2Decode" ? "jbig2" : "ccitt", name.c_str(), c.data.size(),
-                bytes, ours * 1e3, theirs * 1e3, ours / theirs);
+    const bool jbig2 = c.fields[1] == "JBIG2Decode";
+    std::printf("%-8s %-34s %9zu %11zu %12.2f %14.2f %7.2f\n", jbig2 ? "jbig2" : "ccitt",
+                name.c_str(), c.data.size(), bytes, ours * 1e3, theirs * 1e3, ours / theirs);
+    if (jbig2 && std::system("command -v jbig2dec >/dev/null 2>&1") == 0) {
+      const double jbig2dec = Jbig2decSeconds(c.data, 5);
+      std::printf("%-8s %-34s %9s %11s %12.2f %14.2f %7.2f   (beside jbig2dec on the raw stream)\n",
+                  "", "", "", "", ours * 1e3, jbig2dec * 1e3, ours / jbig2dec);
+    }
   }
   std::printf("ratio = engine decode time / pdfimages time for the image's page (pdfimages also\n"
               "parses the file and writes the image; the engine decodes the raw stream only)\n");

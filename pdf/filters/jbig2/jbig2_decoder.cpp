@@ -38,10 +38,10 @@ void Jbig2Decoder::DecodePage() {
     }
     ThrowError(ctx_, *error);
   }
-  const Jbig2Bitmap* first = FirstPageBitmap();
+  Jbig2Bitmap* first = FirstPage();
   if (first == nullptr) ThrowRuntimeError(ctx_, kOutOfRange);
   // PDF image samples have 1 for white.
-  const_cast<Jbig2Bitmap*>(first)->Invert();
+  first->Invert();
   page_ = first;
 }
 
@@ -49,10 +49,10 @@ void Jbig2Decoder::DecodeAll() {
   ParseSegmentHeaders();
   DecodeSegments();
   // Without a page information segment there is no page to show.
-  if (FirstPageBitmap() == nullptr) Jbig2Fail(ctx_, kJbig2BadPage);
+  if (FirstPage() == nullptr) Jbig2Fail(ctx_, kJbig2BadPage);
 }
 
-const Jbig2Bitmap* Jbig2Decoder::FirstPageBitmap() const {
+Jbig2Bitmap* Jbig2Decoder::FirstPage() const {
   for (uint32_t i = 0; i < page_count_; ++i) {
     if (pages_[i].bitmap) return pages_[i].bitmap.Get();
   }

@@ -34,7 +34,7 @@ class Jbig2Decoder {
   // Failures are errors of kJbig2StatusDomain with the status as their code.
   void DecodeAll();
   // The page bitmap of the first page record that has one, or null.
-  const Jbig2Bitmap* FirstPageBitmap() const;
+  const Jbig2Bitmap* FirstPageBitmap() const { return FirstPage(); }
 
   Jbig2Heap& Heap() { return heap_; }
   size_t GlobalCount() const { return globals_.count; }
@@ -54,6 +54,7 @@ class Jbig2Decoder {
     uint32_t index;
   };
 
+  Jbig2Bitmap* FirstPage() const;
   void Append(SegmentList& list, Jbig2Segment* segment);
   void ParseSegmentHeaders();
   void ParseList(std::span<const uint8_t> data, SegmentList& list, bool global);

@@ -37,7 +37,7 @@ class Jbig2Heap {
   template <class T, class... Args>
   T* New(Args&&... args) {
     void* block = Allocate(sizeof(T));
-    // The heap's own blocks are released with the pool should the constructor throw.
+    // Should the constructor throw, the block stays in the pool and goes with the heap.
     return ::new (block) T(std::forward<Args>(args)...);
   }
   template <class T>
