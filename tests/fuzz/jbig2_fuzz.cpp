@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> page(data + 2 + globals_size, rest - globals_size);
   // Small pages keep each run quick; the limit's refusal is itself a path worth running.
   scryva::Jbig2Limits limits;
-  limits.max_bitmap_bytes = 1 << 20;
+  limits.max_bitmap_bytes = 1 << 18;
   scryva::Jbig2Decoder decoder(ctx, globals, page, limits);
   const auto error = scryva::TryRun(ctx, [&] { decoder.DecodePage(); });
   if (error && !error->IsRuntime(scryva::kOutOfRange) && !error->IsRuntime(scryva::kOutOfMemory)) {

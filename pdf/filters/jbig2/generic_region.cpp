@@ -172,6 +172,9 @@ void DecodeWithTemplate(MqDecoder& mq, Jbig2ContextStore& contexts,
 
 void Decode(MqDecoder& mq, Jbig2ContextStore& contexts, const Jbig2GenericParameters& p,
             Jbig2Bitmap& bitmap, bool allow_fast) {
+  // An empty region has nothing to decode (its typical-prediction decisions would set no
+  // pixel).
+  if (bitmap.Width() == 0 || bitmap.Height() == 0) return;
   switch (p.template_id) {
     case 0: DecodeWithTemplate<0>(mq, contexts, p, bitmap, allow_fast); break;
     case 1: DecodeWithTemplate<1>(mq, contexts, p, bitmap, allow_fast); break;

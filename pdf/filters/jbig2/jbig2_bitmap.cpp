@@ -56,7 +56,10 @@ Jbig2BitmapHandle Jbig2AllocBitmap(Jbig2Heap& heap, int64_t width, int64_t heigh
   }
   const uint64_t row_bytes = (static_cast<uint64_t>(width) + 7) / 8;
   const uint64_t bytes = row_bytes * static_cast<uint64_t>(height);  // < 2^60: no overflow
-  if (bytes > heap.Limits().max_bitmap_bytes) Jbig2Fail(heap.Context(), kJbig2TooLarge);
+  // Each row counts as at least one byte: decoders walk the rows even of a bitmap with no
+  // columns, so a zero-width bitmap of 2^31 rows is no cheaper than a wide one.
+  const uint64_t cost = std::max<uint64_t>(row_bytes, 1) * static_cast<uint64_t>(height);
+  if (cost > heap.Limits().max_bitmap_bytes) Jbig2Fail(heap.Context(), kJbig2TooLarge);
   constexpr size_t kHeader = (sizeof(Jbig2Bitmap) + 15) & ~size_t{15};
   void* block = heap.Allocate(kHeader + static_cast<size_t>(bytes));
   auto* bitmap = ::new (block) Jbig2Bitmap();

@@ -82,6 +82,7 @@ void DecodeRefinement(MqDecoder& mq, Jbig2ContextStore& contexts,
 void Jbig2DecodeRefinementBitmap(MqDecoder& mq, Jbig2ContextStore& contexts,
                                  const Jbig2RefinementParameters& parameters,
                                  Jbig2Bitmap& bitmap) {
+  if (bitmap.Width() == 0 || bitmap.Height() == 0) return;
   // Pixels not yet decoded must read as 0 in the contexts.
   bitmap.Fill(0);
   if (parameters.template_id == 0) {

@@ -358,6 +358,8 @@ TEST(Jbig2BitmapTest, SizesAreCheckedBeforeAllocation) {
   Jbig2Heap small(ctx, Jbig2Limits{1000});
   EXPECT_JBIG2_STATUS(ctx, Jbig2AllocBitmap(small, 100, 100, 0), kJbig2TooLarge);
   EXPECT_NO_ENGINE_ERROR(ctx, Jbig2AllocBitmap(small, 80, 100, 0));
+  // Rows cost at least a byte each, also without columns.
+  EXPECT_JBIG2_STATUS(ctx, Jbig2AllocBitmap(small, 0, 1001, 0), kJbig2TooLarge);
   EXPECT_NO_ENGINE_ERROR(ctx, Jbig2AllocBitmap(small, 0, 0, 1));
 }
 
