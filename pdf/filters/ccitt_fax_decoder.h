@@ -45,7 +45,7 @@ class CcittFaxDecoder {
   void Rewind();
 
   size_t RowBytes() const { return row_bytes_; }
-  int32_t RowsDecoded() const { return rows_completed_; }
+  int64_t RowsDecoded() const { return rows_completed_; }
   size_t MemorySize() const;
 
  private:
@@ -102,9 +102,10 @@ class CcittFaxDecoder {
   bool at_end_ = false;
   bool done_ = false;
   bool resync_ = false;  // the last row was damaged: find the next end-of-line code
-  int32_t rows_completed_ = 0;
-  int32_t damaged_in_series_ = 0;
-  int32_t damaged_in_all_ = 0;
+  // 64-bit: a long stream of one-bit rows could pass 2^31 rows.
+  int64_t rows_completed_ = 0;
+  int64_t damaged_in_series_ = 0;
+  int64_t damaged_in_all_ = 0;
 };
 
 }  // namespace scryva
