@@ -53,9 +53,10 @@ int UniformNeighbourhood(const Jbig2Bitmap& ref, int64_t rx, int64_t ry) {
   return centre;
 }
 
+// The pixel-by-pixel route: every context pixel read through GetPixel.
 template <class Template>
-void DecodeRefinement(MqDecoder& mq, Jbig2ContextStore& contexts,
-                      const Jbig2RefinementParameters& p, Jbig2Bitmap& out) {
+void DecodeRefinementPerPixel(MqDecoder& mq, Jbig2ContextStore& contexts,
+                              const Jbig2RefinementParameters& p, Jbig2Bitmap& out) {
   const Jbig2Bitmap& ref = *p.reference;
   const uint32_t typical = kTypicalContext[p.template_id == 0 ? 0 : 1];
   int ltp = 0;
@@ -77,6 +78,64 @@ void DecodeRefinement(MqDecoder& mq, Jbig2ContextStore& contexts,
   }
 }
 
+// The same contexts from 3-pixel windows that slide along the row above in the bitmap and the
+// three reference rows around (x', y'): four pixel reads per pixel instead of thirteen. Bit 2 of
+// a window is the pixel left of the centre, bit 0 the one right of it.
+template <int kTemplate>
+void DecodeRefinementWindowed(MqDecoder& mq, Jbig2ContextStore& contexts,
+                              const Jbig2RefinementParameters& p, Jbig2Bitmap& out) {
+  const Jbig2Bitmap& ref = *p.reference;
+  const uint32_t typical = kTypicalContext[kTemplate];
+  auto window = [](const Jbig2Bitmap& b, int64_t x, int64_t y) {
+    return static_cast<uint32_t>((b.GetPixel(x - 1, y) << 2) | (b.GetPixel(x, y) << 1) |
+                                 b.GetPixel(x + 1, y));
+  };
+  int ltp = 0;
+  for (uint32_t y = 0; y < out.Height(); ++y) {
+    if (p.tpgron) ltp ^= mq.Decode(contexts[typical]);
+    const int64_t yy = y;
+    const int64_t ry = yy - p.reference_dy;
+    int64_t rx = -static_cast<int64_t>(p.reference_dx);
+    uint32_t above = window(out, 0, yy - 1);
+    uint32_t r_above = window(ref, rx, ry - 1);
+    uint32_t r_centre = window(ref, rx, ry);
+    uint32_t r_below = window(ref, rx, ry + 1);
+    uint32_t left = 0;
+    for (uint32_t x = 0; x < out.Width(); ++x, ++rx) {
+      uint32_t pixel;
+      if (ltp != 0 && (r_above & r_centre & r_below) == 7) {
+        pixel = 1;
+      } else if (ltp != 0 && (r_above | r_centre | r_below) == 0) {
+        pixel = 0;
+      } else {
+        uint32_t context;
+        if constexpr (kTemplate == 0) {
+          context = left | ((above & 1) << 1) | (((above >> 1) & 1) << 2) |
+                    (static_cast<uint32_t>(out.GetPixel(x + p.at[0].x, yy + p.at[0].y)) << 3) |
+                    ((r_below & 1) << 4) | (((r_below >> 1) & 1) << 5) |
+                    (((r_below >> 2) & 1) << 6) | ((r_centre & 1) << 7) |
+                    (((r_centre >> 1) & 1) << 8) | (((r_centre >> 2) & 1) << 9) |
+                    ((r_above & 1) << 10) | (((r_above >> 1) & 1) << 11) |
+                    (static_cast<uint32_t>(ref.GetPixel(rx + p.at[1].x, ry + p.at[1].y)) << 12);
+        } else {
+          context = left | ((above & 1) << 1) | (((above >> 1) & 1) << 2) |
+                    (((above >> 2) & 1) << 3) | ((r_below & 1) << 4) |
+                    (((r_below >> 1) & 1) << 5) | ((r_centre & 1) << 6) |
+                    (((r_centre >> 1) & 1) << 7) | (((r_centre >> 2) & 1) << 8) |
+                    (((r_above >> 1) & 1) << 9);
+        }
+        pixel = static_cast<uint32_t>(mq.Decode(contexts[context]));
+      }
+      if (pixel != 0) out.SetPixel(x, y, 1);
+      left = pixel;
+      above = ((above << 1) | static_cast<uint32_t>(out.GetPixel(int64_t{x} + 2, yy - 1))) & 7;
+      r_above = ((r_above << 1) | static_cast<uint32_t>(ref.GetPixel(rx + 2, ry - 1))) & 7;
+      r_centre = ((r_centre << 1) | static_cast<uint32_t>(ref.GetPixel(rx + 2, ry))) & 7;
+      r_below = ((r_below << 1) | static_cast<uint32_t>(ref.GetPixel(rx + 2, ry + 1))) & 7;
+    }
+  }
+}
+
 }  // namespace
 
 void Jbig2DecodeRefinementBitmap(MqDecoder& mq, Jbig2ContextStore& contexts,
@@ -86,9 +145,21 @@ void Jbig2DecodeRefinementBitmap(MqDecoder& mq, Jbig2ContextStore& contexts,
   // Pixels not yet decoded must read as 0 in the contexts.
   bitmap.Fill(0);
   if (parameters.template_id == 0) {
-    DecodeRefinement<RefinementTemplate0>(mq, contexts, parameters, bitmap);
+    DecodeRefinementWindowed<0>(mq, contexts, parameters, bitmap);
   } else {
-    DecodeRefinement<RefinementTemplate1>(mq, contexts, parameters, bitmap);
+    DecodeRefinementWindowed<1>(mq, contexts, parameters, bitmap);
+  }
+}
+
+void Jbig2DecodeRefinementBitmapPerPixel(MqDecoder& mq, Jbig2ContextStore& contexts,
+                                         const Jbig2RefinementParameters& parameters,
+                                         Jbig2Bitmap& bitmap) {
+  if (bitmap.Width() == 0 || bitmap.Height() == 0) return;
+  bitmap.Fill(0);
+  if (parameters.template_id == 0) {
+    DecodeRefinementPerPixel<RefinementTemplate0>(mq, contexts, parameters, bitmap);
+  } else {
+    DecodeRefinementPerPixel<RefinementTemplate1>(mq, contexts, parameters, bitmap);
   }
 }
 

@@ -29,6 +29,12 @@ void Jbig2DecodeRefinementBitmap(MqDecoder& mq, Jbig2ContextStore& contexts,
                                  const Jbig2RefinementParameters& parameters,
                                  Jbig2Bitmap& bitmap);
 
+// The same, every context pixel read one by one: for checks that the sliding windows of the
+// routine above form the same contexts.
+void Jbig2DecodeRefinementBitmapPerPixel(MqDecoder& mq, Jbig2ContextStore& contexts,
+                                         const Jbig2RefinementParameters& parameters,
+                                         Jbig2Bitmap& bitmap);
+
 // The refinement region segment (types 40, 42, 43).
 void Jbig2DecodeRefinementRegion(Jbig2Decoder& decoder, Jbig2Segment& segment,
                                  Jbig2PageRecord* page);

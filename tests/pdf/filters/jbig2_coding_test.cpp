@@ -16,6 +16,7 @@
 #include "pdf/filters/jbig2/jbig2_status.h"
 #include "pdf/filters/jbig2/mmr_decoder.h"
 #include "pdf/filters/jbig2/mq_decoder.h"
+#include "pdf/filters/jbig2/refinement_region.h"
 #include "tests/pdf/filters/jbig2_test_stream.h"
 #include "tests/support/test_engine.h"
 
@@ -194,6 +195,54 @@ TEST(Jbig2GenericTest, DataCutShortDecodesLikeMarkedData) {
       results.emplace_back(bitmap->Data(), bitmap->Data() + bitmap->ByteSize());
     }
     EXPECT_EQ(results[0], results[1]);
+  };
+  EXPECT_NO_ENGINE_ERROR(ctx, body());
+}
+
+// The sliding windows of the refinement routine form the same contexts as reading every
+// pixel: for both templates, with typical prediction, moved adaptive pixels and references
+// offset in both directions.
+TEST(Jbig2RefinementTest, WindowedRoutineMatchesPixelByPixelDecoding) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  std::mt19937 random(17);
+  std::vector<uint8_t> data(4000);
+  for (uint8_t& b : data) b = static_cast<uint8_t>(random() & 0x7F);
+  auto body = [&] {
+    Jbig2Heap heap(ctx, {});
+    // A reference with solid areas (where typical prediction applies) and noise.
+    Jbig2BitmapHandle reference = Jbig2AllocBitmap(heap, 37, 29, 0);
+    for (uint32_t y = 0; y < 29; ++y)
+      for (uint32_t x = 0; x < 37; ++x)
+        reference->SetPixel(x, y, (x > 10 && x < 25 && y > 5) || (random() % 7 == 0));
+    for (int template_id = 0; template_id < 2; ++template_id) {
+      for (bool tpgron : {false, true}) {
+        for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{3, -2}, std::pair{-4, 5}}) {
+          Jbig2RefinementParameters p;
+          p.template_id = template_id;
+          p.tpgron = tpgron;
+          p.reference = reference.Get();
+          p.reference_dx = dx;
+          p.reference_dy = dy;
+          p.at[0] = {static_cast<int8_t>(-2), static_cast<int8_t>(-1)};
+          p.at[1] = {static_cast<int8_t>(2), static_cast<int8_t>(1)};
+          std::vector<std::vector<uint8_t>> results;
+          for (int route = 0; route < 2; ++route) {
+            Jbig2BitmapHandle bitmap = Jbig2AllocBitmap(heap, 41, 31, 1);
+            Jbig2ContextStore contexts(heap, 16);
+            MqDecoder mq(data);
+            if (route == 0) {
+              Jbig2DecodeRefinementBitmap(mq, contexts, p, *bitmap);
+            } else {
+              Jbig2DecodeRefinementBitmapPerPixel(mq, contexts, p, *bitmap);
+            }
+            results.emplace_back(bitmap->Data(), bitmap->Data() + bitmap->ByteSize());
+          }
+          EXPECT_EQ(results[0], results[1]) << "template " << template_id << " tpgron " << tpgron
+                                            << " offset " << dx << "," << dy;
+        }
+      }
+    }
   };
   EXPECT_NO_ENGINE_ERROR(ctx, body());
 }
