@@ -1,22 +1,22 @@
-// libFuzzer target: the CCITT fax decoder on any parameters and data. Malformed data may end
-// the image or raise runtime code 2 (or 0 for memory); nothing else is allowed.
+// Fuzzes CCITT fax decoding on any parameters and data: the decoder alone, where malformed
+// data may end the image or raise runtime code 2 (or 0 for memory) and nothing else, and the
+// filter over it, which must drain, rewind exactly and leave no memory behind.
 //
 // Input: 7 bytes of parameters, then the coded data:
 //   [0] K: 0 -> 0, 1 -> -1, else -> the byte - 1;  [1] flags: 1 EndOfLine, 2 EncodedByteAlign,
 //   4 EndOfBlock, 8 BlackIs1;  [2..3] Columns - 1 (modulo 4096);  [4] Rows;
-//   [5] DamagedRowsBeforeError;  [6] size of the pieces the data is handed over in, plus 1.
+//   [5] DamagedRowsBeforeError;  [6] the size of the blocks the data comes in, minus 1.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <span>
 #include <vector>
 
 #include "pdf/filters/ccitt_fax_decoder.h"
-#include "platform/services.h"
-#include "runtime/engine_context.h"
-#include "runtime/try_frame.h"
+#include "pdf/filters/ccitt_fax_filter.h"
+#include "tests/fuzz/filter_fuzz_harness.h"
 
 namespace {
 
@@ -36,18 +36,12 @@ class PieceInput final : public scryva::CcittFaxInput {
   size_t at_ = 0;
 };
 
-struct Harness {
-  scryva::platform::SystemServices services;
-  std::unique_ptr<scryva::EngineContext> ctx = scryva::EngineContext::Create(nullptr, services.Get());
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Harness harness;
-  scryva::EngineContext& ctx = *harness.ctx;
+  using namespace scryva;
   if (size < 7) return 0;
-  scryva::CcittFaxParameters p;
+  CcittFaxParameters p;
   p.k = data[0] == 0 ? 0 : (data[0] == 1 ? -1 : data[0] - 1);
   p.end_of_line = (data[1] & 1) != 0;
   p.encoded_byte_align = (data[1] & 2) != 0;
@@ -56,18 +50,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   p.columns = ((data[2] << 8 | data[3]) % 4096) + 1;
   p.rows = data[4];
   p.damaged_rows_before_error = data[5];
-  PieceInput input(std::span<const uint8_t>(data + 7, size - 7), size_t{data[6]} + 1);
+  const size_t block = size_t{data[6]} + 1;
+  const fuzz::Rest input = fuzz::Skip(data, size, 7);
+
+  EngineContext& ctx = fuzz::FuzzContext();
+  PieceInput pieces(std::span<const uint8_t>(input.data, input.size), block);
   std::vector<uint8_t> buffer(4096);
-  const auto error = scryva::TryRun(ctx, [&] {
-    scryva::CcittFaxDecoder decoder(ctx, p, input);
-    // Bounded: every row consumes data or ends it, so this ends; the cap only keeps a run of
-    // all-white rows from long data short.
-    for (int blocks = 0; blocks < 100000; ++blocks) {
-      if (decoder.Decode(buffer) == 0) break;
+  const auto error = TryRun(ctx, [&] {
+    CcittFaxDecoder decoder(ctx, p, pieces);
+    size_t total = 0;
+    while (total < fuzz::kMaxOutput) {
+      const size_t n = decoder.Decode(buffer);
+      if (n == 0) break;
+      total += n;
     }
   });
-  if (error && !error->IsRuntime(scryva::kMalformed) && !error->IsRuntime(scryva::kOutOfMemory)) {
-    std::abort();
-  }
+  if (error && !error->IsRuntime(kMalformed) && !error->IsRuntime(kOutOfMemory)) std::abort();
+
+  fuzz::CheckChain(input.data, input.size, block, [&](ProviderHandle& provider) {
+    CreateCcittFaxFilter(*provider.Context(), provider, p);
+  });
   return 0;
 }
