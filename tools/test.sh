@@ -18,3 +18,5 @@ for flavour in release asan; do
       --gtest_brief=1 --gtest_filter='StackSwitch*:TaskStack*:-*DeathTest*'
   fi
 done
+echo "== fuzz =="
+"$root/tools/fuzz.sh" 10

@@ -95,6 +95,10 @@ struct RawNode {
   int first_edge = -1;
   int edge_count = 0;
   TokenHandler handler = nullptr;
+  // Kept apart from the handler: comparing a function's address with null is not a
+  // constant expression under every compiler option (the sanitizers make it a run-time
+  // test).
+  bool has_handler = false;
 };
 
 // The compressed form: chains of single children without handlers fold into suffixes.
@@ -146,7 +150,7 @@ struct Layout {
 
   // Whether a raw node folds into the suffix of the node above it.
   constexpr bool Folds(int node) const {
-    return raw[node].handler == nullptr && raw[node].edge_count == 1 &&
+    return !raw[node].has_handler && raw[node].edge_count == 1 &&
            edges[raw[node].first_edge].child != 0;
   }
 
@@ -208,12 +212,12 @@ template <size_t N>
 constexpr Layout BuildLayout(const TrieRule (&rules)[N]) {
   Layout layout;
   for (const TrieRule& rule : rules) {
-    if (rule.handler == nullptr) throw "keyword trie: rule without handler";
     const int node = layout.Walk(rule.text);
     if (!rule.immediate) {
       if (node == 0) throw "keyword trie: empty keyword";
-      if (layout.raw[node].handler != nullptr) throw "keyword trie: keyword given twice";
+      if (layout.raw[node].has_handler) throw "keyword trie: keyword given twice";
       layout.raw[node].handler = rule.handler;
+      layout.raw[node].has_handler = true;
       continue;
     }
     for (int byte = rule.first; byte <= rule.last; ++byte) {

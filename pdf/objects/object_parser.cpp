@@ -21,9 +21,13 @@ constexpr size_t kReferenceLookAhead = 32;
 void CompleteReferenceBody(InputStream& stream, OperandStack& stack) {
   const PdfValue& top = stack.Top();
   if (top.type != kValueInteger) return;
+  // Only the first kReferenceLookAhead bytes count, however many the window holds, so that
+  // the answer never depends on where the data's blocks happen to end.
   const ByteSpan ahead = stream.Peek(kReferenceLookAhead);
+  const size_t seen = ahead.size < kReferenceLookAhead ? ahead.size : kReferenceLookAhead;
+  const bool data_ends = ahead.size < kReferenceLookAhead;
   const uint8_t* p = ahead.data;
-  const uint8_t* end = ahead.data + ahead.size;
+  const uint8_t* end = ahead.data + seen;
   auto skip_white = [&] {
     const uint8_t* start = p;
     while (p < end && (kCharacterClasses[*p] & kClassWhitespace) != 0) ++p;
@@ -40,11 +44,8 @@ void CompleteReferenceBody(InputStream& stream, OperandStack& stack) {
   for (const uint8_t* d = digits; d < p; ++d) generation = generation * 10 + (*d - '0');
   if (!skip_white() || p == end || *p != 'R') return;
   ++p;
-  // R must end its token: at a delimiter, white space, or the true end of the data.
-  if (p == end ? ahead.size == kReferenceLookAhead
-               : (kCharacterClasses[*p] & kClassTokenEnd) == 0) {
-    return;
-  }
+  // R must end its token: at a delimiter, white space, or the end of the data.
+  if (p == end ? !data_ends : (kCharacterClasses[*p] & kClassTokenEnd) == 0) return;
   const int32_t number = top.payload.integer;
   stack.Pop();
   stack.PushReference(number, generation);

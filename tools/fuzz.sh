@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (in build/fuzz) and runs each for a number of
+# seconds (default 30). The corpus of each target grows in build/fuzz/corpus/<target>; an
+# empty one is seeded with a few valid streams first. Usage: tools/fuzz.sh [seconds]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-30}
+build="$root/build/fuzz"
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DSCRYVA_BUILD_FUZZ=ON \
+  -DSCRYVA_BUILD_TESTS=OFF -DSCRYVA_BUILD_BENCH=OFF >/dev/null
+ninja -C "$build" >/dev/null
+
+# Valid streams to start from; each seed begins with the parameter bytes its target reads.
+seed() {  # seed TARGET NAME PREFIX-HEX COMMAND...
+  local dir="$build/corpus/$1" name=$2 prefix=$3
+  shift 3
+  [ -e "$dir/seed-$name" ] && return 0
+  mkdir -p "$dir"
+  { printf '%b' "$(echo "$prefix" | sed 's/../\\x&/g')"; "$@" 2>/dev/null; } >"$dir/seed-$name" ||
+    rm -f "$dir/seed-$name"
+}
+text() { python3 -c 'import sys; sys.stdout.write("".join("BT /F1 %d Tf (line %d) Tj ET\n" % (i % 20, i) for i in range(300)))'; }
+if command -v python3 >/dev/null; then
+  seed flate_fuzz text 40010000 bash -c "$(declare -f text); text | python3 -c 'import sys,zlib; sys.stdout.buffer.write(zlib.compress(sys.stdin.buffer.read()))'"
+  seed flate_fuzz png 10050cff python3 -c 'import sys,zlib; sys.stdout.buffer.write(zlib.compress(bytes(b for r in range(50) for b in [r % 5] + [(r * c) % 256 for c in range(256)])))'
+  seed ascii85_fuzz text 10 bash -c "$(declare -f text); text | python3 -c 'import sys,base64; sys.stdout.buffer.write(base64.a85encode(sys.stdin.buffer.read(), wrapcol=70) + b\"~>\")'"
+  seed ascii_hex_fuzz text 10 bash -c "$(declare -f text); text | python3 -c 'import sys; sys.stdout.write(sys.stdin.buffer.read().hex() + \">\")'"
+  seed run_length_fuzz runs 10 python3 -c 'import sys; sys.stdout.buffer.write(bytes([0xF0, 65, 3, 1, 2, 3, 4, 0x81, 0, 128]))'
+  seed filter_chain_fuzz a85-flate 1029 bash -c "$(declare -f text); text | python3 -c 'import sys,zlib,base64; sys.stdout.buffer.write(base64.a85encode(zlib.compress(sys.stdin.buffer.read())) + b\"~>\")'"
+fi
+if command -v python3 >/dev/null; then
+  objects() { python3 -c 'import sys; sys.stdout.write(sys.argv[1])' "$1"; }
+  seed object_parser_fuzz dictionary 03 objects '<< /Type /Page /MediaBox [0 0 612.5 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> /S (A \(nested\) string\101\n) /H <4F60 7A> /N#20x true /Nil null >>'
+  seed object_parser_fuzz objects 85 objects $'1 0 obj\n<< /Length 3 /Filter /FlateDecode >>\nstream\r\nabc\nendstream endobj 2 0 obj [1 -2.5 +.3 /A#42 (x\\\r\ny) <>] endobj trailer\n<< /Root 1 0 R >>'
+  seed object_parser_fuzz numbers 01 objects '[2147483647 2147483648 -99999999999 3.14159 0.5 40000.5 -.5 1.2.3 - . 007 12 0 R]'
+fi
+if command -v cjpeg >/dev/null && command -v python3 >/dev/null; then
+  picture() { python3 -c 'import sys; sys.stdout.buffer.write(b"P6\n40 24\n255\n" + bytes((x * 6 + y * c * 3) % 256 for y in range(24) for x in range(40) for c in range(3)))'; }
+  seed dct_fuzz baseline 20 bash -c "$(declare -f picture); picture | cjpeg -quality 80"
+  seed dct_fuzz progressive 41 bash -c "$(declare -f picture); picture | cjpeg -progressive -restart 1"
+  seed dct_fuzz grey 62 bash -c "$(declare -f picture); picture | cjpeg -grayscale -sample 1x1"
+fi
+
+status=0
+for target in "$build"/tests/fuzz/*_fuzz; do
+  name=$(basename "$target")
+  corpus="$build/corpus/$name"
+  log="$build/$name.log"
+  mkdir -p "$corpus"
+  if "$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
+      "$corpus" >"$log" 2>&1; then
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+    echo "$name: ok, ${runs:-?} inputs in ${seconds}s, corpus $(ls "$corpus" | wc -l)"
+  else
+    echo "$name: FAILED (log: $log)"
+    tail -n 40 "$log"
+    status=1
+  fi
+done
+exit $status
