@@ -69,7 +69,13 @@ void InputStream::GrowOwnBuffer(size_t total) {
   // Geometric growth: a long token gathered block by block costs linear time.
   size_t capacity = own_.Size() < 64 ? 64 : own_.Size();
   while (capacity < total) capacity = capacity > SIZE_MAX / 2 ? total : capacity * 2;
+  const size_t cursor_offset = own_active_ ? static_cast<size_t>(cursor_ - own_.Data()) : 0;
   own_.ResizeKeep(capacity);
+  // While the own buffer is the window, the window moves with it.
+  if (own_active_) {
+    cursor_ = own_.Data() + cursor_offset;
+    window_limit_ = own_.Data() + own_length_;
+  }
 }
 
 void InputStream::BeginGather() {
@@ -96,7 +102,11 @@ void InputStream::AppendFromCurrent(size_t n) {
   std::memcpy(own_.Data() + own_length_, current_->Data() + own_fill_, n);
   own_length_ += n;
   own_fill_ += n;
+  // The window grows with every copy, so that a fetch failing in the middle of a gather
+  // leaves a stream whose window, end offset and current block agree: reading resumes
+  // where it stopped.
   window_end_ += n;
+  window_limit_ = own_.Data() + own_length_;
 }
 
 void InputStream::EndGather() {

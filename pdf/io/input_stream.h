@@ -52,8 +52,11 @@ class InputStream {
   ByteSpan Window() const { return {cursor_, static_cast<size_t>(window_limit_ - cursor_)}; }
   // Moves the position (and the cursor with it) forward by n bytes.
   void Advance(uint64_t n) {
-    position_ += n;
-    if (position_ <= window_end_) cursor_ += n;
+    // The cursor follows only within the window; beyond it the next EnsureData places it.
+    // A position pushed past 2^64 - 1 stays there: the data has surely ended by then.
+    const bool in_window = position_ <= window_end_ && n <= window_end_ - position_;
+    position_ = n > UINT64_MAX - position_ ? UINT64_MAX : position_ + n;
+    if (in_window) cursor_ += n;
   }
 
   // The byte at the position, which then advances; runtime code 2 at the end of the data.

@@ -290,6 +290,10 @@ TEST_F(InputStreamTest, ADataSourceStreamSkipsWithoutReadingAndSeeks) {
     // After the end has been seen, a seek back reads again.
     stream.Seek(0);
     EXPECT_EQ(stream.ReadByte(), 'a');
+    // An absurd skip ends the data; it never wraps the position back into the window.
+    stream.Advance(UINT64_MAX);
+    EXPECT_EQ(stream.Position(), UINT64_MAX);
+    EXPECT_FALSE(stream.EnsureData(false));
   });
 }
 
@@ -309,6 +313,27 @@ TEST_F(InputStreamTest, ADecodedStreamRecoversFromAFailedFetchAtTheRightPosition
     EXPECT_EQ(stream.ReadByte(), '8');
     EXPECT_EQ(provider->rewinds, 1);
     EXPECT_EQ(stream.ReadByte(), '9');
+  });
+}
+
+// A source that fails while a peek gathers bytes from several blocks leaves the stream
+// able to go on: the same peek afterwards gives the right bytes.
+TEST_F(InputStreamTest, AFetchFailingInTheMiddleOfAPeekLeavesAConsistentStream) {
+  RunInEngine(ctx(), [&] {
+    std::string text;
+    for (int i = 0; i < 400; ++i) text.push_back(static_cast<char>('A' + i % 26));
+    for (int failing = 2; failing <= 6; ++failing) {
+      auto source = MakeCounted<testing::SmallBlockSource>(ctx(), ctx(), Bytes(text), 16);
+      DataSourceStream stream(source, 5);
+      EXPECT_EQ(stream.ReadByte(), static_cast<uint8_t>(text[5]));
+      source->fail_at_request = failing;
+      EXPECT_RUNTIME_ERROR(ctx(), stream.Peek(100), kOutOfRange);
+      const ByteSpan span = stream.Peek(100);
+      ASSERT_GE(span.size, 100u);
+      EXPECT_EQ(AsText({span.data, 100}), text.substr(6, 100));
+      stream.Advance(150);
+      EXPECT_EQ(stream.ReadByte(), static_cast<uint8_t>(text[156]));
+    }
   });
 }
 

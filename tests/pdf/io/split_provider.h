@@ -83,6 +83,7 @@ class SmallBlockSource final : public DataSource {
 
   BlockHandle GetBlock(uint64_t offset) override {
     ++requests;
+    if (requests == fail_at_request) ThrowRuntimeError(ctx_, kOutOfRange);
     if (offset >= bytes_.size()) return MakeEmptyBlock(ctx_);
     const size_t at = static_cast<size_t>(offset);
     // Blocks end at multiples of the block size, like the pages of a file.
@@ -93,6 +94,8 @@ class SmallBlockSource final : public DataSource {
   size_t MemorySize() const override { return sizeof(*this); }
 
   int requests = 0;
+  // The request with this number (counting from 1) raises runtime code 1.
+  int fail_at_request = -1;
 
  private:
   EngineContext& ctx_;
