@@ -11,14 +11,6 @@ ColorSpaceArrayView ColorSpaceArrayView::FromOperand(const Operand& operand,
   return ColorSpaceArrayView(PdfObject(*operand.ctx, operand.value, {}, document));
 }
 
-std::string_view ColorSpaceArrayView::NameAt(int64_t i) const {
-  return array_.NameAt(i).NameText();
-}
-
-std::string_view ColorSpaceArrayView::StringAt(int64_t i) const {
-  return array_.StringAt(i).StringBytes();
-}
-
 ColorSpaceArrayView ColorSpaceArrayView::ArrayAt(int64_t i) const {
   return ColorSpaceArrayView(array_.At(i));
 }

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "pdf/objects/operand_stack.h"
 #include "pdf/objects/pdf_object.h"
@@ -27,14 +26,17 @@ class ColorSpaceArrayView {
   const PdfObject& Array() const { return array_; }
   // The type code of the element at i, resolved.
   uint32_t TypeAt(int64_t i) const { return array_.At(i).Type(); }
-  std::string_view NameAt(int64_t i) const;
-  std::string_view StringAt(int64_t i) const;
+  // The name or string at i. An element reached through a reference may live only in the
+  // object answered, so the object is answered, not its bytes: its NameText or StringBytes
+  // stay valid while it lives.
+  PdfObject NameAt(int64_t i) const { return array_.NameAt(i); }
+  PdfObject StringAt(int64_t i) const { return array_.StringAt(i); }
   Fixed NumberAt(int64_t i) const { return array_.FixedAt(i); }
   PdfObject DictAt(int64_t i) const { return array_.DictionaryAt(i); }
   // A view of the array at i.
   ColorSpaceArrayView ArrayAt(int64_t i) const;
   // The name at index j of the array at i, and the element count of the array at i.
-  std::string_view NameIn(int64_t i, int64_t j) const { return ArrayAt(i).NameAt(j); }
+  PdfObject NameIn(int64_t i, int64_t j) const { return ArrayAt(i).NameAt(j); }
   size_t CountIn(int64_t i) const { return ArrayAt(i).Count(); }
 
  private:

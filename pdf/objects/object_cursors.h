@@ -33,7 +33,8 @@ class ArrayCursor {
   ChunkedSequence<PdfValue>::ConstIterator end_;
 };
 
-// A dictionary entry: the key's text and the value, resolved.
+// A dictionary entry: the key's text (valid while the dictionary's cursor or another handle
+// on it lives) and the value, resolved.
 struct DictEntry {
   std::string_view key;
   PdfObject value;

@@ -121,7 +121,8 @@ class PdfObject : public ObjectHandle {
   PdfObject AsArray() const;
   PdfObject AsName() const;
   PdfObject AsString() const;
-  // The text of a name or the bytes of a string; runtime code 2 for another type.
+  // The text of a name or the bytes of a string, valid while this object (or another handle
+  // on its block) lives; runtime code 2 for another type.
   std::string_view NameText() const;
   std::string_view StringBytes() const;
 
