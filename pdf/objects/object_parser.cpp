@@ -34,14 +34,21 @@ void CompleteReferenceBody(InputStream& stream, OperandStack& stack) {
     return p != start;
   };
   if (!skip_white()) return;
+  // The generation is an integer token, as R takes it: a sign, digits, leading zeros.
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
   const uint8_t* digits = p;
   while (p < end && *p >= '0' && *p <= '9') ++p;
-  if (p == digits || !DecimalFitsInt32(reinterpret_cast<const char*>(digits),
-                                       static_cast<size_t>(p - digits))) {
+  if (p == digits) return;
+  const uint8_t* significant = digits;
+  while (p - significant > 1 && *significant == '0') ++significant;
+  if (!DecimalFitsInt32(reinterpret_cast<const char*>(significant),
+                        static_cast<size_t>(p - significant))) {
     return;
   }
   int32_t generation = 0;
-  for (const uint8_t* d = digits; d < p; ++d) generation = generation * 10 + (*d - '0');
+  for (const uint8_t* d = significant; d < p; ++d) generation = generation * 10 + (*d - '0');
+  if (negative) generation = -generation;
   if (!skip_white() || p == end || *p != 'R') return;
   ++p;
   // R must end its token: at a delimiter, white space, or the end of the data.

@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         // One value only: what follows is not read, except the rest of a reference.
         TokenCase{"/A 1", "/A"}, TokenCase{"12 0 R", "12 0 R"}, TokenCase{"12 \n 0\tR/", "12 0 R"},
         TokenCase{"-3 0 R endobj", "-3 0 R"}, TokenCase{"12 0 Rx", "12"}, TokenCase{"12 0", "12"},
-        TokenCase{"12 R", "12"}, TokenCase{"12 -1 R", "12"}, TokenCase{"12 0 obj", "12"},
+        TokenCase{"12 R", "12"}, TokenCase{"12 -1 R", "12 -1 R"}, TokenCase{"12 +007 R", "12 7 R"},
+        TokenCase{"12 - R", "12"}, TokenCase{"12 1.0 R", "12"}, TokenCase{"12 0 obj", "12"},
         TokenCase{"1.0 0 R", "r:65536"}, TokenCase{"5" + std::string(40, ' ') + "0 R", "5"}, TokenCase{"12 99999999999 R", "12"}));
 
 // With the continue flag a whole object with its header is scanned: "obj" drops the object
