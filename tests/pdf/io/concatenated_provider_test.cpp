@@ -24,10 +24,13 @@ class StringStreamOpener final : public StreamOpener {
     ++opened;
     last_abbreviations = abbreviations;
     const std::string_view bytes = stream.StringBytes();
-    return MakeCounted<testing::SplitProvider>(ctx_, ctx_, testing::Bytes(bytes),
-                                               std::vector<size_t>{2});
+    auto provider = MakeCounted<testing::SplitProvider>(ctx_, ctx_, testing::Bytes(bytes),
+                                                        std::vector<size_t>{2});
+    provider->lazy_end = lazy_end;
+    return provider;
   }
   int opened = 0;
+  bool lazy_end = false;
   bool last_abbreviations = false;
 
  private:
@@ -73,6 +76,16 @@ TEST_F(ConcatenatedProviderTest, StreamsFollowOneAnotherWithOneSpaceBetween) {
     EXPECT_EQ(Concatenate({"(only)"}, true), "only");
     EXPECT_EQ(Concatenate({}, true), "");
     EXPECT_TRUE(opener.last_abbreviations);
+  });
+}
+
+// A stream whose provider learns of its end only from an empty block still passes on to the
+// next stream: the empty block is no end of the whole.
+TEST_F(ConcatenatedProviderTest, AnEmptyBlockEndsOnlyTheCurrentStream) {
+  opener.lazy_end = true;
+  RunInEngine(ctx(), [&] {
+    EXPECT_EQ(Concatenate({"(q)", "(Q)"}, true), "q Q");
+    EXPECT_EQ(Concatenate({"(abc)", "()", "(def)"}, false), "abcdef");
   });
 }
 

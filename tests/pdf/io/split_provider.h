@@ -31,7 +31,10 @@ class SplitProvider final : public BlockProvider {
       fail_at_fetch_ = -1;
       ThrowError(ctx_, failure_);
     }
-    if (position_ >= bytes_.size()) return MakeEmptyBlock(ctx_);
+    if (position_ >= bytes_.size()) {
+      ended_ = true;
+      return MakeEmptyBlock(ctx_);
+    }
     const std::vector<size_t>& sizes = rewinds > 0 && !sizes_after_rewind_.empty()
                                            ? sizes_after_rewind_
                                            : sizes_;
@@ -43,11 +46,16 @@ class SplitProvider final : public BlockProvider {
   }
   void Rewind() override {
     ++rewinds;
+    ended_ = false;
     position_ = 0;
     next_size_ = 0;
   }
-  bool IsAtEnd() const override { return position_ >= bytes_.size(); }
+  // With a lazy end the provider knows of its end only once it has handed out an empty
+  // block, as a decoder does that cannot tell its last byte in advance.
+  bool IsAtEnd() const override { return lazy_end ? ended_ : position_ >= bytes_.size(); }
   size_t MemorySize() const override { return sizeof(*this); }
+
+  bool lazy_end = false;
 
   // The fetch numbered `fetch` (counting every fetch so far from 1) raises `error`.
   void FailAtFetch(int fetch, ErrorRecord error) {
@@ -66,6 +74,7 @@ class SplitProvider final : public BlockProvider {
   std::vector<size_t> sizes_after_rewind_;
   size_t position_ = 0;
   size_t next_size_ = 0;
+  bool ended_ = false;
   int fail_at_fetch_ = -1;
   ErrorRecord failure_;
 };
