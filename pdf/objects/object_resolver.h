@@ -1,6 +1,9 @@
 #pragma once
 // What resolving an indirect reference needs of the document.
 
+#include <cstdint>
+
+#include "pdf/io/data_source.h"
 #include "pdf/objects/pdf_value.h"
 
 namespace scryva {
@@ -17,6 +20,11 @@ class ObjectResolver {
   // generation read from its header): the null object when the number is free or unknown.
   // The accessors compare the generation themselves. Errors of reading the file pass on.
   virtual PdfObject FetchObject(EngineContext& ctx, const PdfReference& reference) = 0;
+
+  // The bytes that the data positions of stream dictionaries point into (the file), for
+  // opening stream data; empty for a resolver without one. Positions are absolute offsets
+  // in this source.
+  virtual DataSourceHandle StreamSource() { return {}; }
 
  protected:
   ~ObjectResolver() = default;
