@@ -72,6 +72,16 @@ class CacheMap : public CacheMapBase {
     return entry == nullptr ? CountedHandle<Value>() : HandleOn(*entry);
   }
 
+  // A handle on the cached value, or an empty one; a hit moves to the most recent end. For
+  // maps whose values are found by a key other than the one they are stored under (a range
+  // found by an offset inside it), which then load and Insert by hand.
+  CountedHandle<Value> FindAndTouch(const Key& key) {
+    Entry* entry = tree_.Find(key);
+    if (entry == nullptr) return CountedHandle<Value>();
+    TouchEntry(*entry);
+    return HandleOn(*entry);
+  }
+
   // The cached value for `key`; on a miss, `load()` makes it (returning a CacheLoad<Value>)
   // and it is admitted with the clock ticks the load took. An empty loaded handle caches
   // nothing and is returned as it is. Errors of the load or of the entry's allocation reach

@@ -29,6 +29,12 @@ if command -v python3 >/dev/null; then
   seed run_length_fuzz runs 10 python3 -c 'import sys; sys.stdout.buffer.write(bytes([0xF0, 65, 3, 1, 2, 3, 4, 0x81, 0, 128]))'
   seed filter_chain_fuzz a85-flate 1029 bash -c "$(declare -f text); text | python3 -c 'import sys,zlib,base64; sys.stdout.buffer.write(base64.a85encode(zlib.compress(sys.stdin.buffer.read())) + b\"~>\")'"
 fi
+if command -v python3 >/dev/null; then
+  objects() { python3 -c 'import sys; sys.stdout.write(sys.argv[1])' "$1"; }
+  seed object_parser_fuzz dictionary 03 objects '<< /Type /Page /MediaBox [0 0 612.5 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> /S (A \(nested\) string\101\n) /H <4F60 7A> /N#20x true /Nil null >>'
+  seed object_parser_fuzz objects 85 objects $'1 0 obj\n<< /Length 3 /Filter /FlateDecode >>\nstream\r\nabc\nendstream endobj 2 0 obj [1 -2.5 +.3 /A#42 (x\\\r\ny) <>] endobj trailer\n<< /Root 1 0 R >>'
+  seed object_parser_fuzz numbers 01 objects '[2147483647 2147483648 -99999999999 3.14159 0.5 40000.5 -.5 1.2.3 - . 007 12 0 R]'
+fi
 if command -v cjpeg >/dev/null && command -v python3 >/dev/null; then
   picture() { python3 -c 'import sys; sys.stdout.buffer.write(b"P6\n40 24\n255\n" + bytes((x * 6 + y * c * 3) % 256 for y in range(24) for x in range(40) for c in range(3)))'; }
   seed dct_fuzz baseline 20 bash -c "$(declare -f picture); picture | cjpeg -quality 80"

@@ -34,6 +34,9 @@ class DataBlock : public CountedObject {
 
 using BlockHandle = CountedHandle<DataBlock>;
 
+// The longest block any source or provider hands out.
+inline constexpr size_t kMaxBlockLength = size_t{1} << 31;
+
 // Bytes the block does not own (a memory source's bytes, a constant separator). Whoever makes
 // one keeps the bytes alive for as long as the block can be referenced.
 class ViewBlock final : public DataBlock {

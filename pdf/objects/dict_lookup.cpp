@@ -1,0 +1,56 @@
+#include "pdf/objects/dict_lookup.h"
+
+#include <cstring>
+
+#include "pdf/objects/pdf_container.h"
+#include "runtime/engine_error.h"
+
+namespace scryva {
+namespace {
+
+bool NameEquals(const PdfName& name, std::string_view text) {
+  return static_cast<size_t>(name.length) == text.size() &&
+         (text.empty() || std::memcmp(name.Bytes(), text.data(), text.size()) == 0);
+}
+
+template <class Matches>
+const PdfValue* Lookup(EngineContext& ctx, const PdfValue& dictionary, Matches matches) {
+  if (dictionary.type != kValueDictionary) ThrowRuntimeError(ctx, kMalformed);
+  const ChunkedSequence<PdfValue>& values = dictionary.payload.container->values;
+  auto end = values.end();
+  for (auto it = values.begin(); it != end; ++it) {
+    const PdfValue& key = *it;
+    if (key.type != kValueName) ThrowRuntimeError(ctx, kMalformed);
+    const bool hit = matches(*key.payload.name);
+    ++it;
+    if (it == end) ThrowRuntimeError(ctx, kMalformed);  // a key without a value
+    if (hit) return &*it;
+  }
+  return &kSharedNull;
+}
+
+}  // namespace
+
+const PdfValue* DictLookup(EngineContext& ctx, const PdfValue& dictionary, std::string_view key) {
+  return Lookup(ctx, dictionary, [&](const PdfName& name) { return NameEquals(name, key); });
+}
+
+const PdfValue* DictLookupKnownKey(EngineContext& ctx, const PdfValue& dictionary, ImageKey key,
+                                   bool allow_abbreviation) {
+  const ImageKeyNames& names = kImageKeyTable[key];
+  return Lookup(ctx, dictionary, [&](const PdfName& name) {
+    return NameEquals(name, names.full) ||
+           (allow_abbreviation && NameEquals(name, names.abbreviation));
+  });
+}
+
+const PdfValue* ArrayElement(EngineContext& ctx, const PdfContainer& array, int64_t index) {
+  if (index < 0 || static_cast<uint64_t>(index) >= array.values.Count()) {
+    ThrowRuntimeError(ctx, kMalformed);
+  }
+  auto it = array.values.begin();
+  it.Advance(static_cast<std::ptrdiff_t>(index));
+  return &*it;
+}
+
+}  // namespace scryva

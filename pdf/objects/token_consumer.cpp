@@ -1,0 +1,189 @@
+#include "pdf/objects/token_consumer.h"
+
+#include "pdf/io/character_classes.h"
+#include "pdf/io/input_stream.h"
+#include "pdf/objects/container_consumers.h"
+#include "pdf/objects/object_syntax_trie.h"
+#include "pdf/objects/pdf_container.h"
+#include "pdf/objects/token_handlers.h"
+#include "runtime/engine_error.h"
+#include "runtime/stack_depth.h"
+#include "runtime/work_budget.h"
+
+namespace scryva {
+namespace {
+
+// The work one token is charged: long scans yield to other tasks every hundred tokens.
+constexpr int32_t kWorkPerToken = 10'000;
+// Values per arena block of a container being parsed.
+constexpr size_t kContainerBlockValues = 10;
+
+// Guards a recursive descent into a container: the task's stack must have room, and the
+// nesting must stay within its limit on every task alike.
+void EnterContainer(TokenConsumer& consumer) {
+  CheckStackDepth(consumer.Context());
+  if (consumer.Depth() >= kMaxNestingDepth) {
+    ThrowRuntimeError(consumer.Context(), kStackExhausted);
+  }
+}
+
+}  // namespace
+
+TokenConsumer::TokenConsumer(EngineContext& ctx, KeywordTrieView trie, bool continue_flag,
+                             bool end_callback)
+    : ctx_(ctx), continue_flag_(continue_flag), end_callback_(end_callback), trie_(trie) {}
+
+int64_t TokenConsumer::ScanPosition() const {
+  return base_position_ + static_cast<int64_t>(stream_->Position());
+}
+
+bool TokenConsumer::OnUnknown(bool /*at_end*/) { return false; }
+
+bool TokenConsumer::OnStrayDelimiter() { return SkipByteAndContinue(*this); }
+
+bool TokenConsumer::OnGreaterThan() { return SkipTwoBytesAndContinue(*this); }
+
+bool TokenConsumer::OnImageData() { return RejectToken(*this); }
+
+bool TokenConsumer::OnOpenArray() {
+  EnterContainer(*this);
+  const int64_t position = ScanPosition();
+  stream_->Advance(1);
+  Arena& arena = stack_->ValueArena();
+  PdfContainer* array = NewContainer(arena, kContainerBlockValues, position, caller_word_);
+  OperandStack contents(array->values, arena);
+  ContainerContentsConsumer nested(*this, ContainerKind::kArray);
+  StartTokenScan(nested, *stream_, contents, base_position_, caller_word_);
+  stack_->PushValue(MakeContainerValue(kValueArray, array));
+  return continue_flag_;
+}
+
+bool TokenConsumer::OnOpenDictionary(bool inline_image) {
+  EnterContainer(*this);
+  // "<<" has been consumed; an inline image's dictionary starts where it is opened.
+  const int64_t position = ScanPosition() - (inline_image ? 0 : 2);
+  Arena& arena = stack_->ValueArena();
+  PdfContainer* dictionary =
+      NewContainer(arena, kContainerBlockValues, position, caller_word_);
+  OperandStack contents(dictionary->values, arena);
+  ContainerContentsConsumer nested(
+      *this, inline_image ? ContainerKind::kInlineImageDictionary : ContainerKind::kDictionary);
+  StartTokenScan(nested, *stream_, contents, base_position_, caller_word_);
+  if (!inline_image) dictionary->stream_position = ExpectStreamKeyword(*this);
+  stack_->PushValue(MakeContainerValue(kValueDictionary, dictionary));
+  return continue_flag_;
+}
+
+void StartTokenScan(TokenConsumer& consumer, InputStream& stream, OperandStack& stack,
+                    int64_t base_position, uint32_t caller_word) {
+  consumer.stream_ = &stream;
+  consumer.stack_ = &stack;
+  consumer.base_position_ = base_position;
+  consumer.caller_word_ = caller_word;
+  RunTokenScan(consumer);
+}
+
+void RunTokenScan(TokenConsumer& consumer) {
+  EngineContext& ctx = consumer.Context();
+  do {
+    ChargeWorkBudget(ctx, kWorkPerToken);
+  } while (ScanKeywordTrie(consumer));
+}
+
+bool ScanKeywordTrie(TokenConsumer& consumer) {
+  InputStream& stream = *consumer.stream_;
+  if (!stream.EnsureData(false)) {
+    if (consumer.end_callback_) consumer.OnUnknown(true);
+    return false;
+  }
+  const KeywordTrieView& trie = consumer.trie_;
+  const TrieNode* node = &trie.nodes[0];
+  uint8_t byte = stream.CurrentByte();
+  for (;;) {
+    const TrieEntry* entry = trie.Find(*node, byte);
+    if (entry == nullptr) return consumer.OnUnknown(false);
+    if (entry->handler != nullptr) return entry->handler(consumer);
+    stream.Advance(1);
+    node = &trie.nodes[entry->child];
+    // The rest of the keyword must follow byte for byte; a keyword cut short by the end
+    // of the data is malformed. A different byte is left for the unknown-token action.
+    const char* suffix = trie.suffixes + node->suffix;
+    for (uint16_t i = 0; i < node->suffix_length; ++i) {
+      stream.EnsureData(true);
+      if (stream.CurrentByte() != static_cast<uint8_t>(suffix[i])) {
+        return consumer.OnUnknown(false);
+      }
+      stream.Advance(1);
+    }
+    if (!stream.EnsureData(false) ||
+        (kCharacterClasses[stream.CurrentByte()] & kClassTokenEnd) != 0) {
+      return node->handler != nullptr ? node->handler(consumer) : consumer.OnUnknown(false);
+    }
+    byte = stream.CurrentByte();
+  }
+}
+
+int64_t ExpectStreamKeyword(TokenConsumer& consumer) {
+  InputStream& stream = consumer.Stream();
+  stream.SkipWhileClass(kCharacterClasses, kClassWhitespace);
+  const ByteSpan keyword = stream.Peek(6);
+  if (keyword.size < 6 || std::string_view(reinterpret_cast<const char*>(keyword.data), 6) !=
+                              "stream") {
+    return 0;
+  }
+  stream.Advance(6);
+  while (stream.EnsureData(true) && (stream.CurrentByte() == ' ' || stream.CurrentByte() == '\t')) {
+    stream.Advance(1);
+  }
+  const uint8_t end = stream.CurrentByte();
+  if (end == '\n') {
+    stream.Advance(1);
+  } else if (end == '\r') {
+    stream.Advance(1);
+    if (stream.EnsureData(false) && stream.CurrentByte() == '\n') stream.Advance(1);
+  } else {
+    ThrowRuntimeError(consumer.Context(), kMalformed);
+  }
+  return consumer.ScanPosition();
+}
+
+ContainerContentsConsumer::ContainerContentsConsumer(TokenConsumer& outer, ContainerKind kind)
+    : TokenConsumer(outer.Context(), ObjectSyntaxTrie(), /*continue_flag=*/true,
+                    /*end_callback=*/true),
+      outer_(outer),
+      kind_(kind) {
+  SetDepth(outer.Depth() + 1);
+}
+
+std::optional<Rc4> ContainerContentsConsumer::StringCipher() {
+  if (kind_ == ContainerKind::kInlineImageDictionary) return std::nullopt;
+  return outer_.StringCipher();
+}
+
+bool ContainerContentsConsumer::OnUnknown(bool /*at_end*/) { return RejectToken(*this); }
+
+bool ContainerContentsConsumer::OnStrayDelimiter() { return RejectToken(*this); }
+
+bool ContainerContentsConsumer::OnGreaterThan() {
+  if (kind_ != ContainerKind::kDictionary) return SkipTwoBytesAndContinue(*this);
+  // ">>" ends the dictionary; a lone ">" is malformed.
+  InputStream& stream = Stream();
+  stream.Advance(1);
+  if (!stream.EnsureData(false) || stream.CurrentByte() != '>') RejectToken(*this);
+  stream.Advance(1);
+  return false;
+}
+
+bool ContainerContentsConsumer::OnImageData() {
+  if (kind_ == ContainerKind::kInlineImageDictionary) return false;
+  return RejectToken(*this);
+}
+
+bool ContainerContentsConsumer::OnCloseArray() {
+  if (kind_ == ContainerKind::kArray) return SkipByteAndStop(*this);
+  return RejectToken(*this);
+}
+
+bool ContainerContentsConsumer::OnReferenceKeyword() { return PushReferenceFromOperands(*this); }
+
+}  // namespace scryva

@@ -1,0 +1,113 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace scryva::platform {
+
+bool Utf16PathToUtf8(std::u16string_view path, char* out, size_t capacity) {
+  size_t used = 0;
+  auto put = [&](uint32_t byte) {
+    if (used + 1 >= capacity) return false;  // keep room for the NUL
+    out[used++] = static_cast<char>(byte);
+    return true;
+  };
+  for (size_t i = 0; i < path.size(); ++i) {
+    uint32_t unit = path[i];
+    uint32_t code = unit;
+    if (unit == 0) return false;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      if (i + 1 == path.size()) return false;
+      const uint32_t low = path[i + 1];
+      if (low < 0xDC00 || low > 0xDFFF) return false;
+      code = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+      ++i;
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      return false;
+    }
+    bool ok;
+    if (code < 0x80) {
+      ok = put(code);
+    } else if (code < 0x800) {
+      ok = put(0xC0 | (code >> 6)) && put(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      ok = put(0xE0 | (code >> 12)) && put(0x80 | ((code >> 6) & 0x3F)) &&
+           put(0x80 | (code & 0x3F));
+    } else {
+      ok = put(0xF0 | (code >> 18)) && put(0x80 | ((code >> 12) & 0x3F)) &&
+           put(0x80 | ((code >> 6) & 0x3F)) && put(0x80 | (code & 0x3F));
+    }
+    if (!ok) return false;
+  }
+  if (capacity == 0) return false;
+  out[used] = '\0';
+  return true;
+}
+
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)) {}
+
+ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    descriptor_ = std::exchange(other.descriptor_, -1);
+  }
+  return *this;
+}
+
+bool ReadOnlyFile::Open(std::u16string_view path) {
+  Close();
+  char utf8[PATH_MAX];
+  if (!Utf16PathToUtf8(path, utf8, sizeof utf8)) return false;
+  int descriptor;
+  do {
+    descriptor = ::open(utf8, O_RDONLY | O_CLOEXEC);
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) return false;
+  // A directory opens for reading but cannot be read as a file.
+  struct stat status;
+  if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+    ::close(descriptor);
+    return false;
+  }
+  descriptor_ = descriptor;
+  return true;
+}
+
+std::optional<size_t> ReadOnlyFile::ReadAt(uint64_t offset, void* buffer, size_t count) const {
+  if (descriptor_ < 0) return std::nullopt;
+  // Offsets past what off_t holds lie past the end of any file.
+  if (offset > static_cast<uint64_t>(INT64_MAX)) return size_t{0};
+  size_t done = 0;
+  while (done < count) {
+    const uint64_t at = offset + done;
+    if (at > static_cast<uint64_t>(INT64_MAX)) break;
+    const ssize_t got = ::pread(descriptor_, static_cast<char*>(buffer) + done, count - done,
+                                static_cast<off_t>(at));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (got == 0) break;  // the end of the file
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
+std::optional<uint64_t> ReadOnlyFile::Size() const {
+  if (descriptor_ < 0) return std::nullopt;
+  struct stat status;
+  if (::fstat(descriptor_, &status) != 0 || status.st_size < 0) return std::nullopt;
+  return static_cast<uint64_t>(status.st_size);
+}
+
+void ReadOnlyFile::Close() {
+  if (descriptor_ >= 0) ::close(std::exchange(descriptor_, -1));
+}
+
+}  // namespace scryva::platform
