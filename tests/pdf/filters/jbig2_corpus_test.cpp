@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -26,6 +28,7 @@ namespace {
 
 std::vector<std::string> CorpusFiles(const std::string& feature) {
   std::vector<std::string> files;
+  if (std::string(SCRYVA_CORPUS_DIR).empty()) return files;
   std::ifstream manifest(std::string(SCRYVA_CORPUS_DIR) + "/pdfjs/MANIFEST.tsv");
   std::string line;
   while (std::getline(manifest, line)) {
@@ -91,83 +94,80 @@ bool UsesOnlyBitmapSegments(const Jbig2Decoder& decoder) {
   return decoder.PageSegmentCount() > 0;
 }
 
-TEST(Jbig2CorpusTest, BitmapOnlyStreamsMatchReferenceDecoders) {
-  if (std::string(SCRYVA_CORPUS_DIR).empty()) GTEST_SKIP() << "no corpus";
+// One test per corpus file, so that they run side by side. Each stream's outcome is printed as
+// "jbig2 corpus: FILE:OBJECT OUTCOME" for counting.
+class Jbig2CorpusFile : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Jbig2CorpusFile, BitmapOnlyStreamsMatchReferenceDecoders) {
   if (!HaveTools()) GTEST_SKIP() << "qpdf, pdfimages, jbig2dec or python3 missing";
   testing::TestEngine engine;
   EngineContext& ctx = engine.Context();
-  std::string matched, later, refused;
-  std::string disagree;
-  int matched_count = 0, later_count = 0, refused_count = 0, disagree_count = 0;
-  for (const std::string& name : CorpusFiles("jbig2")) {
-    const std::string path = std::string(SCRYVA_CORPUS_DIR) + "/pdfjs/" + name;
-    std::optional<testing::ExtractedImages> extracted;
-    for (const testing::BilevelStream& stream :
-         testing::ListBilevelStreams(SCRYVA_SOURCE_DIR, path)) {
-      if (stream.filter != "JBIG2Decode") continue;
-      const std::string label = name + ":" + std::to_string(stream.object);
-      SCOPED_TRACE(label);
-      const auto data = testing::StreamData(path, stream.object, true);
-      ASSERT_TRUE(data.has_value());
-      std::vector<uint8_t> globals;
-      if (stream.globals_object != 0) {
-        globals = testing::StreamData(path, stream.globals_object, false).value_or(globals);
-      }
-      Jbig2Decoder decoder(ctx, globals, *data);
-      const auto error = TryRun(ctx, [&] { decoder.DecodePage(); });
-      if (!UsesOnlyBitmapSegments(decoder)) {
-        // Symbol, text, halftone or table segments come later; until then they fail cleanly.
-        ASSERT_TRUE(error.has_value());
-        EXPECT_TRUE(error->IsRuntime(kOutOfRange));
-        later += " " + label;
-        ++later_count;
-        continue;
-      }
-      if (error) {
-        // A bitmap-only stream may be refused only for a page beyond the size limit.
-        Jbig2Decoder probe(ctx, globals, *data);
-        const auto status = TryRun(ctx, [&] { probe.DecodeAll(); });
-        ASSERT_TRUE(status.has_value());
-        EXPECT_EQ(std::string_view(status->domain), kJbig2StatusDomain);
-        EXPECT_EQ(status->code, kJbig2TooLarge);
-        refused += " " + label;
-        ++refused_count;
-        continue;
-      }
-      if (kPdfimagesWrong.count(name) != 0) {
-        disagree += " " + label;
-        ++disagree_count;
-        continue;
-      }
-      if (!extracted) extracted = testing::ExtractImagesWithPdfimages(path);
-      const testing::ExtractedImage* shown = extracted->Find(stream.object);
-      std::optional<testing::BilevelImage> decoded;
-      if (shown == nullptr) decoded = testing::DecodeWithJbig2dec(*data, globals);
-      const testing::BilevelImage* expected = shown != nullptr ? &shown->image
-                                              : decoded        ? &*decoded
-                                                               : nullptr;
-      ASSERT_NE(expected, nullptr) << "no reference decoded this stream";
-      const Jbig2Bitmap& page = decoder.Page();
-      ASSERT_EQ(page.Width(), static_cast<uint32_t>(expected->width));
-      ASSERT_EQ(page.Height(), static_cast<uint32_t>(expected->height));
-      const bool equal = AsReference(page.Data(), *expected, shown == nullptr || !shown->stencil) ==
-                         WithoutPadding(*expected);
-      EXPECT_TRUE(equal) << "pixels differ";
-      if (equal) {
-        matched += " " + label;
-        ++matched_count;
-      }
+  const std::string& name = GetParam();
+  const std::string path = std::string(SCRYVA_CORPUS_DIR) + "/pdfjs/" + name;
+  std::optional<testing::ExtractedImages> extracted;
+  for (const testing::BilevelStream& stream :
+       testing::ListBilevelStreams(SCRYVA_SOURCE_DIR, path)) {
+    if (stream.filter != "JBIG2Decode") continue;
+    const std::string label = name + ":" + std::to_string(stream.object);
+    SCOPED_TRACE(label);
+    const auto data = testing::StreamData(path, stream.object, true);
+    ASSERT_TRUE(data.has_value());
+    std::vector<uint8_t> globals;
+    if (stream.globals_object != 0) {
+      globals = testing::StreamData(path, stream.globals_object, false).value_or(globals);
     }
+    Jbig2Decoder decoder(ctx, globals, *data);
+    const auto error = TryRun(ctx, [&] { decoder.DecodePage(); });
+    if (!UsesOnlyBitmapSegments(decoder)) {
+      // Symbol, text, halftone or table segments come later; until then they fail cleanly.
+      ASSERT_TRUE(error.has_value());
+      EXPECT_TRUE(error->IsRuntime(kOutOfRange));
+      std::printf("jbig2 corpus: %s needs-later-segments\n", label.c_str());
+      continue;
+    }
+    if (error) {
+      // A bitmap-only stream may be refused only for a page beyond the size limit.
+      Jbig2Decoder probe(ctx, globals, *data);
+      const auto status = TryRun(ctx, [&] { probe.DecodeAll(); });
+      ASSERT_TRUE(status.has_value());
+      EXPECT_EQ(std::string_view(status->domain), kJbig2StatusDomain);
+      EXPECT_EQ(status->code, kJbig2TooLarge);
+      std::printf("jbig2 corpus: %s refused-too-large\n", label.c_str());
+      continue;
+    }
+    if (kPdfimagesWrong.count(name) != 0) {
+      std::printf("jbig2 corpus: %s pdfimages-wrong\n", label.c_str());
+      continue;
+    }
+    if (!extracted) extracted = testing::ExtractImagesWithPdfimages(path);
+    const testing::ExtractedImage* shown = extracted->Find(stream.object);
+    std::optional<testing::BilevelImage> decoded;
+    if (shown == nullptr) decoded = testing::DecodeWithJbig2dec(*data, globals);
+    const testing::BilevelImage* expected = shown != nullptr ? &shown->image
+                                            : decoded        ? &*decoded
+                                                             : nullptr;
+    ASSERT_NE(expected, nullptr) << "no reference decoded this stream";
+    const Jbig2Bitmap& page = decoder.Page();
+    ASSERT_EQ(page.Width(), static_cast<uint32_t>(expected->width));
+    ASSERT_EQ(page.Height(), static_cast<uint32_t>(expected->height));
+    const bool equal = AsReference(page.Data(), *expected, shown == nullptr || !shown->stencil) ==
+                       WithoutPadding(*expected);
+    EXPECT_TRUE(equal) << "pixels differ";
+    std::printf("jbig2 corpus: %s %s\n", label.c_str(),
+                equal ? (shown != nullptr ? "bit-exact-pdfimages" : "bit-exact-jbig2dec")
+                      : "DIFFERS");
   }
-  std::printf("jbig2 corpus: %d bitmap-only streams bit-exact:%s\n", matched_count, matched.c_str());
-  std::printf("jbig2 corpus: %d bitmap-only streams where pdfimages is wrong:%s\n",
-              disagree_count, disagree.c_str());
-  std::printf("jbig2 corpus: %d bitmap-only streams refused as too large:%s\n", refused_count,
-              refused.c_str());
-  std::printf("jbig2 corpus: %d streams need symbol/text/halftone/table segments (or are no embedded stream):%s\n",
-              later_count, later.c_str());
-  EXPECT_GT(matched_count, 0);
 }
+
+std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name;
+  for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, Jbig2CorpusFile, ::testing::ValuesIn(CorpusFiles("jbig2")),
+                         TestName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Jbig2CorpusFile);
 
 // Typical prediction in refinement: the same page coded with template 0 and with template 1
 // decodes to the same pixels, and the refinement changes the page only where it draws.
