@@ -33,6 +33,9 @@ class Jbig2Heap {
   void Free(void* block) { pool_.Free(block); }
   // count x size bytes, refused with kJbig2TooLarge when the product overflows.
   void* AllocateArray(uint64_t count, uint64_t size);
+  // The same for arrays whose length comes from the data (symbol lists, context stores):
+  // refused with kJbig2TooLarge when the bytes pass the bitmap limit.
+  void* AllocateWithinLimit(uint64_t count, uint64_t size);
 
   template <class T, class... Args>
   T* New(Args&&... args) {

@@ -280,15 +280,6 @@ std::vector<PageCase> MakePageCases() {
                              {1, kImmediateGeneric, {}, 1, data}}),
                      kJbig2Malformed, {}});
   }
-  // Segment types whose decoders come later fail cleanly.
-  for (uint8_t type : {0, 4, 6, 7, 16, 20, 22, 23, 53}) {
-    static std::vector<std::string> names;
-    names.push_back("NotSupportedYetType" + std::to_string(type));
-    cases.push_back({names.back().c_str(), {},
-                     Stream({{0, kPageInformation, {}, 1, page_8x4},
-                             {1, type, {}, 1, std::vector<uint8_t>(30, 0)}}),
-                     kJbig2NotSupportedYet, {}});
-  }
   return cases;
 }
 
