@@ -13,6 +13,7 @@
 #include "pdf/filters/jbig2/jbig2_status.h"
 #include "pdf/filters/jbig2/pattern_dictionary.h"
 #include "runtime/try_frame.h"
+#include "tests/pdf/filters/jbig2_reference.h"
 #include "tests/pdf/filters/jbig2_test_coders.h"
 #include "tests/support/test_engine.h"
 
@@ -160,13 +161,18 @@ TEST_P(Jbig2GrayCode, PlanesDecodeToTheirValue) {
   std::vector<Picture> planes;
   for (int bit : c.planes) planes.push_back({bit != 0 ? "#" : "."});
   const size_t width = c.planes.size();
-  const Outcome outcome = Decode(
+  const std::vector<uint8_t> stream =
       Stream({{0, kPageInformation, {}, 1, PageInfo(static_cast<uint32_t>(width), 1)},
               {1, kPatternDictionary, {}, 1, PatternDictionary(patterns)},
               {2, kImmediateHalftone, {1}, 1,
-               Halftone(static_cast<uint32_t>(width), 1, {}, planes)}}));
+               Halftone(static_cast<uint32_t>(width), 1, {}, planes)}});
+  const Outcome outcome = Decode(stream);
   ASSERT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.page, Picture{patterns[static_cast<size_t>(c.value)][0]});
+  const Picture expected = {patterns[static_cast<size_t>(c.value)][0]};
+  EXPECT_EQ(outcome.page, expected);
+  if (const auto reference = testing::Jbig2decPicture(stream)) {
+    EXPECT_EQ(*reference, expected) << "jbig2dec";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Jbig2GrayCode,
@@ -183,6 +189,9 @@ struct HalftoneCase {
   std::vector<uint8_t> stream;
   int32_t status;
   Picture expected;
+  // jbig2dec starts every halftone region white, whatever its default pixel (the corpus's
+  // bitmap-halftone-composite.pdf shows the page that honours it).
+  bool jbig2dec_agrees = true;
 };
 
 void PrintTo(const HalftoneCase& c, std::ostream* out) { *out << c.name; }
@@ -195,6 +204,11 @@ TEST_P(Jbig2HalftoneRegions, DecodeAsExpected) {
   EXPECT_EQ(outcome.status, c.status);
   if (c.status == 0) {
     EXPECT_EQ(outcome.page, c.expected);
+    // jbig2dec agrees, where it is installed.
+    if (const auto reference = c.jbig2dec_agrees ? testing::Jbig2decPicture(c.stream)
+                                                 : std::nullopt) {
+      EXPECT_EQ(*reference, c.expected) << "jbig2dec";
+    }
   }
 }
 
@@ -251,7 +265,7 @@ std::vector<HalftoneCase> MakeHalftoneCases() {
                      Stream({{0, kPageInformation, {}, 1, PageInfo(4, 1)},
                              {1, kPatternDictionary, {}, 1, PatternDictionary({{"#."}})},
                              {2, kImmediateHalftone, {1}, 1, Halftone(4, 1, {}, {}, 1, 1)}}),
-                     0, {"#.##"}});
+                     0, {"#.##"}, false});
   }
   // Faults.
   cases.push_back({"MmrPlaneWithoutEndOfBlock",

@@ -16,6 +16,7 @@
 #include "pdf/filters/jbig2/refinement_region.h"
 #include "pdf/filters/jbig2/symbol_dictionary.h"
 #include "runtime/try_frame.h"
+#include "tests/pdf/filters/jbig2_reference.h"
 #include "tests/pdf/filters/jbig2_test_coders.h"
 #include "tests/support/test_engine.h"
 
@@ -180,11 +181,15 @@ TEST_P(Jbig2TextCorners, PlaceInstancesByTheirCorner) {
   std::vector<uint8_t> text = TextRegionHeader(8, 6, 0, 0, flags, 2);
   const std::vector<uint8_t> coded = w.Finish();
   text.insert(text.end(), coded.begin(), coded.end());
-  const Outcome outcome = Decode(Stream({{0, kPageInformation, {}, 1, PageInfo(8, 6)},
-                                         {1, kSymbolDictionary, {}, 1, DictionaryABC()},
-                                         {2, kImmediateText, {1}, 1, text}}));
+  const std::vector<uint8_t> stream = Stream({{0, kPageInformation, {}, 1, PageInfo(8, 6)},
+                                              {1, kSymbolDictionary, {}, 1, DictionaryABC()},
+                                              {2, kImmediateText, {1}, 1, text}});
+  const Outcome outcome = Decode(stream);
   ASSERT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.page, c.expected);
+  if (const auto reference = testing::Jbig2decPicture(stream)) {
+    EXPECT_EQ(*reference, c.expected) << "jbig2dec";
+  }
 }
 
 const Picture kAlongX = {"........", "........", ".####...", ".#..#...", "....#...", "........"};
@@ -225,6 +230,10 @@ TEST_P(Jbig2TextRegions, DecodeAsExpected) {
   EXPECT_EQ(outcome.status, c.status);
   if (c.status == 0) {
     EXPECT_EQ(outcome.page, c.expected);
+    // jbig2dec agrees, where it is installed.
+    if (const auto reference = testing::Jbig2decPicture(c.stream)) {
+      EXPECT_EQ(*reference, c.expected) << "jbig2dec";
+    }
   }
 }
 
