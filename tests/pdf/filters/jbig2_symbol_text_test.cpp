@@ -562,6 +562,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, Jbig2RefinedInstances,
                            return "Case" + std::to_string(case_info.index);
                          });
 
+// A Huffman-coded dictionary whose new symbol is an aggregate of two input symbols: a text
+// region of its own, coded with tables B.6, B.8, B.11 and fixed two-bit symbol IDs (four
+// symbols: A, B, C and the new one).
+TEST(Jbig2SymbolDictionaryTest, HuffmanAggregateComposesItsInstances) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  BitWriter bits;
+  HuffmanWriter::Standard(4).Put(bits, 2);   // height 2
+  HuffmanWriter::Standard(2).Put(bits, 5);   // width 5
+  HuffmanWriter::Standard(1).Put(bits, 2);   // two instances
+  HuffmanWriter::Standard(11).Put(bits, 1);  // strip T -1
+  HuffmanWriter::Standard(11).Put(bits, 1);  // strip T 0
+  HuffmanWriter::Standard(6).Put(bits, 0);
+  bits.Put(0, 2);  // A
+  bits.Put(0, 1);  // not refined
+  HuffmanWriter::Standard(8).Put(bits, 1);
+  bits.Put(1, 2);  // B
+  bits.Put(0, 1);
+  HuffmanWriter::Standard(8).PutOob(bits);
+  HuffmanWriter::Standard(2).PutOob(bits);   // end of the height class
+  HuffmanWriter::Standard(1).Put(bits, 3);   // inputs left out
+  HuffmanWriter::Standard(1).Put(bits, 1);   // the new symbol exported
+  // SDHUFF, SDREFAGG, refinement template 1.
+  std::vector<uint8_t> dictionary = {0x10, 0x03};
+  testing::PutU32(dictionary, 1);
+  testing::PutU32(dictionary, 1);
+  const std::vector<uint8_t> coded = bits.Bytes();
+  dictionary.insert(dictionary.end(), coded.begin(), coded.end());
+  const std::vector<uint8_t> data = Stream({{0, kPageInformation, {}, 1, PageInfo(4, 4)},
+                                            {1, kSymbolDictionary, {}, 1, DictionaryABC()},
+                                            {2, kSymbolDictionary, {1}, 1, dictionary}});
+  Jbig2Decoder decoder(ctx, {}, data);
+  EXPECT_NO_ENGINE_ERROR(ctx, decoder.DecodeAll());
+  EXPECT_EQ(Exported(decoder.PageSegment(2)), (std::vector<Picture>{{"#####", "#...#"}}));
+}
+
 // A symbol dictionary in the page data that goes on from a global one no region refers to:
 // the global is decoded for it.
 TEST(Jbig2SymbolDictionaryTest, PageDictionaryReachesAGlobalOneNoRegionUses) {
