@@ -100,7 +100,7 @@ std::optional<BilevelImage> DecodeWithJbig2dec(const std::vector<uint8_t>& page,
   }
   // A stream that carries a JBIG2 file header is decoded as a file; jbig2dec refuses such a
   // stream as embedded data.
-  static constexpr uint8_t kFileId[8] = {0x97, 0x4A, 0x42, 0x32, 0x0D, 0x0A, 0x1A, 0x0A};
+  constexpr uint8_t kFileId[8] = {0x97, 0x4A, 0x42, 0x32, 0x0D, 0x0A, 0x1A, 0x0A};
   const bool file = page.size() >= 8 && std::equal(kFileId, kFileId + 8, page.begin());
   const std::string command = std::string("timeout 60 jbig2dec -q ") + (file ? "" : "-e ") +
                               "-t pbm -o " + ShellQuote(dir.File("out.pbm")) + " " + inputs +

@@ -93,7 +93,7 @@ void Jbig2Decoder::SkipFileHeader(Jbig2Cursor& cursor) {
   // identification string cannot start a segment (it would be one of type 13, which does not
   // exist), so it is recognised safely. Only the sequential organisation has its segments
   // as embedded streams do; the random-access one is refused.
-  static constexpr uint8_t kId[8] = {0x97, 0x4A, 0x42, 0x32, 0x0D, 0x0A, 0x1A, 0x0A};
+  constexpr uint8_t kId[8] = {0x97, 0x4A, 0x42, 0x32, 0x0D, 0x0A, 0x1A, 0x0A};
   const std::span<const uint8_t> rest = cursor.Rest();
   if (rest.size() < sizeof(kId) || !std::equal(kId, kId + sizeof(kId), rest.begin())) return;
   cursor.Skip(sizeof(kId));
