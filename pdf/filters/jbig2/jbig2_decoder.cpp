@@ -167,16 +167,9 @@ Jbig2Segment* Jbig2Decoder::Find(const SegmentList& list, const NumberEntry* sor
 
 void Jbig2Decoder::ResolveReferences() {
   NumberEntry* global_numbers = SortedNumbers(globals_);
+  const Jbig2HeapBlock release_global_numbers(heap_, global_numbers);
   NumberEntry* page_numbers = SortedNumbers(page_segments_);
-  struct Release {
-    Jbig2Heap& heap;
-    void* a;
-    void* b;
-    ~Release() {
-      heap.Free(a);
-      heap.Free(b);
-    }
-  } release{heap_, global_numbers, page_numbers};
+  const Jbig2HeapBlock release_page_numbers(heap_, page_numbers);
 
   for (uint32_t i = 0; i < globals_.count; ++i) {
     Jbig2Segment& segment = *globals_.items[i];
@@ -223,11 +216,7 @@ void Jbig2Decoder::LinkReferences() {
   // more than the references themselves.
   const uint64_t total = uint64_t{globals_.count} + page_segments_.count;
   auto* stack = static_cast<Jbig2Segment**>(heap_.AllocateArray(total + 1, sizeof(Jbig2Segment*)));
-  struct Release {
-    Jbig2Heap& heap;
-    void* block;
-    ~Release() { heap.Free(block); }
-  } release{heap_, stack};
+  const Jbig2HeapBlock release_stack(heap_, stack);
   for (const SegmentList* list : {&globals_, &page_segments_}) {
     for (uint32_t i = 0; i < list->count; ++i) {
       Jbig2Segment& root = *list->items[i];

@@ -58,4 +58,17 @@ class Jbig2Heap {
   Jbig2Limits limits_;
 };
 
+// Frees one block of the heap when it goes: the scratch arrays of one decoding step.
+class Jbig2HeapBlock {
+ public:
+  Jbig2HeapBlock(Jbig2Heap& heap, void* block) : heap_(heap), block_(block) {}
+  Jbig2HeapBlock(const Jbig2HeapBlock&) = delete;
+  Jbig2HeapBlock& operator=(const Jbig2HeapBlock&) = delete;
+  ~Jbig2HeapBlock() { heap_.Free(block_); }
+
+ private:
+  Jbig2Heap& heap_;
+  void* block_;
+};
+
 }  // namespace scryva

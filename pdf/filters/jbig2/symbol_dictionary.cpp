@@ -177,11 +177,7 @@ void SymbolDictDecoder::Decode() {
   if (collective) {
     widths = static_cast<uint32_t*>(heap_.AllocateWithinLimit(h_.new_symbols, sizeof(uint32_t)));
   }
-  struct Release {
-    Jbig2Heap& heap;
-    void* block;
-    ~Release() { heap.Free(block); }
-  } release{heap_, widths};
+  const Jbig2HeapBlock release_widths(heap_, widths);
 
   int64_t height = 0;
   uint32_t decoded = 0;

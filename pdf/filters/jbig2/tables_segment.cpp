@@ -44,11 +44,7 @@ void Jbig2DecodeTablesSegment(Jbig2Decoder& decoder, Jbig2Segment& segment) {
   const uint64_t total = ordinary + 2 + (has_oob ? 1 : 0);
   auto* lines =
       static_cast<Jbig2HuffmanLine*>(heap.AllocateArray(total, sizeof(Jbig2HuffmanLine)));
-  struct Release {
-    Jbig2Heap& heap;
-    void* block;
-    ~Release() { heap.Free(block); }
-  } release{heap, lines};
+  const Jbig2HeapBlock release_lines(heap, lines);
   read_lines(cursor, lines);
   auto prefix = [&] {
     const uint32_t length = cursor.ReadBits(prefix_bits);

@@ -184,11 +184,7 @@ void Jbig2ReadSymbolIdTable(Jbig2Heap& heap, Jbig2Cursor& cursor, uint64_t symbo
   runs.BuildIndexed(run_lengths);
 
   auto* lengths = static_cast<uint8_t*>(heap.AllocateWithinLimit(symbol_count, 1));
-  struct Release {
-    Jbig2Heap& heap;
-    void* block;
-    ~Release() { heap.Free(block); }
-  } release{heap, lengths};
+  const Jbig2HeapBlock release_lengths(heap, lengths);
   uint64_t i = 0;
   while (i < symbol_count) {
     bool oob = false;
@@ -255,11 +251,7 @@ void Jbig2DecodeTextRegion(Jbig2Decoder& decoder, Jbig2Segment& segment, Jbig2Pa
   }
   auto* symbols = static_cast<const Jbig2Bitmap**>(
       heap.AllocateWithinLimit(symbol_count, sizeof(const Jbig2Bitmap*)));
-  struct Release {
-    Jbig2Heap& heap;
-    void* block;
-    ~Release() { heap.Free(block); }
-  } release{heap, symbols};
+  const Jbig2HeapBlock release_symbols(heap, symbols);
   uint64_t n = 0;
   for (uint32_t r = 0; r < segment.referred_count; ++r) {
     if (const Jbig2BitmapList* list = Jbig2SegmentSymbols(*segment.referred[r])) {
