@@ -178,8 +178,9 @@ class Machine {
     CalculatorValue* v = Number();
     if (v->type == CalculatorType::kInteger) return;
     if (toward_zero) bias = v->value < 0 ? kFractionMask : 0;
+    // Nothing here goes below the operand, so only the top needs a limit.
     const int64_t whole = (int64_t{v->value} + bias) & ~kFractionMask;
-    v->value = SaturateToFixed(whole);
+    v->value = whole > kFixedMax ? kFixedMax : static_cast<Fixed>(whole);
   }
   void Cvi() {
     CalculatorValue* v = Number();

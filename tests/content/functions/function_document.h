@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/functions/calculator_function.h"
 #include "content/functions/function_evaluator.h"
 #include "content/functions/parse_function.h"
 #include "pdf/io/stream_opener.h"
@@ -93,6 +94,26 @@ inline std::vector<uint8_t> EvaluateSamples(EngineContext& ctx, const PdfFunctio
   std::vector<uint8_t> out(function->OutputCount(), 0xA5);
   evaluator.Evaluate(in.data(), out.data());
   return out;
+}
+
+// "a b a b ..." with `count` pairs.
+inline std::string RepeatPair(const std::string& pair, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += pair + " ";
+  return text;
+}
+
+// A calculator function of `program` with m inputs over the whole 16.16 range and n outputs over
+// `range_pair`, compiled from blocks of the document's block size.
+inline CountedHandle<CalculatorFunction> CompileProgram(EngineContext& ctx, FunctionDocument& document,
+                                                        std::string_view program, int m, int n,
+                                                        const std::string& range_pair = "-32768 32767") {
+  const PdfObject domain = document.Parse(ctx, "[" + RepeatPair("-32768 32767.99999", m) + "]");
+  const PdfObject range = document.Parse(ctx, "[" + RepeatPair(range_pair, n) + "]");
+  PdfFunctionHandle function = CompileCalculatorFunction(
+      ctx, domain, range,
+      MakeCounted<SplitProvider>(ctx, ctx, Bytes(program), std::vector<size_t>{document.block_size}));
+  return CountedHandle<CalculatorFunction>(ctx, static_cast<CalculatorFunction*>(function.Get()));
 }
 
 }  // namespace scryva::testing
