@@ -1,9 +1,10 @@
 #pragma once
 // A document stand-in for function tests: objects given as text (streams with their data),
-// references resolved over them, and stream data opened from the text after "stream".
+// references resolved over them, and stream data read where the dictionaries say it lies.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -15,6 +16,9 @@
 #include "content/functions/calculator_function.h"
 #include "content/functions/function_evaluator.h"
 #include "content/functions/parse_function.h"
+#include "pdf/io/data_source.h"
+#include "pdf/io/decoded_stream.h"
+#include "pdf/io/memory_block.h"
 #include "pdf/io/stream_opener.h"
 #include "pdf/objects/object_resolver.h"
 #include "pdf/objects/pdf_container.h"
@@ -31,9 +35,31 @@ inline std::string StreamText(std::string_view dictionary, std::string_view data
   return text + " stream\n" + std::string(data) + "\nendstream";
 }
 
+// Bytes in memory (a copy) handed out in fresh blocks of at most `block` bytes, so that
+// readers meet block boundaries and freed blocks.
+class SplitDataSource final : public DataSource {
+ public:
+  SplitDataSource(EngineContext& ctx, std::vector<uint8_t> bytes, size_t block)
+      : ctx_(ctx), bytes_(std::move(bytes)), block_(block) {}
+  BlockHandle GetBlock(uint64_t offset) override {
+    const size_t start = offset < bytes_.size() ? static_cast<size_t>(offset) : bytes_.size();
+    return MakeMemoryBlockCopy(ctx_, bytes_.data() + start, std::min(block_, bytes_.size() - start));
+  }
+  uint64_t Length() override { return bytes_.size(); }
+  size_t MemorySize() const override { return sizeof(*this) + bytes_.size(); }
+
+ private:
+  EngineContext& ctx_;
+  std::vector<uint8_t> bytes_;
+  size_t block_;
+};
+
+// The objects' texts laid one after the other in one buffer, which is the document's
+// stream source: every object is parsed at its offset there, so that stream dictionaries
+// record where their data lies, as in a file.
 class FunctionDocument final : public ObjectResolver, public StreamOpener {
  public:
-  // Object `number`, given as text.
+  // Object `number`, given as text; every fetch parses it afresh.
   void Add(int32_t number, std::string text) { objects_[number] = std::move(text); }
 
   PdfObject FetchObject(EngineContext& ctx, const PdfReference& reference) override {
@@ -42,22 +68,28 @@ class FunctionDocument final : public ObjectResolver, public StreamOpener {
     return Parse(ctx, it->second);
   }
 
+  DataSourceHandle StreamSource() override {
+    return MakeCounted<SplitDataSource>(*ctx_, *ctx_, Bytes(buffer_), block_size);
+  }
+
   // An object of this document parsed from `text`.
   PdfObject Parse(EngineContext& ctx, const std::string& text) {
-    CountedHandle<LoadedObject> object = ParseText(ctx, text);
-    texts_[object.Get()] = text;
+    ctx_ = &ctx;
+    const auto offset = static_cast<int64_t>(buffer_.size());
+    buffer_ += text + "\n";
+    CountedHandle<LoadedObject> object = MakeCounted<LoadedObject>(ctx, ctx);
+    DecodedStream stream(MakeCounted<SplitProvider>(ctx, ctx, Bytes(text), std::vector<size_t>{4096}));
+    ParseObjectBody(*object, stream, offset);
     return PdfObject::FromLoaded(ctx, std::move(object), this);
   }
 
-  // The data after "stream", Length bytes, in blocks of `block_size` bytes.
+  // The data of a stream: Length bytes from its data position, in blocks of `block_size`.
   ProviderHandle OpenStreamData(const PdfObject& stream, bool /*abbreviations*/) override {
-    ++opened;
     EngineContext& ctx = stream.Context();
-    const std::string& text = texts_.at(stream.Block());
     const auto start = static_cast<size_t>(stream.Value().payload.container->stream_position);
     const auto length = static_cast<size_t>(stream.GetInt("Length"));
-    std::vector<uint8_t> bytes(text.begin() + static_cast<ptrdiff_t>(start),
-                               text.begin() + static_cast<ptrdiff_t>(std::min(start + length, text.size())));
+    std::vector<uint8_t> bytes(buffer_.begin() + static_cast<ptrdiff_t>(start),
+                               buffer_.begin() + static_cast<ptrdiff_t>(std::min(start + length, buffer_.size())));
     return MakeCounted<SplitProvider>(ctx, ctx, std::move(bytes), std::vector<size_t>{block_size});
   }
 
@@ -67,11 +99,11 @@ class FunctionDocument final : public ObjectResolver, public StreamOpener {
   }
 
   size_t block_size = 4096;
-  int opened = 0;
 
  private:
+  EngineContext* ctx_ = nullptr;
   std::map<int32_t, std::string> objects_;
-  std::map<const LoadedObject*, std::string> texts_;
+  std::string buffer_;
 };
 
 // 16.16 from a double, rounded to the nearest unit.

@@ -17,12 +17,13 @@ namespace {
 using testing::FunctionDocument;
 using testing::StreamText;
 
-// Objects 10 to 13 are sub-functions that stitching cases refer to.
+// Objects 10 to 14 are sub-functions that stitching cases refer to.
 void AddParts(FunctionDocument& document) {
   document.Add(10, "<< /FunctionType 2 /Domain [0 1] /N 1 >>");
   document.Add(11, "<< /FunctionType 2 /Domain [0 1] /C0 [0 0] /C1 [1 1] /N 1 >>");
   document.Add(12, "<< /FunctionType 2 /Domain [0 1 0 1] /N 1 >>");
   document.Add(13, StreamText("<< /FunctionType 4 /Domain [0 1] /Range [0 1] >>", "{ 1 exch sub }"));
+  document.Add(14, StreamText("<< /FunctionType 4 /Domain [] /Range [0 1] >>", "{ 1 }"));
 }
 
 struct ParseCase {
@@ -80,6 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"Exponential", "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [1 1 1] /N 2.2 >>", -1},
         ParseCase{"ExponentialNMissing", "<< /FunctionType 2 /Domain [0 1] >>", 2},
         ParseCase{"ExponentialNName", "<< /FunctionType 2 /Domain [0 1] /N /One >>", 2},
+        ParseCase{"ExponentialNoInput", "<< /FunctionType 2 /Domain [] /N 1 >>", 2},
         ParseCase{"ExponentialTwoInputs", "<< /FunctionType 2 /Domain [0 1 0 1] /N 1 >>", 2},
         ParseCase{"ExponentialC0WithoutC1", "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /N 1 >>", 2},
         ParseCase{"ExponentialC1WithoutC0", "<< /FunctionType 2 /Domain [0 1] /C1 [0 0 0] /N 1 >>", 2},
@@ -106,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "<< /FunctionType 3 /Domain [0 1] /Functions [10 0 R 5] /Bounds [0.5] /Encode [0 1 0 1] >>", 2},
         ParseCase{"StitchingPartMissing",
                   "<< /FunctionType 3 /Domain [0 1] /Functions [10 0 R 99 0 R] /Bounds [0.5] /Encode [0 1 0 1] >>", 2},
+        ParseCase{"StitchingPartNoInput",
+                  "<< /FunctionType 3 /Domain [0 1] /Functions [14 0 R] /Bounds [] /Encode [0 1] >>", 2},
         ParseCase{"StitchingPartTwoInputs",
                   "<< /FunctionType 3 /Domain [0 1] /Functions [10 0 R 12 0 R] /Bounds [0.5] /Encode [0 1 0 1] >>", 2},
         ParseCase{"StitchingOutputCountsDiffer",
