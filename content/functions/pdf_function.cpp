@@ -46,6 +46,8 @@ void PdfFunction::ComputeFractions(const Fixed* in, Fixed* out) {
 }
 
 void* PdfFunction::AllocateBytes(uint64_t count, size_t size) {
+  // A function without inputs (an empty Domain) has empty tables.
+  if (count == 0) return nullptr;
   if (count > kMaxFunctionValues) ThrowRuntimeError(ctx_, kMalformed);
   const uint64_t bytes = MultiplySizeOrThrow64(ctx_, count, size);
   return arena_.Allocate(static_cast<size_t>(bytes));
