@@ -32,9 +32,13 @@ def check_one(tool, corpus, name, password, timeout):
     command = [tool, "check", os.path.join(corpus, name)]
     if password:
         command += ["--password", password]
+    # A sanitizer's report must not pass for the tool's own exit code 1.
+    environment = dict(os.environ)
+    environment.setdefault("ASAN_OPTIONS", "exitcode=86")
+    environment.setdefault("UBSAN_OPTIONS", "halt_on_error=1:exitcode=87")
     started = time.monotonic()
     try:
-        result = subprocess.run(command, capture_output=True, timeout=timeout)
+        result = subprocess.run(command, capture_output=True, timeout=timeout, env=environment)
     except subprocess.TimeoutExpired:
         return name, "timeout", f"no answer within {timeout} s", timeout
     seconds = time.monotonic() - started

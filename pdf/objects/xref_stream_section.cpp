@@ -3,10 +3,12 @@
 #include "pdf/io/data_source_stream.h"
 #include "pdf/objects/indirect_object_reader.h"
 #include "pdf/objects/integer_token.h"
+#include "pdf/objects/object_cursors.h"
 #include "pdf/objects/optional_object.h"
 #include "pdf/objects/pdf_document.h"
 #include "pdf/objects/pdf_object.h"
 #include "pdf/objects/stream_data_stand_in.h"
+#include "pdf/objects/value_checks.h"
 #include "runtime/engine_error.h"
 
 namespace scryva {
@@ -39,11 +41,16 @@ XRefStreamSection::XRefStreamSection(PdfDocument& document, uint64_t offset,
 
   const OptionalObject index = dictionary.GetOptionalArray("Index");
   if (index) {
+    // Walked with a cursor: indexing an array from its start for each pair would make a
+    // long Index take time quadratic in its length.
     uint64_t running = 0;
-    const auto count = static_cast<int64_t>(index->Count());
-    for (int64_t i = 0; i < count; i += 2) {
-      const int32_t first = index->IntAt(i);
-      const int32_t entries = index->IntAt(i + 1);
+    for (ArrayCursor cursor(index.Get()); !cursor.AtEnd();) {
+      const int32_t first = PdfValueToInt(ctx, cursor.Get().Value());
+      ++cursor;
+      // An odd count leaves the last pair without its count.
+      if (cursor.AtEnd()) ThrowRuntimeError(ctx, kMalformed);
+      const int32_t entries = PdfValueToInt(ctx, cursor.Get().Value());
+      ++cursor;
       AddSubsection(first, entries, running);
       running += static_cast<uint64_t>(entries) * entry_width_;
     }
