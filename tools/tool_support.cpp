@@ -39,25 +39,41 @@ std::u16string Utf8ToUtf16(std::string_view text) {
   return out;
 }
 
+// The shortest decimal that the lexer reads back as the same 16.16 value: it takes up to five
+// fraction digits d (k of them) as (d x floor(2^32 / 10^k)) >> 16, truncated.
 void WriteReal(Fixed real, std::string& out) {
+  static constexpr uint64_t kScale[6] = {0, 429496729, 42949672, 4294967, 429496, 42949};
+  static constexpr uint64_t kPower[6] = {1, 10, 100, 1000, 10000, 100000};
   const int64_t raw = real;
+  // Any integer part above 32767 reads as the largest value.
+  if (raw == kFixedMax || raw == -int64_t{kFixedMax}) {
+    out += raw < 0 ? "-32768.0" : "32768.0";
+    return;
+  }
   const bool negative = raw < 0;
   const uint64_t magnitude = static_cast<uint64_t>(negative ? -raw : raw);
-  uint64_t whole = magnitude >> 16;
-  // The nearest five-digit fraction.
-  uint64_t digits = ((magnitude & 0xFFFF) * 100000 + 32768) >> 16;
-  if (digits == 100000) {
-    ++whole;
-    digits = 0;
+  const uint64_t whole = magnitude >> 16;
+  const uint64_t fraction = magnitude & 0xFFFF;
+  std::string digits;
+  for (int k = 1; k <= 5 && fraction != 0 && digits.empty(); ++k) {
+    const uint64_t nearest = (fraction * kPower[k] + 32768) >> 16;
+    for (uint64_t d = nearest > 0 ? nearest - 1 : 0; d <= nearest + 1 && d < kPower[k]; ++d) {
+      if (((d * kScale[k]) >> 16) == fraction) {
+        digits = std::to_string(d);
+        digits.insert(0, static_cast<size_t>(k) - digits.size(), '0');
+        break;
+      }
+    }
   }
-  char buffer[48];
-  int n = std::snprintf(buffer, sizeof buffer, "%s%llu.%05llu", negative ? "-" : "",
-                        static_cast<unsigned long long>(whole),
-                        static_cast<unsigned long long>(digits));
-  while (n > 0 && buffer[n - 1] == '0') --n;
-  if (n > 0 && buffer[n - 1] == '.') --n;
-  if (n == 2 && buffer[0] == '-' && buffer[1] == '0') n = 1, buffer[0] = '0';
-  out.append(buffer, static_cast<size_t>(n));
+  if (fraction != 0 && digits.empty()) {
+    // No five digits read back exactly: the nearest five.
+    digits = std::to_string((fraction * 100000 + 32768) >> 16);
+    digits.insert(0, 5 - digits.size(), '0');
+  }
+  while (!digits.empty() && digits.back() == '0') digits.pop_back();
+  if (negative && (whole != 0 || !digits.empty())) out += '-';
+  out += std::to_string(whole);
+  if (!digits.empty()) out += "." + digits;
 }
 
 void WriteString(std::string_view bytes, std::string& out) {
