@@ -61,6 +61,9 @@ XRefStreamSection::XRefStreamSection(PdfDocument& document, uint64_t offset,
 
 void XRefStreamSection::ReadEntries(uint64_t offset, XRefEntry* out, size_t n) {
   EngineContext& ctx = Context();
+  if (offset >= known_data_length_ || n > (known_data_length_ - offset) / entry_width_) {
+    ThrowRuntimeError(ctx, kMalformed);
+  }
   AccountedPtr<DecodedStream> reader = std::move(parked_reader_);
   if (!reader || reader->Position() > offset) {
     reader.reset();
@@ -70,6 +73,11 @@ void XRefStreamSection::ReadEntries(uint64_t offset, XRefEntry* out, size_t n) {
   reader->Advance(offset - reader->Position());
   uint64_t fields[3];
   for (size_t i = 0; i < n; ++i) {
+    const ByteSpan entry_bytes = reader->Peek(static_cast<size_t>(entry_width_));
+    if (entry_bytes.size < entry_width_) {
+      known_data_length_ = reader->Position() + entry_bytes.size;
+      ThrowRuntimeError(ctx, kMalformed);
+    }
     reader->ReadFields(fields, widths_, 3);
     XRefEntry& entry = out[i];
     entry = XRefEntry{};

@@ -36,6 +36,10 @@ class XRefStreamSection final : public XRefSection {
   // there instead of starting over. A reader in use is taken out, so that tasks that read
   // blocks at the same time never share one.
   AccountedPtr<DecodedStream> parked_reader_;
+  // Once a read has met the end of the decoded data: its length. Blocks past it fail at once
+  // instead of decoding the whole stream again to find the end (a subsection may claim far
+  // more entries than the data holds).
+  uint64_t known_data_length_ = UINT64_MAX;
 };
 
 }  // namespace scryva

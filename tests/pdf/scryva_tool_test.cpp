@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tests/pdf/objects/raw_pdf.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/test_pdf_writer.h"
 
@@ -108,6 +109,30 @@ TEST_F(ScryvaToolTest, CheckReportsFailedObjectsWithOneErrorLine) {
   EXPECT_EQ(run.out, "objects: 12 streams: 4 failed: 1\n");
   EXPECT_TRUE(IsOneErrorLine(run)) << run.err;
   EXPECT_EQ(run.err.rfind("error: velantria_runtime 2: ", 0), 0u) << run.err;
+}
+
+// A cross-reference stream may claim millions of entries in a few bytes of data: the entries
+// past its data fail, block by block, without decoding it again for each.
+TEST_F(ScryvaToolTest, CheckOfEntriesPastTheDataEnds) {
+  testing::RawPdf pdf;
+  const uint64_t catalog = pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  const uint64_t pages = pdf.Object(2, "<< /Type /Pages /Count 0 /Kids [] >>");
+  std::vector<testing::StreamEntry> entries = {{0, 0, 0}, {1, catalog, 0}, {1, pages, 0}};
+  for (int i = 0; i < 2000; ++i) entries.push_back({0, 0, 0});
+  const uint64_t at = pdf.Stream(3, "/Type /XRef /W [1 4 1] /Index [0 7000000] /Root 1 0 R",
+                                 testing::XRefStreamData({1, 4, 1}, entries));
+  pdf.StartXRef(at);
+  const std::string path = scratch_.File("claims.pdf");
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(pdf.Bytes().data(), 1, pdf.Bytes().size(), file);
+  std::fclose(file);
+  const ToolRun run = Run("check " + ShellQuote(path));
+  // Every block of 128 entries from the one where the data ends (1920..2047) fails once.
+  EXPECT_EQ(run.out, "objects: 2 streams: 0 failed: 54673\n");
+  EXPECT_TRUE(IsOneErrorLine(run)) << run.err;
+  const ToolRun info = Run("info " + ShellQuote(path));
+  EXPECT_EQ(info.out, "pages: 0\nversion: 1.7\nencrypted: no\n");
 }
 
 TEST_F(ScryvaToolTest, FailuresAreOneErrorLine) {
