@@ -75,6 +75,7 @@ struct CheckCounts {
   uint64_t failed = 0;
   std::optional<ErrorRecord> first_error;
   std::string first_failure;
+  bool too_many_numbers = false;
 
   void Failure(const ErrorRecord& error, const std::string& what) {
     ++failed;
@@ -129,6 +130,7 @@ void CheckSection(EngineContext& ctx, PdfDocument& document, uint64_t offset,
     for (const auto& [start, end] : listed.TakeUncovered(first, first + subsection.count)) {
       numbers += static_cast<uint64_t>(end - start);
       if (numbers > kMaxObjectNumbers) {
+        counts.too_many_numbers = true;
         ThrowRuntimeError(ctx, kOutOfRange);
       }
       for (int64_t n = start; n < end; ++n) {
@@ -172,12 +174,14 @@ int RunCheck(EngineContext& ctx, const Arguments& arguments) {
                                         document->KnownChain().end());
     NumberRanges listed;
     uint64_t numbers = 0;
-    step = "checking " + path + ": more than " + std::to_string(kMaxObjectNumbers) +
-           " object numbers";
+    step = "checking " + path;
     for (const uint64_t offset : offsets) {
       CheckSection(ctx, *document, offset, listed, numbers, counts);
     }
   });
+  if (error && counts.too_many_numbers) {
+    step += ": its sections list more than " + std::to_string(kMaxObjectNumbers) + " objects";
+  }
   if (error) return Fail(*error, step);
   std::printf("objects: %llu streams: %llu failed: %llu\n",
               static_cast<unsigned long long>(counts.objects),

@@ -112,27 +112,37 @@ TEST_F(ScryvaToolTest, CheckReportsFailedObjectsWithOneErrorLine) {
 }
 
 // A cross-reference stream may claim millions of entries in a few bytes of data: the entries
-// past its data fail, block by block, without decoding it again for each.
+// past its data fail, block by block, without decoding it again for each; more numbers
+// than any real file has are refused at once.
 TEST_F(ScryvaToolTest, CheckOfEntriesPastTheDataEnds) {
-  testing::RawPdf pdf;
-  const uint64_t catalog = pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  const uint64_t pages = pdf.Object(2, "<< /Type /Pages /Count 0 /Kids [] >>");
-  std::vector<testing::StreamEntry> entries = {{0, 0, 0}, {1, catalog, 0}, {1, pages, 0}};
-  for (int i = 0; i < 2000; ++i) entries.push_back({0, 0, 0});
-  const uint64_t at = pdf.Stream(3, "/Type /XRef /W [1 4 1] /Index [0 7000000] /Root 1 0 R",
-                                 testing::XRefStreamData({1, 4, 1}, entries));
-  pdf.StartXRef(at);
-  const std::string path = scratch_.File("claims.pdf");
-  FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  std::fwrite(pdf.Bytes().data(), 1, pdf.Bytes().size(), file);
-  std::fclose(file);
-  const ToolRun run = Run("check " + ShellQuote(path));
+  auto write = [&](const std::string& count) {
+    testing::RawPdf pdf;
+    const uint64_t catalog = pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    const uint64_t pages = pdf.Object(2, "<< /Type /Pages /Count 0 /Kids [] >>");
+    std::vector<testing::StreamEntry> entries = {{0, 0, 0}, {1, catalog, 0}, {1, pages, 0}};
+    for (int i = 0; i < 2000; ++i) entries.push_back({0, 0, 0});
+    const uint64_t at = pdf.Stream(3, "/Type /XRef /W [1 4 1] /Index [0 " + count + "] /Root 1 0 R",
+                                   testing::XRefStreamData({1, 4, 1}, entries));
+    pdf.StartXRef(at);
+    const std::string path = scratch_.File("claims" + count + ".pdf");
+    FILE* file = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr) return path;
+    std::fwrite(pdf.Bytes().data(), 1, pdf.Bytes().size(), file);
+    std::fclose(file);
+    return path;
+  };
+  const std::string claims = write("7000000");
+  const ToolRun run = Run("check " + ShellQuote(claims));
   // Every block of 128 entries from the one where the data ends (1920..2047) fails once.
   EXPECT_EQ(run.out, "objects: 2 streams: 0 failed: 54673\n");
   EXPECT_TRUE(IsOneErrorLine(run)) << run.err;
-  const ToolRun info = Run("info " + ShellQuote(path));
-  EXPECT_EQ(info.out, "pages: 0\nversion: 1.7\nencrypted: no\n");
+  EXPECT_EQ(Run("info " + ShellQuote(claims)).out, "pages: 0\nversion: 1.7\nencrypted: no\n");
+
+  const ToolRun too_many = Run("check " + ShellQuote(write("9000000")));
+  EXPECT_EQ(too_many.out, "");
+  EXPECT_TRUE(IsOneErrorLine(too_many)) << too_many.err;
+  EXPECT_NE(too_many.err.find("more than 8388608 objects"), std::string::npos) << too_many.err;
 }
 
 TEST_F(ScryvaToolTest, FailuresAreOneErrorLine) {
