@@ -117,9 +117,11 @@ void CheckObject(EngineContext& ctx, PdfDocument& document, int32_t number, Chec
 void CheckSection(EngineContext& ctx, PdfDocument& document, uint64_t offset,
                   NumberRanges& listed, uint64_t& numbers, CheckCounts& counts) {
   std::vector<XRefSubsection> subsections;
+  uint64_t hidden_stream = 0;
   const auto error = TryRun(ctx, [&] {
     const CountedHandle<XRefSection> section = document.LookupSection(offset);
     subsections.assign(section->Subsections().begin(), section->Subsections().end());
+    hidden_stream = section->HiddenStream();
   });
   if (error) {
     counts.Failure(*error, "the cross-reference section at " + std::to_string(offset));
@@ -149,6 +151,8 @@ void CheckSection(EngineContext& ctx, PdfDocument& document, uint64_t offset,
       }
     }
   }
+  // A hybrid file's hidden stream comes after its table, as lookups take them.
+  if (hidden_stream != 0) CheckSection(ctx, document, hidden_stream, listed, numbers, counts);
 }
 
 }  // namespace

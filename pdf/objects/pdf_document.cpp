@@ -143,6 +143,12 @@ XRefEntry PdfDocument::FindXRefEntry(int32_t number) {
     const CountedHandle<XRefSection> section = LookupSection(chain_[i]);
     const XRefEntry entry = section->GetEntry(number);
     if (entry.kind != XRefEntryKind::kNotFound) return entry;
+    // A hybrid file's table leaves out the objects kept in object streams; the stream its
+    // XRefStm names lists them, and is looked in before the previous section.
+    if (section->HiddenStream() != 0) {
+      const XRefEntry hidden = LookupSection(section->HiddenStream())->GetEntry(number);
+      if (hidden.kind != XRefEntryKind::kNotFound) return hidden;
+    }
     // The chain grows one section at a time, as lookups need it. Loading may have let
     // another task extend it meanwhile: only the task at its end extends it.
     if (i + 1 == chain_.Size() && !chain_complete_) {

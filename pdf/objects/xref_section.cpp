@@ -28,15 +28,29 @@ void XRefSection::AddSubsection(int64_t first, int64_t count, uint64_t entries_o
   subsections_.PushBack(subsection);
 }
 
+namespace {
+
+// The trailer's entry as an absolute offset: 0 when absent, kInvalidPrev when it lies before
+// the start of the file (the walk that reaches it fails), runtime code 2 for a non-integer.
+uint64_t OffsetEntry(const PdfObject& dictionary, std::string_view key, int64_t header_offset) {
+  const PdfObject value = dictionary.Get(key);
+  if (value.IsNull()) return 0;
+  if (value.Type() != kValueInteger) ThrowRuntimeError(dictionary.Context(), kMalformed);
+  const int64_t absolute = int64_t{value.Value().payload.integer} + header_offset;
+  return absolute < 0 ? XRefSection::kInvalidPrev : static_cast<uint64_t>(absolute);
+}
+
+}  // namespace
+
 void XRefSection::TakeTrailer(CountedHandle<LoadedObject> trailer) {
   trailer_ = std::move(trailer);
-  const PdfObject dictionary = PdfObject::FromLoaded(Context(), trailer_, &document_);
-  const PdfObject prev = dictionary.Get("Prev");
-  if (prev.IsNull()) return;
-  if (prev.Type() != kValueInteger) ThrowRuntimeError(Context(), kMalformed);
-  const int64_t absolute = int64_t{prev.Value().payload.integer} + header_offset_;
-  // A Prev before the file's first byte can never be read; the walk that reaches it fails.
-  prev_ = absolute < 0 ? kInvalidPrev : static_cast<uint64_t>(absolute);
+  prev_ = OffsetEntry(PdfObject::FromLoaded(Context(), trailer_, &document_), "Prev",
+                      header_offset_);
+}
+
+void XRefSection::ReadHiddenStream() {
+  hidden_stream_ = OffsetEntry(PdfObject::FromLoaded(Context(), trailer_, &document_), "XRefStm",
+                               header_offset_);
 }
 
 size_t XRefSection::CommonMemorySize() const {

@@ -55,6 +55,10 @@ class XRefSection : public CountedObject {
   // The absolute offset of the previous section; 0 when there is none. kInvalidPrev when
   // the stated Prev lies before the start of the file.
   uint64_t Prev() const { return prev_; }
+  // The absolute offset of the cross-reference stream that a table of a hybrid file names
+  // with XRefStm (it lists the objects kept in object streams, which the table leaves out);
+  // 0 when there is none. Looked in after the table, before Prev.
+  uint64_t HiddenStream() const { return hidden_stream_; }
   uint64_t Offset() const { return offset_; }
   const HeapVector<XRefSubsection>& Subsections() const { return subsections_; }
   // Heap bytes held, for the section cache (the cached entry blocks are charged apart).
@@ -75,6 +79,8 @@ class XRefSection : public CountedObject {
   void AddSubsection(int64_t first, int64_t count, uint64_t entries_offset);
   // Takes the trailer and reads its Prev (an integer when present, runtime code 2 otherwise).
   void TakeTrailer(CountedHandle<LoadedObject> trailer);
+  // Reads the trailer's XRefStm (an integer when present, runtime code 2 otherwise).
+  void ReadHiddenStream();
   size_t CommonMemorySize() const;
 
   PdfDocument& Document() const { return document_; }
@@ -93,6 +99,7 @@ class XRefSection : public CountedObject {
   // writes them), a lookup searches them by halving; otherwise it walks them in order.
   bool ascending_ = true;
   uint64_t prev_ = 0;
+  uint64_t hidden_stream_ = 0;
   CountedHandle<LoadedObject> trailer_;
   CacheMap<int64_t, XRefEntryBlock> blocks_;
 };

@@ -46,6 +46,7 @@ XRefTableSection::XRefTableSection(PdfDocument& document, uint64_t offset,
   stream.ExpectKeyword("trailer");
   stream.SkipWhitespaceAndComments();
   TakeTrailer(ReadHeaderlessObject(ctx, stream));
+  ReadHiddenStream();
 }
 
 void XRefTableSection::ReadEntries(uint64_t offset, XRefEntry* out, size_t n) {

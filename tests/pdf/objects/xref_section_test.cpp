@@ -394,5 +394,50 @@ TEST(XRefChainTest, TableUpdateOfAStreamSection) {
             "5 n 0 @" + std::to_string(catalog) + ", -");
 }
 
+// A hybrid file: the table lists the plain objects, the cross-reference stream that its
+// XRefStm names lists those kept in object streams. The table is looked in first, then the
+// stream, then Prev.
+TEST(XRefChainTest, HybridFileFindsObjectsThroughXRefStm) {
+  testing::TestEngine engine;
+  struct Case {
+    const char* name;
+    std::string xrefstm;  // the trailer's XRefStm value; "@" for the stream's offset
+    std::string expected;
+  } cases[] = {
+      {"hybrid", "@", "<</Type /Catalog>> <74656e> null null"},
+      {"without XRefStm", "", "<</Type /Catalog>> null null null"},
+      {"XRefStm not an integer", "/X", "error 2 error 2 error 2 error 2"},
+      {"XRefStm outside the file", "99999999", "<</Type /Catalog>> error 2 null error 2"},
+  };
+  for (const Case& c : cases) {
+    RawPdf pdf;
+    const uint64_t catalog = pdf.Object(1, "<< /Type /Catalog >>");
+    const auto [data, first] = testing::ObjectStreamData({{10, "(ten)"}, {11, "(eleven)"}});
+    const uint64_t objstm = pdf.Stream(5, "/Type /ObjStm /N 2 /First " + std::to_string(first), data);
+    const uint64_t hidden = pdf.Stream(
+        6, "/Type /XRef /W [1 4 1] /Index [5 1 10 2]",
+        XRefStreamData({1, 4, 1}, {{1, objstm, 0}, {2, 5, 0}, {2, 5, 1}}));
+    std::string stm = c.xrefstm == "@" ? std::to_string(hidden) : c.xrefstm;
+    const uint64_t table = pdf.Raw(
+        "xref\n0 2\n" + EntryLine(0, 65535, 'f') + EntryLine(catalog, 0, 'n') + "11 1\n" +
+        EntryLine(0, 1, 'f') + "trailer\n<< /Size 12 /Root 1 0 R" +
+        (stm.empty() ? "" : " /XRefStm " + stm) + " >>\n");
+    pdf.StartXRef(table);
+    EXPECT_EQ(WithDocument(engine.Context(), pdf.Bytes(),
+                           [](PdfDocument& document) {
+                             std::string text;
+                             for (const int32_t number : {1, 10, 11, 12}) {
+                               if (!text.empty()) text += " ";
+                               text += testing::Outcome(document.Context(), [&] {
+                                 return DescribeObject(document, number);
+                               });
+                             }
+                             return text;
+                           }),
+              c.expected)
+        << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace scryva
