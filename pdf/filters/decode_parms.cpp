@@ -1,0 +1,57 @@
+#include "pdf/filters/decode_parms.h"
+
+#include "pdf/objects/value_checks.h"
+
+namespace scryva {
+
+PdfObject DecodeParms::Get(std::string_view key) const {
+  if (IsAbsent()) return PdfObject(Context());
+  return resolve_ ? parms_.Get(key) : parms_.GetUnresolved(key);
+}
+
+PdfObject DecodeParms::GetKnownKey(ImageKey key, bool abbreviations) const {
+  if (IsAbsent()) return PdfObject(Context());
+  PdfObject entry =
+      parms_.WrapValue(DictLookupKnownKey(Context(), parms_.Value(), key, abbreviations));
+  return resolve_ ? ResolveReference(entry) : entry;
+}
+
+namespace {
+
+int32_t IntOf(const PdfObject& entry, int32_t fallback) {
+  return entry.IsNull() ? fallback : PdfValueToInt(entry.Context(), entry.Value());
+}
+
+}  // namespace
+
+int32_t DecodeParms::IntOr(std::string_view key, int32_t fallback) const {
+  return IntOf(Get(key), fallback);
+}
+
+int32_t DecodeParms::KnownKeyIntOr(ImageKey key, bool abbreviations, int32_t fallback) const {
+  return IntOf(GetKnownKey(key, abbreviations), fallback);
+}
+
+bool DecodeParms::BoolOr(std::string_view key, bool fallback) const {
+  const PdfObject entry = Get(key);
+  return entry.IsNull() ? fallback : PdfValueToBool(Context(), entry.Value());
+}
+
+PredictorParameters ReadPredictorParameters(const DecodeParms& parms, bool abbreviations) {
+  PredictorParameters predictor;
+  predictor.predictor = parms.IntOr("Predictor", predictor.predictor);
+  if (predictor.predictor == 1) return predictor;
+  predictor.columns = parms.IntOr("Columns", predictor.columns);
+  predictor.bits_per_component = parms.KnownKeyIntOr(kImageKeyBitsPerComponent, abbreviations,
+                                                     predictor.bits_per_component);
+  predictor.colors = parms.IntOr("Colors", predictor.colors);
+  return predictor;
+}
+
+LzwParameters ReadLzwParameters(const DecodeParms& parms) {
+  LzwParameters lzw;
+  lzw.early_change = parms.IntOr("EarlyChange", lzw.early_change);
+  return lzw;
+}
+
+}  // namespace scryva
