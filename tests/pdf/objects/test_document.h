@@ -3,7 +3,6 @@
 // at their offsets on demand, and whose bytes are the source that stream data is read from.
 
 #include <map>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,12 +25,18 @@ class TestDocument final : public ObjectResolver {
   TestDocument(EngineContext& ctx, std::string bytes, size_t block = 4096)
       : bytes_(std::move(bytes)),
         source_(MakeCounted<SmallBlockSource>(ctx, ctx, ::scryva::testing::Bytes(bytes_), block)) {
-    static const std::regex header("(^|\n)(\\d+) (\\d+) obj\n");
-    for (auto it = std::sregex_iterator(bytes_.begin(), bytes_.end(), header);
-         it != std::sregex_iterator(); ++it) {
-      const std::smatch& match = *it;
-      const size_t body = static_cast<size_t>(match.position(0) + match.length(0));
-      objects_[std::stoi(match[2].str())] = {body, std::stoi(match[3].str())};
+    for (size_t line = 0; line < bytes_.size();) {
+      size_t at = line;
+      const int32_t number = ReadNumber(at);
+      const bool space1 = at < bytes_.size() && bytes_[at] == ' ';
+      ++at;
+      const int32_t generation = space1 ? ReadNumber(at) : -1;
+      if (number >= 0 && generation >= 0 && bytes_.compare(at, 5, " obj\n") == 0) {
+        objects_[number] = {at + 5, generation};
+      }
+      const size_t end = bytes_.find('\n', line);
+      if (end == std::string::npos) break;
+      line = end + 1;
     }
   }
   TestDocument(EngineContext& ctx, TestPdfWriter& writer, size_t block = 4096)
@@ -57,6 +62,15 @@ class TestDocument final : public ObjectResolver {
   const ObjectDecryptor* decryptor = nullptr;
 
  private:
+  // The decimal number at `at`, which moves past it; -1 when there is none.
+  int32_t ReadNumber(size_t& at) const {
+    int32_t value = -1;
+    while (at < bytes_.size() && bytes_[at] >= '0' && bytes_[at] <= '9' && value < 100000000) {
+      value = (value < 0 ? 0 : value * 10) + (bytes_[at++] - '0');
+    }
+    return value;
+  }
+
   std::string bytes_;
   DataSourceHandle source_;
   std::map<int32_t, std::pair<size_t, int32_t>> objects_;
