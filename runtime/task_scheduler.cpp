@@ -266,7 +266,9 @@ void TaskScheduler::WorkBudgetUsedUp() {
 
 void TaskScheduler::SetStackScale(uint32_t scale) {
   assert(stacks_in_use_ == 0 && "the stack scale changes only while no worker has a stack");
-  stack_scale_ = std::max<uint32_t>(scale, 1);
+  // Below 2 the error reserve cannot hold the first C++ throw on a stack: the unwinder binds
+  // its own symbols lazily and needs more than 4 KB for that on x86-64.
+  stack_scale_ = std::max<uint32_t>(scale, kMinimumStackScale);
   if (main_task_ != nullptr) SetMainTaskStackLimits();
 }
 

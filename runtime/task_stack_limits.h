@@ -23,6 +23,8 @@ inline constexpr size_t kStackDeepWorkReserve = 9'216;
 // as large, and the address sanitizer's red zones make them larger still. Tests set a small
 // scale so that the limits are reached after a few frames.
 inline constexpr uint32_t kDefaultStackScale = platform::kAddressSanitizer ? 32 : 8;
+// The smallest scale that tests may set.
+inline constexpr uint32_t kMinimumStackScale = 2;
 
 // On the thread's own stack (the main task's), the depth check keeps up to this much more
 // room than on a task stack (an eighth of the stack when that is less): the system refuses

@@ -42,6 +42,12 @@ if command -v cjpeg >/dev/null && command -v python3 >/dev/null; then
   seed dct_fuzz grey 62 bash -c "$(declare -f picture); picture | cjpeg -grayscale -sample 1x1"
 fi
 
+# The bilevel decoders start from the JBIG2 and CCITT streams of the shared corpus.
+if command -v python3 >/dev/null && command -v qpdf >/dev/null &&
+    ! ls "$build/corpus/jbig2_fuzz/seed-"* >/dev/null 2>&1; then
+  python3 "$root/tools/fuzz_seeds.py" "$build/corpus" >/dev/null || true
+fi
+
 status=0
 for target in "$build"/tests/fuzz/*_fuzz; do
   name=$(basename "$target")

@@ -1,0 +1,83 @@
+#pragma once
+// The JBIG2 decoder of embedded streams: the segments of a JBIG2Globals stream and of the
+// page data, parsed, linked by their references and decoded into the page bitmap.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "pdf/filters/jbig2/jbig2_bitmap.h"
+#include "pdf/filters/jbig2/jbig2_heap.h"
+#include "pdf/filters/jbig2/jbig2_page.h"
+#include "pdf/filters/jbig2/jbig2_segment.h"
+
+namespace scryva {
+
+class EngineContext;
+
+class Jbig2Decoder {
+ public:
+  // Decodes nothing yet; the byte ranges must outlive the decoder.
+  Jbig2Decoder(EngineContext& ctx, std::span<const uint8_t> globals,
+               std::span<const uint8_t> page_data, const Jbig2Limits& limits = {});
+  Jbig2Decoder(const Jbig2Decoder&) = delete;
+  Jbig2Decoder& operator=(const Jbig2Decoder&) = delete;
+  ~Jbig2Decoder();
+
+  // The whole decode as the filter needs it: every decoder status becomes runtime code 1
+  // (memory shortage stays code 0). Afterwards Page() is the first page, 1 = white, its rows
+  // packed one after the other.
+  void DecodePage();
+  const Jbig2Bitmap& Page() const { return *page_; }
+
+  // Parses and decodes every segment, leaving the page bitmaps as decoded (1 = black).
+  // Failures are errors of kJbig2StatusDomain with the status as their code.
+  void DecodeAll();
+  // The page bitmap of the first page record that has one, or null.
+  const Jbig2Bitmap* FirstPageBitmap() const { return FirstPage(); }
+
+  Jbig2Heap& Heap() { return heap_; }
+  size_t GlobalCount() const { return globals_.count; }
+  size_t PageSegmentCount() const { return page_segments_.count; }
+  const Jbig2Segment& GlobalSegment(size_t i) const { return *globals_.items[i]; }
+  const Jbig2Segment& PageSegment(size_t i) const { return *page_segments_.items[i]; }
+
+ private:
+  struct SegmentList {
+    Jbig2Segment** items = nullptr;
+    uint32_t count = 0;
+    uint32_t capacity = 0;
+  };
+  // A segment number with the segment's place in its list, sorted for lookups.
+  struct NumberEntry {
+    uint32_t number;
+    uint32_t index;
+  };
+
+  Jbig2Bitmap* FirstPage() const;
+  void Append(SegmentList& list, Jbig2Segment* segment);
+  void ParseSegmentHeaders();
+  void ParseList(std::span<const uint8_t> data, SegmentList& list, bool global);
+  NumberEntry* SortedNumbers(const SegmentList& list);
+  Jbig2Segment* Find(const SegmentList& list, const NumberEntry* sorted, uint32_t number,
+                     uint32_t before) const;
+  void MakePageRecords();
+  void ResolveReferences();
+  void LinkReferences();
+  void DecodeSegments();
+  void DecodePageSegments(Jbig2PageRecord& page);
+  void DecodeSegment(Jbig2Segment& segment, Jbig2PageRecord* page);
+
+  EngineContext& ctx_;
+  Jbig2Heap heap_;
+  std::span<const uint8_t> globals_data_;
+  std::span<const uint8_t> page_data_;
+  bool globals_parsed_ = false;
+  SegmentList globals_;
+  SegmentList page_segments_;
+  Jbig2PageRecord* pages_ = nullptr;
+  uint32_t page_count_ = 0;
+  const Jbig2Bitmap* page_ = nullptr;
+};
+
+}  // namespace scryva

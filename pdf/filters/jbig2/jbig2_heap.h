@@ -1,0 +1,58 @@
+#pragma once
+// The decoder heap: every allocation of one JBIG2 decode comes from its block pool, so that
+// whatever is still held when the decode ends (or fails) is freed with the heap.
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+#include "runtime/block_pool.h"
+
+namespace scryva {
+
+class EngineContext;
+
+struct Jbig2Limits {
+  // The largest bitmap (page, region, symbol, pattern) in bytes. Sizes are computed in 64
+  // bits; a bitmap beyond this is refused before anything is allocated for it.
+  uint64_t max_bitmap_bytes = uint64_t{256} << 20;
+};
+
+class Jbig2Heap {
+ public:
+  Jbig2Heap(EngineContext& ctx, const Jbig2Limits& limits) : ctx_(ctx), pool_(ctx), limits_(limits) {}
+  Jbig2Heap(const Jbig2Heap&) = delete;
+  Jbig2Heap& operator=(const Jbig2Heap&) = delete;
+
+  EngineContext& Context() const { return ctx_; }
+  const Jbig2Limits& Limits() const { return limits_; }
+
+  // n bytes (runtime code 0 when memory is short).
+  void* Allocate(size_t n) { return pool_.Allocate(n); }
+  void Free(void* block) { pool_.Free(block); }
+  // count x size bytes, refused with kJbig2TooLarge when the product overflows.
+  void* AllocateArray(uint64_t count, uint64_t size);
+
+  template <class T, class... Args>
+  T* New(Args&&... args) {
+    void* block = Allocate(sizeof(T));
+    // Should the constructor throw, the block stays in the pool and goes with the heap.
+    return ::new (block) T(std::forward<Args>(args)...);
+  }
+  template <class T>
+  void Delete(T* object) {
+    if (object == nullptr) return;
+    object->~T();
+    Free(object);
+  }
+
+  size_t BlockCount() const { return pool_.BlockCount(); }
+
+ private:
+  EngineContext& ctx_;
+  BlockPool pool_;
+  Jbig2Limits limits_;
+};
+
+}  // namespace scryva

@@ -1,0 +1,61 @@
+#include "pdf/filters/jbig2/jbig2_page.h"
+
+#include "pdf/filters/jbig2/jbig2_cursor.h"
+#include "pdf/filters/jbig2/jbig2_heap.h"
+#include "pdf/filters/jbig2/jbig2_status.h"
+
+namespace scryva {
+
+void Jbig2ReadPageInfo(Jbig2Heap& heap, Jbig2Segment& segment) {
+  Jbig2Cursor cursor(heap.Context(), segment.data);
+  Jbig2PageInfo& info = segment.page_info;
+  info.width = cursor.ReadU32();
+  info.height = cursor.ReadU32();
+  info.x_resolution = cursor.ReadU32();
+  info.y_resolution = cursor.ReadU32();
+  info.flags = cursor.ReadByte();
+  info.striping = cursor.ReadU16();
+  if (info.height == 0xFFFFFFFF && !info.Striped()) {
+    Jbig2Fail(heap.Context(), kJbig2UnstripedUnknownHeight);
+  }
+}
+
+Jbig2RegionInfo Jbig2ReadRegionInfo(Jbig2Cursor& cursor) {
+  Jbig2RegionInfo info;
+  info.width = cursor.ReadU32();
+  info.height = cursor.ReadU32();
+  info.x = cursor.ReadU32();
+  info.y = cursor.ReadU32();
+  const uint8_t flags = cursor.ReadByte();
+  const uint8_t op = flags & 7;
+  // Operators beyond REPLACE do not exist; they are read as REPLACE would be, never as an
+  // index past the operator list.
+  info.combination_op = static_cast<Jbig2ComposeOp>(op <= 4 ? op : 4);
+  info.fill = (flags >> 3) & 1;
+  return info;
+}
+
+Jbig2BitmapHandle Jbig2AllocRegionBitmap(Jbig2Heap& heap, const Jbig2RegionInfo& info) {
+  // Sizes are 32-bit signed in the decoder's arithmetic: above 2^31 - 1 they are negative.
+  return Jbig2AllocBitmap(heap, static_cast<int32_t>(info.width),
+                          static_cast<int32_t>(info.height), info.fill);
+}
+
+Jbig2ComposeOp Jbig2PageRegionOp(const Jbig2PageRecord* page, const Jbig2RegionInfo& info) {
+  if (page == nullptr || page->info == nullptr) return info.combination_op;
+  const Jbig2PageInfo& page_info = page->info->page_info;
+  return page_info.OpOverridden() ? info.combination_op : page_info.DefaultOp();
+}
+
+void Jbig2PlaceRegion(Jbig2Decoder&, Jbig2Segment& segment, Jbig2PageRecord* page,
+                      Jbig2BitmapHandle bitmap, Jbig2ComposeOp op) {
+  if (Jbig2IsIntermediateRegion(segment.type)) {
+    segment.bitmap = std::move(bitmap);
+    return;
+  }
+  if (page != nullptr && page->bitmap) {
+    Jbig2Compose(*page->bitmap, *bitmap, segment.region.x, segment.region.y, op);
+  }
+}
+
+}  // namespace scryva

@@ -1,0 +1,45 @@
+#pragma once
+// JBIG2 pages: the page information segment, the page's segments, the page bitmap, and how
+// decoded regions reach it.
+
+#include <cstdint>
+
+#include "pdf/filters/jbig2/jbig2_bitmap.h"
+#include "pdf/filters/jbig2/jbig2_segment.h"
+
+namespace scryva {
+
+class Jbig2Cursor;
+class Jbig2Decoder;
+class Jbig2Heap;
+
+// One per page information segment of the page data.
+struct Jbig2PageRecord {
+  Jbig2Segment* info = nullptr;   // the page information segment, once found
+  Jbig2Segment** segments = nullptr;  // the page's segments in stream order (decoder heap)
+  uint32_t count = 0;
+  uint32_t capacity = 0;
+  Jbig2BitmapHandle bitmap;
+};
+
+// Reads a page information segment's fields into it. A page of unknown height (0xFFFFFFFF)
+// that is not striped is kJbig2UnstripedUnknownHeight.
+void Jbig2ReadPageInfo(Jbig2Heap& heap, Jbig2Segment& segment);
+
+// Reads the region segment information field.
+Jbig2RegionInfo Jbig2ReadRegionInfo(Jbig2Cursor& cursor);
+
+// The bitmap of a region, filled as its information says.
+Jbig2BitmapHandle Jbig2AllocRegionBitmap(Jbig2Heap& heap, const Jbig2RegionInfo& info);
+
+// The operator that puts a region on its page: the region's own when the page lets regions
+// override its default, else the page's default.
+Jbig2ComposeOp Jbig2PageRegionOp(const Jbig2PageRecord* page, const Jbig2RegionInfo& info);
+
+// Hands a decoded region on: an intermediate region stays with its segment for the
+// refinements that refer to it; any other is composed onto the page at the region's place with
+// `op` and then released.
+void Jbig2PlaceRegion(Jbig2Decoder& decoder, Jbig2Segment& segment, Jbig2PageRecord* page,
+                      Jbig2BitmapHandle bitmap, Jbig2ComposeOp op);
+
+}  // namespace scryva

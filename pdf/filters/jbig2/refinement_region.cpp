@@ -1,0 +1,210 @@
+#include "pdf/filters/jbig2/refinement_region.h"
+
+#include "pdf/filters/jbig2/jbig2_bitmap.h"
+#include "pdf/filters/jbig2/jbig2_cursor.h"
+#include "pdf/filters/jbig2/jbig2_decoder.h"
+#include "pdf/filters/jbig2/jbig2_page.h"
+#include "pdf/filters/jbig2/jbig2_segment.h"
+#include "pdf/filters/jbig2/jbig2_status.h"
+#include "pdf/filters/jbig2/mq_decoder.h"
+
+namespace scryva {
+namespace {
+
+// The typical-prediction decision of each template is coded in the pixel store, in the
+// context of the neighbourhood where only the reference pixel at (x', y') is set: bit 8 of
+// template 0's order below, bit 7 of template 1's.
+constexpr uint32_t kTypicalContext[2] = {0x0100, 0x0080};
+
+struct RefinementTemplate0 {
+  static uint32_t Context(const Jbig2Bitmap& out, const Jbig2Bitmap& ref, int64_t x, int64_t y,
+                          int64_t rx, int64_t ry, const Jbig2AdaptivePixel* at) {
+    return static_cast<uint32_t>(
+        out.GetPixel(x - 1, y) | (out.GetPixel(x + 1, y - 1) << 1) |
+        (out.GetPixel(x, y - 1) << 2) | (out.GetPixel(x + at[0].x, y + at[0].y) << 3) |
+        (ref.GetPixel(rx + 1, ry + 1) << 4) | (ref.GetPixel(rx, ry + 1) << 5) |
+        (ref.GetPixel(rx - 1, ry + 1) << 6) | (ref.GetPixel(rx + 1, ry) << 7) |
+        (ref.GetPixel(rx, ry) << 8) | (ref.GetPixel(rx - 1, ry) << 9) |
+        (ref.GetPixel(rx + 1, ry - 1) << 10) | (ref.GetPixel(rx, ry - 1) << 11) |
+        (ref.GetPixel(rx + at[1].x, ry + at[1].y) << 12));
+  }
+};
+
+struct RefinementTemplate1 {
+  static uint32_t Context(const Jbig2Bitmap& out, const Jbig2Bitmap& ref, int64_t x, int64_t y,
+                          int64_t rx, int64_t ry, const Jbig2AdaptivePixel*) {
+    return static_cast<uint32_t>(
+        out.GetPixel(x - 1, y) | (out.GetPixel(x + 1, y - 1) << 1) |
+        (out.GetPixel(x, y - 1) << 2) | (out.GetPixel(x - 1, y - 1) << 3) |
+        (ref.GetPixel(rx + 1, ry + 1) << 4) | (ref.GetPixel(rx, ry + 1) << 5) |
+        (ref.GetPixel(rx + 1, ry) << 6) | (ref.GetPixel(rx, ry) << 7) |
+        (ref.GetPixel(rx - 1, ry) << 8) | (ref.GetPixel(rx, ry - 1) << 9));
+  }
+};
+
+// The reference pixel when its 3 x 3 neighbourhood is all one colour, else -1.
+int UniformNeighbourhood(const Jbig2Bitmap& ref, int64_t rx, int64_t ry) {
+  const int centre = ref.GetPixel(rx, ry);
+  for (int64_t dy = -1; dy <= 1; ++dy) {
+    for (int64_t dx = -1; dx <= 1; ++dx) {
+      if (ref.GetPixel(rx + dx, ry + dy) != centre) return -1;
+    }
+  }
+  return centre;
+}
+
+// The pixel-by-pixel route: every context pixel read through GetPixel.
+template <class Template>
+void DecodeRefinementPerPixel(MqDecoder& mq, Jbig2ContextStore& contexts,
+                              const Jbig2RefinementParameters& p, Jbig2Bitmap& out) {
+  const Jbig2Bitmap& ref = *p.reference;
+  const uint32_t typical = kTypicalContext[p.template_id == 0 ? 0 : 1];
+  int ltp = 0;
+  for (uint32_t y = 0; y < out.Height(); ++y) {
+    if (p.tpgron) ltp ^= mq.Decode(contexts[typical]);
+    const int64_t ry = static_cast<int64_t>(y) - p.reference_dy;
+    for (uint32_t x = 0; x < out.Width(); ++x) {
+      const int64_t rx = static_cast<int64_t>(x) - p.reference_dx;
+      if (ltp != 0) {
+        const int uniform = UniformNeighbourhood(ref, rx, ry);
+        if (uniform >= 0) {
+          out.SetPixel(x, y, uniform);
+          continue;
+        }
+      }
+      const uint32_t context = Template::Context(out, ref, x, y, rx, ry, p.at);
+      out.SetPixel(x, y, mq.Decode(contexts[context]));
+    }
+  }
+}
+
+// The same contexts from 3-pixel windows that slide along the row above in the bitmap and the
+// three reference rows around (x', y'): four pixel reads per pixel instead of thirteen. Bit 2 of
+// a window is the pixel left of the centre, bit 0 the one right of it.
+template <int kTemplate>
+void DecodeRefinementWindowed(MqDecoder& mq, Jbig2ContextStore& contexts,
+                              const Jbig2RefinementParameters& p, Jbig2Bitmap& out) {
+  const Jbig2Bitmap& ref = *p.reference;
+  const uint32_t typical = kTypicalContext[kTemplate];
+  auto window = [](const Jbig2Bitmap& b, int64_t x, int64_t y) {
+    return static_cast<uint32_t>((b.GetPixel(x - 1, y) << 2) | (b.GetPixel(x, y) << 1) |
+                                 b.GetPixel(x + 1, y));
+  };
+  int ltp = 0;
+  for (uint32_t y = 0; y < out.Height(); ++y) {
+    if (p.tpgron) ltp ^= mq.Decode(contexts[typical]);
+    const int64_t yy = y;
+    const int64_t ry = yy - p.reference_dy;
+    int64_t rx = -static_cast<int64_t>(p.reference_dx);
+    uint32_t above = window(out, 0, yy - 1);
+    uint32_t r_above = window(ref, rx, ry - 1);
+    uint32_t r_centre = window(ref, rx, ry);
+    uint32_t r_below = window(ref, rx, ry + 1);
+    uint32_t left = 0;
+    for (uint32_t x = 0; x < out.Width(); ++x, ++rx) {
+      uint32_t pixel;
+      if (ltp != 0 && (r_above & r_centre & r_below) == 7) {
+        pixel = 1;
+      } else if (ltp != 0 && (r_above | r_centre | r_below) == 0) {
+        pixel = 0;
+      } else {
+        uint32_t context;
+        if constexpr (kTemplate == 0) {
+          context = left | ((above & 1) << 1) | (((above >> 1) & 1) << 2) |
+                    (static_cast<uint32_t>(out.GetPixel(x + p.at[0].x, yy + p.at[0].y)) << 3) |
+                    ((r_below & 1) << 4) | (((r_below >> 1) & 1) << 5) |
+                    (((r_below >> 2) & 1) << 6) | ((r_centre & 1) << 7) |
+                    (((r_centre >> 1) & 1) << 8) | (((r_centre >> 2) & 1) << 9) |
+                    ((r_above & 1) << 10) | (((r_above >> 1) & 1) << 11) |
+                    (static_cast<uint32_t>(ref.GetPixel(rx + p.at[1].x, ry + p.at[1].y)) << 12);
+        } else {
+          context = left | ((above & 1) << 1) | (((above >> 1) & 1) << 2) |
+                    (((above >> 2) & 1) << 3) | ((r_below & 1) << 4) |
+                    (((r_below >> 1) & 1) << 5) | ((r_centre & 1) << 6) |
+                    (((r_centre >> 1) & 1) << 7) | (((r_centre >> 2) & 1) << 8) |
+                    (((r_above >> 1) & 1) << 9);
+        }
+        pixel = static_cast<uint32_t>(mq.Decode(contexts[context]));
+      }
+      if (pixel != 0) out.SetPixel(x, y, 1);
+      left = pixel;
+      above = ((above << 1) | static_cast<uint32_t>(out.GetPixel(int64_t{x} + 2, yy - 1))) & 7;
+      r_above = ((r_above << 1) | static_cast<uint32_t>(ref.GetPixel(rx + 2, ry - 1))) & 7;
+      r_centre = ((r_centre << 1) | static_cast<uint32_t>(ref.GetPixel(rx + 2, ry))) & 7;
+      r_below = ((r_below << 1) | static_cast<uint32_t>(ref.GetPixel(rx + 2, ry + 1))) & 7;
+    }
+  }
+}
+
+}  // namespace
+
+void Jbig2DecodeRefinementBitmap(MqDecoder& mq, Jbig2ContextStore& contexts,
+                                 const Jbig2RefinementParameters& parameters,
+                                 Jbig2Bitmap& bitmap) {
+  if (bitmap.Width() == 0 || bitmap.Height() == 0) return;
+  // Pixels not yet decoded must read as 0 in the contexts.
+  bitmap.Fill(0);
+  if (parameters.template_id == 0) {
+    DecodeRefinementWindowed<0>(mq, contexts, parameters, bitmap);
+  } else {
+    DecodeRefinementWindowed<1>(mq, contexts, parameters, bitmap);
+  }
+}
+
+void Jbig2DecodeRefinementBitmapPerPixel(MqDecoder& mq, Jbig2ContextStore& contexts,
+                                         const Jbig2RefinementParameters& parameters,
+                                         Jbig2Bitmap& bitmap) {
+  if (bitmap.Width() == 0 || bitmap.Height() == 0) return;
+  bitmap.Fill(0);
+  if (parameters.template_id == 0) {
+    DecodeRefinementPerPixel<RefinementTemplate0>(mq, contexts, parameters, bitmap);
+  } else {
+    DecodeRefinementPerPixel<RefinementTemplate1>(mq, contexts, parameters, bitmap);
+  }
+}
+
+void Jbig2DecodeRefinementRegion(Jbig2Decoder& decoder, Jbig2Segment& segment,
+                                 Jbig2PageRecord* page) {
+  Jbig2Heap& heap = decoder.Heap();
+  EngineContext& ctx = heap.Context();
+  Jbig2Cursor cursor(ctx, segment.data);
+  segment.region = Jbig2ReadRegionInfo(cursor);
+  Jbig2BitmapHandle bitmap = Jbig2AllocRegionBitmap(heap, segment.region);
+  const uint8_t flags = cursor.ReadByte();
+  Jbig2RefinementParameters p;
+  p.template_id = flags & 1;
+  p.tpgron = (flags & 2) != 0;
+  if (p.template_id == 0) {
+    for (Jbig2AdaptivePixel& at : p.at) {
+      at.x = cursor.ReadI8();
+      at.y = cursor.ReadI8();
+    }
+  }
+  if (segment.referred_count > 1) Jbig2Fail(ctx, kJbig2BadPage);
+
+  // The reference: the one referred-to region, shared rather than taken (another refinement
+  // may refer to it too), or the page area under this region.
+  Jbig2BitmapHandle reference;
+  Jbig2ComposeOp op = Jbig2ComposeOp::kReplace;
+  if (segment.referred_count == 1) {
+    const Jbig2Segment& referred = *segment.referred[0];
+    if (!Jbig2IsIntermediateRegion(referred.type) || !referred.bitmap) {
+      Jbig2Fail(ctx, kJbig2BadReferenceType);
+    }
+    reference = referred.bitmap;
+    op = segment.region.combination_op;
+  } else {
+    if (page == nullptr || !page->bitmap) Jbig2Fail(ctx, kJbig2BadPage);
+    reference = Jbig2CopyArea(heap, *page->bitmap, segment.region.x, segment.region.y,
+                              segment.region.width, segment.region.height);
+  }
+  p.reference = reference.Get();
+
+  Jbig2ContextStore contexts(heap, 16);
+  MqDecoder mq(cursor.Rest());
+  Jbig2DecodeRefinementBitmap(mq, contexts, p, *bitmap);
+  reference.Reset();
+  Jbig2PlaceRegion(decoder, segment, page, std::move(bitmap), op);
+}
+
+}  // namespace scryva

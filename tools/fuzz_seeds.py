@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Writes seed inputs for the libFuzzer targets from the shared corpus (when it and qpdf are
+there): the JBIG2 and CCITT image streams of small files, in the targets' input formats.
+Usage: fuzz_seeds.py CORPUS_DIR (seeds go to CORPUS_DIR/<target>/)"""
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def corpus_dir():
+    for candidate in (os.path.join(HERE, "..", "..", "shared", "corpus", "pdfjs"),
+                      "/work/shared/corpus/pdfjs"):
+        if os.path.isdir(candidate):
+            return candidate
+    return None
+
+
+def main():
+    out = sys.argv[1]
+    corpus = corpus_dir()
+    if corpus is None:
+        return 1
+    count = 0
+    for line in open(os.path.join(corpus, "MANIFEST.tsv")):
+        fields = line.rstrip("\n").split("\t")
+        if len(fields) < 4 or fields[2] or int(fields[1]) > 200000:
+            continue
+        if "jbig2" not in fields[3] and "ccitt" not in fields[3]:
+            continue
+        path = os.path.join(corpus, fields[0])
+        listing = subprocess.run([sys.executable, os.path.join(HERE, "list_bilevel_images.py"),
+                                  path], capture_output=True, text=True).stdout
+        for row in listing.splitlines():
+            f = row.split("\t")
+            data = subprocess.run(["qpdf", "--show-object=" + f[0], "--raw-stream-data", path],
+                                  capture_output=True).stdout
+            if not data or len(data) > 8000:
+                continue
+            if f[1] == "JBIG2Decode":
+                seed, target = bytes([0, 0]) + data, "jbig2_fuzz"
+            else:
+                k, columns, rows = int(f[5]), int(f[6]), int(f[7])
+                flags = (int(f[8]) | int(f[9]) << 1 | int(f[10]) << 2 | int(f[11]) << 3)
+                kbyte = 0 if k == 0 else (1 if k < 0 else min(k + 1, 255))
+                c = (columns - 1) % 4096
+                header = bytes([kbyte, flags, c >> 8, c & 255, min(rows, 255),
+                                min(int(f[12]), 255), 255])
+                seed, target = header + data, "ccitt_fax_fuzz"
+            name = "seed-%s-%s" % (fields[0].replace(".pdf", ""), f[0])
+            os.makedirs(os.path.join(out, target), exist_ok=True)
+            with open(os.path.join(out, target, name), "wb") as seed_file:
+                seed_file.write(seed)
+            count += 1
+    print("%d seeds" % count)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
