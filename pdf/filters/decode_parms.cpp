@@ -54,4 +54,18 @@ LzwParameters ReadLzwParameters(const DecodeParms& parms) {
   return lzw;
 }
 
+CcittFaxParameters ReadCcittFaxParameters(const DecodeParms& parms) {
+  CcittFaxParameters fax;
+  fax.k = parms.IntOr("K", fax.k);
+  fax.end_of_line = parms.BoolOr("EndOfLine", fax.end_of_line);
+  fax.encoded_byte_align = parms.BoolOr("EncodedByteAlign", fax.encoded_byte_align);
+  fax.columns = parms.IntOr("Columns", fax.columns);
+  fax.rows = parms.IntOr("Rows", fax.rows);
+  fax.end_of_block = parms.BoolOr("EndOfBlock", fax.end_of_block);
+  fax.black_is_1 = parms.BoolOr("BlackIs1", fax.black_is_1);
+  fax.damaged_rows_before_error =
+      parms.IntOr("DamagedRowsBeforeError", fax.damaged_rows_before_error);
+  return fax;
+}
+
 }  // namespace scryva

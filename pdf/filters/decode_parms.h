@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "pdf/filters/ccitt_fax_parameters.h"
 #include "pdf/filters/lzw_filter.h"
 #include "pdf/filters/predictor_filter.h"
 #include "pdf/objects/dict_lookup.h"
@@ -48,5 +49,8 @@ class DecodeParms {
 PredictorParameters ReadPredictorParameters(const DecodeParms& parms, bool abbreviations);
 // "EarlyChange" (1).
 LzwParameters ReadLzwParameters(const DecodeParms& parms);
+// "K" (0), "EndOfLine" (false), "EncodedByteAlign" (false), "Columns" (1728), "Rows" (0),
+// "EndOfBlock" (true), "BlackIs1" (false), "DamagedRowsBeforeError" (0).
+CcittFaxParameters ReadCcittFaxParameters(const DecodeParms& parms);
 
 }  // namespace scryva

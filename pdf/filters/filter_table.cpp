@@ -4,10 +4,13 @@
 
 #include "pdf/filters/ascii85_filter.h"
 #include "pdf/filters/ascii_hex_filter.h"
+#include "pdf/filters/ccitt_fax_filter.h"
 #include "pdf/filters/dct_filter.h"
 #include "pdf/filters/flate_filter.h"
+#include "pdf/filters/jbig2_filter.h"
 #include "pdf/filters/lzw_filter.h"
 #include "pdf/filters/run_length_filter.h"
+#include "pdf/objects/stream_data.h"
 #include "runtime/engine_error.h"
 
 namespace scryva {
@@ -28,9 +31,9 @@ void DctFactory(EngineContext& ctx, ProviderHandle& provider, const DecodeParms&
   CreateDctFilter(ctx, provider, info);
 }
 
-void CcittFaxFactory(EngineContext& ctx, ProviderHandle&, const DecodeParms&, bool,
-                     ImageDecoderInfo**) {
-  ThrowRuntimeError(ctx, kUnsupported);
+void CcittFaxFactory(EngineContext& ctx, ProviderHandle& provider, const DecodeParms& parms,
+                     bool, ImageDecoderInfo**) {
+  CreateCcittFaxFilter(ctx, provider, ReadCcittFaxParameters(parms));
 }
 
 // LZW data takes the same predictors as Flate data: files use them both ways, and readers
@@ -52,9 +55,11 @@ void RunLengthFactory(EngineContext& ctx, ProviderHandle& provider, const Decode
   CreateRunLengthFilter(ctx, provider);
 }
 
-void Jbig2Factory(EngineContext& ctx, ProviderHandle&, const DecodeParms&, bool,
+// The globals are a stream of their own, opened as any other stream's data is.
+void Jbig2Factory(EngineContext& ctx, ProviderHandle& provider, const DecodeParms& parms, bool,
                   ImageDecoderInfo**) {
-  ThrowRuntimeError(ctx, kUnsupported);
+  const PdfObject globals = parms.Get("JBIG2Globals");
+  CreateJbig2Filter(ctx, provider, globals.IsNull() ? ProviderHandle() : OpenStreamData(globals));
 }
 
 void RefuseInlineJbig2(EngineContext& ctx, ProviderHandle&, const DecodeParms&, bool,

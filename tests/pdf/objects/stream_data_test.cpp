@@ -7,6 +7,7 @@
 
 #include "pdf/io/memory_block.h"
 #include "runtime/engine_error.h"
+#include "tests/pdf/filters/jbig2_test_stream.h"
 #include "tests/pdf/objects/stream_encoders.h"
 #include "tests/pdf/objects/test_document.h"
 #include "tests/support/engine_scope.h"
@@ -51,8 +52,9 @@ class StreamDataTest : public ::testing::Test {
     return Text(bytes);
   }
   std::optional<ErrorRecord> OpenError(const std::string& dictionary, const std::string& data,
-                                       bool abbreviations = false) {
-    Document(dictionary, data);
+                                       bool abbreviations = false,
+                                       const std::string& other = "null") {
+    Document(dictionary, data, other);
     return testing::CaptureError(ctx(), [&] {
       ProviderHandle provider = OpenStreamData(document->Object(ctx(), 1), abbreviations);
       testing::ReadAllBlocks(*provider);
@@ -215,13 +217,83 @@ TEST_F(StreamDataTest, AbbreviationsCountOnlyWhenAllowed) {
   EXPECT_TRUE(error.has_value() || without != rows);
 }
 
-TEST_F(StreamDataTest, FiltersNotYetAvailableAreUnsupported) {
-  for (const char* filter : {"/CCITTFaxDecode", "/JBIG2Decode"}) {
-    SCOPED_TRACE(filter);
-    const std::optional<ErrorRecord> error = OpenError(std::string("<< /Filter ") + filter + " >>", "00");
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->code, kUnsupported);
+// Group 4 rows of 16 white pixels: each row is the vertical-mode code V0 (the bit 1); then
+// the end-of-block code (two end-of-line codes).
+std::string WhiteFaxRows(int rows) {
+  std::string bits(static_cast<size_t>(rows), '1');
+  bits += "000000000001000000000001";
+  while (bits.size() % 8 != 0) bits += '0';
+  std::string out;
+  for (size_t at = 0; at < bits.size(); at += 8) {
+    out += static_cast<char>(std::stoi(bits.substr(at, 8), nullptr, 2));
   }
+  return out;
+}
+
+TEST_F(StreamDataTest, FaxDataTakesItsParameters) {
+  RunInEngine(ctx(), [&] {
+    // White is 1 unless BlackIs1.
+    EXPECT_EQ(Decode("<< /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 16 /Rows 8 >> >>",
+                     WhiteFaxRows(8)),
+              std::string(16, '\xFF'));
+    EXPECT_EQ(Decode("<< /Filter [/ASCIIHexDecode /CCITTFaxDecode] /DecodeParms [null "
+                     "<< /K -1 /Columns 16 /Rows 3 /BlackIs1 true >>] >>",
+                     testing::HexText(WhiteFaxRows(3))),
+              std::string(6, '\0'));
+    EXPECT_EQ(Decode("<< /F /CCF /DP << /K -1 /Columns 16 /Rows 2 >> >>", WhiteFaxRows(2), true),
+              std::string(4, '\xFF'));
+  });
+  for (const char* parms : {"<< /K -1 /Columns 0 >>", "<< /K -1 /Columns 16 /BlackIs1 1 >>",
+                            "<< /K -1.5 /Columns 16 >>"}) {
+    SCOPED_TRACE(parms);
+    const std::optional<ErrorRecord> error =
+        OpenError(std::string("<< /Filter /CCITTFaxDecode /DecodeParms ") + parms + " >>",
+                  WhiteFaxRows(2));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->code, kMalformed);
+  }
+}
+
+// A 4 x 1 page whose refinement region refers to a region that only the globals hold.
+struct Jbig2Fixture {
+  std::string globals;
+  std::string page;
+};
+Jbig2Fixture MakeJbig2Fixture() {
+  std::vector<uint8_t> region = testing::RegionInfo(4, 1, 0, 0);
+  region.push_back(0x01);
+  const auto rows = testing::MmrEncode({{1, 0, 0, 1}});
+  region.insert(region.end(), rows.begin(), rows.end());
+  const std::vector<uint8_t> globals = testing::Stream({{0, 36, {}, 0, region}});
+  std::vector<uint8_t> refinement = testing::RegionInfo(4, 1, 0, 0);
+  for (uint8_t b : {0x01, 0x00, 0xFF, 0xAC}) refinement.push_back(b);
+  const std::vector<uint8_t> page =
+      testing::Stream({{1, 48, {}, 1, testing::PageInfo(4, 1)}, {2, 42, {0}, 1, refinement}});
+  return {std::string(globals.begin(), globals.end()), std::string(page.begin(), page.end())};
+}
+
+TEST_F(StreamDataTest, Jbig2GlobalsAreAStreamOfTheirOwn) {
+  const Jbig2Fixture fixture = MakeJbig2Fixture();
+  RunInEngine(ctx(), [&] {
+    // The globals stream has filters of its own.
+    testing::TestPdfWriter writer;
+    writer.AddStream(1, "<< /Filter /JBIG2Decode /DecodeParms << /JBIG2Globals 2 0 R >> >>",
+                     fixture.page);
+    writer.AddStream(2, "<< /Filter /FlateDecode >>", testing::DeflateText(fixture.globals));
+    testing::TestDocument doc(ctx(), writer);
+    ProviderHandle provider = OpenStreamData(doc.Object(ctx(), 1));
+    EXPECT_EQ(testing::ReadAllBlocks(*provider).size(), 1u);
+  });
+  // Without the globals the page refers to a segment that is not there.
+  const std::optional<ErrorRecord> missing =
+      OpenError("<< /Filter /JBIG2Decode >>", fixture.page);
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_EQ(missing->code, kOutOfRange);
+  const std::optional<ErrorRecord> not_a_stream =
+      OpenError("<< /Filter /JBIG2Decode /DecodeParms << /JBIG2Globals 2 0 R >> >>", fixture.page,
+                false, "(not a stream)");
+  ASSERT_TRUE(not_a_stream.has_value());
+  EXPECT_EQ(not_a_stream->code, kMalformed);
 }
 
 TEST_F(StreamDataTest, OnlyStreamsHaveData) {
