@@ -11,9 +11,8 @@ PdfObject DecodeParms::Get(std::string_view key) const {
 
 PdfObject DecodeParms::GetKnownKey(ImageKey key, bool abbreviations) const {
   if (IsAbsent()) return PdfObject(Context());
-  PdfObject entry =
-      parms_.WrapValue(DictLookupKnownKey(Context(), parms_.Value(), key, abbreviations));
-  return resolve_ ? ResolveReference(entry) : entry;
+  if (resolve_) return parms_.GetKnownKey(key, abbreviations);
+  return parms_.WrapValue(DictLookupKnownKey(Context(), parms_.Value(), key, abbreviations));
 }
 
 namespace {

@@ -22,12 +22,6 @@ namespace {
 
 constexpr std::string_view kCrypt = "Crypt";
 
-// An image key of the stream dictionary, resolved.
-PdfObject KnownEntry(const PdfObject& stream, ImageKey key, bool abbreviations) {
-  return ResolveReference(
-      stream.WrapValue(DictLookupKnownKey(stream.Context(), stream.Value(), key, abbreviations)));
-}
-
 // One filter of the list over `provider`: a decoder from the table, or the object's crypt
 // filter for "Crypt".
 void ApplyFilter(ProviderHandle& provider, const PdfObject& name, const PdfObject& parms,
@@ -75,8 +69,8 @@ ProviderHandle OpenStreamData(const PdfObject& stream, bool abbreviations,
   ProviderHandle provider = MakeCounted<RawStreamProvider>(
       ctx, MakeCounted<RangeDataSource>(ctx, std::move(file), start, end));
 
-  const PdfObject filter = KnownEntry(stream, kImageKeyFilter, abbreviations);
-  const PdfObject parms = KnownEntry(stream, kImageKeyDecodeParms, abbreviations);
+  const PdfObject filter = stream.GetKnownKey(kImageKeyFilter, abbreviations);
+  const PdfObject parms = stream.GetKnownKey(kImageKeyDecodeParms, abbreviations);
   const ObjectDecryptor* decryptor =
       stream.Block() != nullptr ? stream.Block()->Decryptor() : nullptr;
 
