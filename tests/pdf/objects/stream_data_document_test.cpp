@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,6 +89,10 @@ struct Variant {
   // stream of the rewritten files.
   int streams;
 };
+
+void PrintTo(const Variant& variant, std::ostream* out) {
+  *out << (*variant.qpdf_options != '\0' ? variant.qpdf_options : "as written");
+}
 
 class StreamDataDocumentTest : public ::testing::TestWithParam<Variant> {
  protected:
