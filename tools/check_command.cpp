@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "pdf/objects/pdf_container.h"
-#include "pdf/objects/stream_data_stand_in.h"
+#include "pdf/objects/stream_data.h"
 #include "runtime/engine_error.h"
 #include "runtime/try_frame.h"
 #include "tools/tool_commands.h"
@@ -88,7 +88,7 @@ struct CheckCounts {
 
 // Reads every decoded byte of a stream object.
 void DecodeStream(EngineContext& ctx, const PdfObject& stream) {
-  ProviderHandle provider = OpenStructureStreamData(stream);
+  ProviderHandle provider = OpenStreamData(stream);
   uint64_t total = 0;
   for (;;) {
     const BlockHandle block = provider->NextBlock();

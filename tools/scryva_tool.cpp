@@ -34,6 +34,9 @@ constexpr Command kCommands[] = {
     {"object", scryva::tool::RunObject,
      "object FILE NUM [GEN] [--password P]\n"
      "      the object in PDF syntax (a stream: its dictionary)"},
+    {"stream", scryva::tool::RunStream,
+     "stream FILE NUM [GEN] [--password P]\n"
+     "      the stream's decoded data on standard output"},
     {"check", scryva::tool::RunCheck,
      "check FILE [--password P]     resolve every object, decode every stream"},
 };

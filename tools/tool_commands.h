@@ -19,5 +19,6 @@ int RunDecode(EngineContext& ctx, const Arguments& arguments);
 int RunInfo(EngineContext& ctx, const Arguments& arguments);
 int RunObject(EngineContext& ctx, const Arguments& arguments);
 int RunCheck(EngineContext& ctx, const Arguments& arguments);
+int RunStream(EngineContext& ctx, const Arguments& arguments);
 
 }  // namespace scryva::tool

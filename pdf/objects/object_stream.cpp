@@ -11,7 +11,7 @@
 #include "pdf/objects/pdf_container.h"
 #include "pdf/objects/pdf_document.h"
 #include "pdf/objects/pdf_object.h"
-#include "pdf/objects/stream_data_stand_in.h"
+#include "pdf/objects/stream_data.h"
 #include "runtime/engine_error.h"
 #include "runtime/try_frame.h"
 
@@ -50,7 +50,7 @@ CountedHandle<ObjectStream> ObjectStream::Load(PdfDocument& document, int32_t nu
 
 void ObjectStream::ReadData(const PdfObject& dictionary) {
   EngineContext& ctx = data_.Context();
-  ProviderHandle provider = OpenStructureStreamData(dictionary);
+  ProviderHandle provider = OpenStreamData(dictionary);
   for (;;) {
     const BlockHandle block = provider->NextBlock();
     if (block->IsEmpty()) break;

@@ -7,7 +7,7 @@
 #include "pdf/objects/optional_object.h"
 #include "pdf/objects/pdf_document.h"
 #include "pdf/objects/pdf_object.h"
-#include "pdf/objects/stream_data_stand_in.h"
+#include "pdf/objects/stream_data.h"
 #include "pdf/objects/value_checks.h"
 #include "runtime/engine_error.h"
 
@@ -68,7 +68,7 @@ void XRefStreamSection::ReadEntries(uint64_t offset, XRefEntry* out, size_t n) {
   if (!reader || reader->Position() > offset) {
     reader.reset();
     const PdfObject dictionary = PdfObject::FromLoaded(ctx, Trailer(), &Document());
-    reader = MakeAccounted<DecodedStream>(ctx, OpenStructureStreamData(dictionary));
+    reader = MakeAccounted<DecodedStream>(ctx, OpenStreamData(dictionary));
   }
   reader->Advance(offset - reader->Position());
   uint64_t fields[3];
