@@ -48,6 +48,36 @@ if command -v cjpeg >/dev/null && command -v python3 >/dev/null; then
   seed dct_fuzz grey 62 bash -c "$(declare -f picture); picture | cjpeg -grayscale -sample 1x1"
 fi
 
+# Documents start from small files of each kind: a classic table with an incremental update,
+# a cross-reference stream with object streams (qpdf), a linearized file (qpdf).
+if command -v python3 >/dev/null && command -v qpdf >/dev/null &&
+    ! ls "$build/corpus/document_fuzz/seed-"* >/dev/null 2>&1; then
+  mkdir -p "$build/corpus/document_fuzz"
+  python3 - "$build/corpus/document_fuzz/seed-table" <<'PY'
+import sys
+objects = {1: "<< /Type /Catalog /Pages 2 0 R >>", 2: "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
+           3: "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>", 4: "<< /Length 8 >>\nstream\n0 0 m S\n\nendstream",
+           5: "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 6 0 R >> >> >>", 6: "[1 2.5 (s) /N]"}
+out = b"%PDF-1.7\n"
+offsets = {}
+for n, body in objects.items():
+    offsets[n] = len(out)
+    out += ("%d 0 obj\n%s\nendobj\n" % (n, body)).encode()
+xref = len(out)
+out += b"xref\n0 7\n0000000000 65535 f \n" + b"".join(b"%010d 00000 n \n" % offsets[n] for n in range(1, 7))
+out += b"trailer\n<< /Size 7 /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % xref
+update = len(out)
+out += b"6 0 obj\n(replaced)\nendobj\n"
+xref2 = len(out)
+out += b"xref\n6 1\n%010d 00000 n \ntrailer\n<< /Size 7 /Root 1 0 R /Prev %d >>\nstartxref\n%d\n%%%%EOF\n" % (update, xref, xref2)
+open(sys.argv[1], "wb").write(out)
+PY
+  qpdf --object-streams=generate "$build/corpus/document_fuzz/seed-table" \
+    "$build/corpus/document_fuzz/seed-objstm" || true
+  qpdf --linearize "$build/corpus/document_fuzz/seed-table" \
+    "$build/corpus/document_fuzz/seed-linearized" || true
+fi
+
 # The bilevel decoders start from the JBIG2 and CCITT streams of the shared corpus.
 if command -v python3 >/dev/null && command -v qpdf >/dev/null &&
     ! ls "$build/corpus/jbig2_fuzz/seed-"* >/dev/null 2>&1; then
