@@ -1,16 +1,26 @@
 #!/usr/bin/env python3
-"""Compares the decode filters with qpdf over a corpus of PDF files.
+"""Compares the decoded stream data of a corpus of PDF files with qpdf's.
 
 For every stream whose filters are all among FlateDecode, LZWDecode, ASCII85Decode,
-ASCIIHexDecode and RunLengthDecode (with their DecodeParms), the raw stream data as qpdf reads
-it is decoded with `scryva-tool decode` and compared byte for byte with qpdf's own decoded data
-(qpdf --json with --decode-level=none and then specialized, the same data that
-`qpdf --show-object=N --filtered-stream-data` prints). Where qpdf gives up on a stream
-(corrupt data), what `--filtered-stream-data` prints despite its warning is compared, and
-counted apart. Until the engine opens documents itself this checks the filters only; the
-stream data of whole documents is compared once `scryva-tool stream` exists.
+ASCIIHexDecode and RunLengthDecode (with their DecodeParms), object streams and
+cross-reference streams included, our decoded bytes are compared byte for byte with qpdf's
+(qpdf --json with --decode-level=specialized, the same data that
+`qpdf --show-object=N --filtered-stream-data` prints; with --show-object that command itself
+is run for every stream). Where qpdf gives up on a stream (corrupt data), what
+`--filtered-stream-data` prints despite its warning is compared, and counted apart.
 
-Usage: tools/check_filter_corpus.py [--tool PATH] [--corpus DIR] [--jobs N] [--verbose]
+Two ways to get our bytes:
+  --mode stream  (default) `scryva-tool stream FILE N G`: the engine opens the document,
+                 loads the object and decodes it through its filter chain;
+  --mode decode  `scryva-tool decode` on the raw data as qpdf reads it: the filters alone.
+Encrypted files are counted and skipped in stream mode (no security handler yet).
+
+A stream we decode to other bytes than qpdf is a difference, and makes the check fail. A
+stream we refuse with an error (a damaged file that qpdf reconstructs and we do not repair, by
+design) is listed and counted apart as a failure, which does not.
+
+Usage: tools/check_filter_corpus.py [--tool PATH] [--corpus DIR] [--jobs N] [--mode M]
+                                    [--show-object] [--files N] [--skip-code N] [--verbose]
 """
 
 import argparse
@@ -82,9 +92,31 @@ def chain_label(arguments):
     return ", ".join(labels)
 
 
-def check_file(tool, path, password):
+def qpdf_filtered(path, password, key):
+    number = key[4:].split()[0] + "," + key[4:].split()[1]
+    command = ["qpdf", "--show-object=" + number, "--filtered-stream-data", path]
+    if password:
+        command.insert(1, "--password=" + password)
+    return subprocess.run(command, capture_output=True, timeout=300).stdout
+
+
+def ours(tool, mode, path, key, arguments, datafile):
+    """Our decoded bytes: (exit code, stdout, stderr)."""
+    if mode == "stream":
+        number, generation = key[4:].split()[0:2]
+        result = subprocess.run([tool, "stream", path, number, generation],
+                                capture_output=True, timeout=300)
+    else:
+        with open(datafile, "rb") as raw_file:
+            result = subprocess.run([tool, "decode"] + arguments, stdin=raw_file,
+                                    capture_output=True, timeout=300)
+    return result.returncode, result.stdout, result.stderr
+
+
+def check_file(tool, path, password, mode, show_object):
     outcome = {"file": os.path.basename(path), "streams": 0, "same": 0, "different": [],
-               "qpdf_undecodable": [], "qpdf_failed": False, "filters": {}}
+               "failed": [], "qpdf_undecodable": [], "qpdf_failed": False, "filters": {},
+               "encrypted": 0}
     with tempfile.TemporaryDirectory(prefix="scryva-corpus-") as directory:
         try:
             raw = qpdf_streams(path, password, directory, "none")
@@ -94,6 +126,8 @@ def check_file(tool, path, password):
         if raw is None or decoded is None:
             outcome["qpdf_failed"] = True
             return outcome
+        trailer = raw.get("trailer", {}).get("value", {})
+        encrypted = isinstance(trailer, dict) and "/Encrypt" in trailer
         for key, entry in raw.items():
             stream = entry.get("stream")
             if not stream or "datafile" not in stream:
@@ -106,33 +140,35 @@ def check_file(tool, path, password):
             warned = "/Filter" in reference.get("dict", {}) or "datafile" not in reference
             chain = chain_label(arguments)
             outcome["filters"][chain] = outcome["filters"].get(chain, 0) + 1
-            with open(stream["datafile"], "rb") as raw_file:
-                result = subprocess.run([tool, "decode"] + arguments, stdin=raw_file,
-                                        capture_output=True, timeout=300)
+            if mode == "stream" and encrypted:
+                outcome["encrypted"] += 1
+                continue
+            code, mine, errors = ours(tool, mode, path, key, arguments, stream["datafile"])
             if warned:
-                number = key[4:].split()[0] + "," + key[4:].split()[1]
-                command = ["qpdf", "--show-object=" + number, "--filtered-stream-data", path]
-                if password:
-                    command.insert(1, "--password=" + password)
-                expected = subprocess.run(command, capture_output=True, timeout=300).stdout
+                expected = qpdf_filtered(path, password, key)
                 outcome["qpdf_undecodable"].append(
                     "%s %s %s: ours %d bytes, qpdf %d bytes with a warning, %s" %
-                    (outcome["file"], key[4:], " ".join(arguments), len(result.stdout),
-                     len(expected), "same" if result.stdout == expected else "different"))
+                    (outcome["file"], key[4:], " ".join(arguments), len(mine),
+                     len(expected), "same" if mine == expected else "different"))
                 continue
-            with open(reference["datafile"], "rb") as reference_file:
-                expected = reference_file.read()
-            if result.returncode == 0 and result.stdout == expected:
+            if show_object:
+                expected = qpdf_filtered(path, password, key)
+            else:
+                with open(reference["datafile"], "rb") as reference_file:
+                    expected = reference_file.read()
+            if code == 0 and mine == expected:
                 outcome["same"] += 1
                 continue
-            ours = result.stdout
-            first = next((i for i, (a, b) in enumerate(zip(ours, expected)) if a != b),
-                         min(len(ours), len(expected)))
+            if code != 0:
+                outcome["failed"].append("%s %s %s: %s; qpdf %d bytes" %
+                                         (outcome["file"], key[4:], " ".join(arguments),
+                                          errors.decode(errors="replace").strip(), len(expected)))
+                continue
+            first = next((i for i, (a, b) in enumerate(zip(mine, expected)) if a != b),
+                         min(len(mine), len(expected)))
             outcome["different"].append(
-                "%s %s %s: ours %d bytes%s, qpdf %d bytes, first difference at %d" %
-                (outcome["file"], key[4:], " ".join(arguments), len(ours),
-                 " (" + result.stderr.decode(errors="replace").strip() + ")"
-                 if result.returncode else "", len(expected), first))
+                "%s %s %s: ours %d bytes, qpdf %d bytes, first difference at %d" %
+                (outcome["file"], key[4:], " ".join(arguments), len(mine), len(expected), first))
     return outcome
 
 
@@ -142,8 +178,21 @@ def main():
     parser.add_argument("--tool", default=os.path.join(root, "build/release/tools/scryva-tool"))
     parser.add_argument("--corpus", default=os.path.join(root, "../shared/corpus/pdfjs"))
     parser.add_argument("--jobs", type=int, default=4)
+    parser.add_argument("--mode", choices=("stream", "decode"), default="stream")
+    parser.add_argument("--show-object", action="store_true",
+                        help="run qpdf --show-object=N --filtered-stream-data for every stream")
+    parser.add_argument("--files", type=int, default=0,
+                        help="check every Nth file only (a sample); 0 or 1: all")
+    parser.add_argument("--skip-code", type=int, default=0,
+                        help="exit with this code when the corpus or qpdf is missing")
     parser.add_argument("--verbose", action="store_true")
     options = parser.parse_args()
+
+    if options.skip_code and (not os.path.isdir(options.corpus) or
+                              subprocess.run(["sh", "-c", "command -v qpdf"],
+                                             capture_output=True).returncode != 0):
+        print("no corpus or no qpdf: skipped")
+        return options.skip_code
 
     passwords = {}
     manifest = os.path.join(options.corpus, "MANIFEST.tsv")
@@ -152,20 +201,24 @@ def main():
             for row in csv.DictReader(file, delimiter="\t"):
                 passwords[row["file"]] = row.get("password") or ""
     files = sorted(f for f in os.listdir(options.corpus) if f.lower().endswith(".pdf"))
+    if options.files > 1:
+        files = files[::options.files]
 
     totals = {"files": 0, "streams": 0, "same": 0, "different": 0, "qpdf_undecodable": 0,
-              "qpdf_failed": 0}
+              "qpdf_failed": 0, "encrypted": 0, "failed": 0}
     differences = []
+    failures = []
     undecodable = []
     filters = {}
     with concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
         futures = [pool.submit(check_file, options.tool, os.path.join(options.corpus, f),
-                               passwords.get(f, "")) for f in files]
+                               passwords.get(f, ""), options.mode, options.show_object)
+                   for f in files]
         for future in futures:
             outcome = future.result()
             totals["files"] += 1
             totals["qpdf_failed"] += outcome["qpdf_failed"]
-            for key in ("streams", "same"):
+            for key in ("streams", "same", "encrypted"):
                 totals[key] += outcome[key]
             totals["qpdf_undecodable"] += len(outcome["qpdf_undecodable"])
             undecodable += outcome["qpdf_undecodable"]
@@ -173,18 +226,25 @@ def main():
                 filters[chain] = filters.get(chain, 0) + count
             totals["different"] += len(outcome["different"])
             differences += outcome["different"]
+            totals["failed"] += len(outcome["failed"])
+            failures += outcome["failed"]
             if options.verbose:
-                print("%s: %d streams, %d same, %d different" %
+                print("%s: %d streams, %d same, %d different, %d failed" %
                       (outcome["file"], outcome["streams"], outcome["same"],
-                       len(outcome["different"])), flush=True)
+                       len(outcome["different"]), len(outcome["failed"])), flush=True)
     for chain, count in sorted(filters.items(), key=lambda item: -item[1]):
         print("compared %6d x %s" % (count, chain))
     for line in undecodable:
         print("qpdf-warned: " + line)
+    for line in failures:
+        print("failed: " + line)
     for line in differences:
         print("different: " + line)
+    print("mode: %s%s" % (options.mode, ", qpdf --show-object for every stream"
+                          if options.show_object else ""))
     print("files: %(files)d (qpdf failed on %(qpdf_failed)d) streams: %(streams)d same: %(same)d "
-          "different: %(different)d qpdf-warned: %(qpdf_undecodable)d" % totals)
+          "different: %(different)d failed: %(failed)d qpdf-warned: %(qpdf_undecodable)d "
+          "encrypted-skipped: %(encrypted)d" % totals)
     return 1 if differences else 0
 
 

@@ -14,8 +14,8 @@ namespace scryva {
 // Each stream is opened when the reading reaches it; with the separator flag one space
 // stands between neighbours (an empty stream in the middle still brings its two spaces), so
 // that a token split over two streams never fuses with its neighbour. Nothing follows the
-// last stream.
-class ConcatenatedProvider final : public BlockProvider {
+// last stream. A provider that owns its opener may derive from it and from the opener.
+class ConcatenatedProvider : public BlockProvider {
  public:
   // The opener must outlive the provider.
   ConcatenatedProvider(EngineContext& ctx, StreamOpener& opener, bool separator);

@@ -80,6 +80,10 @@ int32_t PdfObject::GetIntSaturated(std::string_view key) const {
   return PdfValueToIntSaturated(*ctx_, GetRequired(key).Value());
 }
 
+PdfObject PdfObject::GetKnownKey(ImageKey key, bool abbreviations) const {
+  return ResolveReference(WrapValue(DictLookupKnownKey(*ctx_, *value_, key, abbreviations)));
+}
+
 bool PdfObject::GetBoolOr(std::string_view key, bool fallback) const {
   const PdfObject entry = Get(key);
   return entry.IsNull() ? fallback : PdfValueToBool(*ctx_, entry.Value());

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "pdf/objects/dict_lookup.h"
 #include "pdf/objects/loaded_object.h"
 #include "pdf/objects/pdf_value.h"
 #include "runtime/counted_handle.h"
@@ -92,6 +93,9 @@ class PdfObject : public ObjectHandle {
   int32_t GetIntOr(std::string_view key, int32_t fallback) const;
   // An integer, or an out-of-range integer's saturated value.
   int32_t GetIntSaturated(std::string_view key) const;
+  // The entry of an image key by its full name or, with `abbreviations`, the short form of
+  // inline images ("F" for "Filter"), whichever comes first; resolved.
+  PdfObject GetKnownKey(ImageKey key, bool abbreviations) const;
   bool GetBoolOr(std::string_view key, bool fallback) const;
   Fixed GetFixed(std::string_view key) const;
   Fixed GetFixedOr(std::string_view key, Fixed fallback) const;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "tests/support/temp_file.h"
@@ -15,6 +16,9 @@ struct PathCase {
   bool valid;
   std::string utf8;
 };
+// Named by its UTF-8 side: the default printer would dump the record's bytes, padding
+// included, which the memory checker reports as uninitialised.
+void PrintTo(const PathCase& c, std::ostream* out) { *out << (c.valid ? c.utf8 : "(invalid)"); }
 
 class FilePathTest : public ::testing::TestWithParam<PathCase> {};
 

@@ -46,7 +46,7 @@ void AddObjects(ObjectTable& table) {
 const char kDictionary[] =
     "<< /Int 5 /Real 90.0 /Big 40000 /Null null /Ref 1 0 R /RefFree 2 0 R /RefRef 6 0 R "
     "/RefGen 8 0 R /RefReal 9 0 R /Name /X /Str (s) /Dict << /A 1 >> /Arr [1] /Bool true "
-    "/RefDict 4 0 R /RefNull 10 0 R >>";
+    "/RefDict 4 0 R /RefNull 10 0 R /F 1 0 R /DecodeParms 4 0 R >>";
 const char kArray[] = "[7 2.5 /N (s) << /K 1 >> 1 0 R null 4 0 R]";
 
 struct AccessorCase {
@@ -104,6 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
         CASE(d.GetIntOr("Real", 0), "error 2"), CASE(d.GetIntOr("RefReal", 0), "error 2"),
         CASE(d.GetIntOr("Int", 0), "5"), CASE(d.GetIntOr("RefFree", -1), "-1"),
         CASE(d.GetIntSaturated("Int"), "5"), CASE(d.GetIntSaturated("Missing"), "error 2"),
+        // Image keys by their full names, or their inline abbreviations too.
+        CASE(d.GetKnownKey(kImageKeyFilter, true), "5"),
+        CASE(d.GetKnownKey(kImageKeyFilter, false), "null"),
+        CASE(d.GetKnownKey(kImageKeyDecodeParms, false), "<</T 1>>"),
+        CASE(a.GetKnownKey(kImageKeyFilter, false), "error 2"),
         // Booleans.
         CASE(d.GetBoolOr("Bool", false), "true"), CASE(d.GetBoolOr("Missing", true), "true"),
         CASE(d.GetBoolOr("Int", true), "error 2"),

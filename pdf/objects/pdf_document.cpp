@@ -1,0 +1,250 @@
+#include "pdf/objects/pdf_document.h"
+
+#include <algorithm>
+
+#include "pdf/io/data_source_stream.h"
+#include "pdf/io/search_backward.h"
+#include "pdf/io/search_forward.h"
+#include "pdf/objects/indirect_object_reader.h"
+#include "pdf/objects/integer_token.h"
+#include "runtime/engine_error.h"
+#include "runtime/stack_depth.h"
+#include "runtime/try_frame.h"
+
+namespace scryva {
+
+PdfDocument::PdfDocument(EngineContext& ctx, DataSourceHandle source)
+    : ctx_(ctx),
+      source_(std::move(source)),
+      loads_(ctx),
+      sections_(ctx),
+      chain_(ctx),
+      chain_sorted_(ctx),
+      objects_(ctx),
+      object_streams_(ctx) {
+  FindFileHeaderAndStartXRef();
+  chain_.PushBack(newest_section_offset_);
+  chain_sorted_.PushBack(newest_section_offset_);
+}
+
+// The caches go before the source they read from; the linearization dictionary before the
+// object that holds its value.
+PdfDocument::~PdfDocument() = default;
+
+void PdfDocument::FindFileHeaderAndStartXRef() {
+  DataSourceStream stream(source_, 0);
+  if (!SearchForwardInStream("%PDF", stream, kHeaderWindow)) ThrowRuntimeError(ctx_, kMalformed);
+  header_offset_ = static_cast<int32_t>(stream.Position() - 4);
+  ReadHeaderVersion(stream);
+
+  uint64_t first_page_section = 0;
+  if (ProbeLinearization(&first_page_section)) {
+    newest_section_offset_ = first_page_section;
+    return;
+  }
+  const uint64_t length = source_->Length();
+  stream.Seek(length);
+  if (!SearchBackward(stream, "%%EOF", kTrailerWindow) ||
+      !SearchBackward(stream, "startxref", kTrailerWindow)) {
+    ThrowRuntimeError(ctx_, kMalformed);
+  }
+  stream.SkipWhitespaceAndComments();
+  // Read as a 64-bit offset: files past 2 GiB state offsets beyond the 32-bit range.
+  const uint64_t stated = ReadOffsetToken(stream);
+  const uint64_t offset = stated + static_cast<uint64_t>(header_offset_);
+  // An offset outside the file can name no section.
+  if (offset >= length) ThrowRuntimeError(ctx_, kMalformed);
+  newest_section_offset_ = offset;
+}
+
+void PdfDocument::ReadHeaderVersion(DataSourceStream& stream) {
+  // "-", digits, ".", digits; anything else leaves the version unknown.
+  const ByteSpan span = stream.Peek(16);
+  size_t i = 0;
+  if (span.size == 0 || span.data[i++] != '-') return;
+  auto read_number = [&](int32_t* out) {
+    const size_t start = i;
+    int32_t value = 0;
+    while (i < span.size && i - start < 4 && span.data[i] >= '0' && span.data[i] <= '9') {
+      value = value * 10 + (span.data[i++] - '0');
+    }
+    *out = value;
+    return i > start;
+  };
+  int32_t major = 0;
+  int32_t minor = 0;
+  if (!read_number(&major) || i >= span.size || span.data[i++] != '.' || !read_number(&minor)) {
+    return;
+  }
+  major_version_ = major;
+  minor_version_ = minor;
+}
+
+bool PdfDocument::ProbeLinearization(uint64_t* first_page_section) {
+  const uint64_t length = source_->Length();
+  CountedHandle<LoadedObject> found;
+  uint64_t section = 0;
+  const auto error = TryRun(ctx_, [&] {
+    DataSourceStream stream(source_, static_cast<uint64_t>(header_offset_));
+    // The header line, and any comment line after it, are comments.
+    stream.SkipWhitespaceAndComments();
+    CountedHandle<LoadedObject> first = ReadIndirectObject(*this, stream, PdfReference{}, true);
+    // The values are taken as stored: no section is known yet to resolve a reference with.
+    const PdfValue& dictionary = first->Value();
+    if (dictionary.type != kValueDictionary) return;
+    const PdfObject object = PdfObject::FromLoaded(ctx_, first, this);
+    const PdfValue& version = object.GetUnresolved("Linearized").Value();
+    Fixed fixed = 0;
+    if (version.type == kValueInteger) {
+      fixed = version.payload.integer == 1 ? 0x10000 : 0;
+    } else if (version.type == kValueReal) {
+      fixed = version.payload.real;
+    } else {
+      return;  // absent, an out-of-range integer, or of another type
+    }
+    if (fixed < 0x10000 || fixed >= 0x20000) return;
+    const PdfValue& stated_length = object.GetUnresolved("L").Value();
+    if (stated_length.type != kValueInteger) return;
+    // The dictionary describes this file only while nothing was appended to it.
+    if (int64_t{stated_length.payload.integer} + header_offset_ != static_cast<int64_t>(length)) {
+      return;
+    }
+    stream.SkipWhitespaceAndComments();
+    stream.ExpectKeyword("endobj");
+    stream.SkipWhitespaceAndComments();
+    section = stream.Position();
+    found = std::move(first);
+  });
+  if (error) {
+    if (!error->IsRuntime(kMalformed)) ThrowError(ctx_, *error);
+    return false;
+  }
+  if (!found) return false;
+  linearization_object_ = std::move(found);
+  linearization_dictionary_.Emplace(PdfObject::FromLoaded(ctx_, linearization_object_, this));
+  *first_page_section = section;
+  return true;
+}
+
+// --- Cross-reference sections
+
+CountedHandle<XRefSection> PdfDocument::LookupSection(uint64_t offset) {
+  // Offsets at or past 2^63 are outside any file: LoadXRefSection refuses them, and the key
+  // only has to be distinct.
+  return sections_.FindOrLoad(static_cast<int64_t>(offset), [&] {
+    CountedHandle<XRefSection> section = LoadXRefSection(*this, offset);
+    // (A loader throws rather than answer nothing; the test only keeps the compiler sure.)
+    return CacheLoad<XRefSection>{section, section ? section->MemorySize() : 0};
+  });
+}
+
+XRefEntry PdfDocument::FindXRefEntry(int32_t number) {
+  for (size_t i = 0; i < chain_.Size(); ++i) {
+    const CountedHandle<XRefSection> section = LookupSection(chain_[i]);
+    const XRefEntry entry = section->GetEntry(number);
+    if (entry.kind != XRefEntryKind::kNotFound) return entry;
+    // A hybrid file's table leaves out the objects kept in object streams; the stream its
+    // XRefStm names lists them, and is looked in before the previous section.
+    if (section->HiddenStream() != 0) {
+      const XRefEntry hidden = LookupSection(section->HiddenStream())->GetEntry(number);
+      if (hidden.kind != XRefEntryKind::kNotFound) return hidden;
+    }
+    // The chain grows one section at a time, as lookups need it. Loading may have let
+    // another task extend it meanwhile: only the task at its end extends it.
+    if (i + 1 == chain_.Size() && !chain_complete_) {
+      const uint64_t prev = section->Prev();
+      const uint64_t* place = std::lower_bound(chain_sorted_.begin(), chain_sorted_.end(), prev);
+      if (prev == 0 || (place != chain_sorted_.end() && *place == prev)) {
+        // No previous section, or one already visited: a Prev cycle ends the walk.
+        chain_complete_ = true;
+      } else {
+        chain_sorted_.Insert(static_cast<size_t>(place - chain_sorted_.begin()), prev);
+        chain_.PushBack(prev);
+      }
+    }
+  }
+  return XRefEntry{};
+}
+
+void PdfDocument::LoadWholeChain() {
+  // A number no section lists walks the whole chain.
+  FindXRefEntry(-1);
+}
+
+CountedHandle<LoadedObject> PdfDocument::TrailerSection() { return NewestSection()->Trailer(); }
+
+// --- Objects
+
+PdfObject PdfDocument::FetchObject(EngineContext& ctx, const PdfReference& reference) {
+  // Loading an object may resolve others (a Length, an object stream and its Length), so
+  // a chain of loads must not run the stack out.
+  CheckStackDepth(ctx);
+  const int32_t number = reference.number;
+  CountedHandle<LoadedObject> object = objects_.FindOrLoad(number, [&] {
+    CountedHandle<LoadedObject> loaded = LoadIndirectObject(number);
+    return CacheLoad<LoadedObject>{loaded, loaded ? loaded->MemorySize() : 0};
+  });
+  return PdfObject::FromLoaded(ctx, std::move(object), this);
+}
+
+PdfObject PdfDocument::GetObject(const PdfReference& reference) {
+  PdfObject object = FetchObject(ctx_, reference);
+  if (object.Block() != nullptr && object.Block()->Generation() != reference.generation) {
+    return PdfObject(ctx_, this);
+  }
+  return object;
+}
+
+CountedHandle<LoadedObject> PdfDocument::LoadIndirectObject(int32_t number) {
+  LoadTracker::Mark mark(loads_, LoadKind::kObject,
+                         static_cast<uint64_t>(static_cast<uint32_t>(number)));
+  const XRefEntry entry = FindXRefEntry(number);
+  switch (entry.kind) {
+    case XRefEntryKind::kInUse: {
+      DataSourceStream stream(source_, entry.offset);
+      return ReadIndirectObject(*this, stream, PdfReference{number, entry.generation});
+    }
+    case XRefEntryKind::kCompressed:
+      return LookupObjectStream(entry.stream_number)->ReadObject(ctx_, number);
+    case XRefEntryKind::kFree:
+    case XRefEntryKind::kNotFound:
+      break;
+  }
+  return MakeCounted<LoadedObject>(ctx_, ctx_);
+}
+
+CountedHandle<ObjectStream> PdfDocument::LookupObjectStream(int32_t number) {
+  return object_streams_.FindOrLoad(number, [&] {
+    CountedHandle<ObjectStream> stream = ObjectStream::Load(*this, number);
+    return CacheLoad<ObjectStream>{stream, stream ? stream->MemorySize() : 0};
+  });
+}
+
+PdfObject PdfDocument::GetTrailer() { return PdfObject::FromLoaded(ctx_, TrailerSection(), this); }
+
+PdfObject PdfDocument::GetCatalog() { return GetTrailer().GetDictionary("Root"); }
+
+int32_t PdfDocument::PageCount() {
+  int32_t count = 0;
+  if (IsLinearized()) {
+    count = linearization_dictionary_->GetInt("N");
+  } else {
+    count = GetCatalog().GetDictionary("Pages").GetInt("Count");
+  }
+  if (count < 0) ThrowRuntimeError(ctx_, kMalformed);
+  return count;
+}
+
+// --- Encryption
+
+bool PdfDocument::IsEncrypted() { return !GetTrailer().GetUnresolved("Encrypt").IsNull(); }
+
+bool PdfDocument::CanDecryptStreams() { return !IsEncrypted(); }
+
+void PdfDocument::AttachDecryptor(LoadedObject& /*object*/, const PdfReference& /*reference*/) {
+  // No security handler exists yet: objects of encrypted documents keep their strings as
+  // stored. The handler, once authenticated, gives each object its decryptor here
+  // (object.SetDecryptor), made for the reference's number and generation.
+}
+
+}  // namespace scryva

@@ -1,0 +1,145 @@
+#pragma once
+// An opened PDF file as the rest of the engine sees it.
+
+#include <cstdint>
+
+#include "pdf/io/data_source.h"
+#include "pdf/objects/load_tracker.h"
+#include "pdf/objects/loaded_object.h"
+#include "pdf/objects/object_cache.h"
+#include "pdf/objects/object_resolver.h"
+#include "pdf/objects/object_stream.h"
+#include "pdf/objects/optional_object.h"
+#include "pdf/objects/pdf_object.h"
+#include "pdf/objects/xref_entry.h"
+#include "pdf/objects/xref_section.h"
+#include "runtime/cache_map.h"
+#include "runtime/heap_vector.h"
+
+namespace scryva {
+
+// Sections by the absolute file offset at which they start.
+using XRefSectionCache = CacheMap<int64_t, XRefSection>;
+// Decoded object streams by their object number.
+using ObjectStreamCache = CacheMap<int32_t, ObjectStream>;
+
+// Building a document finds the "%PDF" header, decides whether the file is linearized and
+// finds the cross-reference section that lookups start from; nothing else is read then.
+// Sections and objects load on the first lookup that needs them and are kept in caches
+// that memory purging may empty. Damaged files are not repaired: a header, a section or an
+// object that cannot be read is runtime code 2 for the operation that needed it.
+//
+// Every offset a file states is relative to its header, whose offset (0 to 1020) is added.
+// The document must outlive every PdfObject made from it (objects keep their values alive,
+// not the document).
+class DataSourceStream;
+
+class PdfDocument final : public ObjectResolver {
+ public:
+  // Runtime code 2 without a "%PDF" in the first 1024 bytes, or when the file is not
+  // linearized and no "startxref" before a "%%EOF" names an offset inside the file. Read
+  // failures of the source pass on (code 1).
+  PdfDocument(EngineContext& ctx, DataSourceHandle source);
+  PdfDocument(const PdfDocument&) = delete;
+  PdfDocument& operator=(const PdfDocument&) = delete;
+  ~PdfDocument();
+
+  EngineContext& Context() const { return ctx_; }
+  const DataSourceHandle& Source() const { return source_; }
+  DataSourceHandle StreamSource() override { return source_; }
+  int32_t HeaderOffset() const { return header_offset_; }
+  // The version the header states ("%PDF-1.7" gives 1 and 7); -1 and -1 when the bytes
+  // after "%PDF-" are no version.
+  int32_t HeaderMajorVersion() const { return major_version_; }
+  int32_t HeaderMinorVersion() const { return minor_version_; }
+
+  // --- Cross-reference sections
+  // The section that lookups start from: the first-page section of a linearized file, else
+  // the one "startxref" names.
+  uint64_t NewestSectionOffset() const { return newest_section_offset_; }
+  CountedHandle<XRefSection> NewestSection() { return LookupSection(newest_section_offset_); }
+  // The section at `offset`, from the section cache or loaded now.
+  CountedHandle<XRefSection> LookupSection(uint64_t offset);
+  // The entry of `number` in the newest section that lists it: a free entry in a newer
+  // section hides an older entry in use. Kind 0 when no section of the Prev chain lists it.
+  // A Prev chain that comes back to a section already visited ends there.
+  XRefEntry FindXRefEntry(int32_t number);
+  // The trailer of the newest section (for a stream, its dictionary). Trailers of older
+  // sections are never merged in.
+  CountedHandle<LoadedObject> TrailerSection();
+  // The offsets of the sections of the Prev chain, newest first, as far as they are known
+  // (every section up to the first that lists a number looked up); `LoadWholeChain` walks
+  // it to its end.
+  const HeapVector<uint64_t>& KnownChain() const { return chain_; }
+  void LoadWholeChain();
+
+  // --- Objects
+  // The object of `reference.number` as loaded (the generation is the accessors' to
+  // compare). Runtime code 4 when the stack is nearly exhausted.
+  PdfObject FetchObject(EngineContext& ctx, const PdfReference& reference) override;
+  // The object a reference names: the null object when its generation differs from the one
+  // the object was stored with.
+  PdfObject GetObject(const PdfReference& reference);
+  // The trailer dictionary as an object of this document.
+  PdfObject GetTrailer();
+  // The trailer's Root, resolved: runtime code 2 when it is not a dictionary.
+  PdfObject GetCatalog();
+  // Linearized: the linearization dictionary's N. Otherwise the Count of the catalog's
+  // Pages. Runtime code 2 when Pages is not a dictionary or the count is missing, not an
+  // integer, or negative.
+  int32_t PageCount();
+
+  // --- Linearization
+  bool IsLinearized() const { return !linearization_dictionary_.IsEmpty(); }
+  // The first object of the file when it is a valid linearization dictionary.
+  const OptionalObject& LinearizationDictionary() const { return linearization_dictionary_; }
+
+  // --- Encryption
+  // The trailer names an Encrypt dictionary.
+  bool IsEncrypted();
+  // Whether stream data can be read as it is: the document is not encrypted (or a
+  // security handler has been attached that decrypts it).
+  bool CanDecryptStreams();
+  // Gives an object read with its header the decryptor of its number and generation. The
+  // security handler attaches here: until one is attached, objects are read as stored.
+  void AttachDecryptor(LoadedObject& object, const PdfReference& reference);
+
+  // --- For the loaders
+  LoadTracker& Loads() { return loads_; }
+  ObjectCache& Objects() { return objects_; }
+  size_t CachedSectionCount() const { return sections_.Count(); }
+  size_t CachedObjectStreamCount() const { return object_streams_.Count(); }
+
+  // The header must start within this many bytes of the file's start.
+  static constexpr uint64_t kHeaderWindow = 1024;
+  // The window of the backward searches for "%%EOF" and "startxref".
+  static constexpr uint64_t kTrailerWindow = 1024;
+
+ private:
+  void FindFileHeaderAndStartXRef();
+  void ReadHeaderVersion(DataSourceStream& stream);
+  // Yes, with the offset of the first-page section, when the file's first object is a
+  // valid linearization dictionary. A first object that is malformed counts as no.
+  bool ProbeLinearization(uint64_t* first_page_section);
+  CountedHandle<LoadedObject> LoadIndirectObject(int32_t number);
+  CountedHandle<ObjectStream> LookupObjectStream(int32_t number);
+
+  EngineContext& ctx_;
+  DataSourceHandle source_;
+  int32_t header_offset_ = 0;
+  int32_t major_version_ = -1;
+  int32_t minor_version_ = -1;
+  uint64_t newest_section_offset_ = 0;
+  LoadTracker loads_;
+  XRefSectionCache sections_;
+  // The Prev chain as far as walked, and the same offsets sorted, to notice a cycle.
+  HeapVector<uint64_t> chain_;
+  HeapVector<uint64_t> chain_sorted_;
+  bool chain_complete_ = false;
+  ObjectCache objects_;
+  ObjectStreamCache object_streams_;
+  CountedHandle<LoadedObject> linearization_object_;
+  OptionalObject linearization_dictionary_;
+};
+
+}  // namespace scryva

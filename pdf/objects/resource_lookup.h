@@ -1,0 +1,35 @@
+#pragma once
+// Named resources: the two-level lookups resources[category][name].
+
+#include <optional>
+#include <string_view>
+
+#include "pdf/objects/operand_stack.h"
+#include "pdf/objects/optional_object.h"
+#include "pdf/objects/pdf_object.h"
+
+namespace scryva {
+
+// resources[category][name], resolved, of any type. Runtime code 2 when there are no
+// resources, when the category is missing or not a dictionary, or when the name is missing
+// (or null) in it.
+PdfObject LookupResource(EngineContext& ctx, const OptionalObject& resources,
+                         std::string_view category, std::string_view name);
+// LookupResource, which must give a dictionary (runtime code 2 otherwise).
+PdfObject LookupResourceDictionary(EngineContext& ctx, const OptionalObject& resources,
+                                   std::string_view category, std::string_view name);
+
+// dictionary[category][name], resolved, of any type; empty when the dictionary is absent, has
+// no such category or the category no such name. Runtime code 2 when the category entry is
+// not a dictionary.
+OptionalObject LookupOptionalEntryIn(const OptionalObject& dictionary, std::string_view category,
+                                     std::string_view name);
+// LookupOptionalEntryIn, which must give a dictionary when it gives anything (code 2).
+OptionalObject LookupOptionalSubDictionary(const OptionalObject& dictionary,
+                                           std::string_view category, std::string_view name);
+
+// The entry of a raw dictionary operand of a content stream, as it stands (not resolved);
+// empty when it is missing or null. Runtime code 2 for a malformed dictionary.
+std::optional<Operand> LookupOptionalOperandEntry(const Operand& dictionary, std::string_view key);
+
+}  // namespace scryva

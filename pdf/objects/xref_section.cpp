@@ -1,0 +1,123 @@
+#include "pdf/objects/xref_section.h"
+
+#include "pdf/io/data_source_stream.h"
+#include "pdf/objects/load_tracker.h"
+#include "pdf/objects/pdf_document.h"
+#include "pdf/objects/pdf_object.h"
+#include "pdf/objects/xref_stream_section.h"
+#include "pdf/objects/xref_table_section.h"
+#include "runtime/engine_error.h"
+
+namespace scryva {
+
+XRefSection::XRefSection(PdfDocument& document, uint64_t offset)
+    : document_(document),
+      offset_(offset),
+      header_offset_(document.HeaderOffset()),
+      subsections_(document.Context()),
+      blocks_(document.Context()) {}
+
+void XRefSection::AddSubsection(int64_t first, int64_t count, uint64_t entries_offset) {
+  if (first < 0 || count < 0 || count > INT32_MAX - first) ThrowRuntimeError(Context(), kMalformed);
+  const XRefSubsection subsection{static_cast<int32_t>(first), static_cast<int32_t>(count),
+                                  entries_offset};
+  if (!subsections_.IsEmpty()) {
+    const XRefSubsection& last = subsections_.Back();
+    if (subsection.first < int64_t{last.first} + last.count) ascending_ = false;
+  }
+  subsections_.PushBack(subsection);
+}
+
+namespace {
+
+// The trailer's entry as an absolute offset: 0 when absent, kInvalidPrev when it lies before
+// the start of the file (the walk that reaches it fails), runtime code 2 for a non-integer.
+uint64_t OffsetEntry(const PdfObject& dictionary, std::string_view key, int64_t header_offset) {
+  const PdfObject value = dictionary.Get(key);
+  if (value.IsNull()) return 0;
+  if (value.Type() != kValueInteger) ThrowRuntimeError(dictionary.Context(), kMalformed);
+  const int64_t absolute = int64_t{value.Value().payload.integer} + header_offset;
+  return absolute < 0 ? XRefSection::kInvalidPrev : static_cast<uint64_t>(absolute);
+}
+
+}  // namespace
+
+void XRefSection::TakeTrailer(CountedHandle<LoadedObject> trailer) {
+  trailer_ = std::move(trailer);
+  prev_ = OffsetEntry(PdfObject::FromLoaded(Context(), trailer_, &document_), "Prev",
+                      header_offset_);
+}
+
+void XRefSection::ReadHiddenStream() {
+  hidden_stream_ = OffsetEntry(PdfObject::FromLoaded(Context(), trailer_, &document_), "XRefStm",
+                               header_offset_);
+}
+
+size_t XRefSection::CommonMemorySize() const {
+  return subsections_.Capacity() * sizeof(XRefSubsection) +
+         (trailer_ ? trailer_->MemorySize() : 0);
+}
+
+const XRefSubsection* XRefSection::FindSubsection(int32_t number) const {
+  const XRefSubsection* begin = subsections_.begin();
+  const XRefSubsection* end = subsections_.end();
+  if (ascending_) {
+    // The last subsection whose first is at most `number`.
+    const XRefSubsection* low = begin;
+    const XRefSubsection* high = end;
+    while (low < high) {
+      const XRefSubsection* middle = low + (high - low) / 2;
+      if (middle->first <= number) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    if (low == begin) return nullptr;
+    const XRefSubsection* candidate = low - 1;
+    return int64_t{number} < int64_t{candidate->first} + candidate->count ? candidate : nullptr;
+  }
+  for (const XRefSubsection* s = begin; s < end; ++s) {
+    if (number >= s->first && int64_t{number} < int64_t{s->first} + s->count) return s;
+  }
+  return nullptr;
+}
+
+XRefEntry XRefSection::GetEntry(int32_t number) {
+  const XRefSubsection* subsection = FindSubsection(number);
+  if (subsection == nullptr) return XRefEntry{};
+  const auto index = static_cast<uint64_t>(int64_t{number} - subsection->first);
+  const uint64_t block_start = index & ~uint64_t{kBlockEntries - 1};
+  const uint64_t remaining = static_cast<uint64_t>(subsection->count) - block_start;
+  const size_t n = remaining < kBlockEntries ? static_cast<size_t>(remaining) : kBlockEntries;
+  // At most 2^31 entries of at most 24 bytes each: the product fits easily in 64 bits.
+  const uint64_t block_offset = subsection->entries_offset + EntrySize() * block_start;
+  EngineContext& ctx = Context();
+  CountedHandle<XRefEntryBlock> block =
+      blocks_.FindOrLoad(static_cast<int64_t>(block_offset), [&] {
+        // Reading a stream section's entries opens its stream, whose Length may be an
+        // object listed in this very block.
+        LoadTracker::Mark mark(document_.Loads(), LoadKind::kEntryBlock, offset_, block_offset);
+        CountedHandle<XRefEntryBlock> fresh = MakeCounted<XRefEntryBlock>(ctx, ctx, n);
+        ReadEntries(block_offset, fresh->Data(), n);
+        return CacheLoad<XRefEntryBlock>{fresh, fresh ? fresh->MemorySize() : 0};
+      });
+  const size_t slot = static_cast<size_t>(index - block_start);
+  if (slot >= block->Count()) ThrowRuntimeError(ctx, kMalformed);
+  return (*block)[slot];
+}
+
+CountedHandle<XRefSection> LoadXRefSection(PdfDocument& document, uint64_t offset) {
+  EngineContext& ctx = document.Context();
+  if (offset >= document.Source()->Length()) ThrowRuntimeError(ctx, kMalformed);
+  LoadTracker::Mark mark(document.Loads(), LoadKind::kSection, offset);
+  DataSourceStream stream(document.Source(), offset);
+  stream.SkipWhitespaceAndComments();
+  stream.EnsureData(true);
+  if (stream.CurrentByte() == 'x') {
+    return MakeCounted<XRefTableSection>(ctx, document, offset, stream);
+  }
+  return MakeCounted<XRefStreamSection>(ctx, document, offset, stream);
+}
+
+}  // namespace scryva

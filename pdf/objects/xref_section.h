@@ -1,0 +1,112 @@
+#pragma once
+// One cross-reference section of a file: a classic table or a cross-reference stream.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "pdf/objects/loaded_object.h"
+#include "pdf/objects/xref_entry.h"
+#include "runtime/cache_map.h"
+#include "runtime/counted_handle.h"
+#include "runtime/heap_vector.h"
+#include "runtime/typed_buffer.h"
+
+namespace scryva {
+
+class PdfDocument;
+
+// A run of consecutive object numbers and where its entries lie: a file offset for a table,
+// an offset into the decoded stream data for a stream.
+struct XRefSubsection {
+  int32_t first = 0;
+  int32_t count = 0;
+  uint64_t entries_offset = 0;
+};
+
+// Up to kBlockEntries consecutive entries of one subsection, read together and cached.
+class XRefEntryBlock final : public CountedObject {
+ public:
+  XRefEntryBlock(EngineContext& ctx, size_t n) : entries_(ctx, n) {}
+  size_t Count() const { return entries_.Size(); }
+  XRefEntry* Data() { return entries_.Data(); }
+  const XRefEntry& operator[](size_t i) const { return entries_[i]; }
+  size_t MemorySize() const { return sizeof(*this) + entries_.CapacityBytes(); }
+
+ private:
+  TypedBuffer<XRefEntry> entries_;
+};
+
+// A section parses only its header when it loads: its subsections, its trailer (for a
+// stream, the stream's dictionary) and Prev. Entries are read a block at a time when a
+// lookup first needs them, and the blocks are cached in the section, where memory purging
+// may drop them; a dropped block is read again when needed.
+class XRefSection : public CountedObject {
+ public:
+  static constexpr size_t kBlockEntries = 128;
+
+  ~XRefSection() override = default;
+
+  // The entry of `number`: kind 0 when no subsection holds it. Runtime code 2 when the
+  // entries cannot be read.
+  XRefEntry GetEntry(int32_t number);
+
+  // The trailer dictionary, or the dictionary of a cross-reference stream.
+  const CountedHandle<LoadedObject>& Trailer() const { return trailer_; }
+  // The absolute offset of the previous section; 0 when there is none. kInvalidPrev when
+  // the stated Prev lies before the start of the file.
+  uint64_t Prev() const { return prev_; }
+  // The absolute offset of the cross-reference stream that a table of a hybrid file names
+  // with XRefStm (it lists the objects kept in object streams, which the table leaves out);
+  // 0 when there is none. Looked in after the table, before Prev.
+  uint64_t HiddenStream() const { return hidden_stream_; }
+  uint64_t Offset() const { return offset_; }
+  const HeapVector<XRefSubsection>& Subsections() const { return subsections_; }
+  // Heap bytes held, for the section cache (the cached entry blocks are charged apart).
+  virtual size_t MemorySize() const = 0;
+
+  static constexpr uint64_t kInvalidPrev = UINT64_MAX;
+
+ protected:
+  XRefSection(PdfDocument& document, uint64_t offset);
+
+  // Fills `out` with the n entries that start at `offset` (where depends on the form).
+  virtual void ReadEntries(uint64_t offset, XRefEntry* out, size_t n) = 0;
+  // The bytes one entry takes in the entry data.
+  virtual uint64_t EntrySize() const = 0;
+
+  // Appends a subsection; runtime code 2 for a negative first or count, or for numbers
+  // that would pass the 32-bit range.
+  void AddSubsection(int64_t first, int64_t count, uint64_t entries_offset);
+  // Takes the trailer and reads its Prev (an integer when present, runtime code 2 otherwise).
+  void TakeTrailer(CountedHandle<LoadedObject> trailer);
+  // Reads the trailer's XRefStm (an integer when present, runtime code 2 otherwise).
+  void ReadHiddenStream();
+  size_t CommonMemorySize() const;
+
+  PdfDocument& Document() const { return document_; }
+  EngineContext& Context() const { return subsections_.Context(); }
+  int64_t HeaderOffset() const { return header_offset_; }
+
+ private:
+  // The subsection that holds `number`; the first in file order when several do.
+  const XRefSubsection* FindSubsection(int32_t number) const;
+
+  PdfDocument& document_;
+  uint64_t offset_;
+  int64_t header_offset_;
+  HeapVector<XRefSubsection> subsections_;
+  // While the subsections come in ascending order without overlaps (as nearly every file
+  // writes them), a lookup searches them by halving; otherwise it walks them in order.
+  bool ascending_ = true;
+  uint64_t prev_ = 0;
+  uint64_t hidden_stream_ = 0;
+  CountedHandle<LoadedObject> trailer_;
+  CacheMap<int64_t, XRefEntryBlock> blocks_;
+};
+
+// Reads the section at `offset` (absolute): a table when its first byte after white space
+// and comments is 'x', a cross-reference stream otherwise. Runtime code 2 when the offset
+// lies outside the file or the section is malformed.
+CountedHandle<XRefSection> LoadXRefSection(PdfDocument& document, uint64_t offset);
+
+}  // namespace scryva

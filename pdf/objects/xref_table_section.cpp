@@ -1,0 +1,75 @@
+#include "pdf/objects/xref_table_section.h"
+
+#include "pdf/io/character_classes.h"
+#include "pdf/io/data_source_stream.h"
+#include "pdf/objects/indirect_object_reader.h"
+#include "pdf/objects/integer_token.h"
+#include "pdf/objects/pdf_document.h"
+#include "runtime/engine_error.h"
+
+namespace scryva {
+namespace {
+
+// Plain white space only: inside a table, "%" is no comment.
+void SkipWhiteBytes(InputStream& stream) {
+  stream.SkipWhileClass(kCharacterClasses, kClassWhitespace);
+}
+
+bool AtDigit(InputStream& stream) {
+  return stream.EnsureData(false) &&
+         (kCharacterClasses[stream.CurrentByte()] & kClassNotDigit) == 0;
+}
+
+}  // namespace
+
+XRefTableSection::XRefTableSection(PdfDocument& document, uint64_t offset,
+                                   DataSourceStream& stream)
+    : XRefSection(document, offset) {
+  EngineContext& ctx = Context();
+  stream.ExpectKeyword("xref");
+  stream.SkipWhitespaceAndComments();
+  for (;;) {
+    stream.EnsureData(true);
+    if (stream.CurrentByte() == 't') break;
+    if (!AtDigit(stream)) ThrowRuntimeError(ctx, kMalformed);
+    const int32_t first = ReadIntegerToken(stream);
+    SkipWhiteBytes(stream);
+    if (!AtDigit(stream)) ThrowRuntimeError(ctx, kMalformed);
+    const int32_t count = ReadIntegerToken(stream);
+    SkipWhiteBytes(stream);
+    AddSubsection(first, count, stream.Position());
+    // The lines are not read now; only their number is trusted to find what follows. A
+    // count that runs past the end of the file leaves no "trailer" to find: code 2 below.
+    stream.Advance(kEntryBytes * static_cast<uint64_t>(count));
+    SkipWhiteBytes(stream);
+  }
+  stream.ExpectKeyword("trailer");
+  stream.SkipWhitespaceAndComments();
+  TakeTrailer(ReadHeaderlessObject(ctx, stream));
+  ReadHiddenStream();
+}
+
+void XRefTableSection::ReadEntries(uint64_t offset, XRefEntry* out, size_t n) {
+  EngineContext& ctx = Context();
+  DataSourceStream stream(Document().Source(), offset);
+  for (size_t i = 0; i < n; ++i) {
+    XRefEntry& entry = out[i];
+    SkipWhiteBytes(stream);
+    const uint64_t stated = ReadOffsetToken(stream);
+    SkipWhiteBytes(stream);
+    entry.generation = ReadIntegerToken(stream);
+    SkipWhiteBytes(stream);
+    const uint8_t type = stream.ReadByte();
+    if (type == 'n') {
+      entry.kind = XRefEntryKind::kInUse;
+      // Both terms are below 2^63.
+      entry.offset = stated + static_cast<uint64_t>(HeaderOffset());
+    } else if (type == 'f') {
+      entry.kind = XRefEntryKind::kFree;
+    } else {
+      ThrowRuntimeError(ctx, kMalformed);
+    }
+  }
+}
+
+}  // namespace scryva

@@ -1,0 +1,54 @@
+// Fuzzes opening a document from bytes: the header and trailer search, the linearization
+// probe, cross-reference tables and streams along the Prev chain, object loading and object
+// streams. Every input must end in a value or an engine error, never in a crash, a hang or
+// a leak: the page count is asked for, then every object number the sections list (the first
+// few thousand) is resolved.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "pdf/io/memory_data_source.h"
+#include "pdf/objects/pdf_document.h"
+#include "platform/services.h"
+#include "runtime/engine_context.h"
+#include "runtime/try_frame.h"
+
+namespace {
+
+using namespace scryva;
+
+constexpr int32_t kMaxNumbersPerInput = 4096;
+
+void Exercise(EngineContext& ctx, const uint8_t* data, size_t size) {
+  const auto error = TryRun(ctx, [&] {
+    PdfDocument document(ctx, MakeCounted<MemoryDataSource>(ctx, ctx, data, size));
+    TryRun(ctx, [&] { document.PageCount(); });
+    TryRun(ctx, [&] { document.IsEncrypted(); });
+    TryRun(ctx, [&] { document.LoadWholeChain(); });
+    int32_t budget = kMaxNumbersPerInput;
+    for (size_t i = 0; i < document.KnownChain().Size() && budget > 0; ++i) {
+      const uint64_t offset = document.KnownChain()[i];
+      TryRun(ctx, [&] {
+        const CountedHandle<XRefSection> section = document.LookupSection(offset);
+        for (const XRefSubsection& subsection : section->Subsections()) {
+          for (int32_t k = 0; k < subsection.count && budget > 0; ++k, --budget) {
+            const int32_t number = subsection.first + k;
+            TryRun(ctx, [&] { document.GetObject(PdfReference{number, 0}); });
+          }
+        }
+      });
+    }
+  });
+  static_cast<void>(error);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static platform::SystemServices services;
+  std::unique_ptr<EngineContext> ctx = EngineContext::Create(nullptr, services.Get());
+  if (!ctx) return 0;
+  Exercise(*ctx, data, size);
+  return 0;
+}

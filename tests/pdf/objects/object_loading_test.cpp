@@ -1,0 +1,426 @@
+// Loading objects: from file offsets and out of object streams, through the object cache.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pdf/objects/pdf_document.h"
+#include "runtime/memory_limits.h"
+#include "runtime/task_handle.h"
+#include "tests/pdf/objects/document_test_support.h"
+#include "tests/support/test_pdf_writer.h"
+#include "tests/support/test_task.h"
+
+namespace scryva {
+namespace {
+
+using testing::DescribeObject;
+using testing::ObjectStreamData;
+using testing::Outcome;
+using testing::RawPdf;
+using testing::StreamEntry;
+using testing::TestPdfWriter;
+using testing::WithDocument;
+using testing::XRefStreamData;
+
+// A file whose cross-reference section is a stream: objects stored plainly, object streams,
+// and any entry the test wants to state differently.
+class StreamFileBuilder {
+ public:
+  void Object(int number, const std::string& body, int generation = 0) {
+    entries_[number] = {1, pdf_.Object(number, body, generation), static_cast<uint64_t>(generation)};
+  }
+  // An object stream with `objects` in order; `extra` entries go into its dictionary, which
+  // gets N and First unless `extra` gives them.
+  void ObjectStream(int number, const std::vector<std::pair<int, std::string>>& objects,
+                    const std::string& extra = "", bool list_objects = true) {
+    const auto [data, first] = ObjectStreamData(objects);
+    std::string entries = "/Type /ObjStm " + extra;
+    if (extra.find("/N ") == std::string::npos) entries += " /N " + std::to_string(objects.size());
+    if (extra.find("/First ") == std::string::npos) entries += " /First " + std::to_string(first);
+    entries_[number] = {1, pdf_.Stream(number, entries, data), 0};
+    if (!list_objects) return;
+    for (size_t i = 0; i < objects.size(); ++i) {
+      entries_[objects[i].first] = {2, static_cast<uint64_t>(number), i};
+    }
+  }
+  // The same with the data passed through Flate by hand.
+  void RawStream(int number, const std::string& entries, const std::string& data) {
+    entries_[number] = {1, pdf_.Stream(number, entries, data), 0};
+  }
+  void SetEntry(int number, StreamEntry entry) { entries_[number] = entry; }
+  uint64_t OffsetOf(int number) const { return entries_.at(number).field2; }
+
+  std::string Finish(const std::string& trailer = "/Root 1 0 R") {
+    // One Index pair per run of consecutive numbers.
+    std::string index;
+    std::vector<StreamEntry> list;
+    int xref = 1;
+    int run_first = -1;
+    int run_count = 0;
+    for (const auto& [number, entry] : entries_) {
+      if (run_first >= 0 && number != run_first + run_count) {
+        index += std::to_string(run_first) + " " + std::to_string(run_count) + " ";
+        run_first = -1;
+      }
+      if (run_first < 0) {
+        run_first = number;
+        run_count = 0;
+      }
+      ++run_count;
+      list.push_back(entry);
+      xref = number + 1;
+    }
+    if (run_first >= 0) index += std::to_string(run_first) + " " + std::to_string(run_count);
+    const std::string data = XRefStreamData({1, 4, 2}, list);
+    const uint64_t at = pdf_.Stream(xref, "/Type /XRef /W [1 4 2] /Index [" + index + "] " + trailer,
+                                    data);
+    pdf_.StartXRef(at);
+    return pdf_.Bytes();
+  }
+
+ private:
+  RawPdf pdf_;
+  std::map<int, StreamEntry> entries_;
+};
+
+std::string Describe(PdfDocument& document, std::initializer_list<int32_t> numbers) {
+  std::string text;
+  for (const int32_t number : numbers) {
+    if (!text.empty()) text += " ";
+    text += Outcome(document.Context(), [&] { return DescribeObject(document, number); });
+  }
+  return text;
+}
+
+// --- Objects at file offsets
+
+TEST(ObjectLoadingTest, HeaderMustNameTheObjectLookedUp) {
+  testing::TestEngine engine;
+  TestPdfWriter writer;
+  writer.AddSimpleDocument(1);
+  writer.AddObject(12, "(twelve)");
+  writer.AddObject(13, "(thirteen)");
+  writer.AddObject(14, "(fourteen)");
+  writer.AddObject(15, "(fifteen)");
+  std::string bytes = writer.Finish();
+  bytes.replace(bytes.find("13 0 obj"), 8, "12 0 obj");  // 13's offset now shows object 12
+  bytes.replace(bytes.find("14 0 obj"), 8, "14 0 ob ");
+  bytes.replace(bytes.find("(fifteen)"), 9, "(fifteen ");
+  EXPECT_EQ(WithDocument(engine.Context(), bytes,
+                         [](PdfDocument& document) { return Describe(document, {12, 13, 14, 15}); }),
+            "<7477656c7665> error 2 error 2 error 2");
+}
+
+TEST(ObjectLoadingTest, GenerationOfTheReferenceMustMatchTheHeader) {
+  testing::TestEngine engine;
+  TestPdfWriter writer;
+  writer.AddSimpleDocument(1);
+  writer.AddObject(5, "(five)");
+  writer.AddObject(6, "(six)", /*generation=*/2);
+  const std::string bytes = writer.Finish();
+  EXPECT_EQ(WithDocument(engine.Context(), bytes,
+                         [](PdfDocument& document) {
+                           const size_t before = document.Objects().Count();
+                           const std::string text =
+                               DescribeObject(document, 5, 1) + " " + DescribeObject(document, 5, 0) +
+                               " " + DescribeObject(document, 6, 0) + " " +
+                               DescribeObject(document, 6, 2);
+                           // One cache entry per number, whatever the generation asked for.
+                           return text + " " + std::to_string(document.Objects().Count() - before);
+                         }),
+            "null <66697665> null <736978> 2");
+}
+
+TEST(ObjectLoadingTest, FreeAndUnknownNumbersAreNull) {
+  testing::TestEngine engine;
+  TestPdfWriter writer;
+  writer.AddSimpleDocument(1);
+  writer.AddObject(10, "(ten)");
+  writer.EndSection();
+  writer.FreeObject(10);
+  writer.EndSection();
+  EXPECT_EQ(WithDocument(engine.Context(), writer.Finish(),
+                         [](PdfDocument& document) {
+                           return Describe(document, {0, 10, 11, 99999, -1, 2147483647});
+                         }),
+            "null null null null null null");
+}
+
+TEST(ObjectLoadingTest, PurgedObjectsLoadAgainAndHandedOutValuesStayValid) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  TestPdfWriter writer;
+  writer.AddSimpleDocument(3);
+  writer.AddObject(20, "<< /Kids [1 0 R 2 0 R] /Name /N#20x (text) >>");
+  const std::string bytes = writer.Finish();
+  EXPECT_EQ(WithDocument(ctx, bytes,
+                         [&](PdfDocument& document) {
+                           const PdfObject held = document.GetObject(PdfReference{20, 0});
+                           const std::string before = testing::DescribeValue(held.Value());
+                           ctx.Caches().PurgeCaches(0, true);
+                           const std::string after = DescribeObject(document, 20);
+                           return std::to_string(before == after) + " " +
+                                  std::to_string(before == testing::DescribeValue(held.Value())) +
+                                  " " + after;
+                         }),
+            "1 1 <</Kids [1 0 R 2 0 R] /Name /N#20x <74657874>>>");
+}
+
+// --- Object streams
+
+TEST(ObjectStreamTest, ObjectsAreFoundByTheirNumberInThePairList) {
+  testing::TestEngine engine;
+  StreamFileBuilder file;
+  file.Object(1, "<< /Type /Catalog >>");
+  file.ObjectStream(5, {{10, "(ten)"}, {11, "<< /A [1 -2] >>"}, {12, "12 0 R"}, {10, "(again)"}});
+  // The entry of 11 states index 0: the index is not used.
+  file.SetEntry(11, {2, 5, 0});
+  // 13 is said to be in stream 5, whose pair list lacks it.
+  file.SetEntry(13, {2, 5, 3});
+  EXPECT_EQ(WithDocument(engine.Context(), file.Finish(),
+                         [](PdfDocument& document) { return Describe(document, {10, 11, 12, 13}); }),
+            "<74656e> <</A [1 -2]>> 12 0 R null");
+}
+
+TEST(ObjectStreamTest, MalformedObjectStreams) {
+  testing::TestEngine engine;
+  struct Case {
+    const char* name;
+    std::string data;   // decoded data, with First and N as given
+    std::string extra;  // dictionary entries
+    std::string expected;  // objects 10 and 11
+  } cases[] = {
+      {"valid", "10 0 11 5 (ab) (cd)", "/N 2 /First 10", "<6162> <6364>"},
+      {"comments in the pair list", "10 0 % c\n11 5\n(ab) (cd)", "/N 2 /First 14", "<6162> <6364>"},
+      {"N missing", "10 0 11 5 (ab) (cd)", "/First 10", "error 2 error 2"},
+      {"N smaller than the list", "10 0 11 5 (ab) (cd)", "/N 1 /First 10", "<6162> null"},
+      {"N larger than the list", "10 0 11 5 (ab) (cd)", "/N 5 /First 10", "<6162> <6364>"},
+      {"N negative", "10 0 11 5 (ab) (cd)", "/N -3 /First 10", "null null"},
+      {"a pair that is no integers", "10 0 x 5 (ab) (cd)", "/N 2 /First 9", "<6162> error 2"},
+      {"a real offset", "10 0 11 5.5 (ab) (cd)", "/N 2 /First 12", "<6162> error 2"},
+      {"First missing", "10 0 11 5 (ab) (cd)", "/N 2", "error 2 error 2"},
+      {"First not an integer", "10 0 11 5 (ab) (cd)", "/N 2 /First /Ten", "error 2 error 2"},
+      {"data behind its own pair", "10 0 11 5 (ab) (cd)", "/N 2 /First 2", "error 2 error 2"},
+      {"negative offset", "10 -100 11 5 (ab) (cd)", "/N 2 /First 13", "error 2 <6364>"},
+      {"offset past the data", "10 0 11 500 (ab) (cd)", "/N 2 /First 12", "<6162> error 2"},
+      {"a stream inside", "10 0 11 5 (ab) << >>\nstream\nxx", "/N 2 /First 10", "<6162> error 2"},
+      {"malformed value", "10 0 11 5 (ab) [1 2", "/N 2 /First 10", "<6162> error 2"},
+  };
+  for (const Case& c : cases) {
+    StreamFileBuilder file;
+    file.Object(1, "<< /Type /Catalog >>");
+    file.RawStream(5, "/Type /ObjStm " + c.extra, c.data);
+    file.SetEntry(10, {2, 5, 0});
+    file.SetEntry(11, {2, 5, 1});
+    EXPECT_EQ(WithDocument(engine.Context(), file.Finish(),
+                           [](PdfDocument& document) { return Describe(document, {10, 11}); }),
+              c.expected)
+        << c.name;
+  }
+}
+
+TEST(ObjectStreamTest, TheObjectStreamMustBeAnObjectInUse) {
+  testing::TestEngine engine;
+  struct Case {
+    const char* name;
+    StreamEntry entry_of_stream;
+  } cases[] = {
+      {"the stream said to be compressed in itself", {2, 5, 0}},
+      {"the stream said to be compressed in another stream", {2, 6, 0}},
+      {"the stream free", {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    StreamFileBuilder file;
+    file.Object(1, "<< /Type /Catalog >>");
+    file.ObjectStream(5, {{10, "(ten)"}});
+    file.ObjectStream(6, {{5, "(five)"}}, "", /*list_objects=*/false);
+    file.SetEntry(5, c.entry_of_stream);
+    EXPECT_EQ(WithDocument(engine.Context(), file.Finish(),
+                           [](PdfDocument& document) { return Describe(document, {10}); }),
+              "error 2")
+        << c.name;
+  }
+}
+
+// The stream's own /Length comes after the dictionary entries a test gives, and lookups
+// take the first of two equal keys: "/Length N 0 R" among them makes the Length indirect.
+TEST(ObjectStreamTest, LoadsThatComeBackToThemselvesFailInsteadOfRecursing) {
+  testing::TestEngine engine;
+  struct Case {
+    const char* name;
+    std::string length_of_5;
+    std::string length_of_6;
+  } cases[] = {
+      // Object 11, stored in stream 5, is stream 5's Length.
+      {"Length inside its own stream", "/Length 11 0 R", ""},
+      // Stream 5's Length is stored in stream 6, whose Length is stored in stream 5.
+      {"Lengths of two streams in each other", "/Length 21 0 R", "/Length 11 0 R"},
+  };
+  for (const Case& c : cases) {
+    StreamFileBuilder file;
+    file.Object(1, "<< /Type /Catalog >>");
+    const std::vector<std::pair<int, std::string>> objects = {{10, "(ten)"}, {11, "20"}};
+    file.ObjectStream(5, objects, c.length_of_5);
+    const std::string size_of_5 = std::to_string(ObjectStreamData(objects).first.size());
+    file.ObjectStream(6, {{21, size_of_5}}, c.length_of_6);
+    EXPECT_EQ(WithDocument(engine.Context(), file.Finish(),
+                           [](PdfDocument& document) {
+                             return Describe(document, {10, 11}) + " " +
+                                    std::to_string(document.Loads().ActiveCount());
+                           }),
+              "error 2 error 2 0")
+        << c.name;
+  }
+}
+
+TEST(ObjectStreamTest, FlateObjectStreamWithAnIndirectLength) {
+  testing::TestEngine engine;
+  TestPdfWriter flate;  // only for its Flate coding of the data
+  const auto [data, first] = ObjectStreamData({{10, "(ten)"}, {11, "[11]"}});
+  flate.AddStream(1, "<< >>", data, /*flate=*/true);
+  const std::string written = flate.Finish();
+  const size_t start = written.find("stream\n") + 7;
+  const size_t length_at = written.find("/Length ") + 8;
+  const std::string coded =
+      written.substr(start, std::stoul(written.substr(length_at, written.find(' ', length_at))));
+  StreamFileBuilder file;
+  file.Object(1, "<< /Type /Catalog >>");
+  file.Object(7, std::to_string(coded.size()));
+  file.RawStream(5, "/Type /ObjStm /N 2 /First " + std::to_string(first) +
+                        " /Filter /FlateDecode /Length 7 0 R",
+                 coded);
+  file.SetEntry(10, {2, 5, 0});
+  file.SetEntry(11, {2, 5, 1});
+  EXPECT_EQ(WithDocument(engine.Context(), file.Finish(),
+                         [](PdfDocument& document) { return Describe(document, {10, 11}); }),
+            "<74656e> [11]");
+}
+
+// A source that counts the blocks read from it.
+class CountingSource final : public DataSource {
+ public:
+  CountingSource(EngineContext& ctx, const std::string& bytes)
+      : inner_(MakeCounted<MemoryDataSource>(
+            ctx, ctx, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {}
+  BlockHandle GetBlock(uint64_t offset) override {
+    ++reads;
+    return inner_->GetBlock(offset);
+  }
+  uint64_t Length() override { return inner_->Length(); }
+  size_t MemorySize() const override { return sizeof(*this); }
+  int reads = 0;
+
+ private:
+  DataSourceHandle inner_;
+};
+
+TEST(ObjectStreamTest, TenThousandObjectsOfOneStreamDecodeItOnce) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  std::vector<std::pair<int, std::string>> objects;
+  for (int n = 10; n < 10'010; ++n) objects.emplace_back(n, "[" + std::to_string(n) + " (x)]");
+  StreamFileBuilder file;
+  file.Object(1, "<< /Type /Catalog >>");
+  file.ObjectStream(5, objects);
+  const std::string bytes = file.Finish();
+  // Enough cache for everything, so that nothing is purged and decoded again.
+  MemoryLimits limits = ctx.Accountant().Limits();
+  limits.cache_budget = uint64_t{1} << 30;
+  ctx.Accountant().SetLimits(limits);
+  int reads = -1;
+  int wrong = 0;
+  EXPECT_NO_ENGINE_ERROR(ctx, {
+    CountedHandle<CountingSource> source = MakeCounted<CountingSource>(ctx, ctx, bytes);
+    PdfDocument document(ctx, source);
+    const int before = source->reads;
+    for (int n = 10'009; n >= 10; --n) {
+      const PdfObject object = document.GetObject(PdfReference{n, 0});
+      if (object.Type() != kValueArray || object.IntAt(0) != n) ++wrong;
+    }
+    reads = source->reads - before;
+  });
+  EXPECT_EQ(wrong, 0);
+  // Decoding the stream for each object would read its data 10,000 times; it is read once,
+  // and the cross-reference stream once per block of 128 entries.
+  EXPECT_LT(reads, 200);
+}
+
+// A chain of object streams, each one's Length stored in the next: every load is a new
+// object, so no cycle is involved, only depth. It ends in runtime code 4 before the
+// stack does, on the main task and on a worker.
+TEST(ObjectStreamTest, DeepChainsOfLoadsEndInCode4) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  const int depth = 20'000;
+  StreamFileBuilder file;
+  file.Object(1, "<< /Type /Catalog >>");
+  // Stream s (numbers 100000 + s) holds object s; its Length is object s + 1.
+  for (int s = 0; s < depth; ++s) {
+    const auto [data, first] = ObjectStreamData({{s + 10, "42"}});
+    file.RawStream(100'000 + s,
+                   "/Type /ObjStm /N 1 /First " + std::to_string(first) + " /Length " +
+                       std::to_string(s + 11) + " 0 R",
+                   data);
+    file.SetEntry(s + 10, {2, static_cast<uint64_t>(100'000 + s), 0});
+  }
+  const std::string bytes = file.Finish();
+  EXPECT_EQ(WithDocument(ctx, bytes,
+                         [](PdfDocument& document) { return Describe(document, {10}); }),
+            "error 4");
+}
+
+// A source whose reads let the other tasks run first, as reads of a file that arrives
+// slowly do.
+class YieldingSource final : public DataSource {
+ public:
+  YieldingSource(EngineContext& ctx, const std::string& bytes)
+      : ctx_(ctx),
+        inner_(MakeCounted<MemoryDataSource>(
+            ctx, ctx, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {}
+  BlockHandle GetBlock(uint64_t offset) override {
+    if (!ctx_.Scheduler().IsOnMainTask()) ctx_.Scheduler().SwitchTask();
+    return inner_->GetBlock(offset);
+  }
+  uint64_t Length() override { return inner_->Length(); }
+  size_t MemorySize() const override { return sizeof(*this); }
+
+ private:
+  EngineContext& ctx_;
+  DataSourceHandle inner_;
+};
+
+// Two workers load the same object while reads make them wait for each other: the second
+// is not taken for a load that needs itself, and the cache keeps one object.
+TEST(ObjectLoadingTest, TwoWorkersLoadingOneObjectShareOneCacheEntry) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  StreamFileBuilder builder;
+  builder.Object(1, "<< /Type /Catalog >>");
+  builder.ObjectStream(5, {{10, "(ten)"}, {11, "(eleven)"}});
+  const std::string bytes = builder.Finish();
+  AccountedPtr<PdfDocument> document;
+  EXPECT_NO_ENGINE_ERROR(ctx, document = MakeAccounted<PdfDocument>(
+                                  ctx, ctx, MakeCounted<YieldingSource>(ctx, ctx, bytes)));
+  ASSERT_TRUE(document);
+  std::string seen[2];
+  auto reader = [&](int index) {
+    return [&, index](EngineContext& c) {
+      seen[index] = Outcome(c, [&] { return DescribeObject(*document, 10); });
+    };
+  };
+  TaskHandle first = testing::StartFunctionTask(ctx, reader(0));
+  TaskHandle second = testing::StartFunctionTask(ctx, reader(1));
+  while (!first->IsFinished() || !second->IsFinished()) ctx.Scheduler().SwitchTask();
+  EXPECT_EQ(seen[0], "<74656e>");
+  EXPECT_EQ(seen[1], "<74656e>");
+  EXPECT_EQ(document->Objects().Count(), 1u);
+  EXPECT_EQ(document->CachedObjectStreamCount(), 1u);
+  EXPECT_EQ(document->Loads().ActiveCount(), 0u);
+  EXPECT_NO_ENGINE_ERROR(ctx, document.reset());
+}
+
+}  // namespace
+}  // namespace scryva

@@ -1,0 +1,443 @@
+// Cross-reference sections: classic tables, cross-reference streams, and the Prev chain.
+
+#include "pdf/objects/xref_section.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/pdf/objects/document_test_support.h"
+#include "tests/support/test_pdf_writer.h"
+
+namespace scryva {
+namespace {
+
+using testing::DescribeObject;
+using testing::RawPdf;
+using testing::StreamEntry;
+using testing::TestPdfWriter;
+using testing::WithDocument;
+using testing::XRefStreamData;
+
+// The entry as text: "-" not found, "f G" free, "n G @OFFSET" in use, "c S #INDEX" compressed.
+std::string DescribeEntry(const XRefEntry& entry) {
+  switch (entry.kind) {
+    case XRefEntryKind::kNotFound:
+      return "-";
+    case XRefEntryKind::kFree:
+      return "f " + std::to_string(entry.generation);
+    case XRefEntryKind::kInUse:
+      return "n " + std::to_string(entry.generation) + " @" + std::to_string(entry.offset);
+    case XRefEntryKind::kCompressed:
+      return "c " + std::to_string(entry.stream_number) + " #" + std::to_string(entry.index);
+  }
+  return "?";
+}
+
+std::string Entries(PdfDocument& document, const std::vector<int32_t>& numbers) {
+  std::string text;
+  for (const int32_t number : numbers) {
+    if (!text.empty()) text += ", ";
+    text += DescribeEntry(document.FindXRefEntry(number));
+  }
+  return text;
+}
+
+std::string EntryLine(uint64_t offset, int generation, char type) {
+  char line[32];
+  std::snprintf(line, sizeof line, "%010llu %05d %c \n", static_cast<unsigned long long>(offset),
+                generation, type);
+  return line;
+}
+
+// A file that ends in the given section text (placed after a catalog object).
+std::string FileWithSection(const std::string& section) {
+  RawPdf pdf;
+  pdf.Object(1, "<< /Type /Catalog >>");
+  const uint64_t at = pdf.Raw(section);
+  pdf.StartXRef(at);
+  return pdf.Bytes();
+}
+
+// --- Classic tables
+
+TEST(XRefTableSectionTest, BlocksOf128EntriesAcrossASubsection) {
+  testing::TestEngine engine;
+  // Subsection 100..399: the entry of object n states offset 1000 + n.
+  std::string table = "xref\n100 300\n";
+  for (int n = 100; n < 400; ++n) table += EntryLine(1000 + static_cast<uint64_t>(n), 0, 'n');
+  table += "trailer\n<< /Size 400 >>\n";
+  EXPECT_EQ(WithDocument(engine.Context(), FileWithSection(table),
+                         [](PdfDocument& document) {
+                           return Entries(document, {99, 100, 200, 227, 228, 300, 355, 356, 399,
+                                                     400});
+                         }),
+            "-, n 0 @1100, n 0 @1200, n 0 @1227, n 0 @1228, n 0 @1300, n 0 @1355, n 0 @1356, "
+            "n 0 @1399, -");
+}
+
+TEST(XRefTableSectionTest, SubsectionsInAnyOrderAndEmptyOnes) {
+  testing::TestEngine engine;
+  const std::string table = "xref\n0 0\n10 2\n" + EntryLine(500, 0, 'n') + EntryLine(0, 3, 'f') +
+                            "3 1\n" + EntryLine(300, 7, 'n') + "10 1\n" + EntryLine(999, 0, 'n') +
+                            "trailer\n<< /Size 12 >>\n";
+  // Overlapping subsections: the first in file order holds the number.
+  EXPECT_EQ(WithDocument(engine.Context(), FileWithSection(table),
+                         [](PdfDocument& document) {
+                           return Entries(document, {0, 3, 10, 11, 12});
+                         }),
+            "-, n 7 @300, n 0 @500, f 3, -");
+}
+
+TEST(XRefTableSectionTest, MalformedTables) {
+  testing::TestEngine engine;
+  const std::string entry = EntryLine(15, 0, 'n');
+  struct Case {
+    const char* name;
+    std::string section;
+    std::string expected;  // the entry of object 1
+  } cases[] = {
+      {"valid", "xref\n1 1\n" + entry + "trailer\n<< >>\n", "n 0 @15"},
+      {"entries without the space before the line end",
+       "xref\n1 1\n0000000015 00000 n\r\ntrailer\n<< >>\n", "n 0 @15"},
+      {"comment after xref", "xref % note\n1 1\n" + entry + "trailer\n<< >>\n", "n 0 @15"},
+      {"no subsection", "xref\ntrailer\n<< >>\n", "-"},
+      {"header not a digit", "xref\n+1 1\n" + entry + "trailer\n<< >>\n", "error 2"},
+      {"count not a digit", "xref\n1 -1\n" + entry + "trailer\n<< >>\n", "error 2"},
+      {"a real first", "xref\n1.5 1\n" + entry + "trailer\n<< >>\n", "error 2"},
+      {"numbers past 2^31", "xref\n2147483647 1\n" + entry + "trailer\n<< >>\n", "error 2"},
+      {"first beyond 32 bits", "xref\n99999999999 1\n" + entry + "trailer\n<< >>\n", "error 2"},
+      {"count past the end of the file", "xref\n1 1000000\n" + entry + "trailer\n<< >>\n",
+       "error 2"},
+      {"19-byte lines", "xref\n1 2\n0000000015 00000 n\n0000000015 00000 n\ntrailer\n<< >>\n",
+       "error 2"},
+      {"no trailer", "xref\n1 1\n" + entry + "<< >>\n", "error 2"},
+      {"trailer not a dictionary", "xref\n1 1\n" + entry + "trailer\n(text)\n", "error 2"},
+      {"type letter", "xref\n1 1\n0000000015 00000 x \ntrailer\n<< >>\n", "error 2"},
+      {"offset with a letter", "xref\n1 1\n00000000x5 00000 n \ntrailer\n<< >>\n", "error 2"},
+      {"Prev not an integer", "xref\n1 1\n" + entry + "trailer\n<< /Prev /X >>\n", "error 2"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WithDocument(engine.Context(), FileWithSection(c.section),
+                           [](PdfDocument& document) { return Entries(document, {1}); }),
+              c.expected)
+        << c.name;
+  }
+}
+
+TEST(XRefTableSectionTest, OffsetsOfLargeFilesKeep64Bits) {
+  testing::TestEngine engine;
+  const std::string table = "xref\n1 1\n" + EntryLine(9999999999, 0, 'n') + "trailer\n<< >>\n";
+  EXPECT_EQ(WithDocument(engine.Context(), FileWithSection(table),
+                         [](PdfDocument& document) { return Entries(document, {1}); }),
+            "n 0 @9999999999");
+}
+
+// --- Cross-reference streams
+
+// A file of one catalog object and a cross-reference stream with the given dictionary
+// entries and (unfiltered) data.
+std::string FileWithStreamSection(const std::string& entries, const std::string& data) {
+  RawPdf pdf;
+  pdf.Object(1, "<< /Type /Catalog >>");
+  const uint64_t at = pdf.Stream(9, "/Type /XRef " + entries, data);
+  pdf.StartXRef(at);
+  return pdf.Bytes();
+}
+
+TEST(XRefStreamSectionTest, IndexPairsMakeSubsections) {
+  testing::TestEngine engine;
+  std::vector<StreamEntry> entries;
+  for (uint64_t i = 0; i < 8; ++i) entries.push_back({1, 100 + i, 0});
+  const std::string bytes = FileWithStreamSection(
+      "/W [1 2 1] /Index [0 5 10 3] /Size 13", XRefStreamData({1, 2, 1}, entries));
+  EXPECT_EQ(WithDocument(engine.Context(), bytes,
+                         [](PdfDocument& document) {
+                           std::string text;
+                           for (const XRefSubsection& s : document.NewestSection()->Subsections()) {
+                             text += "{" + std::to_string(s.first) + " " + std::to_string(s.count) +
+                                     " " + std::to_string(s.entries_offset) + "} ";
+                           }
+                           return text + Entries(document, {0, 4, 5, 9, 10, 12, 13});
+                         }),
+            "{0 5 0} {10 3 20} n 0 @100, n 0 @104, -, -, n 0 @105, n 0 @107, -");
+}
+
+TEST(XRefStreamSectionTest, EntryTypesAndFieldWidths) {
+  testing::TestEngine engine;
+  struct Case {
+    const char* name;
+    std::array<int, 3> widths;
+    std::vector<StreamEntry> entries;  // objects 0, 1, 2
+    std::string expected;
+  } cases[] = {
+      {"types 0, 1, 2", {1, 2, 1}, {{0, 0, 255}, {1, 77, 3}, {2, 9, 4}}, "f 0, n 3 @77, c 9 #4"},
+      {"no type field: all in use", {0, 3, 1}, {{0, 5, 0}, {0, 6, 1}, {0, 7, 2}},
+       "n 0 @5, n 1 @6, n 2 @7"},
+      {"unknown types read as free", {1, 2, 1}, {{7, 1, 1}, {255, 1, 1}, {3, 1, 1}}, "f 0, f 0, f 0"},
+      {"no generation field", {1, 2, 0}, {{1, 10, 0}, {1, 11, 0}, {2, 12, 0}},
+       "n 0 @10, n 0 @11, c 12 #0"},
+      {"offsets past 32 bits", {1, 8, 1}, {{1, uint64_t{1} << 40, 0}, {1, 0xFFFFFFFFFFull, 1}, {0, 0, 0}},
+       "n 0 @1099511627776, n 1 @1099511627775, f 0"},
+      {"5-byte offset", {1, 5, 2}, {{1, 0x0123456789ull, 65535}, {0, 0, 0}, {0, 0, 0}},
+       "n 65535 @4886718345, f 0, f 0"},
+      {"generation above 65535", {1, 2, 4}, {{1, 10, 65536}, {0, 0, 0}, {0, 0, 0}}, "error 2"},
+      {"object stream number past 31 bits", {1, 4, 1}, {{2, 0x80000000ull, 0}, {0, 0, 0}, {0, 0, 0}},
+       "error 2"},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = FileWithStreamSection(
+        "/W [" + std::to_string(c.widths[0]) + " " + std::to_string(c.widths[1]) + " " +
+            std::to_string(c.widths[2]) + "] /Size 3",
+        XRefStreamData(c.widths, c.entries));
+    EXPECT_EQ(WithDocument(engine.Context(), bytes,
+                           [](PdfDocument& document) { return Entries(document, {0, 1, 2}); }),
+              c.expected)
+        << c.name;
+  }
+}
+
+TEST(XRefStreamSectionTest, MalformedDictionariesAndData) {
+  testing::TestEngine engine;
+  const std::string data = XRefStreamData({1, 2, 1}, {{0, 0, 0}, {1, 15, 0}});
+  struct Case {
+    const char* name;
+    std::string entries;
+    std::string data;
+    std::string expected;  // the entry of object 1
+  } cases[] = {
+      {"valid", "/W [1 2 1] /Size 2", data, "n 0 @15"},
+      {"W with two elements", "/W [1 2] /Size 2", XRefStreamData({1, 2, 0}, {{0, 0, 0}, {1, 15, 0}}),
+       "n 0 @15"},
+      {"W with a fourth element", "/W [1 2 1 5] /Size 2", data, "n 0 @15"},
+      {"W missing", "/Size 2", data, "error 2"},
+      {"W not an array", "/W 4 /Size 2", data, "error 2"},
+      {"W with a real", "/W [1 2.0 1] /Size 2", data, "error 2"},
+      {"W negative", "/W [1 -2 1] /Size 2", data, "error 2"},
+      {"W above 8 bytes", "/W [1 9 1] /Size 2", data, "error 2"},
+      {"W all zero", "/W [0 0 0] /Size 2", "", "error 2"},
+      {"Size missing", "/W [1 2 1]", data, "error 2"},
+      {"Size a name", "/W [1 2 1] /Size /Two", data, "error 2"},
+      {"Index of odd length", "/W [1 2 1] /Index [0 2 5]", data, "error 2"},
+      {"Index with a negative count", "/W [1 2 1] /Index [0 -2]", data, "error 2"},
+      {"Index past 2^31", "/W [1 2 1] /Index [2147483647 2]", data, "error 2"},
+      {"Index not an array", "/W [1 2 1] /Index 5", data, "error 2"},
+      {"data ending inside an entry", "/W [1 2 1] /Size 2", data.substr(0, 6), "error 2"},
+      {"data ending before an entry", "/W [1 2 1] /Size 2", data.substr(0, 4), "error 2"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WithDocument(engine.Context(), FileWithStreamSection(c.entries, c.data),
+                           [](PdfDocument& document) { return Entries(document, {1}); }),
+              c.expected)
+        << c.name;
+  }
+}
+
+TEST(XRefStreamSectionTest, SectionThatNeedsItselfToLoadFailsInsteadOfRecursing) {
+  testing::TestEngine engine;
+  struct Case {
+    const char* name;
+    std::string w;
+    std::string length;
+  } cases[] = {
+      // W is object 2, which this very section lists.
+      {"W is a reference into the section", "2 0 R", ""},
+      // The stream's Length is object 2, listed in the block being read.
+      {"Length is a reference into the block being read", "[1 2 1]", "2 0 R"},
+  };
+  for (const Case& c : cases) {
+    RawPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog >>");
+    const uint64_t two = pdf.Object(2, c.length.empty() ? "[1 2 1]" : "4");
+    const std::string data = XRefStreamData({1, 2, 1}, {{0, 0, 0}, {1, 15, 0}, {1, two, 0}});
+    const uint64_t at = pdf.Raw("9 0 obj\n<< /Type /XRef /W " + c.w + " /Size 3 /Length " +
+                                (c.length.empty() ? std::to_string(data.size()) : c.length) +
+                                " >>\nstream\n" + data + "\nendstream\nendobj\n");
+    pdf.StartXRef(at);
+    EXPECT_EQ(WithDocument(engine.Context(), pdf.Bytes(),
+                           [](PdfDocument& document) { return Entries(document, {1}); }),
+              "error 2")
+        << c.name;
+  }
+}
+
+TEST(XRefStreamSectionTest, LengthListedInAnOlderSection) {
+  testing::TestEngine engine;
+  // Every block of a stream section needs the stream's Length, so an indirect Length must
+  // be listed elsewhere: here in the classic table that the stream's Prev names.
+  RawPdf pdf;
+  const uint64_t catalog = pdf.Object(1, "<< /Type /Catalog >>");
+  // Objects 0 and 1, then 150; not 5, which a free entry here would hide.
+  const std::string data = XRefStreamData({1, 2, 1}, {{0, 0, 0}, {1, catalog, 0}, {1, 77, 0}});
+  const uint64_t length = pdf.Object(5, std::to_string(data.size()));
+  const uint64_t table = pdf.Raw("xref\n5 1\n" + EntryLine(length, 0, 'n') + "trailer\n<< >>\n");
+  const uint64_t at = pdf.Raw("9 0 obj\n<< /Type /XRef /W [1 2 1] /Index [0 2 150 1] /Length 5 0 R /Prev " +
+                              std::to_string(table) + " >>\nstream\n" + data +
+                              "\nendstream\nendobj\n");
+  pdf.StartXRef(at);
+  EXPECT_EQ(WithDocument(engine.Context(), pdf.Bytes(),
+                         [](PdfDocument& document) { return Entries(document, {1, 150, 5}); }),
+            "n 0 @" + std::to_string(catalog) + ", n 0 @77, n 0 @" + std::to_string(length));
+}
+
+// --- The Prev chain
+
+TEST(XRefChainTest, NewestSectionWinsAndFreeEntriesHideOlderObjects) {
+  testing::TestEngine engine;
+  TestPdfWriter writer;
+  writer.AddSimpleDocument(1);
+  writer.AddObject(10, "(old ten)");
+  writer.AddObject(11, "(old eleven)");
+  writer.AddObject(12, "(kept)");
+  writer.EndSection();
+  writer.AddObject(10, "(new ten)");
+  writer.FreeObject(11);
+  writer.EndSection();
+  EXPECT_EQ(WithDocument(engine.Context(), writer.Finish(),
+                         [](PdfDocument& document) {
+                           return DescribeObject(document, 10) + " " + DescribeObject(document, 11) +
+                                  " " + DescribeEntry(document.FindXRefEntry(11)) + " " +
+                                  DescribeObject(document, 12) + " " +
+                                  DescribeObject(document, 99);
+                         }),
+            "<6e65772074656e> null f 1 <6b657074> null");
+}
+
+// Three sections; `prev_of_first` replaces the oldest section's Prev (10 digits, so that no
+// offset moves): "" for none, "newest" or "middle" for a cycle, "itself", or a number.
+std::string ThreeSections(const std::string& prev_of_first, uint64_t* newest_offset = nullptr) {
+  TestPdfWriter writer;
+  writer.AddSimpleDocument(1);
+  writer.AddObject(10, "(one)");
+  writer.SetTrailer("/Root 1 0 R /Prev 0000000000");
+  writer.EndSection();
+  writer.SetTrailer("/Root 1 0 R");
+  writer.AddObject(11, "(two)");
+  writer.EndSection();
+  writer.AddObject(12, "(three)");
+  writer.EndSection();
+  std::string bytes = writer.Finish();
+  std::vector<size_t> tables;
+  for (size_t at = bytes.find("\nxref\n"); at != std::string::npos;
+       at = bytes.find("\nxref\n", at + 1)) {
+    tables.push_back(at + 1);
+  }
+  if (newest_offset != nullptr) *newest_offset = tables[2];
+  const size_t place = bytes.find("/Prev 0000000000");
+  std::string value = "0000000000";
+  if (prev_of_first == "newest") value = std::to_string(tables[2]);
+  if (prev_of_first == "middle") value = std::to_string(tables[1]);
+  if (prev_of_first == "itself") value = std::to_string(tables[0]);
+  if (!prev_of_first.empty() && prev_of_first[0] >= '0' && prev_of_first[0] <= '9') {
+    value = prev_of_first;
+  }
+  if (prev_of_first == "negative") value = "-1";
+  value = std::string(10 - value.size(), ' ') + value;
+  bytes.replace(place + 6, 10, value);
+  return bytes;
+}
+
+TEST(XRefChainTest, PrevCycleEndsTheWalk) {
+  testing::TestEngine engine;
+  for (const std::string prev : {"", "newest", "middle", "itself"}) {
+    EXPECT_EQ(WithDocument(engine.Context(), ThreeSections(prev),
+                           [](PdfDocument& document) {
+                             std::string text = DescribeObject(document, 10) + " " +
+                                                DescribeObject(document, 12) + " " +
+                                                DescribeObject(document, 99) + " " +
+                                                DescribeEntry(document.FindXRefEntry(5000));
+                             document.LoadWholeChain();
+                             return text + " " + std::to_string(document.KnownChain().Size());
+                           }),
+              "<6f6e65> <7468726565> null - 3")
+        << "Prev of the oldest section: " << prev;
+  }
+}
+
+TEST(XRefChainTest, PrevOutsideTheFileFailsOnlyTheLookupsThatReachIt) {
+  testing::TestEngine engine;
+  for (const std::string prev : {"999999", "negative", "15"}) {
+    EXPECT_EQ(WithDocument(engine.Context(), ThreeSections(prev),
+                           [](PdfDocument& document) {
+                             // Object 10 is in the oldest section, before its Prev is needed.
+                             return DescribeObject(document, 10) + " " +
+                                    testing::Outcome(document.Context(), [&] {
+                                      return DescribeObject(document, 99);
+                                    });
+                           }),
+              "<6f6e65> error 2")
+        << prev;
+  }
+}
+
+TEST(XRefChainTest, TableUpdateOfAStreamSection) {
+  testing::TestEngine engine;
+  // A cross-reference stream, then an incremental update with a classic table whose Prev
+  // names the stream.
+  RawPdf pdf;
+  const uint64_t catalog = pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  const uint64_t pages = pdf.Object(2, "<< /Type /Pages /Count 4 >>");
+  const std::string data = XRefStreamData({1, 2, 1}, {{0, 0, 0}, {1, catalog, 0}, {1, pages, 0}});
+  const uint64_t stream = pdf.Stream(3, "/Type /XRef /W [1 2 1] /Size 3 /Root 1 0 R", data);
+  pdf.StartXRef(stream);
+  const uint64_t updated = pdf.Object(2, "<< /Type /Pages /Count 5 >>");
+  const uint64_t table = pdf.Raw("xref\n2 1\n" + EntryLine(updated, 0, 'n') +
+                                 "trailer\n<< /Size 3 /Root 1 0 R /Prev " +
+                                 std::to_string(stream) + " >>\n");
+  pdf.StartXRef(table);
+  EXPECT_EQ(WithDocument(engine.Context(), pdf.Bytes(),
+                         [](PdfDocument& document) {
+                           return std::to_string(document.PageCount()) + " " +
+                                  Entries(document, {1, 3});
+                         }),
+            "5 n 0 @" + std::to_string(catalog) + ", -");
+}
+
+// A hybrid file: the table lists the plain objects, the cross-reference stream that its
+// XRefStm names lists those kept in object streams. The table is looked in first, then the
+// stream, then Prev.
+TEST(XRefChainTest, HybridFileFindsObjectsThroughXRefStm) {
+  testing::TestEngine engine;
+  struct Case {
+    const char* name;
+    std::string xrefstm;  // the trailer's XRefStm value; "@" for the stream's offset
+    std::string expected;
+  } cases[] = {
+      {"hybrid", "@", "<</Type /Catalog>> <74656e> null null"},
+      {"without XRefStm", "", "<</Type /Catalog>> null null null"},
+      {"XRefStm not an integer", "/X", "error 2 error 2 error 2 error 2"},
+      {"XRefStm outside the file", "99999999", "<</Type /Catalog>> error 2 null error 2"},
+  };
+  for (const Case& c : cases) {
+    RawPdf pdf;
+    const uint64_t catalog = pdf.Object(1, "<< /Type /Catalog >>");
+    const auto [data, first] = testing::ObjectStreamData({{10, "(ten)"}, {11, "(eleven)"}});
+    const uint64_t objstm = pdf.Stream(5, "/Type /ObjStm /N 2 /First " + std::to_string(first), data);
+    const uint64_t hidden = pdf.Stream(
+        6, "/Type /XRef /W [1 4 1] /Index [5 1 10 2]",
+        XRefStreamData({1, 4, 1}, {{1, objstm, 0}, {2, 5, 0}, {2, 5, 1}}));
+    std::string stm = c.xrefstm == "@" ? std::to_string(hidden) : c.xrefstm;
+    const uint64_t table = pdf.Raw(
+        "xref\n0 2\n" + EntryLine(0, 65535, 'f') + EntryLine(catalog, 0, 'n') + "11 1\n" +
+        EntryLine(0, 1, 'f') + "trailer\n<< /Size 12 /Root 1 0 R" +
+        (stm.empty() ? "" : " /XRefStm " + stm) + " >>\n");
+    pdf.StartXRef(table);
+    EXPECT_EQ(WithDocument(engine.Context(), pdf.Bytes(),
+                           [](PdfDocument& document) {
+                             std::string text;
+                             for (const int32_t number : {1, 10, 11, 12}) {
+                               if (!text.empty()) text += " ";
+                               text += testing::Outcome(document.Context(), [&] {
+                                 return DescribeObject(document, number);
+                               });
+                             }
+                             return text;
+                           }),
+              c.expected)
+        << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace scryva

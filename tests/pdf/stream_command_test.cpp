@@ -1,0 +1,102 @@
+// scryva-tool stream: the decoded bytes of one stream on standard output, exactly; one error
+// line for every failure.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/pdf/objects/stream_encoders.h"
+#include "tests/support/external_tools.h"
+#include "tests/support/test_pdf_writer.h"
+
+#ifndef SCRYVA_TOOL_PATH
+#define SCRYVA_TOOL_PATH ""
+#endif
+
+namespace scryva {
+namespace {
+
+using testing::RunCommand;
+using testing::ShellQuote;
+
+class StreamCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(SCRYVA_TOOL_PATH).empty()) GTEST_SKIP() << "no scryva-tool";
+    testing::TestPdfWriter writer;
+    writer.AddSimpleDocument(1);
+    // Bytes of every value, so that nothing is lost or translated on the way out.
+    for (int i = 0; i < 3 * 256; ++i) binary_ += static_cast<char>(i % 256);
+    writer.AddStream(20, "<< >>", binary_, /*flate=*/true);
+    writer.AddStream(21, "<< /Filter [/ASCII85Decode /FlateDecode] >>",
+                     testing::Ascii85Text(testing::DeflateText("ascii85 over flate")));
+    writer.AddStream(22, "<< >>", "generation two", false);
+    writer.AddObject(23, "<< /Not /AStream >>");
+    writer.AddStream(24, "<< /Filter /NoSuchDecode >>", "x");
+    writer.AddStream(25, "<< /Filter /FlateDecode >>", "not deflated at all");
+    writer.AddObject(26, "<< /Length -3 >>\nstream\nabc\nendstream");
+    document_ = scratch_.File("doc.pdf");
+    writer.WriteTo(document_);
+  }
+
+  struct Run {
+    int exit_code;
+    std::string out;
+    std::string err;
+  };
+  Run Stream(const std::string& arguments) {
+    const std::string err = scratch_.File("stderr");
+    const auto result = RunCommand(ShellQuote(SCRYVA_TOOL_PATH) + " stream " + arguments + " 2>" +
+                                   ShellQuote(err));
+    return {result.exit_code, result.output, testing::ReadFileBytes(err)};
+  }
+  static bool IsOneErrorLine(const Run& run, int code) {
+    const std::string prefix = "error: velantria_runtime " + std::to_string(code) + ": ";
+    return run.exit_code == 1 && run.err.rfind(prefix, 0) == 0 &&
+           run.err.find('\n') == run.err.size() - 1;
+  }
+
+  testing::ScratchDirectory scratch_;
+  std::string document_;
+  std::string binary_;
+};
+
+TEST_F(StreamCommandTest, PrintsTheDecodedBytes) {
+  const Run run = Stream(ShellQuote(document_) + " 20");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, binary_);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Stream(ShellQuote(document_) + " 21 0").out, "ascii85 over flate");
+  EXPECT_EQ(Stream(ShellQuote(document_) + " 22 --password any").out, "generation two");
+  // A stream whose Flate data is garbage ends quietly, as qpdf's does, with nothing.
+  const Run garbage = Stream(ShellQuote(document_) + " 25");
+  EXPECT_EQ(garbage.exit_code, 0);
+  EXPECT_EQ(garbage.out, "");
+}
+
+TEST_F(StreamCommandTest, FailuresAreOneErrorLine) {
+  EXPECT_TRUE(IsOneErrorLine(Stream(ShellQuote(document_) + " 23"), 2));       // not a stream
+  EXPECT_TRUE(IsOneErrorLine(Stream(ShellQuote(document_) + " 99"), 2));       // no such object
+  EXPECT_TRUE(IsOneErrorLine(Stream(ShellQuote(document_) + " 20 1"), 2));     // another generation
+  EXPECT_TRUE(IsOneErrorLine(Stream(ShellQuote(document_) + " 24"), 5));       // unknown filter
+  EXPECT_TRUE(IsOneErrorLine(Stream(ShellQuote(document_) + " 26"), 2));       // negative Length
+  EXPECT_TRUE(IsOneErrorLine(Stream(ShellQuote(scratch_.File("missing.pdf")) + " 1"), 1));
+  // Usage errors exit 2.
+  EXPECT_EQ(Stream(ShellQuote(document_)).exit_code, 2);
+  EXPECT_EQ(Stream(ShellQuote(document_) + " x").exit_code, 2);
+  EXPECT_EQ(Stream(ShellQuote(document_) + " 1 2 3").exit_code, 2);
+  EXPECT_EQ(Stream(ShellQuote(document_) + " 20 --password").exit_code, 2);
+}
+
+TEST_F(StreamCommandTest, EncryptedDocumentsAreRefusedUntilTheyCanBeDecrypted) {
+  if (!testing::ToolAvailable("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  const std::string encrypted = scratch_.File("encrypted.pdf");
+  RunCommand("qpdf --allow-weak-crypto --encrypt user owner 128 --use-aes=n -- " + ShellQuote(document_) + " " +
+             ShellQuote(encrypted));
+  const Run run = Stream(ShellQuote(encrypted) + " 20 --password user");
+  EXPECT_TRUE(IsOneErrorLine(run, 5)) << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
+}  // namespace
+}  // namespace scryva

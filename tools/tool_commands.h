@@ -1,0 +1,24 @@
+#pragma once
+// The subcommands of scryva-tool, one file each. A command gets the arguments after its
+// name and returns the process's exit code: 0 on success; 1 after printing one line
+// "error: DOMAIN CODE: what failed" on standard error; 2 for a usage error.
+
+#include <string>
+#include <vector>
+
+namespace scryva {
+class EngineContext;
+}
+
+namespace scryva::tool {
+
+using Arguments = std::vector<std::string>;
+
+int RunDemo(EngineContext& ctx, const Arguments& arguments);
+int RunDecode(EngineContext& ctx, const Arguments& arguments);
+int RunInfo(EngineContext& ctx, const Arguments& arguments);
+int RunObject(EngineContext& ctx, const Arguments& arguments);
+int RunCheck(EngineContext& ctx, const Arguments& arguments);
+int RunStream(EngineContext& ctx, const Arguments& arguments);
+
+}  // namespace scryva::tool

@@ -1,0 +1,42 @@
+#pragma once
+// What the subcommands of scryva-tool share: errors, arguments, opening a document,
+// writing values in PDF syntax.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pdf/objects/pdf_document.h"
+#include "pdf/objects/pdf_value.h"
+#include "runtime/accounted_memory.h"
+#include "runtime/error_record.h"
+
+namespace scryva::tool {
+
+// Prints "error: DOMAIN CODE: what" on standard error; returns 1.
+int Fail(const ErrorRecord& error, const std::string& what);
+// Prints the message and returns 2 (a usage error, not a failure of the engine).
+int UsageError(const std::string& message);
+
+// A document subcommand's arguments: the positional ones and an optional password
+// ("--password P" or "--password=P", anywhere after the subcommand).
+struct DocumentArguments {
+  std::vector<std::string> positional;
+  std::string password;
+};
+// Nothing when an option is unknown or a password is missing (a message is printed).
+std::optional<DocumentArguments> ParseDocumentArguments(const std::vector<std::string>& arguments);
+
+// Reads a decimal object or generation number in 0..2147483647.
+std::optional<int32_t> ParseObjectNumber(const std::string& text);
+
+// Opens the file at `path` (UTF-8) as a document. Engine errors are thrown: call it in a
+// try frame.
+AccountedPtr<PdfDocument> OpenDocument(EngineContext& ctx, const std::string& path);
+
+// The value in PDF syntax on one line: names with #xx escapes, strings literal when they
+// are printable text and in hex otherwise, reals with at most five fraction digits.
+std::string WriteValueSyntax(const PdfValue& value);
+
+}  // namespace scryva::tool
