@@ -13,6 +13,7 @@
 
 #include "bench/bench_timer.h"
 #include "pdf/filters/flate_filter.h"
+#include "pdf/io/view_provider.h"
 #include "platform/services.h"
 #include "runtime/engine_context.h"
 #include "runtime/try_frame.h"
@@ -20,26 +21,6 @@
 namespace {
 
 using namespace scryva;
-
-class MemoryProvider final : public BlockProvider {
- public:
-  MemoryProvider(EngineContext& ctx, const std::vector<uint8_t>& bytes) : ctx_(ctx), bytes_(bytes) {}
-  BlockHandle NextBlock() override {
-    const size_t length = std::min<size_t>(4096, bytes_.size() - position_);
-    if (length == 0) return MakeEmptyBlock(ctx_);
-    BlockHandle block = MakeViewBlock(ctx_, bytes_.data() + position_, length);
-    position_ += length;
-    return block;
-  }
-  void Rewind() override { position_ = 0; }
-  bool IsAtEnd() const override { return position_ >= bytes_.size(); }
-  size_t MemorySize() const override { return sizeof(*this); }
-
- private:
-  EngineContext& ctx_;
-  const std::vector<uint8_t>& bytes_;
-  size_t position_ = 0;
-};
 
 // Page content (operators and text) and image-like rows, as in typical documents.
 std::vector<uint8_t> SampleData(size_t size) {
@@ -88,7 +69,7 @@ template <class Build>
 size_t DrainChain(EngineContext& ctx, const std::vector<uint8_t>& compressed, Build&& build) {
   size_t total = 0;
   TryRun(ctx, [&] {
-    ProviderHandle provider(ctx, NewAccounted<MemoryProvider>(ctx, ctx, compressed));
+    ProviderHandle provider(ctx, NewAccounted<ViewProvider>(ctx, ctx, compressed.data(), compressed.size()));
     build(provider);
     for (;;) {
       BlockHandle block = provider->NextBlock();

@@ -25,6 +25,7 @@
 #include "pdf/io/file_data_source.h"
 #include "pdf/io/memory_data_source.h"
 #include "pdf/io/raw_stream_provider.h"
+#include "pdf/io/view_provider.h"
 #include "pdf/objects/inline_image_data_provider.h"
 #include "pdf/objects/object_parser.h"
 #include "pdf/objects/object_resolver.h"
@@ -36,6 +37,10 @@
 #include "runtime/try_frame.h"
 
 namespace {
+
+const uint8_t* AsBytes(const std::string& bytes) {
+  return reinterpret_cast<const uint8_t*>(bytes.data());
+}
 
 using namespace scryva;
 
@@ -86,27 +91,6 @@ class BenchDocument final : public ObjectResolver {
   std::string bytes_ = "%PDF-1.7\n";
   std::map<int32_t, uint64_t> offsets_;
   DataSourceHandle source_;
-};
-
-class MemoryProvider final : public BlockProvider {
- public:
-  MemoryProvider(EngineContext& ctx, const std::string& bytes) : ctx_(ctx), bytes_(bytes) {}
-  BlockHandle NextBlock() override {
-    const size_t length = std::min<size_t>(4096, bytes_.size() - position_);
-    if (length == 0) return MakeEmptyBlock(ctx_);
-    BlockHandle block =
-        MakeViewBlock(ctx_, reinterpret_cast<const uint8_t*>(bytes_.data()) + position_, length);
-    position_ += length;
-    return block;
-  }
-  void Rewind() override { position_ = 0; }
-  bool IsAtEnd() const override { return position_ >= bytes_.size(); }
-  size_t MemorySize() const override { return sizeof(*this); }
-
- private:
-  EngineContext& ctx_;
-  const std::string& bytes_;
-  size_t position_ = 0;
 };
 
 size_t Drain(BlockProvider& provider) {
@@ -178,7 +162,7 @@ int main() {
       bench::KeepAlive(out[size - 1]);
     });
     const double filter_seconds = bench::BestSeconds(kRepeats, [&] {
-      ProviderHandle provider = MakeCounted<MemoryProvider>(ctx, ctx, compressed);
+      ProviderHandle provider = MakeCounted<ViewProvider>(ctx, ctx, AsBytes(compressed), compressed.size());
       CreateFlateFilter(ctx, provider);
       Drain(*provider);
     });
@@ -222,7 +206,7 @@ int main() {
     }
     size_t pieces = 0;
     const double pieces_seconds = bench::BestSeconds(kRepeats, [&] {
-      DecodedStream content_stream(MakeCounted<MemoryProvider>(ctx, ctx, image));
+      DecodedStream content_stream(MakeCounted<ViewProvider>(ctx, ctx, AsBytes(image), image.size()));
       InlineImageDataProvider provider(content_stream);
       pieces = 0;
       for (;;) {

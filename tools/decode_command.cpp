@@ -12,6 +12,7 @@
 #include "pdf/filters/flate_filter.h"
 #include "pdf/filters/lzw_filter.h"
 #include "pdf/filters/run_length_filter.h"
+#include "pdf/io/view_provider.h"
 #include "runtime/accounted_memory.h"
 #include "runtime/engine_context.h"
 #include "runtime/engine_error.h"
@@ -21,27 +22,6 @@
 
 namespace scryva::tool {
 namespace {
-
-// Bytes in memory, handed out in blocks of the file's page size.
-class InputProvider final : public BlockProvider {
- public:
-  InputProvider(EngineContext& ctx, const std::vector<uint8_t>& bytes) : ctx_(ctx), bytes_(bytes) {}
-  BlockHandle NextBlock() override {
-    const size_t length = std::min<size_t>(4096, bytes_.size() - position_);
-    if (length == 0) return MakeEmptyBlock(ctx_);
-    BlockHandle block = MakeViewBlock(ctx_, bytes_.data() + position_, length);
-    position_ += length;
-    return block;
-  }
-  void Rewind() override { position_ = 0; }
-  bool IsAtEnd() const override { return position_ >= bytes_.size(); }
-  size_t MemorySize() const override { return sizeof(*this); }
-
- private:
-  EngineContext& ctx_;
-  const std::vector<uint8_t>& bytes_;
-  size_t position_ = 0;
-};
 
 // Reads the integer parameters "KEY=VALUE,..." after a filter's name.
 bool ParseParameters(const std::string& text, std::vector<std::pair<std::string, long>>& out) {
@@ -71,7 +51,7 @@ int RunDecode(EngineContext& ctx, const Arguments& arguments) {
     input.insert(input.end(), buffer, buffer + n);
   std::string failure;
   auto error = TryRun(ctx, [&] {
-    ProviderHandle provider(ctx, NewAccounted<InputProvider>(ctx, ctx, input));
+    ProviderHandle provider(ctx, NewAccounted<ViewProvider>(ctx, ctx, input.data(), input.size()));
     for (const std::string& argument : arguments) {
       const size_t colon = argument.find(':');
       const std::string name = argument.substr(0, colon);

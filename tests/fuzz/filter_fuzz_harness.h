@@ -9,36 +9,13 @@
 #include <vector>
 
 #include "pdf/io/block_provider.h"
+#include "pdf/io/view_provider.h"
 #include "platform/services.h"
 #include "runtime/engine_context.h"
 #include "runtime/memory_limits.h"
 #include "runtime/try_frame.h"
 
 namespace scryva::fuzz {
-
-// The input in blocks of a fixed size, so that block boundaries fall everywhere.
-class InputProvider final : public BlockProvider {
- public:
-  InputProvider(EngineContext& ctx, const uint8_t* data, size_t size, size_t block)
-      : ctx_(ctx), data_(data), size_(size), block_(block) {}
-  BlockHandle NextBlock() override {
-    const size_t length = position_ < size_ ? std::min(block_, size_ - position_) : 0;
-    if (length == 0) return MakeEmptyBlock(ctx_);
-    BlockHandle handle = MakeViewBlock(ctx_, data_ + position_, length);
-    position_ += length;
-    return handle;
-  }
-  void Rewind() override { position_ = 0; }
-  bool IsAtEnd() const override { return position_ >= size_; }
-  size_t MemorySize() const override { return sizeof(*this); }
-
- private:
-  EngineContext& ctx_;
-  const uint8_t* data_;
-  size_t size_;
-  size_t block_;
-  size_t position_ = 0;
-};
 
 // One context for the whole run, with a hard memory limit so that a stream that asks for
 // too much fails with an error instead of exhausting the machine.
@@ -76,7 +53,7 @@ void CheckChain(const uint8_t* data, size_t size, size_t block, Build&& build) {
   EngineContext& ctx = FuzzContext();
   const uint64_t before = ctx.Accountant().BytesInUse();
   {
-    ProviderHandle provider(ctx, NewAccounted<InputProvider>(ctx, ctx, data, size, block));
+    ProviderHandle provider(ctx, NewAccounted<ViewProvider>(ctx, ctx, data, size, block));
     if (TryRun(ctx, [&] { build(provider); })) {
       provider.Release();
     } else {
