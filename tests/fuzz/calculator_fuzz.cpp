@@ -21,6 +21,7 @@
 #include "platform/services.h"
 #include "runtime/engine_context.h"
 #include "runtime/try_frame.h"
+#include "tests/fuzz/fuzz_context.h"
 #include "tests/pdf/io/split_provider.h"
 
 namespace {
@@ -63,22 +64,10 @@ bool SameProgram(const PdfFunction& a, const PdfFunction& b) {
   return true;
 }
 
-struct Engine {
-  Engine() {
-    ctx = EngineContext::Create(nullptr, services.Get());
-    MemoryLimits limits = ctx->Accountant().Limits();
-    limits.hard_limit = 256u << 20;
-    ctx->Accountant().SetLimits(limits);
-  }
-  platform::SystemServices services;
-  std::unique_ptr<EngineContext> ctx;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Engine engine;
-  EngineContext& ctx = *engine.ctx;
+  EngineContext& ctx = fuzz::FuzzContext();
   if (size == 0) return 0;
   const int m = data[0] & 3;
   const int n = 1 + ((data[0] >> 2) & 3);

@@ -14,20 +14,9 @@
 #include "runtime/engine_context.h"
 #include "runtime/memory_limits.h"
 #include "runtime/try_frame.h"
+#include "tests/fuzz/fuzz_context.h"
 
 namespace scryva::fuzz {
-
-// One context for the whole run, with a hard memory limit so that a stream that asks for
-// too much fails with an error instead of exhausting the machine.
-inline EngineContext& FuzzContext() {
-  static platform::SystemServices services;
-  static std::unique_ptr<EngineContext> ctx = [] {
-    auto context = EngineContext::Create(nullptr, services.Get());
-    context->Accountant().SetLimits(LimitsForHostBudget(256u << 20));
-    return context;
-  }();
-  return *ctx;
-}
 
 // Output read from one chain at most; enough to pass every block boundary many times.
 inline constexpr size_t kMaxOutput = 8u << 20;

@@ -25,6 +25,7 @@
 #include "runtime/arena.h"
 #include "runtime/engine_context.h"
 #include "runtime/try_frame.h"
+#include "tests/fuzz/fuzz_context.h"
 #include "tests/pdf/io/split_provider.h"
 #include "tests/pdf/objects/value_text.h"
 
@@ -94,22 +95,10 @@ void LookUpEverywhere(EngineContext& ctx, const PdfValue& value) {
   for (const PdfValue& element : value.payload.container->values) LookUpEverywhere(ctx, element);
 }
 
-struct Engine {
-  Engine() {
-    ctx = EngineContext::Create(nullptr, services.Get());
-    MemoryLimits limits = ctx->Accountant().Limits();
-    limits.hard_limit = 256u << 20;
-    ctx->Accountant().SetLimits(limits);
-  }
-  platform::SystemServices services;
-  std::unique_ptr<EngineContext> ctx;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Engine engine;
-  EngineContext& ctx = *engine.ctx;
+  EngineContext& ctx = fuzz::FuzzContext();
   if (size == 0) return 0;
   const size_t block = 1 + (data[0] & 0x0F);
   const bool scan_on = (data[0] & 0x80) != 0;
