@@ -56,9 +56,10 @@ void PrintTables(PdfDocument& document) {
   for (int k = 0; k < 2; ++k) {
     if (!generic[k]->present) continue;
     std::printf("%s: object %" PRIu32 " offset %" PRId64 " objects %" PRIu32 " length %" PRIu32
-                "\n",
+                "%s\n",
                 names[k], generic[k]->first_object_number, generic[k]->first_location,
-                generic[k]->object_count, generic[k]->group_length);
+                generic[k]->object_count, generic[k]->group_length,
+                generic[k]->usable ? "" : " (beyond the file: not used)");
   }
 }
 

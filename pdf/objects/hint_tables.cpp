@@ -157,11 +157,14 @@ GenericHintTable HintReader::ReadGenericTable() {
   data_.ReadFields(field.data(), kWidths.data(), kWidths.size());
   GenericHintTable table;
   table.first_object_number = static_cast<uint32_t>(field[0]);
-  table.first_location = Locate(field[1]);
   table.object_count = static_cast<uint32_t>(field[2]);
   table.group_length = static_cast<uint32_t>(field[3]);
   table.present = true;
-  if (table.first_object_number > INT32_MAX || table.group_length > info_.file_length) Malformed();
+  int64_t location = static_cast<int64_t>(field[1]) + info_.header_offset;
+  if (location >= info_.hint_offset) location += info_.hint_length;
+  table.first_location = location;
+  table.usable = location + table.group_length <= info_.file_length &&
+                 int64_t{table.first_object_number} + table.object_count <= INT32_MAX;
   return table;
 }
 

@@ -36,13 +36,16 @@ struct SharedObjectHeader {
   uint32_t group_length_bits = 0;
 };
 
-// The outline, named-destination and information-dictionary tables.
+// The outline, named-destination and information-dictionary tables. A table whose location
+// or length lies beyond the file is kept but not usable: real writers state such tables for
+// parts nothing here reads, and the page tables of the same file are sound.
 struct GenericHintTable {
   uint32_t first_object_number = 0;
   int64_t first_location = 0;
   uint32_t object_count = 0;
   uint32_t group_length = 0;
   bool present = false;
+  bool usable = false;
 };
 
 // The structure table: the generic four and its own shared object references.

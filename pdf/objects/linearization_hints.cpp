@@ -100,6 +100,7 @@ int64_t InUseOffset(PdfDocument& document, int32_t number) {
 }
 
 ByteRangeSet ObjectGroupRanges(PdfDocument& document, const GenericHintTable& table) {
+  if (table.present && !table.usable) return RequestWholeFile(document);
   ByteRangeSet set(document.Context());
   set.Insert(0, InUseOffset(document, Dictionary(document).GetInt("O")));
   if (table.present) {

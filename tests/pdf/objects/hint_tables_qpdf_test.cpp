@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <optional>
 #include <utility>
 #include <set>
@@ -31,6 +32,10 @@ using testing::ShellQuote;
 constexpr int kPages = 12;
 
 class HintTablesQpdfTest : public ::testing::Test {
+ public:
+  // The page objects in page order, as qpdf walks the page tree.
+  static std::vector<int> QpdfPages(const std::string& path);
+
  protected:
   void SetUp() override {
     if (!testing::ToolAvailable("qpdf")) GTEST_SKIP() << "qpdf is not installed";
@@ -75,19 +80,6 @@ class HintTablesQpdfTest : public ::testing::Test {
                                    " " + ShellQuote(path) + "; echo $?");
     EXPECT_EQ(result.output, "0\n") << options;
     return path;
-  }
-
-  // The page objects in page order, as qpdf walks the page tree.
-  static std::vector<int> QpdfPages(const std::string& path) {
-    std::vector<int> pages;
-    std::istringstream lines(RunCommand("qpdf --show-pages " + ShellQuote(path)).output);
-    std::string line;
-    while (std::getline(lines, line)) {
-      int index = 0;
-      int number = 0;
-      if (std::sscanf(line.c_str(), "page %d: %d 0 R", &index, &number) == 2) pages.push_back(number);
-    }
-    return pages;
   }
 
   // The objects a page needs: the page, then what it refers to, not back up the tree.
@@ -194,6 +186,18 @@ class HintTablesQpdfTest : public ::testing::Test {
   std::string original_;
 };
 
+std::vector<int> HintTablesQpdfTest::QpdfPages(const std::string& path) {
+  std::vector<int> pages;
+  std::istringstream lines(RunCommand("qpdf --show-pages " + ShellQuote(path)).output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    int index = 0;
+    int number = 0;
+    if (std::sscanf(line.c_str(), "page %d: %d 0 R", &index, &number) == 2) pages.push_back(number);
+  }
+  return pages;
+}
+
 TEST_F(HintTablesQpdfTest, ClassicTables) { Check(Linearize("", "linearized.pdf"), false); }
 
 TEST_F(HintTablesQpdfTest, CrossReferenceStreamsAndObjectStreams) {
@@ -214,6 +218,51 @@ TEST_F(HintTablesQpdfTest, ToolListsThePagesQpdfShows) {
     if (std::sscanf(line.c_str(), "page %d: object %d", &index, &number) == 2) listed.push_back(number);
   }
   EXPECT_EQ(listed, expected) << listing;
+}
+
+// Real linearized files: whenever their hints load, the pages they name are the page tree's.
+// Files whose hints are unusable fall back (no answer is better than a wrong one), but the
+// lookups must never disagree with the tree.
+TEST(HintTablesCorpusTest, LoadedHintsNameThePageTreesPages) {
+  const std::string corpus = SCRYVA_CORPUS_DIR;
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  if (!testing::ToolAvailable("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  std::ifstream manifest(corpus + "/pdfjs/MANIFEST.tsv");
+  std::string line;
+  std::getline(manifest, line);
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  int loaded = 0;
+  while (std::getline(manifest, line)) {
+    std::istringstream fields(line);
+    std::string name, bytes, password, features;
+    std::getline(fields, name, '\t');
+    std::getline(fields, bytes, '\t');
+    std::getline(fields, password, '\t');
+    std::getline(fields, features, '\t');
+    if (!password.empty() || ("," + features + ",").find(",linearized,") == std::string::npos) {
+      continue;
+    }
+    SCOPED_TRACE(name);
+    const std::string path = corpus + "/pdfjs/" + name;
+    std::vector<int> listed;
+    bool hinted = false;
+    EXPECT_NO_ENGINE_ERROR(ctx, {
+      PdfDocument document(ctx, MakeCounted<FileDataSource>(
+                                    ctx, ctx, std::u16string(path.begin(), path.end())));
+      hinted = EnsureHintTables(document);
+      if (hinted) {
+        for (int32_t i = 0; i < document.Hints().tables->PageCount(); ++i) {
+          listed.push_back(LinearizedPageObjectNumber(document, i));
+        }
+      }
+    });
+    if (!hinted) continue;
+    ++loaded;
+    EXPECT_EQ(listed, HintTablesQpdfTest::QpdfPages(path));
+  }
+  // The corpus holds dozens of linearized files with sound hints.
+  EXPECT_GE(loaded, 40);
 }
 
 }  // namespace

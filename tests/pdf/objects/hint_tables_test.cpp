@@ -131,6 +131,7 @@ TEST(ReadHintTablesTest, DecodesEveryTableOfTheExample) {
     EXPECT_EQ(tables.shared_header.first_page_entries, 1u);
     EXPECT_EQ(Values(tables.group_lengths), (std::vector<int64_t>{30, 35, 40}));
     EXPECT_TRUE(tables.outline.present);
+    EXPECT_TRUE(tables.outline.usable);
     EXPECT_EQ(tables.outline.first_object_number, 30u);
     // Before the hint stream: taken as stated.
     EXPECT_EQ(tables.outline.first_location, 500);
@@ -306,6 +307,25 @@ TEST_F(HintDocumentTest, SharedIdentifierOutsideTheTableAsksForTheWholeFile) {
     AccountedPtr<PdfDocument> document = Open();
     EXPECT_EQ(Describe(PageByteRanges(*document, 2)), Describe(RequestWholeFile(*document)));
     EXPECT_NE(Describe(PageByteRanges(*document, 1)), Describe(RequestWholeFile(*document)));
+  });
+}
+
+TEST_F(HintDocumentTest, OutlineTableBeyondTheFileLeavesThePageHintsUsable) {
+  // Real writers state tables for parts of the file with locations past its end.
+  ExampleHints example;
+  example.locate_in_file = false;
+  example.first_page_location = 100;
+  example.shared_location = 100;
+  example.outline_location = 0xFFFFFF00;
+  LinearizedFixture fixture;
+  Build(example, fixture);
+  EXPECT_NO_ENGINE_ERROR(ctx(), {
+    AccountedPtr<PdfDocument> document = Open();
+    EXPECT_TRUE(EnsureHintTables(*document));
+    EXPECT_TRUE(document->Hints().tables->outline.present);
+    EXPECT_FALSE(document->Hints().tables->outline.usable);
+    EXPECT_EQ(Describe(OutlineRanges(*document)), Describe(RequestWholeFile(*document)));
+    EXPECT_EQ(LinearizedPageObjectNumber(*document, 2), 5);
   });
 }
 
