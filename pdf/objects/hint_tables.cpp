@@ -108,6 +108,8 @@ void HintReader::ReadPageOffsetTable() {
   for (size_t i = 0; i < n; ++i) {
     const int64_t count =
         int64_t{header.least_objects} + bits_.ReadBits(static_cast<int>(header.object_count_bits));
+    // Every page has at least its page object; pages of none would share a number.
+    if (count < 1) Malformed();
     objects += count;
     if (objects > INT32_MAX) Malformed();
     tables_.objects_per_page.PushBack(static_cast<int32_t>(count));

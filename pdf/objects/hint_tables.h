@@ -124,7 +124,8 @@ inline constexpr uint32_t kMaxHintBitWidth = 32;
 inline constexpr int64_t kMinBytesPerPage = 16;
 
 // Reads the page offset table at the start of `data`, then the other tables in the order of
-// their offsets. Runtime code 2 for malformed data: a bit width above 32, a page count or a
+// their offsets. Runtime code 2 for malformed data: a bit width above 32, a page of no
+// objects, a page count or a
 // shared group count the file size cannot hold, a table offset behind the read position, a
 // shared reference count that passes 2^31 - 1, object counts whose sum passes the largest
 // object number, a location or length beyond the file, data that ends early.

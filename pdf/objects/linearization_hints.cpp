@@ -69,6 +69,16 @@ PdfObject ReadObjectAt(PdfDocument& document, int64_t offset) {
   return PdfObject::FromLoaded(document.Context(), std::move(loaded), &document);
 }
 
+// The set with every range cut to the file: stated offsets and lengths may point anywhere.
+ByteRangeSet ClampToFile(PdfDocument& document, const ByteRangeSet& set) {
+  const int64_t length = FileLength(document);
+  ByteRangeSet clamped(document.Context());
+  for (auto* node = set.First(); node != nullptr; node = ByteRangeSet::Next(node)) {
+    clamped.Insert(std::max<int64_t>(node->start, 0), std::min(node->end, length));
+  }
+  return clamped;
+}
+
 // The Prev of the first-page section: the file's main cross-reference section.
 int64_t MainSectionOffset(PdfDocument& document) {
   const uint64_t prev = document.NewestSection()->Prev();
@@ -108,7 +118,7 @@ ByteRangeSet ObjectGroupRanges(PdfDocument& document, const GenericHintTable& ta
     set.Insert(table.first_location, table.first_location + table.group_length);
     AddXRefBlocks(document, set, table.first_object_number, table.object_count);
   }
-  return set;
+  return ClampToFile(document, set);
 }
 
 }  // namespace
@@ -259,7 +269,7 @@ ByteRangeSet RequestHintRanges(PdfDocument& document) {
   const int64_t main_section = MainSectionOffset(document);
   set.Insert(main_section, std::min(main_section + kMainSectionHead, length));
   set.Insert(std::max<int64_t>(length - kFileTail, 0), length);
-  return set;
+  return ClampToFile(document, set);
 }
 
 ByteRangeSet FirstPageRanges(PdfDocument& document) {
@@ -272,7 +282,7 @@ ByteRangeSet FirstPageRanges(PdfDocument& document) {
   } else {
     set.Insert(0, end);
   }
-  return set;
+  return ClampToFile(document, set);
 }
 
 ByteRangeSet PageByteRanges(PdfDocument& document, int32_t page) {
@@ -315,7 +325,7 @@ ByteRangeSet PageByteRanges(PdfDocument& document, int32_t page) {
                     1);
     }
   }
-  return set;
+  return ClampToFile(document, set);
 }
 
 ByteRangeSet OutlineRanges(PdfDocument& document) {

@@ -382,6 +382,11 @@ TEST_F(HintDocumentTest, MalformedHintsFallBackToTheWholeFile) {
        [](ExampleHints&, LinearizedFixture& f, std::string&) { f.pages_entry = "/N 1000000"; }},
       {"more pages than the hint data holds",
        [](ExampleHints&, LinearizedFixture& f, std::string&) { f.pages_entry = "/N 60"; }},
+      {"a page of no objects",
+       [](ExampleHints& e, LinearizedFixture&, std::string&) {
+         e.least_objects = 0;
+         e.object_deltas = {1, 0, 2};
+       }},
       {"pages need more objects than the file has",
        [](ExampleHints& e, LinearizedFixture&, std::string&) { e.least_objects = 40; }},
       {"shared reference counts pass 2^31",
