@@ -46,12 +46,17 @@ struct LinearizedFixture {
   std::string hint_dictionary_extra;  // e.g. "/S 60 /O 90"
   std::string pages_entry = "/N 3";
   std::string h_entry;  // empty: "/H [H0 H1]" from the layout
-  int32_t size = 52;    // /Size of the first-page trailer
+  int32_t size = 53;    // /Size of the first-page trailer
   size_t tail_padding = 0;
+  // When nonzero, the hint data after this many bytes goes into an overflow stream (object
+  // 52, after the first page) that the four-element "H" names.
+  size_t overflow_split = 0;
 
   // Where things went.
   int64_t hint_offset = 0;
   int64_t hint_length = 0;
+  int64_t overflow_offset = 0;
+  int64_t overflow_length = 0;
   int64_t object_one = 0;
   int64_t page_object = 0;  // object 10, "O"
   int64_t first_page_end = 0;  // "E"
@@ -75,20 +80,28 @@ struct LinearizedFixture {
   std::string Write() {
     std::string out = "%PDF-1.7\n";
     const int64_t linearization = static_cast<int64_t>(out.size());
-    const std::string h = h_entry.empty()
-                              ? "/H [" + Number(hint_offset) + " " + Number(hint_length) + "]"
-                              : h_entry;
+    std::string h = "/H [" + Number(hint_offset) + " " + Number(hint_length);
+    if (overflow_split > 0) h += " " + Number(overflow_offset) + " " + Number(overflow_length);
+    h += "]";
+    if (!h_entry.empty()) h = h_entry;
     out += "50 0 obj\n<< /Linearized 1 /L " + Number(length) + " " + h + " /O 10 /E " +
            Number(first_page_end) + " " + pages_entry + " /T " + Number(table) + " >>\nendobj\n";
     const std::string main_placeholder = "MAIN_PREV_";
-    out += "xref\n50 2\n" + Entry(linearization) + Entry(hint_offset) + "trailer\n<< /Size " +
+    out += "xref\n50 3\n" + Entry(linearization) + Entry(hint_offset) + Entry(overflow_offset) +
+           "trailer\n<< /Size " +
            std::to_string(size) + " /Root 1 0 R /Prev " + main_placeholder + " >>\n";
     hint_offset = static_cast<int64_t>(out.size());
-    out += "51 0 obj\n<< " + hint_dictionary_extra + " /Length " +
-           std::to_string(hint_data.size()) + " >>\nstream\n" + hint_data + "\nendstream\nendobj\n";
+    const size_t primary = overflow_split > 0 ? overflow_split : hint_data.size();
+    out += "51 0 obj\n<< " + hint_dictionary_extra + " /Length " + std::to_string(primary) +
+           " >>\nstream\n" + hint_data.substr(0, primary) + "\nendstream\nendobj\n";
     hint_length = static_cast<int64_t>(out.size()) - hint_offset;
     page_object = static_cast<int64_t>(out.size());
     out += "10 0 obj\n<< /Type /Page >>\nendobj\n";
+    overflow_offset = static_cast<int64_t>(out.size());
+    const std::string rest = hint_data.substr(primary);
+    out += "52 0 obj\n<< /Length " + std::to_string(rest.size()) + " >>\nstream\n" + rest +
+           "\nendstream\nendobj\n";
+    overflow_length = static_cast<int64_t>(out.size()) - overflow_offset;
     first_page_end = static_cast<int64_t>(out.size());
     int64_t offsets[21] = {};
     for (int n = 1; n <= 20; ++n) {

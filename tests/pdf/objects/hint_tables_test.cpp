@@ -228,6 +228,21 @@ TEST_F(HintDocumentTest, PageObjectNumbersAndBack) {
   EXPECT_RUNTIME_ERROR(ctx(), PageByteRanges(*document, 3), kMalformed);
 }
 
+TEST_F(HintDocumentTest, OverflowStreamContinuesThePrimaryStream) {
+  // The split falls inside the page offset table's per-page items.
+  ExampleHints example;
+  LinearizedFixture fixture;
+  fixture.overflow_split = 38;
+  Build(example, fixture);
+  EXPECT_NO_ENGINE_ERROR(ctx(), {
+    AccountedPtr<PdfDocument> document = Open();
+    EXPECT_EQ(LinearizedPageObjectNumber(*document, 2), 5);
+    EXPECT_EQ(Values(document->Hints().tables->group_lengths), (std::vector<int64_t>{30, 35, 40}));
+    EXPECT_TRUE(RequestHintRanges(*document).ContainsRange(
+        fixture.overflow_offset, fixture.overflow_offset + fixture.overflow_length));
+  });
+}
+
 TEST_F(HintDocumentTest, FirstPageRangesLeaveOutTheHintStreamAndReadNoHints) {
   ExampleHints example;
   LinearizedFixture fixture;
