@@ -160,6 +160,10 @@ void ReadHintStream(PdfDocument& document) {
   } else {
     data = OpenStreamData(primary);
   }
+  // Every page is at least one object: the file's object count bounds the page count
+  // before anything is allocated per page, as its size does (ReadHintTables).
+  const int32_t object_count = document.GetTrailer().GetIntOr("Size", INT32_MAX);
+  if (info.page_count > object_count) Malformed(document);
   DecodedStream stream(std::move(data));
   HintTables tables = ReadHintTables(ctx, stream, info);
 
@@ -170,7 +174,7 @@ void ReadHintStream(PdfDocument& document) {
   for (int32_t j = 0; j < tables.PageCount(); ++j) {
     if (j != first_page) numbers += tables.objects_per_page[static_cast<size_t>(j)];
   }
-  if (numbers > document.GetTrailer().GetIntOr("Size", INT32_MAX)) Malformed(document);
+  if (numbers > object_count) Malformed(document);
 
   const int64_t main_section = MainSectionOffset(document);
   bool main_is_stream = true;

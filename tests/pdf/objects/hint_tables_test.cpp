@@ -142,6 +142,49 @@ TEST(ReadHintTablesTest, DecodesEveryTableOfTheExample) {
   });
 }
 
+TEST(ReadHintTablesTest, PageCountsTheFileSizeCannotHoldAreRefused) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  // Widths of 0 bits: the page items take no data at all, only the count limits them.
+  ExampleHints example;
+  example.object_bits = 0;
+  example.length_bits = 0;
+  example.count_bits = 0;
+  example.least_length = 0;
+  example.first_page_location = 0;
+  example.shared_location = 0;
+  const std::string data = example.Data();
+  struct Case {
+    int32_t pages;
+    int64_t file_length;
+    bool accepted;
+  };
+  for (const Case& c : {Case{3, 48, true}, Case{4, 48, false}, Case{6250, 100000, true},
+                        Case{6251, 100000, false}, Case{INT32_MAX, 100000, false}}) {
+    SCOPED_TRACE(c.pages);
+    HintStreamInfo info;
+    info.page_count = c.pages;
+    info.shared_offset = static_cast<int64_t>(example.shared_offset);
+    info.hint_offset = 1;
+    info.file_length = c.file_length;
+    int32_t pages = -1;
+    const auto error = testing::CaptureError(ctx, [&] {
+      DataSourceStream stream(
+          MakeCounted<MemoryDataSource>(ctx, ctx, reinterpret_cast<const uint8_t*>(data.data()),
+                                        data.size()),
+          0);
+      pages = ReadHintTables(ctx, stream, info).PageCount();
+    });
+    if (c.accepted) {
+      EXPECT_FALSE(error.has_value());
+      EXPECT_EQ(pages, c.pages);
+    } else {
+      ASSERT_TRUE(error.has_value());
+      EXPECT_EQ(error->code, kMalformed);
+    }
+  }
+}
+
 TEST(ReadHintTablesTest, IdentifiersOfWidthZeroAreAllZeroAndTakeNoMemory) {
   testing::TestEngine engine;
   EngineContext& ctx = engine.Context();
@@ -395,8 +438,13 @@ TEST_F(HintDocumentTest, MalformedHintsFallBackToTheWholeFile) {
       {"group length width 33", [](ExampleHints& e, LinearizedFixture&, std::string&) { e.group_bits = 33; }},
       {"a million pages in a small file",
        [](ExampleHints&, LinearizedFixture& f, std::string&) { f.pages_entry = "/N 1000000"; }},
+      {"more pages than the file has objects",
+       [](ExampleHints&, LinearizedFixture& f, std::string&) { f.pages_entry = "/N 54"; }},
       {"more pages than the hint data holds",
-       [](ExampleHints&, LinearizedFixture& f, std::string&) { f.pages_entry = "/N 60"; }},
+       [](ExampleHints&, LinearizedFixture& f, std::string&) {
+         f.pages_entry = "/N 60";
+         f.size = 200;
+       }},
       {"a page of no objects",
        [](ExampleHints& e, LinearizedFixture&, std::string&) {
          e.least_objects = 0;
