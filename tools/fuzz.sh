@@ -78,6 +78,34 @@ PY
     "$build/corpus/document_fuzz/seed-linearized" || true
 fi
 
+# The hint table reader starts from the hint data of linearized files: qpdf's own (seven
+# parameter bytes: page count, then the table offsets) and a hand-made three-page table.
+if command -v python3 >/dev/null && command -v qpdf >/dev/null &&
+    [ -e "$build/corpus/document_fuzz/seed-linearized" ] &&
+    ! ls "$build/corpus/hint_tables_fuzz/seed-"* >/dev/null 2>&1; then
+  mkdir -p "$build/corpus/hint_tables_fuzz"
+  python3 - "$build/corpus/document_fuzz/seed-linearized" "$build/corpus/hint_tables_fuzz" <<'PY'
+import re, subprocess, sys
+data = open(sys.argv[1], "rb").read()
+pages = int(re.search(rb"/N (\d+)", data).group(1))
+hint_at = int(re.search(rb"/H \[ ?(\d+)", data).group(1))
+number = int(re.match(rb"\s*(\d+) 0 obj", data[hint_at:]).group(1))
+dictionary = data[hint_at:data.index(b"stream", hint_at)]
+offset = lambda key: int(m.group(1)) if (m := re.search(rb"/" + key + rb" (\d+)", dictionary)) else 0
+hints = subprocess.run(["qpdf", "--show-object=%d" % number, "--filtered-stream-data", sys.argv[1]],
+                       capture_output=True, check=True).stdout
+params = bytes([pages >> 8, pages & 255] + [min(offset(k), 255) for k in (b"S", b"O", b"E", b"I", b"C")])
+open(sys.argv[2] + "/seed-qpdf", "wb").write(params + hints)
+# Three pages of 5, 4 and 6 objects sharing three groups; the shared table at 44.
+def fields(values, widths):
+    return b"".join(v.to_bytes(w, "big") for v, w in zip(values, widths))
+table = fields([4, 1000, 2, 100, 8, 0, 0, 0, 0, 2, 2, 0, 1], [4, 4, 2, 4, 2, 4, 2, 4, 2, 2, 2, 2, 2])
+table += bytes([0b01001000, 50, 0, 20, 0b00011000, 0b01001000, 0xFF, 0xFF])
+table += fields([20, 5000, 1, 3, 0, 30, 4], [4, 4, 4, 4, 2, 4, 2]) + bytes([0x05, 0xA0])
+open(sys.argv[2] + "/seed-example", "wb").write(bytes([0, 3, 44, 0, 0, 0, 0]) + table)
+PY
+fi
+
 # The bilevel decoders start from the JBIG2 and CCITT streams of the shared corpus.
 if command -v python3 >/dev/null && command -v qpdf >/dev/null &&
     ! ls "$build/corpus/jbig2_fuzz/seed-"* >/dev/null 2>&1; then

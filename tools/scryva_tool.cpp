@@ -39,6 +39,9 @@ constexpr Command kCommands[] = {
      "      the stream's decoded data on standard output"},
     {"check", scryva::tool::RunCheck,
      "check FILE [--password P]     resolve every object, decode every stream"},
+    {"hints", scryva::tool::RunHints,
+     "hints FILE [--password P]\n"
+     "      the hint tables of a linearized file: each page's object, offset and length"},
 };
 
 int Usage() {

@@ -20,5 +20,6 @@ int RunInfo(EngineContext& ctx, const Arguments& arguments);
 int RunObject(EngineContext& ctx, const Arguments& arguments);
 int RunCheck(EngineContext& ctx, const Arguments& arguments);
 int RunStream(EngineContext& ctx, const Arguments& arguments);
+int RunHints(EngineContext& ctx, const Arguments& arguments);
 
 }  // namespace scryva::tool

@@ -21,7 +21,8 @@ PdfDocument::PdfDocument(EngineContext& ctx, DataSourceHandle source)
       chain_(ctx),
       chain_sorted_(ctx),
       objects_(ctx),
-      object_streams_(ctx) {
+      object_streams_(ctx),
+      hints_(ctx) {
   FindFileHeaderAndStartXRef();
   chain_.PushBack(newest_section_offset_);
   chain_sorted_.PushBack(newest_section_offset_);

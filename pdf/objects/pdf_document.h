@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "pdf/io/data_source.h"
+#include "pdf/objects/hint_tables.h"
 #include "pdf/objects/load_tracker.h"
 #include "pdf/objects/loaded_object.h"
 #include "pdf/objects/object_cache.h"
@@ -93,6 +94,8 @@ class PdfDocument final : public ObjectResolver {
   bool IsLinearized() const { return !linearization_dictionary_.IsEmpty(); }
   // The first object of the file when it is a valid linearization dictionary.
   const OptionalObject& LinearizationDictionary() const { return linearization_dictionary_; }
+  // The hint tables and their status (linearization_hints.h reads and uses them).
+  HintState& Hints() { return hints_; }
 
   // --- Encryption
   // The trailer names an Encrypt dictionary.
@@ -140,6 +143,7 @@ class PdfDocument final : public ObjectResolver {
   ObjectStreamCache object_streams_;
   CountedHandle<LoadedObject> linearization_object_;
   OptionalObject linearization_dictionary_;
+  HintState hints_;
 };
 
 }  // namespace scryva

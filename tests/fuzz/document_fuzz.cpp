@@ -1,14 +1,16 @@
 // Fuzzes opening a document from bytes: the header and trailer search, the linearization
 // probe, cross-reference tables and streams along the Prev chain, object loading and object
 // streams. Every input must end in a value or an engine error, never in a crash, a hang or
-// a leak: the page count is asked for, then every object number the sections list (the first
-// few thousand) is resolved.
+// a leak: the page count is asked for, the hint tables of a linearized file are read and
+// asked for the first pages' objects and byte ranges, then every object number the sections
+// list (the first few thousand) is resolved.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "pdf/io/memory_data_source.h"
+#include "pdf/objects/linearization_hints.h"
 #include "pdf/objects/pdf_document.h"
 #include "platform/services.h"
 #include "runtime/engine_context.h"
@@ -19,12 +21,20 @@ namespace {
 using namespace scryva;
 
 constexpr int32_t kMaxNumbersPerInput = 4096;
+constexpr int32_t kHintedPages = 8;
 
 void Exercise(EngineContext& ctx, const uint8_t* data, size_t size) {
   const auto error = TryRun(ctx, [&] {
     PdfDocument document(ctx, MakeCounted<MemoryDataSource>(ctx, ctx, data, size));
     TryRun(ctx, [&] { document.PageCount(); });
     TryRun(ctx, [&] { document.IsEncrypted(); });
+    TryRun(ctx, [&] { EnsureHintTables(document); });
+    for (int32_t page = 0; page < kHintedPages; ++page) {
+      TryRun(ctx, [&] { LinearizedPageIndexFromNumber(document, LinearizedPageObjectNumber(document, page)); });
+      TryRun(ctx, [&] { RequestPageData(document, page); });
+    }
+    TryRun(ctx, [&] { RequestOutlineData(document); });
+    TryRun(ctx, [&] { RequestNamedDestData(document); });
     TryRun(ctx, [&] { document.LoadWholeChain(); });
     int32_t budget = kMaxNumbersPerInput;
     for (size_t i = 0; i < document.KnownChain().Size() && budget > 0; ++i) {
