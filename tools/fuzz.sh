@@ -35,6 +35,12 @@ if command -v python3 >/dev/null; then
   seed object_parser_fuzz objects 85 objects $'1 0 obj\n<< /Length 3 /Filter /FlateDecode >>\nstream\r\nabc\nendstream endobj 2 0 obj [1 -2.5 +.3 /A#42 (x\\\r\ny) <>] endobj trailer\n<< /Root 1 0 R >>'
   seed object_parser_fuzz numbers 01 objects '[2147483647 2147483648 -99999999999 3.14159 0.5 40000.5 -.5 1.2.3 - . 007 12 0 R]'
 fi
+if command -v python3 >/dev/null; then
+  program() { python3 -c 'import sys; sys.stdout.write(sys.argv[1])' "$1"; }
+  seed calculator_fuzz tint 3d program '{ 0 0 0 0 5 4 roll 0 index 3 -1 roll add 2 1 roll pop dup 1 gt { pop 1 } if 4 1 roll dup 1 gt { pop 1 } if 4 1 roll }'
+  seed calculator_fuzz trig 9b program '{ pop exch 360 mul dup sin exch cos atan 360 div sub abs .1 exch sub dup 0 lt { pop 0 } if 10 mul sqrt 1 exch sub dup dup }'
+  seed calculator_fuzz ops 52 program '{ 2 copy gt { exch } if 3 index 1 roll 7 3 idiv 5 mod 2 bitshift cvr ln exp 4 -1 roll floor ceiling round truncate cvi true xor not { neg } { abs 0.5 log } ifelse }'
+fi
 if command -v cjpeg >/dev/null && command -v python3 >/dev/null; then
   picture() { python3 -c 'import sys; sys.stdout.buffer.write(b"P6\n40 24\n255\n" + bytes((x * 6 + y * c * 3) % 256 for y in range(24) for x in range(40) for c in range(3)))'; }
   seed dct_fuzz baseline 20 bash -c "$(declare -f picture); picture | cjpeg -quality 80"

@@ -39,7 +39,15 @@ def main():
             if not data or len(data) > 8000:
                 continue
             if f[1] == "JBIG2Decode":
-                seed, target = bytes([0, 0]) + data, "jbig2_fuzz"
+                # The target's input: the length of the globals, the globals, the page data.
+                globals_data = b""
+                if f[2] != "0":
+                    globals_data = subprocess.run(
+                        ["qpdf", "--show-object=" + f[2], "--filtered-stream-data", path],
+                        capture_output=True).stdout
+                size = len(globals_data)
+                seed = bytes([size >> 8, size & 255]) + globals_data + data
+                target = "jbig2_fuzz"
             else:
                 k, columns, rows = int(f[5]), int(f[6]), int(f[7])
                 flags = (int(f[8]) | int(f[9]) << 1 | int(f[10]) << 2 | int(f[11]) << 3)

@@ -2,6 +2,7 @@
 
 #include "tests/support/external_tools.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -97,8 +98,13 @@ std::optional<BilevelImage> DecodeWithJbig2dec(const std::vector<uint8_t>& page,
     WriteFile(dir.File("globals.jb2"), globals);
     inputs = ShellQuote(dir.File("globals.jb2")) + " " + inputs;
   }
-  const std::string command = "timeout 60 jbig2dec -q -e -t pbm -o " +
-                              ShellQuote(dir.File("out.pbm")) + " " + inputs + " >/dev/null 2>&1";
+  // A stream that carries a JBIG2 file header is decoded as a file; jbig2dec refuses such a
+  // stream as embedded data.
+  constexpr uint8_t kFileId[8] = {0x97, 0x4A, 0x42, 0x32, 0x0D, 0x0A, 0x1A, 0x0A};
+  const bool file = page.size() >= 8 && std::equal(kFileId, kFileId + 8, page.begin());
+  const std::string command = std::string("timeout 60 jbig2dec -q ") + (file ? "" : "-e ") +
+                              "-t pbm -o " + ShellQuote(dir.File("out.pbm")) + " " + inputs +
+                              " >/dev/null 2>&1";
   if (RunCommand(command).exit_code != 0) return std::nullopt;
   return ReadPbm(ReadFileBytes(dir.File("out.pbm")));
 }

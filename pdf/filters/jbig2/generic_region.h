@@ -14,9 +14,11 @@ class MqDecoder;
 struct Jbig2PageRecord;
 struct Jbig2Segment;
 
+// An adaptive pixel's offset from the pixel being coded. Coded offsets are signed bytes;
+// pattern dictionaries place their first one at -(pattern width), down to -255.
 struct Jbig2AdaptivePixel {
-  int8_t x = 0;
-  int8_t y = 0;
+  int16_t x = 0;
+  int16_t y = 0;
 };
 
 struct Jbig2GenericParameters {

@@ -5,9 +5,15 @@
 #include <string_view>
 
 #include "pdf/filters/jbig2/generic_region.h"
+#include "pdf/filters/jbig2/halftone_region.h"
 #include "pdf/filters/jbig2/jbig2_cursor.h"
 #include "pdf/filters/jbig2/jbig2_status.h"
+#include "pdf/filters/jbig2/pattern_dictionary.h"
 #include "pdf/filters/jbig2/refinement_region.h"
+#include "pdf/filters/jbig2/standard_huffman_tables.h"
+#include "pdf/filters/jbig2/symbol_dictionary.h"
+#include "pdf/filters/jbig2/tables_segment.h"
+#include "pdf/filters/jbig2/text_region.h"
 #include "runtime/engine_error.h"
 #include "runtime/try_frame.h"
 
@@ -27,7 +33,13 @@ Jbig2Decoder::~Jbig2Decoder() {
     for (uint32_t i = 0; i < list->count; ++i) list->items[i]->Destroy(heap_);
     heap_.Free(list->items);
   }
+  heap_.Delete(standard_tables_);
   // The heap frees whatever else is left when it goes.
+}
+
+const Jbig2HuffmanTable& Jbig2Decoder::StandardTable(int number) {
+  if (standard_tables_ == nullptr) standard_tables_ = heap_.New<Jbig2StandardTables>(heap_);
+  return standard_tables_->Get(number);
 }
 
 void Jbig2Decoder::DecodePage() {
@@ -76,8 +88,24 @@ void Jbig2Decoder::Append(SegmentList& list, Jbig2Segment* segment) {
   list.items[list.count++] = segment;
 }
 
+void Jbig2Decoder::SkipFileHeader(Jbig2Cursor& cursor) {
+  // Embedded streams have no file header, but some writers keep the one of a JBIG2 file. Its
+  // identification string cannot start a segment (it would be one of type 13, which does not
+  // exist), so it is recognised safely. Only the sequential organisation has its segments
+  // as embedded streams do; the random-access one is refused.
+  constexpr uint8_t kId[8] = {0x97, 0x4A, 0x42, 0x32, 0x0D, 0x0A, 0x1A, 0x0A};
+  const std::span<const uint8_t> rest = cursor.Rest();
+  if (rest.size() < sizeof(kId) || !std::equal(kId, kId + sizeof(kId), rest.begin())) return;
+  cursor.Skip(sizeof(kId));
+  const uint8_t flags = cursor.ReadByte();
+  if ((flags & 1) == 0) Jbig2Fail(ctx_, kJbig2Malformed);
+  // Without the unknown-page-count flag, the number of pages follows.
+  if ((flags & 2) == 0) cursor.Skip(4);
+}
+
 void Jbig2Decoder::ParseList(std::span<const uint8_t> data, SegmentList& list, bool global) {
   Jbig2Cursor cursor(ctx_, data);
+  SkipFileHeader(cursor);
   while (!cursor.AtEnd()) {
     Jbig2Segment* segment = Jbig2ParseSegmentHeader(heap_, cursor);
     segment->global = global;
@@ -139,16 +167,9 @@ Jbig2Segment* Jbig2Decoder::Find(const SegmentList& list, const NumberEntry* sor
 
 void Jbig2Decoder::ResolveReferences() {
   NumberEntry* global_numbers = SortedNumbers(globals_);
+  const Jbig2HeapBlock release_global_numbers(heap_, global_numbers);
   NumberEntry* page_numbers = SortedNumbers(page_segments_);
-  struct Release {
-    Jbig2Heap& heap;
-    void* a;
-    void* b;
-    ~Release() {
-      heap.Free(a);
-      heap.Free(b);
-    }
-  } release{heap_, global_numbers, page_numbers};
+  const Jbig2HeapBlock release_page_numbers(heap_, page_numbers);
 
   for (uint32_t i = 0; i < globals_.count; ++i) {
     Jbig2Segment& segment = *globals_.items[i];
@@ -195,19 +216,19 @@ void Jbig2Decoder::LinkReferences() {
   // more than the references themselves.
   const uint64_t total = uint64_t{globals_.count} + page_segments_.count;
   auto* stack = static_cast<Jbig2Segment**>(heap_.AllocateArray(total + 1, sizeof(Jbig2Segment*)));
-  struct Release {
-    Jbig2Heap& heap;
-    void* block;
-    ~Release() { heap.Free(block); }
-  } release{heap_, stack};
+  const Jbig2HeapBlock release_stack(heap_, stack);
   for (const SegmentList* list : {&globals_, &page_segments_}) {
     for (uint32_t i = 0; i < list->count; ++i) {
       Jbig2Segment& root = *list->items[i];
-      if (!Jbig2IsRegionSegment(root.type) && root.type != kJbig2Extension) continue;
+      // Every segment of the page data is decoded, so what it refers to must be too: a
+      // dictionary of the page may go on from a global one that no region uses directly.
+      const bool region = Jbig2IsRegionSegment(root.type);
+      if (!region && root.type != kJbig2Extension && list == &globals_) continue;
       size_t depth = 0;
       for (uint32_t r = 0; r < root.referred_count; ++r) {
         Jbig2Segment* target = root.referred[r];
-        ++target->pending_users;
+        // Only regions use up what they refer to (see DecodeSegment).
+        if (region) ++target->pending_users;
         if (!target->reached) {
           target->reached = true;
           stack[depth++] = target;
@@ -292,15 +313,24 @@ void Jbig2Decoder::DecodeSegment(Jbig2Segment& segment, Jbig2PageRecord* page) {
       break;
     }
     case kJbig2SymbolDictionary:
+      Jbig2DecodeSymbolDict(*this, segment);
+      break;
     case kJbig2IntermediateTextRegion:
     case kJbig2ImmediateTextRegion:
     case kJbig2ImmediateLosslessTextRegion:
+      Jbig2DecodeTextRegion(*this, segment, page);
+      break;
     case kJbig2PatternDictionary:
+      Jbig2DecodePatternDict(*this, segment);
+      break;
     case kJbig2IntermediateHalftoneRegion:
     case kJbig2ImmediateHalftoneRegion:
     case kJbig2ImmediateLosslessHalftoneRegion:
+      Jbig2DecodeHalftoneRegion(*this, segment, page);
+      break;
     case kJbig2Tables:
-      Jbig2Fail(ctx_, kJbig2NotSupportedYet);
+      Jbig2DecodeTablesSegment(*this, segment);
+      break;
     default:  // end of page, end of file, profiles, extensions
       break;
   }

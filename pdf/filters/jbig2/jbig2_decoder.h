@@ -14,6 +14,9 @@
 namespace scryva {
 
 class EngineContext;
+class Jbig2Cursor;
+class Jbig2HuffmanTable;
+class Jbig2StandardTables;
 
 class Jbig2Decoder {
  public:
@@ -37,6 +40,8 @@ class Jbig2Decoder {
   const Jbig2Bitmap* FirstPageBitmap() const { return FirstPage(); }
 
   Jbig2Heap& Heap() { return heap_; }
+  // Standard Huffman table B.`number` (1 to 15), built on first use.
+  const Jbig2HuffmanTable& StandardTable(int number);
   size_t GlobalCount() const { return globals_.count; }
   size_t PageSegmentCount() const { return page_segments_.count; }
   const Jbig2Segment& GlobalSegment(size_t i) const { return *globals_.items[i]; }
@@ -58,6 +63,7 @@ class Jbig2Decoder {
   void Append(SegmentList& list, Jbig2Segment* segment);
   void ParseSegmentHeaders();
   void ParseList(std::span<const uint8_t> data, SegmentList& list, bool global);
+  void SkipFileHeader(Jbig2Cursor& cursor);
   NumberEntry* SortedNumbers(const SegmentList& list);
   Jbig2Segment* Find(const SegmentList& list, const NumberEntry* sorted, uint32_t number,
                      uint32_t before) const;
@@ -78,6 +84,7 @@ class Jbig2Decoder {
   Jbig2PageRecord* pages_ = nullptr;
   uint32_t page_count_ = 0;
   const Jbig2Bitmap* page_ = nullptr;
+  Jbig2StandardTables* standard_tables_ = nullptr;
 };
 
 }  // namespace scryva

@@ -33,6 +33,9 @@ class Jbig2Heap {
   void Free(void* block) { pool_.Free(block); }
   // count x size bytes, refused with kJbig2TooLarge when the product overflows.
   void* AllocateArray(uint64_t count, uint64_t size);
+  // The same for arrays whose length comes from the data (symbol lists, context stores):
+  // refused with kJbig2TooLarge when the bytes pass the bitmap limit.
+  void* AllocateWithinLimit(uint64_t count, uint64_t size);
 
   template <class T, class... Args>
   T* New(Args&&... args) {
@@ -53,6 +56,19 @@ class Jbig2Heap {
   EngineContext& ctx_;
   BlockPool pool_;
   Jbig2Limits limits_;
+};
+
+// Frees one block of the heap when it goes: the scratch arrays of one decoding step.
+class Jbig2HeapBlock {
+ public:
+  Jbig2HeapBlock(Jbig2Heap& heap, void* block) : heap_(heap), block_(block) {}
+  Jbig2HeapBlock(const Jbig2HeapBlock&) = delete;
+  Jbig2HeapBlock& operator=(const Jbig2HeapBlock&) = delete;
+  ~Jbig2HeapBlock() { heap_.Free(block_); }
+
+ private:
+  Jbig2Heap& heap_;
+  void* block_;
 };
 
 }  // namespace scryva

@@ -54,4 +54,17 @@ uint32_t Jbig2DecodeSymbolId(MqDecoder& mq, Jbig2ContextStore& contexts, int cod
   return static_cast<uint32_t>(prev - (uint64_t{1} << code_length));
 }
 
+int Jbig2SymbolCodeLength(uint64_t count) {
+  int length = 0;
+  while (length < 64 && (uint64_t{1} << length) < count) ++length;
+  return length;
+}
+
+void Jbig2CheckNotExhausted(EngineContext& ctx, const MqDecoder& mq) {
+  // A terminated code is read at most a few bytes past its end; 64 leaves room for any
+  // encoder's flush and still ends a runaway loop after a bounded number of decisions.
+  constexpr size_t kMaxBytesPastEnd = 64;
+  if (mq.BytesPastEnd() > kMaxBytesPastEnd) Jbig2Fail(ctx, kJbig2Truncated);
+}
+
 }  // namespace scryva

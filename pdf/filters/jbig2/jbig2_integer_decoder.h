@@ -12,7 +12,8 @@ class EngineContext;
 class Jbig2Heap;
 
 // One store per integer decoder (512 contexts each), and the IAID store of
-// 2^symbol_code_length contexts.
+// 2^(symbol_code_length + 1) contexts. The code length comes from symbol counts in the data:
+// a store beyond the heap's bitmap limit is kJbig2TooLarge.
 struct Jbig2IntegerContexts {
   Jbig2IntegerContexts(Jbig2Heap& heap, int symbol_code_length);
 
@@ -29,5 +30,14 @@ int32_t Jbig2DecodeInteger(EngineContext& ctx, MqDecoder& mq, Jbig2ContextStore&
 
 // Decodes a symbol ID of `code_length` bits (IAID).
 uint32_t Jbig2DecodeSymbolId(MqDecoder& mq, Jbig2ContextStore& contexts, int code_length);
+
+// The smallest n with 2^n >= count (0 for a count of 0 or 1): the bits of a symbol ID.
+int Jbig2SymbolCodeLength(uint64_t count);
+
+// Loops that end on decoded values (symbols of a dictionary, instances of a text region,
+// export runs) call this once per round: once the data has run out well past what a
+// terminated code needs, the values decoded are made up and the loop could go on for ever,
+// so decoding stops with kJbig2Truncated.
+void Jbig2CheckNotExhausted(EngineContext& ctx, const MqDecoder& mq);
 
 }  // namespace scryva

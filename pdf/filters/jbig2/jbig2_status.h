@@ -26,7 +26,6 @@ enum Jbig2Status : int32_t {
   kJbig2BadPage = 14,             // no page information, bad page association, ...
   kJbig2Truncated = 15,           // a read past the end of a segment or of the stream
   kJbig2TooLarge = 16,            // a bitmap whose byte size overflows or passes the limit
-  kJbig2NotSupportedYet = 17,     // symbol, text, pattern, halftone and table segments
 };
 
 // Throws `status` in the decoder's domain.

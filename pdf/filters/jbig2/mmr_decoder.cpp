@@ -51,11 +51,7 @@ size_t Jbig2DecodeMmr(Jbig2Heap& heap, std::span<const uint8_t> data, Jbig2Bitma
   const int64_t capacity = std::min<int64_t>(width, static_cast<int64_t>(data.size()) * 8 + 64) + 4;
   auto* storage = static_cast<int32_t*>(heap.AllocateArray(2 * static_cast<uint64_t>(capacity),
                                                            sizeof(int32_t)));
-  struct Release {
-    Jbig2Heap& heap;
-    void* block;
-    ~Release() { heap.Free(block); }
-  } release{heap, storage};
+  const Jbig2HeapBlock release_storage(heap, storage);
   FaxChangeList reference(storage, static_cast<int32_t>(capacity));
   FaxChangeList current(storage + capacity, static_cast<int32_t>(capacity));
   const auto row_width = static_cast<int32_t>(width);

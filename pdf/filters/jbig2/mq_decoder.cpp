@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pdf/filters/jbig2/jbig2_heap.h"
+#include "pdf/filters/jbig2/jbig2_status.h"
 
 namespace scryva {
 
@@ -25,9 +26,20 @@ const uint8_t MqDecoder::kSwitch[47] = {
     1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
+namespace {
+
+// A store's bytes count against the heap's bitmap limit: the symbol-ID store has 2^(code
+// length + 1) contexts, and the code length comes from symbol counts in the data.
+uint8_t* AllocateStates(Jbig2Heap& heap, int bits) {
+  if (bits < 0 || bits > 32) Jbig2Fail(heap.Context(), kJbig2TooLarge);
+  return static_cast<uint8_t*>(heap.AllocateWithinLimit(uint64_t{1} << bits, 1));
+}
+
+}  // namespace
+
 Jbig2ContextStore::Jbig2ContextStore(Jbig2Heap& heap, int bits)
     : heap_(heap),
-      states_(static_cast<uint8_t*>(heap.Allocate(size_t{1} << bits))),
+      states_(AllocateStates(heap, bits)),
       mask_(static_cast<uint32_t>((uint64_t{1} << bits) - 1)) {
   Reset();
 }
@@ -53,6 +65,7 @@ void MqDecoder::ByteIn() {
     // The end of the data: 1 bits from here on.
     c_ += 0xFF00;
     count_ = 8;
+    ++past_end_;
     return;
   }
   const uint8_t next = data_[position_ + 1];
@@ -61,6 +74,7 @@ void MqDecoder::ByteIn() {
       // A marker: the coded data has ended.
       c_ += 0xFF00;
       count_ = 8;
+      ++past_end_;
     } else {
       // A stuffed bit follows 0xFF.
       ++position_;

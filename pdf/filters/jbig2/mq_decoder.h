@@ -72,6 +72,10 @@ class MqDecoder {
 
   // The bytes of the data read so far.
   size_t BytesRead() const { return position_ + 1 < size_ ? position_ + 1 : size_; }
+  // How many bytes of 1 bits the decoder has made up past the end of its data (or past a
+  // marker). A well-terminated code needs a few at most; procedures whose loops end on decoded
+  // values use it to stop decoding data that has run out.
+  size_t BytesPastEnd() const { return past_end_; }
 
   // The probability estimation table: 47 states.
   static const uint16_t kQe[47];
@@ -96,6 +100,7 @@ class MqDecoder {
   uint32_t c_ = 0;
   uint32_t a_ = 0;
   int count_ = 0;
+  size_t past_end_ = 0;
 };
 
 }  // namespace scryva

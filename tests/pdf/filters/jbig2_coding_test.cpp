@@ -17,6 +17,7 @@
 #include "pdf/filters/jbig2/mmr_decoder.h"
 #include "pdf/filters/jbig2/mq_decoder.h"
 #include "pdf/filters/jbig2/refinement_region.h"
+#include "tests/pdf/filters/jbig2_test_coders.h"
 #include "tests/pdf/filters/jbig2_test_stream.h"
 #include "tests/support/test_engine.h"
 
@@ -59,36 +60,7 @@ TEST(MqDecoderTest, DataCutShortReadsAsOnes) {
   }
 }
 
-// Writes an integer as the integer decoding procedure reads it.
-void EncodeInteger(testing::MqEncoder& encoder, uint8_t* contexts, int64_t value, bool oob) {
-  uint32_t prev = 1;
-  auto bit = [&](int d) {
-    encoder.Encode(d, contexts[prev]);
-    prev = prev < 256 ? (prev << 1) | static_cast<uint32_t>(d)
-                      : (((prev << 1) | static_cast<uint32_t>(d)) & 511) | 256;
-  };
-  auto bits = [&](uint64_t v, int n) {
-    for (int i = n - 1; i >= 0; --i) bit(static_cast<int>((v >> i) & 1));
-  };
-  if (oob) {
-    bit(1);
-    bit(0);
-    bits(0, 2);
-    return;
-  }
-  const uint64_t magnitude = static_cast<uint64_t>(value < 0 ? -value : value);
-  bit(value < 0 ? 1 : 0);
-  struct Range { int prefix; int length; uint64_t low; };
-  const Range ranges[] = {{0, 2, 0}, {1, 4, 4}, {2, 6, 20}, {3, 8, 84}, {4, 12, 340}, {5, 32, 4436}};
-  for (const Range& range : ranges) {
-    if (range.prefix == 5 || magnitude < range.low + (uint64_t{1} << range.length)) {
-      for (int i = 0; i < range.prefix; ++i) bit(1);
-      if (range.prefix < 5) bit(0);
-      bits(magnitude - range.low, range.length);
-      return;
-    }
-  }
-}
+using testing::EncodeInteger;
 
 TEST(Jbig2IntegerTest, DecodesEveryRangeAndOutOfBand) {
   testing::TestEngine engine;

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -74,31 +75,35 @@ std::vector<uint8_t> WithoutPadding(const testing::BilevelImage& image) {
   return out;
 }
 
-// Files where pdfimages is known to decode wrongly: refinements with typical prediction come
-// out with noise along every edge and a second region of noise. Both files code the same page
-// with different templates; the engine gives the same clean page for both (checked below).
-const std::set<std::string> kPdfimagesWrong = {"bitmap-refine-tpgron.pdf",
-                                               "bitmap-refine-template1-tpgron.pdf"};
+// The files of the corpus named bitmap-*.pdf (and two issue files) code one test picture in
+// many ways; pdfimages decodes its plainest coding, MMR, right.
+const char kTestPictureFile[] = "bitmap-mmr.pdf";
 
-bool UsesOnlyBitmapSegments(const Jbig2Decoder& decoder) {
-  auto plain = [](uint8_t type) {
-    return type == 36 || type == 38 || type == 39 || type == 40 || type == 42 || type == 43 ||
-           type == 48 || type == 49 || type == 50 || type == 51;
-  };
-  for (size_t i = 0; i < decoder.GlobalCount(); ++i) {
-    if (!plain(decoder.GlobalSegment(i).type)) return false;
-  }
-  for (size_t i = 0; i < decoder.PageSegmentCount(); ++i) {
-    if (!plain(decoder.PageSegment(i).type)) return false;
-  }
-  return decoder.PageSegmentCount() > 0;
+// Streams that neither pdfimages nor jbig2dec decodes right, with the reason. The engine must
+// give the test picture for them.
+const std::map<std::string, std::string> kBothReferencesWrong = {
+    // Refinement with typical prediction: pdfimages draws noise along every edge and a second
+    // region of noise, jbig2dec gives a blank page.
+    {"bitmap-refine-tpgron.pdf", "refinement with typical prediction"},
+    {"bitmap-refine-template1-tpgron.pdf", "refinement with typical prediction"},
+    // Halftone regions with default pixel 1 under AND and XNOR: both start such a region
+    // white.
+    {"bitmap-halftone-composite.pdf", "halftone regions with default pixel 1"},
+};
+
+std::optional<testing::BilevelImage> TestPicture() {
+  const auto shown = testing::ExtractImagesWithPdfimages(std::string(SCRYVA_CORPUS_DIR) +
+                                                         "/pdfjs/" + kTestPictureFile);
+  if (shown.images.empty()) return std::nullopt;
+  return shown.images[0].image;
 }
 
 // One test per corpus file, so that they run side by side. Each stream's outcome is printed as
-// "jbig2 corpus: FILE:OBJECT OUTCOME" for counting.
+// "jbig2 corpus: FILE:OBJECT OUTCOME" for counting: equal to pdfimages, else to jbig2dec on the
+// raw stream, else (for the streams above) to the test picture.
 class Jbig2CorpusFile : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(Jbig2CorpusFile, BitmapOnlyStreamsMatchReferenceDecoders) {
+TEST_P(Jbig2CorpusFile, StreamsMatchReferenceDecoders) {
   if (!HaveTools()) GTEST_SKIP() << "qpdf, pdfimages, jbig2dec or python3 missing";
   testing::TestEngine engine;
   EngineContext& ctx = engine.Context();
@@ -118,15 +123,8 @@ TEST_P(Jbig2CorpusFile, BitmapOnlyStreamsMatchReferenceDecoders) {
     }
     Jbig2Decoder decoder(ctx, globals, *data);
     const auto error = TryRun(ctx, [&] { decoder.DecodePage(); });
-    if (!UsesOnlyBitmapSegments(decoder)) {
-      // Symbol, text, halftone or table segments come later; until then they fail cleanly.
-      ASSERT_TRUE(error.has_value());
-      EXPECT_TRUE(error->IsRuntime(kOutOfRange));
-      std::printf("jbig2 corpus: %s needs-later-segments\n", label.c_str());
-      continue;
-    }
     if (error) {
-      // A bitmap-only stream may be refused only for a page beyond the size limit.
+      // A stream may be refused only for a page beyond the size limit.
       Jbig2Decoder probe(ctx, globals, *data);
       const auto status = TryRun(ctx, [&] { probe.DecodeAll(); });
       ASSERT_TRUE(status.has_value());
@@ -135,27 +133,29 @@ TEST_P(Jbig2CorpusFile, BitmapOnlyStreamsMatchReferenceDecoders) {
       std::printf("jbig2 corpus: %s refused-too-large\n", label.c_str());
       continue;
     }
-    if (kPdfimagesWrong.count(name) != 0) {
-      std::printf("jbig2 corpus: %s pdfimages-wrong\n", label.c_str());
-      continue;
-    }
+    const Jbig2Bitmap& page = decoder.Page();
+    // Our rows (1 = white) against a reference image (1 = black unless it is a stencil
+    // mask's samples).
+    auto same = [&](const testing::BilevelImage& image, bool invert) {
+      return page.Width() == static_cast<uint32_t>(image.width) &&
+             page.Height() == static_cast<uint32_t>(image.height) &&
+             AsReference(page.Data(), image, invert) == WithoutPadding(image);
+    };
     if (!extracted) extracted = testing::ExtractImagesWithPdfimages(path);
     const testing::ExtractedImage* shown = extracted->Find(stream.object);
-    std::optional<testing::BilevelImage> decoded;
-    if (shown == nullptr) decoded = testing::DecodeWithJbig2dec(*data, globals);
-    const testing::BilevelImage* expected = shown != nullptr ? &shown->image
-                                            : decoded        ? &*decoded
-                                                             : nullptr;
-    ASSERT_NE(expected, nullptr) << "no reference decoded this stream";
-    const Jbig2Bitmap& page = decoder.Page();
-    ASSERT_EQ(page.Width(), static_cast<uint32_t>(expected->width));
-    ASSERT_EQ(page.Height(), static_cast<uint32_t>(expected->height));
-    const bool equal = AsReference(page.Data(), *expected, shown == nullptr || !shown->stencil) ==
-                       WithoutPadding(*expected);
-    EXPECT_TRUE(equal) << "pixels differ";
-    std::printf("jbig2 corpus: %s %s\n", label.c_str(),
-                equal ? (shown != nullptr ? "bit-exact-pdfimages" : "bit-exact-jbig2dec")
-                      : "DIFFERS");
+    const char* outcome = "DIFFERS";
+    if (shown != nullptr && same(shown->image, !shown->stencil)) {
+      outcome = "bit-exact-pdfimages";
+    } else if (const auto decoded = testing::DecodeWithJbig2dec(*data, globals);
+               decoded && same(*decoded, true)) {
+      outcome = "bit-exact-jbig2dec";
+    } else if (kBothReferencesWrong.count(name) != 0) {
+      const auto picture = TestPicture();
+      ASSERT_TRUE(picture.has_value());
+      if (same(*picture, true)) outcome = "bit-exact-test-picture";
+    }
+    EXPECT_STRNE(outcome, "DIFFERS");
+    std::printf("jbig2 corpus: %s %s\n", label.c_str(), outcome);
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "pdf/filters/jbig2/jbig2_status.h"
 #include "runtime/try_frame.h"
+#include "tests/pdf/filters/jbig2_test_coders.h"
 #include "tests/pdf/filters/jbig2_test_stream.h"
 #include "tests/support/test_engine.h"
 
@@ -216,6 +217,27 @@ std::vector<PageCase> MakePageCases() {
     cases.push_back({"RefinementWithoutItsGlobals", {}, page, kJbig2BadReference, {}});
     (void)with;  // its pixels depend on the coded data; checked for success below
   }
+  {
+    // A file header kept in front of the segments (sequential organisation, with or without
+    // a page count) is skipped; the random-access organisation is refused.
+    const std::vector<uint8_t> segments =
+        Stream({{0, kPageInformation, {}, 1, PageInfo(4, 2)},
+                {1, kImmediateGeneric, {}, 1, MmrRegion(face, 0, 0)}});
+    const std::vector<uint8_t> id = {0x97, 0x4A, 0x42, 0x32, 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<uint8_t> with_count = id;
+    with_count.push_back(0x01);
+    testing::PutU32(with_count, 1);
+    with_count.insert(with_count.end(), segments.begin(), segments.end());
+    cases.push_back({"FileHeaderWithPageCount", {}, with_count, 0, face});
+    std::vector<uint8_t> without_count = id;
+    without_count.push_back(0x03);
+    without_count.insert(without_count.end(), segments.begin(), segments.end());
+    cases.push_back({"FileHeaderWithoutPageCount", {}, without_count, 0, face});
+    std::vector<uint8_t> random_access = id;
+    random_access.push_back(0x02);
+    random_access.insert(random_access.end(), segments.begin(), segments.end());
+    cases.push_back({"FileHeaderOfRandomAccess", {}, random_access, kJbig2Malformed, {}});
+  }
   // Faults of the stream's structure.
   cases.push_back({"PageAssociationAboveThePageCount", {},
                    Stream({{0, kPageInformation, {}, 1, page_8x4},
@@ -279,15 +301,6 @@ std::vector<PageCase> MakePageCases() {
                      Stream({{0, kPageInformation, {}, 1, page_8x4},
                              {1, kImmediateGeneric, {}, 1, data}}),
                      kJbig2Malformed, {}});
-  }
-  // Segment types whose decoders come later fail cleanly.
-  for (uint8_t type : {0, 4, 6, 7, 16, 20, 22, 23, 53}) {
-    static std::vector<std::string> names;
-    names.push_back("NotSupportedYetType" + std::to_string(type));
-    cases.push_back({names.back().c_str(), {},
-                     Stream({{0, kPageInformation, {}, 1, page_8x4},
-                             {1, type, {}, 1, std::vector<uint8_t>(30, 0)}}),
-                     kJbig2NotSupportedYet, {}});
   }
   return cases;
 }
@@ -416,6 +429,108 @@ TEST(Jbig2DecoderTest, TruncatedAndMutatedStreamsFailCleanly) {
     std::vector<uint8_t> mutated = data;
     for (int k = 0; k < 3; ++k) mutated[random() % mutated.size()] = static_cast<uint8_t>(random());
     decode(mutated);
+  }
+}
+
+// A stream with every segment type of dictionaries and their regions: a tables segment, a
+// Huffman symbol dictionary, an arithmetic text region with refinement, an intermediate text
+// region refined by a refinement region, a pattern dictionary and a halftone region.
+std::vector<uint8_t> DictionaryStream() {
+  testing::HuffmanDictionaryWriter symbols;
+  symbols.HeightClass(2, {{"###", "#.."}, {"##", ".#"}});
+  symbols.HeightClass(1, {{"#", "#", "#"}});
+  symbols.ExportRuns({0, 3});
+  testing::ArithTextWriter text(2);
+  text.Dt(0);
+  text.Dt(1);
+  text.Fs(1);
+  text.Id(0);
+  text.Ds(1);
+  text.Id(2);
+  text.EndStrip();
+  testing::TextFlags flags;
+  flags.log_strips = 0;
+  std::vector<uint8_t> text_data = testing::TextRegionHeader(8, 5, 2, 1, flags, 2);
+  const std::vector<uint8_t> coded = text.Finish();
+  text_data.insert(text_data.end(), coded.begin(), coded.end());
+  std::vector<uint8_t> patterns = {0x01, 2, 2};
+  testing::PutU32(patterns, 1);
+  const std::vector<uint8_t> collective = testing::MmrEncode({{1, 0, 0, 1}, {0, 1, 1, 1}}, false);
+  patterns.insert(patterns.end(), collective.begin(), collective.end());
+  std::vector<uint8_t> halftone = RegionInfo(6, 4, 20, 2);
+  halftone.push_back(0x01);
+  for (uint32_t v : {3u, 2u, 0u, 0u}) testing::PutU32(halftone, v);
+  for (uint8_t b : {0x02, 0x00, 0x00, 0x00}) halftone.push_back(b);
+  const std::vector<uint8_t> plane = testing::MmrEncode({{1, 0, 1}, {0, 1, 1}});
+  halftone.insert(halftone.end(), plane.begin(), plane.end());
+  std::vector<uint8_t> data = Stream(
+      {{0, kPageInformation, {}, 1, PageInfo(40, 12)},
+       {1, 53, {}, 1, testing::TablesSegment(3, 3, 0, 20, {{1, 3}, {2, 3}, {3, 2}}, 4, 4)},
+       {2, 0, {1}, 1, symbols.Data(3, 3)},
+       {3, 6, {2}, 1, text_data},
+       {4, 4, {2}, 1, text_data},
+       {5, kImmediateRefinement, {4}, 1, RefinementRegion(8, 5, 2, 1)},
+       {6, 16, {}, 1, patterns},
+       {7, 22, {6}, 1, halftone}});
+  return data;
+}
+
+TEST(Jbig2DecoderTest, DictionaryStreamDecodes) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  const std::vector<uint8_t> data = DictionaryStream();
+  Jbig2Decoder decoder(ctx, {}, data);
+  EXPECT_NO_ENGINE_ERROR(ctx, decoder.DecodePage());
+}
+
+// Every prefix and many mutations of the stream above end in a page or runtime code 1 (0 for
+// memory): never a crash, a hang or a read outside the data.
+TEST(Jbig2DecoderTest, TruncatedAndMutatedDictionaryStreamsFailCleanly) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  const std::vector<uint8_t> data = DictionaryStream();
+  const Jbig2Limits limits{1 << 20};
+  auto decode = [&](const std::vector<uint8_t>& bytes) {
+    Jbig2Decoder decoder(ctx, {}, bytes, limits);
+    const auto error = TryRun(ctx, [&] { decoder.DecodePage(); });
+    if (error) {
+      EXPECT_TRUE(error->IsRuntime(kOutOfRange) || error->IsRuntime(kOutOfMemory));
+    }
+  };
+  for (size_t n = 0; n <= data.size(); ++n) {
+    decode(std::vector<uint8_t>(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n)));
+  }
+  std::mt19937 random(7);
+  for (int i = 0; i < 3000; ++i) {
+    std::vector<uint8_t> mutated = data;
+    for (int k = 0; k < 3; ++k) mutated[random() % mutated.size()] = static_cast<uint8_t>(random());
+    decode(mutated);
+  }
+}
+
+TEST(Jbig2DecoderTest, MemoryShortageInDictionariesIsCodeZero) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  const std::vector<uint8_t> data = DictionaryStream();
+  const int64_t before = engine.heap.CallCount();
+  {
+    Jbig2Decoder decoder(ctx, {}, data);
+    EXPECT_NO_ENGINE_ERROR(ctx, decoder.DecodePage());
+  }
+  const int64_t allocations = engine.heap.CallCount() - before;
+  // Fails each allocation in turn: every failure is code 0 and leaves nothing behind.
+  for (int64_t n = 0; n <= allocations; ++n) {
+    const size_t live = engine.heap.LiveBlocks();
+    {
+      engine.heap.FailAfter(n);
+      Jbig2Decoder decoder(ctx, {}, data);
+      const auto error = TryRun(ctx, [&] { decoder.DecodePage(); });
+      engine.heap.ClearFailures();
+      if (error) {
+        EXPECT_TRUE(error->IsRuntime(kOutOfMemory)) << n;
+      }
+    }
+    EXPECT_EQ(engine.heap.LiveBlocks(), live) << n;
   }
 }
 

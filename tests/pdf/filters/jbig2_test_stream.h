@@ -84,6 +84,8 @@ class BitWriter {
       ++count_;
     }
   }
+  // Pads the last byte with 0 bits.
+  void Align() { count_ = (count_ + 7) / 8 * 8; }
   std::vector<uint8_t> Bytes() const { return bytes_; }
 
  private:

@@ -1,0 +1,134 @@
+// Evaluations per second of PDF functions in their value form (16.16) and byte form (8-bit
+// samples): an exponential function (a three-component linear blend, and a gamma curve), a
+// typical tint transform of twenty calculator operators (two spot inks to CMYK, one
+// output clamped), a three-input sampled function (a 17 x 17 x 17 RGB table, 8-bit samples)
+// and a stitching function of three blends. Inputs cycle through a table that stays in the
+// first-level cache.
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/bench_timer.h"
+#include "content/functions/function_evaluator.h"
+#include "content/functions/parse_function.h"
+#include "pdf/io/memory_data_source.h"
+#include "pdf/io/raw_stream_provider.h"
+#include "pdf/io/stream_opener.h"
+#include "pdf/objects/object_parser.h"
+#include "pdf/objects/pdf_object.h"
+#include "platform/services.h"
+#include "runtime/engine_context.h"
+#include "runtime/try_frame.h"
+
+namespace {
+
+using namespace scryva;
+
+constexpr int kPoints = 1024;      // input points per pass
+constexpr int kPasses = 2000;      // passes per timed run
+constexpr int kRepeats = 5;
+
+// Stream data for the functions that have some: the bytes handed to the next opening.
+class BenchStreams final : public StreamOpener {
+ public:
+  explicit BenchStreams(EngineContext& ctx) : ctx_(ctx) {}
+  ProviderHandle OpenStreamData(const PdfObject& /*stream*/, bool /*abbreviations*/) override {
+    auto source = MakeCounted<MemoryDataSource>(
+        ctx_, ctx_, reinterpret_cast<const uint8_t*>(data.data()), data.size());
+    return MakeCounted<RawStreamProvider>(ctx_, std::move(source));
+  }
+  std::string data;
+
+ private:
+  EngineContext& ctx_;
+};
+
+PdfFunctionHandle Parse(EngineContext& ctx, BenchStreams& streams, const std::string& dictionary,
+                        const std::string& data = {}) {
+  std::string text = dictionary;
+  if (!data.empty()) text += " stream\n";
+  streams.data = data;
+  const PdfObject object = PdfObject::FromLoaded(
+      ctx, ParseObjectFromBytes(ctx, reinterpret_cast<const uint8_t*>(text.data()), text.size()), nullptr);
+  return ParseFunction(ctx, object, 0, streams);
+}
+
+void Measure(EngineContext& ctx, const char* name, const PdfFunctionHandle& function) {
+  const uint32_t m = function->InputCount();
+  const uint32_t n = function->OutputCount();
+  std::mt19937 random(3);
+  std::vector<Fixed> in(static_cast<size_t>(kPoints) * m);
+  std::vector<uint8_t> in_bytes(in.size());
+  for (size_t i = 0; i < in.size(); ++i) {
+    in_bytes[i] = static_cast<uint8_t>(random());
+    in[i] = SampleToFixed(in_bytes[i]);
+  }
+  std::vector<Fixed> out(static_cast<size_t>(kPoints) * n);
+  std::vector<uint8_t> out_bytes(out.size());
+  const PdfFunctionEvaluator values(ctx, function);
+  const PdfFunctionSampleEvaluator bytes(ctx, function);
+
+  const double value_seconds = bench::BestSeconds(kRepeats, [&] {
+    for (int pass = 0; pass < kPasses; ++pass) {
+      for (int p = 0; p < kPoints; ++p) values.Evaluate(&in[p * m], &out[p * n]);
+    }
+    bench::KeepAlive(out[0]);
+  });
+  const double byte_seconds = bench::BestSeconds(kRepeats, [&] {
+    for (int pass = 0; pass < kPasses; ++pass) {
+      for (int p = 0; p < kPoints; ++p) bytes.Evaluate(&in_bytes[p * m], &out_bytes[p * n]);
+    }
+    bench::KeepAlive(out_bytes[0]);
+  });
+  const double evaluations = static_cast<double>(kPoints) * kPasses;
+  char line[96];
+  std::snprintf(line, sizeof line, "%s, 16.16", name);
+  bench::PrintRate(line, evaluations, value_seconds);
+  std::snprintf(line, sizeof line, "%s, bytes", name);
+  bench::PrintRate(line, evaluations, byte_seconds);
+}
+
+std::string SampleTable(int size, int outputs) {
+  std::mt19937 random(9);
+  std::string data;
+  for (int i = 0; i < size * size * size * outputs; ++i) data += static_cast<char>(random());
+  return data;
+}
+
+}  // namespace
+
+int main() {
+  platform::SystemServices services;
+  auto ctx_owner = EngineContext::Create(nullptr, services.Get());
+  EngineContext& ctx = *ctx_owner;
+  BenchStreams streams(ctx);
+  auto error = TryRun(ctx, [&] {
+    std::printf("evaluations per second (m inputs -> n outputs)\n");
+    Measure(ctx, "type 2 linear blend 1 -> 3",
+            Parse(ctx, streams, "<< /FunctionType 2 /Domain [0 1] /C0 [1 0.9 0.2] /C1 [0 0.3 0.8] /N 1 >>"));
+    Measure(ctx, "type 2 gamma 2.2, 1 -> 3",
+            Parse(ctx, streams, "<< /FunctionType 2 /Domain [0 1] /C0 [1 0.9 0.2] /C1 [0 0.3 0.8] /N 2.2 >>"));
+    Measure(ctx, "type 4 tint, 20 operators, 2 -> 4",
+            Parse(ctx, streams, "<< /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1 0 1] >>",
+                  "{ 2 copy 0.1 mul exch 0.9 mul add 3 1 roll 2 copy 0.7 mul exch 0.2 mul add 3 1 roll "
+                  "0.4 mul exch 0.05 mul add dup 1 gt { pop 1 } if 0 }"));
+    Measure(ctx, "type 0 17x17x17 8-bit, 3 -> 3",
+            Parse(ctx, streams,
+                  "<< /FunctionType 0 /Domain [0 1 0 1 0 1] /Range [0 1 0 1 0 1] /Size [17 17 17] "
+                  "/BitsPerSample 8 >>",
+                  SampleTable(17, 3)));
+    Measure(ctx, "type 3 of three blends, 1 -> 3",
+            Parse(ctx, streams,
+                  "<< /FunctionType 3 /Domain [0 1] /Bounds [0.3 0.7] /Encode [0 1 0 1 0 1] /Functions ["
+                  "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 1 0] /N 1 >> "
+                  "<< /FunctionType 2 /Domain [0 1] /C0 [0 1 0] /C1 [0 0 1] /N 1 >> "
+                  "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 1] /C1 [1 1 1] /N 1 >>] >>"));
+  });
+  if (error) {
+    std::fprintf(stderr, "error: %s %d\n", error->domain, error->code);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,51 @@
+#include "content/functions/calculator_function.h"
+
+#include <cstring>
+
+#include "content/functions/calculator_compiler.h"
+#include "runtime/engine_error.h"
+
+namespace scryva {
+
+CalculatorFunction::CalculatorFunction(EngineContext& ctx, const PdfObject& domain,
+                                       const PdfObject& range, ProviderHandle program)
+    : PdfFunction(ctx, 4),
+      stack_(ctx, static_cast<CalculatorValue*>(
+                      FunctionArena().Allocate(sizeof(CalculatorValue) * kCalculatorStackLimit))) {
+  ReadDomain(domain);
+  ReadRange(range);
+  if (OutputCount() == 0) ThrowRuntimeError(ctx, kMalformed);
+  SetByteScale(/*all_when_any=*/true);
+  AllocateScratch();
+
+  CalculatorCompiler compiler(ctx);
+  HeapVector<CalculatorRecord> code = compiler.Compile(std::move(program));
+  program_size_ = code.Size();
+  program_ = AllocateArray<CalculatorRecord>(program_size_);
+  if (program_size_ != 0) std::memcpy(program_, code.Data(), program_size_ * sizeof(CalculatorRecord));
+}
+
+void CalculatorFunction::Execute(const Fixed* in) {
+  stack_.Clear();
+  const uint32_t m = InputCount();
+  for (uint32_t i = 0; i < m; ++i) stack_.Push(CalculatorReal(ClampToDomain(in[i], i)));
+  RunCalculatorProcedure(Program(), stack_);
+}
+
+void CalculatorFunction::Compute(const Fixed* in, Fixed* out) {
+  Execute(in);
+  for (uint32_t i = OutputCount(); i-- > 0;) out[i] = stack_.PopNumber();
+  ClampToRange(out);
+}
+
+void CalculatorFunction::ComputeFractions(const Fixed* in, Fixed* out) {
+  Compute(in, out);
+  ScaleForBytes(out);
+}
+
+PdfFunctionHandle CompileCalculatorFunction(EngineContext& ctx, const PdfObject& domain,
+                                            const PdfObject& range, ProviderHandle program) {
+  return MakeCounted<CalculatorFunction>(ctx, ctx, domain, range, std::move(program));
+}
+
+}  // namespace scryva
