@@ -133,6 +133,8 @@ inline PdfValue MakeReferenceValue(const PdfReference* reference) {
 // (the payload points at it) and the token's own value, clamped to 64 bits, for the few
 // entries that writers store beyond 32 bits (an Encrypt dictionary's "P" written unsigned).
 struct OverflowInteger {
+  OverflowInteger(int32_t saturated_value, int64_t exact_value)
+      : saturated(saturated_value), exact(exact_value) {}
   int32_t saturated;
   int64_t exact;
 };
