@@ -164,14 +164,9 @@ int RunCheck(EngineContext& ctx, const Arguments& arguments) {
   const std::string& path = parsed->positional[0];
   CheckCounts counts;
   std::string step = "opening " + path;
+  std::string refusal;
   const auto error = TryRun(ctx, [&] {
-    AccountedPtr<PdfDocument> document = OpenDocument(ctx, path);
-    step = "reading the trailer of " + path;
-    if (document->IsEncrypted()) {
-      // Until a security handler decrypts them, its strings and streams would be garbage.
-      step = "checking " + path + ": encrypted documents cannot be decrypted yet";
-      ThrowRuntimeError(ctx, kUnsupported);
-    }
+    AccountedPtr<PdfDocument> document = OpenDocument(ctx, path, parsed->password, refusal);
     const auto chain = TryRun(ctx, [&] { document->LoadWholeChain(); });
     if (chain) counts.Failure(*chain, "the chain of cross-reference sections");
     const std::vector<uint64_t> offsets(document->KnownChain().begin(),
@@ -186,7 +181,7 @@ int RunCheck(EngineContext& ctx, const Arguments& arguments) {
   if (error && counts.too_many_numbers) {
     step += ": its sections list more than " + std::to_string(kMaxObjectNumbers) + " objects";
   }
-  if (error) return Fail(*error, step);
+  if (error) return Fail(*error, WithRefusal(step, refusal));
   std::printf("objects: %llu streams: %llu failed: %llu\n",
               static_cast<unsigned long long>(counts.objects),
               static_cast<unsigned long long>(counts.streams),

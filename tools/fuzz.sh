@@ -77,6 +77,14 @@ PY
   qpdf --linearize "$build/corpus/document_fuzz/seed-table" \
     "$build/corpus/document_fuzz/seed-linearized" || true
 fi
+# Encrypted with RC4 and an empty user password, so that the empty password opens them.
+documents="$build/corpus/document_fuzz"
+if command -v qpdf >/dev/null && [ -e "$documents/seed-table" ] && [ ! -e "$documents/seed-rc4-40" ]; then
+  qpdf --allow-weak-crypto --encrypt '' owner 40 -- "$documents/seed-table" \
+    "$documents/seed-rc4-40" || true
+  qpdf --allow-weak-crypto --object-streams=generate --encrypt '' owner 128 --use-aes=n \
+    --force-V4 -- "$documents/seed-table" "$documents/seed-rc4-v4" || true
+fi
 
 # The hint table reader starts from the hint data of linearized files: qpdf's own (seven
 # parameter bytes: page count, then the table offsets) and a hand-made three-page table.

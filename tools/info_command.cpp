@@ -19,8 +19,9 @@ int RunInfo(EngineContext& ctx, const Arguments& arguments) {
   int32_t minor = -1;
   bool encrypted = false;
   const char* step = "opening the file";
+  std::string refusal;
   const auto error = TryRun(ctx, [&] {
-    AccountedPtr<PdfDocument> document = OpenDocument(ctx, path);
+    AccountedPtr<PdfDocument> document = OpenDocument(ctx, path, parsed->password, refusal);
     major = document->HeaderMajorVersion();
     minor = document->HeaderMinorVersion();
     step = "reading the trailer";
@@ -28,7 +29,7 @@ int RunInfo(EngineContext& ctx, const Arguments& arguments) {
     step = "counting the pages";
     pages = document->PageCount();
   });
-  if (error) return Fail(*error, std::string(step) + " of " + path);
+  if (error) return Fail(*error, WithRefusal(std::string(step) + " of " + path, refusal));
   std::printf("pages: %d\n", pages);
   if (major < 0) {
     std::printf("version: unknown\n");

@@ -21,15 +21,17 @@ int RunObject(EngineContext& ctx, const Arguments& arguments) {
   if (!number || !generation) return UsageError("NUM and GEN are numbers from 0 to 2147483647");
   const std::string what = "object " + positional[1] + " of " + positional[0];
   std::string text;
+  std::string refusal;
   const auto error = TryRun(ctx, [&] {
-    AccountedPtr<PdfDocument> document = OpenDocument(ctx, positional[0]);
+    AccountedPtr<PdfDocument> document =
+        OpenDocument(ctx, positional[0], parsed->password, refusal);
     const PdfReference reference{*number, *generation};
     // Without GEN the object is shown whatever generation it was stored with.
     const PdfObject object = positional.size() == 3 ? document->GetObject(reference)
                                                     : document->FetchObject(ctx, reference);
     text = WriteValueSyntax(object.Value());
   });
-  if (error) return Fail(*error, what);
+  if (error) return Fail(*error, WithRefusal(what, refusal));
   std::printf("%s\n", text.c_str());
   return 0;
 }

@@ -24,13 +24,10 @@ int RunStream(EngineContext& ctx, const Arguments& arguments) {
   if (!number || !generation) return UsageError("NUM and GEN are numbers from 0 to 2147483647");
   std::string what = "the data of stream " + positional[1] + " of " + positional[0];
   bool write_failed = false;
+  std::string refusal;
   const auto error = TryRun(ctx, [&] {
-    AccountedPtr<PdfDocument> document = OpenDocument(ctx, positional[0]);
-    if (!document->CanDecryptStreams()) {
-      // Read as stored, its data would be cipher text.
-      what += ": encrypted documents cannot be decrypted yet";
-      ThrowRuntimeError(ctx, kUnsupported);
-    }
+    AccountedPtr<PdfDocument> document =
+        OpenDocument(ctx, positional[0], parsed->password, refusal);
     const PdfReference reference{*number, *generation};
     // Without GEN the stream is read whatever generation it was stored with.
     const PdfObject object = positional.size() == 3 ? document->GetObject(reference)
@@ -46,7 +43,7 @@ int RunStream(EngineContext& ctx, const Arguments& arguments) {
     }
   });
   if (std::fflush(stdout) != 0) write_failed = true;
-  if (error) return Fail(*error, what);
+  if (error) return Fail(*error, WithRefusal(what, refusal));
   if (write_failed) return Fail(RuntimeError(kOutOfRange), "writing " + what);
   return 0;
 }

@@ -5,6 +5,9 @@
 #include "pdf/io/character_classes.h"
 #include "pdf/io/file_data_source.h"
 #include "pdf/objects/pdf_container.h"
+#include "pdf/security/authenticate_document.h"
+#include "runtime/engine_error.h"
+#include "runtime/try_frame.h"
 
 namespace scryva::tool {
 namespace {
@@ -217,6 +220,35 @@ std::optional<int32_t> ParseObjectNumber(const std::string& text) {
 AccountedPtr<PdfDocument> OpenDocument(EngineContext& ctx, const std::string& path) {
   DataSourceHandle file = MakeCounted<FileDataSource>(ctx, ctx, Utf8ToUtf16(path));
   return MakeAccounted<PdfDocument>(ctx, ctx, std::move(file));
+}
+
+AccountedPtr<PdfDocument> OpenDocument(EngineContext& ctx, const std::string& path,
+                                       const std::string& password, std::string& refusal) {
+  AccountedPtr<PdfDocument> document = OpenDocument(ctx, path);
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(password.data()),
+                                       password.size());
+  bool authenticated = false;
+  const auto error = TryRun(ctx, [&] {
+    authenticated = AuthenticateDocument(*document, kStandardHandlerName, bytes);
+  });
+  if (error) {
+    if (error->IsRuntime(kUnsupported)) refusal = kUnsupportedHandlerMessage;
+    ThrowError(ctx, *error);
+  }
+  if (!authenticated) {
+    if (document->PasswordUsable()) {
+      refusal = std::string(kWrongPasswordMessage) +
+                (password.empty() ? " (it needs a password: --password)" : " (wrong password)");
+      ThrowRuntimeError(ctx, kOutOfRange);
+    }
+    refusal = kUnsupportedHandlerMessage;
+    ThrowRuntimeError(ctx, kUnsupported);
+  }
+  return document;
+}
+
+std::string WithRefusal(const std::string& what, const std::string& refusal) {
+  return refusal.empty() ? what : what + ": " + refusal;
 }
 
 std::string WriteValueSyntax(const PdfValue& value) {

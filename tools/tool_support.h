@@ -35,6 +35,20 @@ std::optional<int32_t> ParseObjectNumber(const std::string& text);
 // try frame.
 AccountedPtr<PdfDocument> OpenDocument(EngineContext& ctx, const std::string& path);
 
+// The viewer's message when a password does not open a document.
+inline constexpr char kWrongPasswordMessage[] = "Could not decrypt the document";
+// Its message when no password can open it: a handler or a method the engine cannot read.
+inline constexpr char kUnsupportedHandlerMessage[] = "Unsupported security handler";
+
+// Opens the document and authenticates it with `password` (the empty password opens every
+// document whose user password is empty). When it is not opened, `refusal` receives the
+// message that says why and the error is thrown: runtime code 1 for a wrong password,
+// code 5 for an unsupported handler (and whatever choosing the handler raised).
+AccountedPtr<PdfDocument> OpenDocument(EngineContext& ctx, const std::string& path,
+                                       const std::string& password, std::string& refusal);
+// "what: refusal", or `what` alone when there is no refusal.
+std::string WithRefusal(const std::string& what, const std::string& refusal);
+
 // The value in PDF syntax on one line: names with #xx escapes, strings literal when they
 // are printable text and in hex otherwise, reals with at most five fraction digits.
 std::string WriteValueSyntax(const PdfValue& value);

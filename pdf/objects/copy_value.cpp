@@ -58,7 +58,8 @@ PdfValue CopyInto(Arena& arena, const PdfValue& value) {
       copy.payload.reference = arena.New<PdfReference>(*value.payload.reference);
       break;
     case kValueOverflowInteger:
-      copy.payload.overflow = arena.New<int32_t>(*value.payload.overflow);
+      copy = MakeOverflowValue(
+          arena.New<OverflowInteger>(*value.payload.overflow, OverflowExactValue(value)));
       break;
     default:
       break;

@@ -9,7 +9,8 @@
 namespace scryva {
 
 CountedHandle<LoadedObject> ReadIndirectObject(PdfDocument& document, InputStream& stream,
-                                               const PdfReference& expected, bool unchecked) {
+                                               const PdfReference& expected, bool unchecked,
+                                               bool plain) {
   EngineContext& ctx = stream.Context();
   stream.SkipWhitespaceAndComments();
   const int32_t number = ReadIntegerToken(stream);
@@ -20,7 +21,7 @@ CountedHandle<LoadedObject> ReadIndirectObject(PdfDocument& document, InputStrea
   stream.ExpectKeyword("obj");
   CountedHandle<LoadedObject> object = MakeCounted<LoadedObject>(ctx, ctx);
   object->SetGeneration(generation);
-  document.AttachDecryptor(*object, PdfReference{number, generation});
+  if (!plain) document.AttachDecryptor(*object, PdfReference{number, generation});
   ParseObjectBody(*object, stream);
   return object;
 }

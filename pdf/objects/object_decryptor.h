@@ -29,4 +29,12 @@ class ObjectDecryptor {
                                const PdfObject& parms) const;
 };
 
+// The decryptor of an encrypted document whose password is not known: strings stay as
+// stored (unreadable, but the object's structure can still be walked) and stream data is
+// refused with runtime code 5 rather than handed out as cipher text.
+class LockedDecryptor final : public ObjectDecryptor {
+ public:
+  std::optional<Rc4> MakeStringCipher() const override { return std::nullopt; }
+};
+
 }  // namespace scryva

@@ -41,8 +41,9 @@ void OperandStack::PushReference(int32_t number, int32_t generation) {
   PushValue(MakeReferenceValue(cell));
 }
 
-void OperandStack::PushOverflowInteger(bool negative) {
-  int32_t* cell = arena_->New<int32_t>(negative ? kOverflowNegative : kOverflowPositive);
+void OperandStack::PushOverflowInteger(bool negative, int64_t exact) {
+  OverflowInteger* cell =
+      arena_->New<OverflowInteger>(negative ? kOverflowNegative : kOverflowPositive, exact);
   PushValue(MakeOverflowValue(cell));
 }
 

@@ -42,8 +42,8 @@ class OperandStack {
   // A reference in a fresh cell on the arena.
   void PushReference(int32_t number, int32_t generation);
   // An integer token beyond the 32-bit range: a fresh cell holding 2147483647, or
-  // -2147483648 for a negative token.
-  void PushOverflowInteger(bool negative);
+  // -2147483648 for a negative token, and `exact`, the token's value clamped to 64 bits.
+  void PushOverflowInteger(bool negative, int64_t exact);
   // Room for a name or string of `length` bytes (and the terminating zero) on the arena;
   // the caller writes the bytes, then pushes it.
   PdfName* NewName(size_t length);

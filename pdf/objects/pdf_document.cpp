@@ -5,13 +5,27 @@
 #include "pdf/io/data_source_stream.h"
 #include "pdf/io/search_backward.h"
 #include "pdf/io/search_forward.h"
+#include "pdf/objects/dict_lookup.h"
 #include "pdf/objects/indirect_object_reader.h"
+#include "pdf/objects/pdf_container.h"
 #include "pdf/objects/integer_token.h"
 #include "runtime/engine_error.h"
 #include "runtime/stack_depth.h"
 #include "runtime/try_frame.h"
 
 namespace scryva {
+namespace {
+
+bool IsCrossReferenceStream(EngineContext& ctx, const LoadedObject& object) {
+  const PdfValue& value = object.Value();
+  if (value.type != kValueDictionary || value.payload.container->stream_position == 0) {
+    return false;
+  }
+  const PdfValue* type = DictLookup(ctx, value, "Type");
+  return type != nullptr && type->type == kValueName && type->payload.name->Text() == "XRef";
+}
+
+}  // namespace
 
 PdfDocument::PdfDocument(EngineContext& ctx, DataSourceHandle source)
     : ctx_(ctx),
@@ -202,8 +216,16 @@ CountedHandle<LoadedObject> PdfDocument::LoadIndirectObject(int32_t number) {
   const XRefEntry entry = FindXRefEntry(number);
   switch (entry.kind) {
     case XRefEntryKind::kInUse: {
+      const PdfReference reference{number, entry.generation};
       DataSourceStream stream(source_, entry.offset);
-      return ReadIndirectObject(*this, stream, PdfReference{number, entry.generation});
+      CountedHandle<LoadedObject> object = ReadIndirectObject(*this, stream, reference);
+      if (object->Decryptor() != nullptr && IsCrossReferenceStream(ctx_, *object)) {
+        // Cross-reference streams are stored in the clear, in encrypted files too (their
+        // sections read them without decryption); read as an object, it must read alike.
+        DataSourceStream again(source_, entry.offset);
+        object = ReadIndirectObject(*this, again, reference, false, /*plain=*/true);
+      }
+      return object;
     }
     case XRefEntryKind::kCompressed:
       return LookupObjectStream(entry.stream_number)->ReadObject(ctx_, number);
@@ -240,12 +262,29 @@ int32_t PdfDocument::PageCount() {
 
 bool PdfDocument::IsEncrypted() { return !GetTrailer().GetUnresolved("Encrypt").IsNull(); }
 
-bool PdfDocument::CanDecryptStreams() { return !IsEncrypted(); }
+bool PdfDocument::CanDecryptStreams() {
+  return !IsEncrypted() || (security_handler_ && security_handler_->IsAuthenticated());
+}
 
-void PdfDocument::AttachDecryptor(LoadedObject& /*object*/, const PdfReference& /*reference*/) {
-  // No security handler exists yet: objects of encrypted documents keep their strings as
-  // stored. The handler, once authenticated, gives each object its decryptor here
-  // (object.SetDecryptor), made for the reference's number and generation.
+void PdfDocument::InstallSecurityHandler(AccountedPtr<SecurityHandler> handler) {
+  const std::optional<PdfReference> encrypt = GetOptionalReferenceEntry(GetTrailer(), "Encrypt");
+  encrypt_number_ = encrypt ? encrypt->number : 0;
+  security_handler_ = std::move(handler);
+  // Objects cached so far were read with the old handler's keys, or with none.
+  objects_.Clear();
+  object_streams_.Clear();
+}
+
+void PdfDocument::AttachDecryptor(LoadedObject& object, const PdfReference& reference) {
+  if (!security_handler_) return;
+  // The handler's own dictionary is stored in the clear: its strings are the password
+  // checks, and decrypting them would lose the key to every later authentication.
+  if (encrypt_number_ != 0 && reference.number == encrypt_number_) return;
+  if (!security_handler_->IsAuthenticated()) {
+    object.SetDecryptor(&locked_decryptor_);
+    return;
+  }
+  object.SetDecryptor(security_handler_->MakeObjectDecryptor(reference, object.ValueArena()));
 }
 
 }  // namespace scryva

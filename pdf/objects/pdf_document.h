@@ -8,12 +8,15 @@
 #include "pdf/objects/load_tracker.h"
 #include "pdf/objects/loaded_object.h"
 #include "pdf/objects/object_cache.h"
+#include "pdf/objects/object_decryptor.h"
 #include "pdf/objects/object_resolver.h"
 #include "pdf/objects/object_stream.h"
 #include "pdf/objects/optional_object.h"
 #include "pdf/objects/pdf_object.h"
 #include "pdf/objects/xref_entry.h"
 #include "pdf/objects/xref_section.h"
+#include "pdf/security/security_handler.h"
+#include "runtime/accounted_memory.h"
 #include "runtime/cache_map.h"
 #include "runtime/heap_vector.h"
 
@@ -100,11 +103,26 @@ class PdfDocument final : public ObjectResolver {
   // --- Encryption
   // The trailer names an Encrypt dictionary.
   bool IsEncrypted();
-  // Whether stream data can be read as it is: the document is not encrypted (or a
-  // security handler has been attached that decrypts it).
+  // Whether stream data can be read: the document is not encrypted, or its security
+  // handler has accepted a password.
   bool CanDecryptStreams();
-  // Gives an object read with its header the decryptor of its number and generation. The
-  // security handler attaches here: until one is attached, objects are read as stored.
+  // The security handler that AuthenticateDocument chose; null before it first ran.
+  const SecurityHandler* Handler() const { return security_handler_.get(); }
+  // Replaces the handler (the old one is destroyed) and empties the object caches, so that
+  // every object is read again with the new handler's keys; objects handed out before keep
+  // the values they were read with.
+  void InstallSecurityHandler(AccountedPtr<SecurityHandler> handler);
+  // Set once a handler was chosen that a password can open (the standard handler, or none
+  // needed): only then is asking the user for a password of any use.
+  bool PasswordUsable() const { return password_usable_; }
+  void SetPasswordUsable(bool usable) { password_usable_ = usable; }
+  // The Encrypt dictionary's "Filter" name, once a handler was chosen.
+  const OptionalObject& SecurityFilter() const { return security_filter_; }
+  void SetSecurityFilter(const PdfObject& filter) { security_filter_.Emplace(filter); }
+  // Gives an object read with its header the decryptor of its number and generation.
+  // Before any handler is installed objects are read as stored. While the handler has
+  // accepted no password, strings are read as stored and stream data is runtime code 5.
+  // The Encrypt dictionary itself is never decrypted.
   void AttachDecryptor(LoadedObject& object, const PdfReference& reference);
 
   // --- For the loaders
@@ -144,6 +162,14 @@ class PdfDocument final : public ObjectResolver {
   CountedHandle<LoadedObject> linearization_object_;
   OptionalObject linearization_dictionary_;
   HintState hints_;
+  OptionalObject security_filter_;
+  bool password_usable_ = false;
+  // The object number of the Encrypt dictionary (0 when the trailer holds it directly).
+  int32_t encrypt_number_ = 0;
+  // What objects get while the handler has accepted no password.
+  LockedDecryptor locked_decryptor_;
+  // Declared last, so destroyed first: nothing cached outlives its handler.
+  AccountedPtr<SecurityHandler> security_handler_;
 };
 
 }  // namespace scryva

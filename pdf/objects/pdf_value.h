@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "runtime/fixed.h"
 
@@ -128,11 +129,28 @@ inline PdfValue MakeReferenceValue(const PdfReference* reference) {
   v.payload.reference = reference;
   return v;
 }
-inline PdfValue MakeOverflowValue(const int32_t* saturated) {
+// The cell of an out-of-range integer: the saturated 32-bit value that the accessors read
+// (the payload points at it) and the token's own value, clamped to 64 bits, for the few
+// entries that writers store beyond 32 bits (an Encrypt dictionary's "P" written unsigned).
+struct OverflowInteger {
+  OverflowInteger(int32_t saturated_value, int64_t exact_value)
+      : saturated(saturated_value), exact(exact_value) {}
+  int32_t saturated;
+  int64_t exact;
+};
+static_assert(std::is_standard_layout_v<OverflowInteger>,
+              "the payload points at the first member, which is the cell's address");
+
+inline PdfValue MakeOverflowValue(const OverflowInteger* cell) {
   PdfValue v;
   v.type = kValueOverflowInteger;
-  v.payload.overflow = saturated;
+  v.payload.overflow = &cell->saturated;
   return v;
+}
+
+// The 64-bit value of an out-of-range integer value.
+inline int64_t OverflowExactValue(const PdfValue& value) {
+  return reinterpret_cast<const OverflowInteger*>(value.payload.overflow)->exact;
 }
 
 }  // namespace scryva

@@ -132,7 +132,18 @@ void ReadNumberToken(EngineContext& /*ctx*/, InputStream& stream, OperandStack& 
   const char* significant = reinterpret_cast<const char*>(digits.data) + leading;
   const size_t significant_count = digits.size - leading;
   if (!DecimalFitsInt32(significant, significant_count)) {
-    stack.PushOverflowInteger(negative);
+    // Kept to 64 bits besides the saturated value: beyond that nothing needs it exactly.
+    uint64_t magnitude = 0;
+    for (size_t i = 0; i < significant_count; ++i) {
+      const auto digit = static_cast<uint64_t>(significant[i] - '0');
+      if (magnitude > (uint64_t{INT64_MAX} - digit) / 10) {
+        magnitude = uint64_t{INT64_MAX};
+        break;
+      }
+      magnitude = magnitude * 10 + digit;
+    }
+    const auto exact = static_cast<int64_t>(magnitude);
+    stack.PushOverflowInteger(negative, negative ? -exact : exact);
     stream.SkipUntilClass(kCharacterClasses, kClassTokenEnd);
     return;
   }

@@ -171,18 +171,56 @@ TEST_F(ScryvaToolTest, UsageErrorsExitWith2) {
   }
 }
 
-TEST_F(ScryvaToolTest, EncryptedFilesOpenButAreNotChecked) {
+// Every document command takes --password; without the password that opens the file, or for
+// a method the engine cannot decrypt, it fails with one error line that says why.
+TEST_F(ScryvaToolTest, EncryptedFilesOpenWithTheirPassword) {
   if (!testing::ToolAvailable("qpdf")) GTEST_SKIP() << "qpdf is not installed";
-  const std::string encrypted = scratch_.File("rc4.pdf");
-  ASSERT_EQ(RunCommand("qpdf --allow-weak-crypto --encrypt user owner 128 --use-aes=n -- " +
-                       ShellQuote(document_) + " " + ShellQuote(encrypted) + "; echo $?")
-                .output,
-            "0\n");
-  const ToolRun info = Run("info " + ShellQuote(encrypted) + " --password user");
-  EXPECT_EQ(info.out, "pages: 3\nversion: 1.7\nencrypted: yes\n");
-  const ToolRun check = Run("check " + ShellQuote(encrypted) + " --password user");
-  EXPECT_TRUE(IsOneErrorLine(check)) << check.err;
-  EXPECT_EQ(check.err.rfind("error: velantria_runtime 5: ", 0), 0u) << check.err;
+  auto encrypt = [&](const std::string& name, const std::string& options) {
+    const std::string path = scratch_.File(name);
+    const auto made = RunCommand("qpdf --allow-weak-crypto --encrypt " + options + " -- " +
+                                 ShellQuote(document_) + " " + ShellQuote(path) + "; echo $?");
+    EXPECT_EQ(made.output, "0\n") << options;
+    return path;
+  };
+  const std::string rc4 = encrypt("rc4.pdf", "user owner 128 --use-aes=n");
+  const std::string open = encrypt("open.pdf", "'' owner 40");
+  const std::string aes = encrypt("aes.pdf", "user owner 128 --use-aes=y");
+  const std::string aes256 = encrypt("aes256.pdf", "user owner 256");
+
+  for (const char* command : {"info", "check"}) {
+    for (const std::string& arguments :
+         {rc4 + " --password user", rc4 + " --password=owner", open, open + " --password owner"}) {
+      const ToolRun run = Run(std::string(command) + " " + arguments);
+      EXPECT_EQ(run.exit_code, 0) << command << " " << arguments << ": " << run.err;
+      EXPECT_EQ(run.err, "");
+    }
+  }
+  EXPECT_EQ(Run("info " + rc4 + " --password user").out, "pages: 3\nversion: 1.7\nencrypted: yes\n");
+
+  struct Refusal {
+    std::string arguments;
+    int code;
+    const char* message;
+  };
+  const Refusal refusals[] = {
+      {"check " + rc4, 1, "Could not decrypt the document"},
+      {"info " + rc4 + " --password wrong", 1, "Could not decrypt the document"},
+      {"object " + rc4 + " 1 --password User", 1, "Could not decrypt the document"},
+      {"stream " + rc4 + " 1 --password ''", 1, "Could not decrypt the document"},
+      {"check " + open + " --password wrong", 1, "Could not decrypt the document"},
+      {"check " + aes + " --password user", 5, "Unsupported security handler"},
+      {"info " + aes, 5, "Unsupported security handler"},
+      {"check " + aes256 + " --password user", 5, "Unsupported security handler"},
+      {"stream " + aes256 + " 1 --password owner", 5, "Unsupported security handler"},
+  };
+  for (const Refusal& refusal : refusals) {
+    const ToolRun run = Run(refusal.arguments);
+    EXPECT_TRUE(IsOneErrorLine(run)) << refusal.arguments << ": " << run.err;
+    EXPECT_EQ(run.err.rfind("error: velantria_runtime " + std::to_string(refusal.code) + ": ", 0), 0u)
+        << refusal.arguments << ": " << run.err;
+    EXPECT_NE(run.err.find(refusal.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "") << refusal.arguments;
+  }
 }
 
 }  // namespace

@@ -88,14 +88,32 @@ TEST_F(StreamCommandTest, FailuresAreOneErrorLine) {
   EXPECT_EQ(Stream(ShellQuote(document_) + " 20 --password").exit_code, 2);
 }
 
-TEST_F(StreamCommandTest, EncryptedDocumentsAreRefusedUntilTheyCanBeDecrypted) {
+// The decoded bytes of every stream of an RC4-encrypted file are qpdf's.
+TEST_F(StreamCommandTest, EncryptedDocumentsDecryptWithTheirPassword) {
   if (!testing::ToolAvailable("qpdf")) GTEST_SKIP() << "qpdf is not installed";
   const std::string encrypted = scratch_.File("encrypted.pdf");
-  RunCommand("qpdf --allow-weak-crypto --encrypt user owner 128 --use-aes=n -- " + ShellQuote(document_) + " " +
-             ShellQuote(encrypted));
-  const Run run = Stream(ShellQuote(encrypted) + " 20 --password user");
-  EXPECT_TRUE(IsOneErrorLine(run, 5)) << run.err;
-  EXPECT_EQ(run.out, "");
+  // Its objects are not reachable from the catalog: qpdf is told to keep them.
+  const auto made = RunCommand("qpdf --allow-weak-crypto --preserve-unreferenced --encrypt user "
+                               "owner 128 --use-aes=n -- " +
+                               ShellQuote(document_) + " " + ShellQuote(encrypted) + "; echo $?");
+  ASSERT_TRUE(made.output == "0\n" || made.output == "3\n") << made.output;  // 3: warnings
+  int streams = 0;
+  for (int number = 1; number < 40; ++number) {
+    const std::string shown = RunCommand("qpdf --password=user --show-object=" +
+                                         std::to_string(number) + " " + ShellQuote(encrypted))
+                                  .output;
+    if (shown.rfind("Object is stream", 0) != 0) continue;
+    const std::string theirs =
+        RunCommand("qpdf --password=user --show-object=" + std::to_string(number) +
+                   " --filtered-stream-data " + ShellQuote(encrypted) + " 2>/dev/null; echo \"<$?>\"")
+            .output;
+    if (theirs.size() < 4 || theirs.compare(theirs.size() - 4, 4, "<0>\n") != 0) continue;
+    ++streams;
+    const Run run = Stream(ShellQuote(encrypted) + " " + std::to_string(number) + " --password user");
+    EXPECT_EQ(run.exit_code, 0) << number << ": " << run.err;
+    EXPECT_EQ(run.out, theirs.substr(0, theirs.size() - 4)) << number;
+  }
+  EXPECT_GT(streams, 2);
 }
 
 }  // namespace

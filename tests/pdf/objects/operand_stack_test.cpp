@@ -63,8 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(OperandStackTest, OutOfRangeIntegersPopSaturated) {
   RunInEngine(ctx(), [&] {
-    stack.PushOverflowInteger(true);
-    stack.PushOverflowInteger(false);
+    stack.PushOverflowInteger(true, -4294967296);
+    stack.PushOverflowInteger(false, 4294967296);
     EXPECT_EQ(PopOperandFixed(stack), 0x7FFFFFFF);
     EXPECT_EQ(PopOperandFixed(stack), static_cast<Fixed>(0x80000001u));
     EXPECT_TRUE(stack.IsEmpty());

@@ -1,7 +1,8 @@
 // Stream data of whole documents, beside qpdf as a black-box reference: every stream of a
 // document (content, images, object streams, cross-reference streams), in the file as written
 // and as qpdf rewrites it with object streams or linearized, decodes byte for byte as
-// `qpdf --show-object=N,G --filtered-stream-data` prints it.
+// `qpdf --show-object=N,G --filtered-stream-data` prints it. Files qpdf encrypts with RC4 decode
+// alike once the document is authenticated.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "pdf/objects/pdf_container.h"
 #include "pdf/objects/pdf_document.h"
 #include "pdf/objects/stream_data.h"
+#include "pdf/security/authenticate_document.h"
 #include "tests/pdf/objects/stream_encoders.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/external_tools.h"
@@ -68,9 +70,11 @@ struct Listed {
 };
 
 // Every object qpdf lists in use, and the cross-reference stream qpdf knows by its number.
-std::vector<Listed> ListObjects(const std::string& path) {
+std::vector<Listed> ListObjects(const std::string& path, const std::string& password) {
   std::vector<Listed> objects;
-  std::istringstream lines(RunCommand("qpdf --show-xref " + ShellQuote(path)).output);
+  std::istringstream lines(
+      RunCommand("qpdf --show-xref --password=" + ShellQuote(password) + " " + ShellQuote(path))
+          .output);
   std::string line;
   while (std::getline(lines, line)) {
     Listed object{};
@@ -88,10 +92,13 @@ struct Variant {
   // The fixture's eight streams, and the object streams, cross-reference streams and hint
   // stream of the rewritten files.
   int streams;
+  // The password the document is authenticated with (encrypted variants).
+  const char* password = "";
 };
 
 void PrintTo(const Variant& variant, std::ostream* out) {
   *out << (*variant.qpdf_options != '\0' ? variant.qpdf_options : "as written");
+  if (*variant.password != '\0') *out << " (password " << variant.password << ")";
 }
 
 class StreamDataDocumentTest : public ::testing::TestWithParam<Variant> {
@@ -114,7 +121,11 @@ TEST_P(StreamDataDocumentTest, EveryStreamDecodesAsQpdfDecodesIt) {
   int streams = 0;
   testing::RunInEngine(ctx(), [&] {
     PdfDocument document(ctx(), MakeCounted<FileDataSource>(ctx(), ctx(), std::u16string(path.begin(), path.end())));
-    std::vector<Listed> objects = ListObjects(path);
+    const std::string password = GetParam().password;
+    ASSERT_TRUE(AuthenticateDocument(
+        document, kStandardHandlerName,
+        {reinterpret_cast<const uint8_t*>(password.data()), password.size()}));
+    std::vector<Listed> objects = ListObjects(path, password);
     // The trailer of a cross-reference stream is that stream: qpdf shows it as an object too.
     ASSERT_FALSE(objects.empty());
     for (const Listed& listed : objects) {
@@ -128,7 +139,8 @@ TEST_P(StreamDataDocumentTest, EveryStreamDecodesAsQpdfDecodesIt) {
       const std::string ours = Text(testing::ReadAllBlocks(*provider));
       const std::string theirs =
           RunCommand("qpdf --show-object=" + std::to_string(listed.number) + "," +
-                     std::to_string(listed.generation) + " --filtered-stream-data " + ShellQuote(path))
+                     std::to_string(listed.generation) + " --filtered-stream-data --password=" +
+                     ShellQuote(password) + " " + ShellQuote(path))
               .output;
       EXPECT_EQ(ours, theirs);
     }
@@ -144,7 +156,16 @@ INSTANTIATE_TEST_SUITE_P(Variants, StreamDataDocumentTest,
                          ::testing::Values(Variant{"", 8}, Variant{"--object-streams=generate", 10},
                                            Variant{"--object-streams=generate --compress-streams=n", 10},
                                            Variant{"--linearize", 9},
-                                           Variant{"--object-streams=generate --linearize", 12}));
+                                           Variant{"--object-streams=generate --linearize", 12},
+                                           Variant{"--allow-weak-crypto --encrypt user owner 40 --", 8,
+                                                   "user"},
+                                           Variant{"--allow-weak-crypto --object-streams=generate "
+                                                   "--encrypt user owner 128 --use-aes=n --",
+                                                   10, "owner"},
+                                           Variant{"--allow-weak-crypto --object-streams=generate "
+                                                   "--linearize --encrypt '' owner 128 "
+                                                   "--use-aes=n --force-V4 --",
+                                                   12, ""}));
 
 }  // namespace
 }  // namespace scryva
