@@ -13,7 +13,8 @@ Two ways to get our bytes:
   --mode stream  (default) `scryva-tool stream FILE N G`: the engine opens the document,
                  loads the object and decodes it through its filter chain;
   --mode decode  `scryva-tool decode` on the raw data as qpdf reads it: the filters alone.
-Encrypted files are counted and skipped in stream mode (no security handler yet).
+In stream mode, the streams of encrypted files that the engine refuses as unsupported
+(AES) are counted apart; the others are decrypted and compared like any stream.
 
 A stream we decode to other bytes than qpdf is a difference, and makes the check fail. A
 stream we refuse with an error (a damaged file that qpdf reconstructs and we do not repair, by
@@ -100,12 +101,14 @@ def qpdf_filtered(path, password, key):
     return subprocess.run(command, capture_output=True, timeout=300).stdout
 
 
-def ours(tool, mode, path, key, arguments, datafile):
+def ours(tool, mode, path, password, key, arguments, datafile):
     """Our decoded bytes: (exit code, stdout, stderr)."""
     if mode == "stream":
         number, generation = key[4:].split()[0:2]
-        result = subprocess.run([tool, "stream", path, number, generation],
-                                capture_output=True, timeout=300)
+        command = [tool, "stream", path, number, generation]
+        if password:
+            command += ["--password", password]
+        result = subprocess.run(command, capture_output=True, timeout=300)
     else:
         with open(datafile, "rb") as raw_file:
             result = subprocess.run([tool, "decode"] + arguments, stdin=raw_file,
@@ -140,10 +143,12 @@ def check_file(tool, path, password, mode, show_object):
             warned = "/Filter" in reference.get("dict", {}) or "datafile" not in reference
             chain = chain_label(arguments)
             outcome["filters"][chain] = outcome["filters"].get(chain, 0) + 1
-            if mode == "stream" and encrypted:
+            code, mine, errors = ours(tool, mode, path, password, key, arguments,
+                                      stream["datafile"])
+            if mode == "stream" and encrypted and code != 0 and b" 5: " in errors:
+                # AES and other encryption the engine does not support: refused, not wrong.
                 outcome["encrypted"] += 1
                 continue
-            code, mine, errors = ours(tool, mode, path, key, arguments, stream["datafile"])
             if warned:
                 expected = qpdf_filtered(path, password, key)
                 outcome["qpdf_undecodable"].append(
@@ -244,7 +249,7 @@ def main():
                           if options.show_object else ""))
     print("files: %(files)d (qpdf failed on %(qpdf_failed)d) streams: %(streams)d same: %(same)d "
           "different: %(different)d failed: %(failed)d qpdf-warned: %(qpdf_undecodable)d "
-          "encrypted-skipped: %(encrypted)d" % totals)
+          "encrypted-unsupported: %(encrypted)d" % totals)
     return 1 if differences else 0
 
 
