@@ -20,6 +20,9 @@ class ObjectDecryptor {
   // A fresh cipher state for one string of the object (every string is encrypted on its
   // own, from the start of the key stream); nothing when strings are not encrypted.
   virtual std::optional<Rc4> MakeStringCipher() const = 0;
+  // Whether a metadata stream ("Type" "Metadata") is stored unencrypted unless its filter
+  // list names a crypt filter.
+  virtual bool LeavesMetadataInClear() const { return false; }
   // Replaces `provider` (a stream's raw bytes) by its decryption with the document's
   // stream cipher. A decryptor that cannot decrypt streams raises runtime code 5.
   virtual void WrapStream(EngineContext& ctx, ProviderHandle& provider) const;

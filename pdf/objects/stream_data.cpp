@@ -74,10 +74,16 @@ ProviderHandle OpenStreamData(const PdfObject& stream, bool abbreviations,
   const ObjectDecryptor* decryptor =
       stream.Block() != nullptr ? stream.Block()->Decryptor() : nullptr;
 
+  // The document's stream cipher applies unless the filter list places decryption itself,
+  // and never to metadata that the document keeps readable.
+  const bool metadata_in_clear = decryptor != nullptr && decryptor->LeavesMetadataInClear() &&
+                                 stream.Get("Type").Type() == kValueName &&
+                                 stream.Get("Type").NameText() == "Metadata";
+  const bool decrypt_first = decryptor != nullptr && !metadata_in_clear;
   if (filter.IsNull()) {
-    if (decryptor != nullptr) decryptor->WrapStream(ctx, provider);
+    if (decrypt_first) decryptor->WrapStream(ctx, provider);
   } else if (filter.Type() == kValueName) {
-    if (decryptor != nullptr && filter.NameText() != kCrypt) decryptor->WrapStream(ctx, provider);
+    if (decrypt_first && filter.NameText() != kCrypt) decryptor->WrapStream(ctx, provider);
     ApplyFilter(provider, filter, parms, abbreviations, info, decryptor);
   } else if (filter.Type() == kValueArray) {
     const size_t count = filter.Count();
@@ -85,7 +91,7 @@ ProviderHandle OpenStreamData(const PdfObject& stream, bool abbreviations,
       ThrowRuntimeError(ctx, kMalformed);
     }
     // A list that names Crypt says where decryption happens; otherwise it comes first.
-    if (decryptor != nullptr && !NamesCrypt(filter)) decryptor->WrapStream(ctx, provider);
+    if (decrypt_first && !NamesCrypt(filter)) decryptor->WrapStream(ctx, provider);
     for (size_t i = 0; i < count; ++i) {
       const auto index = static_cast<int64_t>(i);
       const PdfObject name = filter.At(index).AsName();

@@ -6,7 +6,8 @@
 
 namespace scryva {
 
-CryptFilterRules::CryptFilterRules(const PdfObject& encrypt) : encrypt_(encrypt) {
+CryptFilterRules::CryptFilterRules(const PdfObject& encrypt)
+    : encrypt_(encrypt), metadata_in_clear_(!encrypt.GetBoolOr("EncryptMetadata", true)) {
   streams_ = ResolveDefaultFilter(encrypt, "StmF");
   strings_ = ResolveDefaultFilter(encrypt, "StrF");
 }

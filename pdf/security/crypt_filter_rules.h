@@ -36,6 +36,10 @@ class CryptFilterRules final : public CountedObject {
   // included). Revisions 2 and 3 have no crypt filters: runtime code 1.
   bool FilterUsesKey(EngineContext& ctx, std::string_view name) const;
 
+  // Revision 4 with "EncryptMetadata" false: metadata streams are stored as they are, unless
+  // their own filter list names a crypt filter.
+  bool MetadataInClear() const { return metadata_in_clear_; }
+
  private:
   // A use settled when the rules are made: the key or not, or the error to raise.
   struct Use {
@@ -46,6 +50,7 @@ class CryptFilterRules final : public CountedObject {
   Use ResolveDefaultFilter(const PdfObject& encrypt, std::string_view entry) const;
 
   OptionalObject encrypt_;
+  bool metadata_in_clear_ = false;
   Use streams_;
   Use strings_;
 };

@@ -20,6 +20,7 @@ class CryptFilterSet final : public ObjectDecryptor {
 
   // A fresh cipher keyed by StringKey; nothing without a key (strings stay as stored).
   std::optional<Rc4> MakeStringCipher() const override;
+  bool LeavesMetadataInClear() const override { return rules_->MetadataInClear(); }
   // An Rc4DecryptFilter keyed by StreamKey over the raw data; nothing without a key.
   void WrapStream(EngineContext& ctx, ProviderHandle& provider) const override;
   // The crypt filter that `parms` names with "Name" (no parameters or no name: the data

@@ -31,19 +31,22 @@ using testing::ShellQuote;
 
 constexpr char kContent[] = "BT /F1 12 Tf 20 100 Td (Hello, hidden world) Tj ET";
 constexpr char kTitle[] = "Secret title";
+constexpr char kMetadata[] = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><title>Shown</title></x:xmpmeta>";
 
 std::span<const uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-// A one-page document whose content stream and Info title are what encryption hides.
+// A one-page document whose content stream and Info title are what encryption hides, with
+// a metadata stream that a writer may leave readable.
 std::string PlainDocument() {
   testing::TestPdfWriter writer;
-  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /Metadata 6 0 R >>");
   writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>");
   writer.AddStream(4, "<< >>", kContent, /*flate=*/true);
   writer.AddObject(5, std::string("<< /Title (") + kTitle + ") /Keywords [(one) <00ff10>] >>");
+  writer.AddStream(6, "<< /Type /Metadata /Subtype /XML >>", kMetadata, /*flate=*/false);
   writer.SetTrailer("/Root 1 0 R /Info 5 0 R");
   return writer.Finish();
 }
@@ -200,6 +203,30 @@ TEST_F(AuthenticateDocumentTest, EmptyUserPasswordOpensWithoutAPassword) {
       EXPECT_EQ(document->Handler()->Permissions(), -4);  // qpdf restricts nothing here
       EXPECT_EQ(PageContent(*document), kContent);
       EXPECT_EQ(Title(*document), kTitle);
+    });
+  }
+}
+
+std::string Metadata(PdfDocument& document) {
+  ProviderHandle provider = OpenStreamData(document.GetCatalog().GetRequired("Metadata"));
+  const std::vector<uint8_t> bytes = testing::ReadAllBlocks(*provider);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// With EncryptMetadata false the metadata stream is stored as it is and must not be run
+// through the stream cipher; with the default it is encrypted like any stream.
+TEST_F(AuthenticateDocumentTest, MetadataReadsTheSameWhetherLeftInClearOrEncrypted) {
+  for (const bool clear : {true, false}) {
+    SCOPED_TRACE(clear ? "cleartext metadata" : "encrypted metadata");
+    const std::string bytes =
+        Encrypted(std::string("--encrypt user owner 128 --use-aes=n --force-V4 ") +
+                  (clear ? "--cleartext-metadata " : "") + "--");
+    EXPECT_EQ(bytes.find(kMetadata) != std::string::npos, clear);
+    OpenedDocument document(ctx(), bytes);
+    testing::RunInEngine(ctx(), [&] {
+      ASSERT_TRUE(AuthenticateDocument(*document, kStandardHandlerName, Bytes("user")));
+      EXPECT_EQ(Metadata(*document), kMetadata);
+      EXPECT_EQ(PageContent(*document), kContent);
     });
   }
 }
