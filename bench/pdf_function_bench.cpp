@@ -14,9 +14,7 @@
 #include "content/functions/function_evaluator.h"
 #include "content/functions/parse_function.h"
 #include "pdf/io/memory_data_source.h"
-#include "pdf/io/raw_stream_provider.h"
-#include "pdf/io/stream_opener.h"
-#include "pdf/objects/object_parser.h"
+#include "pdf/objects/pdf_document.h"
 #include "pdf/objects/pdf_object.h"
 #include "platform/services.h"
 #include "runtime/engine_context.h"
@@ -30,30 +28,42 @@ constexpr int kPoints = 1024;      // input points per pass
 constexpr int kPasses = 2000;      // passes per timed run
 constexpr int kRepeats = 5;
 
-// Stream data for the functions that have some: the bytes handed to the next opening.
-class BenchStreams final : public StreamOpener {
+// A PDF file in memory whose objects are the functions measured, opened as the renderer
+// opens documents, so that functions are read as they will be.
+class BenchFile {
  public:
-  explicit BenchStreams(EngineContext& ctx) : ctx_(ctx) {}
-  ProviderHandle OpenStreamData(const PdfObject& /*stream*/, bool /*abbreviations*/) override {
-    auto source = MakeCounted<MemoryDataSource>(
-        ctx_, ctx_, reinterpret_cast<const uint8_t*>(data.data()), data.size());
-    return MakeCounted<RawStreamProvider>(ctx_, std::move(source));
+  // Adds a function object (with its stream data, if any) and returns its number.
+  int Add(const std::string& dictionary, const std::string& data = {}) {
+    std::string body = dictionary;
+    if (!data.empty()) {
+      body.insert(body.rfind(">>"), " /Length " + std::to_string(data.size()) + " ");
+      body += "\nstream\n" + data + "\nendstream";
+    }
+    objects_.push_back(body);
+    return static_cast<int>(objects_.size());
   }
-  std::string data;
+  std::string Bytes() const {
+    std::string out = "%PDF-1.7\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+      offsets.push_back(out.size());
+      out += std::to_string(i + 1) + " 0 obj\n" + objects_[i] + "\nendobj\n";
+    }
+    const size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(objects_.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+      char line[24];
+      std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+      out += line;
+    }
+    out += "trailer\n<< /Size " + std::to_string(objects_.size() + 1) + " >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return out;
+  }
 
  private:
-  EngineContext& ctx_;
+  std::vector<std::string> objects_;
 };
-
-PdfFunctionHandle Parse(EngineContext& ctx, BenchStreams& streams, const std::string& dictionary,
-                        const std::string& data = {}) {
-  std::string text = dictionary;
-  if (!data.empty()) text += " stream\n";
-  streams.data = data;
-  const PdfObject object = PdfObject::FromLoaded(
-      ctx, ParseObjectFromBytes(ctx, reinterpret_cast<const uint8_t*>(text.data()), text.size()), nullptr);
-  return ParseFunction(ctx, object, 0, streams);
-}
 
 void Measure(EngineContext& ctx, const char* name, const PdfFunctionHandle& function) {
   const uint32_t m = function->InputCount();
@@ -103,28 +113,34 @@ int main() {
   platform::SystemServices services;
   auto ctx_owner = EngineContext::Create(nullptr, services.Get());
   EngineContext& ctx = *ctx_owner;
-  BenchStreams streams(ctx);
+  BenchFile file;
+  const int linear = file.Add("<< /FunctionType 2 /Domain [0 1] /C0 [1 0.9 0.2] /C1 [0 0.3 0.8] /N 1 >>");
+  const int gamma = file.Add("<< /FunctionType 2 /Domain [0 1] /C0 [1 0.9 0.2] /C1 [0 0.3 0.8] /N 2.2 >>");
+  const int tint = file.Add("<< /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1 0 1] >>",
+                            "{ 2 copy 0.1 mul exch 0.9 mul add 3 1 roll 2 copy 0.7 mul exch 0.2 mul add 3 1 roll "
+                            "0.4 mul exch 0.05 mul add dup 1 gt { pop 1 } if 0 }");
+  const int table = file.Add(
+      "<< /FunctionType 0 /Domain [0 1 0 1 0 1] /Range [0 1 0 1 0 1] /Size [17 17 17] /BitsPerSample 8 >>",
+      SampleTable(17, 3));
+  const int stitching = file.Add(
+      "<< /FunctionType 3 /Domain [0 1] /Bounds [0.3 0.7] /Encode [0 1 0 1 0 1] /Functions ["
+      "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 1 0] /N 1 >> "
+      "<< /FunctionType 2 /Domain [0 1] /C0 [0 1 0] /C1 [0 0 1] /N 1 >> "
+      "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 1] /C1 [1 1 1] /N 1 >>] >>");
+  const std::string bytes = file.Bytes();
+
   auto error = TryRun(ctx, [&] {
+    PdfDocument document(ctx, MakeCounted<MemoryDataSource>(
+                                  ctx, ctx, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    auto function = [&](int number) {
+      return ParseFunction(ctx, document.GetObject(PdfReference{number, 0}), 0);
+    };
     std::printf("evaluations per second (m inputs -> n outputs)\n");
-    Measure(ctx, "type 2 linear blend 1 -> 3",
-            Parse(ctx, streams, "<< /FunctionType 2 /Domain [0 1] /C0 [1 0.9 0.2] /C1 [0 0.3 0.8] /N 1 >>"));
-    Measure(ctx, "type 2 gamma 2.2, 1 -> 3",
-            Parse(ctx, streams, "<< /FunctionType 2 /Domain [0 1] /C0 [1 0.9 0.2] /C1 [0 0.3 0.8] /N 2.2 >>"));
-    Measure(ctx, "type 4 tint, 20 operators, 2 -> 4",
-            Parse(ctx, streams, "<< /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1 0 1] >>",
-                  "{ 2 copy 0.1 mul exch 0.9 mul add 3 1 roll 2 copy 0.7 mul exch 0.2 mul add 3 1 roll "
-                  "0.4 mul exch 0.05 mul add dup 1 gt { pop 1 } if 0 }"));
-    Measure(ctx, "type 0 17x17x17 8-bit, 3 -> 3",
-            Parse(ctx, streams,
-                  "<< /FunctionType 0 /Domain [0 1 0 1 0 1] /Range [0 1 0 1 0 1] /Size [17 17 17] "
-                  "/BitsPerSample 8 >>",
-                  SampleTable(17, 3)));
-    Measure(ctx, "type 3 of three blends, 1 -> 3",
-            Parse(ctx, streams,
-                  "<< /FunctionType 3 /Domain [0 1] /Bounds [0.3 0.7] /Encode [0 1 0 1 0 1] /Functions ["
-                  "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 1 0] /N 1 >> "
-                  "<< /FunctionType 2 /Domain [0 1] /C0 [0 1 0] /C1 [0 0 1] /N 1 >> "
-                  "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 1] /C1 [1 1 1] /N 1 >>] >>"));
+    Measure(ctx, "type 2 linear blend 1 -> 3", function(linear));
+    Measure(ctx, "type 2 gamma 2.2, 1 -> 3", function(gamma));
+    Measure(ctx, "type 4 tint, 20 operators, 2 -> 4", function(tint));
+    Measure(ctx, "type 0 17x17x17 8-bit, 3 -> 3", function(table));
+    Measure(ctx, "type 3 of three blends, 1 -> 3", function(stitching));
   });
   if (error) {
     std::fprintf(stderr, "error: %s %d\n", error->domain, error->code);

@@ -13,8 +13,7 @@ StitchingFunction::StitchingFunction(EngineContext& ctx, const PdfObject& domain
 }
 
 void StitchingFunction::ReadParts(const PdfObject& functions, const OptionalObject& range,
-                                  const PdfObject& bounds, const PdfObject& encode, int depth,
-                                  StreamOpener& streams) {
+                                  const PdfObject& bounds, const PdfObject& encode, int depth) {
   EngineContext& ctx = Context();
   const size_t k = functions.Count();
   if (k == 0 || k > kMaxFunctionValues) ThrowRuntimeError(ctx, kMalformed);
@@ -22,7 +21,7 @@ void StitchingFunction::ReadParts(const PdfObject& functions, const OptionalObje
   for (size_t i = 0; i < k; ++i) {
     const PdfObject element = functions.At(static_cast<int64_t>(i));
     if (element.Type() != kValueDictionary) ThrowRuntimeError(ctx, kMalformed);
-    PdfFunctionHandle function = ParseFunction(ctx, element, depth, streams);
+    PdfFunctionHandle function = ParseFunction(ctx, element, depth);
     if (function->InputCount() != 1) ThrowRuntimeError(ctx, kMalformed);
     if (i > 0 && function->OutputCount() != functions_[0]->OutputCount()) {
       ThrowRuntimeError(ctx, kMalformed);

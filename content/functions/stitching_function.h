@@ -9,8 +9,6 @@
 
 namespace scryva {
 
-class StreamOpener;
-
 // k sub-functions over the Domain cut at k - 1 Bounds; an input in interval i is mapped by
 // Encode pair i onto sub-function i's input. An input equal to a bound belongs to the
 // interval on its right.
@@ -28,7 +26,7 @@ class StitchingFunction final : public PdfFunction {
   // output count; the Range (when given) has a pair per output; Bounds holds k - 1 ascending
   // values within the Domain; Encode holds 2k values.
   void ReadParts(const PdfObject& functions, const OptionalObject& range, const PdfObject& bounds,
-                 const PdfObject& encode, int depth, StreamOpener& streams);
+                 const PdfObject& encode, int depth);
 
   void Compute(const Fixed* in, Fixed* out) final;
   void ComputeFractions(const Fixed* in, Fixed* out) final;

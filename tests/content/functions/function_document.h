@@ -19,7 +19,6 @@
 #include "pdf/io/data_source.h"
 #include "pdf/io/decoded_stream.h"
 #include "pdf/io/memory_block.h"
-#include "pdf/io/stream_opener.h"
 #include "pdf/objects/object_resolver.h"
 #include "pdf/objects/pdf_container.h"
 #include "pdf/objects/pdf_object.h"
@@ -57,7 +56,7 @@ class SplitDataSource final : public DataSource {
 // The objects' texts laid one after the other in one buffer, which is the document's
 // stream source: every object is parsed at its offset there, so that stream dictionaries
 // record where their data lies, as in a file.
-class FunctionDocument final : public ObjectResolver, public StreamOpener {
+class FunctionDocument final : public ObjectResolver {
  public:
   // Object `number`, given as text; every fetch parses it afresh.
   void Add(int32_t number, std::string text) { objects_[number] = std::move(text); }
@@ -83,21 +82,12 @@ class FunctionDocument final : public ObjectResolver, public StreamOpener {
     return PdfObject::FromLoaded(ctx, std::move(object), this);
   }
 
-  // The data of a stream: Length bytes from its data position, in blocks of `block_size`.
-  ProviderHandle OpenStreamData(const PdfObject& stream, bool /*abbreviations*/) override {
-    EngineContext& ctx = stream.Context();
-    const auto start = static_cast<size_t>(stream.Value().payload.container->stream_position);
-    const auto length = static_cast<size_t>(stream.GetInt("Length"));
-    std::vector<uint8_t> bytes(buffer_.begin() + static_cast<ptrdiff_t>(start),
-                               buffer_.begin() + static_cast<ptrdiff_t>(std::min(start + length, buffer_.size())));
-    return MakeCounted<SplitProvider>(ctx, ctx, std::move(bytes), std::vector<size_t>{block_size});
-  }
-
   // Parses `text` as a function at depth 0.
   PdfFunctionHandle ParseFunction(EngineContext& ctx, const std::string& text) {
-    return scryva::ParseFunction(ctx, Parse(ctx, text), 0, *this);
+    return scryva::ParseFunction(ctx, Parse(ctx, text), 0);
   }
 
+  // The stream source hands out blocks of at most this many bytes.
   size_t block_size = 4096;
 
  private:

@@ -208,7 +208,7 @@ TEST(ParseFunctionNestingTest, TenLevelsParseAndElevenAreRefused) {
     EXPECT_NEAR(testing::EvaluateValues(ctx, function, {kFixedHalf})[0], kFixedHalf, 2);
     EXPECT_RUNTIME_ERROR(ctx, document.ParseFunction(ctx, NestedText(11)), kMalformed);
   });
-  EXPECT_RUNTIME_ERROR(ctx, ParseFunction(ctx, document.Parse(ctx, NestedText(1)), 10, document),
+  EXPECT_RUNTIME_ERROR(ctx, ParseFunction(ctx, document.Parse(ctx, NestedText(1)), 10),
                        kMalformed);
 }
 
