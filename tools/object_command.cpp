@@ -9,27 +9,14 @@
 namespace scryva::tool {
 
 int RunObject(EngineContext& ctx, const Arguments& arguments) {
-  const auto parsed = ParseDocumentArguments(arguments);
+  const auto parsed = ParseObjectArguments(arguments, "object FILE NUM [GEN] [--password P]");
   if (!parsed) return 2;
-  const std::vector<std::string>& positional = parsed->positional;
-  if (positional.size() < 2 || positional.size() > 3) {
-    return UsageError("object FILE NUM [GEN] [--password P]");
-  }
-  const std::optional<int32_t> number = ParseObjectNumber(positional[1]);
-  const std::optional<int32_t> generation =
-      positional.size() == 3 ? ParseObjectNumber(positional[2]) : std::optional<int32_t>(0);
-  if (!number || !generation) return UsageError("NUM and GEN are numbers from 0 to 2147483647");
-  const std::string what = "object " + positional[1] + " of " + positional[0];
+  const std::string what = "object " + parsed->number_text + " of " + parsed->file;
   std::string text;
   std::string refusal;
   const auto error = TryRun(ctx, [&] {
-    AccountedPtr<PdfDocument> document =
-        OpenDocument(ctx, positional[0], parsed->password, refusal);
-    const PdfReference reference{*number, *generation};
-    // Without GEN the object is shown whatever generation it was stored with.
-    const PdfObject object = positional.size() == 3 ? document->GetObject(reference)
-                                                    : document->FetchObject(ctx, reference);
-    text = WriteValueSyntax(object.Value());
+    AccountedPtr<PdfDocument> document = OpenDocument(ctx, parsed->file, parsed->password, refusal);
+    text = WriteValueSyntax(LookUpObject(*document, *parsed).Value());
   });
   if (error) return Fail(*error, WithRefusal(what, refusal));
   std::printf("%s\n", text.c_str());

@@ -12,27 +12,14 @@
 namespace scryva::tool {
 
 int RunStream(EngineContext& ctx, const Arguments& arguments) {
-  const auto parsed = ParseDocumentArguments(arguments);
+  const auto parsed = ParseObjectArguments(arguments, "stream FILE NUM [GEN] [--password P]");
   if (!parsed) return 2;
-  const std::vector<std::string>& positional = parsed->positional;
-  if (positional.size() < 2 || positional.size() > 3) {
-    return UsageError("stream FILE NUM [GEN] [--password P]");
-  }
-  const std::optional<int32_t> number = ParseObjectNumber(positional[1]);
-  const std::optional<int32_t> generation =
-      positional.size() == 3 ? ParseObjectNumber(positional[2]) : std::optional<int32_t>(0);
-  if (!number || !generation) return UsageError("NUM and GEN are numbers from 0 to 2147483647");
-  std::string what = "the data of stream " + positional[1] + " of " + positional[0];
+  const std::string what = "the data of stream " + parsed->number_text + " of " + parsed->file;
   bool write_failed = false;
   std::string refusal;
   const auto error = TryRun(ctx, [&] {
-    AccountedPtr<PdfDocument> document =
-        OpenDocument(ctx, positional[0], parsed->password, refusal);
-    const PdfReference reference{*number, *generation};
-    // Without GEN the stream is read whatever generation it was stored with.
-    const PdfObject object = positional.size() == 3 ? document->GetObject(reference)
-                                                    : document->FetchObject(ctx, reference);
-    ProviderHandle provider = OpenStreamData(object);
+    AccountedPtr<PdfDocument> document = OpenDocument(ctx, parsed->file, parsed->password, refusal);
+    ProviderHandle provider = OpenStreamData(LookUpObject(*document, *parsed));
     for (;;) {
       const BlockHandle block = provider->NextBlock();
       if (block->IsEmpty()) break;

@@ -217,6 +217,32 @@ std::optional<int32_t> ParseObjectNumber(const std::string& text) {
   return static_cast<int32_t>(value);
 }
 
+std::optional<ObjectArguments> ParseObjectArguments(const std::vector<std::string>& arguments,
+                                                    const char* usage) {
+  const auto parsed = ParseDocumentArguments(arguments);
+  if (!parsed) return std::nullopt;
+  const std::vector<std::string>& positional = parsed->positional;
+  if (positional.size() < 2 || positional.size() > 3) {
+    UsageError(usage);
+    return std::nullopt;
+  }
+  const std::optional<int32_t> number = ParseObjectNumber(positional[1]);
+  const std::optional<int32_t> generation =
+      positional.size() == 3 ? ParseObjectNumber(positional[2]) : std::optional<int32_t>(0);
+  if (!number || !generation) {
+    UsageError("NUM and GEN are numbers from 0 to 2147483647");
+    return std::nullopt;
+  }
+  return ObjectArguments{positional[0], positional[1], parsed->password,
+                         PdfReference{*number, *generation}, positional.size() == 3};
+}
+
+PdfObject LookUpObject(PdfDocument& document, const ObjectArguments& arguments) {
+  return arguments.generation_given
+             ? document.GetObject(arguments.reference)
+             : document.FetchObject(document.Context(), arguments.reference);
+}
+
 AccountedPtr<PdfDocument> OpenDocument(EngineContext& ctx, const std::string& path) {
   DataSourceHandle file = MakeCounted<FileDataSource>(ctx, ctx, Utf8ToUtf16(path));
   return MakeAccounted<PdfDocument>(ctx, ctx, std::move(file));

@@ -31,6 +31,21 @@ std::optional<DocumentArguments> ParseDocumentArguments(const std::vector<std::s
 // Reads a decimal object or generation number in 0..2147483647.
 std::optional<int32_t> ParseObjectNumber(const std::string& text);
 
+// The arguments "FILE NUM [GEN] [--password P]" of a command about one object.
+struct ObjectArguments {
+  std::string file;
+  std::string number_text;
+  std::string password;
+  PdfReference reference;
+  bool generation_given = false;
+};
+// Nothing (with the usage message `usage` or another one printed) when they are malformed.
+std::optional<ObjectArguments> ParseObjectArguments(const std::vector<std::string>& arguments,
+                                                    const char* usage);
+// The object the arguments name: with GEN, that generation only (null otherwise); without
+// it, whatever generation the object was stored with.
+PdfObject LookUpObject(PdfDocument& document, const ObjectArguments& arguments);
+
 // Opens the file at `path` (UTF-8) as a document. Engine errors are thrown: call it in a
 // try frame.
 AccountedPtr<PdfDocument> OpenDocument(EngineContext& ctx, const std::string& path);
