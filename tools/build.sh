@@ -10,4 +10,5 @@ case "$flavour" in
   *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
 esac
 cmake -S "$root" -B "$root/build/$flavour" -G Ninja "${options[@]}" >/dev/null
-ninja -C "$root/build/$flavour"
+# SCRYVA_JOBS caps the parallel compiles where several builds share one machine.
+ninja -C "$root/build/$flavour" ${SCRYVA_JOBS:+-j "$SCRYVA_JOBS"}
