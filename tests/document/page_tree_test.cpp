@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "pdf/objects/content_scope.h"
 #include "pdf/objects/pdf_document.h"
 #include "tests/document/page_tree_fixture.h"
+#include "tests/support/provider_checks.h"
 
 namespace scryva {
 namespace {
@@ -211,6 +213,40 @@ TEST_F(PageTreeTest, MalformedParentsAreCode2) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(IndexOf(WriteTree(c.objects), 10), "error 2");
+  }
+}
+
+// A page found by index reads its contents through its content scope, in every form.
+TEST_F(PageTreeTest, ContentsOfAPageFoundByIndex) {
+  const struct {
+    const char* contents;
+    const char* expected;
+  } cases[] = {
+      {"", ""},
+      {"/Contents 20 0 R", "q"},
+      {"/Contents [21 0 R]", "Q"},
+      {"/Contents [20 0 R 21 0 R]", "q Q"},
+      {"/Contents []", ""},
+      {"/Contents 5", "error 2"},
+  };
+  for (const auto& c : cases) {
+    testing::TestPdfWriter writer;
+    writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    writer.AddObject(2, "<< /Type /Pages /Kids [10 0 R 11 0 R] /Count 2 >>");
+    writer.AddObject(10, "<< /Type /Page /Parent 2 0 R >>");
+    writer.AddObject(11, "<< /Type /Page /Parent 2 0 R " + std::string(c.contents) + " >>");
+    writer.AddStream(20, "<< >>", "q");
+    writer.AddStream(21, "<< >>", "Q", /*flate=*/true);
+    writer.SetTrailer("/Root 1 0 R");
+    EXPECT_EQ(WithDocument(ctx(), writer.Finish(),
+                           [](PdfDocument& document) {
+                             const PageContentScope scope(GetPageByIndex(document, 1));
+                             ProviderHandle provider = scope.OpenContents();
+                             const std::vector<uint8_t> bytes = testing::ReadAllBlocks(*provider);
+                             return std::string(bytes.begin(), bytes.end());
+                           }),
+              c.expected)
+        << c.contents;
   }
 }
 
