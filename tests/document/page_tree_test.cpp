@@ -142,6 +142,32 @@ TEST_F(PageTreeTest, KidKindsAndRoundTrips) {
   }
 }
 
+// Only the path to the page and the kids before it on each level are loaded.
+TEST_F(PageTreeTest, OnlyThePathAndTheKidsBeforeItAreLoaded) {
+  const std::string file = WriteTree({
+      {2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 4 >>"},
+      {3, "<< /Type /Pages /Kids [10 0 R 11 0 R] /Count 2 /Parent 2 0 R >>"},
+      {4, "<< /Type /Pages /Kids [12 0 R 13 0 R] /Count 2 /Parent 2 0 R >>"},
+      {10, "<< /Type /Page /Parent 3 0 R >>"},
+      {11, "<< /Type /Page /Parent 3 0 R >>"},
+      {12, "<< /Type /Page /Parent 4 0 R >>"},
+      {13, "<< /Type /Page /Parent 4 0 R >>"},
+  });
+  const auto loaded_after = [&](int32_t index) {
+    return WithDocument(ctx(), file, [&](PdfDocument& document) {
+      PageRefByIndex(document, index);
+      std::string numbers;
+      document.Objects().ForEach([&](int32_t number, const LoadedObject&) {
+        numbers += (numbers.empty() ? "" : " ") + std::to_string(number);
+      });
+      return numbers;
+    });
+  };
+  EXPECT_EQ(loaded_after(0), "1 2 3 10");
+  EXPECT_EQ(loaded_after(1), "1 2 3 10 11");
+  EXPECT_EQ(loaded_after(2), "1 2 3 4 12");
+}
+
 TEST_F(PageTreeTest, PageWithoutParentIsPageZero) {
   const std::string file = WriteTree({{2, "<< /Type /Pages /Kids [10 0 R] /Count 1 >>"},
                                       {10, "<< /Type /Page >>"}});
