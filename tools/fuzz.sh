@@ -77,6 +77,37 @@ PY
   qpdf --linearize "$build/corpus/document_fuzz/seed-table" \
     "$build/corpus/document_fuzz/seed-linearized" || true
 fi
+# Page trees and a Dests name tree: nested Pages nodes, a kid of another Type, inherited
+# boxes and rotation, contents in pieces, name-tree kids with Limits.
+if command -v python3 >/dev/null && [ -d "$build/corpus/document_fuzz" ] &&
+    [ ! -e "$build/corpus/document_fuzz/seed-pages" ]; then
+  python3 - "$build/corpus/document_fuzz/seed-pages" <<'PY'
+import sys
+objects = {1: "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 20 0 R >> >>",
+           2: "<< /Type /Pages /Kids [3 0 R 7 0 R 8 0 R] /Count 3 /MediaBox [0 0 612 792] /Rotate 90 >>",
+           3: "<< /Type /Pages /Kids [4 0 R 5 0 R] /Count 2 /Parent 2 0 R /CropBox [-10 -10 300 900] >>",
+           4: "<< /Type /Page /Parent 3 0 R /Contents [6 0 R 6 0 R] /Rotate -90.0 >>",
+           5: "<< /Parent 3 0 R /Contents 6 0 R >>",
+           6: "<< /Length 8 >>\nstream\n0 0 m S\n\nendstream",
+           7: "<< /Type /Template >>",
+           8: "<< /Type /Page /Parent 2 0 R /MediaBox [612 792 0 0] /Rotate 450 >>",
+           20: "<< /Kids [21 0 R 22 0 R] >>",
+           21: "<< /Limits [(a) (chapter9)] /Names [(chapter1) [4 0 R /Fit] (b) 1] >>",
+           22: "<< /Limits [<E9> <FF>] /Names [<E974E9> [8 0 R /XYZ 0 0 0]] >>"}
+out = b"%PDF-1.7\n"
+offsets = {}
+for n, body in objects.items():
+    offsets[n] = len(out)
+    out += ("%d 0 obj\n%s\nendobj\n" % (n, body)).encode()
+size = max(objects) + 1
+xref = len(out)
+out += b"xref\n0 %d\n0000000000 65535 f \n" % size
+for n in range(1, size):
+    out += b"%010d 00000 n \n" % offsets[n] if n in offsets else b"0000000000 00001 f \n"
+out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (size, xref)
+open(sys.argv[1], "wb").write(out)
+PY
+fi
 # Encrypted with RC4 and an empty user password, so that the empty password opens them.
 documents="$build/corpus/document_fuzz"
 if command -v qpdf >/dev/null && [ -e "$documents/seed-table" ] && [ ! -e "$documents/seed-rc4-40" ]; then

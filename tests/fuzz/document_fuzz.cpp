@@ -5,14 +5,21 @@
 // file are read and asked for the first pages' objects and byte ranges, the document is
 // authenticated with the empty password (an encrypted one then decrypts its strings and
 // streams), then every object number the sections list (the first few thousand) is resolved
-// and the first blocks of each stream are decoded.
+// and the first blocks of each stream are decoded. Then the pages are walked as the viewer
+// walks them: each page by index, its boxes and rotation, its index found back from its
+// reference and its contents read to the end; and a key is looked up in the catalog's Dests
+// name tree.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "document/name_tree.h"
+#include "document/page_boxes.h"
+#include "document/page_tree.h"
 #include "pdf/io/memory_data_source.h"
 #include "pdf/objects/linearization_hints.h"
+#include "pdf/objects/page_contents.h"
 #include "pdf/objects/pdf_container.h"
 #include "pdf/objects/pdf_document.h"
 #include "pdf/objects/stream_data.h"
@@ -29,6 +36,34 @@ constexpr int32_t kMaxNumbersPerInput = 4096;
 constexpr int32_t kHintedPages = 8;
 // Blocks of each stream decoded: enough to run the decryption and the first filters.
 constexpr int kMaxBlocksPerStream = 4;
+// Pages walked: a page count may be anything, the walk of each page is what is fuzzed.
+constexpr int32_t kMaxWalkedPages = 32;
+// Page contents are read to their end unless they inflate beyond this (a few compressed bytes
+// can stand for gigabytes; the memory limit does not stop a reader that keeps nothing).
+constexpr int kMaxContentBlocks = 4096;
+
+void WalkPage(PdfDocument& document, int32_t index) {
+  EngineContext& ctx = document.Context();
+  const ObjectRef reference = PageRefByIndex(document, index);
+  const PdfObject page = document.GetObject(reference).AsDictionary();
+  TryRun(ctx, [&] {
+    FixedRect box;
+    int32_t rotation = 0;
+    ReadPageBoxes(ctx, page, box, rotation);
+  });
+  TryRun(ctx, [&] { PageIndexFromRef(document, reference); });
+  TryRun(ctx, [&] {
+    ProviderHandle contents = OpenPageContents(page);
+    for (int i = 0; i < kMaxContentBlocks && !contents->NextBlock()->IsEmpty(); ++i) {
+    }
+  });
+}
+
+void LookUpNamedDestination(PdfDocument& document) {
+  const PdfObject dests = document.GetCatalog().GetDictionary("Names").GetDictionary("Dests");
+  NameTreeLookup(dests, "chapter1");
+  NameTreeLookup(dests, "\xE9t\xE9");
+}
 
 void ReadStreamStart(const PdfObject& object) {
   const PdfValue& value = object.Value();
@@ -51,6 +86,13 @@ void Exercise(EngineContext& ctx, const uint8_t* data, size_t size) {
     TryRun(ctx, [&] { RequestOutlineData(document); });
     TryRun(ctx, [&] { RequestNamedDestData(document); });
     TryRun(ctx, [&] { AuthenticateDocument(document, kStandardHandlerName, {}); });
+    TryRun(ctx, [&] {
+      const int32_t pages = document.PageCount();
+      for (int32_t index = 0; index < pages && index < kMaxWalkedPages; ++index) {
+        TryRun(ctx, [&] { WalkPage(document, index); });
+      }
+    });
+    TryRun(ctx, [&] { LookUpNamedDestination(document); });
     TryRun(ctx, [&] { document.LoadWholeChain(); });
     int32_t budget = kMaxNumbersPerInput;
     for (size_t i = 0; i < document.KnownChain().Size() && budget > 0; ++i) {
