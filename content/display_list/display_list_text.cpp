@@ -299,11 +299,12 @@ void DisplayListText::DescribeObject(uint32_t index, std::string& line) {
     }
     case kRecordedMarkedContent: {
       auto* marked = static_cast<MarkedContentOp*>(object);
-      line += "BDC";
-      if (marked->mcid_present) {
-        line += " mcid " + std::to_string(marked->mcid) + " structparents " +
-                std::to_string(marked->struct_parents);
+      if (!marked->mcid_present) {
+        line += "BMC";
+        return;
       }
+      line += "BDC mcid " + std::to_string(marked->mcid) + " structparents " +
+              std::to_string(marked->struct_parents);
       return;
     }
     case kRecordedExtGState:
