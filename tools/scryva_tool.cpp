@@ -42,6 +42,10 @@ constexpr Command kCommands[] = {
     {"hints", scryva::tool::RunHints,
      "hints FILE [--password P]\n"
      "      the hint tables of a linearized file: each page's object, offset and length"},
+    {"pages", scryva::tool::RunPages,
+     "pages FILE [--password P] [--round-trip]\n"
+     "      one line per page: INDEX NUM GEN x0 y0 x1 y1 ROTATE (the visible box, the\n"
+     "      rotation); --round-trip also finds each index again from its reference"},
 };
 
 int Usage() {

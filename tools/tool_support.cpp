@@ -277,6 +277,12 @@ std::string WithRefusal(const std::string& what, const std::string& refusal) {
   return refusal.empty() ? what : what + ": " + refusal;
 }
 
+std::string WriteFixed(Fixed value) {
+  std::string out;
+  WriteReal(value, out);
+  return out;
+}
+
 std::string WriteValueSyntax(const PdfValue& value) {
   std::string out;
   WriteValue(value, out);

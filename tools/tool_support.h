@@ -11,6 +11,7 @@
 #include "pdf/objects/pdf_value.h"
 #include "runtime/accounted_memory.h"
 #include "runtime/error_record.h"
+#include "runtime/fixed.h"
 
 namespace scryva::tool {
 
@@ -67,5 +68,7 @@ std::string WithRefusal(const std::string& what, const std::string& refusal);
 // The value in PDF syntax on one line: names with #xx escapes, strings literal when they
 // are printable text and in hex otherwise, reals with at most five fraction digits.
 std::string WriteValueSyntax(const PdfValue& value);
+// A 16.16 number as the shortest decimal that reads back as the same value ("612", "20.5").
+std::string WriteFixed(Fixed value);
 
 }  // namespace scryva::tool

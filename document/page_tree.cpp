@@ -1,0 +1,138 @@
+#include "document/page_tree.h"
+
+#include <limits>
+
+#include "pdf/objects/linearization_hints.h"
+#include "pdf/objects/pdf_document.h"
+#include "pdf/objects/value_checks.h"
+#include "runtime/engine_error.h"
+#include "runtime/stack_depth.h"
+#include "runtime/step_budget.h"
+
+namespace scryva {
+namespace {
+
+// A Parent chain longer than this is taken for a cycle: the step that exhausts the budget
+// throws, so at most 999 parents are climbed.
+constexpr int64_t kParentSteps = 1000;
+
+// The kid at `index` of a Kids array: it must be a reference (to a dictionary).
+ObjectRef KidReference(const PdfObject& kids, int64_t index) {
+  return ValueAsReference(kids.Context(), kids.AtUnresolved(index).Value());
+}
+
+PdfObject ResolveKid(PdfDocument& document, const ObjectRef& reference) {
+  return document.GetObject(reference).AsDictionary();
+}
+
+// Counts are summed in 64 bits (a malformed tree may hold any Counts); an answer that an
+// index cannot hold is malformed.
+int32_t NarrowPageIndex(EngineContext& ctx, int64_t value) {
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+    ThrowRuntimeError(ctx, kMalformed);
+  }
+  return static_cast<int32_t>(value);
+}
+
+ObjectRef FindPage(const PdfObject& node, int64_t n) {
+  EngineContext& ctx = node.Context();
+  // One level of recursion per tree level: this is what ends a cyclic Kids structure.
+  CheckStackDepth(ctx);
+  const PdfObject kids = node.Get("Kids").AsArray();
+  const size_t count = kids.Count();
+  for (size_t i = 0; i < count; ++i) {
+    const PdfObject unresolved = kids.AtUnresolved(static_cast<int64_t>(i));
+    const ObjectRef reference = ValueAsReference(ctx, unresolved.Value());
+    const PdfObject kid = ResolveReference(unresolved).AsDictionary();
+    switch (ClassifyPageNode(kid)) {
+      case PageNodeKind::kIntermediate: {
+        const int64_t below = kid.GetInt("Count");
+        if (n < below) return FindPage(kid, n);
+        n -= below;
+        break;
+      }
+      case PageNodeKind::kLeaf:
+        if (n == 0) return reference;
+        --n;
+        break;
+      case PageNodeKind::kOther:
+        break;
+    }
+  }
+  ThrowRuntimeError(ctx, kMalformed);
+}
+
+}  // namespace
+
+PageNodeKind ClassifyPageNode(const PdfObject& node) {
+  const PdfObject type = node.Get("Type");
+  if (type.IsNull()) {
+    return node.Get("Count").IsNull() ? PageNodeKind::kLeaf : PageNodeKind::kIntermediate;
+  }
+  const std::string_view name = type.AsName().NameText();
+  if (name == "Pages") return PageNodeKind::kIntermediate;
+  if (name == "Page") return PageNodeKind::kLeaf;
+  return PageNodeKind::kOther;
+}
+
+PdfObject GetPageByIndex(PdfDocument& document, int32_t index) {
+  return document.GetObject(PageRefByIndex(document, index)).AsDictionary();
+}
+
+ObjectRef PageRefByIndex(PdfDocument& document, int32_t index) {
+  if (document.IsLinearized()) {
+    const int32_t number = LinearizedPageObjectNumber(document, index);
+    if (number >= 0) return ObjectRef{number, 0};
+  }
+  return FindPageInTree(document.GetCatalog().GetDictionary("Pages"), index);
+}
+
+ObjectRef FindPageInTree(const PdfObject& node, int32_t n) {
+  // No leaf is ever reached with a negative index; refusing it here spares the walk.
+  if (n < 0) ThrowRuntimeError(node.Context(), kMalformed);
+  return FindPage(node, n);
+}
+
+int32_t PageIndexFromRef(PdfDocument& document, const ObjectRef& page) {
+  EngineContext& ctx = document.Context();
+  const PdfObject dictionary = ResolveKid(document, page);
+  std::optional<PdfReference> parent_reference = GetOptionalReferenceEntry(dictionary, "Parent");
+  StepBudget budget(ctx, kParentSteps);
+  int64_t sum = 0;
+  ObjectRef current = page;
+  while (parent_reference) {
+    budget.Consume();
+    const PdfObject parent = ResolveKid(document, *parent_reference);
+    sum += CountPagesBeforeKid(document, parent, current);
+    current = *parent_reference;
+    parent_reference = GetOptionalReferenceEntry(parent, "Parent");
+  }
+  return NarrowPageIndex(ctx, sum);
+}
+
+int32_t CountPagesBeforeKid(PdfDocument& document, const PdfObject& parent, const ObjectRef& kid) {
+  EngineContext& ctx = document.Context();
+  const PdfObject kids = parent.GetArray("Kids");
+  const size_t count = kids.Count();
+  int64_t sum = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const ObjectRef reference = KidReference(kids, static_cast<int64_t>(i));
+    if (reference == kid) return NarrowPageIndex(ctx, sum);
+    // Counted exactly as the descent by index classifies, so that an index found for a page
+    // leads back to the same index.
+    const PdfObject node = ResolveKid(document, reference);
+    switch (ClassifyPageNode(node)) {
+      case PageNodeKind::kIntermediate:
+        sum += node.GetInt("Count");
+        break;
+      case PageNodeKind::kLeaf:
+        ++sum;
+        break;
+      case PageNodeKind::kOther:
+        break;
+    }
+  }
+  ThrowRuntimeError(ctx, kMalformed);
+}
+
+}  // namespace scryva
