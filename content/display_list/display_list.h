@@ -83,6 +83,9 @@ class DisplayList {
   // The error that ended the recording, if any; a replay rethrows it after everything
   // recorded before it.
   const std::optional<ErrorRecord>& StoredError() const { return stored_error_; }
+  // Where in the content's decoded bytes the operator that failed begins: after the last
+  // committed one.
+  uint64_t StoredErrorPosition() const { return stored_error_position_; }
   // The end of the outermost range: the opcode count where recording ended, once it has.
   std::optional<size_t> RecordedEnd() const { return recorded_end_; }
   // Records chunks until the list is complete.
@@ -148,6 +151,7 @@ class DisplayList {
   bool complete_ = false;
   std::optional<size_t> recorded_end_;
   std::optional<ErrorRecord> stored_error_;
+  uint64_t stored_error_position_ = 0;
 };
 
 }  // namespace scryva

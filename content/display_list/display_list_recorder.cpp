@@ -86,6 +86,7 @@ void DisplayListRecorder::RecordChunk(PathSink* sink) {
     ThrowError(ctx, *error);
   }
   list_.stored_error_ = *error;
+  list_.stored_error_position_ = resume_.position;
   list_.Complete();
 }
 
