@@ -24,7 +24,6 @@ constexpr size_t kOperandsPerBlock = 10;
 // The count byte of SC, SCN, sc and scn cannot say more.
 constexpr size_t kMaxColorComponents = 255;
 
-constexpr int32_t kAnyState = kPageLevel | kPathUnderConstruction | kClipPending | kInTextObject;
 constexpr int32_t kPageOrPath = kPageLevel | kPathUnderConstruction;
 constexpr int32_t kPagePathOrClip = kPageLevel | kPathUnderConstruction | kClipPending;
 constexpr int32_t kPagePathOrText = kPageLevel | kPathUnderConstruction | kInTextObject;

@@ -31,13 +31,13 @@ std::string ResourceFile() {
   const char* const kObjects[] = {
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /StructParents 0 /Resources << "
-      "/ExtGState << /G0 << /LW 2 /LC 1 /D [[3 1] 0] /BM [/Foo /Multiply] /ca 0.5 /SMask /None "
-      ">> /G1 << /LJ 5 >> >> /XObject << /Fm0 4 0 R /Im0 5 0 R >> /Properties << /MC0 << "
-      "/MCID 1 >> >> >> >>",
+      ("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /StructParents 0 /Resources << "
+       "/ExtGState << /G0 << /LW 2 /LC 1 /D [[3 1] 0] /BM [/Foo /Multiply] /ca 0.5 /SMask /None "
+       ">> /G1 << /LJ 5 >> >> /XObject << /Fm0 4 0 R /Im0 5 0 R >> /Properties << /MC0 << "
+       "/MCID 1 >> >> >> >>"),
       "<< /Subtype /Form /BBox [0 0 10 10] /Matrix [1 0 0 1 2 2] /Length 3 >>\nstream\n0 g\nendstream",
-      "<< /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray "
-      "/Length 1 >>\nstream\nx\nendstream",
+      ("<< /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray "
+       "/Length 1 >>\nstream\nx\nendstream"),
   };
   std::string file = "%PDF-1.7\n";
   std::string xref = "xref\n0 6\n0000000000 65535 f \n";
