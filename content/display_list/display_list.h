@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "content/display_list/display_list_format.h"
-#include "content/display_list/path_points.h"
+#include "raster/packed_path.h"
 #include "content/display_list/recorded_operator.h"
 #include "pdf/objects/content_scope.h"
 #include "runtime/arena.h"

@@ -274,10 +274,9 @@ void DisplayListRecorder::GrowPointBounds(Fixed x, Fixed y) {
   if (y > path_box_.y1) path_box_.y1 = y;
 }
 
-void DisplayListRecorder::AddPoint(Fixed x, Fixed y, int kind) {
+void DisplayListRecorder::AddPoint(Fixed x, Fixed y, PathPointKind kind) {
   if (kind != kPointClose) GrowPointBounds(x, y);
-  PackedPathPoint point;
-  PackPathPoint(point, x, y, kind);
+  const PackedPathPoint point = PackPathPoint(x, y, kind);
   if (!PathIsByPosition()) {
     list_.points_.PushBack(point);
   } else if (sink_ != nullptr && sink_->path != nullptr) {
@@ -323,7 +322,7 @@ bool DisplayListRecorder::CurveToV(Fixed x2, Fixed y2, Fixed x3, Fixed y3) {
   // The current point as stored. A path recorded by position without a sink keeps no
   // points: its first control point is the current point, which its box already holds.
   if (const PackedPathPoint* current = LastPoint()) {
-    AddPoint(PointX(*current), PointY(*current), kPointCurve);
+    AddPoint(PackedPointX(*current), PackedPointY(*current), kPointCurve);
   }
   AddPoint(x2, y2, kPointCurve);
   AddPoint(x3, y3, kPointCurve);

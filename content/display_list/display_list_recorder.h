@@ -102,7 +102,7 @@ class DisplayListRecorder final : public CountedObject, public ContentOperatorSi
   void RollBack();
   void BeginPath();
   void GrowPointBounds(Fixed x, Fixed y);
-  void AddPoint(Fixed x, Fixed y, int kind);
+  void AddPoint(Fixed x, Fixed y, PathPointKind kind);
   // The last point stored (the point stream, or the sink of a path recorded by position;
   // null when that sink is missing or empty). Runtime code 2 for an empty point stream.
   const PackedPathPoint* LastPoint();

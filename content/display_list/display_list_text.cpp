@@ -253,10 +253,10 @@ void DisplayListText::DescribePath(std::string& line) {
   } else {
     static const char* const kKinds[4] = {"m", "l", "c", "h"};
     for (uint32_t i = 0; i < word.count_or_position; ++i, ++points_) {
-      const int kind = PointKind(*points_);
+      const int kind = PackedPointKind(*points_);
       if (i != 0) line += ' ';
       if (kind != kPointClose) {
-        line += FormatFixed(PointX(*points_)) + ' ' + FormatFixed(PointY(*points_)) + ' ';
+        line += FormatFixed(PackedPointX(*points_)) + ' ' + FormatFixed(PackedPointY(*points_)) + ' ';
       }
       line += kKinds[kind];
     }

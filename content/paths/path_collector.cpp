@@ -38,9 +38,8 @@ void PathCollector::ScanFrom(uint64_t position, PackedPath& target) {
   target_ = nullptr;
 }
 
-void PathCollector::Append(Fixed x, Fixed y, int kind) {
-  PackedPathPoint point;
-  PackPathPoint(point, x, y, kind);
+void PathCollector::Append(Fixed x, Fixed y, PathPointKind kind) {
+  const PackedPathPoint point = PackPathPoint(x, y, kind);
   target_->AppendPoint(point);
 }
 
@@ -64,7 +63,7 @@ bool PathCollector::CurveTo(Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fi
 bool PathCollector::CurveToV(Fixed x2, Fixed y2, Fixed x3, Fixed y3) {
   if (target_->Points().IsEmpty()) ThrowRuntimeError(Context(), kMalformed);
   const PackedPathPoint current = target_->Points().Back();
-  Append(PointX(current), PointY(current), kPointCurve);
+  Append(PackedPointX(current), PackedPointY(current), kPointCurve);
   Append(x2, y2, kPointCurve);
   Append(x3, y3, kPointCurve);
   return true;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "content/display_list/path_points.h"
+#include "raster/packed_path.h"
 #include "content/operators/content_operator_sink.h"
 #include "pdf/io/block_provider.h"
 #include "pdf/objects/content_scope.h"
@@ -39,7 +39,7 @@ class PathCollector final : public ContentOperatorSink {
   bool PaintPath(bool stroke, int32_t fill_rule) override;
 
  private:
-  void Append(Fixed x, Fixed y, int kind);
+  void Append(Fixed x, Fixed y, PathPointKind kind);
 
   PackedPath* target_ = nullptr;
 };

@@ -161,6 +161,9 @@ TEST_F(DisplayListRecorderTest, RecordingRules) {
        "0 0 m 1 0 l fill nonzero box [0 0 1 0.00006]\n"},
       // The box keeps the path's points, control points included; its lower corner is
       // truncated to 1/128.
+      // The least coordinate is stored as -0x7FFFFE00, in the points and the box alike.
+      {"-32768 -40000 m 1 1 l S",
+       "-32767.99218 -32767.99218 m 1 1 l stroke fill none box [-32767.99218 -32767.99218 1 1]\n"},
       {"0.3 0.3 m 2 -1 3 5 4 4 c S",
        "0.29687 0.29687 m 2 -1 c 3 5 c 4 4 c stroke fill none box [0.29687 -1 4 5]\n"},
   };

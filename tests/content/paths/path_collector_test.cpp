@@ -34,8 +34,8 @@ const char* const kLaterPaths[] = {
 std::string PointsText(PackedPath& path) {
   std::string text;
   for (const PackedPathPoint& point : path.Points()) {
-    text += std::to_string(PointKind(point)) + ":" + FormatFixed(PointX(point)) + "," +
-            FormatFixed(PointY(point)) + " ";
+    text += std::to_string(PackedPointKind(point)) + ":" + FormatFixed(PackedPointX(point)) + "," +
+            FormatFixed(PackedPointY(point)) + " ";
   }
   return text;
 }
@@ -66,8 +66,8 @@ class PathCollectorTest : public ::testing::Test {
     list.RecordAll();
     EXPECT_FALSE(list.StoredError().has_value());
     for (const PackedPathPoint& point : list.Points()) {
-      points += std::to_string(PointKind(point)) + ":" + FormatFixed(PointX(point)) + "," +
-                FormatFixed(PointY(point)) + " ";
+      points += std::to_string(PackedPointKind(point)) + ":" + FormatFixed(PackedPointX(point)) + "," +
+                FormatFixed(PackedPointY(point)) + " ";
     }
     return points;
   }
