@@ -90,6 +90,17 @@ TEST_F(PathCollectorTest, PathsRecordedByPositionAreReadAgain) {
     EXPECT_EQ(list.Points().Count(), 40000u);
     const std::vector<uint64_t> positions = Positions(list);
     ASSERT_EQ(positions.size(), 3u);
+    // One path record precedes the first by position: it widens that record's box, and so
+    // does the next one.
+    const std::string text = testing::ListText(list);
+    EXPECT_NE(text.find("q\npath at " + std::to_string(positions[0]) +
+                        " stroke fill none box widened\nQ\npath at " +
+                        std::to_string(positions[1]) + " fill none clip W box widened\npath at " +
+                        std::to_string(positions[2]) + " stroke fill nonzero box widened\n"),
+              std::string::npos)
+        << text.substr(text.size() - 200);
+    // The stored path's box, widened in place to hold the three.
+    EXPECT_NE(text.find("h fill nonzero box [0 0 9 9]\n"), std::string::npos);
     // A path's operands begin after the operator before them.
     const size_t first = spec.content.find("q 5 5 m");
     EXPECT_EQ(positions[0], first + 1);
