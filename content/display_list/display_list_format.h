@@ -89,9 +89,4 @@ uint32_t EncodePathFlags(bool stroke, int32_t fill_rule, int32_t clip_rule);
 // multiple of 0x200, with 0x80000000 stored as 0x80000200.
 Fixed TruncateToPointPrecision(Fixed value);
 
-// The numbers ri records: 0 "Perceptual", 2 "Saturation", 3 "AbsoluteColorimetric", 1 any
-// other name.
-inline constexpr int kIntentPerceptual = 0;
-inline constexpr int kIntentRelativeColorimetric = 1;
-
 }  // namespace scryva
