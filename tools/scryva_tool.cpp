@@ -46,6 +46,11 @@ constexpr Command kCommands[] = {
      "pages FILE [--password P] [--round-trip]\n"
      "      one line per page: INDEX NUM GEN x0 y0 x1 y1 ROTATE (the visible box, the\n"
      "      rotation); --round-trip also finds each index again from its reference"},
+    {"content", scryva::tool::RunContent,
+     "content FILE [PAGE] [--password P] [--count]\n"
+     "      the page's (1-based, default 1) content as recorded: one operator per line,\n"
+     "      repeats marked, then the error that ended the recording; --count prints only\n"
+     "      the number of operators and the error"},
 };
 
 int Usage() {

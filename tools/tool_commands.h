@@ -21,6 +21,7 @@ int RunObject(EngineContext& ctx, const Arguments& arguments);
 int RunCheck(EngineContext& ctx, const Arguments& arguments);
 int RunStream(EngineContext& ctx, const Arguments& arguments);
 int RunHints(EngineContext& ctx, const Arguments& arguments);
+int RunContent(EngineContext& ctx, const Arguments& arguments);
 int RunPages(EngineContext& ctx, const Arguments& arguments);
 
 }  // namespace scryva::tool

@@ -1,0 +1,154 @@
+#include "content/display_list/display_list.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "content/display_list/display_list_recorder.h"
+
+namespace scryva {
+namespace {
+
+// The list's own arena: large blocks, since a page's streams grow to many kilobytes.
+constexpr size_t kListArenaBlock = 16384;
+constexpr size_t kListArenaLargeThreshold = 4096;
+constexpr size_t kBytesPerChunk = 400;
+constexpr size_t kWordsPerBlock = 100;
+constexpr size_t kPointsPerBlock = 100;
+constexpr size_t kObjectsPerBlock = 32;
+constexpr size_t kMaxNameBytes = 255;
+
+}  // namespace
+
+DisplayList::DisplayList(EngineContext& ctx, ContentScopeHandle scope, Arena* stream_arena)
+    : ctx_(ctx),
+      own_arena_(ctx, kListArenaBlock, kListArenaLargeThreshold),
+      stream_arena_(stream_arena != nullptr ? stream_arena : &own_arena_),
+      opcodes_(*stream_arena_, kBytesPerChunk),
+      operand_bytes_(*stream_arena_, kBytesPerChunk),
+      words_(*stream_arena_, kWordsPerBlock),
+      points_(*stream_arena_, kPointsPerBlock),
+      objects_(*stream_arena_, kObjectsPerBlock),
+      scope_(std::move(scope)) {
+  recorder_ = MakeCounted<DisplayListRecorder>(ctx, ctx, *this);
+}
+
+DisplayList::~DisplayList() = default;
+
+void DisplayList::RecordMore(PathSink* sink) {
+  if (IsComplete()) return;
+  // The chunk keeps the recorder alive even when it completes the list.
+  const CountedHandle<DisplayListRecorder> recorder = recorder_;
+  recorder->RecordChunk(sink);
+  if (complete_) recorder_ = CountedHandle<DisplayListRecorder>();
+}
+
+void DisplayList::RecordAll() {
+  while (!IsComplete()) RecordMore(nullptr);
+}
+
+void DisplayList::AppendName(std::string_view name) {
+  const size_t length = std::min(name.size(), kMaxNameBytes);
+  operand_bytes_.PushBack(static_cast<uint8_t>(length));
+  for (size_t i = 0; i < length; ++i) operand_bytes_.PushBack(static_cast<uint8_t>(name[i]));
+}
+
+uint32_t DisplayList::AppendObject(uint8_t opcode, RecordedOperator* object) {
+  const auto index = static_cast<uint32_t>(objects_.Count());
+  opcodes_.PushBack(opcode);
+  words_.PushBack(index);
+  objects_.PushBack(object);
+  return index;
+}
+
+void DisplayList::AppendMatrixOperator(uint8_t opcode, const FixedMatrix& matrix) {
+  opcodes_.PushBack(opcode);
+  for (Fixed value : {matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty}) {
+    AppendFixed(value);
+  }
+}
+
+void DisplayList::AppendForm(std::string_view name, const FixedMatrix& matrix,
+                             const FixedRect& box) {
+  opcodes_.PushBack(kOpForm);
+  AppendName(name);
+  for (Fixed value : {matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty}) {
+    AppendFixed(value);
+  }
+  for (Fixed value : {box.x0, box.y0, box.x1, box.y1}) AppendFixed(value);
+}
+
+void DisplayList::AppendBox(const FixedRect& box) {
+  const FixedRect stored{TruncateToPointPrecision(box.x0), TruncateToPointPrecision(box.y0),
+                         box.x1, box.y1};
+  for (Fixed value : {stored.x0, stored.y0, stored.x1, stored.y1}) AppendFixed(value);
+  // The record's position is known once all four words are in.
+  ChunkedIterator<uint32_t> at = words_.end();
+  at.Advance(-4);
+  last_box_ = stored;
+  last_box_at_ = at;
+  has_last_box_ = true;
+}
+
+void DisplayList::WidenLastBox(const FixedRect& box) {
+  if (!has_last_box_) return;
+  last_box_.x0 = std::min(last_box_.x0, TruncateToPointPrecision(box.x0));
+  last_box_.y0 = std::min(last_box_.y0, TruncateToPointPrecision(box.y0));
+  last_box_.x1 = std::max(last_box_.x1, box.x1);
+  last_box_.y1 = std::max(last_box_.y1, box.y1);
+  ChunkedIterator<uint32_t> at = last_box_at_;
+  for (Fixed value : {last_box_.x0, last_box_.y0, last_box_.x1, last_box_.y1}) {
+    *at = static_cast<uint32_t>(value);
+    ++at;
+  }
+}
+
+void DisplayList::AppendPathPaint(uint32_t point_count, bool stroke, int32_t fill_rule,
+                                  int32_t clip_rule, const FixedRect& box) {
+  const uint32_t flags = kPathWordNewBox | EncodePathFlags(stroke, fill_rule, clip_rule);
+  opcodes_.PushBack(kOpPaintPath);
+  words_.PushBack(point_count | flags << 24);
+  AppendBox(box);
+  ++path_paint_count_;
+}
+
+void DisplayList::AppendPathPaintByPosition(uint64_t position, bool stroke, int32_t fill_rule,
+                                            int32_t clip_rule, const FixedRect& box) {
+  uint32_t flags = kPathWordByPosition | EncodePathFlags(stroke, fill_rule, clip_rule);
+  const bool new_box = !has_last_box_ || path_paint_count_ % kPathsPerBox == 0;
+  if (new_box) flags |= kPathWordNewBox;
+  const bool long_position = position >= kShortPositionLimit;
+  opcodes_.PushBack(kOpPaintPath);
+  if (long_position) {
+    words_.PushBack((flags | kPathWordLongPosition) << 24);
+  } else {
+    words_.PushBack(static_cast<uint32_t>(position) | flags << 24);
+  }
+  if (new_box) {
+    AppendBox(box);
+  } else {
+    WidenLastBox(box);
+  }
+  if (long_position) {
+    words_.PushBack(static_cast<uint32_t>(position >> 32));
+    words_.PushBack(static_cast<uint32_t>(position));
+  }
+  ++path_paint_count_;
+}
+
+std::optional<uint32_t> DisplayList::FindExtGState(std::string_view name) const {
+  const ExtGStateNode* node = ext_gstates_.Find(name);
+  if (node == nullptr) return std::nullopt;
+  return node->index;
+}
+
+void DisplayList::AddExtGState(std::string_view name, uint32_t index) {
+  auto* copy = static_cast<char*>(stream_arena_->Allocate(name.size() + 1));
+  std::memcpy(copy, name.data(), name.size());
+  copy[name.size()] = '\0';
+  ExtGStateNode* node = stream_arena_->New<ExtGStateNode>();
+  node->name = std::string_view(copy, name.size());
+  node->index = index;
+  ext_gstates_.InsertOrReplace(node, node->name);
+}
+
+}  // namespace scryva

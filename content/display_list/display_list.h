@@ -1,0 +1,157 @@
+#pragma once
+// The recorded form of one content stream.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "content/display_list/display_list_format.h"
+#include "raster/packed_path.h"
+#include "content/display_list/recorded_operator.h"
+#include "pdf/objects/content_scope.h"
+#include "runtime/arena.h"
+#include "runtime/chunked_sequence.h"
+#include "runtime/counted_handle.h"
+#include "runtime/error_record.h"
+#include "runtime/fixed_matrix.h"
+#include "runtime/fixed_rect.h"
+#include "runtime/ordered_tree.h"
+
+namespace scryva {
+
+class DisplayListRecorder;
+
+// The path that a consumer asks a chunk to fill: while the recorder records a path by
+// position, its points go here too, and the sink is labelled with the path's position, so
+// that the consumer's first replay of that path needs no re-read. -1: no path.
+struct PathSink {
+  PackedPath* path = nullptr;
+  int64_t position = -1;
+};
+
+// Four chunked streams (opcode bytes, operand bytes, 32-bit operand words, packed path
+// points) and the objects that some operators carry, written by the DisplayListRecorder one
+// chunk at a time as readers ask for more. Streams only grow while recording and never move
+// an element, so positions held by readers stay valid; once recording is complete the list
+// is immutable (except box records widened while recording and the text bounds records that
+// consumers fill in).
+//
+// Record layout (opcode byte; operand bytes; words):
+//   0 object: ; index into the object table      1 q   2 Q   3 EMC
+//   4 cm: ; a b c d e f     5 w: ; width     6 J: cap;     7 j: join;     8 M: ; limit
+//   9 d: ; phase n e1..en   10 i: ; flatness  11 gs: ; object index
+//   12 path painting: ; path word, then a box record or position words (below)
+//   14 form Do: name; matrix (6 words) and BBox (4 words)   15 image Do: name;   16 sh: name;
+//   17 ri: intent;   18 CS/cs: stroke, name;   19/20/21 G/RG/K: stroke; 1, 3 or 4 components
+//   22 SC/SCN/sc/scn: flags, [name], n; n components   23 BT   24 ET
+//   25 Tc 26 Tw 27 Tz 28 TL: ; value   29 Tf: name; size   30 Tr: mode;   31 Ts: ; rise
+//   32 Td 33 TD: ; tx ty   34 Tm: ; a b c d e f   35 T*
+//   36 + i: a repeat of recent-operator cache entry i; for cm and Tm the e f words follow.
+// Names are a length byte (at most 255: longer names are cut) and the bytes.
+class DisplayList {
+ public:
+  // `stream_arena` holds the streams and recorded objects (the list's own arena when null).
+  // Creates the recorder, which opens the content.
+  DisplayList(EngineContext& ctx, ContentScopeHandle scope, Arena* stream_arena = nullptr);
+  DisplayList(const DisplayList&) = delete;
+  DisplayList& operator=(const DisplayList&) = delete;
+  ~DisplayList();
+
+  EngineContext& Context() const { return ctx_; }
+  const ContentScope& Scope() const { return *scope_; }
+  const ContentScopeHandle& ScopeHandle() const { return scope_; }
+  Arena& StreamArena() const { return *stream_arena_; }
+
+  ChunkedSequence<uint8_t>& Opcodes() { return opcodes_; }
+  ChunkedSequence<uint8_t>& OperandBytes() { return operand_bytes_; }
+  ChunkedSequence<uint32_t>& Words() { return words_; }
+  ChunkedSequence<PackedPathPoint>& Points() { return points_; }
+  ChunkedSequence<RecordedOperator*>& Objects() { return objects_; }
+  const ChunkedSequence<uint8_t>& Opcodes() const { return opcodes_; }
+  const ChunkedSequence<uint8_t>& OperandBytes() const { return operand_bytes_; }
+  const ChunkedSequence<uint32_t>& Words() const { return words_; }
+  const ChunkedSequence<PackedPathPoint>& Points() const { return points_; }
+  const ChunkedSequence<RecordedOperator*>& Objects() const { return objects_; }
+
+  // Records one more chunk, unless recording is complete; once it is, the recorder (its
+  // lexer and input) is released. Quiet errors and running out of memory are rethrown and
+  // leave the list restartable at its last committed operator; any other error is stored
+  // and completes the list.
+  void RecordMore(PathSink* sink = nullptr);
+  bool IsComplete() const { return !recorder_ || complete_; }
+  // The error that ended the recording, if any; a replay rethrows it after everything
+  // recorded before it.
+  const std::optional<ErrorRecord>& StoredError() const { return stored_error_; }
+  // Where in the content's decoded bytes the operator that failed begins: after the last
+  // committed one.
+  uint64_t StoredErrorPosition() const { return stored_error_position_; }
+  // The end of the outermost range: the opcode count where recording ended, once it has.
+  std::optional<size_t> RecordedEnd() const { return recorded_end_; }
+  // Records chunks until the list is complete.
+  void RecordAll();
+
+  // Writers: each appends to the streams (runtime code 0 when memory is short); the recorder
+  // commits the operator afterwards.
+  void AppendOpcode(uint8_t opcode) { opcodes_.PushBack(opcode); }
+  void AppendByte(uint8_t byte) { operand_bytes_.PushBack(byte); }
+  void AppendWord(uint32_t word) { words_.PushBack(word); }
+  void AppendFixed(Fixed value) { words_.PushBack(static_cast<uint32_t>(value)); }
+  void AppendName(std::string_view name);
+  // Opcode `opcode` (0 or 11) and the index that `object` will have in the object table;
+  // the object is entered last, so that a failure leaves the table as it was.
+  uint32_t AppendObject(uint8_t opcode, RecordedOperator* object);
+  void AppendMatrixOperator(uint8_t opcode, const FixedMatrix& matrix);
+  void AppendForm(std::string_view name, const FixedMatrix& matrix, const FixedRect& box);
+  void AppendBox(const FixedRect& box);
+  void WidenLastBox(const FixedRect& box);
+  void AppendPathPaint(uint32_t point_count, bool stroke, int32_t fill_rule, int32_t clip_rule,
+                       const FixedRect& box);
+  void AppendPathPaintByPosition(uint64_t position, bool stroke, int32_t fill_rule,
+                                 int32_t clip_rule, const FixedRect& box);
+  uint32_t PathPaintCount() const { return path_paint_count_; }
+
+  // The ExtGState objects parsed so far, by resource name: their index in the object table.
+  std::optional<uint32_t> FindExtGState(std::string_view name) const;
+  void AddExtGState(std::string_view name, uint32_t index);
+
+ private:
+  friend class DisplayListRecorder;
+
+  struct ExtGStateNode : OrderedTreeNode {
+    std::string_view name;
+    uint32_t index = 0;
+  };
+  struct CompareName {
+    int operator()(std::string_view key, const ExtGStateNode& node) const {
+      return key.compare(node.name);
+    }
+  };
+
+  void Complete() {
+    complete_ = true;
+    recorded_end_ = opcodes_.Count();
+  }
+
+  EngineContext& ctx_;
+  Arena own_arena_;
+  Arena* stream_arena_;
+  ChunkedSequence<uint8_t> opcodes_;
+  ChunkedSequence<uint8_t> operand_bytes_;
+  ChunkedSequence<uint32_t> words_;
+  uint32_t path_paint_count_ = 0;
+  FixedRect last_box_;
+  ChunkedIterator<uint32_t> last_box_at_;
+  bool has_last_box_ = false;
+  ChunkedSequence<PackedPathPoint> points_;
+  ChunkedSequence<RecordedOperator*> objects_;
+  OrderedTree<ExtGStateNode, CompareName> ext_gstates_;
+  ContentScopeHandle scope_;
+  CountedHandle<DisplayListRecorder> recorder_;
+  bool complete_ = false;
+  std::optional<size_t> recorded_end_;
+  std::optional<ErrorRecord> stored_error_;
+  uint64_t stored_error_position_ = 0;
+};
+
+}  // namespace scryva

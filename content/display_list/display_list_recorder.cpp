@@ -1,0 +1,652 @@
+#include "content/display_list/display_list_recorder.h"
+
+#include <cstring>
+
+#include "content/marked/marked_content_op.h"
+#include "content/render/blend_intent_names.h"
+#include "content/render/parsed_ext_gstate.h"
+#include "pdf/io/input_stream.h"
+#include "pdf/objects/operand_stack.h"
+#include "pdf/objects/pdf_container.h"
+#include "pdf/objects/resource_lookup.h"
+#include "pdf/objects/structured_values.h"
+#include "pdf/objects/value_checks.h"
+#include "runtime/engine_context.h"
+#include "runtime/engine_error.h"
+#include "runtime/task.h"
+#include "runtime/try_frame.h"
+
+namespace scryva {
+namespace {
+
+// Operand values of one chunk's scan, per block of the operand stack.
+constexpr size_t kOperandsPerBlock = 10;
+// The count byte of SC, SCN, sc and scn cannot say more.
+constexpr size_t kMaxColorComponents = 255;
+
+constexpr int32_t kPageOrPath = kPageLevel | kPathUnderConstruction;
+constexpr int32_t kPagePathOrClip = kPageLevel | kPathUnderConstruction | kClipPending;
+constexpr int32_t kPagePathOrText = kPageLevel | kPathUnderConstruction | kInTextObject;
+constexpr int32_t kPageOrText = kPageLevel | kInTextObject;
+
+// Rectangle corners wrap like the coordinates a producer wrote them from would: no
+// saturation, and no undefined overflow.
+Fixed WrappingAdd(Fixed a, Fixed b) {
+  return static_cast<Fixed>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+bool IsNumber(const PdfValue& value) {
+  return value.type == kValueInteger || value.type == kValueReal ||
+         value.type == kValueOverflowInteger;
+}
+
+template <class T>
+void TruncateTo(ChunkedSequence<T>& sequence, size_t count) {
+  while (sequence.Count() > count) sequence.PopBack();
+}
+
+}  // namespace
+
+DisplayListRecorder::DisplayListRecorder(EngineContext& ctx, DisplayList& list)
+    : ContentOperatorSink(ctx), list_(list), lock_(ctx, 1) {
+  ResetStream(list.Scope().OpenContents(), 0);
+  MarkCommitted();
+}
+
+void DisplayListRecorder::RecordChunk(PathSink* sink) {
+  if (list_.complete_) return;
+  SemaphoreLock lock(lock_);
+  // Another task may have completed the recording while this one waited.
+  if (list_.complete_) return;
+  EngineContext& ctx = Context();
+  Arena& arena = ctx.CurrentTask().TransientArena();
+  const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
+    if (restart_) {
+      SetGraphicsState(resume_.state);
+      SetClipRule(resume_.clip_rule);
+      ResetStream(list_.Scope().OpenContents(), resume_.position);
+      MarkCommitted();
+      restart_ = false;
+    }
+    ArenaCheckpoint checkpoint(arena);
+    ChunkedSequence<PdfValue> values(arena, kOperandsPerBlock);
+    OperandStack stack(values, arena);
+    sink_ = sink;
+    Scan(stack);
+    if (AtEnd()) list_.Complete();
+  });
+  sink_ = nullptr;
+  if (!error) return;
+  RollBack();
+  // A quiet error stops the work for now, and memory may come back: either way the list
+  // stays restartable at its last committed operator rather than cut there for good.
+  if (IsQuietError(*error) || error->IsRuntime(kOutOfMemory)) {
+    restart_ = true;
+    ThrowError(ctx, *error);
+  }
+  list_.stored_error_ = *error;
+  list_.stored_error_position_ = resume_.position;
+  list_.Complete();
+}
+
+void DisplayListRecorder::RememberPosition() {
+  operator_position_ = OwnedStream()->Position();
+}
+
+void DisplayListRecorder::RequireState(int32_t mask) {
+  if ((GraphicsState() & mask) == 0) ThrowRuntimeError(Context(), kMalformed);
+}
+
+void DisplayListRecorder::MarkCommitted() {
+  resume_.position = OwnedStream()->Position();
+  resume_.state = GraphicsState();
+  resume_.clip_rule = ClipRule();
+  resume_.opcodes = list_.opcodes_.Count();
+  resume_.bytes = list_.operand_bytes_.Count();
+  resume_.words = list_.words_.Count();
+  resume_.points = list_.points_.Count();
+  resume_.opcode_at = list_.opcodes_.end();
+  resume_.bytes_at = list_.operand_bytes_.end();
+  resume_.words_at = list_.words_.end();
+}
+
+void DisplayListRecorder::RollBack() {
+  TruncateTo(list_.opcodes_, resume_.opcodes);
+  TruncateTo(list_.operand_bytes_, resume_.bytes);
+  TruncateTo(list_.words_, resume_.words);
+  TruncateTo(list_.points_, resume_.points);
+}
+
+void DisplayListRecorder::Commit(bool lookup, size_t lookup_words) {
+  if (lookup) {
+    const uint8_t opcode = *resume_.opcode_at;
+    const size_t byte_count = list_.operand_bytes_.Count() - resume_.bytes;
+    size_t word_count = list_.words_.Count() - resume_.words;
+    if (word_count > lookup_words) word_count = lookup_words;
+    const int index = FindOrAddRecentOperator(cache_, opcode, resume_.bytes_at, byte_count,
+                                              resume_.words_at, word_count);
+    if (index >= 0) {
+      *resume_.opcode_at = static_cast<uint8_t>(kOpFirstRepeat + index);
+      TruncateTo(list_.operand_bytes_, resume_.bytes);
+      ChunkedIterator<uint32_t> looked_up_end = resume_.words_at;
+      looked_up_end.Advance(static_cast<std::ptrdiff_t>(word_count));
+      list_.words_.EraseRange(resume_.words_at, looked_up_end);
+    }
+  }
+  MarkCommitted();
+}
+
+bool DisplayListRecorder::SetValue(int32_t mask, uint8_t opcode, Fixed value) {
+  RememberPosition();
+  RequireState(mask);
+  list_.AppendOpcode(opcode);
+  list_.AppendFixed(value);
+  Commit(true);
+  return true;
+}
+
+// --- General graphics state
+
+bool DisplayListRecorder::SaveState() {
+  RememberPosition();
+  RequireState(kPagePathOrClip);
+  list_.AppendOpcode(kOpSaveState);
+  Commit(false);
+  return false;
+}
+
+bool DisplayListRecorder::RestoreState() {
+  RememberPosition();
+  RequireState(kPageOrPath);
+  list_.AppendOpcode(kOpRestoreState);
+  Commit(false);
+  return false;
+}
+
+bool DisplayListRecorder::ConcatMatrix(const FixedMatrix& matrix) {
+  RememberPosition();
+  RequireState(kPagePathOrText);
+  // All six words are written before the lookup, so that nothing can fail once the cache has
+  // changed; a repeat drops a b c d and keeps e f.
+  list_.AppendMatrixOperator(kOpConcatMatrix, matrix);
+  Commit(true, 4);
+  return true;
+}
+
+bool DisplayListRecorder::SetLineWidth(Fixed width) {
+  return SetValue(kPagePathOrText, kOpLineWidth, width);
+}
+
+bool DisplayListRecorder::SetLineCap(int32_t cap) {
+  RememberPosition();
+  RequireState(kPagePathOrText);
+  list_.AppendOpcode(kOpLineCap);
+  list_.AppendByte(static_cast<uint8_t>(cap));
+  Commit(true);
+  return true;
+}
+
+bool DisplayListRecorder::SetLineJoin(int32_t join) {
+  RememberPosition();
+  RequireState(kPagePathOrText);
+  list_.AppendOpcode(kOpLineJoin);
+  list_.AppendByte(static_cast<uint8_t>(join));
+  Commit(true);
+  return true;
+}
+
+bool DisplayListRecorder::SetMiterLimit(Fixed limit) {
+  return SetValue(kPagePathOrText, kOpMiterLimit, limit);
+}
+
+bool DisplayListRecorder::SetDash(const PdfContainer& array, Fixed phase) {
+  RememberPosition();
+  RequireState(kPageOrText);
+  EngineContext& ctx = Context();
+  bool all_zero = true;
+  for (const PdfValue& element : array.values) {
+    const Fixed dash = NumberToFixed(ctx, element);
+    if (dash < 0) ThrowRuntimeError(ctx, kMalformed);
+    if (dash != 0) all_zero = false;
+  }
+  if (array.Count() != 0 && all_zero) ThrowRuntimeError(ctx, kMalformed);
+  list_.AppendOpcode(kOpDash);
+  list_.AppendFixed(phase);
+  list_.AppendWord(static_cast<uint32_t>(array.Count()));
+  for (const PdfValue& element : array.values) list_.AppendFixed(NumberToFixed(ctx, element));
+  Commit(true);
+  return true;
+}
+
+bool DisplayListRecorder::SetRenderingIntent(const PdfName& name) {
+  RememberPosition();
+  RequireState(kPageOrText);
+  list_.AppendOpcode(kOpRenderingIntent);
+  list_.AppendByte(static_cast<uint8_t>(RenderingIntentFromName(name.Text())));
+  Commit(true);
+  return true;
+}
+
+bool DisplayListRecorder::SetFlatness(Fixed flatness) {
+  return SetValue(kPageOrText, kOpFlatness, flatness);
+}
+
+bool DisplayListRecorder::SetExtGState(const PdfName& name) {
+  RememberPosition();
+  if (const std::optional<uint32_t> index = list_.FindExtGState(name.Text())) {
+    list_.AppendOpcode(kOpExtGState);
+    list_.AppendWord(*index);
+  } else {
+    EngineContext& ctx = Context();
+    const PdfObject dictionary =
+        LookupResourceDictionary(ctx, list_.Scope().Resources(), "ExtGState", name.Text());
+    Arena& arena = list_.StreamArena();
+    ParsedExtGState* parsed = arena.New<ParsedExtGState>();
+    ReadExtGState(*parsed, arena, dictionary);
+    const uint32_t added = list_.AppendObject(kOpExtGState, parsed);
+    list_.AddExtGState(name.Text(), added);
+  }
+  Commit(true);
+  return true;
+}
+
+// --- Paths
+
+void DisplayListRecorder::BeginPath() {
+  // An earlier path that was never painted leaves nothing behind.
+  TruncateTo(list_.points_, path_start_count_);
+  path_position_ = operator_position_;
+  box_reset_ = true;
+  path_start_count_ = list_.points_.Count();
+  if (sink_ != nullptr && sink_->path != nullptr) sink_->path->Clear();
+  path_begun_ = true;
+}
+
+void DisplayListRecorder::GrowPointBounds(Fixed x, Fixed y) {
+  if (box_reset_) {
+    path_box_ = FixedRect{x, y, WrappingAdd(x, 4), WrappingAdd(y, 4)};
+    box_reset_ = false;
+    return;
+  }
+  if (x < path_box_.x0) path_box_.x0 = x;
+  if (y < path_box_.y0) path_box_.y0 = y;
+  if (x > path_box_.x1) path_box_.x1 = x;
+  if (y > path_box_.y1) path_box_.y1 = y;
+}
+
+void DisplayListRecorder::AddPoint(Fixed x, Fixed y, PathPointKind kind) {
+  if (kind != kPointClose) GrowPointBounds(x, y);
+  const PackedPathPoint point = PackPathPoint(x, y, kind);
+  if (!PathIsByPosition()) {
+    list_.points_.PushBack(point);
+  } else if (sink_ != nullptr && sink_->path != nullptr) {
+    sink_->path->AppendPoint(point);
+  }
+}
+
+const PackedPathPoint* DisplayListRecorder::LastPoint() {
+  if (!PathIsByPosition()) {
+    if (list_.points_.IsEmpty()) ThrowRuntimeError(Context(), kMalformed);
+    return &list_.points_.Back();
+  }
+  if (sink_ == nullptr || sink_->path == nullptr || sink_->path->Points().IsEmpty()) {
+    return nullptr;
+  }
+  return &sink_->path->Points().Back();
+}
+
+bool DisplayListRecorder::MoveTo(Fixed x, Fixed y) {
+  RequireState(kPagePathOrClip);
+  if (GraphicsState() != kPathUnderConstruction) BeginPath();
+  SetGraphicsState(kPathUnderConstruction);
+  AddPoint(x, y, kPointMove);
+  return true;
+}
+
+bool DisplayListRecorder::LineTo(Fixed x, Fixed y) {
+  RequireState(kPageOrPath);
+  AddPoint(x, y, kPointLine);
+  return true;
+}
+
+bool DisplayListRecorder::CurveTo(Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3) {
+  RequireState(kPathUnderConstruction);
+  AddPoint(x1, y1, kPointCurve);
+  AddPoint(x2, y2, kPointCurve);
+  AddPoint(x3, y3, kPointCurve);
+  return true;
+}
+
+bool DisplayListRecorder::CurveToV(Fixed x2, Fixed y2, Fixed x3, Fixed y3) {
+  RequireState(kPathUnderConstruction);
+  // The current point as stored. A path recorded by position without a sink keeps no
+  // points: its first control point is the current point, which its box already holds.
+  if (const PackedPathPoint* current = LastPoint()) {
+    AddPoint(PackedPointX(*current), PackedPointY(*current), kPointCurve);
+  }
+  AddPoint(x2, y2, kPointCurve);
+  AddPoint(x3, y3, kPointCurve);
+  return true;
+}
+
+bool DisplayListRecorder::CurveToY(Fixed x1, Fixed y1, Fixed x3, Fixed y3) {
+  RequireState(kPathUnderConstruction);
+  AddPoint(x1, y1, kPointCurve);
+  AddPoint(x3, y3, kPointCurve);
+  AddPoint(x3, y3, kPointCurve);
+  return true;
+}
+
+bool DisplayListRecorder::ClosePath() {
+  RequireState(kPagePathOrClip);
+  AddPoint(0, 0, kPointClose);
+  return true;
+}
+
+bool DisplayListRecorder::AppendRectangle(Fixed x, Fixed y, Fixed width, Fixed height) {
+  RequireState(kPagePathOrClip);
+  if (GraphicsState() != kPathUnderConstruction) BeginPath();
+  SetGraphicsState(kPathUnderConstruction);
+  const Fixed right = WrappingAdd(x, width);
+  const Fixed top = WrappingAdd(y, height);
+  AddPoint(x, y, kPointMove);
+  AddPoint(right, y, kPointLine);
+  AddPoint(right, top, kPointLine);
+  AddPoint(x, top, kPointLine);
+  AddPoint(0, 0, kPointClose);
+  return true;
+}
+
+bool DisplayListRecorder::SetClip(int32_t rule) {
+  RequireState(kPageOrPath);
+  SetGraphicsState(kClipPending);
+  SetClipRule(rule);
+  return true;
+}
+
+bool DisplayListRecorder::PaintPath(bool stroke, int32_t fill_rule) {
+  RememberPosition();
+  if (!path_begun_) BeginPath();
+  RequireState(kPagePathOrClip);
+  if (PathIsByPosition()) {
+    list_.AppendPathPaintByPosition(path_position_, stroke, fill_rule, ClipRule(), path_box_);
+    if (sink_ != nullptr) sink_->position = static_cast<int64_t>(path_position_);
+  } else {
+    const size_t count = list_.points_.Count() - path_start_count_;
+    if (count >= kMaxStoredPathPoints) ThrowRuntimeError(Context(), kUnsupported);
+    list_.AppendPathPaint(static_cast<uint32_t>(count), stroke, fill_rule, ClipRule(),
+                          path_box_);
+    if (sink_ != nullptr) sink_->position = -1;
+  }
+  path_start_count_ = list_.points_.Count();
+  SetClipRule(kClipNone);
+  SetGraphicsState(kPageLevel);
+  Commit(false);
+  return false;
+}
+
+// --- XObjects, images, shadings
+
+bool DisplayListRecorder::DoXObject(const PdfName& name) {
+  RememberPosition();
+  RequireState(kPageOrPath);
+  EngineContext& ctx = Context();
+  const PdfObject xobject =
+      LookupResourceDictionary(ctx, list_.Scope().Resources(), "XObject", name.Text());
+  const std::string_view subtype = xobject.GetName("Subtype").NameText();
+  if (subtype == "Image") {
+    list_.AppendOpcode(kOpImage);
+    list_.AppendName(name.Text());
+    Commit(true);
+    return false;
+  }
+  if (subtype == "Form") {
+    const FixedMatrix matrix = ReadMatrixOrIdentity(xobject.GetOptionalArray("Matrix"));
+    const PdfObject bbox = xobject.GetArray("BBox");
+    // As stored: the replay normalises what it needs.
+    const FixedRect box{bbox.FixedAt(0), bbox.FixedAt(1), bbox.FixedAt(2), bbox.FixedAt(3)};
+    list_.AppendForm(name.Text(), matrix, box);
+    Commit(false);
+    return false;
+  }
+  // PostScript XObjects and unknown kinds draw nothing.
+  Commit(false);
+  return true;
+}
+
+bool DisplayListRecorder::InlineImage(const PdfValue& /*dictionary*/, InputStream& /*stream*/) {
+  RememberPosition();
+  // Inline images are not recorded yet: the page draws up to the first one.
+  ThrowRuntimeError(Context(), kUnsupported);
+}
+
+bool DisplayListRecorder::PaintShading(const PdfName& name) {
+  RememberPosition();
+  list_.AppendOpcode(kOpShading);
+  list_.AppendName(name.Text());
+  Commit(true);
+  return false;
+}
+
+// --- Colour
+
+bool DisplayListRecorder::SetColorSpace(bool stroke, const PdfName& name) {
+  RememberPosition();
+  RequireState(kPagePathOrText);
+  list_.AppendOpcode(kOpColorSpace);
+  list_.AppendByte(stroke ? 1 : 0);
+  list_.AppendName(name.Text());
+  Commit(true);
+  return true;
+}
+
+bool DisplayListRecorder::SetDeviceColor(int32_t family, bool stroke, OperandStack& stack) {
+  RememberPosition();
+  RequireState(kPagePathOrText);
+  const int count = family == kDeviceGrayFamily ? 1 : family == kDeviceRgbFamily ? 3 : 4;
+  Fixed components[4];
+  for (int i = count - 1; i >= 0; --i) components[i] = PopOperandFixed(stack);
+  list_.AppendOpcode(static_cast<uint8_t>(kOpGray + family));
+  list_.AppendByte(stroke ? 1 : 0);
+  for (int i = 0; i < count; ++i) list_.AppendFixed(components[i]);
+  Commit(true);
+  return true;
+}
+
+bool DisplayListRecorder::SetColor(bool stroke, bool pattern, OperandStack& stack) {
+  RememberPosition();
+  const PdfName* pattern_name = nullptr;
+  if (pattern && !stack.IsEmpty() && stack.Top().type == kValueName) {
+    pattern_name = stack.Top().payload.name;
+    stack.Pop();
+  }
+  // Popped top first; recorded bottom first. One more than the count byte holds is refused.
+  Fixed components[kMaxColorComponents + 1];
+  size_t count = 0;
+  while (!stack.IsEmpty() && IsNumber(stack.Top())) {
+    if (count == kMaxColorComponents) ThrowRuntimeError(Context(), kMalformed);
+    components[count++] = PopOperandFixed(stack);
+  }
+  list_.AppendOpcode(kOpColor);
+  list_.AppendByte(static_cast<uint8_t>((stroke ? kColorStrokeFlag : 0) |
+                                        (pattern_name != nullptr ? kColorPatternFlag : 0)));
+  if (pattern_name != nullptr) list_.AppendName(pattern_name->Text());
+  list_.AppendByte(static_cast<uint8_t>(count));
+  for (size_t i = count; i > 0; --i) list_.AppendFixed(components[i - 1]);
+  Commit(true);
+  return true;
+}
+
+// --- Text
+
+bool DisplayListRecorder::BeginText() {
+  RememberPosition();
+  RequireState(kPageOrPath);
+  list_.AppendOpcode(kOpBeginText);
+  SetGraphicsState(kInTextObject);
+  Commit(false);
+  return false;
+}
+
+bool DisplayListRecorder::EndText() {
+  RememberPosition();
+  RequireState(kInTextObject);
+  list_.AppendOpcode(kOpEndText);
+  SetGraphicsState(kPageLevel);
+  Commit(false);
+  return false;
+}
+
+bool DisplayListRecorder::SetCharSpacing(Fixed value) {
+  return SetValue(kPageOrText, kOpCharSpacing, value);
+}
+bool DisplayListRecorder::SetWordSpacing(Fixed value) {
+  return SetValue(kPageOrText, kOpWordSpacing, value);
+}
+bool DisplayListRecorder::SetHorizontalScaling(Fixed factor) {
+  return SetValue(kPageOrText, kOpHorizontalScaling, factor);
+}
+bool DisplayListRecorder::SetLeading(Fixed value) {
+  return SetValue(kPageOrText, kOpLeading, value);
+}
+bool DisplayListRecorder::SetTextRise(Fixed value) {
+  return SetValue(kPageOrText, kOpTextRise, value);
+}
+
+bool DisplayListRecorder::SetFont(Fixed size, const PdfName& name) {
+  RememberPosition();
+  RequireState(kPageOrText);
+  list_.AppendOpcode(kOpFont);
+  list_.AppendName(name.Text());
+  list_.AppendFixed(size);
+  Commit(true);
+  return true;
+}
+
+bool DisplayListRecorder::SetTextRenderMode(int32_t mode) {
+  RememberPosition();
+  if (mode < 0 || mode > 7) ThrowRuntimeError(Context(), kMalformed);
+  RequireState(kPageOrText);
+  list_.AppendOpcode(kOpTextRenderMode);
+  list_.AppendByte(static_cast<uint8_t>(mode));
+  Commit(true);
+  return true;
+}
+
+bool DisplayListRecorder::MoveText(Fixed tx, Fixed ty) {
+  RememberPosition();
+  RequireState(kInTextObject);
+  list_.AppendOpcode(kOpMoveText);
+  list_.AppendFixed(tx);
+  list_.AppendFixed(ty);
+  Commit(true);
+  return true;
+}
+
+bool DisplayListRecorder::MoveTextSetLeading(Fixed tx, Fixed ty) {
+  RememberPosition();
+  RequireState(kInTextObject);
+  list_.AppendOpcode(kOpMoveTextSetLeading);
+  list_.AppendFixed(tx);
+  list_.AppendFixed(ty);
+  Commit(true);
+  return true;
+}
+
+bool DisplayListRecorder::SetTextMatrix(const FixedMatrix& matrix) {
+  RememberPosition();
+  RequireState(kInTextObject);
+  list_.AppendMatrixOperator(kOpTextMatrix, matrix);
+  Commit(true, 4);
+  return true;
+}
+
+bool DisplayListRecorder::NextLine() {
+  RememberPosition();
+  RequireState(kInTextObject);
+  list_.AppendOpcode(kOpNextLine);
+  Commit(false);
+  return true;
+}
+
+const uint8_t* DisplayListRecorder::CopyBytes(const uint8_t* bytes, size_t length) {
+  auto* copy = static_cast<uint8_t*>(list_.StreamArena().Allocate(length == 0 ? 1 : length));
+  if (length != 0) std::memcpy(copy, bytes, length);
+  return copy;
+}
+
+bool DisplayListRecorder::RecordTextObject(RecordedOperator* object) {
+  list_.AppendObject(kOpRecordedObject, object);
+  Commit(false);
+  return true;
+}
+
+bool DisplayListRecorder::ShowText(const PdfString& text) {
+  RememberPosition();
+  RequireState(kInTextObject);
+  const auto length = static_cast<size_t>(text.length);
+  return RecordTextObject(
+      list_.StreamArena().New<TextShowOp>(CopyBytes(text.Bytes(), length), length, false));
+}
+
+bool DisplayListRecorder::NextLineShowText(const PdfString& text) {
+  RememberPosition();
+  RequireState(kInTextObject);
+  const auto length = static_cast<size_t>(text.length);
+  return RecordTextObject(
+      list_.StreamArena().New<TextShowOp>(CopyBytes(text.Bytes(), length), length, true));
+}
+
+bool DisplayListRecorder::NextLineShowTextSpaced(const PdfString& text, Fixed word_spacing,
+                                                 Fixed char_spacing) {
+  RememberPosition();
+  RequireState(kInTextObject);
+  const auto length = static_cast<size_t>(text.length);
+  return RecordTextObject(list_.StreamArena().New<QuoteShowOp>(
+      CopyBytes(text.Bytes(), length), length, word_spacing, char_spacing));
+}
+
+bool DisplayListRecorder::ShowTextArray(const PdfContainer& array) {
+  RememberPosition();
+  RequireState(kInTextObject);
+  EngineContext& ctx = Context();
+  Arena& arena = list_.StreamArena();
+  const size_t count = array.Count();
+  auto* elements = static_cast<TextArrayElement*>(
+      arena.Allocate((count == 0 ? 1 : count) * sizeof(TextArrayElement)));
+  size_t i = 0;
+  for (const PdfValue& value : array.values) {
+    TextArrayElement& element = elements[i++];
+    element = TextArrayElement{};
+    if (value.type == kValueString) {
+      element.type = TextArrayElement::kString;
+      element.length = static_cast<uint32_t>(value.payload.string->length);
+      element.bytes = CopyBytes(value.payload.string->Bytes(), element.length);
+    } else if (value.type == kValueInteger || value.type == kValueReal) {
+      element.number = NumberToFixed(ctx, value);
+    } else {
+      ThrowRuntimeError(ctx, kMalformed);
+    }
+  }
+  return RecordTextObject(arena.New<TextArrayOp>(elements, count));
+}
+
+// --- Marked content
+
+bool DisplayListRecorder::BeginMarkedContent(const PdfValue* properties) {
+  RememberPosition();
+  MarkedContentOp* op =
+      BuildMarkedContentOp(Context(), list_.StreamArena(), list_.Scope(), properties);
+  list_.AppendObject(kOpRecordedObject, op);
+  Commit(false);
+  return false;
+}
+
+bool DisplayListRecorder::EndMarkedContent() {
+  RememberPosition();
+  list_.AppendOpcode(kOpEndMarkedContent);
+  Commit(false);
+  return false;
+}
+
+}  // namespace scryva

@@ -1,0 +1,83 @@
+#include "content/display_list/recent_operator_cache.h"
+
+namespace scryva {
+
+void RecentOperatorCache::Reset() {
+  count_ = 0;
+  oldest_ = kNone;
+  newest_ = kNone;
+  for (int i = 0; i < kRecentOperatorCount; ++i) {
+    opcodes_[i] = 0;
+    bytes_[i] = BytePosition();
+    words_[i] = WordPosition();
+    older_[i] = kNone;
+    newer_[i] = kNone;
+  }
+}
+
+void RecentOperatorCache::Unlink(int index) {
+  const uint8_t older = older_[index];
+  const uint8_t newer = newer_[index];
+  if (older != kNone) newer_[older] = newer; else oldest_ = newer;
+  if (newer != kNone) older_[newer] = older; else newest_ = older;
+  older_[index] = kNone;
+  newer_[index] = kNone;
+}
+
+void RecentOperatorCache::LinkNewest(int index) {
+  const auto entry = static_cast<uint8_t>(index);
+  older_[index] = newest_;
+  newer_[index] = kNone;
+  if (newest_ != kNone) newer_[newest_] = entry;
+  newest_ = entry;
+  if (oldest_ == kNone) oldest_ = entry;
+}
+
+void RecentOperatorCache::Touch(int index) {
+  if (newest_ == index) return;
+  Unlink(index);
+  LinkNewest(index);
+}
+
+int RecentOperatorCache::Insert(uint8_t opcode, BytePosition bytes, WordPosition words) {
+  int index;
+  if (count_ < kRecentOperatorCount) {
+    index = count_++;
+  } else {
+    index = oldest_;
+    Unlink(index);
+  }
+  opcodes_[index] = opcode;
+  bytes_[index] = bytes;
+  words_[index] = words;
+  LinkNewest(index);
+  return index;
+}
+
+namespace {
+
+template <class T>
+bool SameElements(ChunkedIterator<T> a, ChunkedIterator<T> b, size_t count) {
+  for (size_t i = 0; i < count; ++i, ++a, ++b) {
+    if (*a != *b) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int FindOrAddRecentOperator(RecentOperatorCache& cache, uint8_t opcode,
+                            RecentOperatorCache::BytePosition bytes, size_t byte_count,
+                            RecentOperatorCache::WordPosition words, size_t word_count) {
+  for (int i = 0; i < cache.Count(); ++i) {
+    if (cache.OpcodeOf(i) != opcode) continue;
+    if (!SameElements(cache.BytesOf(i), bytes, byte_count)) continue;
+    if (!SameElements(cache.WordsOf(i), words, word_count)) continue;
+    cache.Touch(i);
+    return i;
+  }
+  cache.Insert(opcode, bytes, words);
+  return -1;
+}
+
+}  // namespace scryva

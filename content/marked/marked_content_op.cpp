@@ -1,0 +1,51 @@
+#include "content/marked/marked_content_op.h"
+
+#include "pdf/objects/content_scope.h"
+#include "pdf/objects/dict_lookup.h"
+#include "pdf/objects/resource_lookup.h"
+#include "pdf/objects/value_checks.h"
+#include "runtime/arena.h"
+#include "runtime/engine_error.h"
+
+namespace scryva {
+namespace {
+
+// The identifier counts only in content whose object links it to the structure tree.
+void TakeStructParents(EngineContext& ctx, MarkedContentOp& op, const ContentScope& scope) {
+  const PdfObject struct_parents = scope.SourceObject().Get("StructParents");
+  if (struct_parents.IsNull()) {
+    op.mcid_present = false;
+    return;
+  }
+  op.struct_parents = PdfValueToInt(ctx, struct_parents.Value());
+  op.document = scope.SourceObject().Document();
+}
+
+}  // namespace
+
+MarkedContentOp* BuildMarkedContentOp(EngineContext& ctx, Arena& arena, const ContentScope& scope,
+                                      const PdfValue* properties) {
+  MarkedContentOp* op = arena.New<MarkedContentOp>();
+  if (properties == nullptr) return op;
+  if (properties->type == kValueName) {
+    const OptionalObject entry = LookupOptionalSubDictionary(
+        scope.Resources(), "Properties", properties->payload.name->Text());
+    if (!entry) return op;
+    const PdfObject mcid = entry->Get("MCID");
+    if (mcid.Type() != kValueInteger) return op;
+    op->mcid_present = true;
+    op->mcid = mcid.Value().payload.integer;
+    TakeStructParents(ctx, *op, scope);
+    if (op->mcid_present) op->document = entry->Document();
+    return op;
+  }
+  if (properties->type != kValueDictionary) ThrowRuntimeError(ctx, kMalformed);
+  const PdfValue* mcid = DictLookup(ctx, *properties, "MCID");
+  if (mcid->type != kValueInteger) return op;
+  op->mcid_present = true;
+  op->mcid = mcid->payload.integer;
+  TakeStructParents(ctx, *op, scope);
+  return op;
+}
+
+}  // namespace scryva

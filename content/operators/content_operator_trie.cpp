@@ -1,0 +1,377 @@
+#include "content/operators/content_operator_trie.h"
+
+#include "content/operators/content_operator_sink.h"
+#include "pdf/io/character_classes.h"
+#include "pdf/io/input_stream.h"
+#include "pdf/objects/dict_lookup.h"
+#include "pdf/objects/operand_stack.h"
+#include "pdf/objects/pdf_container.h"
+#include "pdf/objects/token_handlers.h"
+#include "runtime/engine_error.h"
+
+namespace scryva {
+namespace {
+
+ContentOperatorSink& SinkOf(TokenConsumer& consumer) {
+  return static_cast<ContentOperatorSink&>(consumer);
+}
+
+// The operators that take a name, string or container read it on top of the stack and
+// leave it there; once the sink has used it, the stack is emptied.
+bool Emptied(TokenConsumer& consumer, bool result) {
+  consumer.Stack().Clear();
+  return result;
+}
+
+// Numbers are popped from the top, so the last operand of an operator is read first.
+void PopNumbers(OperandStack& stack, Fixed* out, int count) {
+  for (int i = count - 1; i >= 0; --i) out[i] = PopOperandFixed(stack);
+}
+
+FixedMatrix PopMatrix(OperandStack& stack) {
+  Fixed m[6];
+  PopNumbers(stack, m, 6);
+  return FixedMatrix{m[0], m[1], m[2], m[3], m[4], m[5]};
+}
+
+const PdfName& TopName(TokenConsumer& consumer) {
+  return *TopOperandAsName(consumer.Stack()).value->payload.name;
+}
+const PdfString& TopString(TokenConsumer& consumer) {
+  return *TopOperandAsString(consumer.Stack()).value->payload.string;
+}
+
+// General graphics state.
+bool OpSave(TokenConsumer& c) { return SinkOf(c).SaveState(); }
+bool OpRestore(TokenConsumer& c) { return SinkOf(c).RestoreState(); }
+bool OpConcat(TokenConsumer& c) {
+  const FixedMatrix m = PopMatrix(c.Stack());
+  return Emptied(c, SinkOf(c).ConcatMatrix(m));
+}
+bool OpLineWidth(TokenConsumer& c) {
+  const Fixed width = PopOperandFixed(c.Stack());
+  if (width < 0) ThrowRuntimeError(c.Context(), kMalformed);
+  return Emptied(c, SinkOf(c).SetLineWidth(width));
+}
+int32_t PopStyle(TokenConsumer& c) {
+  const int32_t value = PopOperandInt(c.Stack());
+  if (value < 0 || value > 2) ThrowRuntimeError(c.Context(), kMalformed);
+  return value;
+}
+bool OpLineCap(TokenConsumer& c) {
+  const int32_t cap = PopStyle(c);
+  return Emptied(c, SinkOf(c).SetLineCap(cap));
+}
+bool OpLineJoin(TokenConsumer& c) {
+  const int32_t join = PopStyle(c);
+  return Emptied(c, SinkOf(c).SetLineJoin(join));
+}
+bool OpMiterLimit(TokenConsumer& c) {
+  const Fixed limit = PopOperandFixed(c.Stack());
+  return Emptied(c, SinkOf(c).SetMiterLimit(limit));
+}
+bool OpDash(TokenConsumer& c) {
+  const Fixed phase = PopOperandFixed(c.Stack());
+  const PdfContainer& array = *TopOperandAsArray(c.Stack()).value->payload.container;
+  return Emptied(c, SinkOf(c).SetDash(array, phase));
+}
+bool OpIntent(TokenConsumer& c) { return Emptied(c, SinkOf(c).SetRenderingIntent(TopName(c))); }
+bool OpFlatness(TokenConsumer& c) {
+  const Fixed flatness = PopOperandFixed(c.Stack());
+  if (flatness < 0) ThrowRuntimeError(c.Context(), kMalformed);
+  return Emptied(c, SinkOf(c).SetFlatness(flatness));
+}
+bool OpExtGState(TokenConsumer& c) { return Emptied(c, SinkOf(c).SetExtGState(TopName(c))); }
+
+// Path construction.
+bool OpMove(TokenConsumer& c) {
+  Fixed p[2];
+  PopNumbers(c.Stack(), p, 2);
+  return Emptied(c, SinkOf(c).MoveTo(p[0], p[1]));
+}
+bool OpLine(TokenConsumer& c) {
+  Fixed p[2];
+  PopNumbers(c.Stack(), p, 2);
+  return Emptied(c, SinkOf(c).LineTo(p[0], p[1]));
+}
+bool OpCurve(TokenConsumer& c) {
+  Fixed p[6];
+  PopNumbers(c.Stack(), p, 6);
+  return Emptied(c, SinkOf(c).CurveTo(p[0], p[1], p[2], p[3], p[4], p[5]));
+}
+bool OpCurveV(TokenConsumer& c) {
+  Fixed p[4];
+  PopNumbers(c.Stack(), p, 4);
+  return Emptied(c, SinkOf(c).CurveToV(p[0], p[1], p[2], p[3]));
+}
+bool OpCurveY(TokenConsumer& c) {
+  Fixed p[4];
+  PopNumbers(c.Stack(), p, 4);
+  return Emptied(c, SinkOf(c).CurveToY(p[0], p[1], p[2], p[3]));
+}
+bool OpClose(TokenConsumer& c) { return SinkOf(c).ClosePath(); }
+bool OpRectangle(TokenConsumer& c) {
+  Fixed r[4];
+  PopNumbers(c.Stack(), r, 4);
+  return Emptied(c, SinkOf(c).AppendRectangle(r[0], r[1], r[2], r[3]));
+}
+
+// XObjects, inline images, shadings.
+bool OpDo(TokenConsumer& c) { return Emptied(c, SinkOf(c).DoXObject(TopName(c))); }
+bool OpShading(TokenConsumer& c) { return SinkOf(c).PaintShading(TopName(c)); }
+
+// Whether the inline image's first filter is one of the ASCII filters, whose data may
+// follow ID without the separating white space.
+bool HasAsciiFilter(TokenConsumer& c, const PdfValue& dictionary) {
+  const PdfValue* filter = DictLookupKnownKey(c.Context(), dictionary, kImageKeyFilter, true);
+  if (filter->type == kValueArray) {
+    const PdfContainer& array = *filter->payload.container;
+    if (array.Count() == 0) return false;
+    filter = ArrayElement(c.Context(), array, 0);
+  }
+  if (filter->type != kValueName) return false;
+  const std::string_view name = filter->payload.name->Text();
+  return name == "ASCIIHexDecode" || name == "AHx" || name == "ASCII85Decode" || name == "A85";
+}
+
+bool OpBeginImage(TokenConsumer& c) {
+  c.OnOpenDictionary(true);
+  const PdfValue dictionary = TopOperandAsDictionary(c.Stack()).value[0];
+  InputStream& stream = c.Stream();
+  if (!HasAsciiFilter(c, dictionary)) {
+    if (!stream.EnsureData(false) ||
+        (kCharacterClasses[stream.CurrentByte()] & kClassWhitespace) == 0) {
+      ThrowRuntimeError(c.Context(), kMalformed);
+    }
+    stream.Advance(1);
+  }
+  return Emptied(c, SinkOf(c).InlineImage(dictionary, stream));
+}
+
+// Clipping and painting.
+bool OpClip(TokenConsumer& c) { return SinkOf(c).SetClip(kClipNonzero); }
+bool OpClipEvenOdd(TokenConsumer& c) { return SinkOf(c).SetClip(kClipEvenOdd); }
+bool OpStroke(TokenConsumer& c) { return SinkOf(c).PaintPath(true, kFillNone); }
+bool OpCloseStroke(TokenConsumer& c) {
+  SinkOf(c).ClosePath();
+  return SinkOf(c).PaintPath(true, kFillNone);
+}
+bool OpFill(TokenConsumer& c) { return SinkOf(c).PaintPath(false, kFillNonzero); }
+bool OpFillEvenOdd(TokenConsumer& c) { return SinkOf(c).PaintPath(false, kFillEvenOdd); }
+bool OpFillStroke(TokenConsumer& c) { return SinkOf(c).PaintPath(true, kFillNonzero); }
+bool OpFillStrokeEvenOdd(TokenConsumer& c) { return SinkOf(c).PaintPath(true, kFillEvenOdd); }
+bool OpCloseFillStroke(TokenConsumer& c) {
+  SinkOf(c).ClosePath();
+  return SinkOf(c).PaintPath(true, kFillNonzero);
+}
+bool OpCloseFillStrokeEvenOdd(TokenConsumer& c) {
+  SinkOf(c).ClosePath();
+  return SinkOf(c).PaintPath(true, kFillEvenOdd);
+}
+bool OpEndPath(TokenConsumer& c) { return SinkOf(c).PaintPath(false, kFillNone); }
+
+// Colour.
+bool OpStrokeSpace(TokenConsumer& c) { return Emptied(c, SinkOf(c).SetColorSpace(true, TopName(c))); }
+bool OpFillSpace(TokenConsumer& c) { return Emptied(c, SinkOf(c).SetColorSpace(false, TopName(c))); }
+template <int32_t kFamily, bool kStroke>
+bool OpDeviceColor(TokenConsumer& c) {
+  return Emptied(c, SinkOf(c).SetDeviceColor(kFamily, kStroke, c.Stack()));
+}
+template <bool kStroke, bool kPattern>
+bool OpColor(TokenConsumer& c) {
+  return Emptied(c, SinkOf(c).SetColor(kStroke, kPattern, c.Stack()));
+}
+
+// Text.
+bool OpBeginText(TokenConsumer& c) { return SinkOf(c).BeginText(); }
+bool OpEndText(TokenConsumer& c) { return SinkOf(c).EndText(); }
+template <bool (ContentOperatorSink::*kSetter)(Fixed)>
+bool OpTextValue(TokenConsumer& c) {
+  const Fixed value = PopOperandFixed(c.Stack());
+  return Emptied(c, (SinkOf(c).*kSetter)(value));
+}
+bool OpHorizontalScaling(TokenConsumer& c) {
+  const Fixed percentage = PopOperandFixed(c.Stack());
+  return Emptied(c, SinkOf(c).SetHorizontalScaling(HorizontalScalingFactor(percentage)));
+}
+bool OpFont(TokenConsumer& c) {
+  const Fixed size = PopOperandFixed(c.Stack());
+  return Emptied(c, SinkOf(c).SetFont(size, TopName(c)));
+}
+bool OpRenderMode(TokenConsumer& c) {
+  const int32_t mode = PopOperandInt(c.Stack());
+  return Emptied(c, SinkOf(c).SetTextRenderMode(mode));
+}
+bool OpMoveText(TokenConsumer& c) {
+  Fixed t[2];
+  PopNumbers(c.Stack(), t, 2);
+  return Emptied(c, SinkOf(c).MoveText(t[0], t[1]));
+}
+bool OpMoveTextLeading(TokenConsumer& c) {
+  Fixed t[2];
+  PopNumbers(c.Stack(), t, 2);
+  return Emptied(c, SinkOf(c).MoveTextSetLeading(t[0], t[1]));
+}
+bool OpTextMatrix(TokenConsumer& c) {
+  const FixedMatrix m = PopMatrix(c.Stack());
+  return Emptied(c, SinkOf(c).SetTextMatrix(m));
+}
+bool OpNextLine(TokenConsumer& c) { return Emptied(c, SinkOf(c).NextLine()); }
+bool OpShowText(TokenConsumer& c) { return Emptied(c, SinkOf(c).ShowText(TopString(c))); }
+bool OpShowTextArray(TokenConsumer& c) {
+  const PdfContainer& array = *TopOperandAsArray(c.Stack()).value->payload.container;
+  return Emptied(c, SinkOf(c).ShowTextArray(array));
+}
+bool OpNextLineShowText(TokenConsumer& c) {
+  return Emptied(c, SinkOf(c).NextLineShowText(TopString(c)));
+}
+bool OpNextLineShowTextSpaced(TokenConsumer& c) {
+  // The string lies above the two spacings; it stays valid on the arena once popped.
+  const PdfString& text = TopString(c);
+  c.Stack().Pop();
+  const Fixed char_spacing = PopOperandFixed(c.Stack());
+  const Fixed word_spacing = PopOperandFixed(c.Stack());
+  return Emptied(c, SinkOf(c).NextLineShowTextSpaced(text, word_spacing, char_spacing));
+}
+
+// Marked content: the tag operand is never read.
+bool OpBeginMarked(TokenConsumer& c) { return SinkOf(c).BeginMarkedContent(nullptr); }
+bool OpBeginMarkedProperties(TokenConsumer& c) {
+  const PdfValue properties = c.Stack().Top();
+  return Emptied(c, SinkOf(c).BeginMarkedContent(&properties));
+}
+bool OpMarkPoint(TokenConsumer& c) {
+  SinkOf(c).BeginMarkedContent(nullptr);
+  return SinkOf(c).EndMarkedContent();
+}
+bool OpEndMarked(TokenConsumer& c) { return SinkOf(c).EndMarkedContent(); }
+
+// Compatibility sections.
+bool OpBeginCompatibility(TokenConsumer& c) {
+  static_cast<ContentTokenConsumer&>(c).AdjustCompatibilityDepth(1);
+  return true;
+}
+bool OpEndCompatibility(TokenConsumer& c) {
+  static_cast<ContentTokenConsumer&>(c).AdjustCompatibilityDepth(-1);
+  return true;
+}
+
+constexpr TrieRule kContentRules[] = {
+    // Bytes.
+    ByteRule(0, 0, SkipByteAndContinue),
+    ByteRule('\t', '\n', SkipByteAndContinue),
+    ByteRule('\f', '\r', SkipByteAndContinue),
+    ByteRule(' ', ' ', SkipByteAndContinue),
+    ByteRule('%', '%', SkipCommentToken),
+    ByteRule('(', '(', ReadLiteralStringToken),
+    ByteRule(')', ')', StrayDelimiterToken),
+    ByteRule('{', '{', StrayDelimiterToken),
+    ByteRule('}', '}', StrayDelimiterToken),
+    ByteRule('+', '+', ReadNumberEntry),
+    ByteRule('-', '.', ReadNumberEntry),
+    ByteRule('0', '9', ReadNumberEntry),
+    ByteRule('/', '/', ReadNameToken),
+    ByteRule('<', '<', ReadAngleToken),
+    ByteRule('>', '>', GreaterThanToken),
+    ByteRule('[', '[', OpenArrayToken),
+    ByteRule(']', ']', CloseArrayToken),
+    // Object syntax.
+    KeywordRule("true", PushTrueToken),
+    KeywordRule("false", PushFalseToken),
+    KeywordRule("null", PushNullToken),
+    KeywordRule("obj", DropObjectHeader),
+    KeywordRule("endobj", IgnoreKeyword),
+    KeywordRule("d0", IgnoreKeyword),
+    KeywordRule("d1", IgnoreKeyword),
+    KeywordRule("trailer", SkipByteAfterKeyword),
+    KeywordRule("R", ReferenceKeyword),
+    KeywordRule("ID", ImageDataKeyword),
+    KeywordRule("BX", OpBeginCompatibility),
+    KeywordRule("EX", OpEndCompatibility),
+    // General graphics state.
+    KeywordRule("q", OpSave),
+    KeywordRule("Q", OpRestore),
+    KeywordRule("cm", OpConcat),
+    KeywordRule("w", OpLineWidth),
+    KeywordRule("J", OpLineCap),
+    KeywordRule("j", OpLineJoin),
+    KeywordRule("M", OpMiterLimit),
+    KeywordRule("d", OpDash),
+    KeywordRule("ri", OpIntent),
+    KeywordRule("i", OpFlatness),
+    KeywordRule("gs", OpExtGState),
+    // Paths.
+    KeywordRule("m", OpMove),
+    KeywordRule("l", OpLine),
+    KeywordRule("c", OpCurve),
+    KeywordRule("v", OpCurveV),
+    KeywordRule("y", OpCurveY),
+    KeywordRule("h", OpClose),
+    KeywordRule("re", OpRectangle),
+    KeywordRule("W", OpClip),
+    KeywordRule("W*", OpClipEvenOdd),
+    KeywordRule("S", OpStroke),
+    KeywordRule("s", OpCloseStroke),
+    KeywordRule("f", OpFill),
+    KeywordRule("F", OpFill),
+    KeywordRule("f*", OpFillEvenOdd),
+    KeywordRule("B", OpFillStroke),
+    KeywordRule("B*", OpFillStrokeEvenOdd),
+    KeywordRule("b", OpCloseFillStroke),
+    KeywordRule("b*", OpCloseFillStrokeEvenOdd),
+    KeywordRule("n", OpEndPath),
+    // XObjects, images, shadings.
+    KeywordRule("Do", OpDo),
+    KeywordRule("BI", OpBeginImage),
+    KeywordRule("sh", OpShading),
+    // Colour.
+    KeywordRule("CS", OpStrokeSpace),
+    KeywordRule("cs", OpFillSpace),
+    KeywordRule("G", OpDeviceColor<kDeviceGrayFamily, true>),
+    KeywordRule("g", OpDeviceColor<kDeviceGrayFamily, false>),
+    KeywordRule("RG", OpDeviceColor<kDeviceRgbFamily, true>),
+    KeywordRule("rg", OpDeviceColor<kDeviceRgbFamily, false>),
+    KeywordRule("K", OpDeviceColor<kDeviceCmykFamily, true>),
+    KeywordRule("k", OpDeviceColor<kDeviceCmykFamily, false>),
+    KeywordRule("SC", OpColor<true, false>),
+    KeywordRule("SCN", OpColor<true, true>),
+    KeywordRule("sc", OpColor<false, false>),
+    KeywordRule("scn", OpColor<false, true>),
+    // Text.
+    KeywordRule("BT", OpBeginText),
+    KeywordRule("ET", OpEndText),
+    KeywordRule("Tc", OpTextValue<&ContentOperatorSink::SetCharSpacing>),
+    KeywordRule("Tw", OpTextValue<&ContentOperatorSink::SetWordSpacing>),
+    KeywordRule("Tz", OpHorizontalScaling),
+    KeywordRule("TL", OpTextValue<&ContentOperatorSink::SetLeading>),
+    KeywordRule("Tf", OpFont),
+    KeywordRule("Tr", OpRenderMode),
+    KeywordRule("Ts", OpTextValue<&ContentOperatorSink::SetTextRise>),
+    KeywordRule("Td", OpMoveText),
+    KeywordRule("TD", OpMoveTextLeading),
+    KeywordRule("Tm", OpTextMatrix),
+    KeywordRule("T*", OpNextLine),
+    KeywordRule("Tj", OpShowText),
+    KeywordRule("TJ", OpShowTextArray),
+    KeywordRule("'", OpNextLineShowText),
+    KeywordRule("\"", OpNextLineShowTextSpaced),
+    // Marked content.
+    KeywordRule("BMC", OpBeginMarked),
+    KeywordRule("BDC", OpBeginMarkedProperties),
+    KeywordRule("MP", OpMarkPoint),
+    KeywordRule("DP", OpMarkPoint),
+    KeywordRule("EMC", OpEndMarked),
+};
+
+constexpr auto kContentTrie = BuildKeywordTrie<MeasureKeywordTrie(kContentRules)>(kContentRules);
+
+}  // namespace
+
+KeywordTrieView ContentOperatorTrie() { return kContentTrie.View(); }
+
+Fixed HorizontalScalingFactor(Fixed percentage) {
+  if (percentage == 100 * kFixedOne) return kFixedOne;
+  return FixedMul(percentage >> 5, 20971);
+}
+
+}  // namespace scryva
