@@ -13,8 +13,10 @@ namespace {
 // included: a curve may give 65,536 of them.
 constexpr int32_t kSegmentWork = 500;
 constexpr int kMaxCurveDepth = 16;
-// The flatness tolerance: one grid unit.
-constexpr int64_t kTolerance = 0x10000;
+// The flatness tolerance: 1/16 pixel on either grid (a quarter of a grid unit on the path
+// grid). A chord cuts the inside of a convex arc by up to three quarters of it, and a pixel
+// that the arc only grazes would otherwise lose its cells altogether.
+constexpr int64_t kToleranceDevice = 0x10000 / 16;
 
 int64_t AbsWide(int64_t v) { return v < 0 ? -v : v; }
 
@@ -173,7 +175,7 @@ void EdgeBuilder::FlattenCubic(const GridPoint& p0, const GridPoint& p1, const G
     AddGridLine(p0, p3);
     return;
   }
-  const int64_t g = kTolerance;
+  const int64_t g = kToleranceDevice * grid_;
   const bool inner_in_box =
       std::min(p0.x, p3.x) - g < std::min(p1.x, p2.x) &&
       std::max(p1.x, p2.x) < std::max(p0.x, p3.x) + g &&
