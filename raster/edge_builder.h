@@ -65,6 +65,8 @@ class EdgeBuilder {
   struct PathSegment {
     Fixed x0, y0, x1, y1;
     int32_t direction;
+    // Both ends in one grid row (the direction is then borrowed from a neighbour).
+    bool flat;
   };
 
   template <class Reader>
