@@ -46,7 +46,7 @@ class CoverageSource : public PaintSource {
 
   int32_t GridFactor() const { return grid_; }
   const PaintExtent& Extent() const { return extent_; }
-  // The coverage byte that the last kind-2 run wrote at column x (inside the column range).
+  // The coverage byte that the last kind-2 run wrote at column x (inside the bounds).
   uint8_t RowByte(int32_t x) const;
 
  protected:
@@ -61,6 +61,7 @@ class CoverageSource : public PaintSource {
 
  private:
   void InitPlanes();
+  void InitRowBuffer();
 
   EngineContext& ctx_;
   PaintExtent extent_;
@@ -68,6 +69,8 @@ class CoverageSource : public PaintSource {
   Mode mode_;
   bool even_odd_;
   PlaneBuffer row_buffer_;
+  // The row buffer's origin: the first column of the tile of the last run.
+  IntRect row_origin_;
   PlaneDescriptor zero_;
   PlaneDescriptor opaque_;
   PlaneDescriptor row_;

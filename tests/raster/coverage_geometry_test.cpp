@@ -107,6 +107,22 @@ TEST_F(CoverageGeometryTest, ExtremeMatricesStillCoverWhatTheyShould) {
   EXPECT_EQ(Draw(square, extent, extent, skewed), std::vector<uint8_t>(100 * 100, 255));
 }
 
+TEST_F(CoverageGeometryTest, HugeExtentsAreTiledWhereTheRunsGo) {
+  PackedPath square(arena(), 10);
+  PathBuilder(square).Rect(-30000, -1, 30000, 1);
+  // The square spans 1.8e9 pixels; the extent 2e9 columns.
+  const FixedMatrix huge{30000 * kFixedOne, 0, 0, 4 * kFixedOne, 0, 0};
+  const IntRect extent{-1000000000, 0, 1000000000, 4};
+  ArenaCheckpoint checkpoint(arena());
+  CoverageSource* source = CreatePathCoverage(ctx(), MakePaintExtent(extent), square.begin(),
+                                              square.end(), huge, nullptr, false);
+  for (const int32_t x0 : {-899999990, -5, 123456789, 899999950}) {
+    EXPECT_EQ(DrainCoverage(*source, {x0, 0, x0 + 40, 4}), std::vector<uint8_t>(160, 255)) << x0;
+  }
+  // Beyond the square's ends nothing is covered.
+  EXPECT_EQ(CountNonZero(DrainCoverage(*source, {900000000, 0, 900000040, 4})), 0u);
+}
+
 struct ClipCase {
   const char* name;
   double degrees;
