@@ -18,12 +18,29 @@ int64_t FloorDiv(int64_t a, int64_t b) {
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-// x of a segment at y, top_y <= y <= bottom_y, in 64 bits.
+// x of a segment at y, top_y <= y <= bottom_y: x_top + floor((y - top) dx / dy) exactly, so
+// that tiles, whose grids differ by whole pixels, agree with one another. The 32.32 slope
+// gives the quotient to within one without a division; the products then settle it.
 int64_t SegmentXAt(const GridSegment& s, int64_t y) {
   if (y <= s.y_top) return s.x_top;
   if (y >= s.y_bottom) return s.x_bottom;
+  const int64_t n = y - s.y_top;
   const int64_t dy = int64_t{s.y_bottom} - s.y_top;
-  return s.x_top + (y - s.y_top) * (int64_t{s.x_bottom} - s.x_top) / dy;
+  const GridWide target = static_cast<GridWide>(n) * (int64_t{s.x_bottom} - s.x_top);
+  int64_t q = static_cast<int64_t>((static_cast<GridWide>(n) * s.slope) >> 32);
+  const auto above = [&](int64_t v) { return static_cast<GridWide>(v) * dy > target; };
+  if (above(q)) {
+    --q;
+  } else if (!above(q + 1)) {
+    ++q;
+  }
+  if (above(q) || !above(q + 1)) {
+    // The slope was far off (a clamped slope): divide.
+    GridWide exact = target / dy;
+    if (exact * dy > target) --exact;
+    q = static_cast<int64_t>(exact);
+  }
+  return s.x_top + q;
 }
 
 }  // namespace
