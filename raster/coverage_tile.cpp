@@ -160,8 +160,14 @@ void CoverageTile::BuildSpans(int32_t r, ArenaVector<int32_t>& spans) {
         a = s.x_top;
         b = s.x_bottom;
       } else {
-        a = SegmentXAt(s, std::max<int64_t>(s.y_top, row_top));
-        b = SegmentXAt(s, std::min<int64_t>(s.y_bottom, row_bottom));
+        const int64_t ya = std::max<int64_t>(s.y_top, row_top);
+        const int64_t yb = std::min<int64_t>(s.y_bottom, row_bottom);
+        a = chain.crossing_segment == i && chain.crossing_y == ya ? chain.crossing_x
+                                                                   : SegmentXAt(s, ya);
+        b = SegmentXAt(s, yb);
+        chain.crossing_segment = i;
+        chain.crossing_y = yb;
+        chain.crossing_x = b;
       }
       if (a > b) std::swap(a, b);
       if (!found) {

@@ -38,6 +38,10 @@ struct GridChain {
   Fixed bottom_y = 0;
   // The first segment not yet left behind by the row walk.
   uint32_t cursor = 0;
+  // The crossing last computed at the bottom of a grid row, which the next row starts from.
+  uint32_t crossing_segment = UINT32_MAX;
+  int64_t crossing_y = 0;
+  int64_t crossing_x = 0;
 };
 
 // What one build leaves for the scan conversion of a tile.
