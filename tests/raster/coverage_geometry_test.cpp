@@ -123,6 +123,20 @@ TEST_F(CoverageGeometryTest, HugeExtentsAreTiledWhereTheRunsGo) {
   EXPECT_EQ(CountNonZero(DrainCoverage(*source, {900000000, 0, 900000040, 4})), 0u);
 }
 
+TEST_F(CoverageGeometryTest, NearlyFlatEdgesAcrossAGridRowKeepTheirSlope) {
+  // The bottom edge falls 1/128 pixel over 300 pixels and crosses a grid row boundary: its
+  // slope, 38,400 grid units per unit of height, does not fit 16.16, and an edge taken as
+  // vertical there would lose the bottom grid row of pixel row 4.
+  PackedPath path(arena(), 10);
+  PathBuilder(path).Move(0, 2).Line(300, 2).Line(300, 5).Line(0, 4.9921875).Close();
+  const IntRect extent{0, 0, 300, 6};
+  const std::vector<uint8_t> pixels = Draw(path, extent, extent);
+  for (int32_t x = 0; x < 300; ++x) {
+    ASSERT_EQ(pixels[4 * 300 + x], 255) << x;
+    ASSERT_EQ(pixels[5 * 300 + x], 0) << x;
+  }
+}
+
 struct ClipCase {
   const char* name;
   double degrees;
