@@ -234,13 +234,12 @@ CoverageRun CoverageTile::Run(int32_t x, int32_t limit, uint8_t* row_bytes, int3
   const int32_t* cells = cells_ - bounds_.x0;
   const int32_t coverage = cells[x];
   int32_t end = x + 1;
-  if (coverage == 0 || coverage == full) {
-    // A run of empty or full pixels goes on to the next pixel that differs, even past the
-    // limit, so that a call inside it gives the same end.
-    while (end < bounds_.x1 && cells[end] == coverage) ++end;
-    return {std::min(limit, end), coverage == 0 ? 0 : 1};
-  }
   limit = std::min(limit, bounds_.x1);
+  if (coverage == 0 || coverage == full) {
+    // Only up to the limit: a consumer stepping in small pieces never pays for the whole row.
+    while (end < limit && cells[end] == coverage) ++end;
+    return {end, coverage == 0 ? 0 : 1};
+  }
   for (int32_t column = x; column < limit; ++column) {
     const int32_t c = cells[column];
     if (c == 0 || c >= full) break;
