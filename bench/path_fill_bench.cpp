@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/bench_timer.h"
@@ -169,10 +170,16 @@ void RunSet(EngineContext& ctx, const char* name, double min_size, double max_si
 
 }  // namespace
 
-int main() {
+// With an argument "paths" or "glyphs", only that set runs.
+int main(int argc, char** argv) {
   platform::SystemServices services;
   auto ctx = EngineContext::Create(nullptr, services.Get());
-  RunSet(*ctx, "page paths, 10 to 300 px, 4 x 4 grid", 10, 300, false);
-  RunSet(*ctx, "glyph outlines, 6 to 40 px, 16 x 16 grid", 6, 40, true);
+  const std::string only = argc > 1 ? argv[1] : "";
+  if (only.empty() || only == "paths") {
+    RunSet(*ctx, "page paths, 10 to 300 px, 4 x 4 grid", 10, 300, false);
+  }
+  if (only.empty() || only == "glyphs") {
+    RunSet(*ctx, "glyph outlines, 6 to 40 px, 16 x 16 grid", 6, 40, true);
+  }
   return 0;
 }

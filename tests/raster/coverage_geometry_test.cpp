@@ -123,6 +123,21 @@ TEST_F(CoverageGeometryTest, HugeExtentsAreTiledWhereTheRunsGo) {
   EXPECT_EQ(CountNonZero(DrainCoverage(*source, {900000000, 0, 900000040, 4})), 0u);
 }
 
+TEST_F(CoverageGeometryTest, PathMayBeReusedOnceTheSourceExists) {
+  // Tiles of a wide source are built when runs reach them: by then the path holds another
+  // shape.
+  PackedPath path(ctx(), 10);
+  PathBuilder(path).Rect(0.5, 0.5, 19999.5, 3.5);
+  const IntRect area{0, 0, 20000, 4};
+  ArenaCheckpoint checkpoint(arena());
+  CoverageSource* source = CreatePathCoverage(ctx(), MakePaintExtent(area), path.begin(),
+                                              path.end(), kIdentityMatrix, nullptr, false);
+  path.Clear();
+  PathBuilder(path).Rect(100, 0, 200, 4);
+  const std::vector<uint8_t> pixels = DrainCoverage(*source, {15000, 1, 15010, 3});
+  EXPECT_EQ(pixels, std::vector<uint8_t>(20, 255));
+}
+
 TEST_F(CoverageGeometryTest, NearlyFlatEdgesAcrossAGridRowKeepTheirSlope) {
   // The bottom edge falls 1/128 pixel over 300 pixels and crosses a grid row boundary: its
   // slope, 38,400 grid units per unit of height, does not fit 16.16, and an edge taken as
