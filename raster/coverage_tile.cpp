@@ -231,17 +231,17 @@ CoverageRun CoverageTile::Run(int32_t x, int32_t limit, uint8_t* row_bytes, int3
   if (x >= bounds_.x1) return {limit, 0};
   if (!prepared_) PrepareRow();
   const int32_t full = grid_ * grid_;
-  const int32_t* cells = cells_ - bounds_.x0;
-  const int32_t coverage = cells[x];
+  const auto cells = [this](int32_t column) { return cells_[column - bounds_.x0]; };
+  const int32_t coverage = cells(x);
   int32_t end = x + 1;
   limit = std::min(limit, bounds_.x1);
   if (coverage == 0 || coverage == full) {
     // Only up to the limit: a consumer stepping in small pieces never pays for the whole row.
-    while (end < limit && cells[end] == coverage) ++end;
+    while (end < limit && cells(end) == coverage) ++end;
     return {end, coverage == 0 ? 0 : 1};
   }
   for (int32_t column = x; column < limit; ++column) {
-    const int32_t c = cells[column];
+    const int32_t c = cells(column);
     if (c == 0 || c >= full) break;
     row_bytes[static_cast<int64_t>(column) - column_x0] =
         static_cast<uint8_t>(grid_ == 4 ? c * 16 : c);
