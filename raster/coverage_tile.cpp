@@ -29,8 +29,16 @@ inline int64_t SegmentXAt(const GridSegment& s, int64_t y) {
   const int64_t dx = int64_t{s.x_bottom} - s.x_top;
   const int64_t dy = int64_t{s.y_bottom} - s.y_top;
   if (n < (int64_t{1} << 31) && dx < (int64_t{1} << 31) && dx > -(int64_t{1} << 31)) {
+    // The slope gives the quotient to within one; two products settle it.
     const int64_t product = n * dx;
-    int64_t q = product / dy;
+    int64_t q = static_cast<int64_t>((static_cast<GridWide>(n) * s.slope) >> 32);
+    if (q * dy > product) {
+      --q;
+    } else if ((q + 1) * dy <= product) {
+      ++q;
+    }
+    if (q * dy <= product && (q + 1) * dy > product) return s.x_top + q;
+    q = product / dy;
     if (q * dy > product) --q;
     return s.x_top + q;
   }

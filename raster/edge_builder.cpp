@@ -286,8 +286,13 @@ void EdgeBuilder::AppendChain(size_t begin, size_t count, int32_t direction, boo
   for (size_t k = 0; k < count; ++k) {
     const size_t index = reversed ? (begin + count - 1 - k) % n : (begin + k) % n;
     const PathSegment& s = subpath_[index];
-    const GridSegment g = s.y0 <= s.y1 ? GridSegment{s.x0, s.y0, s.x1, s.y1, s.flat}
-                                       : GridSegment{s.x1, s.y1, s.x0, s.y0, s.flat};
+    GridSegment g = s.y0 <= s.y1 ? GridSegment{s.x0, s.y0, s.x1, s.y1, s.flat, 0}
+                                 : GridSegment{s.x1, s.y1, s.x0, s.y0, s.flat, 0};
+    if (g.y_bottom != g.y_top) {
+      const GridWide slope = (static_cast<GridWide>(int64_t{g.x_bottom} - g.x_top) << 32) /
+                             (int64_t{g.y_bottom} - g.y_top);
+      g.slope = static_cast<int64_t>(std::clamp<GridWide>(slope, INT64_MIN, INT64_MAX));
+    }
     chain.top_y = std::min(chain.top_y, g.y_top);
     chain.bottom_y = std::max(chain.bottom_y, g.y_bottom);
     out_.segments.PushBack(g);

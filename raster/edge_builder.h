@@ -25,6 +25,8 @@ struct GridSegment {
   Fixed x_bottom = 0;
   Fixed y_bottom = 0;
   bool flat = false;
+  // dx / dy in 32.32 (0 for flat segments): the row crossings start from it.
+  int64_t slope = 0;
 };
 
 // Segments [first, last) of one monotone run of a subpath, top to bottom. A chain counts once
