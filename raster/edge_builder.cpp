@@ -13,8 +13,10 @@ namespace {
 // included: a curve may give 65,536 of them.
 constexpr int32_t kSegmentWork = 500;
 constexpr int kMaxCurveDepth = 16;
-// The flatness tolerance: one grid unit.
-constexpr int64_t kTolerance = 0x10000;
+// The flatness tolerance: 1/16 pixel on either grid (a quarter of a grid unit on the path
+// grid). A chord cuts the inside of a convex arc by up to three quarters of it, and a pixel
+// that the arc only grazes would otherwise lose its cells altogether.
+constexpr int64_t kToleranceDevice = 0x10000 / 16;
 
 int64_t AbsWide(int64_t v) { return v < 0 ? -v : v; }
 
@@ -173,7 +175,7 @@ void EdgeBuilder::FlattenCubic(const GridPoint& p0, const GridPoint& p1, const G
     AddGridLine(p0, p3);
     return;
   }
-  const int64_t g = kTolerance;
+  const int64_t g = kToleranceDevice * grid_;
   const bool inner_in_box =
       std::min(p0.x, p3.x) - g < std::min(p1.x, p2.x) &&
       std::max(p1.x, p2.x) < std::max(p0.x, p3.x) + g &&
@@ -266,7 +268,7 @@ void EdgeBuilder::StoreSegment(const GridPoint& a, const GridPoint& b) {
   const Fixed y1 = static_cast<Fixed>(b.y);
   int32_t direction = 0;
   if (RowOf(y0) != RowOf(y1)) direction = y0 < y1 ? -1 : 1;
-  subpath_.PushBack({x0, y0, x1, y1, direction});
+  subpath_.PushBack({x0, y0, x1, y1, direction, direction == 0});
   FixedRect& r = out_.bounds;
   r.x0 = std::min({r.x0, x0, x1});
   r.y0 = std::min({r.y0, y0, y1});
@@ -284,12 +286,12 @@ void EdgeBuilder::AppendChain(size_t begin, size_t count, int32_t direction, boo
   for (size_t k = 0; k < count; ++k) {
     const size_t index = reversed ? (begin + count - 1 - k) % n : (begin + k) % n;
     const PathSegment& s = subpath_[index];
-    GridSegment g;
-    g.flat = s.direction == 0;
-    if (s.y0 <= s.y1) {
-      g = {s.x0, s.y0, s.x1, s.y1, g.flat};
-    } else {
-      g = {s.x1, s.y1, s.x0, s.y0, g.flat};
+    GridSegment g = s.y0 <= s.y1 ? GridSegment{s.x0, s.y0, s.x1, s.y1, s.flat, 0}
+                                 : GridSegment{s.x1, s.y1, s.x0, s.y0, s.flat, 0};
+    if (g.y_bottom != g.y_top) {
+      const GridWide slope = (static_cast<GridWide>(int64_t{g.x_bottom} - g.x_top) << 32) /
+                             (int64_t{g.y_bottom} - g.y_top);
+      g.slope = static_cast<int64_t>(std::clamp<GridWide>(slope, INT64_MIN, INT64_MAX));
     }
     chain.top_y = std::min(chain.top_y, g.y_top);
     chain.bottom_y = std::max(chain.bottom_y, g.y_bottom);

@@ -6,6 +6,7 @@
 
 #include "raster/packed_path.h"
 #include "raster/wide_path_point.h"
+#include "tests/support/cairo_reference.h"
 
 namespace scryva::testing {
 
@@ -41,5 +42,35 @@ class PathBuilder {
   PackedPath& path_;
   std::vector<WidePathPoint> wide_;
 };
+
+// The path's points as the reference rasteriser takes them, mapped by m (in doubles), with the
+// coordinates the packed points really hold.
+inline std::vector<ReferenceOp> ReferenceOps(const PackedPath& path,
+                                             const FixedMatrix& m = kIdentityMatrix) {
+  std::vector<ReferenceOp> ops;
+  const auto map = [&](const FixedPoint& p, double& x, double& y) {
+    const double ux = p.x / 65536.0;
+    const double uy = p.y / 65536.0;
+    x = (m.a * ux + m.c * uy + m.tx) / 65536.0;
+    y = (m.b * ux + m.d * uy + m.ty) / 65536.0;
+  };
+  int curve_points = 0;
+  for (const PackedPathPoint& point : path) {
+    const PathPointKind kind = PackedPointKind(point);
+    if (kind == kPointCurve) {
+      if (curve_points == 0) ops.push_back({ReferenceOp::kCurve, {}, {}});
+      map(UnpackPathPoint(point), ops.back().x[curve_points], ops.back().y[curve_points]);
+      curve_points = (curve_points + 1) % 3;
+      continue;
+    }
+    ReferenceOp op;
+    op.kind = kind == kPointMove   ? ReferenceOp::kMove
+              : kind == kPointLine ? ReferenceOp::kLine
+                                   : ReferenceOp::kClose;
+    map(UnpackPathPoint(point), op.x[0], op.y[0]);
+    ops.push_back(op);
+  }
+  return ops;
+}
 
 }  // namespace scryva::testing
