@@ -140,7 +140,9 @@ void CheckSection(EngineContext& ctx, PdfDocument& document, uint64_t offset,
         XRefEntry entry;
         const auto lookup = TryRun(ctx, [&] { entry = document.FindXRefEntry(number); });
         if (lookup) {
-          // The entries are read a block at a time: the rest of this block fails alike.
+          // The entries are read a block at a time: when a block cannot be read, the rest of
+          // it fails alike and is skipped (a table line without an entry's shape fails alone,
+          // but the file's verdict is given by then).
           counts.Failure(*lookup, "the cross-reference entry of object " + std::to_string(number));
           n = first + ((n - first) | int64_t{XRefSection::kBlockEntries - 1});
           continue;

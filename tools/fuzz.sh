@@ -9,7 +9,8 @@ build="$root/build/fuzz"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DSCRYVA_BUILD_FUZZ=ON \
   -DSCRYVA_BUILD_TESTS=OFF -DSCRYVA_BUILD_BENCH=OFF >/dev/null
-ninja -C "$build" >/dev/null
+# SCRYVA_JOBS caps the parallel compiles where several builds share one machine.
+ninja -C "$build" ${SCRYVA_JOBS:+-j "$SCRYVA_JOBS"} >/dev/null
 
 # Valid streams to start from; each seed begins with the parameter bytes its target reads.
 seed() {  # seed TARGET NAME PREFIX-HEX COMMAND...
@@ -34,6 +35,10 @@ if command -v python3 >/dev/null; then
   seed object_parser_fuzz dictionary 03 objects '<< /Type /Page /MediaBox [0 0 612.5 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> /S (A \(nested\) string\101\n) /H <4F60 7A> /N#20x true /Nil null >>'
   seed object_parser_fuzz objects 85 objects $'1 0 obj\n<< /Length 3 /Filter /FlateDecode >>\nstream\r\nabc\nendstream endobj 2 0 obj [1 -2.5 +.3 /A#42 (x\\\r\ny) <>] endobj trailer\n<< /Root 1 0 R >>'
   seed object_parser_fuzz numbers 01 objects '[2147483647 2147483648 -99999999999 3.14159 0.5 40000.5 -.5 1.2.3 - . 007 12 0 R]'
+  # Containers left open at endobj, and a stream's dictionary left open at stream.
+  seed object_parser_fuzz open-endobj 03 objects '<< /Type /Annot /Rect [0 0 10 10] /Border [0 0 1 endobj'
+  seed object_parser_fuzz open-stream 05 objects $'<< /Length 4 /Filter /FlateDecode /DecodeParms [null]\nstream\r\nDATA\nendstream'
+  seed object_parser_fuzz open-objects 82 objects $'1 0 obj\n<< /Type /Catalog /Pages 2 0 R\nendobj 2 0 obj [1 [2 << /K 3 endobj 3 0 obj << /Length 1 /K [1\nstream\nx\nendstream endobj'
 fi
 if command -v python3 >/dev/null; then
   program() { python3 -c 'import sys; sys.stdout.write(sys.argv[1])' "$1"; }
@@ -150,6 +155,56 @@ if command -v qpdf >/dev/null && [ -e "$documents/seed-table" ] && [ ! -e "$docu
     "$documents/seed-rc4-40" || true
   qpdf --allow-weak-crypto --object-streams=generate --encrypt '' owner 128 --use-aes=n \
     --force-V4 -- "$documents/seed-table" "$documents/seed-rc4-v4" || true
+fi
+
+# Near-valid documents: table lines of 19 and 21 bytes, containers left open at endobj and
+# stream, a lone filter's parameters in a list of one (and the reverse), and a
+# cross-reference stream (which lists itself) whose parameters are in a list of one.
+if command -v python3 >/dev/null && [ -e "$documents/seed-table" ] &&
+    [ ! -e "$documents/seed-lines21" ]; then
+  python3 - "$documents" <<'PY'
+import re, sys, zlib
+out_dir = sys.argv[1]
+rows = bytes(b for r in range(8) for b in [2] + [(r * 5 + c) % 256 for c in range(5)])
+flate = zlib.compress(rows)
+def document(objects, line_end=b" \n"):
+    out = b"%PDF-1.7\n"
+    offsets = {}
+    for n, body in objects.items():
+        offsets[n] = len(out)
+        out += b"%d 0 obj\n%s\nendobj\n" % (n, body)
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f%s" % (len(objects) + 1, line_end)
+    out += b"".join(b"%010d 00000 n%s" % (offsets[n], line_end) for n in sorted(objects))
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    return out
+plain = {1: b"<< /Type /Catalog /Pages 2 0 R >>", 2: b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         3: b"<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>",
+         4: b"<< /Length 8 >>\nstream\n0 0 m S\n\nendstream"}
+open(out_dir + "/seed-lines21", "wb").write(document(plain, b" \r\n"))
+open(out_dir + "/seed-lines19", "wb").write(document(plain, b"\n"))
+open_objects = dict(plain)
+open_objects[1] = b"<< /Type /Catalog /Pages 2 0 R"
+open_objects[3] = b"<< /Type /Page /Parent 2 0 R /Contents 4 0 R /MediaBox [0 0 612 792"
+open_objects[4] = b"<< /Length 8\nstream\n0 0 m S\n\nendstream"
+open(out_dir + "/seed-open", "wb").write(document(open_objects))
+parms = dict(plain)
+parms[4] = (b"<< /Length %d /Filter /FlateDecode /DecodeParms [<< /Predictor 12 /Columns 5 >>] >>"
+            b"\nstream\n%s\nendstream" % (len(flate), flate))
+parms[5] = (b"<< /Length %d /Filter [/FlateDecode] /DecodeParms << /Predictor 12 /Columns 5 >> >>"
+            b"\nstream\n%s\nendstream" % (len(flate), flate))
+parms[6] = b"<< /Length %d /Filter /FlateDecode /DecodeParms [null] >>\nstream\n%s\nendstream" % (
+    len(flate), flate)
+open(out_dir + "/seed-parms", "wb").write(document(parms))
+try:
+    objstm = open(out_dir + "/seed-objstm", "rb").read()
+    at = objstm.rindex(b"/DecodeParms <<")
+    end = objstm.index(b">>", at) + 2
+    listed = objstm[:at + 13] + b"[" + objstm[at + 13:end] + b"]" + objstm[end:]
+    open(out_dir + "/seed-objstm-listed-parms", "wb").write(listed)
+except (OSError, ValueError):
+    pass
+PY
 fi
 
 # The hint table reader starts from the hint data of linearized files: qpdf's own (seven

@@ -30,6 +30,10 @@ class ContainerContentsConsumer final : public TokenConsumer {
   bool OnImageData() override;
   bool OnCloseArray() override;
   bool OnReferenceKeyword() override;
+  // Inside an indirect object's values, endobj and stream end the container's scan with
+  // the container open; the containers around it close there as well.
+  bool OnObjectKeyword(ObjectKeyword keyword) override;
+  bool ClosesAtObjectKeywords() const override;
 
  private:
   TokenConsumer& outer_;

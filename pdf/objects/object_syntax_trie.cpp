@@ -29,7 +29,8 @@ constexpr TrieRule kObjectSyntaxRules[] = {
     KeywordRule("false", PushFalseToken),
     KeywordRule("null", PushNullToken),
     KeywordRule("obj", DropObjectHeader),
-    KeywordRule("endobj", IgnoreKeyword),
+    KeywordRule("endobj", EndObjKeyword),
+    KeywordRule("stream", StreamKeyword),
     KeywordRule("trailer", SkipByteAfterKeyword),
 };
 

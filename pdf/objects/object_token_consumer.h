@@ -24,6 +24,7 @@ class ObjectTokenConsumer final : public TokenConsumer {
   bool OnStrayDelimiter() override;
   bool OnImageData() override;
   bool OnReferenceKeyword() override;
+  bool ClosesAtObjectKeywords() const override { return true; }
 
  private:
   const ObjectDecryptor* decryptor_;

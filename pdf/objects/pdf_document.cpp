@@ -232,6 +232,8 @@ CountedHandle<LoadedObject> PdfDocument::LoadIndirectObject(int32_t number) {
     case XRefEntryKind::kFree:
     case XRefEntryKind::kNotFound:
       break;
+    case XRefEntryKind::kUnreadable:  // sections answer runtime code 2 instead
+      ThrowRuntimeError(ctx_, kMalformed);
   }
   return MakeCounted<LoadedObject>(ctx_, ctx_);
 }

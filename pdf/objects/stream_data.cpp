@@ -39,6 +39,14 @@ void ApplyFilter(ProviderHandle& provider, const PdfObject& name, const PdfObjec
   ThrowRuntimeError(ctx, kUnsupported);
 }
 
+// The parameters of a filter that is not in a list of several: some writers put them in a
+// list of one ("/DecodeParms [<< ... >>]" or "[null]") for a single Filter name, or give a
+// bare dictionary for a Filter list of one name.
+PdfObject SingleFilterParms(const PdfObject& parms) {
+  if (parms.Type() == kValueArray && parms.Count() == 1) return parms.At(0);
+  return parms;
+}
+
 bool NamesCrypt(const PdfObject& filters) {
   for (size_t i = 0; i < filters.Count(); ++i) {
     const PdfObject element = filters.At(static_cast<int64_t>(i));
@@ -84,10 +92,12 @@ ProviderHandle OpenStreamData(const PdfObject& stream, bool abbreviations,
     if (decrypt_first) decryptor->WrapStream(ctx, provider);
   } else if (filter.Type() == kValueName) {
     if (decrypt_first && filter.NameText() != kCrypt) decryptor->WrapStream(ctx, provider);
-    ApplyFilter(provider, filter, parms, abbreviations, info, decryptor);
+    ApplyFilter(provider, filter, SingleFilterParms(parms), abbreviations, info, decryptor);
   } else if (filter.Type() == kValueArray) {
     const size_t count = filter.Count();
-    if (!parms.IsNull() && (parms.Type() != kValueArray || parms.Count() != count)) {
+    const bool bare_parms = count == 1 && parms.Type() == kValueDictionary;
+    if (!parms.IsNull() && !bare_parms &&
+        (parms.Type() != kValueArray || parms.Count() != count)) {
       ThrowRuntimeError(ctx, kMalformed);
     }
     // A list that names Crypt says where decryption happens; otherwise it comes first.
@@ -95,7 +105,8 @@ ProviderHandle OpenStreamData(const PdfObject& stream, bool abbreviations,
     for (size_t i = 0; i < count; ++i) {
       const auto index = static_cast<int64_t>(i);
       const PdfObject name = filter.At(index).AsName();
-      const PdfObject element_parms = parms.IsNull() ? PdfObject(ctx) : parms.At(index);
+      const PdfObject element_parms =
+          parms.IsNull() ? PdfObject(ctx) : bare_parms ? parms : parms.At(index);
       ApplyFilter(provider, name, element_parms, abbreviations, info, decryptor);
     }
   } else {

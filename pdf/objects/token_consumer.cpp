@@ -45,6 +45,33 @@ bool TokenConsumer::OnGreaterThan() { return SkipTwoBytesAndContinue(*this); }
 
 bool TokenConsumer::OnImageData() { return RejectToken(*this); }
 
+bool TokenConsumer::OnObjectKeyword(ObjectKeyword keyword) {
+  return keyword == ObjectKeyword::kEndObj ? true : OnUnknown(false);
+}
+
+bool TokenConsumer::CloseAfterNested(ObjectKeyword closed, bool is_dictionary,
+                                     int64_t* stream_position) {
+  if (closed == ObjectKeyword::kNone) {
+    // In an indirect object only the outermost dictionary can be a stream's: a stream
+    // keyword after a nested one closes the containers around it instead.
+    if (is_dictionary && (depth_ == 0 || !ClosesAtObjectKeywords())) {
+      *stream_position = ExpectStreamKeyword(*this);
+    }
+    return continue_flag_;
+  }
+  // The keyword ends every container open around it: this scan is a container's too.
+  if (depth_ > 0) {
+    closed_by_ = closed;
+    return false;
+  }
+  // The outermost value ends here; after stream it must be the stream's dictionary.
+  if (closed == ObjectKeyword::kStream) {
+    if (!is_dictionary) RejectToken(*this);
+    *stream_position = ExpectStreamLineEnd(*this);
+  }
+  return continue_flag_;
+}
+
 bool TokenConsumer::OnOpenArray() {
   EnterContainer(*this);
   const int64_t position = ScanPosition();
@@ -55,7 +82,8 @@ bool TokenConsumer::OnOpenArray() {
   ContainerContentsConsumer nested(*this, ContainerKind::kArray);
   StartTokenScan(nested, *stream_, contents, base_position_, caller_word_);
   stack_->PushValue(MakeContainerValue(kValueArray, array));
-  return continue_flag_;
+  int64_t no_stream = 0;
+  return CloseAfterNested(nested.ClosedBy(), false, &no_stream);
 }
 
 bool TokenConsumer::OnOpenDictionary(bool inline_image) {
@@ -69,9 +97,11 @@ bool TokenConsumer::OnOpenDictionary(bool inline_image) {
   ContainerContentsConsumer nested(
       *this, inline_image ? ContainerKind::kInlineImageDictionary : ContainerKind::kDictionary);
   StartTokenScan(nested, *stream_, contents, base_position_, caller_word_);
-  if (!inline_image) dictionary->stream_position = ExpectStreamKeyword(*this);
+  // The value is pushed before what follows is read: the stream keyword's checks may throw,
+  // and the stack owns nothing that needs it anyway.
   stack_->PushValue(MakeContainerValue(kValueDictionary, dictionary));
-  return continue_flag_;
+  if (inline_image) return continue_flag_;
+  return CloseAfterNested(nested.ClosedBy(), true, &dictionary->stream_position);
 }
 
 void StartTokenScan(TokenConsumer& consumer, InputStream& stream, OperandStack& stack,
@@ -132,6 +162,11 @@ int64_t ExpectStreamKeyword(TokenConsumer& consumer) {
     return 0;
   }
   stream.Advance(6);
+  return ExpectStreamLineEnd(consumer);
+}
+
+int64_t ExpectStreamLineEnd(TokenConsumer& consumer) {
+  InputStream& stream = consumer.Stream();
   while (stream.EnsureData(true) && (stream.CurrentByte() == ' ' || stream.CurrentByte() == '\t')) {
     stream.Advance(1);
   }
@@ -185,5 +220,15 @@ bool ContainerContentsConsumer::OnCloseArray() {
 }
 
 bool ContainerContentsConsumer::OnReferenceKeyword() { return PushReferenceFromOperands(*this); }
+
+bool ContainerContentsConsumer::OnObjectKeyword(ObjectKeyword keyword) {
+  if (!ClosesAtObjectKeywords()) return TokenConsumer::OnObjectKeyword(keyword);
+  SetClosedBy(keyword);
+  return false;
+}
+
+bool ContainerContentsConsumer::ClosesAtObjectKeywords() const {
+  return kind_ != ContainerKind::kInlineImageDictionary && outer_.ClosesAtObjectKeywords();
+}
 
 }  // namespace scryva

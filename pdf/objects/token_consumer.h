@@ -14,6 +14,10 @@ namespace scryva {
 class EngineContext;
 class InputStream;
 
+// The keywords that end an object's syntax: "endobj" after its value, "stream" after a
+// stream's dictionary.
+enum class ObjectKeyword : uint8_t { kNone, kEndObj, kStream };
+
 // Containers nested deeper than this are runtime code 4, on every task and whatever the
 // stack's size, like a stack that is nearly used up. Real files nest a few levels (a page
 // tree's dictionaries are indirect objects, each parsed on its own); 256 levels leave room
@@ -55,6 +59,14 @@ class TokenConsumer {
   virtual bool OnCloseArray() { return OnStrayDelimiter(); }
   // The keyword R. Base: as OnStrayDelimiter.
   virtual bool OnReferenceKeyword() { return OnStrayDelimiter(); }
+  // The keyword endobj or stream, consumed. Base: endobj is skipped; stream is a token the
+  // scan does not know (OnUnknown).
+  virtual bool OnObjectKeyword(ObjectKeyword keyword);
+  // True when the scan reads the values of an indirect object, where an array or a
+  // dictionary left open at endobj or stream is closed there (writers that forget a ">>"
+  // leave files that are otherwise sound). Content streams and inline images have no such
+  // keywords. Base: false.
+  virtual bool ClosesAtObjectKeywords() const { return false; }
   // "[" (not consumed): the array is parsed and pushed.
   bool OnOpenArray();
 
@@ -66,6 +78,9 @@ class TokenConsumer {
   int64_t BasePosition() const { return base_position_; }
   uint32_t CallerWord() const { return caller_word_; }
   int Depth() const { return depth_; }
+  // The keyword that ended this container's scan with the container still open; kNone
+  // when its own end (or the end of the scan's value) ended it.
+  ObjectKeyword ClosedBy() const { return closed_by_; }
   // Where a token at the stream's position lies for the scan's caller.
   int64_t ScanPosition() const;
 
@@ -73,6 +88,14 @@ class TokenConsumer {
   TokenConsumer(EngineContext& ctx, KeywordTrieView trie, bool continue_flag, bool end_callback);
 
   void SetDepth(int depth) { depth_ = depth; }
+  void SetClosedBy(ObjectKeyword keyword) { closed_by_ = keyword; }
+  // After a nested container's scan, which `closed` ended (kNone: its own end). Its own end:
+  // a dictionary takes a following stream keyword (in an indirect object only the outermost
+  // one). A keyword: this scan, when it is a
+  // container's, ends too; the outermost value is complete, and after stream it must be a
+  // dictionary (runtime code 2 otherwise), which takes the keyword's end of line. Answers
+  // whether the scan goes on.
+  bool CloseAfterNested(ObjectKeyword closed, bool is_dictionary, int64_t* stream_position);
 
  private:
   friend void StartTokenScan(TokenConsumer& consumer, InputStream& stream, OperandStack& stack,
@@ -89,6 +112,7 @@ class TokenConsumer {
   KeywordTrieView trie_;
   // Containers open around this scan.
   int depth_ = 0;
+  ObjectKeyword closed_by_ = ObjectKeyword::kNone;
 };
 
 // Stores the scan's stream, stack, base position and caller word in the consumer and scans
@@ -105,5 +129,8 @@ bool ScanKeywordTrie(TokenConsumer& consumer);
 // white space has then been consumed). Runtime code 2 for anything but blanks and an end of
 // line after the keyword.
 int64_t ExpectStreamKeyword(TokenConsumer& consumer);
+// After the keyword "stream" (consumed): its end of line. Answers the position of the first
+// data byte; runtime code 2 for anything but blanks and an end of line.
+int64_t ExpectStreamLineEnd(TokenConsumer& consumer);
 
 }  // namespace scryva

@@ -106,7 +106,6 @@ bool PushNullToken(TokenConsumer& consumer) {
   return consumer.ContinueFlag();
 }
 
-bool IgnoreKeyword(TokenConsumer& /*consumer*/) { return true; }
 
 bool SkipByteAfterKeyword(TokenConsumer& consumer) {
   consumer.Stream().Advance(1);
@@ -119,6 +118,12 @@ bool OpenArrayToken(TokenConsumer& consumer) { return consumer.OnOpenArray(); }
 bool CloseArrayToken(TokenConsumer& consumer) { return consumer.OnCloseArray(); }
 bool ImageDataKeyword(TokenConsumer& consumer) { return consumer.OnImageData(); }
 bool ReferenceKeyword(TokenConsumer& consumer) { return consumer.OnReferenceKeyword(); }
+bool EndObjKeyword(TokenConsumer& consumer) {
+  return consumer.OnObjectKeyword(ObjectKeyword::kEndObj);
+}
+bool StreamKeyword(TokenConsumer& consumer) {
+  return consumer.OnObjectKeyword(ObjectKeyword::kStream);
+}
 
 void ReadNumberToken(EngineContext& /*ctx*/, InputStream& stream, OperandStack& stack) {
   bool negative = false;

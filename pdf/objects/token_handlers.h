@@ -33,8 +33,6 @@ bool PushReferenceFromOperands(TokenConsumer& consumer);
 bool PushTrueToken(TokenConsumer& consumer);
 bool PushFalseToken(TokenConsumer& consumer);
 bool PushNullToken(TokenConsumer& consumer);
-// The keyword endobj: nothing to do.
-bool IgnoreKeyword(TokenConsumer& consumer);
 // The keyword trailer: the byte after it is skipped too.
 bool SkipByteAfterKeyword(TokenConsumer& consumer);
 
@@ -57,6 +55,9 @@ bool OpenArrayToken(TokenConsumer& consumer);
 bool CloseArrayToken(TokenConsumer& consumer);
 bool ImageDataKeyword(TokenConsumer& consumer);
 bool ReferenceKeyword(TokenConsumer& consumer);
+// The keywords endobj and stream (consumed).
+bool EndObjKeyword(TokenConsumer& consumer);
+bool StreamKeyword(TokenConsumer& consumer);
 
 // A number at the cursor onto `stack`: an optional sign, digits, an optional fraction. An
 // integer beyond the 32-bit range is pushed as an out-of-range integer; a real keeps its

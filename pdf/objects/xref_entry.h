@@ -10,6 +10,9 @@ enum class XRefEntryKind : uint32_t {
   kFree = 1,        // listed as free: the object is null
   kInUse = 2,       // stored at a file offset
   kCompressed = 3,  // stored inside an object stream
+  // Kept in a section's entry blocks only: a table line without the shape of an entry.
+  // Looking the number up is runtime code 2; the lines around it read as usual.
+  kUnreadable = 4,
 };
 
 struct XRefEntry {

@@ -17,10 +17,11 @@ XRefSection::XRefSection(PdfDocument& document, uint64_t offset)
       subsections_(document.Context()),
       blocks_(document.Context()) {}
 
-void XRefSection::AddSubsection(int64_t first, int64_t count, uint64_t entries_offset) {
+void XRefSection::AddSubsection(int64_t first, int64_t count, uint64_t entries_offset,
+                                uint64_t entry_bytes) {
   if (first < 0 || count < 0 || count > INT32_MAX - first) ThrowRuntimeError(Context(), kMalformed);
   const XRefSubsection subsection{static_cast<int32_t>(first), static_cast<int32_t>(count),
-                                  entries_offset};
+                                  entries_offset, entry_bytes};
   if (!subsections_.IsEmpty()) {
     const XRefSubsection& last = subsections_.Back();
     if (subsection.first < int64_t{last.first} + last.count) ascending_ = false;
@@ -91,7 +92,7 @@ XRefEntry XRefSection::GetEntry(int32_t number) {
   const uint64_t remaining = static_cast<uint64_t>(subsection->count) - block_start;
   const size_t n = remaining < kBlockEntries ? static_cast<size_t>(remaining) : kBlockEntries;
   // At most 2^31 entries of at most 24 bytes each: the product fits easily in 64 bits.
-  const uint64_t block_offset = subsection->entries_offset + EntrySize() * block_start;
+  const uint64_t block_offset = subsection->entries_offset + subsection->entry_bytes * block_start;
   EngineContext& ctx = Context();
   CountedHandle<XRefEntryBlock> block =
       blocks_.FindOrLoad(static_cast<int64_t>(block_offset), [&] {
@@ -99,12 +100,14 @@ XRefEntry XRefSection::GetEntry(int32_t number) {
         // object listed in this very block.
         LoadTracker::Mark mark(document_.Loads(), LoadKind::kEntryBlock, offset_, block_offset);
         CountedHandle<XRefEntryBlock> fresh = MakeCounted<XRefEntryBlock>(ctx, ctx, n);
-        ReadEntries(block_offset, fresh->Data(), n);
+        ReadEntries(block_offset, subsection->entry_bytes, fresh->Data(), n);
         return CacheLoad<XRefEntryBlock>{fresh, fresh ? fresh->MemorySize() : 0};
       });
   const size_t slot = static_cast<size_t>(index - block_start);
   if (slot >= block->Count()) ThrowRuntimeError(ctx, kMalformed);
-  return (*block)[slot];
+  const XRefEntry& entry = (*block)[slot];
+  if (entry.kind == XRefEntryKind::kUnreadable) ThrowRuntimeError(ctx, kMalformed);
+  return entry;
 }
 
 CountedHandle<XRefSection> LoadXRefSection(PdfDocument& document, uint64_t offset) {

@@ -16,11 +16,13 @@ namespace scryva {
 class PdfDocument;
 
 // A run of consecutive object numbers and where its entries lie: a file offset for a table,
-// an offset into the decoded stream data for a stream.
+// an offset into the decoded stream data for a stream; and the bytes from one entry to the
+// next (a stream's entry width; a table's line length, which its first line shows).
 struct XRefSubsection {
   int32_t first = 0;
   int32_t count = 0;
   uint64_t entries_offset = 0;
+  uint64_t entry_bytes = 0;
 };
 
 // Up to kBlockEntries consecutive entries of one subsection, read together and cached.
@@ -69,14 +71,13 @@ class XRefSection : public CountedObject {
  protected:
   XRefSection(PdfDocument& document, uint64_t offset);
 
-  // Fills `out` with the n entries that start at `offset` (where depends on the form).
-  virtual void ReadEntries(uint64_t offset, XRefEntry* out, size_t n) = 0;
-  // The bytes one entry takes in the entry data.
-  virtual uint64_t EntrySize() const = 0;
+  // Fills `out` with the n entries that start at `offset` (where depends on the form), one
+  // every `entry_bytes` bytes.
+  virtual void ReadEntries(uint64_t offset, uint64_t entry_bytes, XRefEntry* out, size_t n) = 0;
 
   // Appends a subsection; runtime code 2 for a negative first or count, or for numbers
   // that would pass the 32-bit range.
-  void AddSubsection(int64_t first, int64_t count, uint64_t entries_offset);
+  void AddSubsection(int64_t first, int64_t count, uint64_t entries_offset, uint64_t entry_bytes);
   // Takes the trailer and reads its Prev (an integer when present, runtime code 2 otherwise).
   void TakeTrailer(CountedHandle<LoadedObject> trailer);
   // Reads the trailer's XRefStm (an integer when present, runtime code 2 otherwise).

@@ -51,15 +51,16 @@ XRefStreamSection::XRefStreamSection(PdfDocument& document, uint64_t offset,
       if (cursor.AtEnd()) ThrowRuntimeError(ctx, kMalformed);
       const int32_t entries = PdfValueToInt(ctx, cursor.Get().Value());
       ++cursor;
-      AddSubsection(first, entries, running);
+      AddSubsection(first, entries, running, entry_width_);
       running += static_cast<uint64_t>(entries) * entry_width_;
     }
   } else {
-    AddSubsection(0, dictionary.GetInt("Size"), 0);
+    AddSubsection(0, dictionary.GetInt("Size"), 0, entry_width_);
   }
 }
 
-void XRefStreamSection::ReadEntries(uint64_t offset, XRefEntry* out, size_t n) {
+void XRefStreamSection::ReadEntries(uint64_t offset, uint64_t /*entry_bytes*/, XRefEntry* out,
+                                    size_t n) {
   EngineContext& ctx = Context();
   if (offset >= known_data_length_ || n > (known_data_length_ - offset) / entry_width_) {
     ThrowRuntimeError(ctx, kMalformed);

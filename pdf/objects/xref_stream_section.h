@@ -24,8 +24,7 @@ class XRefStreamSection final : public XRefSection {
   static constexpr int32_t kMaxFieldWidth = 8;
 
  protected:
-  void ReadEntries(uint64_t offset, XRefEntry* out, size_t n) override;
-  uint64_t EntrySize() const override { return entry_width_; }
+  void ReadEntries(uint64_t offset, uint64_t entry_bytes, XRefEntry* out, size_t n) override;
 
  private:
   uint8_t widths_[3] = {0, 0, 0};

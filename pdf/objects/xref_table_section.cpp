@@ -5,6 +5,7 @@
 #include "pdf/objects/indirect_object_reader.h"
 #include "pdf/objects/integer_token.h"
 #include "pdf/objects/pdf_document.h"
+#include "pdf/objects/xref_table_entry.h"
 #include "runtime/engine_error.h"
 
 namespace scryva {
@@ -37,10 +38,16 @@ XRefTableSection::XRefTableSection(PdfDocument& document, uint64_t offset,
     if (!AtDigit(stream)) ThrowRuntimeError(ctx, kMalformed);
     const int32_t count = ReadIntegerToken(stream);
     SkipWhiteBytes(stream);
-    AddSubsection(first, count, stream.Position());
+    // The first line shows how long the lines of this subsection are.
+    uint64_t entry_bytes = kTableEntryBytes;
+    if (count > 0) {
+      const ByteSpan line = stream.Peek(kMaxTableEntryBytes);
+      entry_bytes = MeasureTableEntryStride(line.data, line.size);
+    }
+    AddSubsection(first, count, stream.Position(), entry_bytes);
     // The lines are not read now; only their number is trusted to find what follows. A
     // count that runs past the end of the file leaves no "trailer" to find: code 2 below.
-    stream.Advance(kEntryBytes * static_cast<uint64_t>(count));
+    stream.Advance(entry_bytes * static_cast<uint64_t>(count));
     SkipWhiteBytes(stream);
   }
   stream.ExpectKeyword("trailer");
@@ -49,26 +56,17 @@ XRefTableSection::XRefTableSection(PdfDocument& document, uint64_t offset,
   ReadHiddenStream();
 }
 
-void XRefTableSection::ReadEntries(uint64_t offset, XRefEntry* out, size_t n) {
-  EngineContext& ctx = Context();
+void XRefTableSection::ReadEntries(uint64_t offset, uint64_t entry_bytes, XRefEntry* out,
+                                   size_t n) {
   DataSourceStream stream(Document().Source(), offset);
   for (size_t i = 0; i < n; ++i) {
     XRefEntry& entry = out[i];
-    SkipWhiteBytes(stream);
-    const uint64_t stated = ReadOffsetToken(stream);
-    SkipWhiteBytes(stream);
-    entry.generation = ReadIntegerToken(stream);
-    SkipWhiteBytes(stream);
-    const uint8_t type = stream.ReadByte();
-    if (type == 'n') {
-      entry.kind = XRefEntryKind::kInUse;
-      // Both terms are below 2^63.
-      entry.offset = stated + static_cast<uint64_t>(HeaderOffset());
-    } else if (type == 'f') {
-      entry.kind = XRefEntryKind::kFree;
-    } else {
-      ThrowRuntimeError(ctx, kMalformed);
+    entry = XRefEntry{};
+    const ByteSpan line = stream.Peek(static_cast<size_t>(entry_bytes));
+    if (!ParseTableEntry(line.data, line.size, entry_bytes, HeaderOffset(), entry)) {
+      entry.kind = XRefEntryKind::kUnreadable;
     }
+    stream.Advance(entry_bytes);
   }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// A classic cross-reference table: "xref", subsections of 20-byte lines, "trailer".
+// A classic cross-reference table: "xref", subsections of entry lines, "trailer".
 
 #include <cstdint>
 
@@ -17,11 +17,10 @@ class XRefTableSection final : public XRefSection {
 
   size_t MemorySize() const override { return sizeof(*this) + CommonMemorySize(); }
 
-  static constexpr uint64_t kEntryBytes = 20;
-
  protected:
-  void ReadEntries(uint64_t offset, XRefEntry* out, size_t n) override;
-  uint64_t EntrySize() const override { return kEntryBytes; }
+  // Reads each line at its place, `entry_bytes` after the one before; a line without the
+  // entry's shape reads as unreadable (its lookup fails, the others do not).
+  void ReadEntries(uint64_t offset, uint64_t entry_bytes, XRefEntry* out, size_t n) override;
 };
 
 }  // namespace scryva

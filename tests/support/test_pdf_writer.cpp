@@ -97,12 +97,12 @@ void TestPdfWriter::EndSection() {
     for (; it != run_end; ++it) {
       char line[32];
       if (it->second.free) {
-        std::snprintf(line, sizeof line, "%010d %05d f \n", 0, it->second.generation);
+        std::snprintf(line, sizeof line, "%010d %05d f", 0, it->second.generation);
       } else {
-        std::snprintf(line, sizeof line, "%010llu %05d n \n",
+        std::snprintf(line, sizeof line, "%010llu %05d n",
                       static_cast<unsigned long long>(offsets_[it->first]), it->second.generation);
       }
-      out_ += line;
+      out_ += line + xref_line_end_;
     }
   }
   out_ += "trailer\n<< /Size " + std::to_string(max_number_ + 1) + " " + trailer_;

@@ -32,6 +32,10 @@ class TestPdfWriter {
   // given MediaBox, each with an empty content stream. Returns the page object numbers.
   std::vector<int> AddSimpleDocument(int page_count, const std::string& media_box = "[0 0 612 792]");
 
+  // What ends each line of the cross-reference tables after "oooooooooo ggggg n": " \n" (the
+  // default) or "\r\n" make the prescribed 20-byte lines; some writers use "\n" or " \r\n".
+  void SetXRefLineEnd(std::string line_end) { xref_line_end_ = std::move(line_end); }
+
   // Entries of the trailer besides /Size and /Prev, e.g. "/Root 1 0 R".
   void SetTrailer(std::string entries) { trailer_ = std::move(entries); }
 
@@ -61,6 +65,7 @@ class TestPdfWriter {
   std::map<int, Entry> pending_;
   std::map<int, uint64_t> offsets_;
   std::string trailer_;
+  std::string xref_line_end_ = " \n";
   std::optional<uint64_t> previous_xref_;
   int max_number_ = 0;
 };

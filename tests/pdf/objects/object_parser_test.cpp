@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"[1 [2 [3]] (x)]", "[1 [2 [3]] <78>]"},
         TokenCase{"[true false null]", "[true false null]"},
         TokenCase{"[1 0 R 2 0 R]", "[1 0 R 2 0 R]"}, TokenCase{"[1 >> 2]", "[1 2]"},
-        TokenCase{"[1 2 obj 3]", "[3]"}, TokenCase{"[1 obj]", kError2}, TokenCase{"[endobj 4]", "[4]"},
+        TokenCase{"[1 2 obj 3]", "[3]"}, TokenCase{"[1 obj]", kError2}, TokenCase{"[endobj 4]", "[]"},
         TokenCase{"[1 2", kError2}, TokenCase{"[1 2 )]", kError2}, TokenCase{"[foo]", kError2},
         TokenCase{"[1 ID]", kError2},
         // Dictionaries.
@@ -130,6 +130,19 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"<<>>\r\nstream\r\n", "<<>> stream@14"},
         TokenCase{"<<>>stream X", kError2}, TokenCase{"<<>>stream", kError2},
         TokenCase{"<<>>strea", "<<>>"},
+        // Containers left open at endobj, or a stream's dictionary left open at stream, close
+        // there; no other keyword or delimiter closes them, and a stream needs a dictionary.
+        TokenCase{"<< /A 1 endobj", "<</A 1>>"}, TokenCase{"<</A [1 [2 endobj", "<</A [1 [2]]>>"},
+        TokenCase{"[1 <</B 2 endobj 3]", "[1 <</B 2>>]"},
+        TokenCase{"<< /Length 4 stream\nDATA", "<</Length 4>> stream@20"},
+        TokenCase{"<< /A [1 stream\r\nDATA", "<</A [1]>> stream@17"},
+        TokenCase{"<< /A << /B 1 >> stream\nX", "<</A <</B 1>>>> stream@24"},
+        TokenCase{"<< /A 1 >> stream\nX", "<</A 1>> stream@18"},
+        TokenCase{"[1 stream\nX", kError2}, TokenCase{"[<</A 1 stream\nX", kError2},
+        TokenCase{"<< /A 1 stream X", kError2}, TokenCase{"<< /A 1 endobjx", kError2},
+        TokenCase{"<< /A 1 endstream", kError2}, TokenCase{"<< /A 1 trailer", kError2},
+        TokenCase{"<< /A 1 startxref", kError2}, TokenCase{"<< /A 1 ] endobj", kError2},
+        TokenCase{"<< /A 1 ) endobj", kError2}, TokenCase{"<< /A (x endobj", kError2},
         // One value only: what follows is not read, except the rest of a reference.
         TokenCase{"/A 1", "/A"}, TokenCase{"12 0 R", "12 0 R"}, TokenCase{"12 \n 0\tR/", "12 0 R"},
         TokenCase{"-3 0 R endobj", "-3 0 R"}, TokenCase{"12 0 Rx", "12"}, TokenCase{"12 0", "12"},

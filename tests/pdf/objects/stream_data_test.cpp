@@ -101,6 +101,18 @@ TEST_F(StreamDataTest, FiltersApplyInListOrderWithTheirOwnParameters) {
       {"Predictor 1 builds none", "<< /Filter /FlateDecode /DecodeParms << /Predictor 1 /Columns 5 >> >>",
        testing::DeflateText(rows), rows},
       {"an empty list", "<< /Filter [] >>", "as is", "as is"},
+      // A lone filter's parameters in a list of one, and a list of one filter with bare
+      // parameters: read as that filter's; null stands for the defaults.
+      {"a lone filter, its parameters listed",
+       "<< /Filter /FlateDecode /DecodeParms [<< /Predictor 12 /Columns 5 >>] >>",
+       testing::DeflateText(testing::PngUpRows(rows, 5)), rows},
+      {"a lone filter, [null]", "<< /Filter /FlateDecode /DecodeParms [null] >>",
+       testing::DeflateText(plain), plain},
+      {"a list of one, bare parameters",
+       "<< /Filter [/FlateDecode] /DecodeParms << /Predictor 12 /Columns 5 >> >>",
+       testing::DeflateText(testing::PngUpRows(rows, 5)), rows},
+      {"a list of one, [null]", "<< /Filter [/FlateDecode] /DecodeParms [null] >>",
+       testing::DeflateText(plain), plain},
       {"Length beyond the file ends with the file", "<< /Length 1000000 >>", "tail", ""},
   };
   for (const Case& c : cases) {
@@ -170,7 +182,11 @@ TEST_F(StreamDataTest, MalformedFilterListsAreCode2AndUnknownFiltersCode5) {
       {"<< /Filter [/FlateDecode 7] >>", kMalformed},
       {"<< /Filter [/ASCIIHexDecode null] >>", kMalformed},
       {"<< /Filter [/FlateDecode] /DecodeParms [null null] >>", kMalformed},
-      {"<< /Filter [/FlateDecode] /DecodeParms << /Predictor 1 >> >>", kMalformed},
+      {"<< /Filter [/FlateDecode /ASCIIHexDecode] /DecodeParms << /Predictor 1 >> >>",
+       kMalformed},
+      {"<< /Filter /FlateDecode /DecodeParms [<< /Predictor 1 >> null] >>", kMalformed},
+      {"<< /Filter /FlateDecode /DecodeParms [] >>", kMalformed},
+      {"<< /Filter /FlateDecode /DecodeParms [/Predictor] >>", kMalformed},
       {"<< /Filter /FlateDecode /DecodeParms << /Predictor /Up >> >>", kMalformed},
       {"<< /Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 0 >> >>", kMalformed},
       {"<< /Filter /LZWDecode /DecodeParms << /EarlyChange true >> >>", kMalformed},

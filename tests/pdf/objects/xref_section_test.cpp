@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "pdf/objects/stream_data.h"
 #include "tests/pdf/objects/document_test_support.h"
+#include "tests/pdf/objects/stream_encoders.h"
 #include "tests/support/test_pdf_writer.h"
 
 namespace scryva {
 namespace {
 
 using testing::DescribeObject;
+using testing::Outcome;
 using testing::RawPdf;
 using testing::StreamEntry;
 using testing::TestPdfWriter;
@@ -31,6 +34,8 @@ std::string DescribeEntry(const XRefEntry& entry) {
       return "n " + std::to_string(entry.generation) + " @" + std::to_string(entry.offset);
     case XRefEntryKind::kCompressed:
       return "c " + std::to_string(entry.stream_number) + " #" + std::to_string(entry.index);
+    case XRefEntryKind::kUnreadable:
+      return "unreadable";  // never answered: the lookup fails instead
   }
   return "?";
 }
@@ -110,8 +115,6 @@ TEST(XRefTableSectionTest, MalformedTables) {
       {"first beyond 32 bits", "xref\n99999999999 1\n" + entry + "trailer\n<< >>\n", "error 2"},
       {"count past the end of the file", "xref\n1 1000000\n" + entry + "trailer\n<< >>\n",
        "error 2"},
-      {"19-byte lines", "xref\n1 2\n0000000015 00000 n\n0000000015 00000 n\ntrailer\n<< >>\n",
-       "error 2"},
       {"no trailer", "xref\n1 1\n" + entry + "<< >>\n", "error 2"},
       {"trailer not a dictionary", "xref\n1 1\n" + entry + "trailer\n(text)\n", "error 2"},
       {"type letter", "xref\n1 1\n0000000015 00000 x \ntrailer\n<< >>\n", "error 2"},
@@ -122,6 +125,76 @@ TEST(XRefTableSectionTest, MalformedTables) {
     EXPECT_EQ(WithDocument(engine.Context(), FileWithSection(c.section),
                            [](PdfDocument& document) { return Entries(document, {1}); }),
               c.expected)
+        << c.name;
+  }
+}
+
+// Writers end the lines with one, two or three bytes; the first line of each subsection
+// shows its line length, and every line is read at its place.
+TEST(XRefTableSectionTest, LineLengthComesFromTheFirstLineOfEachSubsection) {
+  testing::TestEngine engine;
+  const char* line_ends[] = {" \n", "\r\n", " \r", "  ", "\n", "\r", " ", " \r\n", "  \n"};
+  for (const char* first_end : line_ends) {
+    for (const char* second_end : {"\n", " \r\n"}) {
+      // Objects 1..300 in one subsection (three blocks) and 400..401 in another, each entry
+      // stating 1000 + its number.
+      auto line = [](int n, const char* end) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%010d %05d n%s", 1000 + n, 0, end);
+        return std::string(text);
+      };
+      std::string table = "xref\n1 300\n";
+      for (int n = 1; n <= 300; ++n) table += line(n, first_end);
+      table += "400 2\n" + line(400, second_end) + line(401, second_end);
+      table += "trailer\n<< /Size 402 >>\n";
+      SCOPED_TRACE(::testing::PrintToString(std::string(first_end)) + " then " +
+                   ::testing::PrintToString(std::string(second_end)));
+      EXPECT_EQ(WithDocument(engine.Context(), FileWithSection(table),
+                             [](PdfDocument& document) {
+                               return Entries(document, {1, 2, 128, 129, 257, 300, 301, 400, 401});
+                             }),
+                "n 0 @1001, n 0 @1002, n 0 @1128, n 0 @1129, n 0 @1257, n 0 @1300, -, "
+                "n 0 @1400, n 0 @1401");
+    }
+  }
+}
+
+// A line without an entry's shape at its place makes its own object unreadable (runtime
+// code 2); the lines around it still read, and no line is read from a neighbour's bytes.
+TEST(XRefTableSectionTest, MisfitLinesFailOnlyTheirOwnObject) {
+  testing::TestEngine engine;
+  struct Case {
+    const char* name;
+    std::string line2;  // object 2's line in a table of 21-byte lines
+    std::string expected;
+  } cases[] = {
+      {"fits", "0000000015 00000 n \r\n", "n 0 @15"},
+      {"type letter", "0000000015 00000 x \r\n", "error 2"},
+      {"letter in the offset", "00000000x5 00000 n \r\n", "error 2"},
+      {"no generation", "0000000000000015 n \r\n", "error 2"},
+      {"starts with white space", " 000000015 00000 n \r\n", "error 2"},
+      {"text after the letter", "0000000015 00000 nn\r\n", "error 2"},
+      {"generation past 32 bits", "1 99999999999999 n \r\n", "error 2"},
+      {"short offset, same length", "15 0000000000000 n \r\n", "n 0 @15"},
+      // One byte short: the next line's first digit falls inside this line's place.
+      {"a 20-byte line among 21-byte ones", "0000000015 00000 n\r\n", "error 2"},
+  };
+  for (const Case& c : cases) {
+    std::string table = "xref\n1 4\n";
+    table += "0000000011 00000 n \r\n" + c.line2 + "0000000013 00000 n \r\n";
+    table += "0000000014 00000 n \r\n\r\ntrailer\n<< >>\n";
+    const std::string expected_others = c.line2.size() == 21 ? "n 0 @13, n 0 @14" : "error 2";
+    EXPECT_EQ(WithDocument(engine.Context(), FileWithSection(table),
+                           [](PdfDocument& document) {
+                             std::string text = Entries(document, {1}) + " | ";
+                             text += Outcome(document.Context(),
+                                             [&] { return Entries(document, {2}); });
+                             text += " | " + Outcome(document.Context(), [&] {
+                               return Entries(document, {3, 4});
+                             });
+                             return text;
+                           }),
+              "n 0 @11 | " + c.expected + " | " + expected_others)
         << c.name;
   }
 }
@@ -194,6 +267,64 @@ TEST(XRefStreamSectionTest, EntryTypesAndFieldWidths) {
     EXPECT_EQ(WithDocument(engine.Context(), bytes,
                            [](PdfDocument& document) { return Entries(document, {0, 1, 2}); }),
               c.expected)
+        << c.name;
+  }
+}
+
+// A cross-reference stream lists itself as an object in use: its number resolves to the
+// stream like any object's, and its data decodes to the entries.
+TEST(XRefStreamSectionTest, TheStreamsOwnNumberResolvesToTheStream) {
+  testing::TestEngine engine;
+  struct Case {
+    const char* name;
+    std::string subsections;  // Index (or none: Size alone), each listing object 9 in use
+    bool flate;
+  } cases[] = {
+      {"Index with itself", "/Index [0 3 9 1]", false},
+      {"one subsection through itself", "/Index [0 10]", false},
+      {"Size through itself", "", false},
+      {"Flate with a predictor", "/Index [0 3 9 1]", true},
+  };
+  for (const Case& c : cases) {
+    std::vector<StreamEntry> entries = {{0, 0, 255}};
+    RawPdf pdf;
+    entries.push_back({1, pdf.Object(1, "<< /Type /Catalog >>"), 0});
+    entries.push_back({1, pdf.Object(2, "(two)"), 0});
+    if (c.subsections != "/Index [0 3 9 1]") {
+      for (int n = 3; n < 9; ++n) entries.push_back({0, 0, 0});
+    }
+    const uint64_t self = pdf.Here();
+    entries.push_back({1, self, 0});
+    std::string data = XRefStreamData({1, 2, 1}, entries);
+    const std::string entry_bytes = data;
+    std::string filter;
+    std::string filter_described;
+    if (c.flate) {
+      data = testing::DeflateText(testing::PngUpRows(data, 4));
+      filter = " /Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 4 >>";
+      filter_described = " /Filter /FlateDecode /DecodeParms <</Predictor 12 /Columns 4>>";
+    }
+    const std::string length = std::to_string(data.size());
+    const uint64_t data_at = pdf.Raw("9 0 obj\n<< /Type /XRef /W [1 2 1] /Size 10 " +
+                                     c.subsections + filter + " /Root 1 0 R /Length " + length +
+                                     " >>\nstream\n") + (pdf.Here() - self);
+    pdf.Raw(data + "\nendstream\nendobj\n");
+    pdf.StartXRef(self);
+    const std::string dictionary = "<</Type /XRef /W [1 2 1] /Size 10" +
+                                   (c.subsections.empty() ? "" : " " + c.subsections) +
+                                   filter_described + " /Root 1 0 R /Length " + length +
+                                   ">> stream@" + std::to_string(data_at);
+    EXPECT_EQ(WithDocument(engine.Context(), pdf.Bytes(),
+                           [&](PdfDocument& document) {
+                             const PdfObject stream = document.GetObject(PdfReference{9, 0});
+                             const ByteBuffer decoded = ReadWholeStream(stream, entry_bytes.size());
+                             const std::string text(reinterpret_cast<const char*>(decoded.Data()),
+                                                    entry_bytes.size());
+                             return DescribeObject(document, 9) +
+                                    (text == entry_bytes ? " same data" : " other data") + " | " +
+                                    DescribeObject(document, 2);
+                           }),
+              dictionary + " same data | <74776f>")
         << c.name;
   }
 }
