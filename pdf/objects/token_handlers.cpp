@@ -106,6 +106,7 @@ bool PushNullToken(TokenConsumer& consumer) {
   return consumer.ContinueFlag();
 }
 
+bool IgnoreKeyword(TokenConsumer& /*consumer*/) { return true; }
 
 bool SkipByteAfterKeyword(TokenConsumer& consumer) {
   consumer.Stream().Advance(1);

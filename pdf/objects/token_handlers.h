@@ -33,6 +33,8 @@ bool PushReferenceFromOperands(TokenConsumer& consumer);
 bool PushTrueToken(TokenConsumer& consumer);
 bool PushFalseToken(TokenConsumer& consumer);
 bool PushNullToken(TokenConsumer& consumer);
+// A keyword that is consumed with no effect (in content: endobj, d0, d1).
+bool IgnoreKeyword(TokenConsumer& consumer);
 // The keyword trailer: the byte after it is skipped too.
 bool SkipByteAfterKeyword(TokenConsumer& consumer);
 
