@@ -1,0 +1,79 @@
+#pragma once
+// An ICC profile (header versions 2 to 4) read into a colour space.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "colour/icc/icc_curve.h"
+#include "colour/icc/icc_lut_tag.h"
+#include "colour/icc/icc_xyz.h"
+#include "pdf/io/data_source.h"
+#include "runtime/counted_handle.h"
+#include "runtime/fixed.h"
+
+namespace scryva {
+
+// The six lookup-table slots, in tag order.
+enum IccLutSlot : int32_t {
+  kIccA2B0 = 0,
+  kIccA2B1 = 1,
+  kIccA2B2 = 2,
+  kIccB2A0 = 3,
+  kIccB2A1 = 4,
+  kIccB2A2 = 5,
+  kIccLutSlotCount = 6,
+};
+
+enum IccCurveSlot : int32_t { kIccRedTrc = 0, kIccGreenTrc = 1, kIccBlueTrc = 2, kIccGrayTrc = 3 };
+
+// The header fields the module uses and the tags that describe the mappings between the
+// data colour space and the connection space. Every handle is empty when the profile lacks
+// the tag. Built once by ParseIccProfile (or filled directly by the profiles the module makes
+// itself) and not changed afterwards.
+class IccProfileColorSpace : public CountedObject {
+ public:
+  explicit IccProfileColorSpace(EngineContext& ctx) : ctx_(ctx) {}
+
+  EngineContext& Context() const { return ctx_; }
+  int32_t ComponentCount() const { return component_count; }
+  // True for 'CMYK' and 'CMY ' data.
+  bool IsSubtractive() const;
+  // The record, its tags (each counted once, also when two slots share one) and, while the
+  // profile holds it, the data source.
+  size_t MemorySize() const;
+
+  int32_t component_count = 0;
+  uint32_t version = 0;  // header bytes 8-11; the major version in the top byte
+  uint32_t device_class = 0;
+  uint32_t color_space = 0;
+  uint32_t pcs = 0;
+  Fixed illuminant[3] = {};  // X, Y, Z
+  IccXyzHandle media_white;
+  IccLutTagHandle luts[kIccLutSlotCount];
+  IccXyzHandle colorants[3];  // rXYZ, gXYZ, bXYZ
+  IccCurveHandle curves[4];   // rTRC, gTRC, bTRC, kTRC
+  // Kept only while deferred tables may still read from it.
+  DataSourceHandle source;
+
+ private:
+  EngineContext& ctx_;
+};
+
+using IccProfileHandle = CountedHandle<IccProfileColorSpace>;
+
+// The most tags a profile may list.
+inline constexpr uint32_t kMaxIccTags = 4096;
+
+// Reads a profile from its first byte. Runtime code 2: size below 128, no 'acsp', a tag
+// count of 0 or above 4096, a duplicate tag, the errors of the tag readers, two tone-curve
+// shapes that damaged profiles carry, short data; code 5: a data colour space the module
+// cannot run. Large grids stay in the source until used; the profile then keeps a
+// reference to it.
+IccProfileHandle ParseIccProfile(EngineContext& ctx, const DataSourceHandle& source);
+
+// Whether the profile can serve as the destination of a transform: a monitor, printer,
+// scanner or colour-space profile with a B2A table, or with an RGB matrix/TRC model into XYZ,
+// or a gray profile with a gray curve.
+bool IsOutputCapable(const IccProfileColorSpace& profile);
+
+}  // namespace scryva
