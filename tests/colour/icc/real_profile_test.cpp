@@ -1,0 +1,176 @@
+// Real profiles (the Debian profile packages and the ICCBased streams of the corpus) parse,
+// and what they say agrees with the reference colour engine.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "colour/icc/clut_stage.h"
+#include "colour/icc/curve_stages.h"
+#include "colour/icc/icc_profile.h"
+#include "tests/colour/icc/icc_fixture.h"
+#include "tests/support/engine_scope.h"
+#include "tests/support/external_tools.h"
+#include "tests/support/test_engine.h"
+
+#if SCRYVA_HAVE_LCMS2
+#include <lcms2.h>
+#endif
+
+namespace scryva {
+namespace {
+
+const char kProfileDirectory[] = "/usr/share/color/icc";
+
+std::vector<std::string> InstalledProfiles() {
+  std::vector<std::string> paths;
+  std::error_code error;
+  if (!std::filesystem::is_directory(kProfileDirectory, error)) return paths;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kProfileDirectory, error)) {
+    if (!entry.is_regular_file()) continue;
+    std::string extension = entry.path().extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+    if (extension == ".icc" || extension == ".icm") paths.push_back(entry.path().string());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  const std::string text = testing::ReadFileBytes(path);
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// Loads every table of every lookup tag and makes a stage of every grid: what a transform
+// build would do with them.
+void LoadEveryTable(EngineContext& ctx, IccProfileColorSpace& profile) {
+  for (const IccLutTagHandle& lut : profile.luts) {
+    if (!lut) continue;
+    if (lut->IsLegacy()) {
+      auto& legacy = static_cast<IccLutTransform&>(*lut);
+      for (SharedTableHandle& table : legacy.input_tables) table->Samples();
+      for (SharedTableHandle& table : legacy.output_tables) table->Samples();
+      const int32_t grid[4] = {legacy.grid_points, legacy.grid_points, legacy.grid_points, legacy.grid_points};
+      MakeClutStage(ctx, legacy.clut, lut->inputs, lut->outputs, grid, profile.color_space, profile.pcs);
+    } else {
+      auto& ab = static_cast<IccLutAB&>(*lut);
+      if (ab.clut) MakeClutStage(ctx, ab.clut, lut->inputs, lut->outputs, ab.grid_points.Data(), profile.color_space, profile.pcs);
+    }
+  }
+}
+
+#if SCRYVA_HAVE_LCMS2
+void ExpectXyz(const IccXyzHandle& ours, cmsHPROFILE reference, cmsTagSignature tag, const std::string& name) {
+  const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(reference, tag));
+  ASSERT_EQ(static_cast<bool>(ours), xyz != nullptr) << name;
+  if (xyz == nullptr) return;
+  // Within one 16.16 unit (the reference keeps the stored value as a double).
+  EXPECT_NEAR(ours->x / 65536.0, xyz->X, 1.5 / 65536) << name;
+  EXPECT_NEAR(ours->y / 65536.0, xyz->Y, 1.5 / 65536) << name;
+  EXPECT_NEAR(ours->z / 65536.0, xyz->Z, 1.5 / 65536) << name;
+}
+
+void ExpectCurve(EngineContext& ctx, const IccCurveHandle& ours, cmsHPROFILE reference, cmsTagSignature tag,
+                 const std::string& name) {
+  const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(reference, tag));
+  ASSERT_EQ(static_cast<bool>(ours), curve != nullptr) << name;
+  if (curve == nullptr) return;
+  const IccStageHandle stage = MakeCurveStage(ctx, true, *ours, 0);
+  double worst = 0;
+  for (int k = 0; k <= 1000; ++k) {
+    Fixed values[4] = {static_cast<Fixed>(k * 65536 / 1000), 0, 0, 0};
+    stage->Apply(values);
+    const double expected = cmsEvalToneCurveFloat(curve, static_cast<cmsFloat32Number>(k / 1000.0));
+    worst = std::max(worst, std::fabs(values[0] / 65536.0 - expected));
+  }
+  EXPECT_LE(worst, 1e-3) << name;
+}
+#endif
+
+// Installed profiles that are refused, and why: two named-colour profiles whose B2A0 table
+// maps three channels to one without a grid, which no transform can run.
+const std::map<std::string, int> kExpectedRefusals = {{"Crayons.icc", kMalformed}, {"x11-colors.icc", kMalformed}};
+
+TEST(RealProfileTest, InstalledProfilesParseAndAgreeWithTheReference) {
+  const std::vector<std::string> paths = InstalledProfiles();
+  if (paths.empty()) GTEST_SKIP() << "no profiles installed";
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  int parsed = 0;
+  std::map<std::string, int> refused;
+  for (const std::string& path : paths) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    const testing::ProfileBytes bytes(ctx, ReadBytes(path));
+    IccProfileHandle profile;
+    auto error = testing::CaptureError(ctx, [&] {
+      profile = bytes.Parse(ctx);
+      LoadEveryTable(ctx, *profile);
+    });
+    if (error) {
+      refused[name] = error->code;
+      continue;
+    }
+    ++parsed;
+#if SCRYVA_HAVE_LCMS2
+    const std::vector<uint8_t> data = ReadBytes(path);
+    cmsHPROFILE reference = cmsOpenProfileFromMem(data.data(), static_cast<cmsUInt32Number>(data.size()));
+    ASSERT_NE(reference, nullptr) << name;
+    EXPECT_EQ(profile->device_class, static_cast<uint32_t>(cmsGetDeviceClass(reference))) << name;
+    EXPECT_EQ(profile->color_space, static_cast<uint32_t>(cmsGetColorSpace(reference))) << name;
+    EXPECT_EQ(profile->pcs, static_cast<uint32_t>(cmsGetPCS(reference))) << name;
+    EXPECT_EQ(profile->version >> 24, cmsGetEncodedICCversion(reference) >> 24) << name;
+    ExpectXyz(profile->media_white, reference, cmsSigMediaWhitePointTag, name);
+    ExpectXyz(profile->colorants[0], reference, cmsSigRedColorantTag, name);
+    ExpectXyz(profile->colorants[1], reference, cmsSigGreenColorantTag, name);
+    ExpectXyz(profile->colorants[2], reference, cmsSigBlueColorantTag, name);
+    testing::RunInEngine(ctx, [&] {
+      ExpectCurve(ctx, profile->curves[kIccRedTrc], reference, cmsSigRedTRCTag, name);
+      ExpectCurve(ctx, profile->curves[kIccGreenTrc], reference, cmsSigGreenTRCTag, name);
+      ExpectCurve(ctx, profile->curves[kIccBlueTrc], reference, cmsSigBlueTRCTag, name);
+      ExpectCurve(ctx, profile->curves[kIccGrayTrc], reference, cmsSigGrayTRCTag, name);
+    });
+    cmsCloseProfile(reference);
+#endif
+  }
+  std::string listing;
+  for (const auto& [name, code] : refused) listing += " " + name + ":" + std::to_string(code);
+  std::printf("installed profiles: %zu parsed: %d refused:%s\n", paths.size(), parsed, listing.c_str());
+  EXPECT_EQ(refused, kExpectedRefusals);
+}
+
+// Large grids cost no sample memory until a transform needs them.
+TEST(RealProfileTest, LabProfileGridsWaitUntilLoaded) {
+  const std::string path = std::string(kProfileDirectory) + "/ITULab.icc";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "ITULab.icc is not installed";
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  const testing::ProfileBytes bytes(ctx, ReadBytes(path));
+  testing::RunInEngine(ctx, [&] {
+    const IccProfileHandle profile = bytes.Parse(ctx);
+    uint64_t deferred_samples = 0;
+    std::vector<SharedTableHandle> grids;
+    for (const IccLutTagHandle& lut : profile->luts) {
+      if (!lut) continue;
+      const SharedTableHandle& grid = lut->IsLegacy() ? static_cast<IccLutTransform&>(*lut).clut
+                                                      : static_cast<IccLutAB&>(*lut).clut;
+      if (!grid || !grid->IsDeferred()) continue;
+      deferred_samples += grid->Count();
+      grids.push_back(grid);
+    }
+    ASSERT_GT(deferred_samples, 0u);
+    EXPECT_TRUE(profile->source);
+    const size_t before = profile->MemorySize();
+    EXPECT_LT(before, deferred_samples * sizeof(Fixed));
+    for (SharedTableHandle& grid : grids) grid->Samples();
+    grids.clear();
+    EXPECT_GE(profile->MemorySize(), before + deferred_samples * sizeof(Fixed));
+  });
+}
+
+}  // namespace
+}  // namespace scryva
