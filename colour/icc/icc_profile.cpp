@@ -7,12 +7,26 @@
 
 namespace scryva {
 
+void IccProfileColorSpace::SetDataColorSpace(uint32_t signature, int32_t component_count) {
+  color_space = signature;
+  SetComponentCount(component_count);
+}
+
 bool IccProfileColorSpace::IsSubtractive() const {
   return color_space == kIccCmyk || color_space == kIccCmy;
 }
 
+ColorConverter* IccProfileColorSpace::CreateSampleConverter(ColorSpace&, int32_t, int32_t, bool) {
+  ThrowRuntimeError(Context(), kUnsupported);
+}
+
+ColorConverter* IccProfileColorSpace::CreateValueConverter(ColorSpace&, int32_t, int32_t, bool) {
+  ThrowRuntimeError(Context(), kUnsupported);
+}
+
 size_t IccProfileColorSpace::MemorySize() const {
-  size_t bytes = sizeof(*this) + HandleMemorySize(media_white) - sizeof(media_white);
+  size_t bytes = ColorSpace::MemorySize() - sizeof(ColorSpace) + sizeof(*this) +
+                 HandleMemorySize(media_white) - sizeof(media_white);
   for (int32_t slot = 0; slot < kIccLutSlotCount; ++slot) {
     // A B2A slot that holds the A2B slot's table is charged once.
     if (slot >= kIccB2A0 && luts[slot].Get() == luts[slot - kIccB2A0].Get()) continue;
@@ -87,14 +101,14 @@ IccProfileHandle ParseIccProfile(EngineContext& ctx, const DataSourceHandle& sou
     reader.Skip(4);  // preferred CMM
     profile->version = reader.ReadU32();
     profile->device_class = reader.ReadU32();
-    profile->color_space = reader.ReadU32();
+    const uint32_t color_space = reader.ReadU32();
     profile->pcs = reader.ReadU32();
     reader.Skip(12);  // date and time
     if (reader.ReadU32() != IccSignature("acsp")) ThrowRuntimeError(ctx, kMalformed);
     reader.Skip(28);  // platform, flags, manufacturer, model, attributes, intent
     for (Fixed& component : profile->illuminant) component = reader.ReadFixed();
     reader.Skip(48);  // creator, profile ID, reserved
-    profile->component_count = IccComponentCount(ctx, profile->color_space);
+    profile->SetDataColorSpace(color_space, IccComponentCount(ctx, color_space));
 
     const uint32_t tag_count = reader.ReadU32();
     if (tag_count == 0 || tag_count > kMaxIccTags) ThrowRuntimeError(ctx, kMalformed);

@@ -8,6 +8,7 @@
 #include "colour/icc/icc_lut_tag.h"
 #include "colour/icc/icc_xyz.h"
 #include "pdf/io/data_source.h"
+#include "raster/color_space.h"
 #include "runtime/counted_handle.h"
 #include "runtime/fixed.h"
 
@@ -26,23 +27,36 @@ enum IccLutSlot : int32_t {
 
 enum IccCurveSlot : int32_t { kIccRedTrc = 0, kIccGreenTrc = 1, kIccBlueTrc = 2, kIccGrayTrc = 3 };
 
-// The header fields the module uses and the tags that describe the mappings between the
-// data colour space and the connection space. Every handle is empty when the profile lacks
-// the tag. Built once by ParseIccProfile (or filled directly by the profiles the module makes
-// itself) and not changed afterwards.
-class IccProfileColorSpace : public CountedObject {
+// A colour space over one ICC profile: every device, CIE-based and ICC-based space of the
+// engine is one. It holds the header fields the module uses and the tags that describe the
+// mappings between the data colour space and the connection space; every handle is empty
+// when the profile lacks the tag. Built once by ParseIccProfile (or filled directly by the
+// profiles the module makes itself) and not changed afterwards, apart from its cache entry.
+class IccProfileColorSpace : public ColorSpace {
  public:
-  explicit IccProfileColorSpace(EngineContext& ctx) : ctx_(ctx) {}
+  explicit IccProfileColorSpace(EngineContext& ctx) : ColorSpace(ctx) {}
 
-  EngineContext& Context() const { return ctx_; }
-  int32_t ComponentCount() const { return component_count; }
+  // The component count follows the data colour space.
+  void SetDataColorSpace(uint32_t signature, int32_t component_count);
+
+  // Only the same object: two profiles with equal bytes are still two spaces.
+  bool Equals(const ColorSpace& other) const override { return &other == this; }
   // True for 'CMYK' and 'CMY ' data.
-  bool IsSubtractive() const;
-  // The record, its tags (each counted once, also when two slots share one) and, while the
-  // profile holds it, the data source.
-  size_t MemorySize() const;
+  bool IsSubtractive() const override;
+  // Converters run transforms built between two profiles, which this module does not make
+  // yet: runtime code 5, as for any colour space the engine cannot use.
+  ColorConverter* CreateSampleConverter(ColorSpace& destination, int32_t intent,
+                                        int32_t cache_kind, bool split) override;
+  ColorConverter* CreateValueConverter(ColorSpace& destination, int32_t intent,
+                                       int32_t cache_kind, bool split) override;
+  // The record and its Range, its tags (each counted once, also when two slots share one)
+  // and, while the profile holds it, the data source.
+  size_t MemorySize() const override;
+  ColorSpace* AttachCacheEntry(CacheEntry* entry) override {
+    cache_entry = entry;
+    return this;
+  }
 
-  int32_t component_count = 0;
   uint32_t version = 0;  // header bytes 8-11; the major version in the top byte
   uint32_t device_class = 0;
   uint32_t color_space = 0;
@@ -54,9 +68,8 @@ class IccProfileColorSpace : public CountedObject {
   IccCurveHandle curves[4];   // rTRC, gTRC, bTRC, kTRC
   // Kept only while deferred tables may still read from it.
   DataSourceHandle source;
-
- private:
-  EngineContext& ctx_;
+  // The colour-space cache's entry for this profile, when it is in one.
+  CacheEntry* cache_entry = nullptr;
 };
 
 using IccProfileHandle = CountedHandle<IccProfileColorSpace>;
