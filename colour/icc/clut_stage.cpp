@@ -88,31 +88,45 @@ void ClutStage::Apply(Fixed* values) const {
 }
 
 void ClutStage::ApplyMultilinear4(const uint32_t* base, const Fixed* fraction, Fixed* out) const {
+  // Corner c lies one step along input j when bit (3 - j) of c is set.
+  uint32_t corner_offset[16];
   const uint32_t origin = base[0] + base[1] + base[2] + base[3];
+  for (uint32_t c = 0; c < 16; ++c) {
+    corner_offset[c] = origin + ((c & 8) ? stride_[0] : 0) + ((c & 4) ? stride_[1] : 0) +
+                       ((c & 2) ? stride_[2] : 0) + ((c & 1) ? stride_[3] : 0);
+  }
   for (int32_t o = 0; o < outputs_; ++o) {
-    // Corner c has bit (3 - j) set when it lies one step along input j.
-    Fixed corner[16];
-    for (uint32_t c = 0; c < 16; ++c) {
-      uint32_t offset = origin + static_cast<uint32_t>(o);
-      for (int32_t j = 0; j < 4; ++j) {
-        if ((c >> (3 - j)) & 1) offset += stride_[j];
-      }
-      corner[c] = samples_[offset];
-    }
+    const Fixed* entry = samples_ + o;
+    Fixed corner[8];
     // Along the last input first, then the third, second and first.
-    for (int32_t j = 3, width = 16; j >= 0; --j, width /= 2) {
-      for (int32_t c = 0; c < width / 2; ++c) {
-        corner[c] = Lerp(corner[2 * c], corner[2 * c + 1], fraction[j]);
-      }
+    for (uint32_t c = 0; c < 8; ++c) {
+      corner[c] = Lerp(entry[corner_offset[2 * c]], entry[corner_offset[2 * c + 1]], fraction[3]);
     }
-    out[o] = corner[0];
+    for (uint32_t c = 0; c < 4; ++c) corner[c] = Lerp(corner[2 * c], corner[2 * c + 1], fraction[2]);
+    for (uint32_t c = 0; c < 2; ++c) corner[c] = Lerp(corner[2 * c], corner[2 * c + 1], fraction[1]);
+    out[o] = Lerp(corner[0], corner[1], fraction[0]);
   }
 }
 
+namespace {
+
+// The input indices ordered by falling fraction, ties keeping the lower index first.
+void OrderByFraction(const Fixed* fraction, int32_t count, int32_t* axis) {
+  for (int32_t j = 0; j < count; ++j) {
+    int32_t k = j;
+    while (k > 0 && fraction[axis[k - 1]] < fraction[j]) {
+      axis[k] = axis[k - 1];
+      --k;
+    }
+    axis[k] = j;
+  }
+}
+
+}  // namespace
+
 void ClutStage::ApplyTetrahedral(const uint32_t* base, const Fixed* fraction, Fixed* out) const {
-  // The axes ordered by falling fraction; ties keep the lower input first.
-  int32_t axis[3] = {0, 1, 2};
-  std::stable_sort(axis, axis + 3, [&](int32_t p, int32_t q) { return fraction[p] > fraction[q]; });
+  int32_t axis[3];
+  OrderByFraction(fraction, 3, axis);
   const uint32_t origin = base[0] + base[1] + base[2];
   const uint32_t c1 = origin + stride_[axis[0]];
   const uint32_t c2 = c1 + stride_[axis[1]];
@@ -120,17 +134,16 @@ void ClutStage::ApplyTetrahedral(const uint32_t* base, const Fixed* fraction, Fi
   const Fixed f1 = fraction[axis[0]], f2 = fraction[axis[1]], f3 = fraction[axis[2]];
   const Fixed w0 = WrapSub32(kFixedOne, f1), w1 = WrapSub32(f1, f2), w2 = WrapSub32(f2, f3);
   for (int32_t o = 0; o < outputs_; ++o) {
-    const uint32_t k = static_cast<uint32_t>(o);
-    const int64_t sum = int64_t{FixedMul(samples_[origin + k], w0)} + FixedMul(samples_[c1 + k], w1) +
-                        FixedMul(samples_[c2 + k], w2) + FixedMul(samples_[c3 + k], f3);
+    const Fixed* entry = samples_ + o;
+    const int64_t sum = int64_t{FixedMul(entry[origin], w0)} + FixedMul(entry[c1], w1) +
+                        FixedMul(entry[c2], w2) + FixedMul(entry[c3], f3);
     out[o] = static_cast<Fixed>(static_cast<uint32_t>(sum));
   }
 }
 
 void ClutStage::ApplySimplex(const uint32_t* base, const Fixed* fraction, Fixed* out) const {
-  int32_t axis[kIccMaxChannels] = {0, 1, 2, 3};
-  std::stable_sort(axis, axis + inputs_,
-                   [&](int32_t p, int32_t q) { return fraction[p] > fraction[q]; });
+  int32_t axis[kIccMaxChannels];
+  OrderByFraction(fraction, inputs_, axis);
   uint32_t vertex = 0;
   for (int32_t j = 0; j < inputs_; ++j) vertex += base[j];
   for (int32_t o = 0; o < outputs_; ++o) out[o] = samples_[vertex + static_cast<uint32_t>(o)];
