@@ -154,6 +154,21 @@ void ReadAbLut(IccReader& reader, IccLutAB& lut, const Fixed pcs_illuminant[3]) 
 
 }  // namespace
 
+CountedHandle<IccLut8> MakeIdentityLut(EngineContext& ctx) {
+  CountedHandle<IccLut8> lut = MakeCounted<IccLut8>(ctx, ctx);
+  lut->inputs = 3;
+  lut->outputs = 3;
+  lut->grid_points = 2;
+  lut->matrix = ColorMatrix::Identity();
+  lut->clut = MakeCounted<IccSampleTable>(ctx, ctx, 24);
+  IntArray& corners = lut->clut->MutableSamples();
+  for (size_t corner = 0; corner < 8; ++corner) {
+    // The first input varies slowest: corner bit 2 is input 0.
+    for (size_t o = 0; o < 3; ++o) corners[corner * 3 + o] = (corner >> (2 - o)) & 1 ? kFixedOne : 0;
+  }
+  return lut;
+}
+
 IccLutTagHandle ReadIccLutTag(IccReader& reader, const Fixed pcs_illuminant[3]) {
   EngineContext& ctx = reader.Context();
   const uint64_t position = reader.Position();

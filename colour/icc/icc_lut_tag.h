@@ -109,6 +109,11 @@ inline constexpr uint32_t kMaxLegacyTableEntries = 4096;
 // 2^24 samples or beyond the data, or short data; code 5 for 5 channels or more.
 IccLutTagHandle ReadIccLutTag(IccReader& reader, const Fixed pcs_illuminant[3]);
 
+// An 8-bit legacy table built in memory: 3 inputs, 3 outputs, an identity matrix and a grid of
+// 2 points whose eight corners hold their own coordinates (0 or 1.0 per component). Its input
+// and output tables are left empty for its maker to fill.
+CountedHandle<IccLut8> MakeIdentityLut(EngineContext& ctx);
+
 // Sums the charges of a vector of counted handles: the vector's own size, one handle per
 // slot of its capacity, and what each held object adds when the vector is its only holder.
 template <class T>

@@ -6,7 +6,9 @@
 #include <ostream>
 #include <string>
 
+#include "colour/icc/clut_stage.h"
 #include "colour/icc/icc_profile.h"
+#include "colour/icc/icc_signature.h"
 #include "tests/colour/icc/icc_fixture.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/test_engine.h"
@@ -280,6 +282,20 @@ TEST(LutTagTest, MatrixIsNormalisedOnlyNearTheWhite) {
       }
     });
   }
+}
+
+TEST(LutTagTest, IdentityLutIsAnIdentityGrid) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  testing::RunInEngine(ctx, [&] {
+    const CountedHandle<IccLut8> lut = MakeIdentityLut(ctx);
+    EXPECT_TRUE(lut->IsLegacy());
+    EXPECT_TRUE(lut->IsEightBit());
+    EXPECT_TRUE(lut->matrix.IsIdentity());
+    const int32_t grid[3] = {2, 2, 2};
+    EXPECT_TRUE(MakeClutStage(ctx, lut->clut, 3, 3, grid, kIccRgb, kIccRgb)->IsIdentity());
+    EXPECT_TRUE(lut->input_tables.IsEmpty());
+  });
 }
 
 }  // namespace
