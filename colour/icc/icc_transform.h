@@ -12,7 +12,7 @@
 
 namespace scryva {
 
-class IccCurve;
+struct IccCurve;
 
 // 256 slots of recent inputs and their results, chosen by a hash of the inputs. Solid fills
 // and indexed images run the same few colours again and again.
