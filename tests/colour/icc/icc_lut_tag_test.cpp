@@ -209,8 +209,14 @@ TEST(LutTagTest, LargeGridsWaitUntilUsed) {
       EXPECT_EQ(tag.clut->IsDeferred(), c.deferred) << c.grid;
       // Only a deferred grid keeps the source, and the profile keeps it with it.
       EXPECT_EQ(static_cast<bool>(profile->source), c.deferred);
+      // The caller, the deferred grid and the profile hold the source.
+      if (c.deferred) {
+        EXPECT_EQ(bytes.Source()->ReferenceCount(), 3);
+      }
       const size_t before = profile->MemorySize();
       EXPECT_EQ(tag.clut->Samples()[0], 0);
+      // A loaded grid lets go of the source.
+      EXPECT_EQ(bytes.Source()->ReferenceCount(), c.deferred ? 2 : 1);
       EXPECT_EQ(tag.clut->Samples()[count - 1], 65536);
       const size_t after = profile->MemorySize();
       if (c.deferred) {

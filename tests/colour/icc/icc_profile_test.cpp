@@ -286,5 +286,62 @@ TEST(ProfileTest, CurveHandlesShareAndReleaseTheirTable) {
   });
 }
 
+TEST(ProfileTest, OutputCapableProfiles) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  const double srgb[3][3] = {{0.4361, 0.2225, 0.0139}, {0.3851, 0.7169, 0.0971}, {0.1431, 0.0606, 0.7141}};
+  struct Case {
+    const char* name;
+    std::function<ProfileWriter()> build;
+    bool capable;
+  };
+  const Case cases[] = {
+      {"matrix/TRC monitor", [&] { return icc::MatrixTrcProfile(srgb, icc::GammaCurve(2.2)); }, true},
+      {"matrix/TRC into Lab",
+       [&] {
+         ProfileWriter writer = icc::MatrixTrcProfile(srgb, icc::GammaCurve(2.2));
+         writer.pcs = Sig("Lab ");
+         return writer;
+       },
+       false},
+      {"abstract class",
+       [&] {
+         ProfileWriter writer = icc::MatrixTrcProfile(srgb, icc::GammaCurve(2.2));
+         writer.device_class = Sig("abst");
+         return writer;
+       },
+       false},
+      {"gray with curve", [] { return GrayProfile(); }, true},
+      {"gray without curve",
+       [] {
+         ProfileWriter writer;
+         writer.color_space = Sig("GRAY");
+         writer.AddTag(Sig("wtpt"), icc::XyzElement(0.9642, 1.0, 0.8249));
+         return writer;
+       },
+       false},
+      {"printer with B2A1",
+       [] {
+         ProfileWriter writer;
+         writer.device_class = Sig("prtr");
+         writer.color_space = Sig("CMYK");
+         writer.pcs = Sig("Lab ");
+         icc::AbLut lut;
+         lut.a_to_b = false;
+         for (int i = 0; i < 3; ++i) lut.b_curves.push_back(icc::CurvElement({}));
+         lut.grid = {2, 2, 2};
+         lut.outputs = 4;
+         lut.clut = std::vector<uint16_t>(32, 0);
+         writer.AddTag(Sig("B2A1"), icc::AbLutElement(lut));
+         return writer;
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    const ProfileBytes bytes(ctx, c.build().Build());
+    testing::RunInEngine(ctx, [&] { EXPECT_EQ(IsOutputCapable(*bytes.Parse(ctx)), c.capable) << c.name; });
+  }
+}
+
 }  // namespace
 }  // namespace scryva
