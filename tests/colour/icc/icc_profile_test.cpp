@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -284,6 +285,49 @@ TEST(ProfileTest, CurveHandlesShareAndReleaseTheirTable) {
     }
     EXPECT_EQ(ctx.Accountant().BytesInUse(), before);
   });
+}
+
+// Every prefix of a profile with every kind of tag fails cleanly with code 2 (or parses, once
+// everything the parser reads is there) and leaves no memory behind.
+TEST(ProfileTest, EveryTruncationFailsCleanly) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  ProfileWriter writer;
+  writer.AddTag(Sig("wtpt"), icc::XyzElement(0.9642, 1.0, 0.8249));
+  writer.AddTag(Sig("rTRC"), icc::ParaElement(4, {2.2, 0.9, 0.1, 0.2, 0.1, 0, 0.005}));
+  writer.AddTag(Sig("gTRC"), icc::CurvElement({0, 1000, 40000, 65535}));
+  icc::LegacyLut legacy;
+  legacy.grid = 17;  // deferred
+  legacy.clut = std::vector<uint16_t>(3 * 17 * 17 * 17, 0x4000);
+  writer.AddTag(Sig("A2B0"), icc::LegacyLutElement(legacy, false));
+  icc::AbLut ab;
+  ab.a_to_b = false;
+  for (int i = 0; i < 3; ++i) ab.b_curves.push_back(icc::GammaCurve(1.8));
+  ab.matrix = std::vector<double>{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+  ab.m_curves = ab.b_curves;
+  ab.grid = {3, 3, 3};
+  ab.clut = std::vector<uint16_t>(81, 0x8000);
+  ab.a_curves = ab.b_curves;
+  writer.AddTag(Sig("B2A0"), icc::AbLutElement(ab));
+  const Bytes whole = writer.Build();
+  const uint64_t baseline = ctx.Accountant().BytesInUse();
+  size_t shortest_parsed = whole.size() + 1;
+  for (size_t length = 0; length <= whole.size(); ++length) {
+    std::optional<ErrorRecord> error;
+    {
+      const ProfileBytes bytes(ctx, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)));
+      error = testing::CaptureError(ctx, [&] { bytes.Parse(ctx); });
+    }
+    if (error) {
+      EXPECT_TRUE(error->IsRuntime(kMalformed)) << length << ": " << error->code;
+    } else if (length < shortest_parsed) {
+      shortest_parsed = length;
+    }
+    EXPECT_EQ(ctx.Accountant().BytesInUse(), baseline) << length;
+  }
+  // Only prefixes that keep the last element whole parse: at most the padding after it may go.
+  EXPECT_LE(shortest_parsed, whole.size());
+  EXPECT_GE(shortest_parsed + 3, whole.size());
 }
 
 TEST(ProfileTest, OutputCapableProfiles) {
