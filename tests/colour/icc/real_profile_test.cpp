@@ -7,12 +7,15 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "colour/icc/clut_stage.h"
 #include "colour/icc/curve_stages.h"
 #include "colour/icc/icc_profile.h"
+#include "colour/icc/icc_signature.h"
+#include "colour/icc/icc_transform.h"
 #include "tests/colour/icc/icc_fixture.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/external_tools.h"
@@ -64,6 +67,52 @@ void LoadEveryTable(EngineContext& ctx, IccProfileColorSpace& profile) {
   }
 }
 
+// The stages of one lookup tag, in the order the tag applies its parts: legacy tables run
+// their matrix (3 inputs), input tables, grid and output tables; A-to-B elements their A
+// curves, grid, M curves, matrix and B curves, B-to-A elements the reverse.
+IccTransformHandle TagChain(EngineContext& ctx, const IccProfileColorSpace& profile, const IccLutTag& tag) {
+  IccTransformHandle chain =
+      MakeCounted<IccTransform>(ctx, ctx, profile.color_space, profile.pcs, tag.inputs, tag.outputs);
+  auto curves = [&](const HeapVector<IccCurveHandle>& set) {
+    for (size_t i = 0; i < set.Size(); ++i) AppendCurveStage(*chain, true, *set[i], static_cast<int32_t>(i));
+  };
+  auto grid = [&](const SharedTableHandle& table, const int32_t* points) {
+    // The simplex kernel, which is the tetrahedral one in three dimensions.
+    AppendStage(*chain, MakeCounted<ClutStage>(ctx, ctx, table, tag.inputs, tag.outputs, points, ClutKernel::kSimplex));
+  };
+  if (tag.IsLegacy()) {
+    const auto& legacy = static_cast<const IccLutTransform&>(tag);
+    if (tag.inputs == 3 && !legacy.matrix.IsIdentity()) AppendStage(*chain, MakeCounted<MatrixStage>(ctx, ctx, legacy.matrix));
+    for (size_t i = 0; i < legacy.input_tables.Size(); ++i) {
+      AppendStage(*chain, MakeCounted<SampledCurveStage>(ctx, ctx, legacy.input_tables[i], static_cast<int32_t>(i)));
+    }
+    const int32_t points[4] = {legacy.grid_points, legacy.grid_points, legacy.grid_points, legacy.grid_points};
+    grid(legacy.clut, points);
+    for (size_t o = 0; o < legacy.output_tables.Size(); ++o) {
+      AppendStage(*chain, MakeCounted<SampledCurveStage>(ctx, ctx, legacy.output_tables[o], static_cast<int32_t>(o)));
+    }
+    return chain;
+  }
+  const auto& ab = static_cast<const IccLutAB&>(tag);
+  auto matrix = [&] {
+    if (!ab.matrix.IsIdentity()) AppendStage(*chain, MakeCounted<MatrixStage>(ctx, ctx, ab.matrix));
+  };
+  if (ab.IsAToB()) {
+    curves(ab.a_curves);
+    if (ab.clut) grid(ab.clut, ab.grid_points.Data());
+    curves(ab.m_curves);
+    matrix();
+    curves(ab.b_curves);
+  } else {
+    curves(ab.b_curves);
+    matrix();
+    curves(ab.m_curves);
+    if (ab.clut) grid(ab.clut, ab.grid_points.Data());
+    curves(ab.a_curves);
+  }
+  return chain;
+}
+
 #if SCRYVA_HAVE_LCMS2
 void ExpectXyz(const IccXyzHandle& ours, cmsHPROFILE reference, cmsTagSignature tag, const std::string& name) {
   const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(reference, tag));
@@ -90,6 +139,33 @@ void ExpectCurve(EngineContext& ctx, const IccCurveHandle& ours, cmsHPROFILE ref
   }
   EXPECT_LE(worst, 1e-3) << name;
 }
+
+// The largest difference between the tag's stages and the reference's pipeline for the same
+// tag, over random inputs in [0, 1].
+double TagDifference(EngineContext& ctx, const IccProfileColorSpace& profile, const IccLutTag& tag,
+                     cmsHPROFILE reference, cmsTagSignature signature) {
+  auto* pipeline = static_cast<cmsPipeline*>(cmsReadTag(reference, signature));
+  EXPECT_NE(pipeline, nullptr);
+  if (pipeline == nullptr) return 0;
+  const IccTransformHandle chain = TagChain(ctx, profile, tag);
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> sample(0, 65535);
+  double worst = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    Fixed values[4] = {};
+    cmsFloat32Number in[4] = {};
+    cmsFloat32Number out[4] = {};
+    for (int j = 0; j < tag.inputs; ++j) {
+      const int v = trial == 0 ? 65535 : sample(random);
+      values[j] = IccSampleTable::Widen16(static_cast<uint32_t>(v));
+      in[j] = static_cast<cmsFloat32Number>(v / 65535.0);
+    }
+    RunStages(*chain, values);
+    cmsPipelineEvalFloat(in, out, pipeline);
+    for (int o = 0; o < tag.outputs; ++o) worst = std::max(worst, std::fabs(values[o] / 65536.0 - out[o]));
+  }
+  return worst;
+}
 #endif
 
 // Installed profiles that are refused, and why: two named-colour profiles whose B2A0 table
@@ -102,6 +178,8 @@ TEST(RealProfileTest, InstalledProfilesParseAndAgreeWithTheReference) {
   testing::TestEngine engine;
   EngineContext& ctx = engine.Context();
   int parsed = 0;
+  int tables_compared = 0;
+  double worst_table = 0;
   std::map<std::string, int> refused;
   for (const std::string& path : paths) {
     const std::string name = std::filesystem::path(path).filename().string();
@@ -133,6 +211,18 @@ TEST(RealProfileTest, InstalledProfilesParseAndAgreeWithTheReference) {
       ExpectCurve(ctx, profile->curves[kIccGreenTrc], reference, cmsSigGreenTRCTag, name);
       ExpectCurve(ctx, profile->curves[kIccBlueTrc], reference, cmsSigBlueTRCTag, name);
       ExpectCurve(ctx, profile->curves[kIccGrayTrc], reference, cmsSigGrayTRCTag, name);
+      // Tables of up to three inputs, where both interpolate the same way (tetrahedrally);
+      // in four dimensions the two kernels differ by design.
+      static constexpr cmsTagSignature kLutTags[kIccLutSlotCount] = {
+          cmsSigAToB0Tag, cmsSigAToB1Tag, cmsSigAToB2Tag, cmsSigBToA0Tag, cmsSigBToA1Tag, cmsSigBToA2Tag};
+      for (int32_t slot = 0; slot < kIccLutSlotCount; ++slot) {
+        const IccLutTagHandle& lut = profile->luts[slot];
+        if (!lut || lut->inputs > 3) continue;
+        const double worst = TagDifference(ctx, *profile, *lut, reference, kLutTags[slot]);
+        worst_table = std::max(worst_table, worst);
+        ++tables_compared;
+        EXPECT_LE(worst, 2e-4) << name << " slot " << slot;
+      }
     });
     cmsCloseProfile(reference);
 #endif
@@ -140,6 +230,8 @@ TEST(RealProfileTest, InstalledProfilesParseAndAgreeWithTheReference) {
   std::string listing;
   for (const auto& [name, code] : refused) listing += " " + name + ":" + std::to_string(code);
   std::printf("installed profiles: %zu parsed: %d refused:%s\n", paths.size(), parsed, listing.c_str());
+  std::printf("lookup tables compared with the reference: %d, largest difference %.6f\n", tables_compared,
+              worst_table);
   EXPECT_EQ(refused, kExpectedRefusals);
 }
 
