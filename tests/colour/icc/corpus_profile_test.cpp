@@ -1,5 +1,5 @@
 // The ICCBased streams of the corpus files that have them parse (or are refused for a
-// reason listed here).
+// reason listed here), and agree with the reference engine's reading of them.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "pdf/objects/pdf_document.h"
 #include "pdf/objects/stream_data.h"
 #include "tests/colour/icc/icc_fixture.h"
+#include "tests/colour/icc/reference_checks.h"
 #include "tests/pdf/objects/raw_pdf.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/external_tools.h"
@@ -72,6 +73,7 @@ TEST(CorpusProfileTest, IccBasedStreamsParse) {
   int profiles = 0;
   std::map<std::string, int> refused;
   std::vector<std::string> unreadable;
+  testing::ReferenceStats stats;
   for (const std::string& name : files) {
     const std::string bytes = testing::ReadFileBytes(corpus + "/pdfjs/" + name);
     auto error = testing::CaptureError(ctx, [&] {
@@ -103,10 +105,14 @@ TEST(CorpusProfileTest, IccBasedStreamsParse) {
           unreadable.push_back(where + ":" + std::to_string(read_error->code));
           continue;
         }
-        const testing::ProfileBytes profile_bytes(ctx, std::move(data));
+        const testing::ProfileBytes profile_bytes(ctx, data);
         auto stream_error = testing::CaptureError(ctx, [&] {
           const IccProfileHandle profile = profile_bytes.Parse(ctx);
           EXPECT_EQ(profile->ComponentCount(), stream.GetIntOr("N", profile->ComponentCount())) << where;
+          testing::LoadEveryTable(ctx, *profile);
+#if SCRYVA_HAVE_LCMS2
+          testing::CompareWithReference(ctx, *profile, data, where, stats);
+#endif
         });
         ++profiles;
         if (stream_error) refused[where] = stream_error->code;
@@ -120,6 +126,8 @@ TEST(CorpusProfileTest, IccBasedStreamsParse) {
   for (const std::string& where : unreadable) skipped += " " + where;
   std::printf("corpus files: %zu ICCBased streams: %d refused:%s unreadable:%s\n", files.size(), profiles,
               listing.c_str(), skipped.c_str());
+  std::printf("lookup tables compared with the reference: %d, largest difference %.6f\n", stats.tables_compared,
+              stats.worst_table);
   EXPECT_GT(profiles, 0);
   EXPECT_EQ(refused, kExpectedRefusals);
 }
