@@ -213,11 +213,19 @@ TEST(LutTagTest, LargeGridsWaitUntilUsed) {
       if (c.deferred) {
         EXPECT_EQ(bytes.Source()->ReferenceCount(), 3);
       }
+      // A copy of a deferred grid stays deferred on the same source; a copy of a loaded one
+      // holds the same values.
+      SharedTableHandle early_copy = IccSampleTable::Copy(ctx, *tag.clut);
+      EXPECT_EQ(early_copy->IsDeferred(), c.deferred);
+      EXPECT_EQ(early_copy->Count(), count);
+      EXPECT_EQ(early_copy->Samples()[count - 1], 65536);
+      early_copy.Release();
       const size_t before = profile->MemorySize();
       EXPECT_EQ(tag.clut->Samples()[0], 0);
+      EXPECT_EQ(tag.clut->Samples()[count - 1], 65536);
       // A loaded grid lets go of the source.
       EXPECT_EQ(bytes.Source()->ReferenceCount(), c.deferred ? 2 : 1);
-      EXPECT_EQ(tag.clut->Samples()[count - 1], 65536);
+      EXPECT_EQ(IccSampleTable::Copy(ctx, *tag.clut)->Samples()[count - 1], 65536);
       const size_t after = profile->MemorySize();
       if (c.deferred) {
         EXPECT_GE(after, before + count * sizeof(Fixed));

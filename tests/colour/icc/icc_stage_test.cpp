@@ -155,14 +155,31 @@ TEST(CurveStageTest, InvertedCurvesUndoTheForwardOnes) {
     para.f = ToFixed(std::pow(0.19, 2.2) - 0.02);
     IccCurve gamma(IccCurveKind::kGamma);
     gamma.g = ToFixed(1.8);
+    IccCurve type1(IccCurveKind::kParametric1);
+    type1.g = ToFixed(2.2);
+    type1.a = ToFixed(0.95);
+    type1.b = ToFixed(0.05);
+    IccCurve type2(IccCurveKind::kParametric2);
+    type2.g = type1.g;
+    type2.a = type1.a;
+    type2.b = type1.b;
+    type2.c = ToFixed(0.02);  // the top clamps to 1.0 from about 0.99 on
+    IccCurve type3(IccCurveKind::kParametric3);
+    type3.g = ToFixed(2.4);
+    type3.a = ToFixed(1 / 1.055);
+    type3.b = ToFixed(0.055 / 1.055);
+    type3.c = ToFixed(1 / 12.92);
+    type3.d = ToFixed(0.04045);
     struct Case {
       const IccCurve* curve;
       double tolerance;  // of [0, 1]
+      int last;          // of the 200 steps: beyond, the forward curve clamps
     };
-    for (const Case c : {Case{sampled.Get(), 1 / 1023.0}, Case{&para, 2e-3}, Case{&gamma, 2e-3}}) {
+    for (const Case c : {Case{sampled.Get(), 1 / 1023.0, 200}, Case{&para, 2e-3, 200}, Case{&gamma, 2e-3, 200},
+                         Case{&type1, 2e-3, 200}, Case{&type2, 2e-3, 196}, Case{&type3, 2e-3, 200}}) {
       const IccStageHandle forward = MakeCurveStage(ctx, true, *c.curve, 0);
       const IccStageHandle inverse = MakeCurveStage(ctx, false, *c.curve, 0);
-      for (int k = 0; k <= 200; ++k) {
+      for (int k = 0; k <= c.last; ++k) {
         const Fixed v = ToFixed(k / 200.0);
         Fixed values[4] = {v, 0, 0, 0};
         forward->Apply(values);
