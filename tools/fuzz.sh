@@ -88,6 +88,16 @@ open(sys.argv[1] + "/seed-hairline", "wb").write(header(4) + b"".join(packed(x, 
 PY
 fi
 
+# The profile parser starts from the profiles of the Debian profile packages (matrix/TRC,
+# gray, legacy and A-to-B lookup tables, named colours).
+if [ -d /usr/share/color/icc ] && ! ls "$build/corpus/icc_profile_fuzz/seed-"* >/dev/null 2>&1; then
+  mkdir -p "$build/corpus/icc_profile_fuzz"
+  find /usr/share/color/icc -type f \( -iname '*.icc' -o -iname '*.icm' \) -size -200k |
+    while read -r profile; do
+      cp "$profile" "$build/corpus/icc_profile_fuzz/seed-$(basename "$profile" | tr -c 'A-Za-z0-9.\n' _)"
+    done
+fi
+
 # Documents start from small files of each kind: a classic table with an incremental update,
 # a cross-reference stream with object streams (qpdf), a linearized file (qpdf).
 if command -v python3 >/dev/null && command -v qpdf >/dev/null &&

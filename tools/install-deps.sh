@@ -10,6 +10,8 @@ packages=(
   qpdf poppler-utils mupdf-tools jbig2dec libtiff-tools libjpeg-turbo-progs
   # Raster references and golden images: cairo fills the same paths, libpng reads and writes PNGs.
   libcairo2-dev libpng-dev
+  # Colour: the reference colour engine (tests and benchmarks only) and real ICC profiles.
+  liblcms2-dev liblcms2-utils icc-profiles-free colord-data
 )
 
 missing=()

@@ -1,0 +1,122 @@
+#pragma once
+// Transform stages: each rewrites a small vector of 16.16 values in place. A transform is a
+// singly linked chain of them.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "colour/icc/color_matrix.h"
+#include "runtime/counted_handle.h"
+#include "runtime/fixed.h"
+
+namespace scryva {
+
+// The value vector of a chain: no table of the module has more channels than this.
+inline constexpr int32_t kIccMaxChannels = 4;
+
+// Stages are immutable once built, except for their next link, which the chain operations
+// set while a transform is being built. Chains are shared: a stage may be reachable from
+// several transforms. Apply never allocates or throws; everything it reads was loaded when
+// the stage was made.
+class IccStage : public CountedObject {
+ public:
+  enum Kind : int32_t { kOther = 0, kMatrix = 1, kLabToXyz = 2, kXyzToLab = 3 };
+
+  EngineContext& Context() const { return ctx_; }
+  // The stage's own charge and, when this stage is the only holder of the next one, the
+  // rest of the chain.
+  size_t MemorySize() const;
+  virtual bool IsIdentity() const = 0;
+  virtual void Apply(Fixed* values) const = 0;
+  virtual Kind StageKind() const { return kOther; }
+
+  CountedHandle<IccStage> next;
+
+ protected:
+  explicit IccStage(EngineContext& ctx) : ctx_(ctx) {}
+  // The record and the tables it holds.
+  virtual size_t OwnMemorySize() const = 0;
+
+ private:
+  EngineContext& ctx_;
+};
+
+using IccStageHandle = CountedHandle<IccStage>;
+
+class IdentityStage final : public IccStage {
+ public:
+  explicit IdentityStage(EngineContext& ctx) : IccStage(ctx) {}
+  bool IsIdentity() const override { return true; }
+  void Apply(Fixed*) const override {}
+
+ protected:
+  size_t OwnMemorySize() const override { return sizeof(*this); }
+};
+
+// Limits the first n values to [0, 1.0].
+class ClampStage final : public IccStage {
+ public:
+  ClampStage(EngineContext& ctx, int32_t count) : IccStage(ctx), count_(count) {}
+  bool IsIdentity() const override { return false; }
+  void Apply(Fixed* values) const override;
+
+ protected:
+  size_t OwnMemorySize() const override { return sizeof(*this); }
+
+ private:
+  int32_t count_;
+};
+
+// The first three values through a matrix; negative results become 0.
+class MatrixStage final : public IccStage {
+ public:
+  MatrixStage(EngineContext& ctx, const ColorMatrix& matrix) : IccStage(ctx), matrix_(matrix) {}
+  const ColorMatrix& Matrix() const { return matrix_; }
+  bool IsIdentity() const override { return matrix_.IsIdentity(); }
+  void Apply(Fixed* values) const override;
+  Kind StageKind() const override { return kMatrix; }
+
+ protected:
+  size_t OwnMemorySize() const override { return sizeof(*this); }
+
+ private:
+  ColorMatrix matrix_;
+};
+
+// Encoded Lab (L*/100, (a* + 128)/255, (b* + 128)/255) to XYZ relative to a white point.
+// Each white component must lie strictly between 0 and 2.0 (runtime code 2).
+class LabToXyzStage final : public IccStage {
+ public:
+  LabToXyzStage(EngineContext& ctx, const Fixed white[3]);
+  bool IsIdentity() const override { return false; }
+  void Apply(Fixed* values) const override;
+  Kind StageKind() const override { return kLabToXyz; }
+
+ protected:
+  size_t OwnMemorySize() const override { return sizeof(*this); }
+
+ private:
+  Fixed white_[3];
+};
+
+// XYZ to encoded Lab, the reverse of LabToXyzStage.
+class XyzToLabStage final : public IccStage {
+ public:
+  XyzToLabStage(EngineContext& ctx, const Fixed white[3]);
+  bool IsIdentity() const override { return false; }
+  void Apply(Fixed* values) const override;
+  Kind StageKind() const override { return kXyzToLab; }
+
+ protected:
+  size_t OwnMemorySize() const override { return sizeof(*this); }
+
+ private:
+  Fixed white_[3];
+};
+
+// The Lab companding functions on the 116 f - 16 scale, exposed for the tests of their
+// branches.
+Fixed LabFInverse(Fixed q);
+Fixed LabF(Fixed t);
+
+}  // namespace scryva

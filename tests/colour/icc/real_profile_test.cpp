@@ -1,0 +1,116 @@
+// Real profiles (the Debian profile packages and the ICCBased streams of the corpus) parse,
+// and what they say agrees with the reference colour engine.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "colour/icc/clut_stage.h"
+#include "colour/icc/curve_stages.h"
+#include "colour/icc/icc_profile.h"
+#include "colour/icc/icc_signature.h"
+#include "colour/icc/icc_transform.h"
+#include "tests/colour/icc/icc_fixture.h"
+#include "tests/colour/icc/reference_checks.h"
+#include "tests/support/engine_scope.h"
+#include "tests/support/external_tools.h"
+#include "tests/support/test_engine.h"
+
+namespace scryva {
+namespace {
+
+const char kProfileDirectory[] = "/usr/share/color/icc";
+
+std::vector<std::string> InstalledProfiles() {
+  std::vector<std::string> paths;
+  std::error_code error;
+  if (!std::filesystem::is_directory(kProfileDirectory, error)) return paths;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kProfileDirectory, error)) {
+    if (!entry.is_regular_file()) continue;
+    std::string extension = entry.path().extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+    if (extension == ".icc" || extension == ".icm") paths.push_back(entry.path().string());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  const std::string text = testing::ReadFileBytes(path);
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// Installed profiles that are refused, and why: two named-colour profiles whose B2A0 table
+// maps three channels to one without a grid, which no transform can run.
+const std::map<std::string, int> kExpectedRefusals = {{"Crayons.icc", kMalformed}, {"x11-colors.icc", kMalformed}};
+
+TEST(RealProfileTest, InstalledProfilesParseAndAgreeWithTheReference) {
+  const std::vector<std::string> paths = InstalledProfiles();
+  if (paths.empty()) GTEST_SKIP() << "no profiles installed";
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  int parsed = 0;
+  testing::ReferenceStats stats;
+  std::map<std::string, int> refused;
+  for (const std::string& path : paths) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    const testing::ProfileBytes bytes(ctx, ReadBytes(path));
+    IccProfileHandle profile;
+    auto error = testing::CaptureError(ctx, [&] {
+      profile = bytes.Parse(ctx);
+      testing::LoadEveryTable(ctx, *profile);
+    });
+    if (error) {
+      refused[name] = error->code;
+      continue;
+    }
+    ++parsed;
+#if SCRYVA_HAVE_LCMS2
+    testing::CompareWithReference(ctx, *profile, ReadBytes(path), name, stats);
+#endif
+  }
+  std::string listing;
+  for (const auto& [name, code] : refused) listing += " " + name + ":" + std::to_string(code);
+  std::printf("installed profiles: %zu parsed: %d refused:%s\n", paths.size(), parsed, listing.c_str());
+  std::printf("lookup tables compared with the reference: %d, largest difference %.6f\n", stats.tables_compared,
+              stats.worst_table);
+  EXPECT_EQ(refused, kExpectedRefusals);
+}
+
+// Large grids cost no sample memory until a transform needs them.
+TEST(RealProfileTest, LabProfileGridsWaitUntilLoaded) {
+  const std::string path = std::string(kProfileDirectory) + "/ITULab.icc";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "ITULab.icc is not installed";
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  const testing::ProfileBytes bytes(ctx, ReadBytes(path));
+  testing::RunInEngine(ctx, [&] {
+    const IccProfileHandle profile = bytes.Parse(ctx);
+    uint64_t deferred_samples = 0;
+    std::vector<SharedTableHandle> grids;
+    for (const IccLutTagHandle& lut : profile->luts) {
+      if (!lut) continue;
+      const SharedTableHandle& grid = lut->IsLegacy() ? static_cast<IccLutTransform&>(*lut).clut
+                                                      : static_cast<IccLutAB&>(*lut).clut;
+      if (!grid || !grid->IsDeferred()) continue;
+      deferred_samples += grid->Count();
+      grids.push_back(grid);
+    }
+    ASSERT_GT(deferred_samples, 0u);
+    EXPECT_TRUE(profile->source);
+    const size_t before = profile->MemorySize();
+    EXPECT_LT(before, deferred_samples * sizeof(Fixed));
+    for (SharedTableHandle& grid : grids) grid->Samples();
+    grids.clear();
+    EXPECT_GE(profile->MemorySize(), before + deferred_samples * sizeof(Fixed));
+  });
+}
+
+}  // namespace
+}  // namespace scryva

@@ -1,0 +1,85 @@
+// Fuzzes the profile parser: a profile read from memory, then every table it defers loaded
+// and every tag turned into stages that run a few values, as a transform build would. Errors
+// must be the parser's own (codes 0, 2 and 5); nothing may crash, hang or allocate past the
+// cap of a table.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "colour/icc/clut_stage.h"
+#include "colour/icc/curve_stages.h"
+#include "colour/icc/icc_profile.h"
+#include "pdf/io/memory_data_source.h"
+#include "runtime/try_frame.h"
+#include "tests/fuzz/fuzz_context.h"
+
+namespace {
+
+using namespace scryva;
+
+void Check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+void RunStage(const IccStage& stage) {
+  static constexpr Fixed kProbes[] = {0, 1, 0x8000, 0xFFFF, 0x10000, -0x10000, 0x7FFFFFFF};
+  for (const Fixed probe : kProbes) {
+    Fixed values[kIccMaxChannels] = {probe, 0x10000 - probe, probe / 3, 0x4000};
+    stage.Apply(values);
+  }
+}
+
+void RunCurves(EngineContext& ctx, const HeapVector<IccCurveHandle>& curves) {
+  for (const IccCurveHandle& curve : curves) {
+    for (const bool forward : {true, false}) {
+      // An inverse may be refused (gamma <= 0, a <= 0, ...): that is the builder's error.
+      auto error = TryRun(ctx, [&] { RunStage(*MakeCurveStage(ctx, forward, *curve, 0)); });
+      if (error) Check(error->IsRuntime(kMalformed) || error->IsRuntime(kOutOfMemory));
+    }
+  }
+}
+
+void LoadEverything(EngineContext& ctx, IccProfileColorSpace& profile) {
+  for (const IccCurveHandle& curve : profile.curves) {
+    if (curve) RunStage(*MakeCurveStage(ctx, true, *curve, 0));
+  }
+  for (const IccLutTagHandle& lut : profile.luts) {
+    if (!lut) continue;
+    if (lut->IsLegacy()) {
+      auto& legacy = static_cast<IccLutTransform&>(*lut);
+      for (SharedTableHandle& table : legacy.input_tables) table->Samples();
+      for (SharedTableHandle& table : legacy.output_tables) table->Samples();
+      const int32_t grid[kIccMaxChannels] = {legacy.grid_points, legacy.grid_points, legacy.grid_points,
+                                             legacy.grid_points};
+      // The kernel named by the colour spaces may not fit the table; the stage must cope.
+      RunStage(*MakeClutStage(ctx, legacy.clut, lut->inputs, lut->outputs, grid, profile.color_space,
+                              profile.pcs));
+    } else {
+      auto& ab = static_cast<IccLutAB&>(*lut);
+      RunCurves(ctx, ab.a_curves);
+      RunCurves(ctx, ab.m_curves);
+      RunCurves(ctx, ab.b_curves);
+      if (ab.clut) {
+        RunStage(*MakeClutStage(ctx, ab.clut, lut->inputs, lut->outputs, ab.grid_points.Data(),
+                                profile.color_space, profile.pcs));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  EngineContext& ctx = fuzz::FuzzContext();
+  auto error = TryRun(ctx, [&] {
+    const DataSourceHandle source = MakeCounted<MemoryDataSource>(ctx, ctx, data, size);
+    const IccProfileHandle profile = ParseIccProfile(ctx, source);
+    Check(profile->ComponentCount() >= 1 && profile->ComponentCount() <= 4);
+    LoadEverything(ctx, *profile);
+  });
+  if (error) {
+    Check(error->IsRuntime(kOutOfMemory) || error->IsRuntime(kMalformed) ||
+          error->IsRuntime(kUnsupported));
+  }
+  return 0;
+}
