@@ -27,6 +27,8 @@ class Jbig2Bitmap {
   const uint8_t* Row(uint32_t y) const { return data_ + row_bytes_ * y; }
   uint8_t* Data() { return data_; }
   const uint8_t* Data() const { return data_; }
+  // The heap the bitmap lives in, and through it the engine context of its decode.
+  Jbig2Heap& Heap() const { return *heap_; }
 
   // The pixel at (x, y); 0 outside the bitmap.
   int GetPixel(int64_t x, int64_t y) const {
@@ -45,6 +47,10 @@ class Jbig2Bitmap {
   void CopyRow(uint32_t y, int64_t from);
   // Inverts every pixel (the bits past the width stay 0).
   void Invert();
+  // Forgets the rows from `rows` on (a decode that stopped there); the memory stays.
+  void KeepRows(uint32_t rows) {
+    if (rows < height_) height_ = rows;
+  }
 
  private:
   friend class Jbig2BitmapHandle;

@@ -4,6 +4,7 @@
 #include "pdf/filters/jbig2/jbig2_cursor.h"
 #include "pdf/filters/jbig2/jbig2_decoder.h"
 #include "pdf/filters/jbig2/jbig2_page.h"
+#include "pdf/filters/jbig2/jbig2_row_work.h"
 #include "pdf/filters/jbig2/jbig2_segment.h"
 #include "pdf/filters/jbig2/jbig2_status.h"
 #include "pdf/filters/jbig2/mq_decoder.h"
@@ -55,12 +56,13 @@ int UniformNeighbourhood(const Jbig2Bitmap& ref, int64_t rx, int64_t ry) {
 
 // The pixel-by-pixel route: every context pixel read through GetPixel.
 template <class Template>
-void DecodeRefinementPerPixel(MqDecoder& mq, Jbig2ContextStore& contexts,
-                              const Jbig2RefinementParameters& p, Jbig2Bitmap& out) {
+uint32_t DecodeRefinementPerPixel(MqDecoder& mq, Jbig2ContextStore& contexts,
+                                  const Jbig2RefinementParameters& p, Jbig2Bitmap& out) {
   const Jbig2Bitmap& ref = *p.reference;
   const uint32_t typical = kTypicalContext[p.template_id == 0 ? 0 : 1];
   int ltp = 0;
   for (uint32_t y = 0; y < out.Height(); ++y) {
+    if (mq.Exhausted()) return y;
     if (p.tpgron) ltp ^= mq.Decode(contexts[typical]);
     const int64_t ry = static_cast<int64_t>(y) - p.reference_dy;
     for (uint32_t x = 0; x < out.Width(); ++x) {
@@ -74,16 +76,20 @@ void DecodeRefinementPerPixel(MqDecoder& mq, Jbig2ContextStore& contexts,
       }
       const uint32_t context = Template::Context(out, ref, x, y, rx, ry, p.at);
       out.SetPixel(x, y, mq.Decode(contexts[context]));
+      if (mq.Exhausted()) return y;
     }
   }
+  return out.Height();
 }
 
 // The same contexts from 3-pixel windows that slide along the row above in the bitmap and the
 // three reference rows around (x', y'): four pixel reads per pixel instead of thirteen. Bit 2 of
-// a window is the pixel left of the centre, bit 0 the one right of it.
+// a window is the pixel left of the centre, bit 0 the one right of it. Returns the rows decoded
+// before the data ran out, checked after every decision since a row may be millions wide.
 template <int kTemplate>
-void DecodeRefinementWindowed(MqDecoder& mq, Jbig2ContextStore& contexts,
-                              const Jbig2RefinementParameters& p, Jbig2Bitmap& out) {
+uint32_t DecodeRefinementWindowed(MqDecoder& mq, Jbig2ContextStore& contexts,
+                                  const Jbig2RefinementParameters& p, Jbig2Bitmap& out) {
+  EngineContext& ctx = out.Heap().Context();
   const Jbig2Bitmap& ref = *p.reference;
   const uint32_t typical = kTypicalContext[kTemplate];
   auto window = [](const Jbig2Bitmap& b, int64_t x, int64_t y) {
@@ -92,6 +98,8 @@ void DecodeRefinementWindowed(MqDecoder& mq, Jbig2ContextStore& contexts,
   };
   int ltp = 0;
   for (uint32_t y = 0; y < out.Height(); ++y) {
+    Jbig2ChargeRow(ctx, out.Width());
+    if (mq.Exhausted()) return y;
     if (p.tpgron) ltp ^= mq.Decode(contexts[typical]);
     const int64_t yy = y;
     const int64_t ry = yy - p.reference_dy;
@@ -125,6 +133,7 @@ void DecodeRefinementWindowed(MqDecoder& mq, Jbig2ContextStore& contexts,
                     (((r_above >> 1) & 1) << 9);
         }
         pixel = static_cast<uint32_t>(mq.Decode(contexts[context]));
+        if (mq.Exhausted()) return y;
       }
       if (pixel != 0) out.SetPixel(x, y, 1);
       left = pixel;
@@ -134,33 +143,32 @@ void DecodeRefinementWindowed(MqDecoder& mq, Jbig2ContextStore& contexts,
       r_below = ((r_below << 1) | static_cast<uint32_t>(ref.GetPixel(rx + 2, ry + 1))) & 7;
     }
   }
+  return out.Height();
 }
 
 }  // namespace
 
-void Jbig2DecodeRefinementBitmap(MqDecoder& mq, Jbig2ContextStore& contexts,
-                                 const Jbig2RefinementParameters& parameters,
-                                 Jbig2Bitmap& bitmap) {
-  if (bitmap.Width() == 0 || bitmap.Height() == 0) return;
+uint32_t Jbig2DecodeRefinementBitmap(MqDecoder& mq, Jbig2ContextStore& contexts,
+                                     const Jbig2RefinementParameters& parameters,
+                                     Jbig2Bitmap& bitmap) {
+  if (bitmap.Width() == 0 || bitmap.Height() == 0) return bitmap.Height();
   // Pixels not yet decoded must read as 0 in the contexts.
   bitmap.Fill(0);
   if (parameters.template_id == 0) {
-    DecodeRefinementWindowed<0>(mq, contexts, parameters, bitmap);
-  } else {
-    DecodeRefinementWindowed<1>(mq, contexts, parameters, bitmap);
+    return DecodeRefinementWindowed<0>(mq, contexts, parameters, bitmap);
   }
+  return DecodeRefinementWindowed<1>(mq, contexts, parameters, bitmap);
 }
 
-void Jbig2DecodeRefinementBitmapPerPixel(MqDecoder& mq, Jbig2ContextStore& contexts,
-                                         const Jbig2RefinementParameters& parameters,
-                                         Jbig2Bitmap& bitmap) {
-  if (bitmap.Width() == 0 || bitmap.Height() == 0) return;
+uint32_t Jbig2DecodeRefinementBitmapPerPixel(MqDecoder& mq, Jbig2ContextStore& contexts,
+                                             const Jbig2RefinementParameters& parameters,
+                                             Jbig2Bitmap& bitmap) {
+  if (bitmap.Width() == 0 || bitmap.Height() == 0) return bitmap.Height();
   bitmap.Fill(0);
   if (parameters.template_id == 0) {
-    DecodeRefinementPerPixel<RefinementTemplate0>(mq, contexts, parameters, bitmap);
-  } else {
-    DecodeRefinementPerPixel<RefinementTemplate1>(mq, contexts, parameters, bitmap);
+    return DecodeRefinementPerPixel<RefinementTemplate0>(mq, contexts, parameters, bitmap);
   }
+  return DecodeRefinementPerPixel<RefinementTemplate1>(mq, contexts, parameters, bitmap);
 }
 
 void Jbig2DecodeRefinementRegion(Jbig2Decoder& decoder, Jbig2Segment& segment,
@@ -169,7 +177,10 @@ void Jbig2DecodeRefinementRegion(Jbig2Decoder& decoder, Jbig2Segment& segment,
   EngineContext& ctx = heap.Context();
   Jbig2Cursor cursor(ctx, segment.data);
   segment.region = Jbig2ReadRegionInfo(cursor);
-  Jbig2BitmapHandle bitmap = Jbig2AllocRegionBitmap(heap, segment.region);
+  // Only the rows that can reach the page are decoded (and held).
+  Jbig2RegionInfo shown = segment.region;
+  shown.height = Jbig2RowsOnPage(segment, page);
+  Jbig2BitmapHandle bitmap = Jbig2AllocRegionBitmap(heap, shown);
   const uint8_t flags = cursor.ReadByte();
   Jbig2RefinementParameters p;
   p.template_id = flags & 1;
@@ -195,16 +206,18 @@ void Jbig2DecodeRefinementRegion(Jbig2Decoder& decoder, Jbig2Segment& segment,
     op = segment.region.combination_op;
   } else {
     if (page == nullptr || !page->bitmap) Jbig2Fail(ctx, kJbig2BadPage);
+    // The page has nothing below its last row: the area's rows past the decoded ones would
+    // read as 0 from the copy as from outside it.
     reference = Jbig2CopyArea(heap, *page->bitmap, segment.region.x, segment.region.y,
-                              segment.region.width, segment.region.height);
+                              segment.region.width, shown.height);
   }
   p.reference = reference.Get();
 
   Jbig2ContextStore contexts(heap, 16);
-  MqDecoder mq(cursor.Rest());
-  Jbig2DecodeRefinementBitmap(mq, contexts, p, *bitmap);
+  MqDecoder mq(cursor.Rest(), &heap.Counters());
+  const uint32_t rows = Jbig2DecodeRefinementBitmap(mq, contexts, p, *bitmap);
   reference.Reset();
-  Jbig2PlaceRegion(decoder, segment, page, std::move(bitmap), op);
+  Jbig2PlaceDecodedRows(decoder, segment, page, std::move(bitmap), rows, op);
 }
 
 }  // namespace scryva
