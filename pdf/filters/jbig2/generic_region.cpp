@@ -229,12 +229,15 @@ void Jbig2DecodeGenericRegion(Jbig2Decoder& decoder, Jbig2Segment& segment,
   // Only the rows that can reach the page are decoded (and held).
   Jbig2RegionInfo shown = segment.region;
   shown.height = Jbig2RowsOnPage(segment, page);
-  Jbig2BitmapHandle bitmap = Jbig2AllocRegionBitmap(heap, shown);
   const uint8_t flags = cursor.ReadByte();
   Jbig2GenericParameters p;
   p.mmr = (flags & 1) != 0;
   p.template_id = (flags >> 1) & 3;
   p.tpgdon = (flags >> 3) & 1;
+  // Arithmetic decoding writes every row it reaches and keeps no other: the region's fill
+  // would only be overwritten. MMR data may end before the last row, leaving the fill.
+  Jbig2BitmapHandle bitmap = p.mmr ? Jbig2AllocRegionBitmap(heap, shown)
+                                   : Jbig2AllocRegionBitmapUnfilled(heap, shown);
   uint32_t rows = bitmap->Height();
   if (p.mmr) {
     Jbig2DecodeMmr(heap, cursor.Rest(), *bitmap, false);

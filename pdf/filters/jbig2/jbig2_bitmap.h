@@ -54,8 +54,8 @@ class Jbig2Bitmap {
 
  private:
   friend class Jbig2BitmapHandle;
-  friend Jbig2BitmapHandle Jbig2AllocBitmap(Jbig2Heap& heap, int64_t width, int64_t height,
-                                            int fill);
+  friend Jbig2BitmapHandle Jbig2AllocBitmapUnfilled(Jbig2Heap& heap, int64_t width,
+                                                    int64_t height);
   Jbig2Bitmap() = default;
 
   Jbig2Heap* heap_ = nullptr;
@@ -96,6 +96,11 @@ class Jbig2BitmapHandle {
 // A width x height bitmap filled with `fill`. A negative size is kJbig2Malformed; a size
 // whose bytes pass the heap's limit is kJbig2TooLarge.
 Jbig2BitmapHandle Jbig2AllocBitmap(Jbig2Heap& heap, int64_t width, int64_t height, int fill);
+
+// The same with its pixels not set, for a decoder that writes every row (pad bits included)
+// before anything reads it and keeps only the rows it wrote (Jbig2Bitmap::KeepRows): the rows
+// a decode never reaches then cost no work, and a large block's untouched pages no memory.
+Jbig2BitmapHandle Jbig2AllocBitmapUnfilled(Jbig2Heap& heap, int64_t width, int64_t height);
 
 // Combines `source` into `destination` with its top-left pixel at (x, y); pixels that fall
 // outside the destination are left out.

@@ -44,6 +44,11 @@ Jbig2BitmapHandle Jbig2AllocRegionBitmap(Jbig2Heap& heap, const Jbig2RegionInfo&
                           static_cast<int32_t>(info.height), info.fill);
 }
 
+Jbig2BitmapHandle Jbig2AllocRegionBitmapUnfilled(Jbig2Heap& heap, const Jbig2RegionInfo& info) {
+  return Jbig2AllocBitmapUnfilled(heap, static_cast<int32_t>(info.width),
+                                  static_cast<int32_t>(info.height));
+}
+
 Jbig2ComposeOp Jbig2PageRegionOp(const Jbig2PageRecord* page, const Jbig2RegionInfo& info) {
   if (page == nullptr || page->info == nullptr) return info.combination_op;
   const Jbig2PageInfo& page_info = page->info->page_info;

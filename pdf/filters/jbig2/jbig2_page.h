@@ -31,6 +31,8 @@ Jbig2RegionInfo Jbig2ReadRegionInfo(Jbig2Cursor& cursor);
 
 // The bitmap of a region, filled as its information says.
 Jbig2BitmapHandle Jbig2AllocRegionBitmap(Jbig2Heap& heap, const Jbig2RegionInfo& info);
+// The same unfilled (Jbig2AllocBitmapUnfilled), for a decoder that writes every row.
+Jbig2BitmapHandle Jbig2AllocRegionBitmapUnfilled(Jbig2Heap& heap, const Jbig2RegionInfo& info);
 
 // The operator that puts a region on its page: the region's own when the page lets regions
 // override its default, else the page's default.

@@ -83,16 +83,17 @@ class MqDecoder {
   size_t BytesPastEnd() const { return past_end_; }
 
   // The most bytes past the end that a coded stream can make its decoder read. The decoder
-  // reads ahead of the decision it is making by the bits of its code register: 16 bits
-  // compared with the interval and up to 8 more waiting below them, three bytes. An encoder
-  // that ends its code as the coder's flush does has written every byte those three can hold
-  // when the last decision is made, and a writer that leaves off the flush's last two bytes or
-  // the end marker (they are the 1 bits the decoder supplies) shortens it by at most four.
-  // Seven is what a stream can need; sixteen leaves room for writers that round differently,
-  // and past it the decisions are made up from nothing. Each byte past the end is at most
-  // 8 x 32768 decisions (the most skewed state renormalises once in 32768), so a region ends
-  // after a bounded amount of work once its data is spent.
-  static constexpr size_t kMaxBytesPastEnd = 16;
+  // starts two bytes ahead of the encoder (it reads two before its first decision, the encoder
+  // writes its first byte after twelve shifts) and both then move a byte every eight shifts,
+  // so when the last decision is made the decoder has read at most two bytes beyond those the
+  // encoder wrote before its flush; the flush writes those two. A well-ended stream thus
+  // needs one or two made-up bytes, and a writer that leaves off the flush's bytes where they
+  // are the 1 bits the decoder supplies (and the end marker, which is never read as data)
+  // makes that at most five. Eight leaves room beyond that; past it the decisions are made up
+  // from nothing. Each byte past the end is at most 8 x 32768 decisions (the most skewed state
+  // renormalises once in 32768), so a region ends after a bounded amount of work once its data
+  // is spent.
+  static constexpr size_t kMaxBytesPastEnd = 8;
   // Whether the data ran out: more made-up bytes were read than any coded stream needs.
   bool Exhausted() const { return past_end_ > kMaxBytesPastEnd; }
 

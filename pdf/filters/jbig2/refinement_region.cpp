@@ -1,5 +1,7 @@
 #include "pdf/filters/jbig2/refinement_region.h"
 
+#include <cstring>
+
 #include "pdf/filters/jbig2/jbig2_bitmap.h"
 #include "pdf/filters/jbig2/jbig2_cursor.h"
 #include "pdf/filters/jbig2/jbig2_decoder.h"
@@ -17,12 +19,19 @@ namespace {
 // template 0's order below, bit 7 of template 1's.
 constexpr uint32_t kTypicalContext[2] = {0x0100, 0x0080};
 
+// A pixel of the bitmap being decoded, for the adaptive pixel, which the data may place
+// anywhere: rows below the one being decoded are not written yet and read as 0, as do the
+// pixels right of the current one (each row is cleared when decoding reaches it).
+inline int DecodedPixel(const Jbig2Bitmap& out, int64_t x, int64_t y, int64_t current_row) {
+  return y > current_row ? 0 : out.GetPixel(x, y);
+}
+
 struct RefinementTemplate0 {
   static uint32_t Context(const Jbig2Bitmap& out, const Jbig2Bitmap& ref, int64_t x, int64_t y,
                           int64_t rx, int64_t ry, const Jbig2AdaptivePixel* at) {
     return static_cast<uint32_t>(
         out.GetPixel(x - 1, y) | (out.GetPixel(x + 1, y - 1) << 1) |
-        (out.GetPixel(x, y - 1) << 2) | (out.GetPixel(x + at[0].x, y + at[0].y) << 3) |
+        (out.GetPixel(x, y - 1) << 2) | (DecodedPixel(out, x + at[0].x, y + at[0].y, y) << 3) |
         (ref.GetPixel(rx + 1, ry + 1) << 4) | (ref.GetPixel(rx, ry + 1) << 5) |
         (ref.GetPixel(rx - 1, ry + 1) << 6) | (ref.GetPixel(rx + 1, ry) << 7) |
         (ref.GetPixel(rx, ry) << 8) | (ref.GetPixel(rx - 1, ry) << 9) |
@@ -63,6 +72,7 @@ uint32_t DecodeRefinementPerPixel(MqDecoder& mq, Jbig2ContextStore& contexts,
   int ltp = 0;
   for (uint32_t y = 0; y < out.Height(); ++y) {
     if (mq.Exhausted()) return y;
+    std::memset(out.Row(y), 0, out.RowBytes());
     if (p.tpgron) ltp ^= mq.Decode(contexts[typical]);
     const int64_t ry = static_cast<int64_t>(y) - p.reference_dy;
     for (uint32_t x = 0; x < out.Width(); ++x) {
@@ -100,6 +110,8 @@ uint32_t DecodeRefinementWindowed(MqDecoder& mq, Jbig2ContextStore& contexts,
   for (uint32_t y = 0; y < out.Height(); ++y) {
     Jbig2ChargeRow(ctx, out.Width());
     if (mq.Exhausted()) return y;
+    // Decoded 1 bits are set into a cleared row.
+    std::memset(out.Row(y), 0, out.RowBytes());
     if (p.tpgron) ltp ^= mq.Decode(contexts[typical]);
     const int64_t yy = y;
     const int64_t ry = yy - p.reference_dy;
@@ -119,7 +131,8 @@ uint32_t DecodeRefinementWindowed(MqDecoder& mq, Jbig2ContextStore& contexts,
         uint32_t context;
         if constexpr (kTemplate == 0) {
           context = left | ((above & 1) << 1) | (((above >> 1) & 1) << 2) |
-                    (static_cast<uint32_t>(out.GetPixel(x + p.at[0].x, yy + p.at[0].y)) << 3) |
+                    (static_cast<uint32_t>(DecodedPixel(out, x + p.at[0].x, yy + p.at[0].y, yy))
+                     << 3) |
                     ((r_below & 1) << 4) | (((r_below >> 1) & 1) << 5) |
                     (((r_below >> 2) & 1) << 6) | ((r_centre & 1) << 7) |
                     (((r_centre >> 1) & 1) << 8) | (((r_centre >> 2) & 1) << 9) |
@@ -152,8 +165,8 @@ uint32_t Jbig2DecodeRefinementBitmap(MqDecoder& mq, Jbig2ContextStore& contexts,
                                      const Jbig2RefinementParameters& parameters,
                                      Jbig2Bitmap& bitmap) {
   if (bitmap.Width() == 0 || bitmap.Height() == 0) return bitmap.Height();
-  // Pixels not yet decoded must read as 0 in the contexts.
-  bitmap.Fill(0);
+  // The rows are cleared one by one as decoding reaches them: pixels not yet decoded read as
+  // 0 in the contexts.
   if (parameters.template_id == 0) {
     return DecodeRefinementWindowed<0>(mq, contexts, parameters, bitmap);
   }
@@ -164,7 +177,6 @@ uint32_t Jbig2DecodeRefinementBitmapPerPixel(MqDecoder& mq, Jbig2ContextStore& c
                                              const Jbig2RefinementParameters& parameters,
                                              Jbig2Bitmap& bitmap) {
   if (bitmap.Width() == 0 || bitmap.Height() == 0) return bitmap.Height();
-  bitmap.Fill(0);
   if (parameters.template_id == 0) {
     return DecodeRefinementPerPixel<RefinementTemplate0>(mq, contexts, parameters, bitmap);
   }
@@ -180,7 +192,8 @@ void Jbig2DecodeRefinementRegion(Jbig2Decoder& decoder, Jbig2Segment& segment,
   // Only the rows that can reach the page are decoded (and held).
   Jbig2RegionInfo shown = segment.region;
   shown.height = Jbig2RowsOnPage(segment, page);
-  Jbig2BitmapHandle bitmap = Jbig2AllocRegionBitmap(heap, shown);
+  // Refinement decoding writes every row it reaches and keeps no other.
+  Jbig2BitmapHandle bitmap = Jbig2AllocRegionBitmapUnfilled(heap, shown);
   const uint8_t flags = cursor.ReadByte();
   Jbig2RefinementParameters p;
   p.template_id = flags & 1;
