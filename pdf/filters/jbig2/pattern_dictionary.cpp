@@ -52,6 +52,7 @@ void Jbig2DecodePatternDict(Jbig2Decoder& decoder, Jbig2Segment& segment) {
   result->width = width;
   result->height = height;
   for (uint64_t g = 0; g < count; ++g) {
+    Jbig2ChargeRow(ctx, uint64_t{width} * height);
     result->patterns.Append(Jbig2CopyArea(heap, *collective, static_cast<int64_t>(g * width), 0,
                                           width, height));
   }
