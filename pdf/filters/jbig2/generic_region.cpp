@@ -8,7 +8,6 @@
 #include "pdf/filters/jbig2/jbig2_page.h"
 #include "pdf/filters/jbig2/jbig2_row_work.h"
 #include "pdf/filters/jbig2/jbig2_segment.h"
-#include "pdf/filters/jbig2/jbig2_status.h"
 #include "pdf/filters/jbig2/mmr_decoder.h"
 #include "pdf/filters/jbig2/mq_decoder.h"
 
