@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (in build/fuzz) and runs each for a number of
 # seconds (default 30). The corpus of each target grows in build/fuzz/corpus/<target>; an
-# empty one is seeded with a few valid streams first. Usage: tools/fuzz.sh [seconds]
+# empty one is seeded with a few valid streams first. An input that runs longer than
+# SCRYVA_FUZZ_INPUT_SECONDS (default 5) is a finding: the engine must never take seconds on
+# a small input. Usage: tools/fuzz.sh [seconds]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
+input_seconds=${SCRYVA_FUZZ_INPUT_SECONDS:-5}
 build="$root/build/fuzz"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DSCRYVA_BUILD_FUZZ=ON \
@@ -245,7 +248,12 @@ open(sys.argv[2] + "/seed-example", "wb").write(bytes([0, 3, 44, 0, 0, 0, 0]) + 
 PY
 fi
 
-# The bilevel decoders start from the JBIG2 and CCITT streams of the shared corpus.
+# The project's own JBIG2 test files (streams that once decoded for seconds) seed the JBIG2
+# and document targets every time; the bilevel decoders also start from the JBIG2 and CCITT
+# streams of the shared corpus.
+if command -v python3 >/dev/null; then
+  python3 "$root/tools/fuzz_seeds.py" --fixtures-only "$build/corpus" >/dev/null || true
+fi
 if command -v python3 >/dev/null && command -v qpdf >/dev/null &&
     ! ls "$build/corpus/jbig2_fuzz/seed-"* >/dev/null 2>&1; then
   python3 "$root/tools/fuzz_seeds.py" "$build/corpus" >/dev/null || true
@@ -257,7 +265,7 @@ for target in "$build"/tests/fuzz/*_fuzz; do
   corpus="$build/corpus/$name"
   log="$build/$name.log"
   mkdir -p "$corpus"
-  if "$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
+  if "$target" -max_total_time="$seconds" -timeout="$input_seconds" -rss_limit_mb=2048 -print_final_stats=1 \
       "$corpus" >"$log" 2>&1; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
     echo "$name: ok, ${runs:-?} inputs in ${seconds}s, corpus $(ls "$corpus" | wc -l)"

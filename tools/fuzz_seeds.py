@@ -1,12 +1,47 @@
 #!/usr/bin/env python3
-"""Writes seed inputs for the libFuzzer targets from the shared corpus (when it and qpdf are
-there): the JBIG2 and CCITT image streams of small files, in the targets' input formats.
-Usage: fuzz_seeds.py CORPUS_DIR (seeds go to CORPUS_DIR/<target>/)"""
+"""Writes seed inputs for the libFuzzer targets: the project's JBIG2 test files
+(tests/data/jbig2/slow-N.pdf, streams that once decoded for seconds) for the JBIG2 and
+document targets, and, from the shared corpus (when it and qpdf are there), the JBIG2 and
+CCITT image streams of small files, in the targets' input formats.
+Usage: fuzz_seeds.py [--fixtures-only] CORPUS_DIR (seeds go to CORPUS_DIR/<target>/)"""
+import glob
 import os
+import re
 import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURES = os.path.join(HERE, "..", "tests", "data", "jbig2")
+
+
+def image_stream(pdf):
+    """Object 5's raw stream: the files are damaged elsewhere, so it is found by its Length."""
+    match = re.search(rb"5 0 obj(.*?)stream\r?\n", pdf, re.S)
+    if match is None:
+        return None
+    length = re.search(rb"/Length (\d+)", match.group(1))
+    if length is None:
+        return None
+    return pdf[match.end():match.end() + int(length.group(1))]
+
+
+def write_fixture_seeds(out):
+    """Each test file whole for the document target, its image stream (no globals) for the
+    JBIG2 target. Named fixture-*, apart from the corpus seeds."""
+    count = 0
+    for path in sorted(glob.glob(os.path.join(FIXTURES, "slow-*.pdf"))):
+        name = "fixture-" + os.path.basename(path).replace(".pdf", "")
+        pdf = open(path, "rb").read()
+        stream = image_stream(pdf)
+        targets = [("document_fuzz", pdf)]
+        if stream is not None:
+            targets.append(("jbig2_fuzz", bytes([0, 0]) + stream))
+        for target, seed in targets:
+            os.makedirs(os.path.join(out, target), exist_ok=True)
+            with open(os.path.join(out, target, name), "wb") as seed_file:
+                seed_file.write(seed)
+            count += 1
+    return count
 
 
 def corpus_dir():
@@ -18,11 +53,14 @@ def corpus_dir():
 
 
 def main():
-    out = sys.argv[1]
+    args = sys.argv[1:]
+    fixtures_only = "--fixtures-only" in args
+    out = [a for a in args if a != "--fixtures-only"][0]
+    count = write_fixture_seeds(out)
     corpus = corpus_dir()
-    if corpus is None:
-        return 1
-    count = 0
+    if fixtures_only or corpus is None:
+        print("%d seeds" % count)
+        return 0 if fixtures_only else 1
     for line in open(os.path.join(corpus, "MANIFEST.tsv")):
         fields = line.rstrip("\n").split("\t")
         if len(fields) < 4 or fields[2] or int(fields[1]) > 200000:

@@ -79,6 +79,8 @@ void Md5::Transform(const uint8_t* block) {
 }
 
 void Md5::Update(std::span<const uint8_t> data) {
+  // An empty span may have no data pointer at all, which memcpy must never be given.
+  if (data.empty()) return;
   size_t used = static_cast<size_t>(length_ % 64);
   length_ += data.size();
   const uint8_t* next = data.data();

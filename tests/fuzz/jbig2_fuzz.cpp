@@ -20,9 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t globals_size = (size_t{data[0]} << 8 | data[1]) % (rest + 1);
   const std::span<const uint8_t> globals(data + 2, globals_size);
   const std::span<const uint8_t> page(data + 2 + globals_size, rest - globals_size);
-  // Small pages keep each run quick; the limit's refusal is itself a path worth running.
+  // Pages of up to 8 million pixels: large enough that a region which decodes far past its
+  // data shows up as a slow input, small enough to keep each run quick; the limit's refusal
+  // is itself a path worth running.
   Jbig2Limits limits;
-  limits.max_bitmap_bytes = 1 << 18;
+  limits.max_bitmap_bytes = 1 << 20;
   const uint64_t before = ctx.Accountant().BytesInUse();
   {
     Jbig2Decoder decoder(ctx, globals, page, limits);

@@ -6,6 +6,7 @@
 #include "pdf/filters/jbig2/jbig2_cursor.h"
 #include "pdf/filters/jbig2/jbig2_decoder.h"
 #include "pdf/filters/jbig2/jbig2_page.h"
+#include "pdf/filters/jbig2/jbig2_row_work.h"
 #include "pdf/filters/jbig2/jbig2_segment.h"
 #include "pdf/filters/jbig2/mmr_decoder.h"
 #include "pdf/filters/jbig2/mq_decoder.h"
@@ -98,16 +99,22 @@ inline uint32_t AtPixel(const Jbig2Bitmap& bitmap, uint32_t x, uint32_t y,
   return static_cast<uint32_t>(bitmap.GetPixel(px, py));
 }
 
+// Returns the rows decoded: all of them, or those before the data ran out (the decoder read
+// more bytes past its end than a coded stream can need), checked after every byte of a row
+// since one row may be millions of pixels wide.
 template <int kTemplate, bool kNominal>
-void DecodeRows(MqDecoder& mq, Jbig2ContextStore& contexts, const Jbig2GenericParameters& p,
-                Jbig2Bitmap& bitmap) {
+uint32_t DecodeRows(MqDecoder& mq, Jbig2ContextStore& contexts, const Jbig2GenericParameters& p,
+                    Jbig2Bitmap& bitmap) {
   using T = GenericTemplate<kTemplate>;
+  EngineContext& ctx = bitmap.Heap().Context();
   const uint32_t width = bitmap.Width();
   const uint32_t height = bitmap.Height();
   const size_t row_bytes = bitmap.RowBytes();
   const Jbig2AdaptivePixel* at = p.at;
   int ltp = 0;
   for (uint32_t y = 0; y < height; ++y) {
+    Jbig2ChargeRow(ctx, width);
+    if (mq.Exhausted()) return y;
     if (p.tpgdon) {
       ltp ^= mq.Decode(contexts[T::kTypical]);
       if (ltp != 0) {
@@ -145,8 +152,10 @@ void DecodeRows(MqDecoder& mq, Jbig2ContextStore& contexts, const Jbig2GenericPa
         r0 = (r0 << 1) | pixel;
       }
       row[byte] = static_cast<uint8_t>(gathered << (8 - count));
+      if (mq.Exhausted()) return y;
     }
   }
+  return height;
 }
 
 template <int kTemplate>
@@ -161,26 +170,26 @@ bool IsNominal(const Jbig2GenericParameters& p) {
 }
 
 template <int kTemplate>
-void DecodeWithTemplate(MqDecoder& mq, Jbig2ContextStore& contexts,
-                        const Jbig2GenericParameters& p, Jbig2Bitmap& bitmap, bool allow_fast) {
+uint32_t DecodeWithTemplate(MqDecoder& mq, Jbig2ContextStore& contexts,
+                            const Jbig2GenericParameters& p, Jbig2Bitmap& bitmap,
+                            bool allow_fast) {
   if (allow_fast && IsNominal<kTemplate>(p)) {
-    DecodeRows<kTemplate, true>(mq, contexts, p, bitmap);
-  } else {
-    DecodeRows<kTemplate, false>(mq, contexts, p, bitmap);
+    return DecodeRows<kTemplate, true>(mq, contexts, p, bitmap);
   }
+  return DecodeRows<kTemplate, false>(mq, contexts, p, bitmap);
 }
 
-void Decode(MqDecoder& mq, Jbig2ContextStore& contexts, const Jbig2GenericParameters& p,
-            Jbig2Bitmap& bitmap, bool allow_fast) {
+uint32_t Decode(MqDecoder& mq, Jbig2ContextStore& contexts, const Jbig2GenericParameters& p,
+                Jbig2Bitmap& bitmap, bool allow_fast) {
   // An empty region has nothing to decode (its typical-prediction decisions would set no
   // pixel).
-  if (bitmap.Width() == 0 || bitmap.Height() == 0) return;
+  if (bitmap.Width() == 0 || bitmap.Height() == 0) return bitmap.Height();
   switch (p.template_id) {
-    case 0: DecodeWithTemplate<0>(mq, contexts, p, bitmap, allow_fast); break;
-    case 1: DecodeWithTemplate<1>(mq, contexts, p, bitmap, allow_fast); break;
-    case 2: DecodeWithTemplate<2>(mq, contexts, p, bitmap, allow_fast); break;
-    case 3: DecodeWithTemplate<3>(mq, contexts, p, bitmap, allow_fast); break;
-    default: break;
+    case 0: return DecodeWithTemplate<0>(mq, contexts, p, bitmap, allow_fast);
+    case 1: return DecodeWithTemplate<1>(mq, contexts, p, bitmap, allow_fast);
+    case 2: return DecodeWithTemplate<2>(mq, contexts, p, bitmap, allow_fast);
+    case 3: return DecodeWithTemplate<3>(mq, contexts, p, bitmap, allow_fast);
+    default: return bitmap.Height();
   }
 }
 
@@ -197,15 +206,16 @@ Jbig2GenericParameters Jbig2NominalGenericParameters(int template_id) {
   return p;
 }
 
-void Jbig2DecodeGenericBitmap(MqDecoder& mq, Jbig2ContextStore& contexts,
-                              const Jbig2GenericParameters& parameters, Jbig2Bitmap& bitmap) {
-  Decode(mq, contexts, parameters, bitmap, true);
+uint32_t Jbig2DecodeGenericBitmap(MqDecoder& mq, Jbig2ContextStore& contexts,
+                                  const Jbig2GenericParameters& parameters,
+                                  Jbig2Bitmap& bitmap) {
+  return Decode(mq, contexts, parameters, bitmap, true);
 }
 
-void Jbig2DecodeGenericBitmapGeneral(MqDecoder& mq, Jbig2ContextStore& contexts,
-                                     const Jbig2GenericParameters& parameters,
-                                     Jbig2Bitmap& bitmap) {
-  Decode(mq, contexts, parameters, bitmap, false);
+uint32_t Jbig2DecodeGenericBitmapGeneral(MqDecoder& mq, Jbig2ContextStore& contexts,
+                                         const Jbig2GenericParameters& parameters,
+                                         Jbig2Bitmap& bitmap) {
+  return Decode(mq, contexts, parameters, bitmap, false);
 }
 
 void Jbig2DecodeGenericRegion(Jbig2Decoder& decoder, Jbig2Segment& segment,
@@ -215,12 +225,19 @@ void Jbig2DecodeGenericRegion(Jbig2Decoder& decoder, Jbig2Segment& segment,
   segment.region = Jbig2ReadRegionInfo(cursor);
   // A region of unknown length gives its real height in the row count after its data.
   if (segment.has_row_count) segment.region.height = segment.row_count;
-  Jbig2BitmapHandle bitmap = Jbig2AllocRegionBitmap(heap, segment.region);
+  // Only the rows that can reach the page are decoded (and held).
+  Jbig2RegionInfo shown = segment.region;
+  shown.height = Jbig2RowsOnPage(segment, page);
   const uint8_t flags = cursor.ReadByte();
   Jbig2GenericParameters p;
   p.mmr = (flags & 1) != 0;
   p.template_id = (flags >> 1) & 3;
   p.tpgdon = (flags >> 3) & 1;
+  // Arithmetic decoding writes every row it reaches and keeps no other: the region's fill
+  // would only be overwritten. MMR data may end before the last row, leaving the fill.
+  Jbig2BitmapHandle bitmap = p.mmr ? Jbig2AllocRegionBitmap(heap, shown)
+                                   : Jbig2AllocRegionBitmapUnfilled(heap, shown);
+  uint32_t rows = bitmap->Height();
   if (p.mmr) {
     Jbig2DecodeMmr(heap, cursor.Rest(), *bitmap, false);
   } else {
@@ -230,11 +247,11 @@ void Jbig2DecodeGenericRegion(Jbig2Decoder& decoder, Jbig2Segment& segment,
       p.at[i].y = cursor.ReadI8();
     }
     Jbig2ContextStore contexts(heap, 16);
-    MqDecoder mq(cursor.Rest());
-    Jbig2DecodeGenericBitmap(mq, contexts, p, *bitmap);
+    MqDecoder mq(cursor.Rest(), &heap.Counters());
+    rows = Jbig2DecodeGenericBitmap(mq, contexts, p, *bitmap);
   }
-  Jbig2PlaceRegion(decoder, segment, page, std::move(bitmap),
-                   Jbig2PageRegionOp(page, segment.region));
+  Jbig2PlaceDecodedRows(decoder, segment, page, std::move(bitmap), rows,
+                        Jbig2PageRegionOp(page, segment.region));
 }
 
 }  // namespace scryva

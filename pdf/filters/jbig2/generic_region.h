@@ -33,16 +33,20 @@ struct Jbig2GenericParameters {
 // The adaptive pixels each template has when none is moved.
 Jbig2GenericParameters Jbig2NominalGenericParameters(int template_id);
 
-// Decodes every row of `bitmap` (whose size is the region's) with arithmetic coding.
-// `contexts` must hold 2^16 contexts. A template outside 0 to 3 decodes nothing.
-void Jbig2DecodeGenericBitmap(MqDecoder& mq, Jbig2ContextStore& contexts,
-                              const Jbig2GenericParameters& parameters, Jbig2Bitmap& bitmap);
+// Decodes the rows of `bitmap` (whose size is the region's) with arithmetic coding, top to
+// bottom, and returns how many it decoded: all of them, unless the coded data ran out
+// (MqDecoder::Exhausted) first; the row being decoded then is left unfinished. `contexts`
+// must hold 2^16 contexts. A template outside 0 to 3 decodes nothing.
+[[nodiscard]] uint32_t Jbig2DecodeGenericBitmap(MqDecoder& mq, Jbig2ContextStore& contexts,
+                                                const Jbig2GenericParameters& parameters,
+                                                Jbig2Bitmap& bitmap);
 
 // The same with the nominal-pixel fast paths turned off: every context is formed through the
 // general adaptive-pixel route. For checks that both routes agree.
-void Jbig2DecodeGenericBitmapGeneral(MqDecoder& mq, Jbig2ContextStore& contexts,
-                                     const Jbig2GenericParameters& parameters,
-                                     Jbig2Bitmap& bitmap);
+[[nodiscard]] uint32_t Jbig2DecodeGenericBitmapGeneral(MqDecoder& mq,
+                                                       Jbig2ContextStore& contexts,
+                                                       const Jbig2GenericParameters& parameters,
+                                                       Jbig2Bitmap& bitmap);
 
 // The generic region segment (types 36, 38, 39).
 void Jbig2DecodeGenericRegion(Jbig2Decoder& decoder, Jbig2Segment& segment,

@@ -10,6 +10,7 @@
 #include "pdf/filters/jbig2/jbig2_heap.h"
 #include "pdf/filters/jbig2/jbig2_integer_decoder.h"
 #include "pdf/filters/jbig2/jbig2_page.h"
+#include "pdf/filters/jbig2/jbig2_row_work.h"
 #include "pdf/filters/jbig2/jbig2_segment.h"
 #include "pdf/filters/jbig2/jbig2_status.h"
 #include "pdf/filters/jbig2/mmr_decoder.h"
@@ -90,6 +91,7 @@ void Jbig2DecodeHalftoneRegion(Jbig2Decoder& decoder, Jbig2Segment& segment,
   if (enable_skip && !mmr) {
     skip = Jbig2AllocBitmap(heap, grid.width, grid.height, 0);
     for (uint32_t m = 0; m < grid.height; ++m) {
+      Jbig2ChargeRow(ctx, grid.width);
       for (uint32_t n = 0; n < grid.width; ++n) {
         const int64_t x = grid.CellX(m, n);
         const int64_t y = grid.CellY(m, n);
@@ -117,7 +119,7 @@ void Jbig2DecodeHalftoneRegion(Jbig2Decoder& decoder, Jbig2Segment& segment,
     std::optional<MqDecoder> mq;
     if (!mmr) {
       contexts.emplace(heap, 16);
-      mq.emplace(cursor.Rest());
+      mq.emplace(cursor.Rest(), &heap.Counters());
     }
     for (int j = planes - 1; j >= 0; --j) {
       Jbig2BitmapHandle plane = Jbig2AllocBitmap(heap, grid.width, grid.height, 0);
@@ -125,7 +127,8 @@ void Jbig2DecodeHalftoneRegion(Jbig2Decoder& decoder, Jbig2Segment& segment,
         // Each plane ends with an end-of-block code; the next starts at a byte boundary.
         cursor.Skip(Jbig2DecodeMmr(heap, cursor.Rest(), *plane, true));
       } else {
-        Jbig2DecodeGenericBitmap(*mq, *contexts, p, *plane);
+        const uint32_t rows = Jbig2DecodeGenericBitmap(*mq, *contexts, p, *plane);
+        Jbig2RequireAllRows(ctx, rows, *plane);
       }
       if (j + 1 < planes) {
         const uint8_t* above = plane_bitmaps[j + 1]->Data();
@@ -137,6 +140,8 @@ void Jbig2DecodeHalftoneRegion(Jbig2Decoder& decoder, Jbig2Segment& segment,
   }
 
   for (uint32_t m = 0; m < grid.height; ++m) {
+    // Each cell draws a pattern.
+    Jbig2ChargeRow(ctx, uint64_t{grid.width} * dictionary->width * dictionary->height);
     for (uint32_t n = 0; n < grid.width; ++n) {
       uint64_t gray = 0;
       for (int j = 0; j < planes; ++j) {

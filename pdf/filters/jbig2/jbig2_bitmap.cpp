@@ -51,6 +51,12 @@ void Jbig2BitmapHandle::Reset() {
 }
 
 Jbig2BitmapHandle Jbig2AllocBitmap(Jbig2Heap& heap, int64_t width, int64_t height, int fill) {
+  Jbig2BitmapHandle handle = Jbig2AllocBitmapUnfilled(heap, width, height);
+  handle->Fill(fill);
+  return handle;
+}
+
+Jbig2BitmapHandle Jbig2AllocBitmapUnfilled(Jbig2Heap& heap, int64_t width, int64_t height) {
   if (width < 0 || height < 0 || width > INT32_MAX || height > INT32_MAX) {
     Jbig2Fail(heap.Context(), kJbig2Malformed);
   }
@@ -68,9 +74,7 @@ Jbig2BitmapHandle Jbig2AllocBitmap(Jbig2Heap& heap, int64_t width, int64_t heigh
   bitmap->width_ = static_cast<uint32_t>(width);
   bitmap->height_ = static_cast<uint32_t>(height);
   bitmap->row_bytes_ = static_cast<size_t>(row_bytes);
-  Jbig2BitmapHandle handle(bitmap);
-  bitmap->Fill(fill);
-  return handle;
+  return Jbig2BitmapHandle(bitmap);
 }
 
 void Jbig2Compose(Jbig2Bitmap& destination, const Jbig2Bitmap& source, int64_t x, int64_t y,

@@ -27,6 +27,8 @@ class Jbig2Bitmap {
   const uint8_t* Row(uint32_t y) const { return data_ + row_bytes_ * y; }
   uint8_t* Data() { return data_; }
   const uint8_t* Data() const { return data_; }
+  // The heap the bitmap lives in, and through it the engine context of its decode.
+  Jbig2Heap& Heap() const { return *heap_; }
 
   // The pixel at (x, y); 0 outside the bitmap.
   int GetPixel(int64_t x, int64_t y) const {
@@ -45,11 +47,15 @@ class Jbig2Bitmap {
   void CopyRow(uint32_t y, int64_t from);
   // Inverts every pixel (the bits past the width stay 0).
   void Invert();
+  // Forgets the rows from `rows` on (a decode that stopped there); the memory stays.
+  void KeepRows(uint32_t rows) {
+    if (rows < height_) height_ = rows;
+  }
 
  private:
   friend class Jbig2BitmapHandle;
-  friend Jbig2BitmapHandle Jbig2AllocBitmap(Jbig2Heap& heap, int64_t width, int64_t height,
-                                            int fill);
+  friend Jbig2BitmapHandle Jbig2AllocBitmapUnfilled(Jbig2Heap& heap, int64_t width,
+                                                    int64_t height);
   Jbig2Bitmap() = default;
 
   Jbig2Heap* heap_ = nullptr;
@@ -90,6 +96,11 @@ class Jbig2BitmapHandle {
 // A width x height bitmap filled with `fill`. A negative size is kJbig2Malformed; a size
 // whose bytes pass the heap's limit is kJbig2TooLarge.
 Jbig2BitmapHandle Jbig2AllocBitmap(Jbig2Heap& heap, int64_t width, int64_t height, int fill);
+
+// The same with its pixels not set, for a decoder that writes every row (pad bits included)
+// before anything reads it and keeps only the rows it wrote (Jbig2Bitmap::KeepRows): the rows
+// a decode never reaches then cost no work, and a large block's untouched pages no memory.
+Jbig2BitmapHandle Jbig2AllocBitmapUnfilled(Jbig2Heap& heap, int64_t width, int64_t height);
 
 // Combines `source` into `destination` with its top-left pixel at (x, y); pixels that fall
 // outside the destination are left out.

@@ -20,6 +20,10 @@
 namespace scryva {
 
 Jbig2Decoder::Jbig2Decoder(EngineContext& ctx, std::span<const uint8_t> globals,
+                           std::span<const uint8_t> page_data)
+    : Jbig2Decoder(ctx, globals, page_data, Jbig2Limits::ForEngine(ctx)) {}
+
+Jbig2Decoder::Jbig2Decoder(EngineContext& ctx, std::span<const uint8_t> globals,
                            std::span<const uint8_t> page_data, const Jbig2Limits& limits)
     : ctx_(ctx), heap_(ctx, limits), globals_data_(globals), page_data_(page_data) {}
 

@@ -20,9 +20,12 @@ class Jbig2StandardTables;
 
 class Jbig2Decoder {
  public:
-  // Decodes nothing yet; the byte ranges must outlive the decoder.
+  // Decodes nothing yet; the byte ranges must outlive the decoder. Without limits, those of
+  // the engine's memory (Jbig2Limits::ForEngine).
   Jbig2Decoder(EngineContext& ctx, std::span<const uint8_t> globals,
-               std::span<const uint8_t> page_data, const Jbig2Limits& limits = {});
+               std::span<const uint8_t> page_data);
+  Jbig2Decoder(EngineContext& ctx, std::span<const uint8_t> globals,
+               std::span<const uint8_t> page_data, const Jbig2Limits& limits);
   Jbig2Decoder(const Jbig2Decoder&) = delete;
   Jbig2Decoder& operator=(const Jbig2Decoder&) = delete;
   ~Jbig2Decoder();
@@ -40,6 +43,8 @@ class Jbig2Decoder {
   const Jbig2Bitmap* FirstPageBitmap() const { return FirstPage(); }
 
   Jbig2Heap& Heap() { return heap_; }
+  // What the decoders counted so far (also after a failed decode).
+  const Jbig2DecodeCounters& Counters() { return heap_.Counters(); }
   // Standard Huffman table B.`number` (1 to 15), built on first use.
   const Jbig2HuffmanTable& StandardTable(int number);
   size_t GlobalCount() const { return globals_.count; }

@@ -14,9 +14,27 @@ namespace scryva {
 class EngineContext;
 
 struct Jbig2Limits {
+  // The ceiling of the bitmap limit, whatever the engine's memory.
+  static constexpr uint64_t kBitmapBytesCeiling = uint64_t{256} << 20;
+
   // The largest bitmap (page, region, symbol, pattern) in bytes. Sizes are computed in 64
   // bits; a bitmap beyond this is refused before anything is allocated for it.
-  uint64_t max_bitmap_bytes = uint64_t{256} << 20;
+  uint64_t max_bitmap_bytes = kBitmapBytesCeiling;
+
+  // The limits for an engine: a bitmap is decoded to be composed onto the page (or into a
+  // region that is), so it is held beside a page of its size or more; a bitmap above half
+  // the engine's hard memory limit cannot be held with it and would only fail later, after
+  // the cache had been purged for it. Without a hard limit the ceiling applies.
+  static Jbig2Limits ForEngine(EngineContext& ctx);
+};
+
+// What the decoders of one decode count as they go, for the tests and tools that check their
+// bounds: the most bytes any arithmetic or MMR decoder read past the end of its data.
+struct Jbig2DecodeCounters {
+  size_t most_bytes_past_end = 0;
+  void NotePastEnd(size_t bytes) {
+    if (bytes > most_bytes_past_end) most_bytes_past_end = bytes;
+  }
 };
 
 class Jbig2Heap {
@@ -27,6 +45,7 @@ class Jbig2Heap {
 
   EngineContext& Context() const { return ctx_; }
   const Jbig2Limits& Limits() const { return limits_; }
+  Jbig2DecodeCounters& Counters() { return counters_; }
 
   // n bytes (runtime code 0 when memory is short).
   void* Allocate(size_t n) { return pool_.Allocate(n); }
@@ -56,6 +75,7 @@ class Jbig2Heap {
   EngineContext& ctx_;
   BlockPool pool_;
   Jbig2Limits limits_;
+  Jbig2DecodeCounters counters_;
 };
 
 // Frees one block of the heap when it goes: the scratch arrays of one decoding step.

@@ -61,10 +61,7 @@ int Jbig2SymbolCodeLength(uint64_t count) {
 }
 
 void Jbig2CheckNotExhausted(EngineContext& ctx, const MqDecoder& mq) {
-  // A terminated code is read at most a few bytes past its end; 64 leaves room for any
-  // encoder's flush and still ends a runaway loop after a bounded number of decisions.
-  constexpr size_t kMaxBytesPastEnd = 64;
-  if (mq.BytesPastEnd() > kMaxBytesPastEnd) Jbig2Fail(ctx, kJbig2Truncated);
+  if (mq.Exhausted()) Jbig2Fail(ctx, kJbig2Truncated);
 }
 
 }  // namespace scryva

@@ -1,6 +1,9 @@
 #include "pdf/filters/jbig2/jbig2_page.h"
 
+#include <algorithm>
+
 #include "pdf/filters/jbig2/jbig2_cursor.h"
+#include "pdf/filters/jbig2/jbig2_decoder.h"
 #include "pdf/filters/jbig2/jbig2_heap.h"
 #include "pdf/filters/jbig2/jbig2_status.h"
 
@@ -41,10 +44,35 @@ Jbig2BitmapHandle Jbig2AllocRegionBitmap(Jbig2Heap& heap, const Jbig2RegionInfo&
                           static_cast<int32_t>(info.height), info.fill);
 }
 
+Jbig2BitmapHandle Jbig2AllocRegionBitmapUnfilled(Jbig2Heap& heap, const Jbig2RegionInfo& info) {
+  return Jbig2AllocBitmapUnfilled(heap, static_cast<int32_t>(info.width),
+                                  static_cast<int32_t>(info.height));
+}
+
 Jbig2ComposeOp Jbig2PageRegionOp(const Jbig2PageRecord* page, const Jbig2RegionInfo& info) {
   if (page == nullptr || page->info == nullptr) return info.combination_op;
   const Jbig2PageInfo& page_info = page->info->page_info;
   return page_info.OpOverridden() ? info.combination_op : page_info.DefaultOp();
+}
+
+uint32_t Jbig2RowsOnPage(const Jbig2Segment& segment, const Jbig2PageRecord* page) {
+  const uint32_t height = segment.region.height;
+  if (Jbig2IsIntermediateRegion(segment.type) || page == nullptr || !page->bitmap ||
+      height > INT32_MAX) {
+    return height;
+  }
+  const uint32_t page_height = page->bitmap->Height();
+  const uint32_t y = segment.region.y;
+  if (y >= page_height) return 0;
+  return std::min(height, page_height - y);
+}
+
+void Jbig2PlaceDecodedRows(Jbig2Decoder& decoder, Jbig2Segment& segment, Jbig2PageRecord* page,
+                           Jbig2BitmapHandle bitmap, uint32_t rows, Jbig2ComposeOp op) {
+  const bool complete = rows >= bitmap->Height();
+  bitmap->KeepRows(rows);
+  Jbig2PlaceRegion(decoder, segment, page, std::move(bitmap), op);
+  if (!complete) Jbig2Fail(decoder.Heap().Context(), kJbig2Truncated);
 }
 
 void Jbig2PlaceRegion(Jbig2Decoder&, Jbig2Segment& segment, Jbig2PageRecord* page,

@@ -24,7 +24,8 @@ enum Jbig2Status : int32_t {
   kJbig2Malformed = 12,           // negative sizes, bad MMR data, inconsistent coding state
   kJbig2EmptyPattern = 13,
   kJbig2BadPage = 14,             // no page information, bad page association, ...
-  kJbig2Truncated = 15,           // a read past the end of a segment or of the stream
+  kJbig2Truncated = 15,           // a read past the end of a segment or of the stream, or
+                                  // coded data that ran out before its bitmap or loop ended
   kJbig2TooLarge = 16,            // a bitmap whose byte size overflows or passes the limit
 };
 

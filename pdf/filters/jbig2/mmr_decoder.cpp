@@ -6,6 +6,7 @@
 #include "pdf/filters/fax_row_decoder.h"
 #include "pdf/filters/jbig2/jbig2_bitmap.h"
 #include "pdf/filters/jbig2/jbig2_heap.h"
+#include "pdf/filters/jbig2/jbig2_row_work.h"
 #include "pdf/filters/jbig2/jbig2_status.h"
 #include "pdf/filters/packed_row.h"
 
@@ -29,6 +30,9 @@ class MmrBits {
   bool Overrun() const { return position_ > total_; }
   bool HasBits(int n) const { return position_ + static_cast<uint64_t>(n) <= total_; }
   size_t BytesUsed() const { return static_cast<size_t>((position_ + 7) / 8); }
+  size_t BytesPastEnd() const {
+    return position_ > total_ ? static_cast<size_t>((position_ - total_ + 7) / 8) : 0;
+  }
 
  private:
   std::span<const uint8_t> data_;
@@ -38,6 +42,20 @@ class MmrBits {
 
 // An end-of-line code that really is in the data (not the 0 bits past its end).
 bool AtEndOfLine(const MmrBits& bits) { return bits.HasBits(12) && bits.Peek(12) == 1; }
+
+// However decoding ends, the decode's counters learn how far past the data it read.
+class PastEndNote {
+ public:
+  PastEndNote(Jbig2DecodeCounters& counters, const MmrBits& bits)
+      : counters_(counters), bits_(bits) {}
+  PastEndNote(const PastEndNote&) = delete;
+  PastEndNote& operator=(const PastEndNote&) = delete;
+  ~PastEndNote() { counters_.NotePastEnd(bits_.BytesPastEnd()); }
+
+ private:
+  Jbig2DecodeCounters& counters_;
+  const MmrBits& bits_;
+};
 
 }  // namespace
 
@@ -58,8 +76,10 @@ size_t Jbig2DecodeMmr(Jbig2Heap& heap, std::span<const uint8_t> data, Jbig2Bitma
   reference.Terminate(row_width);
 
   MmrBits bits(data);
+  const PastEndNote note(heap.Counters(), bits);
   bool ended_early = false;
   for (uint32_t y = 0; y < bitmap.Height(); ++y) {
+    Jbig2ChargeRow(ctx, bitmap.Width());
     const FaxRowStatus status = DecodeFaxRow2D(bits, reference.Data(), row_width, current, false);
     if (status == FaxRowStatus::kEndOfLine && AtEndOfLine(bits)) {
       ended_early = true;

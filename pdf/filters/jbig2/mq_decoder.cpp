@@ -52,12 +52,17 @@ void Jbig2ContextStore::CopyFrom(const Jbig2ContextStore& other) {
 
 void Jbig2ContextStore::Reset() { std::memset(states_, 0, Size()); }
 
-MqDecoder::MqDecoder(std::span<const uint8_t> data) : data_(data.data()), size_(data.size()) {
+MqDecoder::MqDecoder(std::span<const uint8_t> data, Jbig2DecodeCounters* counters)
+    : data_(data.data()), size_(data.size()), counters_(counters) {
   c_ = static_cast<uint32_t>(size_ > 0 ? data_[0] : 0xFF) << 16;
   ByteIn();
   c_ <<= 7;
   count_ -= 7;
   a_ = 0x8000;
+}
+
+MqDecoder::~MqDecoder() {
+  if (counters_ != nullptr) counters_->NotePastEnd(past_end_);
 }
 
 void MqDecoder::ByteIn() {

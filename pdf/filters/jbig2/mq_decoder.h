@@ -8,6 +8,7 @@
 namespace scryva {
 
 class Jbig2Heap;
+struct Jbig2DecodeCounters;
 
 // The adaptive state of 2^bits contexts, all starting at probability state 0 with MPS 0.
 // One byte per context: the state index (0 to 46) shifted left by one, the MPS in bit 0.
@@ -33,8 +34,12 @@ class Jbig2ContextStore {
 class MqDecoder {
  public:
   // Starts decoding `data` (INITDEC). Past the end of the data the decoder reads 1 bits, as
-  // it also does after a marker (0xFF followed by a byte above 0x8F).
-  explicit MqDecoder(std::span<const uint8_t> data);
+  // it also does after a marker (0xFF followed by a byte above 0x8F). `counters`, when given,
+  // learn how far past the end the decoder read once it goes.
+  explicit MqDecoder(std::span<const uint8_t> data, Jbig2DecodeCounters* counters = nullptr);
+  MqDecoder(const MqDecoder&) = delete;
+  MqDecoder& operator=(const MqDecoder&) = delete;
+  ~MqDecoder();
 
   // One decision in the given context (DECODE, with RENORMD and BYTEIN).
   int Decode(uint8_t& context) {
@@ -77,6 +82,21 @@ class MqDecoder {
   // values use it to stop decoding data that has run out.
   size_t BytesPastEnd() const { return past_end_; }
 
+  // The most bytes past the end that a coded stream can make its decoder read. The decoder
+  // starts two bytes ahead of the encoder (it reads two before its first decision, the encoder
+  // writes its first byte after twelve shifts) and both then move a byte every eight shifts,
+  // so when the last decision is made the decoder has read at most two bytes beyond those the
+  // encoder wrote before its flush; the flush writes those two. A well-ended stream thus
+  // needs one or two made-up bytes, and a writer that leaves off the flush's bytes where they
+  // are the 1 bits the decoder supplies (and the end marker, which is never read as data)
+  // makes that at most five. Eight leaves room beyond that; past it the decisions are made up
+  // from nothing. Each byte past the end is at most 8 x 32768 decisions (the most skewed state
+  // renormalises once in 32768), so a region ends after a bounded amount of work once its data
+  // is spent.
+  static constexpr size_t kMaxBytesPastEnd = 8;
+  // Whether the data ran out: more made-up bytes were read than any coded stream needs.
+  bool Exhausted() const { return past_end_ > kMaxBytesPastEnd; }
+
   // The probability estimation table: 47 states.
   static const uint16_t kQe[47];
   static const uint8_t kNextMps[47];
@@ -101,6 +121,7 @@ class MqDecoder {
   uint32_t a_ = 0;
   int count_ = 0;
   size_t past_end_ = 0;
+  Jbig2DecodeCounters* counters_;
 };
 
 }  // namespace scryva

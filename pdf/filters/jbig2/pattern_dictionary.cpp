@@ -4,6 +4,7 @@
 #include "pdf/filters/jbig2/jbig2_cursor.h"
 #include "pdf/filters/jbig2/jbig2_decoder.h"
 #include "pdf/filters/jbig2/jbig2_heap.h"
+#include "pdf/filters/jbig2/jbig2_row_work.h"
 #include "pdf/filters/jbig2/jbig2_status.h"
 #include "pdf/filters/jbig2/mmr_decoder.h"
 #include "pdf/filters/jbig2/mq_decoder.h"
@@ -41,8 +42,9 @@ void Jbig2DecodePatternDict(Jbig2Decoder& decoder, Jbig2Segment& segment) {
     p.at[2] = {2, -2};
     p.at[3] = {-2, -2};
     Jbig2ContextStore contexts(heap, 16);
-    MqDecoder mq(cursor.Rest());
-    Jbig2DecodeGenericBitmap(mq, contexts, p, *collective);
+    MqDecoder mq(cursor.Rest(), &heap.Counters());
+    const uint32_t rows = Jbig2DecodeGenericBitmap(mq, contexts, p, *collective);
+    Jbig2RequireAllRows(ctx, rows, *collective);
   }
 
   auto* result = heap.New<Jbig2PatternDictionary>(heap, count);
@@ -50,6 +52,7 @@ void Jbig2DecodePatternDict(Jbig2Decoder& decoder, Jbig2Segment& segment) {
   result->width = width;
   result->height = height;
   for (uint64_t g = 0; g < count; ++g) {
+    Jbig2ChargeRow(ctx, uint64_t{width} * height);
     result->patterns.Append(Jbig2CopyArea(heap, *collective, static_cast<int64_t>(g * width), 0,
                                           width, height));
   }

@@ -1,9 +1,12 @@
 #include "pdf/filters/jbig2/refinement_region.h"
 
+#include <cstring>
+
 #include "pdf/filters/jbig2/jbig2_bitmap.h"
 #include "pdf/filters/jbig2/jbig2_cursor.h"
 #include "pdf/filters/jbig2/jbig2_decoder.h"
 #include "pdf/filters/jbig2/jbig2_page.h"
+#include "pdf/filters/jbig2/jbig2_row_work.h"
 #include "pdf/filters/jbig2/jbig2_segment.h"
 #include "pdf/filters/jbig2/jbig2_status.h"
 #include "pdf/filters/jbig2/mq_decoder.h"
@@ -16,12 +19,19 @@ namespace {
 // template 0's order below, bit 7 of template 1's.
 constexpr uint32_t kTypicalContext[2] = {0x0100, 0x0080};
 
+// A pixel of the bitmap being decoded, for the adaptive pixel, which the data may place
+// anywhere: rows below the one being decoded are not written yet and read as 0, as do the
+// pixels right of the current one (each row is cleared when decoding reaches it).
+inline int DecodedPixel(const Jbig2Bitmap& out, int64_t x, int64_t y, int64_t current_row) {
+  return y > current_row ? 0 : out.GetPixel(x, y);
+}
+
 struct RefinementTemplate0 {
   static uint32_t Context(const Jbig2Bitmap& out, const Jbig2Bitmap& ref, int64_t x, int64_t y,
                           int64_t rx, int64_t ry, const Jbig2AdaptivePixel* at) {
     return static_cast<uint32_t>(
         out.GetPixel(x - 1, y) | (out.GetPixel(x + 1, y - 1) << 1) |
-        (out.GetPixel(x, y - 1) << 2) | (out.GetPixel(x + at[0].x, y + at[0].y) << 3) |
+        (out.GetPixel(x, y - 1) << 2) | (DecodedPixel(out, x + at[0].x, y + at[0].y, y) << 3) |
         (ref.GetPixel(rx + 1, ry + 1) << 4) | (ref.GetPixel(rx, ry + 1) << 5) |
         (ref.GetPixel(rx - 1, ry + 1) << 6) | (ref.GetPixel(rx + 1, ry) << 7) |
         (ref.GetPixel(rx, ry) << 8) | (ref.GetPixel(rx - 1, ry) << 9) |
@@ -55,12 +65,14 @@ int UniformNeighbourhood(const Jbig2Bitmap& ref, int64_t rx, int64_t ry) {
 
 // The pixel-by-pixel route: every context pixel read through GetPixel.
 template <class Template>
-void DecodeRefinementPerPixel(MqDecoder& mq, Jbig2ContextStore& contexts,
-                              const Jbig2RefinementParameters& p, Jbig2Bitmap& out) {
+uint32_t DecodeRefinementPerPixel(MqDecoder& mq, Jbig2ContextStore& contexts,
+                                  const Jbig2RefinementParameters& p, Jbig2Bitmap& out) {
   const Jbig2Bitmap& ref = *p.reference;
   const uint32_t typical = kTypicalContext[p.template_id == 0 ? 0 : 1];
   int ltp = 0;
   for (uint32_t y = 0; y < out.Height(); ++y) {
+    if (mq.Exhausted()) return y;
+    std::memset(out.Row(y), 0, out.RowBytes());
     if (p.tpgron) ltp ^= mq.Decode(contexts[typical]);
     const int64_t ry = static_cast<int64_t>(y) - p.reference_dy;
     for (uint32_t x = 0; x < out.Width(); ++x) {
@@ -74,16 +86,20 @@ void DecodeRefinementPerPixel(MqDecoder& mq, Jbig2ContextStore& contexts,
       }
       const uint32_t context = Template::Context(out, ref, x, y, rx, ry, p.at);
       out.SetPixel(x, y, mq.Decode(contexts[context]));
+      if (mq.Exhausted()) return y;
     }
   }
+  return out.Height();
 }
 
 // The same contexts from 3-pixel windows that slide along the row above in the bitmap and the
 // three reference rows around (x', y'): four pixel reads per pixel instead of thirteen. Bit 2 of
-// a window is the pixel left of the centre, bit 0 the one right of it.
+// a window is the pixel left of the centre, bit 0 the one right of it. Returns the rows decoded
+// before the data ran out, checked after every decision since a row may be millions wide.
 template <int kTemplate>
-void DecodeRefinementWindowed(MqDecoder& mq, Jbig2ContextStore& contexts,
-                              const Jbig2RefinementParameters& p, Jbig2Bitmap& out) {
+uint32_t DecodeRefinementWindowed(MqDecoder& mq, Jbig2ContextStore& contexts,
+                                  const Jbig2RefinementParameters& p, Jbig2Bitmap& out) {
+  EngineContext& ctx = out.Heap().Context();
   const Jbig2Bitmap& ref = *p.reference;
   const uint32_t typical = kTypicalContext[kTemplate];
   auto window = [](const Jbig2Bitmap& b, int64_t x, int64_t y) {
@@ -92,6 +108,10 @@ void DecodeRefinementWindowed(MqDecoder& mq, Jbig2ContextStore& contexts,
   };
   int ltp = 0;
   for (uint32_t y = 0; y < out.Height(); ++y) {
+    Jbig2ChargeRow(ctx, out.Width());
+    if (mq.Exhausted()) return y;
+    // Decoded 1 bits are set into a cleared row.
+    std::memset(out.Row(y), 0, out.RowBytes());
     if (p.tpgron) ltp ^= mq.Decode(contexts[typical]);
     const int64_t yy = y;
     const int64_t ry = yy - p.reference_dy;
@@ -111,7 +131,8 @@ void DecodeRefinementWindowed(MqDecoder& mq, Jbig2ContextStore& contexts,
         uint32_t context;
         if constexpr (kTemplate == 0) {
           context = left | ((above & 1) << 1) | (((above >> 1) & 1) << 2) |
-                    (static_cast<uint32_t>(out.GetPixel(x + p.at[0].x, yy + p.at[0].y)) << 3) |
+                    (static_cast<uint32_t>(DecodedPixel(out, x + p.at[0].x, yy + p.at[0].y, yy))
+                     << 3) |
                     ((r_below & 1) << 4) | (((r_below >> 1) & 1) << 5) |
                     (((r_below >> 2) & 1) << 6) | ((r_centre & 1) << 7) |
                     (((r_centre >> 1) & 1) << 8) | (((r_centre >> 2) & 1) << 9) |
@@ -125,6 +146,7 @@ void DecodeRefinementWindowed(MqDecoder& mq, Jbig2ContextStore& contexts,
                     (((r_above >> 1) & 1) << 9);
         }
         pixel = static_cast<uint32_t>(mq.Decode(contexts[context]));
+        if (mq.Exhausted()) return y;
       }
       if (pixel != 0) out.SetPixel(x, y, 1);
       left = pixel;
@@ -134,33 +156,31 @@ void DecodeRefinementWindowed(MqDecoder& mq, Jbig2ContextStore& contexts,
       r_below = ((r_below << 1) | static_cast<uint32_t>(ref.GetPixel(rx + 2, ry + 1))) & 7;
     }
   }
+  return out.Height();
 }
 
 }  // namespace
 
-void Jbig2DecodeRefinementBitmap(MqDecoder& mq, Jbig2ContextStore& contexts,
-                                 const Jbig2RefinementParameters& parameters,
-                                 Jbig2Bitmap& bitmap) {
-  if (bitmap.Width() == 0 || bitmap.Height() == 0) return;
-  // Pixels not yet decoded must read as 0 in the contexts.
-  bitmap.Fill(0);
+uint32_t Jbig2DecodeRefinementBitmap(MqDecoder& mq, Jbig2ContextStore& contexts,
+                                     const Jbig2RefinementParameters& parameters,
+                                     Jbig2Bitmap& bitmap) {
+  if (bitmap.Width() == 0 || bitmap.Height() == 0) return bitmap.Height();
+  // The rows are cleared one by one as decoding reaches them: pixels not yet decoded read as
+  // 0 in the contexts.
   if (parameters.template_id == 0) {
-    DecodeRefinementWindowed<0>(mq, contexts, parameters, bitmap);
-  } else {
-    DecodeRefinementWindowed<1>(mq, contexts, parameters, bitmap);
+    return DecodeRefinementWindowed<0>(mq, contexts, parameters, bitmap);
   }
+  return DecodeRefinementWindowed<1>(mq, contexts, parameters, bitmap);
 }
 
-void Jbig2DecodeRefinementBitmapPerPixel(MqDecoder& mq, Jbig2ContextStore& contexts,
-                                         const Jbig2RefinementParameters& parameters,
-                                         Jbig2Bitmap& bitmap) {
-  if (bitmap.Width() == 0 || bitmap.Height() == 0) return;
-  bitmap.Fill(0);
+uint32_t Jbig2DecodeRefinementBitmapPerPixel(MqDecoder& mq, Jbig2ContextStore& contexts,
+                                             const Jbig2RefinementParameters& parameters,
+                                             Jbig2Bitmap& bitmap) {
+  if (bitmap.Width() == 0 || bitmap.Height() == 0) return bitmap.Height();
   if (parameters.template_id == 0) {
-    DecodeRefinementPerPixel<RefinementTemplate0>(mq, contexts, parameters, bitmap);
-  } else {
-    DecodeRefinementPerPixel<RefinementTemplate1>(mq, contexts, parameters, bitmap);
+    return DecodeRefinementPerPixel<RefinementTemplate0>(mq, contexts, parameters, bitmap);
   }
+  return DecodeRefinementPerPixel<RefinementTemplate1>(mq, contexts, parameters, bitmap);
 }
 
 void Jbig2DecodeRefinementRegion(Jbig2Decoder& decoder, Jbig2Segment& segment,
@@ -169,7 +189,11 @@ void Jbig2DecodeRefinementRegion(Jbig2Decoder& decoder, Jbig2Segment& segment,
   EngineContext& ctx = heap.Context();
   Jbig2Cursor cursor(ctx, segment.data);
   segment.region = Jbig2ReadRegionInfo(cursor);
-  Jbig2BitmapHandle bitmap = Jbig2AllocRegionBitmap(heap, segment.region);
+  // Only the rows that can reach the page are decoded (and held).
+  Jbig2RegionInfo shown = segment.region;
+  shown.height = Jbig2RowsOnPage(segment, page);
+  // Refinement decoding writes every row it reaches and keeps no other.
+  Jbig2BitmapHandle bitmap = Jbig2AllocRegionBitmapUnfilled(heap, shown);
   const uint8_t flags = cursor.ReadByte();
   Jbig2RefinementParameters p;
   p.template_id = flags & 1;
@@ -195,16 +219,18 @@ void Jbig2DecodeRefinementRegion(Jbig2Decoder& decoder, Jbig2Segment& segment,
     op = segment.region.combination_op;
   } else {
     if (page == nullptr || !page->bitmap) Jbig2Fail(ctx, kJbig2BadPage);
+    // The page has nothing below its last row: the area's rows past the decoded ones would
+    // read as 0 from the copy as from outside it.
     reference = Jbig2CopyArea(heap, *page->bitmap, segment.region.x, segment.region.y,
-                              segment.region.width, segment.region.height);
+                              segment.region.width, shown.height);
   }
   p.reference = reference.Get();
 
   Jbig2ContextStore contexts(heap, 16);
-  MqDecoder mq(cursor.Rest());
-  Jbig2DecodeRefinementBitmap(mq, contexts, p, *bitmap);
+  MqDecoder mq(cursor.Rest(), &heap.Counters());
+  const uint32_t rows = Jbig2DecodeRefinementBitmap(mq, contexts, p, *bitmap);
   reference.Reset();
-  Jbig2PlaceRegion(decoder, segment, page, std::move(bitmap), op);
+  Jbig2PlaceDecodedRows(decoder, segment, page, std::move(bitmap), rows, op);
 }
 
 }  // namespace scryva

@@ -23,17 +23,18 @@ struct Jbig2RefinementParameters {
   Jbig2AdaptivePixel at[2];  // template 0: one in the bitmap being decoded, one in the reference
 };
 
-// Decodes every pixel of `bitmap` as a refinement of the reference. `contexts` must hold
-// 2^16 contexts.
-void Jbig2DecodeRefinementBitmap(MqDecoder& mq, Jbig2ContextStore& contexts,
-                                 const Jbig2RefinementParameters& parameters,
-                                 Jbig2Bitmap& bitmap);
+// Decodes the pixels of `bitmap` as a refinement of the reference, row by row, and returns
+// how many rows it decoded: all of them, unless the coded data ran out
+// (MqDecoder::Exhausted) first. `contexts` must hold 2^16 contexts.
+[[nodiscard]] uint32_t Jbig2DecodeRefinementBitmap(MqDecoder& mq, Jbig2ContextStore& contexts,
+                                                   const Jbig2RefinementParameters& parameters,
+                                                   Jbig2Bitmap& bitmap);
 
 // The same, every context pixel read one by one: for checks that the sliding windows of the
 // routine above form the same contexts.
-void Jbig2DecodeRefinementBitmapPerPixel(MqDecoder& mq, Jbig2ContextStore& contexts,
-                                         const Jbig2RefinementParameters& parameters,
-                                         Jbig2Bitmap& bitmap);
+[[nodiscard]] uint32_t Jbig2DecodeRefinementBitmapPerPixel(
+    MqDecoder& mq, Jbig2ContextStore& contexts, const Jbig2RefinementParameters& parameters,
+    Jbig2Bitmap& bitmap);
 
 // The refinement region segment (types 40, 42, 43).
 void Jbig2DecodeRefinementRegion(Jbig2Decoder& decoder, Jbig2Segment& segment,

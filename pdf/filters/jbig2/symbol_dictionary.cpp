@@ -10,6 +10,7 @@
 #include "pdf/filters/jbig2/jbig2_decoder.h"
 #include "pdf/filters/jbig2/jbig2_heap.h"
 #include "pdf/filters/jbig2/jbig2_integer_decoder.h"
+#include "pdf/filters/jbig2/jbig2_row_work.h"
 #include "pdf/filters/jbig2/jbig2_status.h"
 #include "pdf/filters/jbig2/mmr_decoder.h"
 #include "pdf/filters/jbig2/mq_decoder.h"
@@ -209,7 +210,7 @@ void SymbolDictDecoder::Decode() {
 }
 
 void SymbolDictDecoder::StartArithmetic() {
-  mq_.emplace(cursor_.Rest());
+  mq_.emplace(cursor_.Rest(), &heap_.Counters());
   integers_.emplace(heap_, code_length_);
   generic_contexts_.emplace(heap_, 16);
   if (h_.refine_aggregate) refinement_contexts_.emplace(heap_, 16);
@@ -298,12 +299,14 @@ Jbig2BitmapHandle SymbolDictDecoder::RefineOne(int64_t width, int64_t height) {
   r.reference_dy = static_cast<int32_t>(dy);
   r.at[0] = h_.refinement_at[0];
   r.at[1] = h_.refinement_at[1];
+  uint32_t rows;
   if (h_.huffman) {
-    MqDecoder mq(huffman_data);
-    Jbig2DecodeRefinementBitmap(mq, *refinement_contexts_, r, *symbol);
+    MqDecoder mq(huffman_data, &heap_.Counters());
+    rows = Jbig2DecodeRefinementBitmap(mq, *refinement_contexts_, r, *symbol);
   } else {
-    Jbig2DecodeRefinementBitmap(*mq_, *refinement_contexts_, r, *symbol);
+    rows = Jbig2DecodeRefinementBitmap(*mq_, *refinement_contexts_, r, *symbol);
   }
+  Jbig2RequireAllRows(ctx_, rows, *symbol);
   return symbol;
 }
 
@@ -311,7 +314,8 @@ Jbig2BitmapHandle SymbolDictDecoder::DecodeSymbol(int64_t width, int64_t height)
   using C = Jbig2IntegerContexts;
   if (!h_.refine_aggregate) {
     Jbig2BitmapHandle symbol = Jbig2AllocBitmap(heap_, width, height, 0);
-    Jbig2DecodeGenericBitmap(*mq_, *generic_contexts_, h_.generic, *symbol);
+    const uint32_t rows = Jbig2DecodeGenericBitmap(*mq_, *generic_contexts_, h_.generic, *symbol);
+    Jbig2RequireAllRows(ctx_, rows, *symbol);
     return symbol;
   }
   const int64_t instances = Value(&C::iaai, aggregate_);

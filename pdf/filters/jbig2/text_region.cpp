@@ -8,6 +8,7 @@
 #include "pdf/filters/jbig2/jbig2_heap.h"
 #include "pdf/filters/jbig2/jbig2_integer_decoder.h"
 #include "pdf/filters/jbig2/jbig2_page.h"
+#include "pdf/filters/jbig2/jbig2_row_work.h"
 #include "pdf/filters/jbig2/jbig2_segment.h"
 #include "pdf/filters/jbig2/jbig2_status.h"
 #include "pdf/filters/jbig2/mq_decoder.h"
@@ -93,12 +94,14 @@ Jbig2BitmapHandle RefineInstance(Jbig2Heap& heap, const Jbig2TextRegionParameter
   r.reference_dy = static_cast<int32_t>(Checked32(ctx, (dh >> 1) + dy));
   r.at[0] = p.refinement_at[0];
   r.at[1] = p.refinement_at[1];
+  uint32_t rows;
   if (p.huffman) {
-    MqDecoder mq(coder.cursor->Take(static_cast<size_t>(size)));
-    Jbig2DecodeRefinementBitmap(mq, *coder.refinement_contexts, r, *refined);
+    MqDecoder mq(coder.cursor->Take(static_cast<size_t>(size)), &heap.Counters());
+    rows = Jbig2DecodeRefinementBitmap(mq, *coder.refinement_contexts, r, *refined);
   } else {
-    Jbig2DecodeRefinementBitmap(*coder.mq, *coder.refinement_contexts, r, *refined);
+    rows = Jbig2DecodeRefinementBitmap(*coder.mq, *coder.refinement_contexts, r, *refined);
   }
+  Jbig2RequireAllRows(ctx, rows, *refined);
   return refined;
 }
 
@@ -164,6 +167,7 @@ void Jbig2DecodeTextRegionBitmap(Jbig2Heap& heap, const Jbig2TextRegionParameter
         y = bottom ? s - height + 1 : s;
       }
       Jbig2Compose(region, instance, x, y, p.op);
+      Jbig2ChargeRow(ctx, static_cast<uint64_t>(width) * static_cast<uint64_t>(height));
       if (!p.transposed && !right) s += width - 1;
       if (p.transposed && !bottom) s += height - 1;
       s = Checked32(ctx, s);
@@ -285,7 +289,7 @@ void Jbig2DecodeTextRegion(Jbig2Decoder& decoder, Jbig2Segment& segment, Jbig2Pa
     coder.cursor = &cursor;
     Jbig2DecodeTextRegionBitmap(heap, p, coder, *bitmap);
   } else {
-    MqDecoder mq(cursor.Rest());
+    MqDecoder mq(cursor.Rest(), &heap.Counters());
     Jbig2IntegerContexts integers(heap, p.symbol_code_length);
     coder.mq = &mq;
     coder.integers = &integers;

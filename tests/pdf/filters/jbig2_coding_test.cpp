@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include <random>
@@ -128,12 +129,12 @@ TEST(Jbig2GenericTest, NominalRoutinesMatchTheGeneralRoute) {
           {
             Jbig2ContextStore contexts(heap, 16);
             MqDecoder mq(data);
-            Jbig2DecodeGenericBitmap(mq, contexts, p, *fast);
+            EXPECT_EQ(Jbig2DecodeGenericBitmap(mq, contexts, p, *fast), 23u);
           }
           {
             Jbig2ContextStore contexts(heap, 16);
             MqDecoder mq(data);
-            Jbig2DecodeGenericBitmapGeneral(mq, contexts, p, *general);
+            EXPECT_EQ(Jbig2DecodeGenericBitmapGeneral(mq, contexts, p, *general), 23u);
           }
           const std::vector<uint8_t> a(fast->Data(), fast->Data() + fast->ByteSize());
           const std::vector<uint8_t> b(general->Data(), general->Data() + general->ByteSize());
@@ -145,8 +146,9 @@ TEST(Jbig2GenericTest, NominalRoutinesMatchTheGeneralRoute) {
   });
 }
 
-// Data that ends early is read as if a marker stood there: the whole region is decoded, the
-// same as from the data with its end marker.
+// Data that ends early is read as if a marker stood there: the rows decode exactly as from
+// the data with its end marker, until the decoder has made up more bytes than a coded stream
+// can need; then both stop (the marked data one byte later, the 0xFF of its marker being data).
 TEST(Jbig2GenericTest, DataCutShortDecodesLikeMarkedData) {
   testing::TestEngine engine;
   EngineContext& ctx = engine.Context();
@@ -159,14 +161,21 @@ TEST(Jbig2GenericTest, DataCutShortDecodesLikeMarkedData) {
   auto body = [&] {
     Jbig2Heap heap(ctx, {});
     std::vector<std::vector<uint8_t>> results;
+    std::vector<uint32_t> rows;
     for (const std::vector<uint8_t>* data : {&cut, &marked}) {
       Jbig2BitmapHandle bitmap = Jbig2AllocBitmap(heap, 300, 200, 1);
       Jbig2ContextStore contexts(heap, 16);
       MqDecoder mq(*data);
-      Jbig2DecodeGenericBitmap(mq, contexts, Jbig2NominalGenericParameters(0), *bitmap);
+      rows.push_back(
+          Jbig2DecodeGenericBitmap(mq, contexts, Jbig2NominalGenericParameters(0), *bitmap));
       results.emplace_back(bitmap->Data(), bitmap->Data() + bitmap->ByteSize());
     }
-    EXPECT_EQ(results[0], results[1]);
+    EXPECT_LT(rows[1], 200u);
+    EXPECT_LE(rows[0], rows[1]);
+    const size_t common = size_t{rows[0]} * ((300 + 7) / 8);
+    EXPECT_GT(common, 0u);
+    EXPECT_TRUE(std::equal(results[0].begin(), results[0].begin() + static_cast<ptrdiff_t>(common),
+                           results[1].begin()));
   };
   EXPECT_NO_ENGINE_ERROR(ctx, body());
 }
@@ -203,11 +212,10 @@ TEST(Jbig2RefinementTest, WindowedRoutineMatchesPixelByPixelDecoding) {
             Jbig2BitmapHandle bitmap = Jbig2AllocBitmap(heap, 41, 31, 1);
             Jbig2ContextStore contexts(heap, 16);
             MqDecoder mq(data);
-            if (route == 0) {
-              Jbig2DecodeRefinementBitmap(mq, contexts, p, *bitmap);
-            } else {
-              Jbig2DecodeRefinementBitmapPerPixel(mq, contexts, p, *bitmap);
-            }
+            const uint32_t rows =
+                route == 0 ? Jbig2DecodeRefinementBitmap(mq, contexts, p, *bitmap)
+                           : Jbig2DecodeRefinementBitmapPerPixel(mq, contexts, p, *bitmap);
+            EXPECT_EQ(rows, 31u);
             results.emplace_back(bitmap->Data(), bitmap->Data() + bitmap->ByteSize());
           }
           EXPECT_EQ(results[0], results[1]) << "template " << template_id << " tpgron " << tpgron

@@ -155,7 +155,8 @@ TEST_P(Jbig2CorpusFile, StreamsMatchReferenceDecoders) {
       if (same(*picture, true)) outcome = "bit-exact-test-picture";
     }
     EXPECT_STRNE(outcome, "DIFFERS");
-    std::printf("jbig2 corpus: %s %s\n", label.c_str(), outcome);
+    std::printf("jbig2 corpus: %s %s, %zu bytes read past the data\n", label.c_str(), outcome,
+                decoder.Counters().most_bytes_past_end);
   }
 }
 

@@ -534,7 +534,7 @@ TEST_P(Jbig2RefinedInstances, UseTheHalvedSizeChangeAsOffset) {
       p.reference_dy = dy;
       Jbig2ContextStore contexts(heap, 16);
       MqDecoder mq(refinement);
-      Jbig2DecodeRefinementBitmap(mq, contexts, p, *refined);
+      EXPECT_EQ(Jbig2DecodeRefinementBitmap(mq, contexts, p, *refined), refined->Height());
       out = ToPicture(*refined);
     });
     return out;

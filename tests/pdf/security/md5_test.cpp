@@ -50,6 +50,16 @@ TEST(Md5Test, AnySplitOfTheMessageGivesTheSameDigest) {
   EXPECT_EQ(ToHex(md5.Final()), kSuite[6].digest);
 }
 
+// An empty span without a data pointer (an empty password, say) adds nothing, also in the
+// middle of a block.
+TEST(Md5Test, EmptyUpdateWithoutDataAddsNothing) {
+  Md5 md5;
+  md5.Update(AsBytes("ab"));
+  md5.Update(std::span<const uint8_t>());
+  md5.Update(AsBytes("c"));
+  EXPECT_EQ(ToHex(md5.Final()), kSuite[2].digest);
+}
+
 TEST(Md5Test, FinalStartsANewMessage) {
   Md5 md5;
   md5.Update(AsBytes("some earlier message"));
