@@ -1,0 +1,49 @@
+#include "fonts/programs/charstring_program.h"
+
+#include <optional>
+
+#include "fonts/programs/charstring_interpreter.h"
+#include "pdf/io/data_source_stream.h"
+
+namespace scryva {
+
+namespace {
+
+// 1.0 for a positive term, -1.0 otherwise (0 counts as negative).
+constexpr bool Positive(Fixed v) { return v > 0; }
+Fixed Sign(Fixed v) { return Positive(v) ? kFixedOne : -kFixedOne; }
+Fixed TimesSign(Fixed sign_of, Fixed v) { return Positive(sign_of) ? v : FixedNegate(v); }
+
+}  // namespace
+
+SplitMatrix SplitGlyphMatrix(const FixedMatrix& m) {
+  SplitMatrix split;
+  if (m.a != 0 && m.b != 0) {
+    split.interpreter = kIdentityMatrix;
+    split.residual = {m.a, m.b, m.c, m.d, 0, 0};
+  } else if (m.b == 0) {
+    split.residual = {Sign(m.a), 0, 0, Sign(m.d), 0, 0};
+    split.interpreter = {TimesSign(m.a, m.a), 0, TimesSign(m.a, m.c), TimesSign(m.d, m.d), 0, 0};
+  } else {
+    split.residual = {0, Sign(m.b), Sign(m.c), 0, 0, 0};
+    split.interpreter = {TimesSign(m.b, m.b), 0, TimesSign(m.b, m.d), TimesSign(m.c, m.c), 0, 0};
+  }
+  return split;
+}
+
+void CharstringProgram::DrawGlyph(GlyphOutlineSink& path, FixedMatrix& residual, uint32_t glyph,
+                                  const FixedMatrix& m) {
+  std::optional<DataSourceStream> stream;
+  if (FontData()) stream.emplace(FontData(), 0);
+  DataSourceStream* input = stream ? &*stream : nullptr;
+  const ResolvedGlyph resolved = ResolveGlyph(glyph);
+  const SplitMatrix split = SplitGlyphMatrix(m);
+  residual = split.residual;
+  if (resolved.draw) {
+    RunCharstring(*this, input, path, CharstringRange(input, resolved.glyph), *resolved.dict,
+                  split.interpreter, false, 0, 0);
+  }
+  RefreshCacheCost();
+}
+
+}  // namespace scryva
