@@ -1,0 +1,160 @@
+#include "raster/coverage_source.h"
+
+#include <algorithm>
+
+#include "runtime/arena.h"
+#include "runtime/engine_context.h"
+#include "runtime/task.h"
+#include "raster/coverage_tiles.h"
+
+namespace scryva {
+
+CoverageSource::CoverageSource(EngineContext& ctx, const PaintExtent& extent, int32_t grid,
+                               Mode mode, bool even_odd)
+    : ctx_(ctx),
+      extent_(extent),
+      grid_(grid),
+      mode_(mode),
+      even_odd_(even_odd),
+      row_buffer_(ctx.CurrentTask().TransientArena()) {
+  CheckPaintExtent(ctx, extent);
+  InitPlanes();
+}
+
+CoverageSource::CoverageSource(EngineContext& ctx, const PaintExtent& extent,
+                               std::span<const WidePathPoint> outline, const FixedMatrix& matrix,
+                               const FixedMatrix* inverse, bool even_odd)
+    : CoverageSource(ctx, extent, kGridFine, Mode::kFill, even_odd) {
+  BuildWide(outline, matrix, inverse);
+}
+
+void CoverageSource::InitPlanes() {
+  // One row of coverage bytes over the extent's columns, read at every row.
+  const IntRect columns{extent_.column_x0, extent_.rect.y0,
+                        std::max(extent_.column_x0, extent_.column_x1), extent_.rect.y1};
+  row_buffer_.Allocate(ctx_, columns, InitRowPlaneFormat(-1), true);
+  zero_ = ZeroPlane();
+  opaque_ = OpaquePlane();
+  row_ = row_buffer_.Descriptor();
+  zero_cursor_ = {zero_.data, zero_.data, zero_.origin, zero_.steps};
+  opaque_cursor_ = {opaque_.data, opaque_.data, opaque_.origin, opaque_.steps};
+  row_cursor_ = {row_.data, row_.data, row_.origin, row_.steps};
+  entry_list_[kRunEmpty] = {&zero_cursor_, nullptr, nullptr};
+  entry_list_[kRunFull] = {&opaque_cursor_, nullptr, nullptr};
+  entry_list_[kRunValues] = {&row_cursor_, nullptr, nullptr};
+  InitBase(3, entry_list_, IntRect{}, 0);
+}
+
+void CoverageSource::BuildPacked(PackedPath::Iterator begin, PackedPath::Iterator end,
+                                 const FixedMatrix& matrix, const FixedMatrix* inverse) {
+  static_cast<void>(inverse);
+  if (RectIsEmpty(extent_.rect) || begin == end) return;
+  PathWalkInput input;
+  input.packed_begin = begin;
+  input.packed_end = end;
+  input.packed = true;
+  tiles_ = CoverageTiles::Create(ctx_, extent_.rect, grid_, mode_ == Mode::kHairline, even_odd_,
+                                 matrix, input);
+  if (tiles_ != nullptr) bounds = tiles_->Bounds();
+}
+
+void CoverageSource::BuildWide(std::span<const WidePathPoint> outline, const FixedMatrix& matrix,
+                               const FixedMatrix* inverse) {
+  static_cast<void>(inverse);
+  if (RectIsEmpty(extent_.rect) || outline.empty()) return;
+  PathWalkInput input;
+  input.wide = outline;
+  input.packed = false;
+  tiles_ = CoverageTiles::Create(ctx_, extent_.rect, grid_, false, even_odd_, matrix, input);
+  if (tiles_ != nullptr) bounds = tiles_->Bounds();
+}
+
+void CoverageSource::SetRow(int32_t y) {
+  current_row_ = y;
+  in_bounds_ = bounds.y0 <= y && y < bounds.y1;
+  run_kind = kRunEmpty;
+  if (in_bounds_ && tiles_ != nullptr) tiles_->SetRow(y);
+}
+
+void CoverageSource::NextRow() { SetRow(current_row_ + 1); }
+
+int32_t CoverageSource::Run(int32_t x, int32_t limit) {
+  if (!in_bounds_ || tiles_ == nullptr || x >= bounds.x1) {
+    run_kind = kRunEmpty;
+    return limit;
+  }
+  if (x < bounds.x0) {
+    run_kind = kRunEmpty;
+    return std::min(limit, bounds.x0);
+  }
+  uint8_t* row_bytes = row_.data + (int64_t{0} - extent_.column_x0);
+  CoverageRun run = tiles_->Run(x, std::min(limit, bounds.x1), row_bytes);
+  run_kind = run.kind;
+  return run.end;
+}
+
+void CoverageSource::CollectInputs(InputCollector& target) { target.AddSource(this); }
+
+uint8_t CoverageSource::RowByte(int32_t x) const {
+  return row_.data[static_cast<size_t>(int64_t{x} - extent_.column_x0)];
+}
+
+PathCoverageSource::PathCoverageSource(EngineContext& ctx, const PaintExtent& extent,
+                                       PackedPath::Iterator begin, PackedPath::Iterator end,
+                                       const FixedMatrix& matrix, const FixedMatrix* inverse,
+                                       bool even_odd)
+    : CoverageSource(ctx, extent, kGridPath, Mode::kFill, even_odd) {
+  BuildPacked(begin, end, matrix, inverse);
+}
+
+HairlineCoverageSource::HairlineCoverageSource(EngineContext& ctx, const PaintExtent& extent,
+                                               PackedPath::Iterator begin,
+                                               PackedPath::Iterator end,
+                                               const FixedMatrix& matrix,
+                                               const FixedMatrix* inverse)
+    : CoverageSource(ctx, extent, kGridPath, Mode::kHairline, false) {
+  BuildPacked(begin, end, matrix, inverse);
+}
+
+PathCoverageSource* CreatePathCoverage(EngineContext& ctx, const PaintExtent& extent,
+                                       PackedPath::Iterator begin, PackedPath::Iterator end,
+                                       const FixedMatrix& matrix, const FixedMatrix* inverse,
+                                       bool even_odd) {
+  return ctx.CurrentTask().TransientArena().New<PathCoverageSource>(ctx, extent, begin, end,
+                                                                    matrix, inverse, even_odd);
+}
+
+CoverageSource* CreateGlyphCoverage(EngineContext& ctx, const PaintExtent& extent,
+                                    std::span<const WidePathPoint> outline,
+                                    const FixedMatrix& matrix, const FixedMatrix* inverse,
+                                    bool even_odd) {
+  return ctx.CurrentTask().TransientArena().New<CoverageSource>(ctx, extent, outline, matrix,
+                                                                inverse, even_odd);
+}
+
+HairlineCoverageSource* CreateHairlineCoverage(EngineContext& ctx, const PaintExtent& extent,
+                                               PackedPath::Iterator begin,
+                                               PackedPath::Iterator end,
+                                               const FixedMatrix& matrix,
+                                               const FixedMatrix* inverse) {
+  return ctx.CurrentTask().TransientArena().New<HairlineCoverageSource>(ctx, extent, begin, end,
+                                                                        matrix, inverse);
+}
+
+PathCoverageSource* CreateRectCoverage(EngineContext& ctx, const PaintExtent& extent,
+                                       int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                                       const FixedMatrix& matrix) {
+  Arena& arena = ctx.CurrentTask().TransientArena();
+  PackedPath* path = arena.New<PackedPath>(arena, 10);
+  // Corners beyond the 16.16 range saturate instead of wrapping.
+  const auto corner = [](int32_t v) { return IntToFixedSaturated(v); };
+  path->MoveTo(corner(x0), corner(y0));
+  path->LineTo(corner(x0), corner(y1));
+  path->LineTo(corner(x1), corner(y1));
+  path->LineTo(corner(x1), corner(y0));
+  path->ClosePath();
+  return arena.New<PathCoverageSource>(ctx, extent, path->begin(), path->end(), matrix, nullptr,
+                                       false);
+}
+
+}  // namespace scryva

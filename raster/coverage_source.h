@@ -1,0 +1,123 @@
+#pragma once
+// Anti-aliased coverage of paths and glyph outlines, handed out as paint source runs.
+//
+// Coverage is counted, not integrated: a pixel is divided into f x f cells (f = 16 for glyph
+// outlines, 4 for every other fill, clip and hairline), and its coverage is the number of
+// cells that lie inside by the fill rule or that an edge passes through, so thin parts never
+// drop out. A run's kind is 0 (no coverage: the zero plane), 1 (full: the opaque plane) or 2
+// (partial: one byte per pixel in the source's row buffer; 16 x cells on the path grid, the
+// cell count itself on the glyph grid).
+
+#include <cstdint>
+#include <span>
+
+#include "runtime/fixed_matrix.h"
+#include "raster/packed_path.h"
+#include "raster/paint_extent.h"
+#include "raster/paint_source.h"
+#include "raster/plane_buffer.h"
+#include "raster/wide_path_point.h"
+
+namespace scryva {
+
+class Arena;
+class CoverageTiles;
+class EngineContext;
+
+// Cells per pixel side.
+inline constexpr int32_t kGridFine = 16;
+inline constexpr int32_t kGridPath = 4;
+
+// The coverage of one shape over an extent. Built once, on the transient arena, by the
+// constructors of the concrete sources below: the whole edge build runs in the constructor.
+// Rows must be visited in increasing order.
+class CoverageSource : public PaintSource {
+ public:
+  // A glyph outline on the 16 x 16 grid.
+  CoverageSource(EngineContext& ctx, const PaintExtent& extent,
+                 std::span<const WidePathPoint> outline, const FixedMatrix& matrix,
+                 const FixedMatrix* inverse, bool even_odd);
+
+  void SetRow(int32_t y) final;
+  void NextRow() final;
+  int32_t Run(int32_t x, int32_t limit) final;
+  void CollectInputs(InputCollector& collector) final;
+  void Release() final {}
+
+  int32_t GridFactor() const { return grid_; }
+  const PaintExtent& Extent() const { return extent_; }
+  // The coverage byte that the last kind-2 run wrote at column x (inside the column range).
+  uint8_t RowByte(int32_t x) const;
+
+ protected:
+  enum class Mode { kFill, kHairline };
+  // Sets up the planes; the derived constructor then runs one of the builds.
+  CoverageSource(EngineContext& ctx, const PaintExtent& extent, int32_t grid, Mode mode,
+                 bool even_odd);
+  void BuildPacked(PackedPath::Iterator begin, PackedPath::Iterator end,
+                   const FixedMatrix& matrix, const FixedMatrix* inverse);
+  void BuildWide(std::span<const WidePathPoint> outline, const FixedMatrix& matrix,
+                 const FixedMatrix* inverse);
+
+ private:
+  void InitPlanes();
+
+  EngineContext& ctx_;
+  PaintExtent extent_;
+  int32_t grid_;
+  Mode mode_;
+  bool even_odd_;
+  PlaneBuffer row_buffer_;
+  PlaneDescriptor zero_;
+  PlaneDescriptor opaque_;
+  PlaneDescriptor row_;
+  PlaneCursor zero_cursor_;
+  PlaneCursor opaque_cursor_;
+  PlaneCursor row_cursor_;
+  PlaneTriple entry_list_[3];
+  int32_t current_row_ = 0;
+  bool in_bounds_ = false;
+  // The scan conversion state; null for an empty source.
+  CoverageTiles* tiles_ = nullptr;
+};
+
+// A PackedPath filled on the 4 x 4 grid.
+class PathCoverageSource final : public CoverageSource {
+ public:
+  PathCoverageSource(EngineContext& ctx, const PaintExtent& extent, PackedPath::Iterator begin,
+                     PackedPath::Iterator end, const FixedMatrix& matrix,
+                     const FixedMatrix* inverse, bool even_odd);
+};
+
+// A PackedPath drawn as hairlines: every segment lights the cells it passes through; the
+// closing segment of a subpath that was not closed explicitly is not drawn.
+class HairlineCoverageSource final : public CoverageSource {
+ public:
+  HairlineCoverageSource(EngineContext& ctx, const PaintExtent& extent,
+                         PackedPath::Iterator begin, PackedPath::Iterator end,
+                         const FixedMatrix& matrix, const FixedMatrix* inverse);
+};
+
+// The sources on the current task's transient arena. `inverse` may be null. A singular or
+// extreme matrix, an empty extent or an empty path gives a source whose runs are all empty.
+// An extent whose rectangle leaves its column range raises runtime code 1.
+PathCoverageSource* CreatePathCoverage(EngineContext& ctx, const PaintExtent& extent,
+                                       PackedPath::Iterator begin, PackedPath::Iterator end,
+                                       const FixedMatrix& matrix, const FixedMatrix* inverse,
+                                       bool even_odd);
+CoverageSource* CreateGlyphCoverage(EngineContext& ctx, const PaintExtent& extent,
+                                    std::span<const WidePathPoint> outline,
+                                    const FixedMatrix& matrix, const FixedMatrix* inverse,
+                                    bool even_odd);
+HairlineCoverageSource* CreateHairlineCoverage(EngineContext& ctx, const PaintExtent& extent,
+                                               PackedPath::Iterator begin,
+                                               PackedPath::Iterator end,
+                                               const FixedMatrix& matrix,
+                                               const FixedMatrix* inverse);
+// The unit rectangle of an image: the integer corners (x0, y0)-(x1, y1) under the matrix,
+// nonzero rule. Corners beyond +-32767 are saturated.
+PathCoverageSource* CreateRectCoverage(EngineContext& ctx, const PaintExtent& extent,
+                                       int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                                       const FixedMatrix& matrix);
+
+}  // namespace scryva

@@ -1,0 +1,65 @@
+#pragma once
+// The scan conversion behind a coverage source: the source's rectangle split into tiles, each
+// with a sub-pixel grid of its own, so that no grid coordinate leaves the 16.16 range however
+// large the extent or the zoom.
+
+#include <cstdint>
+#include <span>
+
+#include "runtime/fixed_matrix.h"
+#include "raster/packed_path.h"
+#include "raster/wide_path_point.h"
+
+namespace scryva {
+
+class EngineContext;
+class CoverageTile;
+
+// The path a coverage source walks: packed points or glyph outline points.
+struct PathWalkInput {
+  bool packed = true;
+  PackedPath::Iterator packed_begin;
+  PackedPath::Iterator packed_end;
+  std::span<const WidePathPoint> wide;
+};
+
+struct CoverageRun {
+  int32_t end = 0;
+  int32_t kind = 0;
+};
+
+class CoverageTiles {
+ public:
+  // Null when nothing is to be drawn inside `rect`.
+  static CoverageTiles* Create(EngineContext& ctx, const IntRect& rect, int32_t grid,
+                               bool hairline, bool even_odd, const FixedMatrix& matrix,
+                               const PathWalkInput& input);
+
+  CoverageTiles(EngineContext& ctx, const IntRect& rect, int32_t grid, bool hairline,
+                bool even_odd, const FixedMatrix& matrix, const PathWalkInput& input);
+
+  // Where runs may be non-empty.
+  const IntRect& Bounds() const { return bounds_; }
+  void SetRow(int32_t y);
+  // A run from x (inside the bounds) up to at most limit; partial bytes go to row_bytes[x].
+  CoverageRun Run(int32_t x, int32_t limit, uint8_t* row_bytes);
+
+ private:
+  CoverageTile* TileAt(int32_t column);
+
+  EngineContext& ctx_;
+  int32_t grid_;
+  bool hairline_;
+  bool even_odd_;
+  FixedMatrix matrix_;
+  PathWalkInput input_;
+  IntRect bounds_;
+  int32_t tile_width_ = 0;
+  int32_t tile_height_ = 0;
+  int32_t band_ = -1;
+  int32_t row_ = 0;
+  int32_t column_count_ = 0;
+  CoverageTile** band_tiles_ = nullptr;
+};
+
+}  // namespace scryva
