@@ -87,8 +87,8 @@ int32_t CoverageSource::Run(int32_t x, int32_t limit) {
     run_kind = kRunEmpty;
     return std::min(limit, bounds.x0);
   }
-  uint8_t* row_bytes = row_.data + (int64_t{0} - extent_.column_x0);
-  CoverageRun run = tiles_->Run(x, std::min(limit, bounds.x1), row_bytes);
+  const CoverageRun run = tiles_->Run(x, std::min(limit, bounds.x1), row_.data,
+                                     extent_.column_x0);
   run_kind = run.kind;
   return run.end;
 }

@@ -41,11 +41,12 @@ class CoverageTiles {
   // Where runs may be non-empty.
   const IntRect& Bounds() const { return bounds_; }
   void SetRow(int32_t y);
-  // A run from x (inside the bounds) up to at most limit; partial bytes go to row_bytes[x].
-  CoverageRun Run(int32_t x, int32_t limit, uint8_t* row_bytes);
+  // A run from x (inside the bounds) up to at most limit; partial bytes go to
+  // row_bytes[x - column_x0].
+  CoverageRun Run(int32_t x, int32_t limit, uint8_t* row_bytes, int32_t column_x0);
 
  private:
-  CoverageTile* TileAt(int32_t column);
+  CoverageTile* TileAt(int64_t column);
 
   EngineContext& ctx_;
   int32_t grid_;
@@ -54,12 +55,15 @@ class CoverageTiles {
   FixedMatrix matrix_;
   PathWalkInput input_;
   IntRect bounds_;
-  int32_t tile_width_ = 0;
-  int32_t tile_height_ = 0;
-  int32_t band_ = -1;
+  // The rectangle the tiles cover, and their size in pixels.
+  IntRect area_;
+  int32_t tile_size_ = 0;
+  int64_t band_ = -1;
   int32_t row_ = 0;
-  int32_t column_count_ = 0;
+  int64_t column_count_ = 0;
+  // The tiles of the current band, made when a run first reaches them.
   CoverageTile** band_tiles_ = nullptr;
+  CoverageTile* single_ = nullptr;
 };
 
 }  // namespace scryva

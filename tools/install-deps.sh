@@ -8,6 +8,8 @@ packages=(
   clang libclang-rt-14-dev valgrind python3
   # Black-box references and fixture makers used by tests.
   qpdf poppler-utils mupdf-tools jbig2dec libtiff-tools libjpeg-turbo-progs
+  # Raster references and golden images: cairo fills the same paths, libpng reads and writes PNGs.
+  libcairo2-dev libpng-dev
 )
 
 missing=()

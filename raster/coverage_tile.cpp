@@ -1,0 +1,256 @@
+#include "raster/coverage_tile.h"
+
+#include <algorithm>
+
+#include "runtime/arena.h"
+#include "runtime/work_budget.h"
+
+namespace scryva {
+
+namespace {
+
+// What each active chain costs of the work budget per grid row, for the row step and again
+// for the span building.
+constexpr int32_t kEntryWork = 100;
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+  const int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// x of a segment at y, top_y <= y <= bottom_y, in 64 bits.
+int64_t SegmentXAt(const GridSegment& s, int64_t y) {
+  if (y <= s.y_top) return s.x_top;
+  if (y >= s.y_bottom) return s.x_bottom;
+  const int64_t dy = int64_t{s.y_bottom} - s.y_top;
+  return s.x_top + (y - s.y_top) * (int64_t{s.x_bottom} - s.x_top) / dy;
+}
+
+}  // namespace
+
+CoverageTile::CoverageTile(EngineContext& ctx, Arena& arena, const IntRect& tile, int32_t grid,
+                           bool hairline, bool even_odd, const FixedMatrix& matrix,
+                           const PathWalkInput& input)
+    : ctx_(ctx),
+      tile_(tile),
+      grid_(grid),
+      hairline_(hairline),
+      even_odd_(even_odd),
+      edges_(arena),
+      bounds_{tile.x0, tile.y0, tile.x0, tile.y0},
+      active_(arena),
+      entries_(arena) {
+  EdgeBuilder builder(ctx, arena, tile, grid, hairline, matrix, edges_);
+  builder.Walk(input);
+  const FixedRect& b = edges_.bounds;
+  if (b.x0 > b.x1 || b.y0 > b.y1) return;
+  // Nothing is drawn when the edges' box, rounded to whole cells, is empty.
+  const IntRect cells = RoundRectOutward(b);
+  if (cells.x0 >= cells.x1 || cells.y0 >= cells.y1) return;
+  const int64_t unit = int64_t{grid} * 65536;
+  const IntRect device{
+      static_cast<int32_t>(std::max<int64_t>(FloorDiv(b.x0, unit) + tile.x0, tile.x0)),
+      static_cast<int32_t>(std::max<int64_t>(FloorDiv(b.y0, unit) + tile.y0, tile.y0)),
+      static_cast<int32_t>(std::min<int64_t>(-FloorDiv(-int64_t{b.x1}, unit) + tile.x0, tile.x1)),
+      static_cast<int32_t>(std::min<int64_t>(-FloorDiv(-int64_t{b.y1}, unit) + tile.y0, tile.y1))};
+  if (device.x0 >= device.x1 || device.y0 >= device.y1) return;
+  bounds_ = device;
+  for (int32_t k = 0; k < grid_; ++k) spans_[k] = arena.New<ArenaVector<int32_t>>(arena);
+}
+
+void CoverageTile::SetRow(int32_t y) {
+  row_ = y;
+  prepared_ = false;
+  run_end_ = INT32_MIN;
+  cached_column_ = INT32_MIN;
+  last_column_ = INT32_MIN;
+}
+
+void CoverageTile::PrepareRow() {
+  const int32_t first = grid_ * (row_ - tile_.y0);
+  for (int32_t k = 0; k < grid_; ++k) {
+    AdvanceTo(first + k);
+    BuildSpans(first + k, *spans_[k]);
+    cursors_[k] = 0;
+  }
+  prepared_ = true;
+}
+
+void CoverageTile::AdvanceTo(int32_t r) {
+  // Rows only move forward: an earlier row leaves the list where it is.
+  if (r < current_grid_row_) return;
+  current_grid_row_ = r;
+  const size_t chain_count = edges_.chains.Size();
+  while (next_chain_ < chain_count && (edges_.chains[next_chain_].top_y >> 16) <= r) {
+    active_.PushBack(next_chain_++);
+  }
+  const int64_t row_top = int64_t{r} * 65536;
+  size_t kept = 0;
+  for (size_t i = 0; i < active_.Size(); ++i) {
+    if (edges_.chains[active_[i]].bottom_y >= row_top) active_[kept++] = active_[i];
+  }
+  while (active_.Size() > kept) active_.PopBack();
+  if (kept != 0) ChargeWorkBudget(ctx_, static_cast<int32_t>(kept) * kEntryWork);
+}
+
+void CoverageTile::BuildSpans(int32_t r, ArenaVector<int32_t>& spans) {
+  spans.Clear();
+  entries_.Clear();
+  const int64_t row_top = int64_t{r} * 65536;
+  const int64_t row_bottom = row_top + 65536;
+  for (const uint32_t index : active_) {
+    GridChain& chain = edges_.chains[index];
+    while (chain.cursor < chain.last && edges_.segments[chain.cursor].y_bottom < row_top) {
+      ++chain.cursor;
+    }
+    bool found = false;
+    int64_t lo = 0;
+    int64_t hi = 0;
+    for (uint32_t i = chain.cursor; i < chain.last; ++i) {
+      const GridSegment& s = edges_.segments[i];
+      if (s.y_top >= row_bottom) break;
+      if (s.y_bottom < row_top) continue;
+      int64_t a;
+      int64_t b;
+      if (s.flat || s.y_top == s.y_bottom) {
+        a = s.x_top;
+        b = s.x_bottom;
+      } else {
+        a = SegmentXAt(s, std::max<int64_t>(s.y_top, row_top));
+        b = SegmentXAt(s, std::min<int64_t>(s.y_bottom, row_bottom));
+      }
+      if (a > b) std::swap(a, b);
+      if (!found) {
+        lo = a;
+        hi = b;
+        found = true;
+      } else {
+        lo = std::min(lo, a);
+        hi = std::max(hi, b);
+      }
+    }
+    if (found) {
+      entries_.PushBack({static_cast<Fixed>(lo), static_cast<Fixed>(hi), chain.direction});
+    }
+  }
+  if (entries_.IsEmpty()) return;
+  ChargeWorkBudget(ctx_, static_cast<int32_t>(entries_.Size()) * kEntryWork);
+  std::sort(entries_.begin(), entries_.end(),
+            [](const Entry& a, const Entry& b) { return a.x_min < b.x_min; });
+  if (hairline_) {
+    for (const Entry& e : entries_) {
+      const int32_t start = e.x_min >> 16;
+      const int32_t end = std::max<int32_t>(
+          start + 1, static_cast<int32_t>((int64_t{e.x_max} + 0xFFFF) >> 16));
+      if (!spans.IsEmpty() && start <= spans.Back()) {
+        spans.Back() = std::max(spans.Back(), end);
+      } else {
+        spans.PushBack(start);
+        spans.PushBack(end);
+      }
+    }
+    return;
+  }
+  // A span starts at the cell of the entry that enters the shape and ends after the furthest
+  // cell any entry reached when the winding returns to 0: the cells edges pass through count.
+  int32_t winding = 0;
+  bool inside = false;
+  int32_t reach = INT32_MIN;
+  for (const Entry& e : entries_) {
+    if (!inside) {
+      const int32_t start = e.x_min >> 16;
+      if (!spans.IsEmpty() && spans.Back() >= start) {
+        spans.PopBack();  // the previous span continues
+      } else {
+        spans.PushBack(start);
+      }
+      inside = true;
+    }
+    winding = even_odd_ ? (winding ^ (e.direction != 0 ? 1 : 0)) : winding + e.direction;
+    reach = std::max(reach, e.x_max >> 16);
+    if (winding == 0) {
+      spans.PushBack(reach + 1);
+      inside = false;
+    }
+  }
+  if (inside) spans.PushBack(reach + 1);
+}
+
+int32_t CoverageTile::PixelCoverage(int32_t c, int64_t& next) {
+  if (c < last_column_) {
+    for (int32_t k = 0; k < grid_; ++k) cursors_[k] = 0;
+  }
+  last_column_ = c;
+  const int32_t w0 = c * grid_;
+  const int32_t we = w0 + grid_;
+  int32_t total = 0;
+  next = INT64_MAX;
+  for (int32_t k = 0; k < grid_; ++k) {
+    const ArenaVector<int32_t>& spans = *spans_[k];
+    const uint32_t n = static_cast<uint32_t>(spans.Size());
+    uint32_t i = cursors_[k];
+    while (i + 1 < n && spans[i + 1] <= w0) i += 2;
+    cursors_[k] = i;
+    for (; i + 1 < n; i += 2) {
+      const int32_t s = spans[i];
+      const int32_t e = spans[i + 1];
+      if (s >= we) {
+        next = std::min<int64_t>(next, s);
+        break;
+      }
+      total += std::min(e, we) - std::max(s, w0);
+      if (e >= we) {
+        next = std::min<int64_t>(next, e);
+        break;
+      }
+    }
+  }
+  return total;
+}
+
+CoverageRun CoverageTile::Run(int32_t x, int32_t limit, uint8_t* row_bytes, int32_t column_x0) {
+  if (x >= run_start_ && x < run_end_) return {std::min(limit, run_end_), run_kind_};
+  if (x < bounds_.x0) return {std::min(limit, bounds_.x0), 0};
+  if (x >= bounds_.x1) return {limit, 0};
+  limit = std::min(limit, bounds_.x1);
+  if (!prepared_) PrepareRow();
+  const int32_t full = grid_ * grid_;
+  int64_t next = 0;
+  int32_t coverage;
+  if (cached_column_ == x - tile_.x0) {
+    coverage = cached_coverage_;
+    next = cached_next_;
+  } else {
+    coverage = PixelCoverage(x - tile_.x0, next);
+  }
+  cached_column_ = INT32_MIN;
+  if (coverage == 0 || coverage == full) {
+    // Every pixel before the one that holds the next boundary has the same coverage.
+    int64_t end = next == INT64_MAX ? bounds_.x1 : tile_.x0 + next / grid_;
+    end = std::min<int64_t>(end, bounds_.x1);
+    run_start_ = x;
+    run_end_ = static_cast<int32_t>(end);
+    run_kind_ = coverage == 0 ? 0 : 1;
+    return {std::min(limit, run_end_), run_kind_};
+  }
+  int32_t column = x;
+  for (;;) {
+    const int32_t value = grid_ == 4 ? coverage * 16 : coverage;
+    row_bytes[static_cast<int64_t>(column) - column_x0] = static_cast<uint8_t>(value);
+    ++column;
+    if (column >= limit) break;
+    coverage = PixelCoverage(column - tile_.x0, next);
+    if (coverage == 0 || coverage == full) {
+      cached_column_ = column - tile_.x0;
+      cached_coverage_ = coverage;
+      cached_next_ = next;
+      break;
+    }
+  }
+  run_start_ = x;
+  run_end_ = column;
+  run_kind_ = 2;
+  return {column, 2};
+}
+
+}  // namespace scryva
