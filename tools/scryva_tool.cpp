@@ -42,6 +42,10 @@ constexpr Command kCommands[] = {
     {"hints", scryva::tool::RunHints,
      "hints FILE [--password P]\n"
      "      the hint tables of a linearized file: each page's object, offset and length"},
+    {"glyph", scryva::tool::RunGlyph,
+     "glyph FONTFILE GLYPH [--px N] -o OUT.png\n"
+     "      one glyph (a number, or a name of the font) of a font file at N pixels per em\n"
+     "      (default 48), as a grey PNG: black ink on white"},
 };
 
 int Usage() {
