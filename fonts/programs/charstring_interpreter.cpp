@@ -67,7 +67,7 @@ class OperandStack {
   int Count() const { return count_; }
   void Clear() { count_ = 0; }
   void Drop(int n) {
-    if (n > count_) ThrowRuntimeError(ctx_, kMalformed);
+    if (n < 0 || n > count_) ThrowRuntimeError(ctx_, kMalformed);
     count_ -= n;
   }
   static Fixed AsNumber(const Operand& e) {
@@ -656,6 +656,8 @@ void CharstringMachine::Blend(int results, OperandStack& into, bool in_place) {
 void CharstringMachine::CallOtherSubr() {
   const int32_t number = stack_.PopInteger();
   const int32_t count = stack_.PopInteger();
+  // The arguments must be on the stack.
+  if (count < 0 || count > stack_.Count()) ThrowRuntimeError(ctx_, kMalformed);
   switch (number) {
     case 0: {  // end of flex: two curves from the seven collected points
       stack_.Drop(std::min(3, stack_.Count()));
@@ -680,7 +682,7 @@ void CharstringMachine::CallOtherSubr() {
       mask_ = HintMask{};
       map_.Invalidate();
       transient_.Push(stack_.Pop());
-      stack_.Drop(std::min(count - 1, stack_.Count()));
+      stack_.Drop(std::max(0, std::min(count - 1, stack_.Count())));
       break;
     }
     case 14: Blend(1, transient_, false); break;
