@@ -122,7 +122,7 @@ class CharstringMachine {
   }
 
   void Run(const CharstringLocation& range, Fixed start_x, Fixed start_y) {
-    start_x_ = x_ = start_x;
+    start_x_ = x_ = side_bearing_x_ = start_x;
     start_y_ = y_ = start_y;
     Arena& arena = ctx_.CurrentTask().TransientArena();
     const uint8_t* p = program_.LoadCharstring(stream_, arena, range);
@@ -258,6 +258,8 @@ class CharstringMachine {
   OperandStack transient_;
   OperandStack flex_;
   Fixed x_ = 0, y_ = 0, start_x_ = 0, start_y_ = 0;
+  // Where hsbw put the side-bearing point (the start point until then).
+  Fixed side_bearing_x_ = 0;
   Fixed width_ = kNoCharstringWidth;
   bool width_seen_ = false;
   Fixed sbw_advance_ = 0;
@@ -454,7 +456,7 @@ bool CharstringMachine::Operator(int op, const uint8_t*& p, const uint8_t*& end)
       NeedOperands(2);
       // The side bearing moves the current point from the start point; the point itself is
       // no part of the outline.
-      x_ = Add(start_x_, stack_.At(n - 2));
+      x_ = side_bearing_x_ = Add(start_x_, stack_.At(n - 2));
       y_ = start_y_;
       width_ = stack_.At(n - 1);
       width_seen_ = true;
@@ -508,9 +510,10 @@ bool CharstringMachine::EscapedOperator(int op, const uint8_t*& p, const uint8_t
       const Fixed ady = stack_.PopNumber();
       const Fixed adx = stack_.PopNumber();
       const Fixed asb = stack_.PopNumber();
-      // The accent's side-bearing point lands at (adx, ady) from the base's origin: its
-      // charstring starts asb to the left of that, and its hsbw adds its own side bearing.
-      Accent(WrapSub32(Add(start_x_, adx), asb), Add(start_y_, ady), bchar, achar);
+      // adx is the offset from the base's side-bearing point to the accent's: the accent's
+      // charstring starts asb to the left of that point, and its hsbw adds its own side
+      // bearing (asb) back.
+      Accent(WrapSub32(Add(side_bearing_x_, adx), asb), Add(start_y_, ady), bchar, achar);
       ended_ = true;
       break;
     }

@@ -294,13 +294,14 @@ TEST_F(Type1CharstringTest, SeacPlacesTheAccentSideBearingPointAtTheOffset) {
   // The accent's side bearing is 30: its first point lies 30 + 5 right of its origin.
   const Bytes accent = Cat({T1Int(30), T1Int(300), T1Op(13), T1Int(5), T1Int(500), T1Op(21),
                             T1Int(50), T1Op(6), T1Op(9), T1Op(14)});
-  // seac asb adx ady bchar achar: the accent's side-bearing point at (200, 100).
+  // seac asb adx ady bchar achar: the accent's side-bearing point 200 right of the base's
+  // (at 20) and 100 up.
   const Bytes composite = Cat({T1Int(20), T1Int(600), T1Op(13), T1Int(30), T1Int(200), T1Int(100),
                                T1Int(65), T1Int(194), T1Escape(6)});
   auto program = Type1({composite, base, accent}, names);
   const auto points = Draw(*program);
   ASSERT_EQ(points.size(), 6u);
-  EXPECT_EQ(points[0], (RecordedPoint{U(205), U(600), kOutlineMove}));
+  EXPECT_EQ(points[0], (RecordedPoint{U(225), U(600), kOutlineMove}));
   EXPECT_EQ(points[3], (RecordedPoint{U(20), 0, kOutlineMove}));
 }
 
