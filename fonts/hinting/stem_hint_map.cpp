@@ -64,9 +64,13 @@ bool AlignToZone(StemRecords& r, const BlueZoneSet& zones) {
       target = zone.flat;
     } else {
       target = RoundToPixel(matched->device);
-      if (zone.is_bottom && int64_t{zone.top} - matched->glyph >= zones.blue_shift) {
+      // Only a real overshoot shows: an edge on the flat side of its zone stays there even
+      // when BlueShift is 0.
+      const int64_t overshoot =
+          zone.is_bottom ? int64_t{zone.top} - matched->glyph : int64_t{matched->glyph} - zone.bottom;
+      if (overshoot > 0 && overshoot >= zones.blue_shift && zone.is_bottom) {
         target = std::min(target, WrapSub32(zone.flat, kFixedOne));
-      } else if (!zone.is_bottom && int64_t{matched->glyph} - zone.bottom >= zones.blue_shift) {
+      } else if (overshoot > 0 && overshoot >= zones.blue_shift) {
         target = std::max(target, WrapAdd32(zone.flat, kFixedOne));
       }
     }

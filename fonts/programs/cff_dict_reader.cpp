@@ -51,9 +51,8 @@ class DictStack {
 };
 
 template <int N>
-void ReadDeltaArray(EngineContext& ctx, const DictStack& stack, BlueArray<N>& out) {
-  if (stack.Count() == 0) ThrowRuntimeError(ctx, kMalformed);
-  // The bottom operands are kept; the excess on top is dropped.
+void ReadDeltaArray(const DictStack& stack, BlueArray<N>& out) {
+  // The bottom operands are kept; the excess on top is dropped. An empty array is allowed.
   out.count = std::min(stack.Count(), N);
   Fixed sum = 0;
   for (int i = 0; i < out.count; ++i) {
@@ -97,8 +96,8 @@ void ApplyEscapedOperator(EngineContext& ctx, int op, const DictStack& s, const 
     case 9: dict.blue_scale = s.Number(1, 0); break;
     case 10: dict.blue_shift = s.Number(1, 0); break;
     case 11: dict.blue_fuzz = s.Number(1, 0); break;
-    case 12: ReadDeltaArray(ctx, s, dict.stem_snap_h); break;
-    case 13: ReadDeltaArray(ctx, s, dict.stem_snap_v); break;
+    case 12: ReadDeltaArray(s, dict.stem_snap_h); break;
+    case 13: ReadDeltaArray(s, dict.stem_snap_v); break;
     case 14: dict.force_bold = s.Integer(1, 0); break;
     case 15: s.Number(1, 0); break;
     case 16:
@@ -145,12 +144,12 @@ void ApplyOperator(EngineContext& ctx, int op, const DictStack& s, const CffDict
       top.font_bbox = {s.Number(4, 0), s.Number(4, 1), s.Number(4, 2), s.Number(4, 3)};
       break;
     case 6:
-      ReadDeltaArray(ctx, s, dict.blue_values);
+      ReadDeltaArray(s, dict.blue_values);
       dict.flags |= 1;
       break;
-    case 7: ReadDeltaArray(ctx, s, dict.other_blues); break;
-    case 8: ReadDeltaArray(ctx, s, dict.family_blues); break;
-    case 9: ReadDeltaArray(ctx, s, dict.family_other_blues); break;
+    case 7: ReadDeltaArray(s, dict.other_blues); break;
+    case 8: ReadDeltaArray(s, dict.family_blues); break;
+    case 9: ReadDeltaArray(s, dict.family_other_blues); break;
     case 10: dict.std_hw = s.Number(1, 0); break;
     case 11: dict.std_vw = s.Number(1, 0); break;
     case 13: top.unique_id = s.Integer(1, 0); break;

@@ -362,20 +362,19 @@ bool CharstringMachine::Operator(int op, const uint8_t*& p, const uint8_t*& end)
       TakeWidth(n > 1);
       MoveBy(stack_.At(n - 1), 0);
       break;
+    // The repeating line and curve operators draw every complete group of operands (none
+    // when there are none, as some real fonts write).
     case 5:  // rlineto
-      NeedOperands(2);
       for (int i = 0; i + 1 < n; i += 2) LineBy(stack_.At(i), stack_.At(i + 1));
       break;
     case 6:  // hlineto
     case 7:  // vlineto
-      NeedOperands(1);
       for (int i = 0; i < n; ++i) {
         const bool horizontal = (i % 2 == 0) == (op == 6);
         if (horizontal) LineBy(stack_.At(i), 0); else LineBy(0, stack_.At(i));
       }
       break;
     case 8:  // rrcurveto
-      NeedOperands(6);
       for (int i = 0; i + 5 < n; i += 6) {
         CurveBy(stack_.At(i), stack_.At(i + 1), stack_.At(i + 2), stack_.At(i + 3),
                 stack_.At(i + 4), stack_.At(i + 5));
@@ -400,7 +399,6 @@ bool CharstringMachine::Operator(int op, const uint8_t*& p, const uint8_t*& end)
       break;
     }
     case 26: {  // vvcurveto
-      NeedOperands(4);
       int i = 0;
       Fixed dx1 = 0;
       if (n % 2 == 1) dx1 = stack_.At(i++);
@@ -411,7 +409,6 @@ bool CharstringMachine::Operator(int op, const uint8_t*& p, const uint8_t*& end)
       break;
     }
     case 27: {  // hhcurveto
-      NeedOperands(4);
       int i = 0;
       Fixed dy1 = 0;
       if (n % 2 == 1) dy1 = stack_.At(i++);
@@ -423,7 +420,6 @@ bool CharstringMachine::Operator(int op, const uint8_t*& p, const uint8_t*& end)
     }
     case 30:  // vhcurveto
     case 31: {  // hvcurveto
-      NeedOperands(4);
       bool horizontal = op == 31;
       for (int i = 0; i + 3 < n; i += 4) {
         const Fixed last = (i + 5 == n) ? stack_.At(i + 4) : 0;

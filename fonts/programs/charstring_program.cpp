@@ -37,7 +37,17 @@ void CharstringProgram::DrawGlyph(GlyphOutlineSink& path, FixedMatrix& residual,
   if (FontData()) stream.emplace(FontData(), 0);
   DataSourceStream* input = stream ? &*stream : nullptr;
   const ResolvedGlyph resolved = ResolveGlyph(glyph);
-  const SplitMatrix split = SplitGlyphMatrix(m);
+  // The glyph matrix includes the first font dictionary's matrix; a glyph of another
+  // dictionary with a matrix of its own (CID-keyed fonts may mix units per em) is drawn
+  // through its own matrix instead.
+  FixedMatrix glyph_matrix = m;
+  const FixedMatrix first = FontMatrix();
+  if (resolved.dict != nullptr && !(resolved.dict->font_matrix == first)) {
+    if (const auto inverse = InvertMatrix(first)) {
+      glyph_matrix = ConcatMatrix(ConcatMatrix(resolved.dict->font_matrix, *inverse), m);
+    }
+  }
+  const SplitMatrix split = SplitGlyphMatrix(glyph_matrix);
   residual = split.residual;
   if (resolved.draw) {
     RunCharstring(*this, input, path, CharstringRange(input, resolved.glyph), *resolved.dict,

@@ -77,6 +77,20 @@ TEST_F(StemHintMapTest, BaselineStemsLandOnTheZoneOrBelowIt) {
   }
 }
 
+TEST_F(StemHintMapTest, EdgesWithoutOvershootStayOnTheZoneEvenWithoutBlueShift) {
+  CffFontDict dict = Dict();
+  dict.blue_shift = 0;
+  // The lower edge lies on the baseline, the flat side of the zone [-15, 0]: no overshoot.
+  const StemPair stem{0, F(60)};
+  StemHintMap map;
+  const BlueZoneSet zones = BuildBlueZones(dict, kFixedOne);
+  ASSERT_FALSE(zones.suppress_overshoot);
+  map.Build(&stem, 1, 0, HintMask{}, 0, zones);
+  ASSERT_EQ(map.EdgeCount(), 2);
+  EXPECT_EQ(map.Edge(0).device, 0);
+  EXPECT_EQ(map.Map(F(30)), F(30));
+}
+
 TEST_F(StemHintMapTest, OverlappingStemsKeepTheFirstInsertedAndZonesGoFirst) {
   CffFontDict dict = Dict();
   // Two overlapping stems; the second (in the x-height zone) is aligned and goes in first.

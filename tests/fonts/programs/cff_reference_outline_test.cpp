@@ -1,6 +1,8 @@
 // Every glyph of the installed URW OpenType fonts (and of any CFF fonts in the directory
 // named by SCRYVA_FONT_DIR, such as the FontFile3 streams of a PDF corpus) has the outline
-// FreeType gives it, point for point, at one pixel per design unit.
+// FreeType gives it, point for point, at one pixel per design unit: x within 1/64 pixel, y
+// within 1/64 pixel too unless the stem hint map moved an edge that lies between whole
+// units (counted apart, and never by a whole pixel).
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fonts/outline_scaled_font.h"
 #include "fonts/programs/font_format.h"
 #include "fonts/programs/font_program_loader.h"
 #include "runtime/try_frame.h"
@@ -82,6 +85,7 @@ struct FontCounts {
   int refused = 0;
   int glyphs = 0;
   int mismatched = 0;
+  int hinted = 0;  // the same but for y moved by less than a pixel
 };
 
 void CompareFont(EngineContext& ctx, const std::string& path, FontCounts& counts) {
@@ -108,29 +112,33 @@ void CompareFont(EngineContext& ctx, const std::string& path, FontCounts& counts
   FreeTypeFace face(*data);
   if (!face) return;
   const auto* cff = static_cast<CffFontProgram*>(program.Get());
-  const uint32_t glyphs = std::min<uint32_t>(cff->CharStringsCount(), static_cast<uint32_t>(face.Face()->num_glyphs));
+  const uint32_t glyphs = cff->IsCidKeyed() ? cff->GlyphCount()
+                                            : std::min<uint32_t>(cff->CharStringsCount(),
+                                                                 static_cast<uint32_t>(face.Face()->num_glyphs));
   int reported = 0;
+  // One pixel per unit of the reference's em: the identity for the usual 1000-unit fonts
+  // (exactly: 0.001 x 1000 in 16.16 falls a little short of 1.0, and the hint map would
+  // snap edges that the shortfall moves below whole units), else the font matrix times
+  // units per em.
+  const Fixed upem = static_cast<Fixed>(face.Face()->units_per_EM) << 16;
+  const FixedMatrix glyph_matrix =
+      IsThousandthMatrix(program->FontMatrix()) && face.Face()->units_per_EM == 1000
+          ? kIdentityMatrix
+          : OutlineScaledFont::GlyphMatrix(*program, {upem, 0, 0, upem, 0, 0});
   for (uint32_t g = 1; g < glyphs; ++g) {
     std::vector<ReferenceContour> reference;
     if (!LoadReferenceOutline(face.Face(), g, reference)) continue;
     OutlineRecorder recorder;
     FixedMatrix residual;
-    // The glyph number by which the program draws: CIDs for CID-keyed fonts.
-    uint32_t requested = g;
-    if (cff->IsCidKeyed()) {
-      // Find the CID of glyph g: the program maps CIDs to glyphs through the charset.
-      requested = UINT32_MAX;
-      for (uint32_t cid = 0; cid < cff->GlyphCount() && requested == UINT32_MAX; ++cid) {
-        if (const_cast<CffFontProgram*>(cff)->ResolveGlyph(cid).glyph == g) requested = cid;
-      }
-      if (requested == UINT32_MAX) continue;
-    }
+    // CID-keyed fonts are drawn by CID, and the reference numbers their glyphs by CID too.
+    const uint32_t requested = g;
     const auto error = TryRun(ctx, [&] {
       ArenaCheckpoint checkpoint(ctx.CurrentTask().TransientArena());
-      program->DrawGlyph(recorder, residual, requested, kIdentityMatrix);
+      program->DrawGlyph(recorder, residual, requested, glyph_matrix);
     });
     ++counts.glyphs;
     bool same = !error;
+    bool hinted = false;
     std::string detail;
     std::vector<ReferenceContour> ours;
     if (same) {
@@ -147,8 +155,11 @@ void CompareFont(EngineContext& ctx, const std::string& path, FontCounts& counts
         if (!same) detail = "contour " + std::to_string(c) + " has " + std::to_string(ours[c].size()) +
                             " points, not " + std::to_string(reference[c].size());
         for (size_t i = 0; same && i < ours[c].size(); ++i) {
-          same = std::abs(ours[c][i].x - reference[c][i].x) <= 1 &&
-                 std::abs(ours[c][i].y - reference[c][i].y) <= 1 && ours[c][i].on == reference[c][i].on;
+          const int64_t dy = std::abs(ours[c][i].y - reference[c][i].y);
+          // The stem hint map moves edges that lie between whole units onto them.
+          if (dy > 1 && dy < 64) hinted = true;
+          same = std::abs(ours[c][i].x - reference[c][i].x) <= 1 && dy < 64 &&
+                 ours[c][i].on == reference[c][i].on;
           if (!same) {
             detail = "contour " + std::to_string(c) + " point " + std::to_string(i) + ": (" +
                      std::to_string(ours[c][i].x) + ", " + std::to_string(ours[c][i].y) + ") vs (" +
@@ -157,6 +168,7 @@ void CompareFont(EngineContext& ctx, const std::string& path, FontCounts& counts
         }
       }
     }
+    if (same && hinted) ++counts.hinted;
     if (!same) {
       ++counts.mismatched;
       if (reported++ < 3) {
@@ -180,9 +192,14 @@ TEST(CffReferenceOutlineTest, GlyphOutlinesMatchTheReference) {
   RunInEngine(ctx, [&] {
     for (const std::string& file : files) CompareFont(ctx, file, counts);
   });
-  std::printf("fonts: %d refused: %d glyphs: %d mismatched: %d\n", counts.fonts, counts.refused,
-              counts.glyphs, counts.mismatched);
+  std::printf("fonts: %d refused: %d glyphs: %d mismatched: %d hinted y: %d\n", counts.fonts,
+              counts.refused, counts.glyphs, counts.mismatched, counts.hinted);
   EXPECT_EQ(counts.mismatched, 0);
+  // The URW fonts have their stems on whole units: there hinting at one pixel per unit
+  // moves nothing.
+  if (std::getenv("SCRYVA_FONT_DIR") == nullptr) {
+    EXPECT_EQ(counts.hinted, 0);
+  }
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ TEST_F(CharstringTest, MalformedCharstringsAreRefused) {
          for (int i = 0; i < 49; ++i) b = Cat({b, CsInt(1)});
          return b;
        }()},
-      {"rlineto without operands", Cat({CsOp(5)})},
+      {"rcurveline without its line", Cat({CsInt(1), CsInt(2), CsInt(3), CsInt(4), CsInt(5), CsInt(6), CsInt(7), CsOp(24)})},
       {"subroutine outside the INDEX", Cat({CsInt(5), CsOp(10)})},
       {"real subroutine index", Cat({CsFixed(0x8000), CsOp(29)})},
       {"hintmask cut short", Cat({CsInt(0), CsInt(10), CsInt(20), CsInt(10), CsOp(18), CsOp(19)})},
