@@ -29,20 +29,27 @@ CoverageSource::CoverageSource(EngineContext& ctx, const PaintExtent& extent,
 }
 
 void CoverageSource::InitPlanes() {
-  // One row of coverage bytes over the extent's columns, read at every row.
-  const IntRect columns{extent_.column_x0, extent_.rect.y0,
-                        std::max(extent_.column_x0, extent_.column_x1), extent_.rect.y1};
-  row_buffer_.Allocate(ctx_, columns, InitRowPlaneFormat(-1), true);
   zero_ = ZeroPlane();
   opaque_ = OpaquePlane();
-  row_ = row_buffer_.Descriptor();
   zero_cursor_ = {zero_.data, zero_.data, zero_.origin, zero_.steps};
   opaque_cursor_ = {opaque_.data, opaque_.data, opaque_.origin, opaque_.steps};
-  row_cursor_ = {row_.data, row_.data, row_.origin, row_.steps};
+  row_cursor_ = {nullptr, nullptr, &kUnboundedIntRect, &kZeroPlaneSteps};
   entry_list_[kRunEmpty] = {&zero_cursor_, nullptr, nullptr};
   entry_list_[kRunFull] = {&opaque_cursor_, nullptr, nullptr};
   entry_list_[kRunValues] = {&row_cursor_, nullptr, nullptr};
   InitBase(3, entry_list_, IntRect{}, 0);
+}
+
+void CoverageSource::InitRowBuffer() {
+  // One row of coverage bytes, read at every row. A run never crosses a tile, so the row
+  // spans one tile's columns at most and moves its origin to the tile of each partial run: a
+  // huge extent costs a small row. Runs lie inside the bounds, inside the column range.
+  const int32_t width = static_cast<int32_t>(
+      std::min<int64_t>(int64_t{bounds.x1} - bounds.x0, tiles_->TileSize()));
+  row_origin_ = {bounds.x0, extent_.rect.y0, bounds.x0 + width, extent_.rect.y1};
+  row_buffer_.Allocate(ctx_, row_origin_, InitRowPlaneFormat(-1), false);
+  row_ = {row_buffer_.Data(), &row_origin_, &row_buffer_.Steps()};
+  row_cursor_ = {row_.data, row_.data, row_.origin, row_.steps};
 }
 
 void CoverageSource::BuildPacked(PackedPath::Iterator begin, PackedPath::Iterator end,
@@ -55,7 +62,10 @@ void CoverageSource::BuildPacked(PackedPath::Iterator begin, PackedPath::Iterato
   input.packed = true;
   tiles_ = CoverageTiles::Create(ctx_, extent_.rect, grid_, mode_ == Mode::kHairline, even_odd_,
                                  matrix, input);
-  if (tiles_ != nullptr) bounds = tiles_->Bounds();
+  if (tiles_ != nullptr) {
+    bounds = tiles_->Bounds();
+    InitRowBuffer();
+  }
 }
 
 void CoverageSource::BuildWide(std::span<const WidePathPoint> outline, const FixedMatrix& matrix,
@@ -66,7 +76,10 @@ void CoverageSource::BuildWide(std::span<const WidePathPoint> outline, const Fix
   input.wide = outline;
   input.packed = false;
   tiles_ = CoverageTiles::Create(ctx_, extent_.rect, grid_, false, even_odd_, matrix, input);
-  if (tiles_ != nullptr) bounds = tiles_->Bounds();
+  if (tiles_ != nullptr) {
+    bounds = tiles_->Bounds();
+    InitRowBuffer();
+  }
 }
 
 void CoverageSource::SetRow(int32_t y) {
@@ -87,8 +100,8 @@ int32_t CoverageSource::Run(int32_t x, int32_t limit) {
     run_kind = kRunEmpty;
     return std::min(limit, bounds.x0);
   }
-  const CoverageRun run = tiles_->Run(x, std::min(limit, bounds.x1), row_.data,
-                                     extent_.column_x0);
+  row_origin_.x0 = tiles_->TileStart(x);
+  const CoverageRun run = tiles_->Run(x, std::min(limit, bounds.x1), row_.data, row_origin_.x0);
   run_kind = run.kind;
   return run.end;
 }
@@ -96,7 +109,7 @@ int32_t CoverageSource::Run(int32_t x, int32_t limit) {
 void CoverageSource::CollectInputs(InputCollector& target) { target.AddSource(this); }
 
 uint8_t CoverageSource::RowByte(int32_t x) const {
-  return row_.data[static_cast<size_t>(int64_t{x} - extent_.column_x0)];
+  return row_.data[static_cast<size_t>(int64_t{x} - row_origin_.x0)];
 }
 
 PathCoverageSource::PathCoverageSource(EngineContext& ctx, const PaintExtent& extent,

@@ -1,10 +1,11 @@
 #pragma once
 // Anti-aliased coverage of paths and glyph outlines, handed out as paint source runs.
 //
-// Coverage is counted, not integrated: a pixel is divided into f x f cells (f = 16 for glyph
-// outlines, 4 for every other fill, clip and hairline), and its coverage is the number of
-// cells that lie inside by the fill rule or that an edge passes through, so thin parts never
-// drop out. A run's kind is 0 (no coverage: the zero plane), 1 (full: the opaque plane) or 2
+// The path (or outline) is read by the constructor; it may be reused or released once the
+// source exists. Coverage is counted, not integrated: a pixel is divided into f x f cells
+// (f = 16 for glyph outlines, 4 for every other fill, clip and hairline), and its coverage is
+// the number of cells that lie inside by the fill rule or that an edge passes through, so
+// thin parts never drop out. A run's kind is 0 (no coverage: the zero plane), 1 (full: the opaque plane) or 2
 // (partial: one byte per pixel in the source's row buffer; 16 x cells on the path grid, the
 // cell count itself on the glyph grid).
 
@@ -46,7 +47,7 @@ class CoverageSource : public PaintSource {
 
   int32_t GridFactor() const { return grid_; }
   const PaintExtent& Extent() const { return extent_; }
-  // The coverage byte that the last kind-2 run wrote at column x (inside the column range).
+  // The coverage byte that the last kind-2 run wrote at column x (inside the bounds).
   uint8_t RowByte(int32_t x) const;
 
  protected:
@@ -61,6 +62,7 @@ class CoverageSource : public PaintSource {
 
  private:
   void InitPlanes();
+  void InitRowBuffer();
 
   EngineContext& ctx_;
   PaintExtent extent_;
@@ -68,6 +70,8 @@ class CoverageSource : public PaintSource {
   Mode mode_;
   bool even_odd_;
   PlaneBuffer row_buffer_;
+  // The row buffer's origin: the first column of the tile of the last run.
+  IntRect row_origin_;
   PlaneDescriptor zero_;
   PlaneDescriptor opaque_;
   PlaneDescriptor row_;

@@ -18,12 +18,26 @@ int64_t FloorDiv(int64_t a, int64_t b) {
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-// x of a segment at y, top_y <= y <= bottom_y, in 64 bits.
-int64_t SegmentXAt(const GridSegment& s, int64_t y) {
+// x of a segment at y, top_y <= y <= bottom_y: x_top + floor((y - top) dx / dy) exactly, so
+// that tiles, whose grids differ by whole pixels, agree with one another. The product fits
+// 64 bits unless both factors pass 2^31 (segments longer than half the grid in both
+// directions), which take the 128-bit road.
+inline int64_t SegmentXAt(const GridSegment& s, int64_t y) {
   if (y <= s.y_top) return s.x_top;
   if (y >= s.y_bottom) return s.x_bottom;
+  const int64_t n = y - s.y_top;
+  const int64_t dx = int64_t{s.x_bottom} - s.x_top;
   const int64_t dy = int64_t{s.y_bottom} - s.y_top;
-  return s.x_top + (y - s.y_top) * (int64_t{s.x_bottom} - s.x_top) / dy;
+  if (n < (int64_t{1} << 31) && dx < (int64_t{1} << 31) && dx > -(int64_t{1} << 31)) {
+    const int64_t product = n * dx;
+    int64_t q = product / dy;
+    if (q * dy > product) --q;
+    return s.x_top + q;
+  }
+  const GridWide product = static_cast<GridWide>(n) * dx;
+  GridWide q = product / dy;
+  if (q * dy > product) --q;
+  return s.x_top + static_cast<int64_t>(q);
 }
 
 }  // namespace
@@ -55,25 +69,55 @@ CoverageTile::CoverageTile(EngineContext& ctx, Arena& arena, const IntRect& tile
       static_cast<int32_t>(std::min<int64_t>(-FloorDiv(-int64_t{b.y1}, unit) + tile.y0, tile.y1))};
   if (device.x0 >= device.x1 || device.y0 >= device.y1) return;
   bounds_ = device;
-  for (int32_t k = 0; k < grid_; ++k) spans_[k] = arena.New<ArenaVector<int32_t>>(arena);
+  spans_ = arena.New<ArenaVector<int32_t>>(arena);
+  const size_t width = static_cast<size_t>(bounds_.x1 - bounds_.x0) + 1;
+  cells_ = static_cast<int32_t*>(arena.Allocate(width * sizeof(int32_t)));
+  whole_ = static_cast<int32_t*>(arena.Allocate(width * sizeof(int32_t)));
 }
 
 void CoverageTile::SetRow(int32_t y) {
   row_ = y;
   prepared_ = false;
-  run_end_ = INT32_MIN;
-  cached_column_ = INT32_MIN;
-  last_column_ = INT32_MIN;
 }
 
 void CoverageTile::PrepareRow() {
+  const size_t width = static_cast<size_t>(bounds_.x1 - bounds_.x0) + 1;
+  std::fill(cells_, cells_ + width, 0);
+  std::fill(whole_, whole_ + width, 0);
   const int32_t first = grid_ * (row_ - tile_.y0);
   for (int32_t k = 0; k < grid_; ++k) {
     AdvanceTo(first + k);
-    BuildSpans(first + k, *spans_[k]);
-    cursors_[k] = 0;
+    BuildSpans(first + k, *spans_);
+    AccumulateSpans(*spans_);
+  }
+  int32_t running = 0;
+  for (size_t i = 0; i + 1 < width; ++i) {
+    running += whole_[i];
+    cells_[i] += running;
   }
   prepared_ = true;
+}
+
+void CoverageTile::AccumulateSpans(const ArenaVector<int32_t>& spans) {
+  // Cells relative to the first column of the bounds, kept inside them.
+  const int64_t base = int64_t{bounds_.x0 - tile_.x0} * grid_;
+  const int64_t limit = int64_t{bounds_.x1 - bounds_.x0} * grid_;
+  const size_t count = spans.Size() & ~size_t{1};
+  for (size_t i = 0; i < count; i += 2) {
+    const int64_t s = std::max<int64_t>(spans[i] - base, 0);
+    const int64_t e = std::min<int64_t>(spans[i + 1] - base, limit);
+    if (s >= e) continue;
+    const int64_t p0 = s / grid_;
+    const int64_t p1 = e / grid_;
+    if (p0 == p1) {
+      cells_[p0] += static_cast<int32_t>(e - s);
+      continue;
+    }
+    cells_[p0] += static_cast<int32_t>((p0 + 1) * grid_ - s);
+    whole_[p0 + 1] += grid_;
+    whole_[p1] -= grid_;
+    cells_[p1] += static_cast<int32_t>(e - p1 * grid_);
+  }
 }
 
 void CoverageTile::AdvanceTo(int32_t r) {
@@ -116,8 +160,14 @@ void CoverageTile::BuildSpans(int32_t r, ArenaVector<int32_t>& spans) {
         a = s.x_top;
         b = s.x_bottom;
       } else {
-        a = SegmentXAt(s, std::max<int64_t>(s.y_top, row_top));
-        b = SegmentXAt(s, std::min<int64_t>(s.y_bottom, row_bottom));
+        const int64_t ya = std::max<int64_t>(s.y_top, row_top);
+        const int64_t yb = std::min<int64_t>(s.y_bottom, row_bottom);
+        a = chain.crossing_segment == i && chain.crossing_y == ya ? chain.crossing_x
+                                                                   : SegmentXAt(s, ya);
+        b = SegmentXAt(s, yb);
+        chain.crossing_segment = i;
+        chain.crossing_y = yb;
+        chain.crossing_x = b;
       }
       if (a > b) std::swap(a, b);
       if (!found) {
@@ -176,81 +226,28 @@ void CoverageTile::BuildSpans(int32_t r, ArenaVector<int32_t>& spans) {
   if (inside) spans.PushBack(reach + 1);
 }
 
-int32_t CoverageTile::PixelCoverage(int32_t c, int64_t& next) {
-  if (c < last_column_) {
-    for (int32_t k = 0; k < grid_; ++k) cursors_[k] = 0;
-  }
-  last_column_ = c;
-  const int32_t w0 = c * grid_;
-  const int32_t we = w0 + grid_;
-  int32_t total = 0;
-  next = INT64_MAX;
-  for (int32_t k = 0; k < grid_; ++k) {
-    const ArenaVector<int32_t>& spans = *spans_[k];
-    const uint32_t n = static_cast<uint32_t>(spans.Size());
-    uint32_t i = cursors_[k];
-    while (i + 1 < n && spans[i + 1] <= w0) i += 2;
-    cursors_[k] = i;
-    for (; i + 1 < n; i += 2) {
-      const int32_t s = spans[i];
-      const int32_t e = spans[i + 1];
-      if (s >= we) {
-        next = std::min<int64_t>(next, s);
-        break;
-      }
-      total += std::min(e, we) - std::max(s, w0);
-      if (e >= we) {
-        next = std::min<int64_t>(next, e);
-        break;
-      }
-    }
-  }
-  return total;
-}
-
 CoverageRun CoverageTile::Run(int32_t x, int32_t limit, uint8_t* row_bytes, int32_t column_x0) {
-  if (x >= run_start_ && x < run_end_) return {std::min(limit, run_end_), run_kind_};
   if (x < bounds_.x0) return {std::min(limit, bounds_.x0), 0};
   if (x >= bounds_.x1) return {limit, 0};
-  limit = std::min(limit, bounds_.x1);
   if (!prepared_) PrepareRow();
   const int32_t full = grid_ * grid_;
-  int64_t next = 0;
-  int32_t coverage;
-  if (cached_column_ == x - tile_.x0) {
-    coverage = cached_coverage_;
-    next = cached_next_;
-  } else {
-    coverage = PixelCoverage(x - tile_.x0, next);
-  }
-  cached_column_ = INT32_MIN;
+  const auto cells = [this](int32_t column) { return cells_[column - bounds_.x0]; };
+  const int32_t coverage = cells(x);
+  int32_t end = x + 1;
+  limit = std::min(limit, bounds_.x1);
   if (coverage == 0 || coverage == full) {
-    // Every pixel before the one that holds the next boundary has the same coverage.
-    int64_t end = next == INT64_MAX ? bounds_.x1 : tile_.x0 + next / grid_;
-    end = std::min<int64_t>(end, bounds_.x1);
-    run_start_ = x;
-    run_end_ = static_cast<int32_t>(end);
-    run_kind_ = coverage == 0 ? 0 : 1;
-    return {std::min(limit, run_end_), run_kind_};
+    // Only up to the limit: a consumer stepping in small pieces never pays for the whole row.
+    while (end < limit && cells(end) == coverage) ++end;
+    return {end, coverage == 0 ? 0 : 1};
   }
-  int32_t column = x;
-  for (;;) {
-    const int32_t value = grid_ == 4 ? coverage * 16 : coverage;
-    row_bytes[static_cast<int64_t>(column) - column_x0] = static_cast<uint8_t>(value);
-    ++column;
-    if (column >= limit) break;
-    coverage = PixelCoverage(column - tile_.x0, next);
-    if (coverage == 0 || coverage == full) {
-      cached_column_ = column - tile_.x0;
-      cached_coverage_ = coverage;
-      cached_next_ = next;
-      break;
-    }
+  for (int32_t column = x; column < limit; ++column) {
+    const int32_t c = cells(column);
+    if (c == 0 || c >= full) break;
+    row_bytes[static_cast<int64_t>(column) - column_x0] =
+        static_cast<uint8_t>(grid_ == 4 ? c * 16 : c);
+    end = column + 1;
   }
-  run_start_ = x;
-  run_end_ = column;
-  run_kind_ = 2;
-  return {column, 2};
+  return {end, 2};
 }
 
 }  // namespace scryva

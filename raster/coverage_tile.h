@@ -39,9 +39,8 @@ class CoverageTile {
   void PrepareRow();
   void AdvanceTo(int32_t r);
   void BuildSpans(int32_t r, ArenaVector<int32_t>& spans);
-  // Cells covered in the pixel at tile column c; `next` receives the first span boundary at or
-  // after the pixel's end in any sub-row (INT32_MAX when none).
-  int32_t PixelCoverage(int32_t c, int64_t& next);
+  // Adds the cells of one sub-row's spans to the row's counts.
+  void AccumulateSpans(const ArenaVector<int32_t>& spans);
 
   EngineContext& ctx_;
   IntRect tile_;
@@ -57,18 +56,13 @@ class CoverageTile {
   int32_t current_grid_row_ = INT32_MIN;
   ArenaVector<uint32_t> active_;
   ArenaVector<Entry> entries_;
-  // One list of span boundaries (start, end, start, end, ...) per sub-row.
-  ArenaVector<int32_t>* spans_[16] = {};
-  uint32_t cursors_[16] = {};
-  int32_t last_column_ = INT32_MIN;
-  // The last run, which a call inside it continues.
-  int32_t run_start_ = 0;
-  int32_t run_end_ = INT32_MIN;
-  int32_t run_kind_ = 0;
-  // Coverage already computed for one column.
-  int32_t cached_column_ = INT32_MIN;
-  int32_t cached_coverage_ = 0;
-  int64_t cached_next_ = 0;
+  // The span boundaries (start, end, start, end, ...) of the sub-row being built.
+  ArenaVector<int32_t>* spans_ = nullptr;
+  // Per pixel of the bounds' columns: covered cells of the current row (0 to f x f), and the
+  // changes of the count of whole pixels that spans cover, summed into it when the row is
+  // complete. Both hold one entry more than the bounds are wide.
+  int32_t* cells_ = nullptr;
+  int32_t* whole_ = nullptr;
 };
 
 }  // namespace scryva

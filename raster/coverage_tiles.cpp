@@ -14,7 +14,7 @@ namespace scryva {
 namespace {
 
 // A tile's grid, with one pixel of margin on each side, must stay below 32,767 grid units.
-int32_t TileSize(int32_t grid) { return grid == 16 ? 2000 : 8000; }
+int32_t TileSizeForGrid(int32_t grid) { return grid == 16 ? 2000 : 8000; }
 
 // The device box of every point of the path (control points included), rounded outward and
 // grown by one pixel; empty when the path has no point that can draw.
@@ -68,16 +68,39 @@ CoverageTiles::CoverageTiles(EngineContext& ctx, const IntRect& rect, int32_t gr
       input_(input),
       bounds_(rect),
       area_(rect),
-      tile_size_(TileSize(grid)) {
+      tile_size_(TileSizeForGrid(grid)) {
   const int64_t width = int64_t{rect.x1} - rect.x0;
   const int64_t height = int64_t{rect.y1} - rect.y0;
   column_count_ = (width + tile_size_ - 1) / tile_size_;
+  Arena& arena = ctx.CurrentTask().TransientArena();
   if (width <= tile_size_ && height <= tile_size_) {
     // One tile: built now, and its exact bounds are the source's.
-    Arena& arena = ctx.CurrentTask().TransientArena();
     single_ = arena.New<CoverageTile>(ctx, arena, rect, grid, hairline, even_odd, matrix, input);
     bounds_ = single_->Bounds();
+    return;
   }
+  // Tiles are built when runs first reach them, after the caller may have reused its path:
+  // the points are kept here (packed points become glyph points without loss, their
+  // coordinates being multiples of 1/128).
+  size_t count = 0;
+  if (input.packed) {
+    for (auto it = input.packed_begin; it != input.packed_end; ++it) ++count;
+  } else {
+    count = input.wide.size();
+  }
+  auto* points = static_cast<WidePathPoint*>(arena.Allocate(std::max<size_t>(count, 1) *
+                                                            sizeof(WidePathPoint)));
+  if (input.packed) {
+    size_t i = 0;
+    for (auto it = input.packed_begin; it != input.packed_end; ++it, ++i) {
+      const FixedPoint p = UnpackPathPoint(*it);
+      points[i] = MakeWidePathPoint(p.x, p.y, PackedPointKind(*it));
+    }
+  } else if (count != 0) {
+    std::memcpy(points, input.wide.data(), count * sizeof(WidePathPoint));
+  }
+  input_.packed = false;
+  input_.wide = {points, count};
 }
 
 void CoverageTiles::SetRow(int32_t y) {
@@ -94,6 +117,12 @@ void CoverageTiles::SetRow(int32_t y) {
     band_tiles_ = static_cast<CoverageTile**>(arena.Allocate(bytes));
     std::memset(band_tiles_, 0, bytes);
   }
+}
+
+int32_t CoverageTiles::TileStart(int32_t x) const {
+  if (single_ != nullptr) return bounds_.x0;
+  const int64_t column = (int64_t{x} - area_.x0) / tile_size_;
+  return static_cast<int32_t>(area_.x0 + column * tile_size_);
 }
 
 CoverageTile* CoverageTiles::TileAt(int64_t column) {

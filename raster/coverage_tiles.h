@@ -41,6 +41,9 @@ class CoverageTiles {
   // Where runs may be non-empty.
   const IntRect& Bounds() const { return bounds_; }
   void SetRow(int32_t y);
+  // Pixels per tile side, and the first column of the tile that holds column x.
+  int32_t TileSize() const { return tile_size_; }
+  int32_t TileStart(int32_t x) const;
   // A run from x (inside the bounds) up to at most limit; partial bytes go to
   // row_bytes[x - column_x0].
   CoverageRun Run(int32_t x, int32_t limit, uint8_t* row_bytes, int32_t column_x0);

@@ -268,7 +268,7 @@ void EdgeBuilder::StoreSegment(const GridPoint& a, const GridPoint& b) {
   const Fixed y1 = static_cast<Fixed>(b.y);
   int32_t direction = 0;
   if (RowOf(y0) != RowOf(y1)) direction = y0 < y1 ? -1 : 1;
-  subpath_.PushBack({x0, y0, x1, y1, direction});
+  subpath_.PushBack({x0, y0, x1, y1, direction, direction == 0});
   FixedRect& r = out_.bounds;
   r.x0 = std::min({r.x0, x0, x1});
   r.y0 = std::min({r.y0, y0, y1});
@@ -286,13 +286,8 @@ void EdgeBuilder::AppendChain(size_t begin, size_t count, int32_t direction, boo
   for (size_t k = 0; k < count; ++k) {
     const size_t index = reversed ? (begin + count - 1 - k) % n : (begin + k) % n;
     const PathSegment& s = subpath_[index];
-    GridSegment g;
-    g.flat = s.direction == 0;
-    if (s.y0 <= s.y1) {
-      g = {s.x0, s.y0, s.x1, s.y1, g.flat};
-    } else {
-      g = {s.x1, s.y1, s.x0, s.y0, g.flat};
-    }
+    const GridSegment g = s.y0 <= s.y1 ? GridSegment{s.x0, s.y0, s.x1, s.y1, s.flat}
+                                       : GridSegment{s.x1, s.y1, s.x0, s.y0, s.flat};
     chain.top_y = std::min(chain.top_y, g.y_top);
     chain.bottom_y = std::max(chain.bottom_y, g.y_bottom);
     out_.segments.PushBack(g);

@@ -38,6 +38,10 @@ struct GridChain {
   Fixed bottom_y = 0;
   // The first segment not yet left behind by the row walk.
   uint32_t cursor = 0;
+  // The crossing last computed at the bottom of a grid row, which the next row starts from.
+  uint32_t crossing_segment = UINT32_MAX;
+  int64_t crossing_y = 0;
+  int64_t crossing_x = 0;
 };
 
 // What one build leaves for the scan conversion of a tile.
@@ -65,6 +69,8 @@ class EdgeBuilder {
   struct PathSegment {
     Fixed x0, y0, x1, y1;
     int32_t direction;
+    // Both ends in one grid row (the direction is then borrowed from a neighbour).
+    bool flat;
   };
 
   template <class Reader>

@@ -19,12 +19,13 @@ struct GridPoint {
   friend constexpr bool operator==(const GridPoint&, const GridPoint&) = default;
 };
 
-// The device point of p under m, in 16.16 held in 64 bits: the products are summed before
-// the shift, so nothing wraps however large the matrix or the point.
+// The device point of p under m, in 16.16 held in 64 bits: the products are summed (in 128
+// bits, as two products of -2^31 reach 2^63) before the shift, so nothing wraps however large
+// the matrix or the point.
 inline GridPoint TransformPointWide(const FixedMatrix& m, const FixedPoint& p) {
-  const int64_t x = ((int64_t{m.a} * p.x + int64_t{m.c} * p.y) >> 16) + m.tx;
-  const int64_t y = ((int64_t{m.b} * p.x + int64_t{m.d} * p.y) >> 16) + m.ty;
-  return {x, y};
+  const GridWide x = static_cast<GridWide>(int64_t{m.a} * p.x) + int64_t{m.c} * p.y;
+  const GridWide y = static_cast<GridWide>(int64_t{m.b} * p.x) + int64_t{m.d} * p.y;
+  return {static_cast<int64_t>(x >> 16) + m.tx, static_cast<int64_t>(y >> 16) + m.ty};
 }
 
 // v / 65536 rounded toward minus infinity.

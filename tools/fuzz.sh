@@ -90,6 +90,34 @@ open(sys.argv[1] + "/seed-type1", "wb").write(bytes([1]) + type1)
 PY
 fi
 
+# Coverage starts from a star and a circle as packed paths and a glyph-like outline, each
+# under a scale of 2 over a 64 x 64 extent.
+if command -v python3 >/dev/null && ! ls "$build/corpus/path_coverage_fuzz/seed-"* >/dev/null 2>&1; then
+  mkdir -p "$build/corpus/path_coverage_fuzz"
+  python3 - "$build/corpus/path_coverage_fuzz" <<'PY'
+import math, struct, sys
+def header(flags):
+    return struct.pack("<B6i4i2h", flags, 2 << 16, 0, 0, 2 << 16, 0, 0, 0, 0, 64, 64, 8, 8)
+def packed(x, y, kind):
+    vx = (int(x * 65536) & ~0x1FF) | ((kind & 1) << 8)
+    vy = (int(y * 65536) & ~0x1FF) | ((kind & 2) << 7)
+    return struct.pack("<hhBB", vx >> 16, vy >> 16, (vx >> 8) & 255, (vy >> 8) & 255)
+def wide(x, y, kind):
+    return struct.pack("<ii", (int(x * 65536) & ~1) | (kind & 1), (int(y * 65536) & ~1) | (kind >> 1))
+star = [(16 + 14 * math.sin(k * 4 * math.pi / 5), 16 - 14 * math.cos(k * 4 * math.pi / 5)) for k in range(5)]
+out = header(1) + b"".join(packed(x, y, 0 if i == 0 else 1) for i, (x, y) in enumerate(star)) + packed(0, 0, 3)
+open(sys.argv[1] + "/seed-star", "wb").write(out)
+k = 0.5523 * 12
+circle = [(28, 16, 0), (28, 16 + k, 2), (16 + k, 28, 2), (16, 28, 2), (16 - k, 28, 2), (4, 16 + k, 2), (4, 16, 2),
+          (4, 16 - k, 2), (16 - k, 4, 2), (16, 4, 2), (16 + k, 4, 2), (28, 16 - k, 2), (28, 16, 2), (0, 0, 3)]
+open(sys.argv[1] + "/seed-circle", "wb").write(header(0) + b"".join(packed(*p) for p in circle))
+glyph = [(4, 28, 0), (10, 4, 1), (16, 4, 1), (22, 28, 1), (18, 28, 1), (16, 20, 2), (10, 20, 2), (8, 28, 2), (0, 0, 3),
+         (11, 16, 0), (15, 16, 1), (13, 8, 1), (0, 0, 3)]
+open(sys.argv[1] + "/seed-glyph", "wb").write(header(2) + b"".join(wide(*p) for p in glyph))
+open(sys.argv[1] + "/seed-hairline", "wb").write(header(4) + b"".join(packed(x, y, 0 if i == 0 else 1) for i, (x, y) in enumerate(star)))
+PY
+fi
+
 # Documents start from small files of each kind: a classic table with an incremental update,
 # a cross-reference stream with object streams (qpdf), a linearized file (qpdf).
 if command -v python3 >/dev/null && command -v qpdf >/dev/null &&

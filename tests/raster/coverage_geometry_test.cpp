@@ -107,6 +107,51 @@ TEST_F(CoverageGeometryTest, ExtremeMatricesStillCoverWhatTheyShould) {
   EXPECT_EQ(Draw(square, extent, extent, skewed), std::vector<uint8_t>(100 * 100, 255));
 }
 
+TEST_F(CoverageGeometryTest, HugeExtentsAreTiledWhereTheRunsGo) {
+  PackedPath square(arena(), 10);
+  PathBuilder(square).Rect(-30000, -1, 30000, 1);
+  // The square spans 1.8e9 pixels; the extent 2e9 columns.
+  const FixedMatrix huge{30000 * kFixedOne, 0, 0, 4 * kFixedOne, 0, 0};
+  const IntRect extent{-1000000000, 0, 1000000000, 4};
+  ArenaCheckpoint checkpoint(arena());
+  CoverageSource* source = CreatePathCoverage(ctx(), MakePaintExtent(extent), square.begin(),
+                                              square.end(), huge, nullptr, false);
+  for (const int32_t x0 : {-899999990, -5, 123456789, 899999950}) {
+    EXPECT_EQ(DrainCoverage(*source, {x0, 0, x0 + 40, 4}), std::vector<uint8_t>(160, 255)) << x0;
+  }
+  // Beyond the square's ends nothing is covered.
+  EXPECT_EQ(CountNonZero(DrainCoverage(*source, {900000000, 0, 900000040, 4})), 0u);
+}
+
+TEST_F(CoverageGeometryTest, PathMayBeReusedOnceTheSourceExists) {
+  // Tiles of a wide source are built when runs reach them: by then the path holds another
+  // shape.
+  PackedPath path(ctx(), 10);
+  PathBuilder(path).Rect(0.5, 0.5, 19999.5, 3.5);
+  const IntRect area{0, 0, 20000, 4};
+  ArenaCheckpoint checkpoint(arena());
+  CoverageSource* source = CreatePathCoverage(ctx(), MakePaintExtent(area), path.begin(),
+                                              path.end(), kIdentityMatrix, nullptr, false);
+  path.Clear();
+  PathBuilder(path).Rect(100, 0, 200, 4);
+  const std::vector<uint8_t> pixels = DrainCoverage(*source, {15000, 1, 15010, 3});
+  EXPECT_EQ(pixels, std::vector<uint8_t>(20, 255));
+}
+
+TEST_F(CoverageGeometryTest, NearlyFlatEdgesAcrossAGridRowKeepTheirSlope) {
+  // The bottom edge falls 1/128 pixel over 300 pixels and crosses a grid row boundary: its
+  // slope, 38,400 grid units per unit of height, does not fit 16.16, and an edge taken as
+  // vertical there would lose the bottom grid row of pixel row 4.
+  PackedPath path(arena(), 10);
+  PathBuilder(path).Move(0, 2).Line(300, 2).Line(300, 5).Line(0, 4.9921875).Close();
+  const IntRect extent{0, 0, 300, 6};
+  const std::vector<uint8_t> pixels = Draw(path, extent, extent);
+  for (int32_t x = 0; x < 300; ++x) {
+    ASSERT_EQ(pixels[4 * 300 + x], 255) << x;
+    ASSERT_EQ(pixels[5 * 300 + x], 0) << x;
+  }
+}
+
 struct ClipCase {
   const char* name;
   double degrees;

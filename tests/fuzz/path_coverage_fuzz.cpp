@@ -1,0 +1,96 @@
+// Fuzzes coverage of paths and glyph outlines: any points, kinds, matrix and extent give
+// coverage or an empty source, never a crash, a hang or an access out of bounds.
+//
+// Input: a flag byte (bit 0 even-odd, bit 1 glyph outline, bit 2 hairline), the matrix
+// (six little-endian 32-bit words), the extent (four words), the window offset (two 16-bit
+// words), then points: six raw bytes each for packed paths, eight for glyph outlines.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "raster/coverage_source.h"
+#include "runtime/arena.h"
+#include "runtime/task.h"
+#include "runtime/try_frame.h"
+#include "tests/fuzz/fuzz_context.h"
+
+namespace {
+
+constexpr size_t kHeader = 1 + 24 + 16 + 4;
+constexpr int32_t kWindow = 48;
+
+int32_t Word(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return static_cast<int32_t>(v);
+}
+
+int16_t Half(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return static_cast<int16_t>(v);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace scryva;
+  if (size < kHeader || size > 8192) return 0;
+  EngineContext& ctx = fuzz::FuzzContext();
+  const uint8_t flags = data[0];
+  const FixedMatrix m{Word(data + 1),  Word(data + 5),  Word(data + 9),
+                      Word(data + 13), Word(data + 17), Word(data + 21)};
+  const IntRect rect{Word(data + 25), Word(data + 29), Word(data + 33), Word(data + 37)};
+  const int32_t dx = Half(data + 41);
+  const int32_t dy = Half(data + 43);
+  const uint8_t* points = data + kHeader;
+  const size_t bytes = size - kHeader;
+  Arena& arena = ctx.CurrentTask().TransientArena();
+  ArenaCheckpoint checkpoint(arena);
+  std::vector<WidePathPoint> wide;
+  PackedPath packed(arena, 16);
+  TryRun(ctx, [&] {
+    CoverageSource* source;
+    const PaintExtent extent = MakePaintExtent(rect);
+    if ((flags & 2) != 0) {
+      wide.resize(bytes / 8);
+      if (!wide.empty()) std::memcpy(wide.data(), points, wide.size() * 8);
+      source = CreateGlyphCoverage(ctx, extent, wide, m, nullptr, (flags & 1) != 0);
+    } else {
+      for (size_t i = 0; i + 6 <= bytes; i += 6) {
+        PackedPathPoint p;
+        std::memcpy(&p, points + i, 6);
+        packed.AppendPoint(p);
+      }
+      if ((flags & 4) != 0) {
+        source = CreateHairlineCoverage(ctx, extent, packed.begin(), packed.end(), m, nullptr);
+      } else {
+        source = CreatePathCoverage(ctx, extent, packed.begin(), packed.end(), m, nullptr,
+                                    (flags & 1) != 0);
+      }
+    }
+    if (RectIsEmpty(rect)) return;
+    // A window of the extent, rows in order, columns by runs and by single pixels.
+    const int64_t x0 = std::max<int64_t>(rect.x0, std::min<int64_t>(rect.x1, int64_t{rect.x0} + dx));
+    const int64_t y0 = std::max<int64_t>(rect.y0, std::min<int64_t>(rect.y1, int64_t{rect.y0} + dy));
+    const int32_t x1 = static_cast<int32_t>(std::min<int64_t>(rect.x1, x0 + kWindow));
+    const int32_t y1 = static_cast<int32_t>(std::min<int64_t>(rect.y1, y0 + kWindow));
+    unsigned sum = 0;
+    for (int32_t y = static_cast<int32_t>(y0); y < y1; ++y) {
+      source->SetRow(y);
+      for (int32_t x = static_cast<int32_t>(x0); x < x1;) {
+        const int32_t end = source->Run(x, (y & 1) != 0 ? x + 1 : x1);
+        if (end <= x || end > x1) __builtin_trap();
+        if (source->run_kind == kRunValues) {
+          for (int32_t c = x; c < end; ++c) sum += source->RowByte(c);
+        }
+        x = end;
+      }
+    }
+    volatile unsigned keep = sum;
+    static_cast<void>(keep);
+  });
+  return 0;
+}
