@@ -1,5 +1,6 @@
 #include "fonts/programs/cff_font_program.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "fonts/outline_scaled_font.h"
@@ -57,7 +58,8 @@ CffFontProgram::CffFontProgram(EngineContext& ctx, DataSourceHandle data)
       charstrings_(ctx),
       dicts_(ctx),
       fd_select_(ctx),
-      charset_(ctx) {
+      charset_(ctx),
+      by_cid_(ctx) {
   DataSourceStream stream(FontData(), 0);
   data_length_ = FontData()->Length();
   ReadSfntBase(stream);
@@ -185,7 +187,15 @@ void CffFontProgram::ReadCharset(DataSourceStream& stream) {
       highest = std::max(highest, uint32_t(range.first_sid) + range.count);
     }
     cid_glyph_count_ = charset_.IsEmpty() ? glyphs : highest;
-    if (identity_charset_) charset_.Clear();
+    if (identity_charset_) {
+      charset_.Clear();
+    } else {
+      by_cid_.Reserve(charset_.Size());
+      for (const CharsetRange& range : charset_) by_cid_.EmplaceBack(range);
+      std::stable_sort(by_cid_.begin(), by_cid_.end(), [](const CharsetRange& a, const CharsetRange& b) {
+        return a.first_sid < b.first_sid;
+      });
+    }
   } else {
     identity_charset_ = false;
     for (const CharsetRange& range : charset_) {
@@ -243,6 +253,19 @@ uint32_t CffFontProgram::GlyphCount() const {
 }
 
 uint32_t CffFontProgram::GlyphOfSid(int32_t sid) const {
+  if (!by_cid_.IsEmpty()) {
+    // The last range that starts at or below the CID.
+    size_t low = 0, high = by_cid_.Size();
+    while (high - low > 1) {
+      const size_t mid = (low + high) / 2;
+      if (by_cid_[mid].first_sid <= sid) low = mid; else high = mid;
+    }
+    const CharsetRange& range = by_cid_[low];
+    if (sid >= range.first_sid && int64_t{sid} - range.first_sid < range.count) {
+      return range.first_glyph + static_cast<uint32_t>(sid - range.first_sid);
+    }
+    return 0;
+  }
   for (const CharsetRange& range : charset_) {
     if (sid >= range.first_sid && int64_t{sid} - range.first_sid < range.count) {
       return range.first_glyph + static_cast<uint32_t>(sid - range.first_sid);
@@ -347,7 +370,7 @@ const char* const* CffFontProgram::BuiltInEncoding(Arena& arena) {
 size_t CffFontProgram::MemorySize() const {
   size_t bytes = FontProgram::MemorySize() + sizeof(*this) - sizeof(FontProgram);
   bytes += dicts_.Capacity() * sizeof(CffFontDict) + fd_select_.Capacity() * sizeof(FdSelectRange) +
-           charset_.Capacity() * sizeof(CharsetRange);
+           (charset_.Capacity() + by_cid_.Capacity()) * sizeof(CharsetRange);
   bytes += (charstrings_.Count() + global_subrs_.Count()) * sizeof(int32_t);
   return bytes;
 }

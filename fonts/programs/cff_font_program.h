@@ -87,6 +87,9 @@ class CffFontProgram : public CharstringProgram {
   HeapVector<CffFontDict> dicts_;
   HeapVector<FdSelectRange> fd_select_;
   HeapVector<CharsetRange> charset_;
+  // CID-keyed fonts without the identity charset: the ranges sorted by CID, for the lookup
+  // of every glyph drawn.
+  HeapVector<CharsetRange> by_cid_;
   bool identity_charset_ = true;
   uint32_t cid_glyph_count_ = 0;
   int64_t base_ = 0;

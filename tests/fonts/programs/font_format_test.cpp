@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "fonts/programs/font_program_loader.h"
+#include "pdf/objects/object_parser.h"
+#include "pdf/objects/pdf_object.h"
 #include "tests/fonts/programs/font_fixture.h"
 #include "tests/support/cff_writer.h"
 #include "tests/support/engine_scope.h"
@@ -97,6 +99,26 @@ TEST(FontProgramLoaderTest, MalformedDataGivesNoProgram) {
     CreateFontProgram(program, kFontFormatUnknown, ctx, good.Source(), false);
     EXPECT_FALSE(program);
   });
+}
+
+TEST(FontProgramLoaderTest, FilteredStreamsAreDecodedBeforeParsing) {
+  TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  const std::pair<const char*, bool> cases[] = {
+      {"<< /Length 10 /Filter /FlateDecode >>", true},
+      {"<< /Length 10 /F /AHx >>", true},
+      {"<< /Length 10 /Subtype /Type1C >>", false},
+  };
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text);
+    RunInEngine(ctx, [&, text = text, expected = expected] {
+      const std::string source = text;
+      const PdfObject stream = PdfObject::FromLoaded(
+          ctx, ParseObjectFromBytes(ctx, reinterpret_cast<const uint8_t*>(source.data()), source.size()),
+          nullptr);
+      EXPECT_EQ(FontStreamNeedsDecoding(stream), expected);
+    });
+  }
 }
 
 }  // namespace
