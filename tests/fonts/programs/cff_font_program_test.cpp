@@ -14,6 +14,7 @@
 #include "runtime/arena.h"
 #include "runtime/task.h"
 #include "tests/fonts/programs/font_fixture.h"
+#include "tests/fonts/programs/outline_recorder.h"
 #include "tests/support/cff_writer.h"
 #include "tests/support/engine_scope.h"
 
@@ -98,11 +99,47 @@ TEST_F(CffFontProgramTest, SfntTableOffsetIsTheBaseOfEveryOffset) {
   });
 }
 
-TEST_F(CffFontProgramTest, EmptyPrivateDictIsAcceptedAndMarked) {
+TEST_F(CffFontProgramTest, EmptyPrivateDictAndEmptyArraysAreAccepted) {
+  {
+    CffFontSpec spec = TwoGlyphFont();
+    spec.private_dict = Cat({DictOp(6), DictEscape(12)});  // BlueValues and StemSnapH, empty
+    const FontBytes bytes(ctx, WriteCff(spec));
+    RunInEngine(ctx, [&] { EXPECT_EQ(MakeCffProgram(ctx, bytes)->FontDict(0).blue_values.count, 0); });
+  }
   CffFontSpec spec = TwoGlyphFont();
   spec.private_dict.clear();
   const FontBytes bytes(ctx, WriteCff(spec));
   RunInEngine(ctx, [&] { EXPECT_EQ(MakeCffProgram(ctx, bytes)->FontDict(0).flags & 1, 1u); });
+}
+
+TEST_F(CffFontProgramTest, GlyphsOfADictionaryWithItsOwnMatrixAreDrawnThroughIt) {
+  CffFontSpec spec;
+  spec.cid_keyed = true;
+  spec.fd_privates = {Bytes{}, Bytes{}};
+  // Dictionary 0 has the usual 1000 units per em, dictionary 1 2048.
+  const Bytes line = Cat({CsInt(0), CsInt(0), CsOp(21), CsInt(1000), CsOp(6), CsOp(14)});
+  spec.glyphs = {{"", 0, line}, {"", 1, line}};
+  spec.fd_select_bytes = Bytes{3, 0, 2, 0, 0, 0, 0, 1, 1, 0, 2};
+  const FontBytes bytes(ctx, WriteCff(spec));
+  RunInEngine(ctx, [&] {
+    auto program = MakeCffProgram(ctx, bytes);
+    // The FDArray entries carry no FontMatrix here; give dictionary 1 one of 1/2048.
+    auto& dict = const_cast<CffFontDict&>(program->FontDict(1));
+    dict.font_matrix = {32, 0, 0, 32, 0, 0};
+    ASSERT_TRUE(IsThousandthMatrix(program->FontMatrix()));
+    const Fixed em = 100 * kFixedOne;  // 100 px per em through the first dictionary
+    const FixedMatrix glyph_matrix = {ScaleByThousandth(em), 0, 0, ScaleByThousandth(em), 0, 0};
+    Fixed ends[2] = {};
+    for (uint32_t cid : {0u, 1u}) {
+      OutlineRecorder recorder;
+      FixedMatrix residual;
+      program->DrawGlyph(recorder, residual, cid, glyph_matrix);
+      ASSERT_EQ(recorder.points.size(), 3u);
+      ends[cid] = recorder.points[1].x;
+    }
+    EXPECT_NEAR(ends[0], 100 * kFixedOne, 0x800);
+    EXPECT_NEAR(ends[1], static_cast<Fixed>(1000.0 / 2048 * 100 * 65536), 0x800);
+  });
 }
 
 TEST_F(CffFontProgramTest, BlueValuesKeepTheBottomFourteenOperandsAccumulated) {
