@@ -63,6 +63,48 @@ if command -v cjpeg >/dev/null && command -v python3 >/dev/null; then
   seed dct_fuzz grey 62 bash -c "$(declare -f picture); picture | cjpeg -grayscale -sample 1x1"
 fi
 
+# Font programs start from the smallest URW OpenType fonts (a CFF inside an sfnt) and their
+# bare CFF tables; charstrings start from Type 2 glyphs with a hint mask, subroutines, flex
+# and an accented character, and a Type 1 glyph with hsbw and a flex.
+if [ -d /usr/share/fonts/opentype/urw-base35 ] && [ ! -e "$build/corpus/cff_fuzz/seed-symbols" ]; then
+  mkdir -p "$build/corpus/cff_fuzz"
+  cp /usr/share/fonts/opentype/urw-base35/StandardSymbolsPS.otf "$build/corpus/cff_fuzz/seed-symbols"
+  cp /usr/share/fonts/opentype/urw-base35/D050000L.otf "$build/corpus/cff_fuzz/seed-dingbats"
+  /usr/bin/python3 - "$build/corpus/cff_fuzz" <<'PY' || true
+import sys
+from fontTools.ttLib import TTFont
+for name in ("StandardSymbolsPS", "NimbusSans-Regular"):
+    font = TTFont("/usr/share/fonts/opentype/urw-base35/%s.otf" % name)
+    open("%s/seed-%s-cff" % (sys.argv[1], name), "wb").write(font.getTableData("CFF "))
+PY
+fi
+if command -v python3 >/dev/null && [ ! -e "$build/corpus/charstring_fuzz/seed-type2" ]; then
+  mkdir -p "$build/corpus/charstring_fuzz"
+  python3 - "$build/corpus/charstring_fuzz" <<'PY'
+import sys
+def num(v):
+    if -107 <= v <= 107: return bytes([v + 139])
+    if 108 <= v <= 1131: v -= 108; return bytes([v // 256 + 247, v % 256])
+    if -1131 <= v <= -108: v = -v - 108; return bytes([v // 256 + 251, v % 256])
+    return bytes([28, (v >> 8) & 255, v & 255])
+def cs(*items):
+    out = b""
+    for item in items:
+        out += num(item) if isinstance(item, int) else item
+    return out
+sep = b"\xff\xff\xff"
+glyph = cs(500, 0, 50, 600, 20, b"\x12", 30, 40, b"\x17", b"\x13\xa0", 100, 0, b"\x15",
+           0, 500, b"\x07", 200, b"\x06", -107, b"\x0a", 10, 10, 10, 10, 10, 0, 10, 0, 10, -10,
+           10, -10, 50, b"\x0c\x23", 100, 200, 65, 194, b"\x0e")
+subr = cs(20, 30, 40, 50, 60, 70, b"\x08\x0b")
+open(sys.argv[1] + "/seed-type2", "wb").write(bytes([0]) + glyph + sep + subr)
+type1 = cs(40, 500, b"\x0d", 100, 0, b"\x15", 0, 1, b"\x0c\x10", 20, 0, b"\x15",
+           -20, 10, b"\x15", 10, 0, b"\x15", 10, 0, b"\x15", 10, 0, b"\x15", 10, 0, b"\x15",
+           0, -10, b"\x15", 50, 140, 0, 3, 0, b"\x0c\x10\x0c\x11\x0c\x11\x0c\x21\x09\x0e")
+open(sys.argv[1] + "/seed-type1", "wb").write(bytes([1]) + type1)
+PY
+fi
+
 # Coverage starts from a star and a circle as packed paths and a glyph-like outline, each
 # under a scale of 2 over a 64 x 64 extent.
 if command -v python3 >/dev/null && ! ls "$build/corpus/path_coverage_fuzz/seed-"* >/dev/null 2>&1; then

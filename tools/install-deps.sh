@@ -12,6 +12,9 @@ packages=(
   libcairo2-dev libpng-dev
   # Colour: the reference colour engine (tests and benchmarks only) and real ICC profiles.
   liblcms2-dev liblcms2-utils icc-profiles-free colord-data
+  # Font references: the URW base 35 fonts, FreeType for outlines and renderings, fontTools for
+  # the CFF data generator and inspection.
+  fonts-urw-base35 libfreetype-dev python3-fonttools
 )
 
 missing=()

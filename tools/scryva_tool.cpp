@@ -51,6 +51,10 @@ constexpr Command kCommands[] = {
      "      the page's (1-based, default 1) content as recorded: one operator per line,\n"
      "      repeats marked, then the error that ended the recording; --count prints only\n"
      "      the number of operators and the error"},
+    {"glyph", scryva::tool::RunGlyph,
+     "glyph FONTFILE GLYPH [--px N] -o OUT.png\n"
+     "      one glyph (a number, or a name of the font) of a font file at N pixels per em\n"
+     "      (default 48), as a grey PNG: black ink on white"},
 };
 
 int Usage() {

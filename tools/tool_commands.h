@@ -23,5 +23,6 @@ int RunStream(EngineContext& ctx, const Arguments& arguments);
 int RunHints(EngineContext& ctx, const Arguments& arguments);
 int RunContent(EngineContext& ctx, const Arguments& arguments);
 int RunPages(EngineContext& ctx, const Arguments& arguments);
+int RunGlyph(EngineContext& ctx, const Arguments& arguments);
 
 }  // namespace scryva::tool

@@ -243,6 +243,10 @@ PdfObject LookUpObject(PdfDocument& document, const ObjectArguments& arguments) 
              : document.FetchObject(document.Context(), arguments.reference);
 }
 
+DataSourceHandle OpenFileSource(EngineContext& ctx, const std::string& path) {
+  return MakeCounted<FileDataSource>(ctx, ctx, Utf8ToUtf16(path));
+}
+
 AccountedPtr<PdfDocument> OpenDocument(EngineContext& ctx, const std::string& path) {
   DataSourceHandle file = MakeCounted<FileDataSource>(ctx, ctx, Utf8ToUtf16(path));
   return MakeAccounted<PdfDocument>(ctx, ctx, std::move(file));

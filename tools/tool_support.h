@@ -47,6 +47,9 @@ std::optional<ObjectArguments> ParseObjectArguments(const std::vector<std::strin
 // it, whatever generation the object was stored with.
 PdfObject LookUpObject(PdfDocument& document, const ObjectArguments& arguments);
 
+// The file at `path` (UTF-8) as a data source. Engine errors are thrown.
+DataSourceHandle OpenFileSource(EngineContext& ctx, const std::string& path);
+
 // Opens the file at `path` (UTF-8) as a document. Engine errors are thrown: call it in a
 // try frame.
 AccountedPtr<PdfDocument> OpenDocument(EngineContext& ctx, const std::string& path);

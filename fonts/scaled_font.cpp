@@ -1,0 +1,64 @@
+#include "fonts/scaled_font.h"
+
+#include <cstdlib>
+
+#include "runtime/engine_context.h"
+#include "runtime/task.h"
+
+namespace scryva {
+
+namespace {
+
+// The glyph arena holds many small bitmaps per block; a bitmap of 512 bytes or more gets a
+// block of its own.
+constexpr size_t kGlyphArenaBlock = 2048;
+constexpr size_t kGlyphArenaLargeBitmap = 512;
+
+bool BoxIsCacheable(const FontProgram& program, const FixedMatrix& matrix) {
+  const FixedRect box = TransformRectBounds(program.BoundingBox(), matrix);
+  const int64_t width = int64_t{box.x1} - box.x0;
+  const int64_t height = int64_t{box.y1} - box.y0;
+  return width >= 0 && height >= 0 && std::max(width, height) < kCacheableGlyphPixels;
+}
+
+}  // namespace
+
+ScaledFont::ScaledFont(EngineContext& ctx, const FixedMatrix& matrix, const FontProgram& program)
+    : ctx_(ctx),
+      matrix_(matrix),
+      glyph_arena_(ctx, kGlyphArenaBlock, kGlyphArenaLargeBitmap),
+      oversampling_(program.OversamplingFactors(matrix)),
+      cacheable_(BoxIsCacheable(program, matrix)) {}
+
+ScaledFont::~ScaledFont() = default;
+
+size_t ScaledFont::MemorySize() const { return sizeof(*this) + glyph_arena_.TotalBytes(); }
+
+GlyphBitmap* ScaledFont::AllocGlyphBitmap(const GlyphKey& key, const IntRect& box) {
+  const uint64_t width = box.x1 > box.x0 ? uint64_t(int64_t{box.x1} - box.x0) : 0;
+  const uint64_t height = box.y1 > box.y0 ? uint64_t(int64_t{box.y1} - box.y0) : 0;
+  const uint64_t bytes = (sizeof(GlyphBitmap) + width * height + 7) & ~uint64_t{7};
+  Arena& arena = cacheable_ ? glyph_arena_ : ctx_.CurrentTask().TransientArena();
+  GlyphBitmap* bitmap = ::new (arena.Allocate(static_cast<size_t>(bytes))) GlyphBitmap();
+  bitmap->key = key;
+  bitmap->box = width == 0 || height == 0 ? IntRect{} : box;
+  return bitmap;
+}
+
+GlyphBitmap* ScaledFont::GetGlyphBitmap(const GlyphKey& key, const GlyphSource& source) {
+  if (GlyphBitmap* cached = bitmaps_.Find(key)) return cached;
+  GlyphBitmap* bitmap = RenderGlyph(key, source, std::nullopt);
+  if (cacheable_) bitmaps_.InsertOrReplace(bitmap, key);
+  return bitmap;
+}
+
+Fixed MatrixAreaScale(const FixedMatrix& m) {
+  if (FixedAbs(m.a) == FixedAbs(m.d) && m.b == 0 && m.c == 0) return FixedAbs(m.a);
+  Fixed a = m.a, b = m.b, c = m.c, d = m.d, k = kFixedOne;
+  ScaleMatrixTermsTogether(a, b, c, d, k, false);
+  const int64_t det = (int64_t{a} * d - int64_t{b} * c) >> 16;
+  const Fixed root = FixedSqrt(static_cast<Fixed>(std::min<int64_t>(std::llabs(det), kFixedMax)));
+  return FixedMul(root, k);
+}
+
+}  // namespace scryva

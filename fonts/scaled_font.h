@@ -1,0 +1,84 @@
+#pragma once
+// A font program at one matrix, with its cache of glyph bitmaps.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "fonts/glyph_bitmap.h"
+#include "fonts/programs/font_program.h"
+#include "fonts/scaled_font_key.h"
+#include "runtime/cache_map.h"
+#include "runtime/arena.h"
+#include "runtime/counted_handle.h"
+#include "runtime/fixed_matrix.h"
+#include "runtime/ordered_tree.h"
+
+namespace scryva {
+
+// Glyph bitmaps are cached per scaled font when the font's box through its matrix is below
+// this many pixels on both axes; larger glyphs are drawn afresh every time.
+inline constexpr Fixed kCacheableGlyphPixels = 200 * kFixedOne;
+
+// What a glyph request carries besides its key: the program that draws the outline (the
+// scaled font never holds its program, see FontProgram).
+struct GlyphSource {
+  FontProgram* program = nullptr;
+};
+
+// The matrix takes glyph space through the font matrix to device pixels. Bitmaps of a
+// cacheable font live on the font's own glyph arena and stay in its map; the others live on
+// the current task's arena and vanish with its next rollback.
+class ScaledFont : public CountedObject {
+ public:
+  ~ScaledFont() override;
+
+  EngineContext& Context() const { return ctx_; }
+  const FixedMatrix& Matrix() const { return matrix_; }
+  OversamplingPair Oversampling() const { return oversampling_; }
+  bool IsCacheable() const { return cacheable_; }
+  // Bytes of the glyph arena plus the record's own.
+  virtual size_t MemorySize() const;
+
+  // The glyph's coverage; `clip` (whole device pixels, relative to the glyph origin)
+  // replaces the font's own clip box when given.
+  virtual GlyphBitmap* RenderGlyph(const GlyphKey& key, const GlyphSource& source,
+                                   const std::optional<IntRect>& clip) = 0;
+
+  // The cached bitmap of `key`, rendering and (for a cacheable font) caching it on a miss.
+  GlyphBitmap* GetGlyphBitmap(const GlyphKey& key, const GlyphSource& source);
+  GlyphBitmap* FindCachedBitmap(const GlyphKey& key) const { return bitmaps_.Find(key); }
+  size_t CachedBitmapCount() const { return bitmaps_.Size(); }
+  // Walks the cached bitmaps in key order.
+  const GlyphBitmap* FirstCachedBitmap() const { return bitmaps_.First(); }
+  static const GlyphBitmap* NextCachedBitmap(const GlyphBitmap* bitmap) {
+    return decltype(bitmaps_)::Next(const_cast<GlyphBitmap*>(bitmap));
+  }
+
+  // A bitmap for `key` over `box` with its bytes uncleared: on the glyph arena when the
+  // font is cacheable, else on the current task's arena.
+  GlyphBitmap* AllocGlyphBitmap(const GlyphKey& key, const IntRect& box);
+
+ protected:
+  ScaledFont(EngineContext& ctx, const FixedMatrix& matrix, const FontProgram& program);
+
+ private:
+  EngineContext& ctx_;
+  FixedMatrix matrix_;
+  Arena glyph_arena_;
+  OversamplingPair oversampling_;
+  OrderedTree<GlyphBitmap, GlyphBitmapOrder> bitmaps_;
+  bool cacheable_;
+};
+
+// A font program's scaled instances, found by the linear part of their matrix.
+class ScaledFontCache final : public CacheMap<ScaledFontKey, ScaledFont> {
+ public:
+  using CacheMap::CacheMap;
+};
+
+// One number for the size of a matrix: |a| for a plain uniform scale, otherwise the square
+// root of |ad - bc| computed on terms scaled into range.
+Fixed MatrixAreaScale(const FixedMatrix& m);
+
+}  // namespace scryva
