@@ -8,6 +8,9 @@ packages=(
   clang libclang-rt-14-dev valgrind python3
   # Black-box references and fixture makers used by tests.
   qpdf poppler-utils mupdf-tools jbig2dec libtiff-tools libjpeg-turbo-progs
+  # The platform text service and the window system's screenshots, with the faces they use.
+  libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev libpng-dev
+  fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
 )
 
 missing=()
