@@ -67,7 +67,8 @@ bool WindowSystem::GetMessage(QueuedMessage& out, Hwnd filter) {
       return false;
     }
     if (PeekMessage(out, filter, true)) return out.msg.id != WM_QUIT;
-    const std::string_view loop = loop_names_.empty() ? "message loop" : loop_names_.back();
+    const std::string_view loop =
+        loop_names_.empty() ? std::string_view("message loop") : std::string_view(loop_names_.back());
     if (!backend_.WaitForWork(*this, NextTimerDue(), loop)) {
       // Nothing can ever arrive: end the loop rather than wait for ever.
       stuck_loop_ = std::string(loop);
