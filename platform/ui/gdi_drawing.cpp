@@ -1,5 +1,6 @@
 // Gdi: fills, block and stretched copies, scrolling, DIB bits, lines and single pixels.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -320,31 +321,53 @@ bool Gdi::LineTo(Hdc hdc, int32_t x, int32_t y) {
   const int32_t width = pen ? pen->pen_width : 1;
   const Region clip = Clip(*dc);
   const Rect bounds = Intersect(clip.Bounds(), dib->Bounds());
-  // Bresenham in 64 bits, so that far-away end points cannot overflow.
   int64_t x0 = int64_t{dc->position.x} + dc->origin.x, y0 = int64_t{dc->position.y} + dc->origin.y;
-  const int64_t x1 = int64_t{x} + dc->origin.x, y1 = int64_t{y} + dc->origin.y;
-  const int64_t ddx = std::llabs(x1 - x0), ddy = -std::llabs(y1 - y0);
-  const int64_t stepx = x0 < x1 ? 1 : -1, stepy = y0 < y1 ? 1 : -1;
-  int64_t error = ddx + ddy;
-  // A line far outside the clip is not walked pixel by pixel.
-  const int64_t margin = width;
-  const bool hopeless = std::max(x0, x1) < bounds.left - margin || std::min(x0, x1) >= bounds.right + margin ||
-                        std::max(y0, y1) < bounds.top - margin || std::min(y0, y1) >= bounds.bottom + margin;
-  int64_t budget = int64_t{8} * (int64_t{dib->Width()} + dib->Height()) + 16;
-  while (!hopeless && (x0 != x1 || y0 != y1)) {
-    const Rect dot = RectFromSize(x0 - (width - 1) / 2, y0 - (width - 1) / 2, width, width);
-    if (!Intersect(dot, bounds).IsEmpty()) {
+  int64_t x1 = int64_t{x} + dc->origin.x, y1 = int64_t{y} + dc->origin.y;
+  // Cut the line to the clip's bounds (widened by the pen) first, so that a line from far away
+  // costs no more than its visible part.
+  const double box[4] = {static_cast<double>(bounds.left) - width - 1, static_cast<double>(bounds.top) - width - 1,
+                         static_cast<double>(bounds.right) + width + 1, static_cast<double>(bounds.bottom) + width + 1};
+  double t0 = 0, t1 = 1;
+  const double ddx_f = static_cast<double>(x1 - x0), ddy_f = static_cast<double>(y1 - y0);
+  const double p[4] = {-ddx_f, -ddy_f, ddx_f, ddy_f};
+  const double q[4] = {static_cast<double>(x0) - box[0], static_cast<double>(y0) - box[1],
+                       box[2] - static_cast<double>(x0), box[3] - static_cast<double>(y0)};
+  bool visible = !bounds.IsEmpty();
+  for (int i = 0; i < 4 && visible; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) visible = false;
+    } else {
+      const double t = q[i] / p[i];
+      if (p[i] < 0) t0 = std::max(t0, t);
+      else t1 = std::min(t1, t);
+    }
+  }
+  if (visible && t0 <= t1) {
+    const bool keep_end = t1 < 1;  // the real end point, which a line leaves out, lies beyond
+    const int64_t sx = x0 + static_cast<int64_t>(std::llround(t0 * ddx_f));
+    const int64_t sy = y0 + static_cast<int64_t>(std::llround(t0 * ddy_f));
+    const int64_t ex = x0 + static_cast<int64_t>(std::llround(t1 * ddx_f));
+    const int64_t ey = y0 + static_cast<int64_t>(std::llround(t1 * ddy_f));
+    x0 = sx;
+    y0 = sy;
+    x1 = ex;
+    y1 = ey;
+    const int64_t adx = std::llabs(x1 - x0), ady = -std::llabs(y1 - y0);
+    const int64_t stepx = x0 < x1 ? 1 : -1, stepy = y0 < y1 ? 1 : -1;
+    int64_t error = adx + ady;
+    for (;;) {
+      const bool at_end = x0 == x1 && y0 == y1;
+      if (at_end && !keep_end) break;
+      const Rect dot = RectFromSize(x0 - (width - 1) / 2, y0 - (width - 1) / 2, width, width);
       for (const Rect& c : clip.Rects()) {
         const Rect r = Intersect(Intersect(dot, c), dib->Bounds());
         for (int32_t py = r.top; py < r.bottom; ++py) FillSpan(*dib, py, r.left, r.right, color);
       }
-      budget = int64_t{8} * (int64_t{dib->Width()} + dib->Height()) + 16;
-    } else if (--budget < 0) {
-      break;  // walked out of the bitmap for good
+      if (at_end) break;
+      const int64_t e2 = 2 * error;
+      if (e2 >= ady) { error += ady; x0 += stepx; }
+      if (e2 <= adx) { error += adx; y0 += stepy; }
     }
-    const int64_t e2 = 2 * error;
-    if (e2 >= ddy) { error += ddy; x0 += stepx; }
-    if (e2 <= ddx) { error += ddx; y0 += stepy; }
   }
   dc->position = {x, y};
   return true;
