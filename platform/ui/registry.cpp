@@ -301,7 +301,7 @@ uint32_t Registry::SetValue(Hkey key, std::u16string_view name, uint32_t type, c
     v = k->values.end() - 1;
   }
   v->type = type;
-  v->data.assign(data, data + size);
+  v->data.assign(data, data ? data + size : data);
   Flush();
   return ERROR_SUCCESS;
 }
@@ -343,7 +343,7 @@ std::string Registry::Serialize() const {
         out += "\"=";
         if (v.type == REG_SZ && v.data.size() % 2 == 0) {
           std::u16string text(v.data.size() / 2, u'\0');
-          std::memcpy(text.data(), v.data.data(), v.data.size());
+          if (!v.data.empty()) std::memcpy(text.data(), v.data.data(), v.data.size());
           out += "sz:\"";
           AppendEscaped(out, text);
           out += "\"\n";
@@ -424,7 +424,7 @@ size_t Registry::Load(std::string_view text) {
       if (s && q == rest.size()) {
         value.type = REG_SZ;
         value.data.resize(s->size() * 2);
-        std::memcpy(value.data.data(), s->data(), value.data.size());
+        if (!s->empty()) std::memcpy(value.data.data(), s->data(), value.data.size());
         ok = true;
       }
     } else if (rest.substr(0, 6) == "dword:" && rest.size() > 6 && rest.size() <= 14) {
