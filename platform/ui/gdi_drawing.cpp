@@ -34,8 +34,16 @@ void FillSpan(Dib& dib, int32_t y, int32_t left, int32_t right, ColorRef color) 
   uint8_t encoded[4];
   EncodePixel(dib, color, encoded);
   const size_t bpp = BytesPerPixel(dib);
+  if (right <= left) return;
   uint8_t* p = dib.Row(y) + bpp * static_cast<size_t>(left);
-  for (int32_t x = left; x < right; ++x, p += bpp) std::memcpy(p, encoded, bpp);
+  const size_t total = bpp * static_cast<size_t>(right - left);
+  // One pixel, then the filled part copied onto what follows, doubling each time.
+  std::memcpy(p, encoded, bpp);
+  for (size_t done = bpp; done < total;) {
+    const size_t n = std::min(done, total - done);
+    std::memcpy(p + done, p, n);
+    done += n;
+  }
 }
 
 void InvertSpan(Dib& dib, int32_t y, int32_t left, int32_t right) {
@@ -377,7 +385,7 @@ ColorRef Gdi::GetPixel(Hdc hdc, int32_t x, int32_t y) const {
   const Context* dc = FindContext(hdc);
   if (!dc) return 0xFFFFFFFF;
   const Dib* dib = Target(*dc);
-  const Point p{x + dc->origin.x, y + dc->origin.y};
+  const Point p{Rect::Saturate(int64_t{x} + dc->origin.x), Rect::Saturate(int64_t{y} + dc->origin.y)};
   if (!dib || !Clip(*dc).Contains(p) || !dib->Bounds().Contains(p)) return 0xFFFFFFFF;
   return dib->GetPixel(p.x, p.y);
 }
@@ -386,7 +394,7 @@ bool Gdi::SetPixel(Hdc hdc, int32_t x, int32_t y, ColorRef color) {
   Context* dc = FindContext(hdc);
   if (!dc) return false;
   Dib* dib = Target(*dc);
-  const Point p{x + dc->origin.x, y + dc->origin.y};
+  const Point p{Rect::Saturate(int64_t{x} + dc->origin.x), Rect::Saturate(int64_t{y} + dc->origin.y)};
   if (!dib || !Clip(*dc).Contains(p) || !dib->Bounds().Contains(p)) return false;
   dib->SetPixel(p.x, p.y, color);
   return true;

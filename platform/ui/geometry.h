@@ -20,11 +20,18 @@ struct Rect {
   int32_t right = 0;
   int32_t bottom = 0;
 
-  int32_t Width() const { return right - left; }
-  int32_t Height() const { return bottom - top; }
+  // Sizes and moves saturate at the 32-bit range, so rectangles from bad input never overflow.
+  int32_t Width() const { return Saturate(int64_t{right} - left); }
+  int32_t Height() const { return Saturate(int64_t{bottom} - top); }
   bool IsEmpty() const { return left >= right || top >= bottom; }
   bool Contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
-  Rect Offset(int32_t dx, int32_t dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+  Rect Offset(int32_t dx, int32_t dy) const {
+    return {Saturate(int64_t{left} + dx), Saturate(int64_t{top} + dy), Saturate(int64_t{right} + dx),
+            Saturate(int64_t{bottom} + dy)};
+  }
+  static int32_t Saturate(int64_t v) {
+    return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+  }
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 

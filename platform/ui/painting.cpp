@@ -36,13 +36,10 @@ Region WindowSystem::VisibleRegion(const Window& w, bool client_only) const {
 }
 
 void WindowSystem::PaintDesktop(const Region& area) {
-  const ColorRef color = GetSysColor(COLOR_BACKGROUND);
-  for (const Rect& r : area.Rects()) {
-    const Rect clipped = Intersect(r, screen_->Bounds());
-    for (int32_t y = clipped.top; y < clipped.bottom; ++y) {
-      for (int32_t x = clipped.left; x < clipped.right; ++x) screen_->SetPixel(x, y, color);
-    }
-  }
+  if (area.IsEmpty()) return;
+  const Hdc hdc = gdi_->CreateScreenDC(area, {0, 0});
+  gdi_->FillRect(hdc, screen_->Bounds(), gdi_->GetSysColorBrush(COLOR_BACKGROUND));
+  gdi_->DeleteDC(hdc);
 }
 
 void WindowSystem::ExposeScreenArea(const Rect& area) {
@@ -151,17 +148,22 @@ bool WindowSystem::GetUpdateRect(Hwnd hwnd, Rect& out) const {
   return !out.IsEmpty();
 }
 
-bool WindowSystem::TakePaint(QueuedMessage& out, Hwnd filter) {
-  // Parents before children, front windows first.
-  std::vector<WindowInfo> tree = WindowTree();
-  for (const WindowInfo& info : tree) {
-    const Window* w = Find(info.hwnd);
-    if (!w || !info.visible || w->invalid.IsEmpty()) continue;
-    if (filter && info.hwnd != filter) continue;
-    out = {info.hwnd, {WM_PAINT, 0, 0}, backend_.NowMs(), pen_};
-    return true;
+Hwnd WindowSystem::FirstToPaint(const std::vector<Hwnd>& list, Hwnd filter) const {
+  // Parents before children, front windows first; hidden windows and all below them wait.
+  for (const Hwnd h : list) {
+    const Window* w = Find(h);
+    if (!w || (w->style & WS_VISIBLE) == 0) continue;
+    if (!w->invalid.IsEmpty() && (!filter || h == filter)) return h;
+    if (const Hwnd child = FirstToPaint(w->children, filter)) return child;
   }
-  return false;
+  return {};
+}
+
+bool WindowSystem::TakePaint(QueuedMessage& out, Hwnd filter) {
+  const Hwnd h = FirstToPaint(top_level_, filter);
+  if (!h) return false;
+  out = {h, {WM_PAINT, 0, 0}, backend_.NowMs(), pen_};
+  return true;
 }
 
 bool WindowSystem::UpdateWindow(Hwnd hwnd) {

@@ -263,6 +263,7 @@ class WindowSystem {
   void SendActivate(Hwnd hwnd, uintptr_t state, Hwnd other);
   bool TakeInput(QueuedMessage& out, Hwnd filter, bool remove);
   bool TakePaint(QueuedMessage& out, Hwnd filter);
+  Hwnd FirstToPaint(const std::vector<Hwnd>& list, Hwnd filter) const;
   bool TakeTimer(QueuedMessage& out, Hwnd filter, bool remove);
   std::optional<uint64_t> NextTimerDue() const;
   Timer* FindTimer(Hwnd hwnd, uintptr_t id) const;
@@ -303,6 +304,7 @@ class WindowSystem {
   uint32_t last_error_ = 0;
   std::vector<std::string> loop_names_;
   std::string stuck_loop_;
+  bool shutting_down_ = false;
 };
 
 }  // namespace scryva::ui

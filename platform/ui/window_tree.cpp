@@ -33,7 +33,9 @@ WindowSystem::WindowSystem(Backend& backend, platform::FontService* fonts, uint3
 }
 
 WindowSystem::~WindowSystem() {
-  // Windows still alive are destroyed so that their procedures can release what they hold.
+  // Windows still alive are destroyed so that their procedures can release what they hold;
+  // nothing is repainted any more.
+  shutting_down_ = true;
   while (!top_level_.empty()) {
     const Hwnd h = top_level_.front();
     if (!DestroyWindow(h)) top_level_.erase(top_level_.begin());
@@ -204,7 +206,7 @@ bool WindowSystem::DestroyWindow(Hwnd hwnd) {
   const bool shown = IsShown(*w);
   const Rect area = ScreenWindowRect(*w);
   DestroyTree(*w);
-  if (shown) ExposeScreenArea(area);
+  if (shown && !shutting_down_) ExposeScreenArea(area);
   return true;
 }
 
@@ -218,7 +220,7 @@ void WindowSystem::DestroyTree(Window& w) {
       const bool shown = IsShown(*o);
       const Rect area = ScreenWindowRect(*o);
       DestroyTree(*o);
-      if (shown) ExposeScreenArea(area);
+      if (shown && !shutting_down_) ExposeScreenArea(area);
     }
   }
   if (capture_ == hwnd) ReleaseCapture();
