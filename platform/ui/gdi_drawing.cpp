@@ -210,27 +210,40 @@ bool Gdi::StretchBlt(Hdc dest, int32_t x, int32_t y, int32_t width, int32_t heig
   const int64_t device_left = dx + d->origin.x, device_top = dy + d->origin.y;
   uint8_t encoded[4];
   const size_t bpp = BytesPerPixel(*to);
+  const bool same_format = read->BitsPerPixel() == to->BitsPerPixel();
+  std::vector<int64_t> columns;
   const Region region_of_d = Clip(*d);
   for (const Rect& clip : region_of_d.Rects()) {
     const Rect r = Intersect(Intersect(device, clip), to->Bounds());
+    if (r.IsEmpty()) continue;
+    // The source column of each destination column's centre, once per rectangle.
+    columns.resize(static_cast<size_t>(r.Width()));
+    for (int32_t px = r.left; px < r.right; ++px) {
+      int64_t i = ((2 * (px - device_left) + 1) * sw) / (2 * dw);
+      if (mirror_x) i = sw - 1 - i;
+      columns[static_cast<size_t>(px - r.left)] = source_left + i;
+    }
     for (int32_t py = r.top; py < r.bottom; ++py) {
       // The source row of the destination row's centre.
       int64_t j = ((2 * (py - device_top) + 1) * sh) / (2 * dh);
       if (mirror_y) j = sh - 1 - j;
       const int64_t row = source_top + j;
       if (row < readable.top || row >= readable.bottom) continue;
+      const uint8_t* in = read->Row(static_cast<int32_t>(row));
       uint8_t* out = to->Row(py) + bpp * static_cast<size_t>(r.left);
-      for (int32_t px = r.left; px < r.right; ++px, out += bpp) {
-        int64_t i = ((2 * (px - device_left) + 1) * sw) / (2 * dw);
-        if (mirror_x) i = sw - 1 - i;
-        const int64_t col = source_left + i;
+      for (size_t k = 0; k < columns.size(); ++k, out += bpp) {
+        const int64_t col = columns[k];
         if (col < readable.left || col >= readable.right) continue;
-        EncodePixel(*to, read->GetPixel(static_cast<int32_t>(col), static_cast<int32_t>(row)),
-                    encoded);
-        if (rop == SRCCOPY) {
-          std::memcpy(out, encoded, bpp);
+        const uint8_t* pixel = encoded;
+        if (same_format) {
+          pixel = in + bpp * static_cast<size_t>(col);
         } else {
-          for (size_t k = 0; k < bpp; ++k) out[k] = static_cast<uint8_t>(out[k] ^ encoded[k]);
+          EncodePixel(*to, read->GetPixel(static_cast<int32_t>(col), static_cast<int32_t>(row)), encoded);
+        }
+        if (rop == SRCCOPY) {
+          std::memcpy(out, pixel, bpp);
+        } else {
+          for (size_t b = 0; b < bpp; ++b) out[b] = static_cast<uint8_t>(out[b] ^ pixel[b]);
         }
       }
     }

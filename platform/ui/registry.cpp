@@ -467,6 +467,10 @@ size_t Registry::Load(std::string_view text) {
   return skipped;
 }
 
+std::optional<std::string> SettingsFile::Read() const { return ReadWholeFile(path_); }
+
+bool SettingsFile::SaveSettings(std::string_view text) { return WriteFileAtomically(path_, text); }
+
 std::string SettingsFilePath() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   std::string base;

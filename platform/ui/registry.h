@@ -86,6 +86,17 @@ class Registry {
   SettingsSink* sink_;
 };
 
+// Settings kept in a file: read once, written whole after each change.
+class SettingsFile : public SettingsSink {
+ public:
+  explicit SettingsFile(std::string path) : path_(std::move(path)) {}
+  std::optional<std::string> Read() const;
+  bool SaveSettings(std::string_view text) override;
+
+ private:
+  std::string path_;
+};
+
 // The settings file of the desktop: $XDG_CONFIG_HOME/orvex-scryva/registry, or
 // ~/.config/orvex-scryva/registry.
 std::string SettingsFilePath();

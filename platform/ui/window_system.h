@@ -116,6 +116,10 @@ class WindowSystem {
   // another one made it first. A token for CloseMutex, 0 on failure.
   uint64_t CreateNamedMutex(std::u16string_view name);
   void CloseMutex(uint64_t token);
+  // The pen's cursor (the wait cursor while busy); the previous one.
+  Cursor SetCursor(Cursor cursor);
+  // Starts another program (the help viewer); false when it could not start.
+  bool Launch(std::string_view program, std::u16string_view arguments);
   std::vector<Hwnd> Children(Hwnd hwnd) const;
 
   // Procedure, user data and styles.
@@ -305,6 +309,7 @@ class WindowSystem {
   std::vector<std::string> loop_names_;
   std::string stuck_loop_;
   bool shutting_down_ = false;
+  Cursor cursor_ = Cursor::kArrow;
 };
 
 }  // namespace scryva::ui

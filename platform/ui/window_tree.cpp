@@ -301,6 +301,17 @@ void WindowSystem::CloseMutex(uint64_t token) {
   if (token != 0) backend_.Process().ReleaseMutex(token);
 }
 
+Cursor WindowSystem::SetCursor(Cursor cursor) {
+  const Cursor old = cursor_;
+  cursor_ = cursor;
+  backend_.SetCursor(cursor);
+  return old;
+}
+
+bool WindowSystem::Launch(std::string_view program, std::u16string_view arguments) {
+  return backend_.Process().Launch(program, arguments);
+}
+
 WindowProc WindowSystem::GetWindowProc(Hwnd hwnd) const {
   const Window* w = Find(hwnd);
   return w ? w->proc : nullptr;

@@ -150,6 +150,24 @@ TEST(RegistryTest, TheSettingsFileIsWrittenWholeUnderTheConfigFolder) {
   ASSERT_TRUE(WriteFileAtomically(path, "first\n"));
   ASSERT_TRUE(WriteFileAtomically(path, "second\n"));
   EXPECT_EQ(ReadWholeFile(path), std::optional<std::string>("second\n"));
+  // A store over the file: every change rewrites it, and a new store loads it back.
+  SettingsFile file(path);
+  {
+    Registry registry(&file);
+    Hkey key;
+    ASSERT_EQ(registry.CreateKey(HKEY_CURRENT_USER, u"Software\\Orvex", KEY_ALL_ACCESS, key), ERROR_SUCCESS);
+    const uint32_t value = 0x816;
+    registry.SetValue(key, u"LanguageOverride", REG_DWORD, reinterpret_cast<const uint8_t*>(&value), 4);
+    registry.CloseKey(key);
+  }
+  Registry reloaded;
+  ASSERT_TRUE(file.Read().has_value());
+  EXPECT_EQ(reloaded.Load(*file.Read()), 0u);
+  Hkey key;
+  uint32_t value = 0, size = 4;
+  ASSERT_EQ(reloaded.OpenKey(HKEY_CURRENT_USER, u"software\\orvex", KEY_READ, key), ERROR_SUCCESS);
+  EXPECT_EQ(reloaded.QueryValue(key, u"LanguageOverride", nullptr, reinterpret_cast<uint8_t*>(&value), &size), ERROR_SUCCESS);
+  EXPECT_EQ(value, 0x816u);
   // No temporary file is left beside it.
   EXPECT_FALSE(ReadWholeFile(path + ".tmp" + std::to_string(::getpid())).has_value());
   ::unlink(path.c_str());

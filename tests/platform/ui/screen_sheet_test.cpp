@@ -125,7 +125,8 @@ TEST_P(ScreenSheetTest, OverlappingWindowsAStretchAndSixScripts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenSheetTest,
-                         ::testing::Values(SheetCase{16, 96, "rgb565"}, SheetCase{32, 192, "bgrx32-192dpi"}),
+                         ::testing::Values(SheetCase{16, 96, "rgb565"}, SheetCase{24, 96, "bgr24"},
+                                           SheetCase{32, 192, "bgrx32-192dpi"}),
                          [](const auto& p) { return std::to_string(p.param.bits) + "bits"; });
 
 }  // namespace

@@ -80,11 +80,15 @@ TEST(SecondInstanceTest, FindsTheMutexThenTheWindowAndHandsItsBytesOver) {
   EXPECT_EQ(second.System().LastError(), ERROR_SUCCESS);
 }
 
-TEST(SecondInstanceTest, HelpLaunchesAreRecorded) {
+TEST(SecondInstanceTest, HelpLaunchesAndTheCursorAreRecorded) {
   HeadlessWorld world;
-  EXPECT_TRUE(world.Launch("xdg-open", u"/usr/share/orvex-scryva/help/0409.htm"));
+  testing::HeadlessDevice device(world);
+  EXPECT_TRUE(device.System().Launch("xdg-open", u"/usr/share/orvex-scryva/help/OSNV0409.htm"));
   ASSERT_EQ(world.Launches().size(), 1u);
   EXPECT_EQ(world.Launches()[0].program, "xdg-open");
+  EXPECT_EQ(world.Launches()[0].arguments, u"/usr/share/orvex-scryva/help/OSNV0409.htm");
+  EXPECT_EQ(device.System().SetCursor(Cursor::kWait), Cursor::kArrow);
+  EXPECT_EQ(device.Backend().CurrentCursor(), Cursor::kWait);
 }
 
 }  // namespace
