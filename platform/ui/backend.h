@@ -58,6 +58,11 @@ class Backend : public SettingsSink {
   virtual uint64_t NowMs() = 0;
   virtual void Sleep(uint32_t ms) = 0;
   virtual ScreenInfo Screen() const = 0;
+  // The platform's type name ("PocketPC" or "Smartphone"; from --platform on the desktop);
+  // false when it cannot be told.
+  virtual bool PlatformName(std::u16string& out) const = 0;
+  // The system's user-interface language identifier (from the locale on the desktop).
+  virtual uint16_t UiLanguage() const = 0;
 
   // Hands input that is due now to the window system (InjectPen, InjectKey, ...) without
   // waiting.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/fonts/font_service.h"
+#include "platform/task_stack.h"
 #include "platform/ui/dib.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/handles.h"
@@ -172,6 +173,7 @@ class Gdi {
                      const platform::GlyphCoverage& coverage, ColorRef color);
 
   Dib* screen_;
+  platform::StackBounds thread_stack_;
   platform::FontService* fonts_;
   int32_t dpi_;
   std::vector<std::unique_ptr<Object>> objects_;

@@ -1,4 +1,5 @@
 // Gdi: objects, contexts and their handles.
+#include <cassert>
 #include <new>
 
 #include "platform/ui/gdi.h"
@@ -62,7 +63,7 @@ ColorRef GetSysColor(int index) {
 }
 
 Gdi::Gdi(Dib& screen, platform::FontService* fonts, int32_t dpi)
-    : screen_(&screen), fonts_(fonts), dpi_(dpi) {
+    : screen_(&screen), thread_stack_(platform::CurrentThreadStackBounds()), fonts_(fonts), dpi_(dpi) {
   platform::LogFont system_font;
   system_font.height = -12 * dpi / 96;
   system_font.face = u"Tahoma";
@@ -81,6 +82,10 @@ Gdi::Object* Gdi::FindObject(Hgdi h) const {
 }
 
 Gdi::Context* Gdi::FindContext(Hdc h) const {
+  // Every drawing call comes through here: none may run on an engine task's stack (the pixels
+  // of a section are the only thing such a task touches, directly).
+  [[maybe_unused]] const std::byte* here = platform::CurrentStackPosition();
+  assert(!thread_stack_.IsKnown() || (here >= thread_stack_.low && here < thread_stack_.high));
   if ((h.value & kContextBit) == 0) return nullptr;
   return FindSlot(contexts_, context_generations_, h.value & ~kContextBit);
 }

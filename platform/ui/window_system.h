@@ -95,6 +95,10 @@ class WindowSystem {
   uint64_t TickCount() { return backend_.NowMs(); }
   void Sleep(uint32_t ms) { backend_.Sleep(ms); }
   int GetSystemMetrics(int index) const;
+  // The platform's type name into a buffer of `capacity` units (cut to fit, terminated);
+  // false when the platform cannot tell.
+  bool GetPlatformType(char16_t* buffer, size_t capacity) const;
+  uint16_t GetUserDefaultUILanguage() const { return backend_.UiLanguage(); }
 
   // Classes.
   bool RegisterClass(const WindowClass& window_class);
@@ -245,7 +249,6 @@ class WindowSystem {
  private:
   struct Window;
   struct Timer;
-  struct InputEvent;
 
   Window* Find(Hwnd hwnd) const;  // live windows only; sets no error
   Window* Lookup(Hwnd hwnd);      // live windows; sets ERROR_INVALID_WINDOW_HANDLE otherwise

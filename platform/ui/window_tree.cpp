@@ -63,6 +63,15 @@ int WindowSystem::GetSystemMetrics(int index) const {
   }
 }
 
+bool WindowSystem::GetPlatformType(char16_t* buffer, size_t capacity) const {
+  std::u16string name;
+  if (!buffer || capacity == 0 || !backend_.PlatformName(name)) return false;
+  const size_t n = std::min(name.size(), capacity - 1);
+  std::copy_n(name.begin(), n, buffer);
+  buffer[n] = 0;
+  return true;
+}
+
 bool WindowSystem::RegisterClass(const WindowClass& window_class) {
   AssertOnThreadStack();
   if (window_class.name.empty() || !window_class.proc) {
@@ -507,6 +516,8 @@ bool WindowSystem::ShowWindow(Hwnd hwnd, int command) {
       for (const Hwnd child : w->children) InvalidateRect(child, nullptr, true);
     }
     SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, static_cast<intptr_t>(SWP_SHOWWINDOW));
+    // Showing a top-level window activates it, as on the handheld.
+    if (Window* shown = Find(hwnd); shown && !shown->parent) SetActiveWindow(hwnd);
   } else {
     w->style &= ~WS_VISIBLE;
     if (shown_before) ExposeScreenArea(area);

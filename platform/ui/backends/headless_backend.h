@@ -80,6 +80,8 @@ struct HeadlessOptions {
   std::string screens_dir;
   // Called when a loop would wait with nothing left to come.
   std::function<void(std::string_view loop)> on_stuck;
+  std::u16string platform_name = u"PocketPC";  // empty: the platform cannot tell
+  uint16_t ui_language = 0x409;
 };
 
 class HeadlessBackend final : public Backend {
@@ -102,6 +104,11 @@ class HeadlessBackend final : public Backend {
   uint64_t NowMs() override { return now_ms_; }
   void Sleep(uint32_t ms) override { now_ms_ += ms; }
   ScreenInfo Screen() const override { return options_.screen; }
+  bool PlatformName(std::u16string& out) const override {
+    out = options_.platform_name;
+    return !out.empty();
+  }
+  uint16_t UiLanguage() const override { return options_.ui_language; }
   void PumpDueInput(WindowSystem& system) override;
   bool WaitForWork(WindowSystem& system, std::optional<uint64_t> next_timer_ms,
                    std::string_view loop) override;

@@ -402,5 +402,40 @@ TEST_F(WindowSystemTest, PaintingErasesWithTheClassBrushInsideTheVisibleRegion) 
   EXPECT_EQ(front.Ids({WM_PAINT}).size(), 1u);
 }
 
+TEST(HeadlessOptionsTest, PlatformAndLanguageAreSetPerTest) {
+  HeadlessWorld world;
+  HeadlessOptions options;
+  options.platform_name = u"Smartphone";
+  options.ui_language = 0xC07;
+  HeadlessBackend backend(world, options);
+  WindowSystem ws(backend, nullptr);
+  char16_t name[260];
+  ASSERT_TRUE(ws.GetPlatformType(name, 260));
+  EXPECT_EQ(std::u16string(name), u"Smartphone");
+  char16_t small[4];
+  ASSERT_TRUE(ws.GetPlatformType(small, 4));
+  EXPECT_EQ(std::u16string(small), u"Sma");
+  EXPECT_EQ(ws.GetUserDefaultUILanguage(), 0xC07);
+  HeadlessOptions unknown;
+  unknown.platform_name.clear();
+  HeadlessBackend silent(world, unknown);
+  WindowSystem other(silent, nullptr);
+  EXPECT_FALSE(other.GetPlatformType(name, 260));
+}
+
+TEST_F(WindowSystemTest, ShowingATopLevelWindowActivatesIt) {
+  auto& a = Keep<Recorder>();
+  auto& b = Keep<Recorder>();
+  const Hwnd first = MakeWindow(&a);
+  EXPECT_EQ(ws().GetActiveWindow(), first);
+  const Hwnd hidden = MakeWindow(&b, {0, 0, 10, 10}, 0);
+  EXPECT_EQ(ws().GetActiveWindow(), first);
+  ws().ShowWindow(hidden, SW_SHOW);
+  EXPECT_EQ(ws().GetActiveWindow(), hidden);
+  EXPECT_EQ(a.seen.back().id, WM_ACTIVATE);
+  EXPECT_EQ(a.seen.back().wParam, WA_INACTIVE);
+  EXPECT_EQ(static_cast<uint64_t>(a.seen.back().lParam), hidden.value);
+}
+
 }  // namespace
 }  // namespace scryva::ui
