@@ -69,7 +69,7 @@ bool WindowSystem::GetMessage(QueuedMessage& out, Hwnd filter) {
     if (PeekMessage(out, filter, true)) return out.msg.id != WM_QUIT;
     const std::string_view loop =
         loop_names_.empty() ? std::string_view("message loop") : std::string_view(loop_names_.back());
-    if (!backend_.WaitForWork(*this, NextTimerDue(), loop)) {
+    if (!backend_.WaitForWork(*this, NextTimerDue(filter), loop)) {
       // Nothing can ever arrive: end the loop rather than wait for ever.
       stuck_loop_ = std::string(loop);
     }
@@ -254,7 +254,7 @@ uint32_t WindowSystem::GetQueueStatus(uint32_t flags) {
     else now |= QS_MOUSEBUTTON;
   }
   if (!posted_.empty()) now |= QS_POSTMESSAGE;
-  const std::optional<uint64_t> due = NextTimerDue();
+  const std::optional<uint64_t> due = NextTimerDue({});
   if (due && *due <= backend_.NowMs()) now |= QS_TIMER;
   for (const auto& w : windows_) {
     if (w && !w->destroyed && !w->invalid.IsEmpty() && IsShown(*w)) now |= QS_PAINT;

@@ -71,10 +71,11 @@ size_t WindowSystem::AllocatedTimerCount() const {
                                            [](const auto& t) { return t != nullptr; }));
 }
 
-std::optional<uint64_t> WindowSystem::NextTimerDue() const {
+std::optional<uint64_t> WindowSystem::NextTimerDue(Hwnd filter) const {
   std::optional<uint64_t> next;
   for (const auto& t : timers_) {
-    if (t && !t->killed && (!next || t->due_ms < *next)) next = t->due_ms;
+    if (!t || t->killed || (filter && t->hwnd != filter)) continue;
+    if (!next || t->due_ms < *next) next = t->due_ms;
   }
   return next;
 }

@@ -272,7 +272,8 @@ class WindowSystem {
   bool TakePaint(QueuedMessage& out, Hwnd filter);
   Hwnd FirstToPaint(const std::vector<Hwnd>& list, Hwnd filter) const;
   bool TakeTimer(QueuedMessage& out, Hwnd filter, bool remove);
-  std::optional<uint64_t> NextTimerDue() const;
+  // The next timer that a loop taking only `filter`'s messages (all without one) could get.
+  std::optional<uint64_t> NextTimerDue(Hwnd filter) const;
   Timer* FindTimer(Hwnd hwnd, uintptr_t id) const;
   void ReleaseTimerIfDone(Timer& t);
   void AssertOnThreadStack() const;

@@ -194,7 +194,7 @@ bool HeadlessBackend::WaitForWork(WindowSystem& system, std::optional<uint64_t> 
       now_ms_ = *next_timer_ms;
       return true;
     }
-    if (next_timer_ms && *next_timer_ms <= now_ms_) return true;
+    if (next_timer_ms && *next_timer_ms <= now_ms_) return true;  // due now: the loop takes it
     now_ms_ = std::max(now_ms_, step_due);
     ScriptStep step = std::move(script_.front());
     script_.pop_front();

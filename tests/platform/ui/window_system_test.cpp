@@ -139,6 +139,17 @@ TEST_P(TimerTest, A100MsTimerFires25TimesIn2500VirtualMs) {
 }
 INSTANTIATE_TEST_SUITE_P(DirectAndNested, TimerTest, ::testing::Bool());
 
+TEST_F(WindowSystemTest, ALoopForOneWindowIsNotKeptBusyByAnothersTimer) {
+  auto& r = Keep<Recorder>();
+  const Hwnd ticking = MakeWindow(&r, {}, 0);
+  const Hwnd waiting = MakeWindow(&r, {}, 0);
+  ws().SetTimer(ticking, 1, 10);
+  WindowSystem::LoopName name(ws(), "loop of one window");
+  QueuedMessage m;
+  EXPECT_FALSE(ws().GetMessage(m, waiting));
+  EXPECT_EQ(ws().StuckLoop(), "loop of one window");
+}
+
 TEST_F(WindowSystemTest, ALoopWithNothingToComeEndsAndNamesItself) {
   WindowSystem::LoopName name(ws(), "modal dialog 500");
   QueuedMessage m;
@@ -344,6 +355,21 @@ TEST_F(WindowSystemTest, KeyStateIsTheStateWhenAsked) {
   device_.RunLoop();
   // The release was queued with the presses: while they are handled the key is up already.
   EXPECT_EQ(log.presses, (std::vector<std::pair<bool, bool>>{{false, false}, {true, false}, {true, false}}));
+}
+
+TEST_F(WindowSystemTest, TypingAndHelpReachTheFocusedWindow) {
+  auto& r = Keep<Recorder>();
+  const Hwnd h = MakeWindow(&r);
+  ws().SetFocus(h);
+  r.seen.clear();
+  ASSERT_TRUE(device_.Backend().AddScript("type h\xC3\xA9\nkey 0x41\nhelp\n"));
+  device_.RunLoop();
+  std::u16string typed;
+  for (const Seen& s : r.seen) {
+    if (s.id == WM_CHAR) typed.push_back(static_cast<char16_t>(s.wParam));
+  }
+  EXPECT_EQ(typed, u"h\u00e9a");  // the key press of A is translated to its character
+  EXPECT_EQ(r.Ids({WM_HELP}).size(), 1u);
 }
 
 TEST_F(WindowSystemTest, MessagePosIsThePenAtPosting) {
