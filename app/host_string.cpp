@@ -21,14 +21,17 @@ HostString::HostString() : characters_(NewArray(1)) {
   characters_[0] = 0;
 }
 
-HostString::HostString(const HostString& other) : HostString() { Copy(other); }
+HostString::HostString(const HostString& other) : HostString() {
+  Copy(other);
+}
 
 HostString& HostString::operator=(const HostString& other) {
   Copy(other);
   return *this;
 }
 
-HostString::HostString(HostString&& other) noexcept : characters_(other.characters_), length_(other.length_) {
+HostString::HostString(HostString&& other) noexcept
+    : characters_(other.characters_), length_(other.length_) {
   other.characters_ = kEmptyFallback;
   other.length_ = 0;
 }
@@ -54,7 +57,8 @@ bool HostString::Replace(const char16_t* first, int32_t first_count, const char1
   char16_t* fresh = NewArray(total + 1);
   if (!fresh) return false;
   // Both parts are copied before the old array goes, so either may point into it.
-  if (first_count > 0) std::memcpy(fresh, first, sizeof(char16_t) * static_cast<size_t>(first_count));
+  if (first_count > 0)
+    std::memcpy(fresh, first, sizeof(char16_t) * static_cast<size_t>(first_count));
   if (second_count > 0) {
     std::memcpy(fresh + first_count, second, sizeof(char16_t) * static_cast<size_t>(second_count));
   }
@@ -108,7 +112,8 @@ void HostString::TrimAtNul() {
 
 void HostString::UpperAscii() {
   for (int32_t i = 0; i < length_; ++i) {
-    if (characters_[i] >= u'a' && characters_[i] <= u'z') characters_[i] = static_cast<char16_t>(characters_[i] - 32);
+    if (characters_[i] >= u'a' && characters_[i] <= u'z')
+      characters_[i] = static_cast<char16_t>(characters_[i] - 32);
   }
 }
 
@@ -144,7 +149,8 @@ int32_t HostString::FindLast(char16_t unit) const {
 
 bool HostString::Equals(const HostString& other) const {
   return length_ == other.length_ &&
-         std::memcmp(characters_, other.characters_, sizeof(char16_t) * static_cast<size_t>(length_)) == 0;
+         std::memcmp(characters_, other.characters_,
+                     sizeof(char16_t) * static_cast<size_t>(length_)) == 0;
 }
 
 bool HostString::Extension(HostString& out) const {

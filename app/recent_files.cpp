@@ -9,7 +9,9 @@
 namespace scryva::app {
 namespace {
 
-std::u16string IndexName(int index) { return std::u16string(1, static_cast<char16_t>(u'0' + index)); }
+std::u16string IndexName(int index) {
+  return std::u16string(1, static_cast<char16_t>(u'0' + index));
+}
 
 // The settings' own limit on what one entry may hold.
 constexpr uint32_t kLongestEntryBytes = 1u << 20;
@@ -20,18 +22,21 @@ void ReadRecentFile(ui::Registry& registry, int index, HostString& out) {
   out.Assign(nullptr, 0);
   if (index < 0 || index >= kRecentFileCount) return;
   ui::Hkey key;
-  if (registry.CreateKey(ui::HKEY_CURRENT_USER, kRecentFilesKeyPath, ui::KEY_ALL_ACCESS, key) != ui::ERROR_SUCCESS) {
+  if (registry.CreateKey(ui::HKEY_CURRENT_USER, kRecentFilesKeyPath, ui::KEY_ALL_ACCESS, key) !=
+      ui::ERROR_SUCCESS) {
     return;
   }
   uint32_t type = 0, size = 0;
   const std::u16string name = IndexName(index);
-  if (registry.QueryValue(key, name, &type, nullptr, &size) == ui::ERROR_SUCCESS && type == ui::REG_SZ &&
-      size <= kLongestEntryBytes) {
+  if (registry.QueryValue(key, name, &type, nullptr, &size) == ui::ERROR_SUCCESS &&
+      type == ui::REG_SZ && size <= kLongestEntryBytes) {
     std::vector<char16_t> text(size / 2 + 1, 0);
     uint32_t read = size;
-    if (registry.QueryValue(key, name, &type, reinterpret_cast<uint8_t*>(text.data()), &read) == ui::ERROR_SUCCESS) {
+    if (registry.QueryValue(key, name, &type, reinterpret_cast<uint8_t*>(text.data()), &read) ==
+        ui::ERROR_SUCCESS) {
       text[read / 2] = 0;
-      if (text[0] != 0 && ui::GetFileAttributes(text.data()).has_value()) out.AssignText(text.data());
+      if (text[0] != 0 && ui::GetFileAttributes(text.data()).has_value())
+        out.AssignText(text.data());
     }
   }
   registry.CloseKey(key);
@@ -40,10 +45,12 @@ void ReadRecentFile(ui::Registry& registry, int index, HostString& out) {
 void WriteRecentFile(ui::Registry& registry, int index, const HostString& text) {
   if (index < 0 || index >= kRecentFileCount) return;
   ui::Hkey key;
-  if (registry.CreateKey(ui::HKEY_CURRENT_USER, kRecentFilesKeyPath, ui::KEY_ALL_ACCESS, key) != ui::ERROR_SUCCESS) {
+  if (registry.CreateKey(ui::HKEY_CURRENT_USER, kRecentFilesKeyPath, ui::KEY_ALL_ACCESS, key) !=
+      ui::ERROR_SUCCESS) {
     return;
   }
-  registry.SetValue(key, IndexName(index), ui::REG_SZ, reinterpret_cast<const uint8_t*>(text.Characters()),
+  registry.SetValue(key, IndexName(index), ui::REG_SZ,
+                    reinterpret_cast<const uint8_t*>(text.Characters()),
                     static_cast<uint32_t>(text.Length() + 1) * 2);
   registry.CloseKey(key);
 }

@@ -52,14 +52,16 @@ const LanguageEntry kLanguages[26] = {
 int GetUiLanguage(ui::Registry& registry, uint16_t system_language) {
   int language = system_language;
   ui::Hkey key;
-  if (registry.OpenKey(ui::HKEY_CURRENT_USER, kAppKeyPath, ui::KEY_READ, key) != ui::ERROR_SUCCESS) {
+  if (registry.OpenKey(ui::HKEY_CURRENT_USER, kAppKeyPath, ui::KEY_READ, key) !=
+      ui::ERROR_SUCCESS) {
     return language;
   }
   // Any type is accepted; a value shorter than four bytes is zero-extended rather than read
   // together with whatever the buffer held.
   uint8_t bytes[4] = {0, 0, 0, 0};
   uint32_t size = sizeof bytes;
-  if (registry.QueryValue(key, kLanguageOverrideValue, nullptr, bytes, &size) == ui::ERROR_SUCCESS) {
+  if (registry.QueryValue(key, kLanguageOverrideValue, nullptr, bytes, &size) ==
+      ui::ERROR_SUCCESS) {
     uint32_t value = 0;
     std::memcpy(&value, bytes, sizeof value);
     if (value != 0) language = static_cast<int>(value);

@@ -54,12 +54,18 @@ std::string FamilyForName(std::string_view name) {
   static constexpr struct {
     std::string_view name;
     std::string_view family;
-  } kAliases[] = {{"arial", "liberation sans"},       {"helvetica", "liberation sans"},
-                  {"times new roman", "liberation serif"}, {"times", "liberation serif"},
-                  {"courier new", "liberation mono"},  {"courier", "liberation mono"},
-                  {"tahoma", "dejavu sans"},           {"segoe ui", "dejavu sans"},
-                  {"simsun", "wenquanyi micro hei"},   {"ms gothic", "wenquanyi micro hei"},
-                  {"gulim", "wenquanyi micro hei"},    {"mingliu", "wenquanyi micro hei"}};
+  } kAliases[] = {{"arial", "liberation sans"},
+                  {"helvetica", "liberation sans"},
+                  {"times new roman", "liberation serif"},
+                  {"times", "liberation serif"},
+                  {"courier new", "liberation mono"},
+                  {"courier", "liberation mono"},
+                  {"tahoma", "dejavu sans"},
+                  {"segoe ui", "dejavu sans"},
+                  {"simsun", "wenquanyi micro hei"},
+                  {"ms gothic", "wenquanyi micro hei"},
+                  {"gulim", "wenquanyi micro hei"},
+                  {"mingliu", "wenquanyi micro hei"}};
   const std::string lower = Lower(name);
   for (const auto& a : kAliases) {
     if (a.name == lower) return std::string(a.family);
@@ -82,7 +88,8 @@ std::vector<uint32_t> CodePoints(std::u16string_view text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
       out.push_back(0x10000 + ((static_cast<uint32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -95,10 +102,13 @@ std::vector<uint32_t> CodePoints(std::u16string_view text) {
 }
 
 bool IsRightToLeft(uint32_t c) {
-  return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+  return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
+         (c >= 0xFE70 && c <= 0xFEFF);
 }
 
-int32_t Round26Dot6(FT_Pos v) { return static_cast<int32_t>((v + 32) >> 6); }
+int32_t Round26Dot6(FT_Pos v) {
+  return static_cast<int32_t>((v + 32) >> 6);
+}
 
 class FreeTypeFont final : public Font {
  public:
@@ -128,9 +138,11 @@ class FreeTypeFont final : public Font {
     metrics_.descent = static_cast<int32_t>((int64_t{descender} * em + units - 1) / units);
     metrics_.height = metrics_.ascent + metrics_.descent;
     metrics_.internal_leading = std::max<int32_t>(0, metrics_.height - static_cast<int32_t>(em));
-    metrics_.average_width = os2 ? static_cast<int32_t>((int64_t{os2->xAvgCharWidth} * em + units / 2) / units)
-                                 : static_cast<int32_t>(em / 2);
-    metrics_.max_width = static_cast<int32_t>((int64_t{primary->max_advance_width} * em + units - 1) / units);
+    metrics_.average_width =
+        os2 ? static_cast<int32_t>((int64_t{os2->xAvgCharWidth} * em + units / 2) / units)
+            : static_cast<int32_t>(em / 2);
+    metrics_.max_width =
+        static_cast<int32_t>((int64_t{primary->max_advance_width} * em + units - 1) / units);
   }
 
   ~FreeTypeFont() override {
@@ -230,13 +242,15 @@ class FreeTypeFont final : public Font {
   // Right-to-left text: embedding levels by the bidirectional algorithm, runs of one level
   // and one face shaped (Arabic letters join), and the runs put in visual order.
   std::vector<PlacedGlyph> LayoutBidi(const std::vector<uint32_t>& points, int32_t& width) {
-    const FriBidiStrIndex length = static_cast<FriBidiStrIndex>(std::min<size_t>(points.size(), 1 << 20));
+    const FriBidiStrIndex length =
+        static_cast<FriBidiStrIndex>(std::min<size_t>(points.size(), 1 << 20));
     std::vector<FriBidiChar> chars(points.begin(), points.begin() + length);
     std::vector<FriBidiCharType> types(static_cast<size_t>(length));
     std::vector<FriBidiLevel> levels(static_cast<size_t>(length));
     fribidi_get_bidi_types(chars.data(), length, types.data());
     FriBidiParType direction = FRIBIDI_PAR_ON;
-    if (fribidi_get_par_embedding_levels_ex(types.data(), nullptr, length, &direction, levels.data()) == 0) {
+    if (fribidi_get_par_embedding_levels_ex(types.data(), nullptr, length, &direction,
+                                            levels.data()) == 0) {
       std::fill(levels.begin(), levels.end(), 0);
     }
     struct Run {
@@ -267,15 +281,16 @@ class FreeTypeFont final : public Font {
         }
         size_t j = i;
         while (j < runs.size() && runs[j].level >= level) ++j;
-        std::reverse(runs.begin() + static_cast<ptrdiff_t>(i), runs.begin() + static_cast<ptrdiff_t>(j));
+        std::reverse(runs.begin() + static_cast<ptrdiff_t>(i),
+                     runs.begin() + static_cast<ptrdiff_t>(j));
         i = j;
       }
     }
     std::vector<PlacedGlyph> out;
     for (const Run& r : runs) {
       hb_buffer_t* buffer = hb_buffer_create();
-      hb_buffer_add_utf32(buffer, chars.data(), static_cast<int>(chars.size()), static_cast<unsigned>(r.start),
-                          static_cast<int>(r.end - r.start));
+      hb_buffer_add_utf32(buffer, chars.data(), static_cast<int>(chars.size()),
+                          static_cast<unsigned>(r.start), static_cast<int>(r.end - r.start));
       hb_buffer_set_direction(buffer, (r.level & 1) != 0 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
       hb_buffer_guess_segment_properties(buffer);
       hb_shape(Shaper(r.face), buffer, nullptr, 0);
@@ -283,7 +298,8 @@ class FreeTypeFont final : public Font {
       const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
       const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
       for (unsigned k = 0; k < count; ++k) {
-        out.push_back({r.face, info[k].codepoint, width + Round26Dot6(pos[k].x_offset), -Round26Dot6(pos[k].y_offset)});
+        out.push_back({r.face, info[k].codepoint, width + Round26Dot6(pos[k].x_offset),
+                       -Round26Dot6(pos[k].y_offset)});
         width += Round26Dot6(pos[k].x_advance);
       }
       hb_buffer_destroy(buffer);
@@ -313,7 +329,8 @@ struct FontService::State {
     for (const FaceFile& f : faces) {
       if (std::find(f.families.begin(), f.families.end(), family) == f.families.end()) continue;
       const bool slanted = f.slant != FC_SLANT_ROMAN;
-      const int64_t score = int64_t{std::abs(f.weight - weight)} * 4 + (slanted != italic ? 1000 : 0) +
+      const int64_t score = int64_t{std::abs(f.weight - weight)} * 4 +
+                            (slanted != italic ? 1000 : 0) +
                             int64_t{std::abs(f.width - FC_WIDTH_NORMAL)} * 10;
       if (!best || score < best_score) {
         best = &f;
@@ -342,7 +359,8 @@ FontService::FontService(std::vector<std::string> folders) : state_(std::make_un
     }
   }
   FcPattern* pattern = FcPatternCreate();
-  FcObjectSet* fields = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, nullptr);
+  FcObjectSet* fields =
+      FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, nullptr);
   FcFontSet* set = (pattern && fields) ? FcFontList(config, pattern, fields) : nullptr;
   for (int i = 0; set && i < set->nfont; ++i) {
     FcPattern* p = set->fonts[i];
@@ -361,8 +379,9 @@ FontService::FontService(std::vector<std::string> folders) : state_(std::make_un
     state_->faces.push_back(std::move(face));
   }
   // Listing order follows the file system; keep resolution independent of it.
-  std::sort(state_->faces.begin(), state_->faces.end(),
-            [](const FaceFile& a, const FaceFile& b) { return std::tie(a.file, a.index) < std::tie(b.file, b.index); });
+  std::sort(state_->faces.begin(), state_->faces.end(), [](const FaceFile& a, const FaceFile& b) {
+    return std::tie(a.file, a.index) < std::tie(b.file, b.index);
+  });
   if (set) FcFontSetDestroy(set);
   if (fields) FcObjectSetDestroy(fields);
   if (pattern) FcPatternDestroy(pattern);
@@ -371,7 +390,9 @@ FontService::FontService(std::vector<std::string> folders) : state_(std::make_un
 
 FontService::~FontService() = default;
 
-bool FontService::HasFaces() const { return !state_->faces.empty(); }
+bool FontService::HasFaces() const {
+  return !state_->faces.empty();
+}
 
 std::string FontService::ResolveFile(std::u16string_view face, bool bold, bool italic) const {
   const FaceFile* f = state_->Resolve(FamilyForName(Utf16ToAsciiName(face)), bold, italic);
@@ -383,7 +404,8 @@ std::shared_ptr<Font> FontService::Open(const LogFont& logical) {
   if (state_->faces.empty()) return nullptr;
   const bool bold = logical.weight >= 600;
   std::vector<const FaceFile*> files;
-  const FaceFile* primary = state_->Resolve(FamilyForName(Utf16ToAsciiName(logical.face)), bold, logical.italic);
+  const FaceFile* primary =
+      state_->Resolve(FamilyForName(Utf16ToAsciiName(logical.face)), bold, logical.italic);
   // Unknown names fall back to the sans face; characters missing from a face come from the
   // sans face and then from the CJK face.
   for (const FaceFile* f : {primary, state_->Resolve("dejavu sans", bold, logical.italic),

@@ -10,8 +10,7 @@ size_t DibStride(int bits_per_pixel, int32_t width) {
   return (static_cast<size_t>(width) * static_cast<size_t>(bits_per_pixel) + 31) / 32 * 4;
 }
 
-std::unique_ptr<Dib> Dib::Create(int bits_per_pixel, int32_t width, int32_t height,
-                                 bool top_down) {
+std::unique_ptr<Dib> Dib::Create(int bits_per_pixel, int32_t width, int32_t height, bool top_down) {
   if (bits_per_pixel != 16 && bits_per_pixel != 24 && bits_per_pixel != 32) return nullptr;
   if (width <= 0 || height <= 0) return nullptr;
   const size_t stride = DibStride(bits_per_pixel, width);

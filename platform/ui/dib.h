@@ -15,9 +15,15 @@ using ColorRef = uint32_t;
 inline constexpr ColorRef Rgb(uint8_t r, uint8_t g, uint8_t b) {
   return static_cast<ColorRef>(r) | static_cast<ColorRef>(g) << 8 | static_cast<ColorRef>(b) << 16;
 }
-inline constexpr uint8_t RedOf(ColorRef c) { return static_cast<uint8_t>(c); }
-inline constexpr uint8_t GreenOf(ColorRef c) { return static_cast<uint8_t>(c >> 8); }
-inline constexpr uint8_t BlueOf(ColorRef c) { return static_cast<uint8_t>(c >> 16); }
+inline constexpr uint8_t RedOf(ColorRef c) {
+  return static_cast<uint8_t>(c);
+}
+inline constexpr uint8_t GreenOf(ColorRef c) {
+  return static_cast<uint8_t>(c >> 8);
+}
+inline constexpr uint8_t BlueOf(ColorRef c) {
+  return static_cast<uint8_t>(c >> 16);
+}
 
 // The largest pixel array a bitmap may have; creation fails beyond it, so that a huge size
 // asked for by bad input is a refusal and never an overflowing allocation.

@@ -18,11 +18,20 @@ std::optional<std::u16string> FromUtf8(std::string_view s) {
     const auto b = static_cast<uint8_t>(s[i]);
     uint32_t cp;
     size_t length;
-    if (b < 0x80) { cp = b; length = 1; }
-    else if ((b & 0xE0) == 0xC0) { cp = b & 0x1Fu; length = 2; }
-    else if ((b & 0xF0) == 0xE0) { cp = b & 0x0Fu; length = 3; }
-    else if ((b & 0xF8) == 0xF0) { cp = b & 0x07u; length = 4; }
-    else return std::nullopt;
+    if (b < 0x80) {
+      cp = b;
+      length = 1;
+    } else if ((b & 0xE0) == 0xC0) {
+      cp = b & 0x1Fu;
+      length = 2;
+    } else if ((b & 0xF0) == 0xE0) {
+      cp = b & 0x0Fu;
+      length = 3;
+    } else if ((b & 0xF8) == 0xF0) {
+      cp = b & 0x07u;
+      length = 4;
+    } else
+      return std::nullopt;
     if (i + length > s.size()) return std::nullopt;
     for (size_t k = 1; k < length; ++k) {
       const auto t = static_cast<uint8_t>(s[i + k]);
@@ -72,7 +81,8 @@ std::optional<FileAttributeData> GetFileAttributes(std::u16string_view path) {
   struct stat info;
   if (::stat(utf8->c_str(), &info) != 0) return std::nullopt;
   const size_t slash = path.rfind(u'/');
-  const std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+  const std::u16string_view name =
+      slash == std::u16string_view::npos ? path : path.substr(slash + 1);
   return FromStat(info, !name.empty() && name[0] == u'.');
 }
 
@@ -88,11 +98,13 @@ std::optional<std::vector<FoundFile>> ListFolder(std::u16string_view path) {
     std::optional<std::u16string> wide = FromUtf8(name);
     if (!wide) continue;
     struct stat info;
-    const std::string full = *utf8 + (utf8->empty() || utf8->back() != '/' ? "/" : "") + std::string(name);
+    const std::string full =
+        *utf8 + (utf8->empty() || utf8->back() != '/' ? "/" : "") + std::string(name);
     if (::stat(full.c_str(), &info) != 0) continue;
     out.push_back({std::move(*wide), FromStat(info, name[0] == '.')});
   }
-  std::sort(out.begin(), out.end(), [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
+  std::sort(out.begin(), out.end(),
+            [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
   return out;
 }
 

@@ -28,7 +28,8 @@ Hwnd WindowSystem::SetFocus(Hwnd hwnd) {
   }
   const Hwnd previous = focus_;
   focus_ = hwnd;
-  if (previous && Find(previous)) SendMessage(previous, WM_KILLFOCUS, static_cast<uintptr_t>(hwnd.value), 0);
+  if (previous && Find(previous))
+    SendMessage(previous, WM_KILLFOCUS, static_cast<uintptr_t>(hwnd.value), 0);
   if (focus_ == hwnd && Find(hwnd)) {
     SendMessage(hwnd, WM_SETFOCUS, static_cast<uintptr_t>(previous.value), 0);
   }

@@ -137,8 +137,8 @@ class Gdi {
               int32_t source_x, int32_t source_y, uint32_t rop);
   // Nearest-pixel scaling; equal sizes copy exactly; a negative size mirrors.
   bool StretchBlt(Hdc dest, int32_t x, int32_t y, int32_t width, int32_t height, Hdc source,
-                  int32_t source_x, int32_t source_y, int32_t source_width,
-                  int32_t source_height, uint32_t rop);
+                  int32_t source_x, int32_t source_y, int32_t source_width, int32_t source_height,
+                  uint32_t rop);
   // Moves the pixels of `scroll` (the whole context when none) by (dx, dy), written only
   // inside `clip` (everywhere when none); `update` receives the uncovered part of the clip.
   bool ScrollDC(Hdc hdc, int32_t dx, int32_t dy, const Rect* scroll, const Rect* clip,

@@ -11,7 +11,9 @@
 namespace scryva::ui {
 namespace {
 
-size_t BytesPerPixel(const Dib& dib) { return static_cast<size_t>(dib.BitsPerPixel() / 8); }
+size_t BytesPerPixel(const Dib& dib) {
+  return static_cast<size_t>(dib.BitsPerPixel() / 8);
+}
 
 // The pixel's bytes in the bitmap's own format for a colour.
 void EncodePixel(const Dib& dib, ColorRef c, uint8_t out[4]) {
@@ -92,8 +94,7 @@ void CopyArea(Dib& dest, const Rect& area, const Dib& source, int32_t sx, int32_
 
 // A copy of part of a bitmap, so that a copy within one bitmap reads the old pixels.
 std::unique_ptr<Dib> Snapshot(const Dib& source, const Rect& area) {
-  std::unique_ptr<Dib> copy =
-      Dib::Create(source.BitsPerPixel(), area.Width(), area.Height(), true);
+  std::unique_ptr<Dib> copy = Dib::Create(source.BitsPerPixel(), area.Width(), area.Height(), true);
   if (copy) CopyArea(*copy, copy->Bounds(), source, area.left, area.top, SRCCOPY);
   return copy;
 }
@@ -122,7 +123,8 @@ bool Gdi::FillRect(Hdc hdc, const Rect& rect, Hgdi brush) {
 bool Gdi::PatBlt(Hdc hdc, const Rect& rect, uint32_t rop) {
   Context* dc = FindContext(hdc);
   if (!dc) return false;
-  if (rop == PATCOPY) return FillRect(hdc, rect, dc->brush ? dc->brush : GetSysColorBrush(COLOR_WINDOW));
+  if (rop == PATCOPY)
+    return FillRect(hdc, rect, dc->brush ? dc->brush : GetSysColorBrush(COLOR_WINDOW));
   if (rop != DSTINVERT) return false;
   Dib* dib = Target(*dc);
   if (!dib) return false;
@@ -149,7 +151,8 @@ bool Gdi::BitBlt(Hdc dest, int32_t x, int32_t y, int32_t width, int32_t height, 
   if (!to || !from) return false;
   if (width <= 0 || height <= 0) return true;
   // Everything in device coordinates; (ox, oy) takes a destination pixel to its source.
-  const Rect device = RectFromSize(int64_t{x} + d->origin.x, int64_t{y} + d->origin.y, width, height);
+  const Rect device =
+      RectFromSize(int64_t{x} + d->origin.x, int64_t{y} + d->origin.y, width, height);
   const int64_t ox = int64_t{source_x} + s->origin.x - device.left;
   const int64_t oy = int64_t{source_y} + s->origin.y - device.top;
   const Rect source_bounds = from->Bounds();
@@ -172,7 +175,8 @@ bool Gdi::BitBlt(Hdc dest, int32_t x, int32_t y, int32_t width, int32_t height, 
   for (const Rect& clip : region_of_d.Rects()) {
     const Rect r = Intersect(wanted, clip);
     if (r.IsEmpty()) continue;
-    CopyArea(*to, r, *read, static_cast<int32_t>(r.left + rx), static_cast<int32_t>(r.top + ry), rop);
+    CopyArea(*to, r, *read, static_cast<int32_t>(r.left + rx), static_cast<int32_t>(r.top + ry),
+             rop);
   }
   return true;
 }
@@ -189,13 +193,29 @@ bool Gdi::StretchBlt(Hdc dest, int32_t x, int32_t y, int32_t width, int32_t heig
   if (!to || !from) return false;
   if (width == 0 || height == 0 || source_width == 0 || source_height == 0) return true;
   // Normalise negative sizes into mirroring.
-  int64_t dx = x, dy = y, dw = width, dh = height, sx = source_x, sy = source_y,
-          sw = source_width, sh = source_height;
+  int64_t dx = x, dy = y, dw = width, dh = height, sx = source_x, sy = source_y, sw = source_width,
+          sh = source_height;
   bool mirror_x = false, mirror_y = false;
-  if (dw < 0) { dx += dw; dw = -dw; mirror_x = !mirror_x; }
-  if (dh < 0) { dy += dh; dh = -dh; mirror_y = !mirror_y; }
-  if (sw < 0) { sx += sw; sw = -sw; mirror_x = !mirror_x; }
-  if (sh < 0) { sy += sh; sh = -sh; mirror_y = !mirror_y; }
+  if (dw < 0) {
+    dx += dw;
+    dw = -dw;
+    mirror_x = !mirror_x;
+  }
+  if (dh < 0) {
+    dy += dh;
+    dh = -dh;
+    mirror_y = !mirror_y;
+  }
+  if (sw < 0) {
+    sx += sw;
+    sw = -sw;
+    mirror_x = !mirror_x;
+  }
+  if (sh < 0) {
+    sy += sh;
+    sh = -sh;
+    mirror_y = !mirror_y;
+  }
   const Rect device = RectFromSize(dx + d->origin.x, dy + d->origin.y, dw, dh);
   const int64_t source_left = sx + s->origin.x, source_top = sy + s->origin.y;
   std::unique_ptr<Dib> snapshot;
@@ -238,7 +258,8 @@ bool Gdi::StretchBlt(Hdc dest, int32_t x, int32_t y, int32_t width, int32_t heig
         if (same_format) {
           pixel = in + bpp * static_cast<size_t>(col);
         } else {
-          EncodePixel(*to, read->GetPixel(static_cast<int32_t>(col), static_cast<int32_t>(row)), encoded);
+          EncodePixel(*to, read->GetPixel(static_cast<int32_t>(col), static_cast<int32_t>(row)),
+                      encoded);
         }
         if (rop == SRCCOPY) {
           std::memcpy(out, pixel, bpp);
@@ -299,9 +320,10 @@ bool Gdi::SetDIBitsToDevice(Hdc hdc, int32_t x, int32_t y, int32_t width, int32_
   const int32_t rows = top_down ? -info.height : info.height;
   const size_t stride = DibStride(info.bit_count, info.width);
   const size_t bpp = static_cast<size_t>(info.bit_count / 8);
-  const Rect device = RectFromSize(int64_t{x} + dc->origin.x, int64_t{y} + dc->origin.y, width, height);
-  const Rect readable = RectFromSize(int64_t{device.left} - source_x, int64_t{device.top} - source_y,
-                                     info.width, rows);
+  const Rect device =
+      RectFromSize(int64_t{x} + dc->origin.x, int64_t{y} + dc->origin.y, width, height);
+  const Rect readable = RectFromSize(int64_t{device.left} - source_x,
+                                     int64_t{device.top} - source_y, info.width, rows);
   const Region region_of_dc = Clip(*dc);
   for (const Rect& clip : region_of_dc.Rects()) {
     const Rect r = Intersect(Intersect(Intersect(device, clip), readable), dib->Bounds());
@@ -346,8 +368,10 @@ bool Gdi::LineTo(Hdc hdc, int32_t x, int32_t y) {
   int64_t x1 = int64_t{x} + dc->origin.x, y1 = int64_t{y} + dc->origin.y;
   // Cut the line to the clip's bounds (widened by the pen) first, so that a line from far away
   // costs no more than its visible part.
-  const double box[4] = {static_cast<double>(bounds.left) - width - 1, static_cast<double>(bounds.top) - width - 1,
-                         static_cast<double>(bounds.right) + width + 1, static_cast<double>(bounds.bottom) + width + 1};
+  const double box[4] = {static_cast<double>(bounds.left) - width - 1,
+                         static_cast<double>(bounds.top) - width - 1,
+                         static_cast<double>(bounds.right) + width + 1,
+                         static_cast<double>(bounds.bottom) + width + 1};
   double t0 = 0, t1 = 1;
   const double ddx_f = static_cast<double>(x1 - x0), ddy_f = static_cast<double>(y1 - y0);
   const double p[4] = {-ddx_f, -ddy_f, ddx_f, ddy_f};
@@ -359,8 +383,10 @@ bool Gdi::LineTo(Hdc hdc, int32_t x, int32_t y) {
       if (q[i] < 0) visible = false;
     } else {
       const double t = q[i] / p[i];
-      if (p[i] < 0) t0 = std::max(t0, t);
-      else t1 = std::min(t1, t);
+      if (p[i] < 0)
+        t0 = std::max(t0, t);
+      else
+        t1 = std::min(t1, t);
     }
   }
   if (visible && t0 <= t1) {
@@ -386,8 +412,14 @@ bool Gdi::LineTo(Hdc hdc, int32_t x, int32_t y) {
       }
       if (at_end) break;
       const int64_t e2 = 2 * error;
-      if (e2 >= ady) { error += ady; x0 += stepx; }
-      if (e2 <= adx) { error += adx; y0 += stepy; }
+      if (e2 >= ady) {
+        error += ady;
+        x0 += stepx;
+      }
+      if (e2 <= adx) {
+        error += adx;
+        y0 += stepy;
+      }
     }
   }
   dc->position = {x, y};
@@ -398,7 +430,8 @@ ColorRef Gdi::GetPixel(Hdc hdc, int32_t x, int32_t y) const {
   const Context* dc = FindContext(hdc);
   if (!dc) return 0xFFFFFFFF;
   const Dib* dib = Target(*dc);
-  const Point p{Rect::Saturate(int64_t{x} + dc->origin.x), Rect::Saturate(int64_t{y} + dc->origin.y)};
+  const Point p{Rect::Saturate(int64_t{x} + dc->origin.x),
+                Rect::Saturate(int64_t{y} + dc->origin.y)};
   if (!dib || !Clip(*dc).Contains(p) || !dib->Bounds().Contains(p)) return 0xFFFFFFFF;
   return dib->GetPixel(p.x, p.y);
 }
@@ -407,7 +440,8 @@ bool Gdi::SetPixel(Hdc hdc, int32_t x, int32_t y, ColorRef color) {
   Context* dc = FindContext(hdc);
   if (!dc) return false;
   Dib* dib = Target(*dc);
-  const Point p{Rect::Saturate(int64_t{x} + dc->origin.x), Rect::Saturate(int64_t{y} + dc->origin.y)};
+  const Point p{Rect::Saturate(int64_t{x} + dc->origin.x),
+                Rect::Saturate(int64_t{y} + dc->origin.y)};
   if (!dib || !Clip(*dc).Contains(p) || !dib->Bounds().Contains(p)) return false;
   dib->SetPixel(p.x, p.y, color);
   return true;

@@ -49,21 +49,34 @@ void Remove(std::vector<std::unique_ptr<T>>& slots, std::vector<uint32_t>& gener
 
 ColorRef GetSysColor(int index) {
   switch (index) {
-    case COLOR_SCROLLBAR: return Rgb(0xC8, 0xC8, 0xC8);
-    case COLOR_BACKGROUND: return Rgb(0x3A, 0x6E, 0xA5);
-    case COLOR_WINDOW: return Rgb(255, 255, 255);
-    case COLOR_WINDOWFRAME: return Rgb(0, 0, 0);
-    case COLOR_WINDOWTEXT: return Rgb(0, 0, 0);
-    case COLOR_HIGHLIGHT: return Rgb(0x31, 0x6A, 0xC5);
-    case COLOR_HIGHLIGHTTEXT: return Rgb(255, 255, 255);
-    case COLOR_BTNFACE: return Rgb(0xD6, 0xD3, 0xCE);
-    case COLOR_GRAYTEXT: return Rgb(0x80, 0x80, 0x80);
-    default: return Rgb(0xC0, 0xC0, 0xC0);
+    case COLOR_SCROLLBAR:
+      return Rgb(0xC8, 0xC8, 0xC8);
+    case COLOR_BACKGROUND:
+      return Rgb(0x3A, 0x6E, 0xA5);
+    case COLOR_WINDOW:
+      return Rgb(255, 255, 255);
+    case COLOR_WINDOWFRAME:
+      return Rgb(0, 0, 0);
+    case COLOR_WINDOWTEXT:
+      return Rgb(0, 0, 0);
+    case COLOR_HIGHLIGHT:
+      return Rgb(0x31, 0x6A, 0xC5);
+    case COLOR_HIGHLIGHTTEXT:
+      return Rgb(255, 255, 255);
+    case COLOR_BTNFACE:
+      return Rgb(0xD6, 0xD3, 0xCE);
+    case COLOR_GRAYTEXT:
+      return Rgb(0x80, 0x80, 0x80);
+    default:
+      return Rgb(0xC0, 0xC0, 0xC0);
   }
 }
 
 Gdi::Gdi(Dib& screen, platform::FontService* fonts, int32_t dpi)
-    : screen_(&screen), thread_stack_(platform::CurrentThreadStackBounds()), fonts_(fonts), dpi_(dpi) {
+    : screen_(&screen),
+      thread_stack_(platform::CurrentThreadStackBounds()),
+      fonts_(fonts),
+      dpi_(dpi) {
   platform::LogFont system_font;
   system_font.height = -12 * dpi / 96;
   system_font.face = u"Tahoma";
@@ -223,9 +236,14 @@ Hgdi Gdi::SelectObject(Hdc hdc, Hgdi object) {
   if (!dc || !o) return {};
   Hgdi* slot = &dc->brush;
   switch (o->kind) {
-    case GdiKind::kBrush: break;
-    case GdiKind::kPen: slot = &dc->pen; break;
-    case GdiKind::kFont: slot = &dc->font; break;
+    case GdiKind::kBrush:
+      break;
+    case GdiKind::kPen:
+      slot = &dc->pen;
+      break;
+    case GdiKind::kFont:
+      slot = &dc->font;
+      break;
     case GdiKind::kBitmap:
       // A bitmap belongs to one memory context at a time.
       if (!dc->memory || (o->selected > 0 && dc->bitmap != object)) return {};
@@ -278,13 +296,19 @@ int Gdi::GetDeviceCaps(Hdc hdc, int index) const {
   const Context* dc = FindContext(hdc);
   if (!dc) return 0;
   switch (index) {
-    case HORZRES: return screen_->Width();
-    case VERTRES: return screen_->Height();
-    case BITSPIXEL: return screen_->BitsPerPixel();
-    case PLANES: return 1;
+    case HORZRES:
+      return screen_->Width();
+    case VERTRES:
+      return screen_->Height();
+    case BITSPIXEL:
+      return screen_->BitsPerPixel();
+    case PLANES:
+      return 1;
     case LOGPIXELSX:
-    case LOGPIXELSY: return dpi_;
-    default: return 0;
+    case LOGPIXELSY:
+      return dpi_;
+    default:
+      return 0;
   }
 }
 

@@ -25,8 +25,8 @@ struct Gdi::Object {
 
 struct Gdi::Context {
   bool memory = false;
-  Region screen_clip;         // screen contexts: where they may draw (screen coordinates)
-  Point origin;               // device position of logical (0, 0)
+  Region screen_clip;              // screen contexts: where they may draw (screen coordinates)
+  Point origin;                    // device position of logical (0, 0)
   std::optional<Region> narrowed;  // IntersectClipRect, device coordinates
   Hgdi bitmap, brush, pen, font;
   ColorRef text_color = 0;

@@ -20,8 +20,8 @@ void Gdi::BlendCoverage(Dib& dib, const Region& clip, int32_t x, int32_t y,
   for (const Rect& c : clip.Rects()) {
     const Rect r = Intersect(Intersect(box, c), dib.Bounds());
     for (int32_t py = r.top; py < r.bottom; ++py) {
-      const uint8_t* alpha = coverage.alpha.data() +
-                             static_cast<size_t>(py - box.top) * static_cast<size_t>(coverage.width);
+      const uint8_t* alpha = coverage.alpha.data() + static_cast<size_t>(py - box.top) *
+                                                         static_cast<size_t>(coverage.width);
       for (int32_t px = r.left; px < r.right; ++px) {
         const unsigned a = alpha[px - box.left];
         if (a == 0) continue;
@@ -33,8 +33,9 @@ void Gdi::BlendCoverage(Dib& dib, const Region& clip, int32_t x, int32_t y,
         const auto mix = [a](unsigned fg, unsigned bg) {
           return static_cast<uint8_t>((fg * a + bg * (255 - a) + 127) / 255);
         };
-        dib.SetPixel(px, py, Rgb(mix(RedOf(color), RedOf(under)), mix(GreenOf(color), GreenOf(under)),
-                                 mix(BlueOf(color), BlueOf(under))));
+        dib.SetPixel(px, py,
+                     Rgb(mix(RedOf(color), RedOf(under)), mix(GreenOf(color), GreenOf(under)),
+                         mix(BlueOf(color), BlueOf(under))));
       }
     }
   }
@@ -56,7 +57,8 @@ bool Gdi::ExtTextOut(Hdc hdc, int32_t x, int32_t y, uint32_t options, const Rect
       }
     }
   }
-  if (rect && (options & ETO_CLIPPED) != 0) clip.IntersectWith(rect->Offset(dc->origin.x, dc->origin.y));
+  if (rect && (options & ETO_CLIPPED) != 0)
+    clip.IntersectWith(rect->Offset(dc->origin.x, dc->origin.y));
   std::shared_ptr<platform::Font> font = FontOf(*dc);
   if (!font || text.empty()) return true;
   int32_t width = 0;
@@ -77,7 +79,8 @@ bool Gdi::ExtTextOut(Hdc hdc, int32_t x, int32_t y, uint32_t options, const Rect
     const platform::GlyphCoverage& coverage = font->Coverage(g);
     if (coverage.width <= 0 || coverage.height <= 0) continue;
     const int64_t gx = left + g.x, gy = baseline + g.y;
-    if (gx < INT32_MIN / 2 || gx > INT32_MAX / 2 || gy < INT32_MIN / 2 || gy > INT32_MAX / 2) continue;
+    if (gx < INT32_MIN / 2 || gx > INT32_MAX / 2 || gy < INT32_MIN / 2 || gy > INT32_MAX / 2)
+      continue;
     BlendCoverage(*dib, clip, static_cast<int32_t>(gx), static_cast<int32_t>(gy), coverage,
                   dc->text_color);
   }
@@ -129,7 +132,8 @@ int Gdi::DrawText(Hdc hdc, std::u16string_view text, Rect& rect, uint32_t format
     if ((format & DT_SINGLELINE) == 0) {
       while (measure(line) > limit) {
         size_t cut = line.rfind(u' ');
-        while (cut != std::u16string_view::npos && cut > 0 && measure(line.substr(0, cut)) > limit) {
+        while (cut != std::u16string_view::npos && cut > 0 &&
+               measure(line.substr(0, cut)) > limit) {
           cut = line.rfind(u' ', cut - 1);
         }
         if (cut == std::u16string_view::npos || cut == 0) break;
@@ -150,7 +154,8 @@ int Gdi::DrawText(Hdc hdc, std::u16string_view text, Rect& rect, uint32_t format
     return total;
   }
   int32_t y = rect.top;
-  if ((format & DT_SINGLELINE) != 0 && (format & DT_VCENTER) != 0) y = rect.top + (rect.Height() - line_height) / 2;
+  if ((format & DT_SINGLELINE) != 0 && (format & DT_VCENTER) != 0)
+    y = rect.top + (rect.Height() - line_height) / 2;
   if ((format & DT_SINGLELINE) != 0 && (format & DT_BOTTOM) != 0) y = rect.bottom - line_height;
   for (std::u16string_view line : lines) {
     const int32_t w = measure(line);

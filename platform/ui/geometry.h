@@ -26,8 +26,8 @@ struct Rect {
   bool IsEmpty() const { return left >= right || top >= bottom; }
   bool Contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
   Rect Offset(int32_t dx, int32_t dy) const {
-    return {Saturate(int64_t{left} + dx), Saturate(int64_t{top} + dy), Saturate(int64_t{right} + dx),
-            Saturate(int64_t{bottom} + dy)};
+    return {Saturate(int64_t{left} + dx), Saturate(int64_t{top} + dy),
+            Saturate(int64_t{right} + dx), Saturate(int64_t{bottom} + dy)};
   }
   static int32_t Saturate(int64_t v) {
     return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);

@@ -35,7 +35,9 @@ inline constexpr uint64_t MakeSlotHandle(uint32_t system, uint32_t generation, u
   return (static_cast<uint64_t>(system & 0xFFFF) << 48) |
          (static_cast<uint64_t>(generation & 0xFFFFFF) << 24) | (((index + 1) << 1) & 0xFFFFFF);
 }
-inline constexpr uint32_t SlotHandleSystem(uint64_t h) { return static_cast<uint32_t>(h >> 48); }
+inline constexpr uint32_t SlotHandleSystem(uint64_t h) {
+  return static_cast<uint32_t>(h >> 48);
+}
 inline constexpr uint32_t SlotHandleGeneration(uint64_t h) {
   return static_cast<uint32_t>((h >> 24) & 0xFFFFFF);
 }

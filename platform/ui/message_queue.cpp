@@ -7,15 +7,21 @@
 namespace scryva::ui {
 namespace {
 
-bool IsPenMessage(uint32_t id) { return id >= WM_MOUSEMOVE && id <= WM_LBUTTONDBLCLK; }
-bool IsKeyMessage(uint32_t id) { return id >= WM_KEYDOWN && id <= WM_CHAR; }
+bool IsPenMessage(uint32_t id) {
+  return id >= WM_MOUSEMOVE && id <= WM_LBUTTONDBLCLK;
+}
+bool IsKeyMessage(uint32_t id) {
+  return id >= WM_KEYDOWN && id <= WM_CHAR;
+}
 
 }  // namespace
 
 WindowSystem::LoopName::LoopName(WindowSystem& system, std::string name) : system_(system) {
   system_.loop_names_.push_back(std::move(name));
 }
-WindowSystem::LoopName::~LoopName() { system_.loop_names_.pop_back(); }
+WindowSystem::LoopName::~LoopName() {
+  system_.loop_names_.pop_back();
+}
 
 intptr_t WindowSystem::CallProc(Window& w, WindowProc proc, const Msg& msg) {
   const Hwnd hwnd = w.hwnd;
@@ -31,8 +37,8 @@ intptr_t WindowSystem::SendMessage(Hwnd hwnd, uint32_t id, uintptr_t wParam, int
   if (hwnd && SlotHandleSystem(hwnd.value) != system_number_) {
     // Only a copy of data crosses to another program.
     if (id != WM_COPYDATA || lParam == 0) return 0;
-    return backend_.Process().SendRemoteCopyData(
-        hwnd, Hwnd{wParam}, *reinterpret_cast<const CopyDataStruct*>(lParam));
+    return backend_.Process().SendRemoteCopyData(hwnd, Hwnd{wParam},
+                                                 *reinterpret_cast<const CopyDataStruct*>(lParam));
   }
   Window* w = Lookup(hwnd);
   if (!w) return 0;
@@ -67,8 +73,8 @@ bool WindowSystem::GetMessage(QueuedMessage& out, Hwnd filter) {
       return false;
     }
     if (PeekMessage(out, filter, true)) return out.msg.id != WM_QUIT;
-    const std::string_view loop =
-        loop_names_.empty() ? std::string_view("message loop") : std::string_view(loop_names_.back());
+    const std::string_view loop = loop_names_.empty() ? std::string_view("message loop")
+                                                      : std::string_view(loop_names_.back());
     if (!backend_.WaitForWork(*this, NextTimerDue(filter), loop)) {
       // Nothing can ever arrive: end the loop rather than wait for ever.
       stuck_loop_ = std::string(loop);
@@ -158,7 +164,8 @@ bool WindowSystem::TakeInput(QueuedMessage& out, Hwnd filter, bool remove) {
       if (event.msg.id == WM_LBUTTONDOWN) {
         // A second tap on the same window, soon and near, is a double tap for classes that
         // ask for it.
-        const int32_t near_x = GetSystemMetrics(SM_CXDOUBLECLK), near_y = GetSystemMetrics(SM_CYDOUBLECLK);
+        const int32_t near_x = GetSystemMetrics(SM_CXDOUBLECLK),
+                      near_y = GetSystemMetrics(SM_CYDOUBLECLK);
         const bool double_tap = have_last_down_ && last_down_window_ == target &&
                                 event.time_ms - last_down_time_ <= 500 &&
                                 std::abs(event.pt.x - last_down_point_.x) <= near_x &&
@@ -209,8 +216,8 @@ void WindowSystem::InjectKey(uint32_t virtual_key, bool down, bool repeat) {
   intptr_t lParam = 1;
   if (down && repeat) lParam |= intptr_t{1} << 30;
   if (!down) lParam |= (intptr_t{1} << 30) | (intptr_t{1} << 31);
-  input_.push_back({Hwnd{}, {down ? WM_KEYDOWN : WM_KEYUP, virtual_key & 0xFF, lParam},
-                    backend_.NowMs(), pen_});
+  input_.push_back(
+      {Hwnd{}, {down ? WM_KEYDOWN : WM_KEYUP, virtual_key & 0xFF, lParam}, backend_.NowMs(), pen_});
   queue_changes_ |= QS_KEY;
 }
 
@@ -237,7 +244,8 @@ void WindowSystem::InjectReturn() {
 }
 
 void WindowSystem::InjectSettingChange(uintptr_t wParam, intptr_t lParam) {
-  for (const Hwnd h : std::vector<Hwnd>(top_level_)) SendMessage(h, WM_SETTINGCHANGE, wParam, lParam);
+  for (const Hwnd h : std::vector<Hwnd>(top_level_))
+    SendMessage(h, WM_SETTINGCHANGE, wParam, lParam);
 }
 
 void WindowSystem::InjectHelp() {
@@ -249,9 +257,12 @@ uint32_t WindowSystem::GetQueueStatus(uint32_t flags) {
   backend_.PumpDueInput(*this);
   uint32_t now = 0;
   for (const QueuedMessage& m : input_) {
-    if (IsKeyMessage(m.msg.id)) now |= QS_KEY;
-    else if (m.msg.id == WM_MOUSEMOVE) now |= QS_MOUSEMOVE;
-    else now |= QS_MOUSEBUTTON;
+    if (IsKeyMessage(m.msg.id))
+      now |= QS_KEY;
+    else if (m.msg.id == WM_MOUSEMOVE)
+      now |= QS_MOUSEMOVE;
+    else
+      now |= QS_MOUSEBUTTON;
   }
   if (!posted_.empty()) now |= QS_POSTMESSAGE;
   const std::optional<uint64_t> due = NextTimerDue({});
@@ -331,7 +342,8 @@ intptr_t WindowSystem::DefWindowProc(Hwnd hwnd, const Msg& msg) {
       buffer[n] = 0;
       return static_cast<intptr_t>(n);
     }
-    case WM_GETTEXTLENGTH: return static_cast<intptr_t>(w->text.size());
+    case WM_GETTEXTLENGTH:
+      return static_cast<intptr_t>(w->text.size());
     case WM_PAINT: {
       PaintStruct ps;
       BeginPaint(hwnd, ps);
@@ -346,7 +358,9 @@ intptr_t WindowSystem::DefWindowProc(Hwnd hwnd, const Msg& msg) {
       gdi_->FillRect(Hdc{msg.wParam}, client, brush);
       return 1;
     }
-    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
     case WM_ACTIVATE:
       if (LowWord(msg.wParam) != WA_INACTIVE) {
         // Activation puts the focus on the window unless it is already inside it.
@@ -355,12 +369,16 @@ intptr_t WindowSystem::DefWindowProc(Hwnd hwnd, const Msg& msg) {
         if (at != hwnd) SetFocus(hwnd);
       }
       return 0;
-    case WM_SETFONT: w->font = Hgdi{msg.wParam}; return 0;
-    case WM_GETFONT: return static_cast<intptr_t>(w->font.value);
+    case WM_SETFONT:
+      w->font = Hgdi{msg.wParam};
+      return 0;
+    case WM_GETFONT:
+      return static_cast<intptr_t>(w->font.value);
     case WM_HELP:
       if (w->parent) return SendMessage(w->parent, WM_HELP, msg.wParam, msg.lParam);
       return 0;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 

@@ -176,7 +176,11 @@ inline Point PointFromParam(intptr_t lParam) {
 inline uintptr_t MakeWParam(uint32_t low, uint32_t high) {
   return (static_cast<uintptr_t>(high & 0xFFFF) << 16) | (low & 0xFFFF);
 }
-inline uint32_t LowWord(uintptr_t v) { return static_cast<uint32_t>(v & 0xFFFF); }
-inline uint32_t HighWord(uintptr_t v) { return static_cast<uint32_t>((v >> 16) & 0xFFFF); }
+inline uint32_t LowWord(uintptr_t v) {
+  return static_cast<uint32_t>(v & 0xFFFF);
+}
+inline uint32_t HighWord(uintptr_t v) {
+  return static_cast<uint32_t>((v >> 16) & 0xFFFF);
+}
 
 }  // namespace scryva::ui

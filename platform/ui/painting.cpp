@@ -86,15 +86,23 @@ void WindowSystem::PaintNonClient(Window& w) {
     const int64_t size = std::max<int64_t>(6, length * s.page / range);
     const int64_t start = (length - size) * (int64_t{s.pos} - s.min) /
                           std::max<int64_t>(1, range - static_cast<int64_t>(s.page));
-    const Rect knob = vertical ? RectFromSize(bar.left + 2, bar.top + start, bar.Width() - 4, size)
-                               : RectFromSize(bar.left + start, bar.top + 2, size, bar.Height() - 4);
+    const Rect knob = vertical
+                          ? RectFromSize(bar.left + 2, bar.top + start, bar.Width() - 4, size)
+                          : RectFromSize(bar.left + start, bar.top + 2, size, bar.Height() - 4);
     gdi_->FillRect(hdc, knob, thumb);
   };
-  if (vbar) draw_bar({client.right, client.top, client.right + GetSystemMetrics(SM_CXVSCROLL), client.bottom}, w.scroll[SB_VERT], true);
-  if (hbar) draw_bar({client.left, client.bottom, client.right, client.bottom + GetSystemMetrics(SM_CYHSCROLL)}, w.scroll[SB_HORZ], false);
+  if (vbar)
+    draw_bar(
+        {client.right, client.top, client.right + GetSystemMetrics(SM_CXVSCROLL), client.bottom},
+        w.scroll[SB_VERT], true);
+  if (hbar)
+    draw_bar(
+        {client.left, client.bottom, client.right, client.bottom + GetSystemMetrics(SM_CYHSCROLL)},
+        w.scroll[SB_HORZ], false);
   if (vbar && hbar) {
-    gdi_->FillRect(hdc, {client.right, client.bottom, client.right + GetSystemMetrics(SM_CXVSCROLL),
-                         client.bottom + GetSystemMetrics(SM_CYHSCROLL)},
+    gdi_->FillRect(hdc,
+                   {client.right, client.bottom, client.right + GetSystemMetrics(SM_CXVSCROLL),
+                    client.bottom + GetSystemMetrics(SM_CYHSCROLL)},
                    gdi_->GetSysColorBrush(COLOR_BTNFACE));
   }
   gdi_->DeleteDC(hdc);
@@ -190,7 +198,8 @@ Hdc WindowSystem::BeginPaint(Hwnd hwnd, PaintStruct& ps) {
   w->erase = false;
   w->painted = true;
   ps.hdc = gdi_->CreateScreenDC(region, {client.left, client.top});
-  if (erase && ps.hdc) ps.erase = SendMessage(hwnd, WM_ERASEBKGND, static_cast<uintptr_t>(ps.hdc.value)) == 0;
+  if (erase && ps.hdc)
+    ps.erase = SendMessage(hwnd, WM_ERASEBKGND, static_cast<uintptr_t>(ps.hdc.value)) == 0;
   return ps.hdc;
 }
 

@@ -34,12 +34,14 @@ struct Registry::OpenHandle {
 
 namespace {
 
-char16_t Fold(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+char16_t Fold(char16_t c) {
+  return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+}
 
 bool SameName(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
-           return Fold(x) == Fold(y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](char16_t x, char16_t y) { return Fold(x) == Fold(y); });
 }
 
 // Text form: UTF-8, with \\, \", \n, \r, \t and \uXXXX (control characters and surrogates
@@ -48,8 +50,10 @@ void AppendEscaped(std::string& out, std::u16string_view s) {
   static const char kHex[] = "0123456789ABCDEF";
   for (size_t i = 0; i < s.size(); ++i) {
     const char16_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      const uint32_t cp = 0x10000 + ((static_cast<uint32_t>(c) - 0xD800) << 10) + (s[i + 1] - 0xDC00u);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+        s[i + 1] <= 0xDFFF) {
+      const uint32_t cp =
+          0x10000 + ((static_cast<uint32_t>(c) - 0xD800) << 10) + (s[i + 1] - 0xDC00u);
       out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
       out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
       out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
@@ -101,10 +105,14 @@ std::optional<std::u16string> ReadQuoted(std::string_view line, size_t& at) {
     if (b == '\\') {
       if (i + 1 >= line.size()) return std::nullopt;
       const char e = line[i + 1];
-      if (e == '\\' || e == '"') out.push_back(static_cast<char16_t>(e));
-      else if (e == 'n') out.push_back(u'\n');
-      else if (e == 'r') out.push_back(u'\r');
-      else if (e == 't') out.push_back(u'\t');
+      if (e == '\\' || e == '"')
+        out.push_back(static_cast<char16_t>(e));
+      else if (e == 'n')
+        out.push_back(u'\n');
+      else if (e == 'r')
+        out.push_back(u'\r');
+      else if (e == 't')
+        out.push_back(u'\t');
       else if (e == 'u') {
         if (i + 6 > line.size()) return std::nullopt;
         uint32_t v = 0;
@@ -125,11 +133,20 @@ std::optional<std::u16string> ReadQuoted(std::string_view line, size_t& at) {
     // UTF-8 sequence; anything malformed rejects the line.
     uint32_t cp;
     size_t length;
-    if (b < 0x80) { cp = b; length = 1; }
-    else if ((b & 0xE0) == 0xC0) { cp = b & 0x1Fu; length = 2; }
-    else if ((b & 0xF0) == 0xE0) { cp = b & 0x0Fu; length = 3; }
-    else if ((b & 0xF8) == 0xF0) { cp = b & 0x07u; length = 4; }
-    else return std::nullopt;
+    if (b < 0x80) {
+      cp = b;
+      length = 1;
+    } else if ((b & 0xE0) == 0xC0) {
+      cp = b & 0x1Fu;
+      length = 2;
+    } else if ((b & 0xF0) == 0xE0) {
+      cp = b & 0x0Fu;
+      length = 3;
+    } else if ((b & 0xF8) == 0xF0) {
+      cp = b & 0x07u;
+      length = 4;
+    } else
+      return std::nullopt;
     if (i + length > line.size()) return std::nullopt;
     for (size_t k = 1; k < length; ++k) {
       const auto t = static_cast<uint8_t>(line[i + k]);
@@ -172,7 +189,9 @@ std::u16string_view RootName(int root) {
 }  // namespace
 
 Registry::Registry(SettingsSink* sink)
-    : current_user_(std::make_unique<Key>()), local_machine_(std::make_unique<Key>()), sink_(sink) {}
+    : current_user_(std::make_unique<Key>()),
+      local_machine_(std::make_unique<Key>()),
+      sink_(sink) {}
 
 Registry::~Registry() = default;
 
@@ -183,7 +202,8 @@ Registry::Key* Registry::Resolve(Hkey h, uint32_t* access) const {
   }
   const uint32_t index = SlotHandleIndex(h.value);
   if (index >= handles_.size() || !handles_[index].key) return nullptr;
-  if (generations_[index] != SlotHandleGeneration(h.value) || SlotHandleSystem(h.value) != 0) return nullptr;
+  if (generations_[index] != SlotHandleGeneration(h.value) || SlotHandleSystem(h.value) != 0)
+    return nullptr;
   if (access) *access = handles_[index].access;
   return handles_[index].key;
 }
@@ -330,7 +350,8 @@ std::string Registry::Serialize() const {
     std::u16string path;
   };
   for (int root = 0; root < 2; ++root) {
-    std::vector<Frame> stack{{root == 0 ? current_user_.get() : local_machine_.get(), std::u16string(RootName(root))}};
+    std::vector<Frame> stack{
+        {root == 0 ? current_user_.get() : local_machine_.get(), std::u16string(RootName(root))}};
     while (!stack.empty()) {
       const Frame frame = std::move(stack.back());
       stack.pop_back();
@@ -399,14 +420,16 @@ size_t Registry::Load(std::string_view text) {
       }
       const size_t slash = path->find(u'\\');
       const std::u16string_view root = std::u16string_view(*path).substr(0, slash);
-      Key* base = SameName(root, RootName(0)) ? current_user_.get()
-                  : SameName(root, RootName(1)) ? local_machine_.get() : nullptr;
+      Key* base = SameName(root, RootName(0))   ? current_user_.get()
+                  : SameName(root, RootName(1)) ? local_machine_.get()
+                                                : nullptr;
       if (!base) {
         ++skipped;
         continue;
       }
-      current = slash == std::u16string::npos ? base
-                                              : Walk(base, std::u16string_view(*path).substr(slash + 1), true, nullptr);
+      current = slash == std::u16string::npos
+                    ? base
+                    : Walk(base, std::u16string_view(*path).substr(slash + 1), true, nullptr);
       continue;
     }
     size_t at = 0;
@@ -443,8 +466,10 @@ size_t Registry::Load(std::string_view text) {
       uint32_t type = 0;
       bool digits = close != std::string_view::npos && close > 4 && close <= 14;
       for (size_t i = 4; digits && i < close; ++i) {
-        if (rest[i] < '0' || rest[i] > '9') digits = false;
-        else type = type * 10 + static_cast<uint32_t>(rest[i] - '0');
+        if (rest[i] < '0' || rest[i] > '9')
+          digits = false;
+        else
+          type = type * 10 + static_cast<uint32_t>(rest[i] - '0');
       }
       if (digits) {
         std::optional<std::vector<uint8_t>> bytes = ReadHexBytes(rest.substr(close + 2));
@@ -461,15 +486,21 @@ size_t Registry::Load(std::string_view text) {
     }
     auto existing = std::find_if(current->values.begin(), current->values.end(),
                                  [&](const Value& v) { return SameName(v.name, value.name); });
-    if (existing != current->values.end()) *existing = std::move(value);
-    else current->values.push_back(std::move(value));
+    if (existing != current->values.end())
+      *existing = std::move(value);
+    else
+      current->values.push_back(std::move(value));
   }
   return skipped;
 }
 
-std::optional<std::string> SettingsFile::Read() const { return ReadWholeFile(path_); }
+std::optional<std::string> SettingsFile::Read() const {
+  return ReadWholeFile(path_);
+}
 
-bool SettingsFile::SaveSettings(std::string_view text) { return WriteFileAtomically(path_, text); }
+bool SettingsFile::SaveSettings(std::string_view text) {
+  return WriteFileAtomically(path_, text);
+}
 
 std::string SettingsFilePath() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -487,7 +518,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view text) {
   const size_t slash = path.rfind('/');
   if (slash != std::string::npos && slash > 0) {
     // Make the folders on the way; existing ones are fine.
-    for (size_t at = path.find('/', 1); at != std::string::npos && at <= slash; at = path.find('/', at + 1)) {
+    for (size_t at = path.find('/', 1); at != std::string::npos && at <= slash;
+         at = path.find('/', at + 1)) {
       ::mkdir(path.substr(0, at).c_str(), 0700);
     }
   }

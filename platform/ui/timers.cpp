@@ -67,8 +67,8 @@ void WindowSystem::ReleaseTimerIfDone(Timer& t) {
 }
 
 size_t WindowSystem::AllocatedTimerCount() const {
-  return static_cast<size_t>(std::count_if(timers_.begin(), timers_.end(),
-                                           [](const auto& t) { return t != nullptr; }));
+  return static_cast<size_t>(
+      std::count_if(timers_.begin(), timers_.end(), [](const auto& t) { return t != nullptr; }));
 }
 
 std::optional<uint64_t> WindowSystem::NextTimerDue(Hwnd filter) const {
@@ -90,7 +90,8 @@ bool WindowSystem::TakeTimer(QueuedMessage& out, Hwnd filter, bool remove) {
     if (!due || t->due_ms < due->due_ms) due = t.get();
   }
   if (!due) return false;
-  out = {due->hwnd, {WM_TIMER, due->id, due->proc ? static_cast<intptr_t>(due->token) : 0}, now, pen_};
+  out = {
+      due->hwnd, {WM_TIMER, due->id, due->proc ? static_cast<intptr_t>(due->token) : 0}, now, pen_};
   if (remove) due->due_ms = now + due->period_ms;
   return true;
 }

@@ -30,8 +30,7 @@ class WindowSystem;
 // A window procedure. Objects of the shell find themselves through the window's user data.
 using WindowProc = intptr_t (*)(WindowSystem& system, Hwnd window, const Msg& msg);
 // A timer procedure: called instead of the window procedure for timers that name one.
-using TimerProc = void (*)(WindowSystem& system, Hwnd window, uintptr_t timer_id,
-                           uint64_t time_ms);
+using TimerProc = void (*)(WindowSystem& system, Hwnd window, uintptr_t timer_id, uint64_t time_ms);
 
 struct WindowClass {
   std::u16string name;
@@ -260,7 +259,7 @@ class WindowSystem {
   Rect ScreenWindowRect(const Window& w) const;
   Rect ScreenClientRect(const Window& w) const;
   Rect ClientInWindow(const Window& w) const;  // the client rectangle in window coordinates
-  bool IsShown(const Window& w) const;          // visible with all its ancestors
+  bool IsShown(const Window& w) const;         // visible with all its ancestors
   Region VisibleRegion(const Window& w, bool client_only) const;
   void ExposeScreenArea(const Rect& screen_area);
   void PaintDesktop(const Region& area);

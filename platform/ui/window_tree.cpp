@@ -8,7 +8,9 @@
 namespace scryva::ui {
 namespace {
 
-char16_t FoldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+char16_t FoldAscii(char16_t c) {
+  return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+}
 
 // Class names compare without regard to ASCII case, as the platform's do.
 bool SameClassName(std::u16string_view a, std::u16string_view b) {
@@ -51,15 +53,21 @@ void WindowSystem::AssertOnThreadStack() const {
 
 int WindowSystem::GetSystemMetrics(int index) const {
   switch (index) {
-    case SM_CXSCREEN: return screen_->Width();
-    case SM_CYSCREEN: return screen_->Height();
+    case SM_CXSCREEN:
+      return screen_->Width();
+    case SM_CYSCREEN:
+      return screen_->Height();
     case SM_CXVSCROLL:
-    case SM_CYHSCROLL: return 13 * backend_.Screen().dpi / 96;
+    case SM_CYHSCROLL:
+      return 13 * backend_.Screen().dpi / 96;
     case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
+    case SM_CYBORDER:
+      return 1;
     case SM_CXDOUBLECLK:
-    case SM_CYDOUBLECLK: return 8 * backend_.Screen().dpi / 96;
-    default: return 0;
+    case SM_CYDOUBLECLK:
+      return 8 * backend_.Screen().dpi / 96;
+    default:
+      return 0;
   }
 }
 
@@ -110,7 +118,9 @@ WindowSystem::Window* WindowSystem::Lookup(Hwnd hwnd) {
   return w;
 }
 
-bool WindowSystem::IsWindow(Hwnd hwnd) const { return Find(hwnd) != nullptr; }
+bool WindowSystem::IsWindow(Hwnd hwnd) const {
+  return Find(hwnd) != nullptr;
+}
 
 size_t WindowSystem::LiveWindowCount() const {
   size_t n = 0;
@@ -302,7 +312,8 @@ Hwnd WindowSystem::FindWindow(const std::u16string* class_name, const std::u16st
 uint64_t WindowSystem::CreateNamedMutex(std::u16string_view name) {
   bool existed = false;
   const uint64_t token = backend_.Process().CreateNamedMutex(name, existed);
-  last_error_ = token == 0 ? ERROR_INVALID_PARAMETER : (existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  last_error_ =
+      token == 0 ? ERROR_INVALID_PARAMETER : (existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return token;
 }
 
@@ -545,7 +556,10 @@ bool WindowSystem::EnableWindow(Hwnd hwnd, bool enable) {
   Window* w = Lookup(hwnd);
   if (!w) return false;
   const bool was_disabled = (w->style & WS_DISABLED) != 0;
-  if (enable) w->style &= ~WS_DISABLED; else w->style |= WS_DISABLED;
+  if (enable)
+    w->style &= ~WS_DISABLED;
+  else
+    w->style |= WS_DISABLED;
   if (was_disabled == enable) SendMessage(hwnd, WM_ENABLE, enable ? 1 : 0);
   return was_disabled;
 }
@@ -574,7 +588,8 @@ void WindowSystem::CollectTree(const std::vector<Hwnd>& list, int depth,
   for (const Hwnd h : list) {
     const Window* w = Find(h);
     if (!w) continue;
-    out.push_back({h, classes_[w->class_index].name, w->text, ScreenWindowRect(*w), IsShown(*w), depth});
+    out.push_back(
+        {h, classes_[w->class_index].name, w->text, ScreenWindowRect(*w), IsShown(*w), depth});
     CollectTree(w->children, depth + 1, out);
   }
 }

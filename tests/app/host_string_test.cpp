@@ -35,9 +35,10 @@ struct SubstringCase {
 
 TEST(HostStringTest, SubstringCutsStartAndCount) {
   const HostString abcdef = Make(u"abcdef");
-  for (const SubstringCase& c : {SubstringCase{-5, 3, u"abc"}, SubstringCase{6, 3, u""}, SubstringCase{2, -1, u"cdef"},
-                                 SubstringCase{4, 10, u"ef"}, SubstringCase{0, 0, u""}, SubstringCase{100, -1, u""},
-                                 SubstringCase{1, 2, u"bc"}}) {
+  for (const SubstringCase& c :
+       {SubstringCase{-5, 3, u"abc"}, SubstringCase{6, 3, u""}, SubstringCase{2, -1, u"cdef"},
+        SubstringCase{4, 10, u"ef"}, SubstringCase{0, 0, u""}, SubstringCase{100, -1, u""},
+        SubstringCase{1, 2, u"bc"}}) {
     HostString out = Make(u"old");
     abcdef.Substring(c.start, c.count, out);
     EXPECT_EQ(Text(out), c.expected) << c.start << " " << c.count;
@@ -56,8 +57,9 @@ struct FindCase {
 
 TEST(HostStringTest, FindFromANegativeIndexStartsAtZero) {
   const HostString s = Make(u"a.b.pdf");
-  for (const FindCase& c : {FindCase{u'.', -3, 1}, FindCase{u'a', -1, 0}, FindCase{u'.', 2, 3}, FindCase{u'.', 7, -1},
-                            FindCase{u'.', 100, -1}, FindCase{u'x', 0, -1}}) {
+  for (const FindCase& c :
+       {FindCase{u'.', -3, 1}, FindCase{u'a', -1, 0}, FindCase{u'.', 2, 3}, FindCase{u'.', 7, -1},
+        FindCase{u'.', 100, -1}, FindCase{u'x', 0, -1}}) {
     EXPECT_EQ(s.Find(c.unit, c.from), c.expected) << c.from;
   }
   EXPECT_EQ(s.FindLast(u'.'), 3);

@@ -111,7 +111,8 @@ TEST_F(RecentFilesTest, ALongPathIsReadWholeNotCutToAnotherFile) {
 TEST_F(RecentFilesTest, EntriesOfAnotherTypeReadEmpty) {
   Fill(1);
   ui::Hkey key;
-  ASSERT_EQ(registry_.OpenKey(ui::HKEY_CURRENT_USER, kRecentFilesKeyPath, ui::KEY_ALL_ACCESS, key), ui::ERROR_SUCCESS);
+  ASSERT_EQ(registry_.OpenKey(ui::HKEY_CURRENT_USER, kRecentFilesKeyPath, ui::KEY_ALL_ACCESS, key),
+            ui::ERROR_SUCCESS);
   const uint32_t number = 7;
   registry_.SetValue(key, u"0", ui::REG_DWORD, reinterpret_cast<const uint8_t*>(&number), 4);
   registry_.CloseKey(key);

@@ -10,15 +10,19 @@ namespace scryva::app {
 namespace {
 
 TEST(LanguageIndexTest, ExactIdentifiersWinThenTheLastPartialMatch) {
-  const std::pair<int, int> cases[] = {{0x409, 0},  {0x816, 13}, {0x416, 21}, {0xC16, 21}, {0x4409, 0},
-                                       {0x436, 0},  {0x40C, 5},  {0xC07, 6},  {0x411, 1},  {0x3C01, 24},
-                                       {0x412, 25}, {0x804, 2},  {0xC04, 3},  {0x404, 4},  {0x80A, 7}};
-  for (const auto& [language, index] : cases) EXPECT_EQ(GetLanguageIndex(language), index) << std::hex << language;
+  const std::pair<int, int> cases[] = {{0x409, 0},  {0x816, 13},  {0x416, 21}, {0xC16, 21},
+                                       {0x4409, 0}, {0x436, 0},   {0x40C, 5},  {0xC07, 6},
+                                       {0x411, 1},  {0x3C01, 24}, {0x412, 25}, {0x804, 2},
+                                       {0xC04, 3},  {0x404, 4},   {0x80A, 7}};
+  for (const auto& [language, index] : cases)
+    EXPECT_EQ(GetLanguageIndex(language), index) << std::hex << language;
 }
 
-void SetOverride(ui::Registry& registry, const void* bytes, uint32_t size, uint32_t type = ui::REG_DWORD) {
+void SetOverride(ui::Registry& registry, const void* bytes, uint32_t size,
+                 uint32_t type = ui::REG_DWORD) {
   ui::Hkey key;
-  ASSERT_EQ(registry.CreateKey(ui::HKEY_CURRENT_USER, kAppKeyPath, ui::KEY_ALL_ACCESS, key), ui::ERROR_SUCCESS);
+  ASSERT_EQ(registry.CreateKey(ui::HKEY_CURRENT_USER, kAppKeyPath, ui::KEY_ALL_ACCESS, key),
+            ui::ERROR_SUCCESS);
   registry.SetValue(key, kLanguageOverrideValue, type, static_cast<const uint8_t*>(bytes), size);
   registry.CloseKey(key);
 }

@@ -38,13 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Hdc dcs[3];
   for (Hdc& dc : dcs) {
     const int bits = kBits[(in.Int(8) & 0xFF) % 3];
-    BitmapInfo info{1 + (in.Int(8) & 0x3F), in.Int(8) % 40, bits, bits == 16 ? BI_BITFIELDS : BI_RGB,
+    BitmapInfo info{1 + (in.Int(8) & 0x3F),
+                    in.Int(8) % 40,
+                    bits,
+                    bits == 16 ? BI_BITFIELDS : BI_RGB,
                     {0xF800, 0x07E0, 0x001F}};
     if (bits != 16) std::memset(info.masks, 0, sizeof info.masks);
     dc = gdi.CreateCompatibleDC({});
     gdi.SelectObject(dc, gdi.CreateDIBSection(info, nullptr));
   }
-  const Hdc screen_dc = gdi.CreateScreenDC(Region(Rect{in.Int(8), in.Int(8), in.Int(8), in.Int(8)}), {in.Int(8), in.Int(8)});
+  const Hdc screen_dc = gdi.CreateScreenDC(Region(Rect{in.Int(8), in.Int(8), in.Int(8), in.Int(8)}),
+                                           {in.Int(8), in.Int(8)});
   const Hgdi brush = gdi.CreateSolidBrush(static_cast<ColorRef>(in.Int(32)));
   const Hgdi pen = gdi.CreatePen(in.Int(8) & 7, static_cast<ColorRef>(in.Int(32)));
   while (in.size > 0) {
@@ -54,11 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int bits = (op & 0x80) ? 32 : 12;
     const Rect r{in.Int(bits), in.Int(bits), in.Int(bits), in.Int(bits)};
     switch (op % 8) {
-      case 0: gdi.FillRect(a, r, brush); break;
-      case 1: gdi.BitBlt(a, r.left, r.top, r.right, r.bottom, b, in.Int(bits), in.Int(bits), SRCCOPY); break;
+      case 0:
+        gdi.FillRect(a, r, brush);
+        break;
+      case 1:
+        gdi.BitBlt(a, r.left, r.top, r.right, r.bottom, b, in.Int(bits), in.Int(bits), SRCCOPY);
+        break;
       case 2:
-        gdi.StretchBlt(a, r.left, r.top, r.right, r.bottom, b, in.Int(bits), in.Int(bits), in.Int(bits), in.Int(bits),
-                       (op & 0x40) ? SRCINVERT : SRCCOPY);
+        gdi.StretchBlt(a, r.left, r.top, r.right, r.bottom, b, in.Int(bits), in.Int(bits),
+                       in.Int(bits), in.Int(bits), (op & 0x40) ? SRCINVERT : SRCCOPY);
         break;
       case 3: {
         Rect update;
@@ -70,9 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         gdi.MoveTo(a, r.left, r.top);
         gdi.LineTo(a, r.right, r.bottom);
         break;
-      case 5: gdi.IntersectClipRect(a, r); break;
-      case 6: gdi.PatBlt(a, r, DSTINVERT); break;
-      default: gdi.SetPixel(a, r.left, r.top, static_cast<ColorRef>(r.right)); break;
+      case 5:
+        gdi.IntersectClipRect(a, r);
+        break;
+      case 6:
+        gdi.PatBlt(a, r, DSTINVERT);
+        break;
+      default:
+        gdi.SetPixel(a, r.left, r.top, static_cast<ColorRef>(r.right));
+        break;
     }
   }
   return 0;

@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // What was written reads back whole and writes out unchanged.
   if (again.Load(once) != 0 || again.Serialize() != once) std::abort();
   Hkey key;
-  if (registry.CreateKey(HKEY_CURRENT_USER, u"Software\\Orvex\\OrvexScryvaNove.25\\RecentFiles", KEY_ALL_ACCESS, key) ==
-      ERROR_SUCCESS) {
+  if (registry.CreateKey(HKEY_CURRENT_USER, u"Software\\Orvex\\OrvexScryvaNove.25\\RecentFiles",
+                         KEY_ALL_ACCESS, key) == ERROR_SUCCESS) {
     uint8_t buffer[8];
     uint32_t type = 0, length = sizeof buffer;
     registry.QueryValue(key, u"0", &type, buffer, &length);

@@ -33,26 +33,44 @@ void Act(WindowSystem& ws, Plan& plan, Hwnd self) {
   }
   const uint8_t op = plan.Next();
   switch (op % 10) {
-    case 0: ws.DestroyWindow(self); break;
-    case 1: ws.DestroyWindow(Pick(plan)); break;
-    case 2: ws.KillTimer(self, plan.Next() % 3); break;
-    case 3: ws.SetTimer(Pick(plan), plan.Next() % 3, 10 + plan.Next()); break;
-    case 4: ws.PostMessage(Pick(plan), WM_USER + plan.Next() % 3); break;
+    case 0:
+      ws.DestroyWindow(self);
+      break;
+    case 1:
+      ws.DestroyWindow(Pick(plan));
+      break;
+    case 2:
+      ws.KillTimer(self, plan.Next() % 3);
+      break;
+    case 3:
+      ws.SetTimer(Pick(plan), plan.Next() % 3, 10 + plan.Next());
+      break;
+    case 4:
+      ws.PostMessage(Pick(plan), WM_USER + plan.Next() % 3);
+      break;
     case 5:
-      if (plan.budget % 3 == 0) ws.SendMessage(Pick(plan), WM_USER); break;
+      if (plan.budget % 3 == 0) ws.SendMessage(Pick(plan), WM_USER);
+      break;
     case 6: {
       const Hwnd parent = Pick(plan);
-      const Hwnd made = ws.CreateWindow(u"F", nullptr, WS_VISIBLE | ((op & 0x10) && parent ? WS_CHILD : 0),
-                                        {plan.Next(), plan.Next(), plan.Next() + 10, plan.Next() + 10}, parent);
+      const Hwnd made =
+          ws.CreateWindow(u"F", nullptr, WS_VISIBLE | ((op & 0x10) && parent ? WS_CHILD : 0),
+                          {plan.Next(), plan.Next(), plan.Next() + 10, plan.Next() + 10}, parent);
       if (made) {
         ws.SetUserData(made, &plan);
         plan.windows.push_back(made);
       }
       break;
     }
-    case 7: ws.InvalidateRect(Pick(plan), nullptr, true); break;
-    case 8: ws.SetCapture(Pick(plan)); break;
-    default: ws.SetFocus(Pick(plan)); break;
+    case 7:
+      ws.InvalidateRect(Pick(plan), nullptr, true);
+      break;
+    case 8:
+      ws.SetCapture(Pick(plan));
+      break;
+    default:
+      ws.SetFocus(Pick(plan));
+      break;
   }
 }
 
@@ -83,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     c.background = ws.Graphics().GetSysColorBrush(COLOR_WINDOW);
     ws.RegisterClass(c);
     for (int i = 0; i < 3; ++i) {
-      const Hwnd h = ws.CreateWindow(u"F", nullptr, WS_VISIBLE, {i * 30, i * 40, i * 30 + 100, i * 40 + 120}, {});
+      const Hwnd h = ws.CreateWindow(u"F", nullptr, WS_VISIBLE,
+                                     {i * 30, i * 40, i * 30 + 100, i * 40 + 120}, {});
       if (!h) continue;
       ws.SetUserData(h, &plan);
       plan.windows.push_back(h);

@@ -40,14 +40,16 @@ std::optional<uint32_t> KeyByName(std::string_view word) {
   static constexpr struct {
     std::string_view name;
     uint32_t key;
-  } kKeys[] = {{"up", VK_UP},       {"down", VK_DOWN},     {"left", VK_LEFT},   {"right", VK_RIGHT},
-               {"prior", VK_PRIOR}, {"next", VK_NEXT},     {"home", VK_HOME},   {"end", VK_END},
-               {"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"back", VK_TBACK}, {"f1", VK_F1},
-               {"f2", VK_F2},       {"star", VK_F8},       {"pound", VK_F9},    {"space", VK_SPACE}};
+  } kKeys[] = {
+      {"up", VK_UP},         {"down", VK_DOWN},     {"left", VK_LEFT},  {"right", VK_RIGHT},
+      {"prior", VK_PRIOR},   {"next", VK_NEXT},     {"home", VK_HOME},  {"end", VK_END},
+      {"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"back", VK_TBACK}, {"f1", VK_F1},
+      {"f2", VK_F2},         {"star", VK_F8},       {"pound", VK_F9},   {"space", VK_SPACE}};
   for (const auto& k : kKeys) {
     if (k.name == word) return k.key;
   }
-  if (word.size() == 1 && ((word[0] >= '0' && word[0] <= '9') || (word[0] >= 'A' && word[0] <= 'Z'))) {
+  if (word.size() == 1 &&
+      ((word[0] >= '0' && word[0] <= '9') || (word[0] >= 'A' && word[0] <= 'Z'))) {
     return static_cast<uint32_t>(word[0]);
   }
   const std::optional<int32_t> n = Number(word);
@@ -73,7 +75,8 @@ std::u16string Utf8ToUtf16(std::string_view text) {
       length = 3;
     } else if ((b & 0xF8) == 0xF0 && i + 3 < text.size()) {
       cp = (b & 0x07u) << 18 | (static_cast<uint8_t>(text[i + 1]) & 0x3Fu) << 12 |
-           (static_cast<uint8_t>(text[i + 2]) & 0x3Fu) << 6 | (static_cast<uint8_t>(text[i + 3]) & 0x3Fu);
+           (static_cast<uint8_t>(text[i + 2]) & 0x3Fu) << 6 |
+           (static_cast<uint8_t>(text[i + 3]) & 0x3Fu);
       length = 4;
     }
     if (cp >= 0x10000 && cp <= 0x10FFFF) {
@@ -145,7 +148,8 @@ std::optional<ScriptStep> ParseScriptLine(std::string_view line) {
   } else if (w[0] == "shot" && w.size() == 2) {
     // Names become file names: letters, digits, '-' and '_' only.
     for (const char c : w[1]) {
-      if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_')) {
+      if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '_')) {
         return std::nullopt;
       }
     }
@@ -183,14 +187,16 @@ bool HeadlessBackend::AddScript(std::string_view text) {
   return true;
 }
 
-void HeadlessBackend::PumpDueInput(WindowSystem& system) { (void)system; }
+void HeadlessBackend::PumpDueInput(WindowSystem& system) {
+  (void)system;
+}
 
 bool HeadlessBackend::WaitForWork(WindowSystem& system, std::optional<uint64_t> next_timer_ms,
                                   std::string_view loop) {
   if (!script_.empty()) {
     const uint64_t step_due = last_step_ms_ + script_.front().delay_ms;
     // A timer that falls due before the step runs first.
-    if (next_timer_ms && *next_timer_ms < step_due && *next_timer_ms > now_ms_) {
+    if (next_timer_ms && *next_timer_ms<step_due&& * next_timer_ms> now_ms_) {
       now_ms_ = *next_timer_ms;
       return true;
     }
@@ -249,11 +255,20 @@ void HeadlessBackend::Deliver(WindowSystem& system, ScriptStep& step) {
       system.ResizeScreen(step.to.x, step.to.y);
       system.InjectSettingChange(SETTINGCHANGE_RESET, 0);
       break;
-    case Kind::kLeave: system.InjectLeave(); break;
-    case Kind::kReturn: system.InjectReturn(); break;
-    case Kind::kHelp: system.InjectHelp(); break;
-    case Kind::kShot: TakeScreenshot(system, step.name); break;
-    case Kind::kWait: break;
+    case Kind::kLeave:
+      system.InjectLeave();
+      break;
+    case Kind::kReturn:
+      system.InjectReturn();
+      break;
+    case Kind::kHelp:
+      system.InjectHelp();
+      break;
+    case Kind::kShot:
+      TakeScreenshot(system, step.name);
+      break;
+    case Kind::kWait:
+      break;
     case Kind::kCall:
       if (step.call) step.call(system);
       break;
@@ -280,7 +295,8 @@ bool HeadlessBackend::SaveSettings(std::string_view text) {
 }
 
 void HeadlessWorld::Register(WindowSystem& system) {
-  if (std::find(systems_.begin(), systems_.end(), &system) == systems_.end()) systems_.push_back(&system);
+  if (std::find(systems_.begin(), systems_.end(), &system) == systems_.end())
+    systems_.push_back(&system);
 }
 
 void HeadlessWorld::Unregister(WindowSystem& system) {

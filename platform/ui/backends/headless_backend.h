@@ -26,7 +26,19 @@ class WindowSystem;
 
 // One scripted step. `delay_ms` of virtual time passes before it is taken.
 struct ScriptStep {
-  enum class Kind { kTap, kDrag, kKey, kType, kResize, kLeave, kReturn, kHelp, kShot, kWait, kCall };
+  enum class Kind {
+    kTap,
+    kDrag,
+    kKey,
+    kType,
+    kResize,
+    kLeave,
+    kReturn,
+    kHelp,
+    kShot,
+    kWait,
+    kCall
+  };
   Kind kind = Kind::kWait;
   Point from;
   Point to;

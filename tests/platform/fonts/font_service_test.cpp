@@ -14,7 +14,8 @@ class FreeTypeReference {
  public:
   FreeTypeReference(const std::string& file, int em) {
     FT_Init_FreeType(&library_);
-    if (FT_New_Face(library_, file.c_str(), 0, &face_) == 0) FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(em));
+    if (FT_New_Face(library_, file.c_str(), 0, &face_) == 0)
+      FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(em));
   }
   ~FreeTypeReference() {
     if (face_) FT_Done_Face(face_);
@@ -42,10 +43,14 @@ class FontServiceTest : public ::testing::Test {
 };
 
 TEST_F(FontServiceTest, NamesResolveToThePackagedFaces) {
-  EXPECT_NE(service_.ResolveFile(u"Arial", false, false).find("LiberationSans-Regular"), std::string::npos);
-  EXPECT_NE(service_.ResolveFile(u"arial", true, false).find("LiberationSans-Bold"), std::string::npos);
-  EXPECT_NE(service_.ResolveFile(u"Courier New", false, true).find("LiberationMono-Italic"), std::string::npos);
-  EXPECT_NE(service_.ResolveFile(u"No Such Face", false, false).find("DejaVuSans.ttf"), std::string::npos);
+  EXPECT_NE(service_.ResolveFile(u"Arial", false, false).find("LiberationSans-Regular"),
+            std::string::npos);
+  EXPECT_NE(service_.ResolveFile(u"arial", true, false).find("LiberationSans-Bold"),
+            std::string::npos);
+  EXPECT_NE(service_.ResolveFile(u"Courier New", false, true).find("LiberationMono-Italic"),
+            std::string::npos);
+  EXPECT_NE(service_.ResolveFile(u"No Such Face", false, false).find("DejaVuSans.ttf"),
+            std::string::npos);
   LogFont arial{-16, 400, false, 0x20, u"Arial"};
   EXPECT_EQ(service_.Open(arial)->FamilyName(), "Liberation Sans");
 }

@@ -13,7 +13,8 @@ namespace {
 TEST(FileSearchTest, ListsNamesWithAttributesAndLeavesOutNamesThatAreNotUtf8) {
   const std::string dir = ::testing::TempDir() + "scryva_search_" + std::to_string(::getpid());
   ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
-  const std::string files[] = {dir + "/a.pdf", dir + "/.hidden", dir + "/caf\xC3\xA9.pdf", dir + "/bad\xFF.pdf"};
+  const std::string files[] = {dir + "/a.pdf", dir + "/.hidden", dir + "/caf\xC3\xA9.pdf",
+                               dir + "/bad\xFF.pdf"};
   for (const std::string& f : files) ::close(::open(f.c_str(), O_CREAT | O_WRONLY, 0600));
   ASSERT_EQ(::mkdir((dir + "/sub").c_str(), 0700), 0);
   const std::u16string wide(dir.begin(), dir.end());

@@ -30,7 +30,8 @@ class GdiTest : public ::testing::TestWithParam<int> {
 
   // A memory context holding a fresh section; the section's pixels in `dib`.
   Hdc Section(int32_t width, int32_t height, Dib** dib = nullptr, bool top_down = true) {
-    const Hgdi bitmap = gdi_.CreateDIBSection(Info(GetParam(), width, top_down ? -height : height), nullptr);
+    const Hgdi bitmap =
+        gdi_.CreateDIBSection(Info(GetParam(), width, top_down ? -height : height), nullptr);
     EXPECT_TRUE(bitmap);
     const Hdc dc = gdi_.CreateCompatibleDC({});
     EXPECT_TRUE(gdi_.SelectObject(dc, bitmap));
@@ -80,7 +81,8 @@ TEST_P(GdiTest, EqualSizeStretchCopiesExactly) {
   const Hdc source = Section(7, 5, &from);
   const Hdc dest = Section(7, 5, &to);
   for (int32_t y = 0; y < 5; ++y) {
-    for (int32_t x = 0; x < 7; ++x) from->SetPixel(x, y, Rgb(static_cast<uint8_t>(x * 36), static_cast<uint8_t>(y * 60), 200));
+    for (int32_t x = 0; x < 7; ++x)
+      from->SetPixel(x, y, Rgb(static_cast<uint8_t>(x * 36), static_cast<uint8_t>(y * 60), 200));
   }
   ASSERT_TRUE(gdi_.StretchBlt(dest, 0, 0, 7, 5, source, 0, 0, 7, 5, SRCCOPY));
   EXPECT_EQ(std::memcmp(from->Bits(), to->Bits(), from->ByteSize()), 0);
@@ -99,12 +101,15 @@ TEST_P(GdiTest, ScrollingDownKeepsTheUncoveredRows) {
   Dib* dib = nullptr;
   const Hdc dc = Section(4, 30, &dib);
   for (int32_t y = 0; y < 30; ++y) {
-    for (int32_t x = 0; x < 4; ++x) dib->SetPixel(x, y, Stored(Rgb(static_cast<uint8_t>(y * 8), 0, 0)));
+    for (int32_t x = 0; x < 4; ++x)
+      dib->SetPixel(x, y, Stored(Rgb(static_cast<uint8_t>(y * 8), 0, 0)));
   }
   Rect update;
   ASSERT_TRUE(gdi_.ScrollDC(dc, 0, 10, nullptr, nullptr, &update));
-  for (int32_t y = 0; y < 10; ++y) EXPECT_EQ(dib->GetPixel(1, y), Stored(Rgb(static_cast<uint8_t>(y * 8), 0, 0))) << y;
-  for (int32_t y = 10; y < 30; ++y) EXPECT_EQ(dib->GetPixel(1, y), Stored(Rgb(static_cast<uint8_t>((y - 10) * 8), 0, 0))) << y;
+  for (int32_t y = 0; y < 10; ++y)
+    EXPECT_EQ(dib->GetPixel(1, y), Stored(Rgb(static_cast<uint8_t>(y * 8), 0, 0))) << y;
+  for (int32_t y = 10; y < 30; ++y)
+    EXPECT_EQ(dib->GetPixel(1, y), Stored(Rgb(static_cast<uint8_t>((y - 10) * 8), 0, 0))) << y;
   EXPECT_EQ(update, (Rect{0, 0, 4, 10}));
 }
 
@@ -113,7 +118,8 @@ TEST_P(GdiTest, ABottomUpSectionShowsUpright) {
   const Hdc source = Section(3, 3, &up, false);
   ASSERT_FALSE(up->TopDown());
   up->SetPixel(0, 0, Rgb(255, 0, 0));  // the top row, stored last
-  EXPECT_EQ(up->Bits()[2 * up->Stride() + (GetParam() == 16 ? 1 : 2)], 0xF8 | (GetParam() == 16 ? 0 : 7));
+  EXPECT_EQ(up->Bits()[2 * up->Stride() + (GetParam() == 16 ? 1 : 2)],
+            0xF8 | (GetParam() == 16 ? 0 : 7));
   Dib* down = nullptr;
   const Hdc dest = Section(3, 3, &down);
   ASSERT_TRUE(gdi_.BitBlt(dest, 0, 0, 3, 3, source, 0, 0, SRCCOPY));
@@ -122,7 +128,8 @@ TEST_P(GdiTest, ABottomUpSectionShowsUpright) {
   // Bits handed over bottom-up (the splash's 24-bit rows) land upright too.
   std::vector<uint8_t> bits(DibStride(24, 2) * 2, 0);
   bits[0] = 0xFF;  // the bottom row's first pixel, blue
-  ASSERT_TRUE(gdi_.SetDIBitsToDevice(dest, 0, 0, 2, 2, 0, 0, bits.data(), BitmapInfo{2, 2, 24, BI_RGB, {}}));
+  ASSERT_TRUE(gdi_.SetDIBitsToDevice(dest, 0, 0, 2, 2, 0, 0, bits.data(),
+                                     BitmapInfo{2, 2, 24, BI_RGB, {}}));
   EXPECT_EQ(down->GetPixel(0, 1), Rgb(0, 0, 255));
   EXPECT_EQ(down->GetPixel(0, 0), 0u);
 }

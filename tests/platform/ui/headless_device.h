@@ -27,8 +27,9 @@ class HeadlessDevice {
   explicit HeadlessDevice(HeadlessWorld& world, ScreenInfo screen = {}, uint32_t number = 1,
                           platform::FontService* fonts = nullptr)
       : world_(world),
-        backend_(world, HeadlessOptions{screen, ScreensDir(),
-                                        [this](std::string_view loop) { stuck_.emplace_back(loop); }}),
+        backend_(world,
+                 HeadlessOptions{screen, ScreensDir(),
+                                 [this](std::string_view loop) { stuck_.emplace_back(loop); }}),
         system_(backend_, fonts, number) {
     world_.Register(system_);
   }

@@ -30,25 +30,36 @@ class RecordingSink : public SettingsSink {
 TEST(RegistryTest, NamesIgnoreCaseAndKeysAreMadeOnTheWay) {
   Registry registry;
   Hkey key;
-  EXPECT_EQ(registry.OpenKey(HKEY_CURRENT_USER, u"Software\\Orvex", KEY_READ, key), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(registry.OpenKey(HKEY_CURRENT_USER, u"Software\\Orvex", KEY_READ, key),
+            ERROR_FILE_NOT_FOUND);
   bool created = false;
-  ASSERT_EQ(registry.CreateKey(HKEY_CURRENT_USER, u"Software\\Orvex\\App", KEY_ALL_ACCESS, key, &created), ERROR_SUCCESS);
+  ASSERT_EQ(
+      registry.CreateKey(HKEY_CURRENT_USER, u"Software\\Orvex\\App", KEY_ALL_ACCESS, key, &created),
+      ERROR_SUCCESS);
   EXPECT_TRUE(created);
   const uint32_t one = 1;
-  ASSERT_EQ(registry.SetValue(key, u"EnableReflow", REG_DWORD, reinterpret_cast<const uint8_t*>(&one), 4), ERROR_SUCCESS);
+  ASSERT_EQ(
+      registry.SetValue(key, u"EnableReflow", REG_DWORD, reinterpret_cast<const uint8_t*>(&one), 4),
+      ERROR_SUCCESS);
   registry.CloseKey(key);
   Hkey again;
-  ASSERT_EQ(registry.CreateKey(HKEY_CURRENT_USER, u"SOFTWARE\\orvex\\APP", KEY_READ, again, &created), ERROR_SUCCESS);
+  ASSERT_EQ(
+      registry.CreateKey(HKEY_CURRENT_USER, u"SOFTWARE\\orvex\\APP", KEY_READ, again, &created),
+      ERROR_SUCCESS);
   EXPECT_FALSE(created);
   uint32_t type = 0, value = 0, size = 4;
-  EXPECT_EQ(registry.QueryValue(again, u"enablereflow", &type, reinterpret_cast<uint8_t*>(&value), &size), ERROR_SUCCESS);
+  EXPECT_EQ(
+      registry.QueryValue(again, u"enablereflow", &type, reinterpret_cast<uint8_t*>(&value), &size),
+      ERROR_SUCCESS);
   EXPECT_EQ(type, REG_DWORD);
   EXPECT_EQ(value, 1u);
   // A key opened for reading refuses writes.
-  EXPECT_EQ(registry.SetValue(again, u"x", REG_DWORD, reinterpret_cast<const uint8_t*>(&one), 4), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(registry.SetValue(again, u"x", REG_DWORD, reinterpret_cast<const uint8_t*>(&one), 4),
+            ERROR_ACCESS_DENIED);
   EXPECT_EQ(registry.CloseKey(again), ERROR_SUCCESS);
   EXPECT_EQ(registry.CloseKey(again), ERROR_INVALID_HANDLE);
-  EXPECT_EQ(registry.QueryValue(again, u"EnableReflow", &type, nullptr, nullptr), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(registry.QueryValue(again, u"EnableReflow", &type, nullptr, nullptr),
+            ERROR_INVALID_HANDLE);
   EXPECT_EQ(registry.OpenKeyCount(), 0u);
 }
 
@@ -57,7 +68,8 @@ TEST(RegistryTest, AShortBufferGetsMoreDataAndTheSizeNeeded) {
   Hkey key;
   ASSERT_EQ(registry.CreateKey(HKEY_CURRENT_USER, u"K", KEY_ALL_ACCESS, key), ERROR_SUCCESS);
   const std::vector<uint8_t> text = Utf16Bytes(u"hello");
-  ASSERT_EQ(registry.SetValue(key, u"s", REG_SZ, text.data(), static_cast<uint32_t>(text.size())), ERROR_SUCCESS);
+  ASSERT_EQ(registry.SetValue(key, u"s", REG_SZ, text.data(), static_cast<uint32_t>(text.size())),
+            ERROR_SUCCESS);
   uint8_t small[4] = {9, 9, 9, 9};
   uint32_t size = sizeof small, type = 0;
   EXPECT_EQ(registry.QueryValue(key, u"s", &type, small, &size), ERROR_MORE_DATA);
@@ -76,14 +88,18 @@ TEST(RegistryTest, SurvivesAReloadWithAnyUtf16AndEveryType) {
   RecordingSink sink;
   Registry registry(&sink);
   Hkey key;
-  ASSERT_EQ(registry.CreateKey(HKEY_CURRENT_USER, u"Software\\Orvex\\OrvexScryvaNove.25\\RecentFiles", KEY_ALL_ACCESS, key),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      registry.CreateKey(HKEY_CURRENT_USER, u"Software\\Orvex\\OrvexScryvaNove.25\\RecentFiles",
+                         KEY_ALL_ACCESS, key),
+      ERROR_SUCCESS);
   // A lone surrogate, quotes, backslashes, a line feed, non-Latin text and a pair.
-  const std::u16string odd = std::u16string(u"a\"b\\c\nd\u00e9\u4e2d") + char16_t{0xD800} + u"\U0001F600";
+  const std::u16string odd =
+      std::u16string(u"a\"b\\c\nd\u00e9\u4e2d") + char16_t{0xD800} + u"\U0001F600";
   const std::vector<uint8_t> odd_bytes = Utf16Bytes(odd);
   registry.SetValue(key, u"0", REG_SZ, odd_bytes.data(), static_cast<uint32_t>(odd_bytes.size()));
   const uint32_t dword = 0x40C;
-  registry.SetValue(key, u"LanguageOverride", REG_DWORD, reinterpret_cast<const uint8_t*>(&dword), 4);
+  registry.SetValue(key, u"LanguageOverride", REG_DWORD, reinterpret_cast<const uint8_t*>(&dword),
+                    4);
   const uint8_t blob[3] = {0, 0xFF, 7};
   registry.SetValue(key, u"Blob", REG_BINARY, blob, 3);
   registry.SetValue(key, u"Short", REG_DWORD, blob, 2);  // a DWORD of two bytes stays two bytes
@@ -95,7 +111,8 @@ TEST(RegistryTest, SurvivesAReloadWithAnyUtf16AndEveryType) {
   Registry reloaded;
   EXPECT_EQ(reloaded.Load(sink.last), 0u);
   EXPECT_EQ(reloaded.Serialize(), sink.last);
-  ASSERT_EQ(reloaded.OpenKey(HKEY_CURRENT_USER, u"software\\orvex\\OrvexScryvaNove.25\\recentfiles", KEY_READ, key),
+  ASSERT_EQ(reloaded.OpenKey(HKEY_CURRENT_USER, u"software\\orvex\\OrvexScryvaNove.25\\recentfiles",
+                             KEY_READ, key),
             ERROR_SUCCESS);
   std::vector<uint8_t> back(64);
   uint32_t size = static_cast<uint32_t>(back.size()), type = 0;
@@ -132,11 +149,14 @@ TEST(RegistryTest, DamagedLinesAreSkippedAndTheRestLoads) {
   Hkey key;
   ASSERT_EQ(registry.OpenKey(HKEY_CURRENT_USER, u"A", KEY_READ, key), ERROR_SUCCESS);
   uint32_t value = 0, size = 4;
-  EXPECT_EQ(registry.QueryValue(key, u"good", nullptr, reinterpret_cast<uint8_t*>(&value), &size), ERROR_SUCCESS);
+  EXPECT_EQ(registry.QueryValue(key, u"good", nullptr, reinterpret_cast<uint8_t*>(&value), &size),
+            ERROR_SUCCESS);
   EXPECT_EQ(value, 42u);
   char16_t text_back[8] = {};
   size = sizeof text_back;
-  EXPECT_EQ(registry.QueryValue(key, u"text", nullptr, reinterpret_cast<uint8_t*>(text_back), &size), ERROR_SUCCESS);
+  EXPECT_EQ(
+      registry.QueryValue(key, u"text", nullptr, reinterpret_cast<uint8_t*>(text_back), &size),
+      ERROR_SUCCESS);
   EXPECT_EQ(std::u16string(text_back, size / 2), u"caf\u00e9");
   EXPECT_EQ(registry.QueryValue(key, u"lost", nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(registry.QueryValue(key, u"bytes", nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
@@ -155,9 +175,11 @@ TEST(RegistryTest, TheSettingsFileIsWrittenWholeUnderTheConfigFolder) {
   {
     Registry registry(&file);
     Hkey key;
-    ASSERT_EQ(registry.CreateKey(HKEY_CURRENT_USER, u"Software\\Orvex", KEY_ALL_ACCESS, key), ERROR_SUCCESS);
+    ASSERT_EQ(registry.CreateKey(HKEY_CURRENT_USER, u"Software\\Orvex", KEY_ALL_ACCESS, key),
+              ERROR_SUCCESS);
     const uint32_t value = 0x816;
-    registry.SetValue(key, u"LanguageOverride", REG_DWORD, reinterpret_cast<const uint8_t*>(&value), 4);
+    registry.SetValue(key, u"LanguageOverride", REG_DWORD, reinterpret_cast<const uint8_t*>(&value),
+                      4);
     registry.CloseKey(key);
   }
   Registry reloaded;
@@ -166,7 +188,9 @@ TEST(RegistryTest, TheSettingsFileIsWrittenWholeUnderTheConfigFolder) {
   Hkey key;
   uint32_t value = 0, size = 4;
   ASSERT_EQ(reloaded.OpenKey(HKEY_CURRENT_USER, u"software\\orvex", KEY_READ, key), ERROR_SUCCESS);
-  EXPECT_EQ(reloaded.QueryValue(key, u"LanguageOverride", nullptr, reinterpret_cast<uint8_t*>(&value), &size), ERROR_SUCCESS);
+  EXPECT_EQ(reloaded.QueryValue(key, u"LanguageOverride", nullptr,
+                                reinterpret_cast<uint8_t*>(&value), &size),
+            ERROR_SUCCESS);
   EXPECT_EQ(value, 0x816u);
   // No temporary file is left beside it.
   EXPECT_FALSE(ReadWholeFile(path + ".tmp" + std::to_string(::getpid())).has_value());

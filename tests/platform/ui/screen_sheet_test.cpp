@@ -44,8 +44,8 @@ intptr_t SheetProc(WindowSystem& ws, Hwnd hwnd, const Msg& msg) {
   }
   if (sheet->picture) {
     const int32_t top = y + 2 * scale;
-    gdi.StretchBlt(dc, 4 * scale, top, client.Width() - 8 * scale, client.bottom - top - 4 * scale, sheet->picture, 0, 0,
-                   sheet->picture_size, sheet->picture_size, SRCCOPY);
+    gdi.StretchBlt(dc, 4 * scale, top, client.Width() - 8 * scale, client.bottom - top - 4 * scale,
+                   sheet->picture, 0, 0, sheet->picture_size, sheet->picture_size, SRCCOPY);
   }
   gdi.SelectObject(dc, old);
   gdi.DeleteObject(font);
@@ -82,42 +82,54 @@ TEST_P(ScreenSheetTest, OverlappingWindowsAStretchAndSixScripts) {
   Dib* pixels = gdi.BitmapPixels(checker);
   ASSERT_NE(pixels, nullptr);
   for (int32_t y = 0; y < 4; ++y) {
-    for (int32_t x = 0; x < 4; ++x) pixels->SetPixel(x, y, ((x + y) % 2) ? Rgb(0x20, 0x40, 0xC0) : Rgb(0xF0, 0xC0, 0x20));
+    for (int32_t x = 0; x < 4; ++x)
+      pixels->SetPixel(x, y, ((x + y) % 2) ? Rgb(0x20, 0x40, 0xC0) : Rgb(0xF0, 0xC0, 0x20));
   }
   const Hdc picture = gdi.CreateCompatibleDC({});
   gdi.SelectObject(picture, checker);
 
-  SheetWindow back{Rgb(0xFF, 0xFF, 0xFF), {u"Orvex Scryva \u2014 Latin", u"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac Greek",
-                                           u"\u0420\u0443\u0441\u0441\u043a\u0438\u0439 Cyrillic",
-                                           u"\u0627\u0644\u0639\u0631\u0628\u064a\u0629 Arabic", u"\u4e2d\u6587 \u65e5\u672c\u8a9e CJK",
-                                           u"\ud55c\uad6d\uc5b4 Hangul"}, {}, 0};
+  SheetWindow back{
+      Rgb(0xFF, 0xFF, 0xFF),
+      {u"Orvex Scryva \u2014 Latin", u"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac Greek",
+       u"\u0420\u0443\u0441\u0441\u043a\u0438\u0439 Cyrillic",
+       u"\u0627\u0644\u0639\u0631\u0628\u064a\u0629 Arabic", u"\u4e2d\u6587 \u65e5\u672c\u8a9e CJK",
+       u"\ud55c\uad6d\uc5b4 Hangul"},
+      {},
+      0};
   SheetWindow middle{Rgb(0xE0, 0xF0, 0xFF), {u"Stretch 4 \u00d7 4"}, picture, 4};
   SheetWindow front{Rgb(0xFF, 0xF0, 0xC0), {u"In front"}, {}, 0};
-  const Hwnd w1 = ws.CreateWindow(u"Sheet", nullptr, WS_VISIBLE | WS_BORDER, {4 * s, 4 * s, 232 * s, 150 * s}, {});
+  const Hwnd w1 = ws.CreateWindow(u"Sheet", nullptr, WS_VISIBLE | WS_BORDER,
+                                  {4 * s, 4 * s, 232 * s, 150 * s}, {});
   ws.SetUserData(w1, &back);
   const Hwnd w2 = ws.CreateWindow(u"Sheet", nullptr, WS_VISIBLE | WS_BORDER | WS_VSCROLL,
                                   {20 * s, 120 * s, 180 * s, 300 * s}, {});
   ws.SetUserData(w2, &middle);
   ws.SetScrollInfo(w2, SB_VERT, ScrollInfo{0, 99, 30, 20, 0}, true);
-  const Hwnd w3 = ws.CreateWindow(u"Sheet", nullptr, WS_VISIBLE | WS_BORDER, {140 * s, 200 * s, 236 * s, 260 * s}, {});
+  const Hwnd w3 = ws.CreateWindow(u"Sheet", nullptr, WS_VISIBLE | WS_BORDER,
+                                  {140 * s, 200 * s, 236 * s, 260 * s}, {});
   ws.SetUserData(w3, &front);
   ASSERT_TRUE(device.Backend().AddScript(std::string("shot sheet-") + c.name));
   device.RunUntilIdle();
 
   const Dib& screen = ws.Screen();
-  const auto stored = [&](ColorRef col) { return c.bits == 16 ? UnpackRgb565(PackRgb565(col)) : col; };
+  const auto stored = [&](ColorRef col) {
+    return c.bits == 16 ? UnpackRgb565(PackRgb565(col)) : col;
+  };
   // Front windows cover the ones behind them; borders are black.
   EXPECT_EQ(screen.GetPixel(200 * s, 245 * s), stored(front.background));
   EXPECT_EQ(screen.GetPixel(140 * s, 230 * s), 0u);
   EXPECT_EQ(screen.GetPixel(22 * s, 297 * s), stored(middle.background));
   // The stretched checker's corners keep their colours.
-  const Rect client_of_w2{21 * s, 121 * s, 180 * s - 1 - ws.GetSystemMetrics(SM_CXVSCROLL), 299 * s};
-  EXPECT_EQ(screen.GetPixel(client_of_w2.left + 4 * s, client_of_w2.bottom - 4 * s - 1), stored(Rgb(0x20, 0x40, 0xC0)));
+  const Rect client_of_w2{21 * s, 121 * s, 180 * s - 1 - ws.GetSystemMetrics(SM_CXVSCROLL),
+                          299 * s};
+  EXPECT_EQ(screen.GetPixel(client_of_w2.left + 4 * s, client_of_w2.bottom - 4 * s - 1),
+            stored(Rgb(0x20, 0x40, 0xC0)));
   // Every line of text put ink on the back window.
   for (int line = 0; line < 6; ++line) {
     int ink = 0;
     for (int32_t y = 7 * s + line * 15 * s; y < 7 * s + (line + 1) * 15 * s && y < 120 * s; ++y) {
-      for (int32_t x = 8 * s; x < 120 * s; ++x) ink += screen.GetPixel(x, y) != stored(back.background);
+      for (int32_t x = 8 * s; x < 120 * s; ++x)
+        ink += screen.GetPixel(x, y) != stored(back.background);
     }
     EXPECT_GT(ink, 20 * s) << "line " << line;
   }

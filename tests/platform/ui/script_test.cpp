@@ -12,10 +12,12 @@ TEST(ScriptLineTest, ReadsEachKindOfStep) {
     const char* line;
     Kind kind;
   };
-  for (const Case c : {Case{"tap 120 200", Kind::kTap}, Case{"drag 1 2 3 4", Kind::kDrag}, Case{"key down", Kind::kKey},
-                       Case{"key 0x28 repeat 4", Kind::kKey}, Case{"type hello world", Kind::kType},
-                       Case{"resize 320 240", Kind::kResize}, Case{"leave", Kind::kLeave}, Case{"return", Kind::kReturn},
-                       Case{"help", Kind::kHelp}, Case{"shot p2", Kind::kShot}, Case{"wait 500", Kind::kWait}}) {
+  for (const Case c :
+       {Case{"tap 120 200", Kind::kTap}, Case{"drag 1 2 3 4", Kind::kDrag},
+        Case{"key down", Kind::kKey}, Case{"key 0x28 repeat 4", Kind::kKey},
+        Case{"type hello world", Kind::kType}, Case{"resize 320 240", Kind::kResize},
+        Case{"leave", Kind::kLeave}, Case{"return", Kind::kReturn}, Case{"help", Kind::kHelp},
+        Case{"shot p2", Kind::kShot}, Case{"wait 500", Kind::kWait}}) {
     const std::optional<ScriptStep> step = ParseScriptLine(c.line);
     ASSERT_TRUE(step.has_value()) << c.line;
     EXPECT_EQ(step->kind, c.kind) << c.line;
@@ -31,8 +33,9 @@ TEST(ScriptLineTest, ReadsEachKindOfStep) {
 }
 
 TEST(ScriptLineTest, RefusesWhatItDoesNotKnow) {
-  for (const char* line : {"tap 1", "tap a b", "tap 1 2 3", "key nosuchkey", "key down repeat 0", "resize 0 10",
-                           "shot ../escape", "shot", "wait -1", "fly 1 2", "leave now"}) {
+  for (const char* line :
+       {"tap 1", "tap a b", "tap 1 2 3", "key nosuchkey", "key down repeat 0", "resize 0 10",
+        "shot ../escape", "shot", "wait -1", "fly 1 2", "leave now"}) {
     EXPECT_FALSE(ParseScriptLine(line).has_value()) << line;
   }
   HeadlessWorld world;

@@ -66,7 +66,8 @@ TEST(SecondInstanceTest, FindsTheMutexThenTheWindowAndHandsItsBytesOver) {
   std::vector<uint8_t> sent((command_line.size() + 1) * 2);
   std::memcpy(sent.data(), command_line.c_str(), sent.size());
   const CopyDataStruct cds{0, static_cast<uint32_t>(sent.size()), sent.data()};
-  EXPECT_EQ(second.System().SendMessage(found, WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&cds)), 1);
+  EXPECT_EQ(second.System().SendMessage(found, WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&cds)),
+            1);
   EXPECT_EQ(received.count, 1);
   EXPECT_EQ(received.data, 0u);
   EXPECT_EQ(received.bytes, sent);

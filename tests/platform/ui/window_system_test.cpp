@@ -33,7 +33,8 @@ struct Recorder {
 };
 
 intptr_t RecordingProc(WindowSystem& ws, Hwnd hwnd, const Msg& msg) {
-  if (auto* r = static_cast<Recorder*>(ws.GetUserData(hwnd))) r->seen.push_back({msg.id, msg.wParam, msg.lParam});
+  if (auto* r = static_cast<Recorder*>(ws.GetUserData(hwnd)))
+    r->seen.push_back({msg.id, msg.wParam, msg.lParam});
   return ws.DefWindowProc(hwnd, msg);
 }
 
@@ -50,7 +51,9 @@ class WindowSystemTest : public ::testing::Test {
     EXPECT_TRUE(ws().RegisterClass(c));
     WindowClass plain;
     plain.name = u"Plain";
-    plain.proc = [](WindowSystem& system, Hwnd hwnd, const Msg& msg) { return system.DefWindowProc(hwnd, msg); };
+    plain.proc = [](WindowSystem& system, Hwnd hwnd, const Msg& msg) {
+      return system.DefWindowProc(hwnd, msg);
+    };
     EXPECT_TRUE(ws().RegisterClass(plain));
   }
   WindowSystem& ws() { return device_.System(); }
@@ -208,7 +211,8 @@ TEST_P(SelfDestroyingWindowTest, IsFreedWhenItsOwnHandlerReturns) {
   ASSERT_TRUE(ws().RegisterClass(c));
   const std::string how = GetParam();
   const size_t before = ws().AllocatedWindowCount();
-  const Hwnd h = ws().CreateWindow(u"Destroyer", nullptr, how == "paint" ? WS_VISIBLE : WS_VISIBLE, {0, 0, 100, 100}, {});
+  const Hwnd h = ws().CreateWindow(u"Destroyer", nullptr, how == "paint" ? WS_VISIBLE : WS_VISIBLE,
+                                   {0, 0, 100, 100}, {});
   auto& state = Keep<SelfDestroy>();
   ws().SetUserData(h, &state);
   if (how == "timer") {
@@ -225,7 +229,8 @@ TEST_P(SelfDestroyingWindowTest, IsFreedWhenItsOwnHandlerReturns) {
   EXPECT_EQ(ws().AllocatedWindowCount(), before);
   EXPECT_EQ(ws().AllocatedTimerCount(), 0u);
 }
-INSTANTIATE_TEST_SUITE_P(Handlers, SelfDestroyingWindowTest, ::testing::Values("timer", "tap", "paint"));
+INSTANTIATE_TEST_SUITE_P(Handlers, SelfDestroyingWindowTest,
+                         ::testing::Values("timer", "tap", "paint"));
 
 TEST_F(WindowSystemTest, WindowTextCopiesAtMostOneUnitLessThanTheBuffer) {
   auto& r = Keep<Recorder>();
@@ -235,11 +240,13 @@ TEST_F(WindowSystemTest, WindowTextCopiesAtMostOneUnitLessThanTheBuffer) {
     int capacity;
     int copied;
   };
-  for (const Case c : {Case{199, 200, 199}, Case{200, 200, 199}, Case{0, 200, 0}, Case{5, 1, 0}, Case{5, 3, 2}}) {
+  for (const Case c :
+       {Case{199, 200, 199}, Case{200, 200, 199}, Case{0, 200, 0}, Case{5, 1, 0}, Case{5, 3, 2}}) {
     const std::u16string text(c.length, u'x');
     ASSERT_TRUE(ws().SetWindowText(h, text));
     std::vector<char16_t> buffer(static_cast<size_t>(c.capacity) + 1, u'?');
-    EXPECT_EQ(ws().GetWindowText(h, buffer.data(), c.capacity), c.copied) << c.length << " " << c.capacity;
+    EXPECT_EQ(ws().GetWindowText(h, buffer.data(), c.capacity), c.copied)
+        << c.length << " " << c.capacity;
     EXPECT_EQ(buffer[static_cast<size_t>(c.copied)], 0);
     EXPECT_EQ(ws().GetWindowTextLength(h), static_cast<int>(c.length));
   }
@@ -354,7 +361,8 @@ TEST_F(WindowSystemTest, KeyStateIsTheStateWhenAsked) {
   ASSERT_TRUE(device_.Backend().AddScript("key down repeat 3"));
   device_.RunLoop();
   // The release was queued with the presses: while they are handled the key is up already.
-  EXPECT_EQ(log.presses, (std::vector<std::pair<bool, bool>>{{false, false}, {true, false}, {true, false}}));
+  EXPECT_EQ(log.presses,
+            (std::vector<std::pair<bool, bool>>{{false, false}, {true, false}, {true, false}}));
 }
 
 TEST_F(WindowSystemTest, TypingAndHelpReachTheFocusedWindow) {
@@ -391,7 +399,8 @@ TEST_F(WindowSystemTest, AScreenResizeTellsEveryTopLevelWindow) {
   ASSERT_TRUE(device_.Backend().AddScript("resize 320 240"));
   device_.RunLoop();
   bool told = false;
-  for (const Seen& s : r.seen) told = told || (s.id == WM_SETTINGCHANGE && s.wParam == SETTINGCHANGE_RESET);
+  for (const Seen& s : r.seen)
+    told = told || (s.id == WM_SETTINGCHANGE && s.wParam == SETTINGCHANGE_RESET);
   EXPECT_TRUE(told);
   EXPECT_EQ(ws().GetSystemMetrics(SM_CXSCREEN), 320);
   EXPECT_EQ(ws().Screen().Height(), 240);
@@ -409,7 +418,8 @@ TEST_F(WindowSystemTest, DestroyingAParentDestroysChildrenAndOwnedWindows) {
   EXPECT_TRUE(ws().DestroyWindow(p));
   EXPECT_FALSE(ws().IsWindow(c));
   EXPECT_FALSE(ws().IsWindow(o));
-  EXPECT_EQ(child.Ids({WM_DESTROY, WM_NCDESTROY}), (std::vector<uint32_t>{WM_DESTROY, WM_NCDESTROY}));
+  EXPECT_EQ(child.Ids({WM_DESTROY, WM_NCDESTROY}),
+            (std::vector<uint32_t>{WM_DESTROY, WM_NCDESTROY}));
   EXPECT_EQ(ws().LiveWindowCount(), 0u);
   // Messages posted to a destroyed window are gone with it.
   EXPECT_FALSE(ws().PostMessage(p, kFirst));
