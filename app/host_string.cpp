@@ -11,13 +11,10 @@ char16_t* NewArray(int64_t units) {
   return new (std::nothrow) char16_t[static_cast<size_t>(units)];
 }
 
-// The empty string's array when even one unit cannot be had: a string is never a null array.
-char16_t kEmptyFallback[1] = {0};
-
 }  // namespace
 
 HostString::HostString() : characters_(NewArray(1)) {
-  if (!characters_) characters_ = kEmptyFallback;
+  if (!characters_) characters_ = inline_empty_;
   characters_[0] = 0;
 }
 
@@ -31,24 +28,27 @@ HostString& HostString::operator=(const HostString& other) {
 }
 
 HostString::HostString(HostString&& other) noexcept
-    : characters_(other.characters_), length_(other.length_) {
-  other.characters_ = kEmptyFallback;
+    : characters_(other.Owns() ? other.characters_ : inline_empty_), length_(other.length_) {
+  other.characters_ = other.inline_empty_;
+  other.inline_empty_[0] = 0;
   other.length_ = 0;
 }
 
 HostString& HostString::operator=(HostString&& other) noexcept {
   if (this != &other) {
-    if (characters_ != kEmptyFallback) delete[] characters_;
-    characters_ = other.characters_;
+    if (Owns()) delete[] characters_;
+    characters_ = other.Owns() ? other.characters_ : inline_empty_;
+    inline_empty_[0] = 0;
     length_ = other.length_;
-    other.characters_ = kEmptyFallback;
+    other.characters_ = other.inline_empty_;
+    other.inline_empty_[0] = 0;
     other.length_ = 0;
   }
   return *this;
 }
 
 HostString::~HostString() {
-  if (characters_ != kEmptyFallback) delete[] characters_;
+  if (Owns()) delete[] characters_;
 }
 
 bool HostString::Replace(const char16_t* first, int32_t first_count, const char16_t* second,
@@ -63,7 +63,7 @@ bool HostString::Replace(const char16_t* first, int32_t first_count, const char1
     std::memcpy(fresh + first_count, second, sizeof(char16_t) * static_cast<size_t>(second_count));
   }
   fresh[total] = 0;
-  if (characters_ != kEmptyFallback) delete[] characters_;
+  if (Owns()) delete[] characters_;
   characters_ = fresh;
   length_ = static_cast<int32_t>(total);
   return true;
@@ -95,7 +95,7 @@ char16_t* HostString::Resize(int32_t n) {
   char16_t* fresh = NewArray(int64_t{n} + 1);
   if (!fresh) return nullptr;
   std::memset(fresh, 0, sizeof(char16_t) * (static_cast<size_t>(n) + 1));
-  if (characters_ != kEmptyFallback) delete[] characters_;
+  if (Owns()) delete[] characters_;
   characters_ = fresh;
   length_ = n;
   return characters_;

@@ -49,6 +49,11 @@ class HostString {
   bool Replace(const char16_t* first, int32_t first_count, const char16_t* second,
                int32_t second_count);
 
+  bool Owns() const { return characters_ != inline_empty_; }
+
+  // The array of the empty string when not even one unit could be had: a string never holds
+  // a null array.
+  char16_t inline_empty_[1] = {0};
   char16_t* characters_;
   int32_t length_ = 0;
 };

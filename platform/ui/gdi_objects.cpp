@@ -121,14 +121,14 @@ Hgdi Gdi::GetSysColorBrush(int index) {
   // One stock brush per colour index, made on first use.
   for (size_t i = 0; i < objects_.size(); ++i) {
     const Object* o = objects_[i].get();
-    if (o && o->stock && o->kind == GdiKind::kBrush && o->pen_width == -1 - index) {
+    if (o && o->stock && o->kind == GdiKind::kBrush && o->sys_color == index) {
       return Hgdi{MakeSlotHandle(0, object_generations_[i], static_cast<uint32_t>(i))};
     }
   }
   Hgdi h = CreateSolidBrush(GetSysColor(index));
   if (Object* o = FindObject(h)) {
     o->stock = true;
-    o->pen_width = -1 - index;  // marks which system colour it is
+    o->sys_color = index;
   }
   return h;
 }

@@ -18,6 +18,7 @@ struct Gdi::Object {
   int selected = 0;  // contexts that hold it
   ColorRef color = 0;
   int32_t pen_width = 1;
+  int sys_color = -1;  // stock brushes: the system colour they paint
   platform::LogFont logical;
   std::shared_ptr<platform::Font> font;  // realised on first use
   std::unique_ptr<Dib> bitmap;
