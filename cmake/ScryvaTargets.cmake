@@ -8,13 +8,17 @@ function(scryva_warnings target)
   target_compile_options(${target} PRIVATE ${SCRYVA_WARNINGS})
 endfunction()
 
-# scryva_subsystem(NAME [DEPENDS lib...]): one static library from every .cpp below the
-# calling directory. The project root is the include root, so headers are included as
+# scryva_subsystem(NAME [DEPENDS lib...] [EXCLUDE dir...]): one static library from every .cpp
+# below the calling directory, except those under the EXCLUDE subdirectories (libraries of
+# their own). The project root is the include root, so headers are included as
 # "runtime/arena.h".
 function(scryva_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
        "${CMAKE_CURRENT_SOURCE_DIR}/*.c" "${CMAKE_CURRENT_SOURCE_DIR}/*.S")
+  foreach(excluded ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${excluded}/")
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})

@@ -143,6 +143,11 @@ if [ -d /usr/share/color/icc ] && ! ls "$build/corpus/icc_profile_fuzz/seed-"* >
     done
 fi
 
+# The settings file reader starts from a file of each value type.
+if command -v python3 >/dev/null; then
+  seed registry_file_fuzz values '' python3 -c 'import sys; sys.stdout.write("# Orvex Scryva settings\n[\"HKEY_CURRENT_USER\\\\Software\\\\Orvex\\\\OrvexScryvaNove.25\\\\RecentFiles\"]\n\"0\"=sz:\"/home/u/caf\u00e9 \\\"x\\\".pdf\\u0000\"\n\"EnableReflow\"=dword:00000000\n\"Blob\"=hex(3):01,FF\n")'
+fi
+
 # Documents start from small files of each kind: a classic table with an incremental update,
 # a cross-reference stream with object streams (qpdf), a linearized file (qpdf).
 if command -v python3 >/dev/null && command -v qpdf >/dev/null &&

@@ -15,6 +15,9 @@ packages=(
   # Font references: the URW base 35 fonts, FreeType for outlines and renderings, fontTools for
   # the CFF data generator and inspection.
   fonts-urw-base35 libfreetype-dev python3-fonttools
+  # The platform text service and the window system's screenshots, with the faces they use.
+  libfontconfig-dev libharfbuzz-dev libfribidi-dev
+  fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
 )
 
 missing=()

@@ -1,0 +1,102 @@
+// WindowSystem: focus, activation and pen capture.
+#include <algorithm>
+
+#include "platform/ui/window_records.h"
+
+namespace scryva::ui {
+
+void WindowSystem::SendActivate(Hwnd hwnd, uintptr_t state, Hwnd other) {
+  if (hwnd && Find(hwnd)) SendMessage(hwnd, WM_ACTIVATE, state, static_cast<intptr_t>(other.value));
+}
+
+Hwnd WindowSystem::SetFocus(Hwnd hwnd) {
+  AssertOnThreadStack();
+  const Hwnd old = focus_;
+  if (!hwnd) {
+    focus_ = {};
+    if (old && Find(old)) SendMessage(old, WM_KILLFOCUS, 0, 0);
+    return old;
+  }
+  Window* w = Lookup(hwnd);
+  if (!w) return {};
+  if (hwnd == focus_) return old;
+  Window* top = w;
+  while (top && top->parent) top = Find(top->parent);
+  if (top && active_ != top->hwnd) {
+    SetActiveWindow(top->hwnd);
+    if (focus_ == hwnd || !Find(hwnd)) return old;
+  }
+  const Hwnd previous = focus_;
+  focus_ = hwnd;
+  if (previous && Find(previous))
+    SendMessage(previous, WM_KILLFOCUS, static_cast<uintptr_t>(hwnd.value), 0);
+  if (focus_ == hwnd && Find(hwnd)) {
+    SendMessage(hwnd, WM_SETFOCUS, static_cast<uintptr_t>(previous.value), 0);
+  }
+  return old;
+}
+
+Hwnd WindowSystem::SetActiveWindow(Hwnd hwnd) {
+  AssertOnThreadStack();
+  Window* w = Lookup(hwnd);
+  if (!w) return {};
+  while (w->parent) w = Find(w->parent);
+  const Hwnd top = w->hwnd;
+  const Hwnd old = active_;
+  if (top == active_) return old;
+  left_active_ = {};
+  // The activated window comes to the front.
+  if (top_level_.empty() || top_level_.front() != top) {
+    const auto at = std::find(top_level_.begin(), top_level_.end(), top);
+    if (at != top_level_.end()) std::rotate(top_level_.begin(), at, at + 1);
+    if (IsShown(*w)) {
+      PaintNonClient(*w);
+      InvalidateRect(top, nullptr, true);
+    }
+  }
+  active_ = top;
+  if (old && Find(old)) {
+    if (focus_) {
+      Hwnd at = focus_;
+      while (at && at != old) at = Find(at) ? Find(at)->parent : Hwnd{};
+      if (at == old) {
+        const Hwnd f = focus_;
+        focus_ = {};
+        SendMessage(f, WM_KILLFOCUS, static_cast<uintptr_t>(top.value), 0);
+      }
+    }
+    SendActivate(old, WA_INACTIVE, top);
+  }
+  if (active_ == top) SendActivate(top, WA_ACTIVE, old);
+  return old;
+}
+
+bool WindowSystem::SetForegroundWindow(Hwnd hwnd) {
+  const Hwnd plain{hwnd.value & ~uint64_t{1}};
+  if (plain && SlotHandleSystem(plain.value) != system_number_) {
+    return backend_.Process().SetRemoteForeground(plain);
+  }
+  if (!Lookup(plain)) return false;
+  SetActiveWindow(plain);
+  return true;
+}
+
+Hwnd WindowSystem::SetCapture(Hwnd hwnd) {
+  AssertOnThreadStack();
+  if (!Lookup(hwnd)) return {};
+  const Hwnd old = capture_;
+  capture_ = hwnd;
+  if (old && old != hwnd && Find(old)) {
+    SendMessage(old, WM_CAPTURECHANGED, 0, static_cast<intptr_t>(hwnd.value));
+  }
+  return old;
+}
+
+bool WindowSystem::ReleaseCapture() {
+  const Hwnd old = capture_;
+  capture_ = {};
+  if (old && Find(old)) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+  return true;
+}
+
+}  // namespace scryva::ui

@@ -1,0 +1,45 @@
+#pragma once
+// The records behind window and timer handles; shared by the files that implement
+// WindowSystem.
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/window_system.h"
+
+namespace scryva::ui {
+
+struct WindowSystem::Window {
+  Hwnd hwnd;
+  size_t class_index = 0;
+  WindowProc proc = nullptr;
+  uint32_t style = 0;
+  uintptr_t id = 0;
+  Hwnd parent;
+  Hwnd owner;
+  std::vector<Hwnd> children;  // front first
+  Rect rect;                   // in the parent's client coordinates (screen without parent)
+  std::u16string text;
+  void* user_data = nullptr;
+  Hgdi font;
+  Rect invalid;  // client coordinates
+  bool erase = false;
+  bool painted = false;  // BeginPaint ran during the current WM_PAINT
+  ScrollInfo scroll[2];
+  int dispatch_depth = 0;  // procedures of this window running now
+  bool destroying = false;
+  bool destroyed = false;
+};
+
+struct WindowSystem::Timer {
+  Hwnd hwnd;
+  uintptr_t id = 0;
+  uint32_t period_ms = 0;
+  uint64_t due_ms = 0;
+  TimerProc proc = nullptr;
+  uint64_t token = 0;
+  int dispatch_depth = 0;
+  bool killed = false;
+};
+
+}  // namespace scryva::ui

@@ -1,0 +1,477 @@
+#include "platform/ui/window_system.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/platform/ui/headless_device.h"
+
+namespace scryva::ui {
+namespace {
+
+using testing::HeadlessDevice;
+
+// What a recording window saw: message numbers with their parameters.
+struct Seen {
+  uint32_t id;
+  uintptr_t wParam;
+  intptr_t lParam;
+};
+struct Recorder {
+  std::vector<Seen> seen;
+  std::vector<uint32_t> Ids(std::initializer_list<uint32_t> only) const {
+    std::vector<uint32_t> out;
+    for (const Seen& s : seen) {
+      for (uint32_t id : only) {
+        if (s.id == id) out.push_back(s.id);
+      }
+    }
+    return out;
+  }
+};
+
+intptr_t RecordingProc(WindowSystem& ws, Hwnd hwnd, const Msg& msg) {
+  if (auto* r = static_cast<Recorder*>(ws.GetUserData(hwnd)))
+    r->seen.push_back({msg.id, msg.wParam, msg.lParam});
+  return ws.DefWindowProc(hwnd, msg);
+}
+
+constexpr uint32_t kFirst = WM_USER + 1, kSecond = WM_USER + 2, kThird = WM_USER + 3;
+
+class WindowSystemTest : public ::testing::Test {
+ protected:
+  WindowSystemTest() : device_(world_) {
+    WindowClass c;
+    c.name = u"Recorder";
+    c.proc = RecordingProc;
+    c.style = CS_DBLCLKS;
+    c.background = ws().Graphics().GetSysColorBrush(COLOR_WINDOW);
+    EXPECT_TRUE(ws().RegisterClass(c));
+    WindowClass plain;
+    plain.name = u"Plain";
+    plain.proc = [](WindowSystem& system, Hwnd hwnd, const Msg& msg) {
+      return system.DefWindowProc(hwnd, msg);
+    };
+    EXPECT_TRUE(ws().RegisterClass(plain));
+  }
+  WindowSystem& ws() { return device_.System(); }
+  Hwnd MakeWindow(Recorder* recorder, Rect rect = {0, 0, 240, 320}, uint32_t style = WS_VISIBLE,
+                  Hwnd parent = {}) {
+    const Hwnd h = ws().CreateWindow(u"Recorder", nullptr, style, rect, parent);
+    ws().SetUserData(h, recorder);
+    return h;
+  }
+
+  // What windows point to through their user data outlives them: kept here, destroyed after
+  // the device.
+  template <typename T>
+  T& Keep() {
+    auto object = std::make_shared<T>();
+    kept_.push_back(object);
+    return *object;
+  }
+
+  std::vector<std::shared_ptr<void>> kept_;
+  HeadlessWorld world_;
+  HeadlessDevice device_;
+};
+
+TEST_F(WindowSystemTest, SentMessagesRunAtOncePostedOnesInOrder) {
+  auto& r = Keep<Recorder>();
+  const Hwnd h = MakeWindow(&r);
+  r.seen.clear();
+  ws().PostMessage(h, kFirst);
+  ws().SendMessage(h, kSecond);
+  ws().PostMessage(h, kThird);
+  EXPECT_EQ(r.Ids({kFirst, kSecond, kThird}), (std::vector<uint32_t>{kSecond}));
+  ws().PostQuitMessage(0);
+  device_.RunLoop();
+  EXPECT_EQ(r.Ids({kFirst, kSecond, kThird}), (std::vector<uint32_t>{kSecond, kFirst, kThird}));
+  EXPECT_TRUE(device_.Stuck().empty());
+}
+
+TEST_F(WindowSystemTest, ClassesAreUniqueWithoutRegardToCase) {
+  WindowClass c;
+  c.name = u"RECORDER";
+  c.proc = RecordingProc;
+  EXPECT_FALSE(ws().RegisterClass(c));
+  EXPECT_EQ(ws().LastError(), ERROR_CLASS_ALREADY_EXISTS);
+  EXPECT_TRUE(ws().CreateWindow(u"recorder", nullptr, 0, {}, {}));
+  EXPECT_FALSE(ws().CreateWindow(u"Nothing", nullptr, 0, {}, {}));
+}
+
+struct TimerCount {
+  int ticks = 0;
+  bool nested = false;
+  uint64_t last_ms = 0;
+};
+
+intptr_t CountingTimerProc(WindowSystem& ws, Hwnd hwnd, const Msg& msg) {
+  auto* count = static_cast<TimerCount*>(ws.GetUserData(hwnd));
+  if (msg.id != WM_TIMER || !count) return ws.DefWindowProc(hwnd, msg);
+  ++count->ticks;
+  count->last_ms = ws.TickCount();
+  if (count->ticks == 1 && count->nested) {
+    // A modal loop inside the handler: the timer goes on firing in it.
+    WindowSystem::LoopName name(ws, "nested modal loop");
+    QueuedMessage m;
+    while (count->ticks < 25 && ws.GetMessage(m)) ws.DispatchMessage(m);
+  }
+  if (count->ticks == 25) ws.PostQuitMessage(0);
+  return 0;
+}
+
+class TimerTest : public WindowSystemTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TimerTest, A100MsTimerFires25TimesIn2500VirtualMs) {
+  WindowClass c;
+  c.name = u"Ticker";
+  c.proc = CountingTimerProc;
+  ASSERT_TRUE(ws().RegisterClass(c));
+  auto& count = Keep<TimerCount>();
+  count.nested = GetParam();
+  const Hwnd h = ws().CreateWindow(u"Ticker", nullptr, 0, {}, {});
+  ws().SetUserData(h, &count);
+  ASSERT_EQ(ws().SetTimer(h, 7, 100), 7u);
+  device_.RunLoop();
+  EXPECT_EQ(count.ticks, 25);
+  EXPECT_EQ(count.last_ms, 2500u);
+  EXPECT_TRUE(device_.Stuck().empty());
+}
+INSTANTIATE_TEST_SUITE_P(DirectAndNested, TimerTest, ::testing::Bool());
+
+TEST_F(WindowSystemTest, ALoopForOneWindowIsNotKeptBusyByAnothersTimer) {
+  auto& r = Keep<Recorder>();
+  const Hwnd ticking = MakeWindow(&r, {}, 0);
+  const Hwnd waiting = MakeWindow(&r, {}, 0);
+  ws().SetTimer(ticking, 1, 10);
+  WindowSystem::LoopName name(ws(), "loop of one window");
+  QueuedMessage m;
+  EXPECT_FALSE(ws().GetMessage(m, waiting));
+  EXPECT_EQ(ws().StuckLoop(), "loop of one window");
+}
+
+TEST_F(WindowSystemTest, ALoopWithNothingToComeEndsAndNamesItself) {
+  WindowSystem::LoopName name(ws(), "modal dialog 500");
+  QueuedMessage m;
+  EXPECT_FALSE(ws().GetMessage(m));
+  EXPECT_EQ(ws().StuckLoop(), "modal dialog 500");
+  EXPECT_EQ(device_.Stuck(), (std::vector<std::string>{"modal dialog 500"}));
+}
+
+// A timer procedure that kills its own timer and one whose window handler destroys the window.
+struct SelfDestroy {
+  int calls = 0;
+  uintptr_t timer = 0;
+};
+
+void KillingTimerProc(WindowSystem& ws, Hwnd hwnd, uintptr_t id, uint64_t) {
+  auto* state = static_cast<SelfDestroy*>(ws.GetUserData(hwnd));
+  ++state->calls;
+  EXPECT_TRUE(ws.KillTimer(hwnd, id));
+  EXPECT_FALSE(ws.KillTimer(hwnd, id));  // already gone
+  ws.PostQuitMessage(0);
+}
+
+intptr_t DestroyingProc(WindowSystem& ws, Hwnd hwnd, const Msg& msg) {
+  if (msg.id == WM_TIMER || msg.id == WM_LBUTTONDOWN || msg.id == WM_PAINT) {
+    auto* state = static_cast<SelfDestroy*>(ws.GetUserData(hwnd));
+    ++state->calls;
+    EXPECT_TRUE(ws.DestroyWindow(hwnd));
+    // The handle fails at once, though this procedure still runs.
+    EXPECT_FALSE(ws.IsWindow(hwnd));
+    EXPECT_FALSE(ws.SetWindowText(hwnd, u"gone"));
+    EXPECT_EQ(ws.SendMessage(hwnd, WM_USER), 0);
+    EXPECT_FALSE(ws.DestroyWindow(hwnd));
+    ws.PostQuitMessage(0);
+    return 0;
+  }
+  return ws.DefWindowProc(hwnd, msg);
+}
+
+TEST_F(WindowSystemTest, ATimerKilledInItsOwnProcedureIsFreedAfterIt) {
+  const Hwnd h = ws().CreateWindow(u"Plain", nullptr, 0, {}, {});
+  auto& state = Keep<SelfDestroy>();
+  ws().SetUserData(h, &state);
+  ASSERT_NE(ws().SetTimer(h, 1, 50, KillingTimerProc), 0u);
+  device_.RunLoop();
+  EXPECT_EQ(state.calls, 1);
+  EXPECT_EQ(ws().AllocatedTimerCount(), 0u);
+}
+
+class SelfDestroyingWindowTest : public WindowSystemTest,
+                                 public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SelfDestroyingWindowTest, IsFreedWhenItsOwnHandlerReturns) {
+  WindowClass c;
+  c.name = u"Destroyer";
+  c.proc = DestroyingProc;
+  ASSERT_TRUE(ws().RegisterClass(c));
+  const std::string how = GetParam();
+  const size_t before = ws().AllocatedWindowCount();
+  const Hwnd h = ws().CreateWindow(u"Destroyer", nullptr, how == "paint" ? WS_VISIBLE : WS_VISIBLE,
+                                   {0, 0, 100, 100}, {});
+  auto& state = Keep<SelfDestroy>();
+  ws().SetUserData(h, &state);
+  if (how == "timer") {
+    ws().ValidateRect(h, nullptr);
+    ws().SetTimer(h, 3, 100);
+    ws().SetTimer(h, 4, 100);  // a second timer of the window dies with it
+  } else if (how == "tap") {
+    ws().ValidateRect(h, nullptr);
+    ASSERT_TRUE(device_.Backend().AddScript("tap 10 10\ntap 20 20\n"));
+  }
+  device_.RunLoop();
+  EXPECT_EQ(state.calls, 1);
+  EXPECT_FALSE(ws().IsWindow(h));
+  EXPECT_EQ(ws().AllocatedWindowCount(), before);
+  EXPECT_EQ(ws().AllocatedTimerCount(), 0u);
+}
+INSTANTIATE_TEST_SUITE_P(Handlers, SelfDestroyingWindowTest,
+                         ::testing::Values("timer", "tap", "paint"));
+
+TEST_F(WindowSystemTest, WindowTextCopiesAtMostOneUnitLessThanTheBuffer) {
+  auto& r = Keep<Recorder>();
+  const Hwnd h = MakeWindow(&r);
+  struct Case {
+    size_t length;
+    int capacity;
+    int copied;
+  };
+  for (const Case c :
+       {Case{199, 200, 199}, Case{200, 200, 199}, Case{0, 200, 0}, Case{5, 1, 0}, Case{5, 3, 2}}) {
+    const std::u16string text(c.length, u'x');
+    ASSERT_TRUE(ws().SetWindowText(h, text));
+    std::vector<char16_t> buffer(static_cast<size_t>(c.capacity) + 1, u'?');
+    EXPECT_EQ(ws().GetWindowText(h, buffer.data(), c.capacity), c.copied)
+        << c.length << " " << c.capacity;
+    EXPECT_EQ(buffer[static_cast<size_t>(c.copied)], 0);
+    EXPECT_EQ(ws().GetWindowTextLength(h), static_cast<int>(c.length));
+  }
+}
+
+// A replacement procedure that sees everything first and hands on what it does not want.
+// The recorder comes first, so the class procedure finds it through the same user data.
+struct Subclass {
+  Recorder recorder;
+  WindowProc old = nullptr;
+  int eaten = 0;
+};
+intptr_t SubclassProc(WindowSystem& ws, Hwnd hwnd, const Msg& msg) {
+  auto* s = static_cast<Subclass*>(ws.GetUserData(hwnd));
+  if (msg.id == kFirst) {
+    ++s->eaten;
+    return 42;
+  }
+  return ws.CallWindowProc(s->old, hwnd, msg);
+}
+
+TEST_F(WindowSystemTest, SubclassingReplacesTheProcedureAndHandsOn) {
+  auto& s = Keep<Subclass>();
+  const Hwnd h = ws().CreateWindow(u"Recorder", nullptr, 0, {}, {});
+  auto& plain = Keep<Recorder>();
+  ws().SetUserData(h, &plain);
+  s.old = ws().SetWindowProc(h, SubclassProc);
+  EXPECT_EQ(s.old, &RecordingProc);
+  ws().SetUserData(h, &s);
+  EXPECT_EQ(ws().SendMessage(h, kFirst), 42);
+  EXPECT_EQ(s.eaten, 1);
+  ws().SendMessage(h, kSecond);  // handed on to the class procedure
+  EXPECT_EQ(s.recorder.Ids({kFirst, kSecond}), (std::vector<uint32_t>{kSecond}));
+  EXPECT_EQ(ws().GetWindowProc(h), &SubclassProc);
+  EXPECT_EQ(ws().SetWindowProc(Hwnd{12345}, SubclassProc), nullptr);
+}
+
+TEST_F(WindowSystemTest, LeavingForAnotherProgramDeactivatesWithNoOtherWindow) {
+  auto& r = Keep<Recorder>();
+  const Hwnd h = MakeWindow(&r);
+  ws().SetActiveWindow(h);
+  EXPECT_EQ(ws().GetFocus(), h);
+  r.seen.clear();
+  ASSERT_TRUE(device_.Backend().AddScript("leave\nreturn\n"));
+  device_.RunLoop();
+  std::vector<std::pair<uintptr_t, intptr_t>> activations;
+  for (const Seen& s : r.seen) {
+    if (s.id == WM_ACTIVATE) activations.emplace_back(s.wParam, s.lParam);
+  }
+  ASSERT_EQ(activations.size(), 2u);
+  EXPECT_EQ(activations[0], (std::pair<uintptr_t, intptr_t>{WA_INACTIVE, 0}));
+  EXPECT_EQ(activations[1].first, WA_ACTIVE);
+  EXPECT_EQ(ws().GetActiveWindow(), h);
+  EXPECT_EQ(ws().GetFocus(), h);
+}
+
+TEST_F(WindowSystemTest, CaptureTakesThePenAndTellsTheLoser) {
+  auto& a = Keep<Recorder>();
+  auto& b = Keep<Recorder>();
+  const Hwnd left = MakeWindow(&a, {0, 0, 100, 100});
+  const Hwnd right = MakeWindow(&b, {100, 0, 200, 100});
+  ws().SetCapture(left);
+  ws().SetCapture(right);
+  ASSERT_FALSE(a.seen.empty());
+  EXPECT_EQ(a.seen.back().id, WM_CAPTURECHANGED);
+  EXPECT_EQ(static_cast<uint64_t>(a.seen.back().lParam), right.value);
+  // With the capture, a drag over the other window still reaches the capturing one.
+  a.seen.clear();
+  b.seen.clear();
+  ASSERT_TRUE(device_.Backend().AddScript("drag 150 50 20 50"));
+  device_.RunLoop();
+  EXPECT_EQ(a.Ids({WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP}).size(), 0u);
+  EXPECT_EQ(b.Ids({WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP}).size(), 6u);
+  // Client coordinates of the capturing window: x = 20 - 100.
+  EXPECT_EQ(PointFromParam(b.seen.back().lParam).x, -80);
+  ws().ReleaseCapture();
+  EXPECT_EQ(b.seen.back().id, WM_CAPTURECHANGED);
+  EXPECT_EQ(b.seen.back().lParam, 0);
+}
+
+TEST_F(WindowSystemTest, TheSecondTapSoonAndNearIsADoubleTap) {
+  auto& r = Keep<Recorder>();
+  MakeWindow(&r);
+  ASSERT_TRUE(device_.Backend().AddScript("tap 50 50\ntap 52 51\nwait 600\ntap 52 51\n"));
+  device_.RunLoop();
+  EXPECT_EQ(r.Ids({WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}),
+            (std::vector<uint32_t>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN}));
+}
+
+// Records each key press with the key's state as it is while the press is handled.
+struct KeyLog {
+  std::vector<std::pair<bool, bool>> presses;  // (auto-repeat, key still down)
+};
+intptr_t KeyProc(WindowSystem& ws, Hwnd hwnd, const Msg& msg) {
+  if (msg.id == WM_KEYDOWN) {
+    auto* log = static_cast<KeyLog*>(ws.GetUserData(hwnd));
+    log->presses.emplace_back((msg.lParam & (intptr_t{1} << 30)) != 0,
+                              (ws.GetKeyState(static_cast<uint32_t>(msg.wParam)) & 0x8000) != 0);
+  }
+  return ws.DefWindowProc(hwnd, msg);
+}
+
+TEST_F(WindowSystemTest, KeyStateIsTheStateWhenAsked) {
+  WindowClass c;
+  c.name = u"Keys";
+  c.proc = KeyProc;
+  ASSERT_TRUE(ws().RegisterClass(c));
+  auto& log = Keep<KeyLog>();
+  const Hwnd h = ws().CreateWindow(u"Keys", nullptr, WS_VISIBLE, {0, 0, 10, 10}, {});
+  ws().SetUserData(h, &log);
+  ws().SetFocus(h);
+  ASSERT_TRUE(device_.Backend().AddScript("key down repeat 3"));
+  device_.RunLoop();
+  // The release was queued with the presses: while they are handled the key is up already.
+  EXPECT_EQ(log.presses,
+            (std::vector<std::pair<bool, bool>>{{false, false}, {true, false}, {true, false}}));
+}
+
+TEST_F(WindowSystemTest, TypingAndHelpReachTheFocusedWindow) {
+  auto& r = Keep<Recorder>();
+  const Hwnd h = MakeWindow(&r);
+  ws().SetFocus(h);
+  r.seen.clear();
+  ASSERT_TRUE(device_.Backend().AddScript("type h\xC3\xA9\nkey 0x41\nhelp\n"));
+  device_.RunLoop();
+  std::u16string typed;
+  for (const Seen& s : r.seen) {
+    if (s.id == WM_CHAR) typed.push_back(static_cast<char16_t>(s.wParam));
+  }
+  EXPECT_EQ(typed, u"h\u00e9a");  // the key press of A is translated to its character
+  EXPECT_EQ(r.Ids({WM_HELP}).size(), 1u);
+}
+
+TEST_F(WindowSystemTest, MessagePosIsThePenAtPosting) {
+  auto& r = Keep<Recorder>();
+  const Hwnd h = MakeWindow(&r);
+  ws().InjectPen(WindowSystem::PenAction::kMove, {11, 22});
+  ws().PostMessage(h, kFirst);
+  ws().InjectPen(WindowSystem::PenAction::kMove, {33, 44});
+  QueuedMessage m;
+  ASSERT_TRUE(ws().PeekMessage(m, h, true));
+  EXPECT_EQ(m.msg.id, kFirst);
+  EXPECT_EQ(ws().GetMessagePos(), (Point{11, 22}));
+  EXPECT_EQ(ws().GetQueueStatus(QS_MOUSEMOVE) >> 16, QS_MOUSEMOVE);
+}
+
+TEST_F(WindowSystemTest, AScreenResizeTellsEveryTopLevelWindow) {
+  auto& r = Keep<Recorder>();
+  MakeWindow(&r);
+  ASSERT_TRUE(device_.Backend().AddScript("resize 320 240"));
+  device_.RunLoop();
+  bool told = false;
+  for (const Seen& s : r.seen)
+    told = told || (s.id == WM_SETTINGCHANGE && s.wParam == SETTINGCHANGE_RESET);
+  EXPECT_TRUE(told);
+  EXPECT_EQ(ws().GetSystemMetrics(SM_CXSCREEN), 320);
+  EXPECT_EQ(ws().Screen().Height(), 240);
+}
+
+TEST_F(WindowSystemTest, DestroyingAParentDestroysChildrenAndOwnedWindows) {
+  auto& parent = Keep<Recorder>();
+  auto& child = Keep<Recorder>();
+  auto& owned = Keep<Recorder>();
+  const Hwnd p = MakeWindow(&parent);
+  const Hwnd c = MakeWindow(&child, {0, 0, 10, 10}, WS_CHILD | WS_VISIBLE, p);
+  const Hwnd o = MakeWindow(&owned, {0, 0, 10, 10}, WS_VISIBLE, p);
+  EXPECT_EQ(ws().GetParent(c), p);
+  EXPECT_EQ(ws().GetParent(o), p);
+  EXPECT_TRUE(ws().DestroyWindow(p));
+  EXPECT_FALSE(ws().IsWindow(c));
+  EXPECT_FALSE(ws().IsWindow(o));
+  EXPECT_EQ(child.Ids({WM_DESTROY, WM_NCDESTROY}),
+            (std::vector<uint32_t>{WM_DESTROY, WM_NCDESTROY}));
+  EXPECT_EQ(ws().LiveWindowCount(), 0u);
+  // Messages posted to a destroyed window are gone with it.
+  EXPECT_FALSE(ws().PostMessage(p, kFirst));
+}
+
+TEST_F(WindowSystemTest, PaintingErasesWithTheClassBrushInsideTheVisibleRegion) {
+  auto& back = Keep<Recorder>();
+  auto& front = Keep<Recorder>();
+  MakeWindow(&back, {0, 0, 240, 320});
+  MakeWindow(&front, {50, 50, 100, 100}, WS_VISIBLE | WS_BORDER);
+  device_.RunUntilIdle();
+  EXPECT_EQ(ws().Screen().GetPixel(10, 10), Rgb(255, 255, 255));
+  EXPECT_EQ(ws().Screen().GetPixel(50, 50), Rgb(0, 0, 0));  // the border
+  EXPECT_EQ(ws().Screen().GetPixel(60, 60), Rgb(255, 255, 255));
+  EXPECT_EQ(back.Ids({WM_PAINT}).size(), 1u);
+  EXPECT_EQ(front.Ids({WM_PAINT}).size(), 1u);
+}
+
+TEST(HeadlessOptionsTest, PlatformAndLanguageAreSetPerTest) {
+  HeadlessWorld world;
+  HeadlessOptions options;
+  options.platform_name = u"Smartphone";
+  options.ui_language = 0xC07;
+  HeadlessBackend backend(world, options);
+  WindowSystem ws(backend, nullptr);
+  char16_t name[260];
+  ASSERT_TRUE(ws.GetPlatformType(name, 260));
+  EXPECT_EQ(std::u16string(name), u"Smartphone");
+  char16_t small[4];
+  ASSERT_TRUE(ws.GetPlatformType(small, 4));
+  EXPECT_EQ(std::u16string(small), u"Sma");
+  EXPECT_EQ(ws.GetUserDefaultUILanguage(), 0xC07);
+  HeadlessOptions unknown;
+  unknown.platform_name.clear();
+  HeadlessBackend silent(world, unknown);
+  WindowSystem other(silent, nullptr);
+  EXPECT_FALSE(other.GetPlatformType(name, 260));
+}
+
+TEST_F(WindowSystemTest, ShowingATopLevelWindowActivatesIt) {
+  auto& a = Keep<Recorder>();
+  auto& b = Keep<Recorder>();
+  const Hwnd first = MakeWindow(&a);
+  EXPECT_EQ(ws().GetActiveWindow(), first);
+  const Hwnd hidden = MakeWindow(&b, {0, 0, 10, 10}, 0);
+  EXPECT_EQ(ws().GetActiveWindow(), first);
+  ws().ShowWindow(hidden, SW_SHOW);
+  EXPECT_EQ(ws().GetActiveWindow(), hidden);
+  EXPECT_EQ(a.seen.back().id, WM_ACTIVATE);
+  EXPECT_EQ(a.seen.back().wParam, WA_INACTIVE);
+  EXPECT_EQ(static_cast<uint64_t>(a.seen.back().lParam), hidden.value);
+}
+
+}  // namespace
+}  // namespace scryva::ui
