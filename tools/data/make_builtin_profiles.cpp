@@ -5,14 +5,18 @@
 //
 // sRGB: the header values, white, colorants and tone curve of the published sRGB definition
 // (IEC 61966-2-1), the curve sampled at 1,024 points from its formula.
-// CMYK: a small printer model. The device-to-Lab table is given by 16 measured corners and
-// four ink curves; the Lab-to-device table inverts that table as the engine reads it, with
-// a black-generation rule (below), mapping colours it cannot reach to the nearest it can.
+// CMYK: a small printer model. The device-to-Lab table is given by 16 corners and four ink
+// curves; the Lab-to-device table inverts that table as the engine reads it, following a
+// black-generation rule (below), and is fitted so that the engine's interpolation between
+// its nodes inverts well inside the gamut and carries on smoothly beyond it.
+//
+//   SCRYVA_PROFILE_DEBUG=1 make_builtin_profiles DIR   also reports the Lab round trip
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -194,53 +198,162 @@ double BlackFor(const double cmy[3]) {
   return std::clamp((least - 0.5) / 0.5, 0.0, 1.0);
 }
 
-double ErrorAt(const Model& model, const double cmy[3], const double target[3], double cmyk[4]) {
-  cmyk[0] = cmy[0];
-  cmyk[1] = cmy[1];
-  cmyk[2] = cmy[2];
-  cmyk[3] = BlackFor(cmy);
-  double lab[3];
-  model.ToLab(cmyk, lab);
-  return DeltaE(lab, target);
+// ---- The Lab-to-device table ----------------------------------------------------------
+//
+// Nodes are fitted, by least squares, to the device values of colours the model reaches
+// (the black-generation rule's colours, and a coarser grid of every black amount), under the
+// interpolation the engine applies between nodes (four corners of a tetrahedron per cell),
+// with a smoothness term that carries the fit on beyond the gamut, so that colours outside
+// it land on reachable ones near their nearest. Fitting
+// node by node (each node the nearest reachable colour to its own Lab) interpolates badly
+// near the gamut's edge, where most cells have corners outside it.
+
+constexpr int kGrid = 7;
+constexpr int kNodes = kGrid * kGrid * kGrid;
+
+int NodeIndex(int l, int a, int b) { return (l * kGrid + a) * kGrid + b; }
+
+// The four corners and weights the engine interpolates a grid position (0 .. 6 per axis)
+// with.
+void TetrahedronWeights(const double position[3], int corners[4], double weights[4]) {
+  int base[3];
+  double f[3];
+  for (int j = 0; j < 3; ++j) {
+    base[j] = std::min(static_cast<int>(position[j]), kGrid - 2);
+    f[j] = position[j] - base[j];
+  }
+  int order[3] = {0, 1, 2};
+  std::sort(order, order + 3, [&](int x, int y) { return f[x] > f[y] || (f[x] == f[y] && x < y); });
+  int at[3] = {base[0], base[1], base[2]};
+  corners[0] = NodeIndex(at[0], at[1], at[2]);
+  weights[0] = 1 - f[order[0]];
+  for (int step = 0; step < 3; ++step) {
+    ++at[order[step]];
+    corners[step + 1] = NodeIndex(at[0], at[1], at[2]);
+    weights[step + 1] = f[order[step]] - (step < 2 ? f[order[step + 1]] : 0.0);
+  }
 }
 
-// The CMYK whose Lab is nearest `target`: a coarse search, then shrinking steps.
-void Separate(const Model& model, const double target[3], double best_cmyk[4]) {
-  constexpr int kCoarse = 21;
-  double best[3] = {0, 0, 0};
-  double cmyk[4];
-  double best_error = 1e30;
-  for (int c = 0; c < kCoarse; ++c) {
-    for (int m = 0; m < kCoarse; ++m) {
-      for (int y = 0; y < kCoarse; ++y) {
-        const double cmy[3] = {c / (kCoarse - 1.0), m / (kCoarse - 1.0), y / (kCoarse - 1.0)};
-        const double e = ErrorAt(model, cmy, target, cmyk);
-        if (e < best_error) {
-          best_error = e;
-          std::copy(cmy, cmy + 3, best);
+// Solves the dense symmetric system in place (Gaussian elimination with pivoting);
+// `rhs` holds `columns` right-hand sides per row.
+void Solve(std::vector<double>& matrix, std::vector<double>& rhs, int n, int columns) {
+  for (int k = 0; k < n; ++k) {
+    int pivot = k;
+    for (int r = k + 1; r < n; ++r) {
+      if (std::fabs(matrix[static_cast<size_t>(r * n + k)]) > std::fabs(matrix[static_cast<size_t>(pivot * n + k)])) pivot = r;
+    }
+    if (pivot != k) {
+      for (int c = 0; c < n; ++c) std::swap(matrix[static_cast<size_t>(k * n + c)], matrix[static_cast<size_t>(pivot * n + c)]);
+      for (int c = 0; c < columns; ++c) std::swap(rhs[static_cast<size_t>(k * columns + c)], rhs[static_cast<size_t>(pivot * columns + c)]);
+    }
+    const double diagonal = matrix[static_cast<size_t>(k * n + k)];
+    for (int r = k + 1; r < n; ++r) {
+      const double factor = matrix[static_cast<size_t>(r * n + k)] / diagonal;
+      if (factor == 0) continue;
+      for (int c = k; c < n; ++c) matrix[static_cast<size_t>(r * n + c)] -= factor * matrix[static_cast<size_t>(k * n + c)];
+      for (int c = 0; c < columns; ++c) rhs[static_cast<size_t>(r * columns + c)] -= factor * rhs[static_cast<size_t>(k * columns + c)];
+    }
+  }
+  for (int k = n - 1; k >= 0; --k) {
+    for (int c = 0; c < columns; ++c) {
+      double sum = rhs[static_cast<size_t>(k * columns + c)];
+      for (int j = k + 1; j < n; ++j) sum -= matrix[static_cast<size_t>(k * n + j)] * rhs[static_cast<size_t>(j * columns + c)];
+      rhs[static_cast<size_t>(k * columns + c)] = sum / matrix[static_cast<size_t>(k * n + k)];
+    }
+  }
+}
+
+// The grid position of an encoded Lab colour: the table's input curves, scaled to nodes.
+void GridPosition(const Model& model, const double lab[3], double position[3]) {
+  position[0] = std::clamp(lab[0], 0.0, 1.0) * (kGrid - 1);
+  position[1] = ReadCurve(model.chroma, lab[1]) * (kGrid - 1);
+  position[2] = ReadCurve(model.chroma, lab[2]) * (kGrid - 1);
+}
+
+// Node values in the table's own domain (before its output curves), four per node.
+std::vector<double> FitInverseNodes(const Model& model) {
+  constexpr int kSamples = 25;
+  constexpr double kSmoothness = 1.0;
+  constexpr int kExtra = 11;
+  std::vector<double> normal(static_cast<size_t>(kNodes * kNodes), 0.0);
+  std::vector<double> rhs(static_cast<size_t>(kNodes * 4), 0.0);
+  auto add_sample = [&](const double cmyk[4]) {
+    double lab[3];
+    model.ToLab(cmyk, lab);
+    double position[3];
+    GridPosition(model, lab, position);
+    int corners[4];
+    double weights[4];
+    TetrahedronWeights(position, corners, weights);
+    double target[4];
+    for (int k = 0; k < 3; ++k) target[k] = InvertCurve(model.ink_out, cmyk[k]);
+    target[3] = cmyk[3];
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 4; ++j) normal[static_cast<size_t>(corners[i] * kNodes + corners[j])] += weights[i] * weights[j];
+      for (int k = 0; k < 4; ++k) rhs[static_cast<size_t>(corners[i] * 4 + k)] += weights[i] * target[k];
+    }
+  };
+  for (int c = 0; c < kSamples; ++c) {
+    for (int m = 0; m < kSamples; ++m) {
+      for (int y = 0; y < kSamples; ++y) {
+        const double cmy[3] = {c / (kSamples - 1.0), m / (kSamples - 1.0), y / (kSamples - 1.0)};
+        const double cmyk[4] = {cmy[0], cmy[1], cmy[2], BlackFor(cmy)};
+        add_sample(cmyk);
+      }
+    }
+  }
+  // Colours with more or less black than the rule gives: they reach Lab colours the rule
+  // alone does not, dark ones above all.
+  for (int c = 0; c < kExtra; ++c) {
+    for (int m = 0; m < kExtra; ++m) {
+      for (int y = 0; y < kExtra; ++y) {
+        for (int k = 0; k < kExtra; ++k) {
+          const double cmyk[4] = {c / (kExtra - 1.0), m / (kExtra - 1.0), y / (kExtra - 1.0), k / (kExtra - 1.0)};
+          add_sample(cmyk);
         }
       }
     }
   }
-  for (double step = 0.05; step > 1e-4; step /= 2) {
-    bool improved = true;
-    while (improved) {
-      improved = false;
-      for (int j = 0; j < 3; ++j) {
-        for (double sign : {-1.0, 1.0}) {
-          double trial[3] = {best[0], best[1], best[2]};
-          trial[j] = std::clamp(trial[j] + sign * step, 0.0, 1.0);
-          const double e = ErrorAt(model, trial, target, cmyk);
-          if (e < best_error - 1e-12) {
-            best_error = e;
-            std::copy(trial, trial + 3, best);
-            improved = true;
+  // Second differences along each axis, penalised.
+  for (int l = 0; l < kGrid; ++l) {
+    for (int a = 0; a < kGrid; ++a) {
+      for (int b = 0; b < kGrid; ++b) {
+        for (int axis = 0; axis < 3; ++axis) {
+          int at[3] = {l, a, b};
+          if (at[axis] == 0 || at[axis] == kGrid - 1) continue;
+          int nodes[3];
+          const double coefficients[3] = {1, -2, 1};
+          for (int d = -1; d <= 1; ++d) {
+            int moved[3] = {at[0], at[1], at[2]};
+            moved[axis] += d;
+            nodes[d + 1] = NodeIndex(moved[0], moved[1], moved[2]);
+          }
+          for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+              normal[static_cast<size_t>(nodes[i] * kNodes + nodes[j])] += kSmoothness * coefficients[i] * coefficients[j];
+            }
           }
         }
       }
     }
   }
-  ErrorAt(model, best, target, best_cmyk);
+  Solve(normal, rhs, kNodes, 4);
+  for (double& v : rhs) v = std::clamp(v, 0.0, 1.0);
+  return rhs;
+}
+
+// The device colour the engine reads from the fitted table for an encoded Lab colour.
+void ReadInverse(const Model& model, const std::vector<double>& nodes, const double lab[3], double cmyk[4]) {
+  double position[3];
+  GridPosition(model, lab, position);
+  int corners[4];
+  double weights[4];
+  TetrahedronWeights(position, corners, weights);
+  for (int k = 0; k < 4; ++k) {
+    double v = 0;
+    for (int i = 0; i < 4; ++i) v += weights[i] * nodes[static_cast<size_t>(corners[i] * 4 + k)];
+    cmyk[k] = k < 3 ? ReadCurve(model.ink_out, v) : v;
+  }
 }
 
 std::vector<uint16_t> Wide(const std::vector<int>& bytes) {
@@ -277,19 +390,26 @@ Bytes MakeCmyk() {
   b2a.outputs = 4;
   b2a.grid = 7;
   b2a.input_tables = {Wide(IdentityCurve()), Wide(model.chroma), Wide(model.chroma)};
-  for (int l = 0; l < 7; ++l) {
-    for (int a = 0; a < 7; ++a) {
-      for (int b = 0; b < 7; ++b) {
-        // The Lab whose input curves land on this grid node. The engine scales a and b of an
-        // 8-bit table's Lab input by 257/256 before its curves.
-        const double target[3] = {l / 6.0, InvertCurve(model.chroma, a / 6.0) * 256.0 / 257.0,
-                                  InvertCurve(model.chroma, b / 6.0) * 256.0 / 257.0};
-        double cmyk[4];
-        Separate(model, target, cmyk);
-        for (int k = 0; k < 3; ++k) b2a.clut.push_back(WideByte(InvertCurve(model.ink_out, cmyk[k])));
-        b2a.clut.push_back(WideByte(cmyk[3]));
+  const std::vector<double> nodes = FitInverseNodes(model);
+  for (double v : nodes) b2a.clut.push_back(WideByte(v));
+  if (std::getenv("SCRYVA_PROFILE_DEBUG") != nullptr) {
+    // The round trip over the Lab images of a 9^4 device grid.
+    std::vector<double> errors;
+    for (int index = 0; index < 9 * 9 * 9 * 9; ++index) {
+      double cmyk[4];
+      int rest = index;
+      for (double& v : cmyk) {
+        v = (rest % 9) / 8.0;
+        rest /= 9;
       }
+      double lab[3], back[4], again[3];
+      model.ToLab(cmyk, lab);
+      ReadInverse(model, nodes, lab, back);
+      model.ToLab(back, again);
+      errors.push_back(DeltaE(lab, again));
     }
+    std::sort(errors.begin(), errors.end());
+    std::fprintf(stderr, "round trip median %.2f p95 %.2f\n", errors[errors.size() / 2], errors[errors.size() * 95 / 100]);
   }
   for (int k = 0; k < 3; ++k) b2a.output_tables.push_back(Wide(model.ink_out));
   b2a.output_tables.push_back(Wide(IdentityCurve()));

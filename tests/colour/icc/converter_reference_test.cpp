@@ -275,6 +275,10 @@ TEST_P(DeviceSpaceReferenceTest, DeviceSpacesAgreeIntoSrgb) {
         EXPECT_LE(a.worst, c.allowed) << label;
         continue;
       }
+      // For perceptual rendering the reference takes the black of device black itself (Lab
+      // 0 here), where this engine takes the Lab round trip's black at every intent; only
+      // the uncompensated transform is comparable.
+      if (intent == 0) continue;
       // The two engines estimate the CMYK black differently (within 1 L*, see below); near
       // black the sRGB curve is steep, so a few dark colours differ by more there.
       EXPECT_LE(a.worst, 12) << label;
