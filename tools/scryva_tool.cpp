@@ -42,6 +42,10 @@ constexpr Command kCommands[] = {
     {"hints", scryva::tool::RunHints,
      "hints FILE [--password P]\n"
      "      the hint tables of a linearized file: each page's object, offset and length"},
+    {"colour", scryva::tool::RunColour,
+     "colour FROM TO [--intent N] <colours\n"
+     "      convert colours, one per line (gray and RGB 0..255, CMYK 0..100, Lab L* a* b*);\n"
+     "      a space is gray, rgb, cmyk, srgb, lab or an ICC profile file"},
 };
 
 int Usage() {

@@ -21,5 +21,6 @@ int RunObject(EngineContext& ctx, const Arguments& arguments);
 int RunCheck(EngineContext& ctx, const Arguments& arguments);
 int RunStream(EngineContext& ctx, const Arguments& arguments);
 int RunHints(EngineContext& ctx, const Arguments& arguments);
+int RunColour(EngineContext& ctx, const Arguments& arguments);
 
 }  // namespace scryva::tool
