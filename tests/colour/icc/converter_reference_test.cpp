@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -286,6 +288,138 @@ TEST_P(DeviceSpaceReferenceTest, DeviceSpacesAgreeIntoSrgb) {
     }
     cmsCloseProfile(reference);
   }
+}
+
+// xyY of an XYZ triple, for the reference's profile constructors.
+cmsCIExyY ToXyY(double x, double y, double z) {
+  const double sum = x + y + z;
+  return cmsCIExyY{x / sum, y / sum, y};
+}
+
+TEST_P(DeviceSpaceReferenceTest, CieSpacesAgreeIntoSrgb) {
+  ReferenceSetup setup;
+  EngineContext& ctx = setup.ctx;
+  const int intent = GetParam();
+  const Fixed d65[3] = {62289, 65536, 71372};
+  const cmsCIExyY white = ToXyY(0.9505, 1.0, 1.0891);
+  // CalGray, gamma 1.8 at D65.
+  {
+    IccProfileHandle ours;
+    testing::RunInEngine(ctx, [&] { ours = MakeCalGrayProfile(ctx, d65, nullptr, 117965); });
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 117965 / 65536.0);
+    cmsHPROFILE reference = cmsCreateGrayProfile(&white, curve);
+    const Agreement a = CompareIntoSrgb(ctx, *ours, *setup.srgb, reference, setup.reference_srgb, intent, 2, true);
+    EXPECT_LE(a.worst, 2) << "CalGray intent " << intent << ": " << a.where;
+    cmsCloseProfile(reference);
+    cmsFreeToneCurve(curve);
+  }
+  // CalRGB with the sRGB primaries at D65 and gamma 2.2, adapted to D50.
+  {
+    const double primaries[3][3] = {{0.4124, 0.2126, 0.0193}, {0.3576, 0.7152, 0.1192}, {0.1805, 0.0722, 0.9505}};
+    Fixed matrix[3][3];
+    for (int c = 0; c < 3; ++c) {
+      for (int i = 0; i < 3; ++i) matrix[c][i] = static_cast<Fixed>(std::lround(primaries[c][i] * 65536));
+    }
+    const Fixed gammas[3] = {144179, 144179, 144179};
+    IccProfileHandle ours;
+    testing::RunInEngine(ctx, [&] { ours = MakeCalRgbProfile(ctx, d65, nullptr, matrix, gammas, true); });
+    cmsCIExyYTRIPLE xyy = {ToXyY(primaries[0][0], primaries[0][1], primaries[0][2]),
+                           ToXyY(primaries[1][0], primaries[1][1], primaries[1][2]),
+                           ToXyY(primaries[2][0], primaries[2][1], primaries[2][2])};
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 144179 / 65536.0);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE reference = cmsCreateRGBProfile(&white, &xyy, curves);
+    const Agreement a = CompareIntoSrgb(ctx, *ours, *setup.srgb, reference, setup.reference_srgb, intent, 2, true);
+    EXPECT_LE(a.worst, 2) << "CalRGB intent " << intent << ": " << a.where;
+    cmsCloseProfile(reference);
+    cmsFreeToneCurve(curve);
+  }
+  // Lab values at D50 through the value converter.
+  {
+    const Fixed range[6] = {0, 100 * kFixedOne, -128 * kFixedOne, 127 * kFixedOne, -128 * kFixedOne, 127 * kFixedOne};
+    IccProfileHandle ours;
+    testing::RunInEngine(ctx, [&] { ours = MakeLabProfile(ctx, kDeviceWhite, nullptr, range); });
+    cmsHPROFILE reference = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM transform = cmsCreateTransform(reference, TYPE_Lab_DBL, setup.reference_srgb, TYPE_RGB_DBL,
+                                                 static_cast<cmsUInt32Number>(intent),
+                                                 cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE);
+    double worst = 0;
+    std::string where;
+    testing::RunInEngine(ctx, [&] {
+      ColorConverter* converter = ours->CreateValueConverter(*setup.srgb, intent, kConverterForValues, false);
+      for (int l = 20; l <= 100; l += 10) {
+        for (int a = -40; a <= 40; a += 20) {
+          for (int b = -40; b <= 40; b += 20) {
+            // Colours with a negative X or Z are no colours: this engine takes those
+            // components as 0, the reference keeps them negative.
+            if (l + a * 0.232 < 0 || l - b * 0.58 < 0) continue;
+            const Fixed in[3] = {l * kFixedOne, a * kFixedOne, b * kFixedOne};
+            Fixed out[3];
+            converter->ConvertPixel(reinterpret_cast<uint8_t*>(out), 4, reinterpret_cast<const uint8_t*>(in), 4);
+            const double lab[3] = {static_cast<double>(l), static_cast<double>(a), static_cast<double>(b)};
+            double rgb[3];
+            cmsDoTransform(transform, lab, rgb, 1);
+            for (int o = 0; o < 3; ++o) {
+              const double difference = std::fabs(out[o] / 65536.0 - std::clamp(rgb[o], 0.0, 1.0)) * 255;
+              if (difference > worst) {
+                worst = difference;
+                where = "Lab " + std::to_string(l) + " " + std::to_string(a) + " " + std::to_string(b) + " channel " +
+                        std::to_string(o) + " ours " + std::to_string(out[o] / 256.0) + " reference " +
+                        std::to_string(rgb[o] * 255);
+              }
+            }
+          }
+        }
+      }
+    });
+    EXPECT_LE(worst, 2.0) << "Lab intent " << intent << ": " << where;
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(reference);
+  }
+}
+
+// The RGB, gray and Lab profiles of the installed profile packages that both engines take.
+TEST_P(DeviceSpaceReferenceTest, InstalledProfilesAgreeIntoSrgb) {
+  ReferenceSetup setup;
+  EngineContext& ctx = setup.ctx;
+  const int intent = GetParam();
+  std::error_code error;
+  if (!std::filesystem::is_directory("/usr/share/color/icc", error)) GTEST_SKIP() << "no installed profiles";
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator("/usr/share/color/icc", error)) {
+    if (entry.is_regular_file()) paths.push_back(entry.path().string());
+  }
+  std::sort(paths.begin(), paths.end());
+  int compared = 0;
+  for (const std::string& path : paths) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    cmsHPROFILE reference = OpenBytes(bytes);
+    if (reference == nullptr) continue;
+    const cmsColorSpaceSignature space = cmsGetColorSpace(reference);
+    const cmsProfileClassSignature kind = cmsGetDeviceClass(reference);
+    const bool wanted = (space == cmsSigRgbData || space == cmsSigGrayData) &&
+                        kind != cmsSigLinkClass && kind != cmsSigAbstractClass && kind != cmsSigNamedColorClass;
+    const testing::ProfileBytes profile_bytes(ctx, bytes);
+    IccProfileHandle ours;
+    const std::optional<ErrorRecord> parse_error = testing::CaptureError(ctx, [&] {
+      ours = profile_bytes.Parse(ctx);
+      ColorConverter* probe = ours->CreateSampleConverter(*setup.srgb, intent, kConverterForSamples, false);
+      (void)probe;
+    });
+    if (!wanted || parse_error) {
+      cmsCloseProfile(reference);
+      continue;
+    }
+    const bool tabled = cmsIsCLUT(reference, static_cast<cmsUInt32Number>(intent), LCMS_USED_AS_INPUT);
+    const int allowed = tabled ? 3 : 2;
+    const Agreement a = CompareIntoSrgb(ctx, *ours, *setup.srgb, reference, setup.reference_srgb, intent, allowed, true);
+    EXPECT_LE(a.worst, allowed) << path << " intent " << intent << ": " << a.where;
+    ++compared;
+    cmsCloseProfile(reference);
+  }
+  EXPECT_GT(compared, 0);
+  std::printf("intent %d: %d installed profiles compared\n", intent, compared);
 }
 
 TEST(BlackPointReferenceTest, BuiltInCmykBlackAtRelativeIntent) {
