@@ -26,6 +26,7 @@
 #include "tests/colour/icc/colour_test_support.h"
 #include "tests/colour/icc/icc_fixture.h"
 #include "tests/support/engine_scope.h"
+#include "tests/support/png_image.h"
 #include "tests/support/test_engine.h"
 #include "tools/data/icc_writer.h"
 
@@ -420,6 +421,75 @@ TEST_P(DeviceSpaceReferenceTest, InstalledProfilesAgreeIntoSrgb) {
   }
   EXPECT_GT(compared, 0);
   std::printf("intent %d: %d installed profiles compared\n", intent, compared);
+}
+
+// A chart for looking at: four ink ramps, a cyan x magenta square and an RGB hue ramp, ours
+// on the left and the reference's on the right, written to colour_chart.png.
+TEST(ColourChartTest, WritesOursBesideTheReference) {
+  ReferenceSetup setup;
+  EngineContext& ctx = setup.ctx;
+  constexpr int kWidth = 256;
+  std::vector<uint8_t> cmyk;  // 4 ramps of 24 rows, then a 256-row square
+  for (int ink = 0; ink < 4; ++ink) {
+    for (int row = 0; row < 24; ++row) {
+      for (int x = 0; x < kWidth; ++x) {
+        for (int k = 0; k < 4; ++k) cmyk.push_back(k == ink ? static_cast<uint8_t>(x) : 0);
+      }
+    }
+  }
+  for (int y = 0; y < kWidth; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      cmyk.insert(cmyk.end(), {static_cast<uint8_t>(x), static_cast<uint8_t>(y), 0, 0});
+    }
+  }
+  std::vector<uint8_t> rgb;  // a hue ramp of 48 rows
+  for (int row = 0; row < 48; ++row) {
+    for (int x = 0; x < kWidth; ++x) {
+      const double h = x * 6.0 / kWidth;
+      const int sector = static_cast<int>(h);
+      const auto up = static_cast<uint8_t>((h - sector) * 255);
+      const auto down = static_cast<uint8_t>(255 - up);
+      const uint8_t table[6][3] = {{255, up, 0}, {down, 255, 0}, {0, 255, up}, {0, down, 255}, {up, 0, 255}, {255, 0, down}};
+      rgb.insert(rgb.end(), table[sector], table[sector] + 3);
+    }
+  }
+  std::vector<uint8_t> ours;
+  testing::RunInEngine(ctx, [&] {
+    ColorConverter* from_cmyk = GetDeviceColorSpace(ctx, setup.colors, kDeviceCmyk)
+                                    ->CreateSampleConverter(*setup.srgb, 1, kConverterForSamples, false);
+    ColorConverter* from_rgb = GetDeviceColorSpace(ctx, setup.colors, kDeviceRgb)
+                                   ->CreateSampleConverter(*setup.srgb, 1, kConverterForSamples, false);
+    ours = testing::ConvertRow(*from_cmyk, cmyk, 4, 3);
+    const std::vector<uint8_t> hues = testing::ConvertRow(*from_rgb, rgb, 3, 3);
+    ours.insert(ours.end(), hues.begin(), hues.end());
+  });
+  cmsHPROFILE cmyk_profile = OpenBytes(ResampledCmykProfile(ctx));
+  cmsHPROFILE rgb_profile = OpenBytes(DeviceRgbProfileBytes());
+  cmsHTRANSFORM from_cmyk = cmsCreateTransform(cmyk_profile, TYPE_CMYK_8, setup.reference_srgb, TYPE_RGB_8, 1,
+                                               cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOOPTIMIZE);
+  cmsHTRANSFORM from_rgb = cmsCreateTransform(rgb_profile, TYPE_RGB_8, setup.reference_srgb, TYPE_RGB_8, 1,
+                                              cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOOPTIMIZE);
+  std::vector<uint8_t> theirs(ours.size());
+  // TYPE_CMYK_8 counts ink as 0..255 like ours.
+  cmsDoTransform(from_cmyk, cmyk.data(), theirs.data(), static_cast<cmsUInt32Number>(cmyk.size() / 4));
+  cmsDoTransform(from_rgb, rgb.data(), theirs.data() + cmyk.size() / 4 * 3, static_cast<cmsUInt32Number>(rgb.size() / 3));
+  cmsDeleteTransform(from_cmyk);
+  cmsDeleteTransform(from_rgb);
+  cmsCloseProfile(cmyk_profile);
+  cmsCloseProfile(rgb_profile);
+  const int height = static_cast<int>(ours.size() / 3 / kWidth);
+  std::vector<uint8_t> chart;
+  int worst = 0;
+  for (int y = 0; y < height; ++y) {
+    const size_t row = static_cast<size_t>(y) * kWidth * 3;
+    chart.insert(chart.end(), ours.begin() + static_cast<ptrdiff_t>(row), ours.begin() + static_cast<ptrdiff_t>(row + kWidth * 3));
+    chart.insert(chart.end(), 8 * 3, 255);
+    chart.insert(chart.end(), theirs.begin() + static_cast<ptrdiff_t>(row), theirs.begin() + static_cast<ptrdiff_t>(row + kWidth * 3));
+    for (size_t i = row; i < row + kWidth * 3; ++i) worst = std::max(worst, std::abs(ours[i] - theirs[i]));
+  }
+  EXPECT_TRUE(testing::WriteRgbPng("colour_chart.png", 2 * kWidth + 8, height, chart));
+  // The compensated black ends differ most: the two engines estimate the CMYK black apart.
+  EXPECT_LE(worst, 8);
 }
 
 TEST(BlackPointReferenceTest, BuiltInCmykBlackAtRelativeIntent) {
