@@ -1,5 +1,6 @@
 #include "colour/icc/builtin_profiles.h"
 
+#include "colour/color_space_family.h"
 #include "colour/icc/synthesised_profiles.h"
 #include "pdf/io/memory_data_source.h"
 
@@ -55,6 +56,15 @@ CountedHandle<ColorSpace> GetDeviceColorSpace(EngineContext& ctx, DocumentColorC
     default:
       return {};
   }
+}
+
+ColorSpaceRef MakeDeviceGrayRef(EngineContext& ctx, DocumentColorContext& colors) {
+  ColorSpaceRef ref;
+  ref.family = kColorFamilyBasic;
+  ref.space = GetDeviceColorSpace(ctx, colors, kDeviceGray);
+  ref.component_count = 1;
+  ref.initial_color = SharedInitialColor().data();
+  return ref;
 }
 
 }  // namespace scryva

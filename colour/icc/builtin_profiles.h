@@ -32,6 +32,10 @@ enum DeviceSpaceKind : int32_t { kDeviceGray = 0, kDeviceRgb = 1, kDeviceCmyk = 
 CountedHandle<ColorSpace> GetDeviceColorSpace(EngineContext& ctx, DocumentColorContext& colors,
                                               int32_t kind);
 
+// The device gray space as a resolved colour space: what paints a colour whose space holds
+// no object (an uncoloured pattern without underlying space, a solid paint's default).
+ColorSpaceRef MakeDeviceGrayRef(EngineContext& ctx, DocumentColorContext& colors);
+
 // The device parameters: the D50 white, 2.2 gamma and the sRGB primaries relative to D50.
 inline constexpr Fixed kDeviceWhite[3] = {63189, 65536, 54061};
 inline constexpr Fixed kDeviceGamma = 144179;

@@ -76,6 +76,13 @@ TEST(BuiltInProfileTest, DeviceSpacesAreMadeOnceWithTheirModels) {
     EXPECT_NEAR(white[1], 128 * kFixedOne / 255, 200);
     EXPECT_NEAR(white[2], 128 * kFixedOne / 255, 200);
 
+    const ColorSpaceRef gray = MakeDeviceGrayRef(ctx, colors);
+    EXPECT_EQ(gray.family, kColorFamilyBasic);
+    EXPECT_EQ(gray.component_count, 1);
+    EXPECT_EQ(gray.space.Get(), GetDeviceColorSpace(ctx, colors, kDeviceGray).Get());
+    EXPECT_EQ(gray.initial_color[0], kFixedOne);
+    EXPECT_FALSE(gray.paints_nothing);
+
     const CountedHandle<ColorSpace> cmyk = GetDeviceColorSpace(ctx, colors, kDeviceCmyk);
     const IccProfileColorSpace& printer = AsProfile(cmyk);
     EXPECT_TRUE(cmyk->IsSubtractive());
