@@ -311,6 +311,11 @@ void AppendPcsGlue(IccTransform& transform, const IccProfileColorSpace& source,
   }
 }
 
+// The source's last stage and the destination's first are often both matrices (colorants
+// into XYZ, XYZ into the destination's colorants): one product runs in place of the two. The
+// destination's chain is shared and already optimised, so the pass changes only the join.
+void MergeAcrossJoin(IccTransform& transform) { OptimizeStageChain(transform); }
+
 }  // namespace
 
 IccTransformHandle BuildIccTransform(IccProfileColorSpace& source,
@@ -357,6 +362,7 @@ IccTransformHandle BuildIccTransform(IccProfileColorSpace& source,
     AppendStage(*transform, cached.head);
     transform->encode = cached.encode;
     transform->decode = cached.decode;
+    MergeAcrossJoin(*transform);
     return transform;
   }
   IccStage* remembered = transform->tail.Get();
@@ -376,6 +382,7 @@ IccTransformHandle BuildIccTransform(IccProfileColorSpace& source,
   cached.head = first;
   cached.encode = transform->encode;
   cached.decode = transform->decode;
+  MergeAcrossJoin(*transform);
   return transform;
 }
 
