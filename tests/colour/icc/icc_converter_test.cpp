@@ -136,6 +136,30 @@ TEST(TransformBuilderTest, CompensationMapsSourceBlackToDestinationBlack) {
   });
 }
 
+TEST(TransformBuilderTest, CompensationKeepsWhiteAndNeutralBlack) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  testing::RunInEngine(ctx, [&] {
+    // An RGB source whose black lies at 5 % of each channel, into the device RGB space.
+    const Fixed levels[3] = {3277, 3277, 3277};
+    const Fixed gammas[3] = {kDeviceGamma, kDeviceGamma, kDeviceGamma};
+    IccProfileHandle lifted = MakeCalRgbProfile(ctx, kDeviceWhite, levels, kDeviceRgbColorants, gammas, false);
+    DocumentColorContext colors;
+    IccProfileColorSpace& rgb = AsProfile(GetDeviceColorSpace(ctx, colors, kDeviceRgb));
+    IccTransformHandle t = BuildIccTransform(*lifted, rgb, kIntentRelative, 0, false, true);
+    Fixed white[4] = {kFixedOne, kFixedOne, kFixedOne, 0};
+    Fixed black[4] = {0, 0, 0, 0};
+    RunStages(*t, white);
+    RunStages(*t, black);
+    // Scaling every component about 1.0 instead of about the white's own X and Z would tint
+    // the white (its Z would drop by a sixth of the black's Y) and black off neutral.
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(white[c], kFixedOne, 160) << c;
+      EXPECT_LE(black[c], 1024) << c;  // encoded: 1024 is 4/255, linear 2e-4
+    }
+  });
+}
+
 TEST(TransformBuilderTest, DestinationChainCacheKeysIntentAndSplit) {
   testing::TestEngine engine;
   EngineContext& ctx = engine.Context();
