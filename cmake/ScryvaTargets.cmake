@@ -24,3 +24,16 @@ function(scryva_subsystem name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   scryva_warnings(${name})
 endfunction()
+
+# scryva_embed_file(TARGET INPUT SYMBOL): the bytes of INPUT (a committed data file) become
+# `scryva::SYMBOL` and `scryva::SYMBOLSize` in a source generated at build time.
+function(scryva_embed_file target input symbol)
+  set(output "${CMAKE_CURRENT_BINARY_DIR}/embedded/${symbol}.cpp")
+  add_custom_command(
+    OUTPUT "${output}"
+    COMMAND "${CMAKE_COMMAND}" -DINPUT=${input} -DOUTPUT=${output} -DSYMBOL=${symbol}
+            -P "${PROJECT_SOURCE_DIR}/cmake/EmbedFile.cmake"
+    DEPENDS "${input}" "${PROJECT_SOURCE_DIR}/cmake/EmbedFile.cmake"
+    COMMENT "Embedding ${input}")
+  target_sources(${target} PRIVATE "${output}")
+endfunction()

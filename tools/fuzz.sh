@@ -142,6 +142,11 @@ if [ -d /usr/share/color/icc ] && ! ls "$build/corpus/icc_profile_fuzz/seed-"* >
       cp "$profile" "$build/corpus/icc_profile_fuzz/seed-$(basename "$profile" | tr -c 'A-Za-z0-9.\n' _)"
     done
 fi
+# And from the built-in profiles.
+mkdir -p "$build/corpus/icc_profile_fuzz"
+for profile in "$root"/colour/icc/data/*.icc; do
+  cp -n "$profile" "$build/corpus/icc_profile_fuzz/seed-builtin-$(basename "$profile")"
+done
 
 # The settings file reader starts from a file of each value type.
 if command -v python3 >/dev/null; then

@@ -55,6 +55,10 @@ constexpr Command kCommands[] = {
      "glyph FONTFILE GLYPH [--px N] -o OUT.png\n"
      "      one glyph (a number, or a name of the font) of a font file at N pixels per em\n"
      "      (default 48), as a grey PNG: black ink on white"},
+    {"colour", scryva::tool::RunColour,
+     "colour FROM TO [--intent N] <colours\n"
+     "      convert colours, one per line (gray and RGB 0..255, CMYK 0..100, Lab L* a* b*);\n"
+     "      a space is gray, rgb, cmyk, srgb, lab or an ICC profile file"},
 };
 
 int Usage() {

@@ -15,7 +15,9 @@ Fixed Lerp(Fixed a, Fixed b, Fixed t) { return WrapAdd32(a, FixedMul(WrapSub32(b
 }  // namespace
 
 ClutKernel ChooseClutKernel(int32_t inputs, uint32_t source_space, uint32_t destination_space) {
-  if (source_space == kIccCmyk && destination_space == kIccRgb && inputs == 4) {
+  // Every transform from CMYK reads a four-input table the same way, whatever it goes to, so
+  // that the black point estimated through Lab is that of the colours rendered to RGB.
+  if (source_space == kIccCmyk && inputs == 4) {
     return ClutKernel::kMultilinear4;
   }
   if (source_space == kIccRgb && destination_space == kIccRgb && inputs == 3) {

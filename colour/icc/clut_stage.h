@@ -15,7 +15,7 @@ enum class ClutKernel : int32_t {
 };
 
 // The kernel for a table of `inputs` inputs in a transform between the two data colour
-// spaces: CMYK to RGB interpolates in four dimensions, RGB to RGB tetrahedrally, everything
+// spaces: CMYK to anything interpolates in four dimensions, RGB to RGB tetrahedrally, everything
 // else by simplices. A kernel that does not fit the table's input count (the colour spaces
 // say CMYK but the table has three inputs) gives way to the simplex kernel, which fits any.
 ClutKernel ChooseClutKernel(int32_t inputs, uint32_t source_space, uint32_t destination_space);

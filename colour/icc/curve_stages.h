@@ -17,6 +17,8 @@ class GammaStage final : public IccStage {
       : IccStage(ctx), g_(g), channel_(channel) {}
   bool IsIdentity() const override { return g_ == kFixedOne; }
   void Apply(Fixed* values) const override;
+  Kind StageKind() const override { return kCurve; }
+  int32_t CurveChannel() const override { return channel_; }
 
  protected:
   size_t OwnMemorySize() const override { return sizeof(*this); }
@@ -35,6 +37,8 @@ class ParametricCurveStage final : public IccStage {
   ParametricCurveStage(EngineContext& ctx, const IccCurve& curve, int32_t channel, bool inverted);
   bool IsIdentity() const override;
   void Apply(Fixed* values) const override;
+  Kind StageKind() const override { return kCurve; }
+  int32_t CurveChannel() const override { return channel_; }
 
  protected:
   size_t OwnMemorySize() const override { return sizeof(*this); }
@@ -60,6 +64,8 @@ class SampledCurveStage final : public IccStage {
   SampledCurveStage(EngineContext& ctx, SharedTableHandle table, int32_t channel);
   bool IsIdentity() const override;
   void Apply(Fixed* values) const override;
+  Kind StageKind() const override { return kCurve; }
+  int32_t CurveChannel() const override { return channel_; }
 
  protected:
   // The table is charged in full, shared or not.

@@ -1,11 +1,27 @@
 #include "colour/icc/icc_profile.h"
 
+#include <atomic>
+
 #include "colour/icc/handle_memory_size.h"
 #include "colour/icc/icc_reader.h"
 #include "colour/icc/icc_signature.h"
 #include "runtime/engine_error.h"
 
 namespace scryva {
+
+namespace {
+
+uint64_t NextProfileSerial() {
+  // Process-wide on purpose: serials must differ across every profile that could meet in
+  // one cache, whatever engine context made it.
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+IccProfileColorSpace::IccProfileColorSpace(EngineContext& ctx)
+    : ColorSpace(ctx), serial(NextProfileSerial()) {}
 
 void IccProfileColorSpace::SetDataColorSpace(uint32_t signature, int32_t component_count) {
   color_space = signature;
@@ -14,14 +30,6 @@ void IccProfileColorSpace::SetDataColorSpace(uint32_t signature, int32_t compone
 
 bool IccProfileColorSpace::IsSubtractive() const {
   return color_space == kIccCmyk || color_space == kIccCmy;
-}
-
-ColorConverter* IccProfileColorSpace::CreateSampleConverter(ColorSpace&, int32_t, int32_t, bool) {
-  ThrowRuntimeError(Context(), kUnsupported);
-}
-
-ColorConverter* IccProfileColorSpace::CreateValueConverter(ColorSpace&, int32_t, int32_t, bool) {
-  ThrowRuntimeError(Context(), kUnsupported);
 }
 
 size_t IccProfileColorSpace::MemorySize() const {
@@ -39,6 +47,9 @@ size_t IccProfileColorSpace::MemorySize() const {
     if (curve) bytes += curve->MemorySize();
   }
   if (source) bytes += source->MemorySize();
+  bytes += HandleMemorySize(destination_chain.head) + HandleMemorySize(destination_chain.encode) +
+           HandleMemorySize(destination_chain.decode) + HandleMemorySize(source_transform.transform) -
+           3 * sizeof(IccStageHandle) - sizeof(IccTransformHandle);
   return bytes;
 }
 

@@ -6,6 +6,7 @@
 
 #include "colour/icc/icc_curve.h"
 #include "colour/icc/icc_lut_tag.h"
+#include "colour/icc/icc_transform.h"
 #include "colour/icc/icc_xyz.h"
 #include "pdf/io/data_source.h"
 #include "raster/color_space.h"
@@ -34,7 +35,7 @@ enum IccCurveSlot : int32_t { kIccRedTrc = 0, kIccGreenTrc = 1, kIccBlueTrc = 2,
 // profiles the module makes itself) and not changed afterwards, apart from its cache entry.
 class IccProfileColorSpace : public ColorSpace {
  public:
-  explicit IccProfileColorSpace(EngineContext& ctx) : ColorSpace(ctx) {}
+  explicit IccProfileColorSpace(EngineContext& ctx);
 
   // The component count follows the data colour space.
   void SetDataColorSpace(uint32_t signature, int32_t component_count);
@@ -43,8 +44,9 @@ class IccProfileColorSpace : public ColorSpace {
   bool Equals(const ColorSpace& other) const override { return &other == this; }
   // True for 'CMYK' and 'CMY ' data.
   bool IsSubtractive() const override;
-  // Converters run transforms built between two profiles, which this module does not make
-  // yet: runtime code 5, as for any colour space the engine cannot use.
+  // Converters into another profile run a transform built between the two (shared with the
+  // previous converter to the same destination and intent); into this very profile they
+  // pass the components through. Runtime codes 0 and 2 from the transform's build.
   ColorConverter* CreateSampleConverter(ColorSpace& destination, int32_t intent,
                                         int32_t cache_kind, bool split) override;
   ColorConverter* CreateValueConverter(ColorSpace& destination, int32_t intent,
@@ -70,6 +72,30 @@ class IccProfileColorSpace : public ColorSpace {
   DataSourceHandle source;
   // The colour-space cache's entry for this profile, when it is in one.
   CacheEntry* cache_entry = nullptr;
+
+  // Never given to another profile of this process: the source-side transform cache names
+  // its destination by it, since an address can be reused after the destination is freed
+  // and a counted reference could form a cycle between two profiles.
+  const uint64_t serial;
+
+  // As a destination: the connection-space-to-device chain last built into this profile,
+  // keyed by intent and split flag (a chain built for the split form stops before the
+  // device curves, one built without ends in them).
+  struct DestinationChain {
+    int32_t intent = -1;
+    bool split = false;
+    IccStageHandle head;
+    IccStageHandle encode;
+    IccStageHandle decode;
+  } destination_chain;
+
+  // As a source: the last transform built from this profile.
+  struct SourceTransform {
+    uint64_t destination_serial = 0;
+    int32_t intent = -1;
+    bool split = false;
+    IccTransformHandle transform;
+  } source_transform;
 };
 
 using IccProfileHandle = CountedHandle<IccProfileColorSpace>;

@@ -20,7 +20,7 @@ inline constexpr int32_t kIccMaxChannels = 4;
 // the stage was made.
 class IccStage : public CountedObject {
  public:
-  enum Kind : int32_t { kOther = 0, kMatrix = 1, kLabToXyz = 2, kXyzToLab = 3 };
+  enum Kind : int32_t { kOther = 0, kMatrix = 1, kLabToXyz = 2, kXyzToLab = 3, kCurve = 4 };
 
   EngineContext& Context() const { return ctx_; }
   // The stage's own charge and, when this stage is the only holder of the next one, the
@@ -29,6 +29,8 @@ class IccStage : public CountedObject {
   virtual bool IsIdentity() const = 0;
   virtual void Apply(Fixed* values) const = 0;
   virtual Kind StageKind() const { return kOther; }
+  // The one channel a kCurve stage reads and writes.
+  virtual int32_t CurveChannel() const { return -1; }
 
   CountedHandle<IccStage> next;
 

@@ -67,8 +67,9 @@ TEST(ColorSpaceFamilyTest, ProfilesAreColourSpaces) {
     profile->SetRange(range);
     EXPECT_EQ(profile->MemorySize(), before + sizeof(range));
     EXPECT_RUNTIME_ERROR(ctx, profile->SetRange(std::span<const Fixed>(range, 6)), kMalformed);
+    // Neither profile has a table or model for its direction: no transform between them.
     EXPECT_RUNTIME_ERROR(ctx, profile->CreateSampleConverter(*twin, 0, kConverterForSamples, false),
-                         kUnsupported);
+                         kMalformed);
   });
 }
 

@@ -1,15 +1,20 @@
 // Fuzzes the profile parser: a profile read from memory, then every table it defers loaded
-// and every tag turned into stages that run a few values, as a transform build would. Errors
-// must be the parser's own (codes 0, 2 and 5); nothing may crash, hang or allocate past the
-// cap of a table.
+// and every tag turned into stages that run a few values, as a transform build would; then
+// transforms to and from the built-in sRGB space at each intent, through converters that
+// convert a few samples and values. Errors must be the parser's own (codes 0, 2 and 5) or
+// the builder's (0 and 2); nothing may crash, hang or allocate past the cap of a table.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "colour/icc/clut_stage.h"
+#include "colour/icc/builtin_profiles.h"
 #include "colour/icc/curve_stages.h"
+#include "colour/icc/icc_converters.h"
 #include "colour/icc/icc_profile.h"
 #include "pdf/io/memory_data_source.h"
+#include "runtime/arena.h"
+#include "runtime/task.h"
 #include "runtime/try_frame.h"
 #include "tests/fuzz/fuzz_context.h"
 
@@ -67,6 +72,35 @@ void LoadEverything(EngineContext& ctx, IccProfileColorSpace& profile) {
   }
 }
 
+void ConvertSome(ColorConverter& converter, int32_t inputs) {
+  static constexpr uint8_t kSamples[] = {0, 0, 0, 0, 255, 255, 255, 255, 7, 128, 200, 33};
+  uint8_t out[kIccMaxChannels];
+  for (size_t at = 0; at + static_cast<size_t>(inputs) <= sizeof(kSamples); at += static_cast<size_t>(inputs)) {
+    converter.ConvertPixel(out, 1, kSamples + at, 1);
+  }
+}
+
+// Converters from the profile into sRGB and back, at each intent: only the builder's codes.
+void ConvertWithSrgb(EngineContext& ctx, IccProfileColorSpace& profile) {
+  CountedHandle<ColorSpace> slot;
+  CountedHandle<ColorSpace> srgb = GetDefaultSrgbColorSpace(ctx, slot);
+  for (int32_t intent = 0; intent < 4; ++intent) {
+    for (const bool outward : {true, false}) {
+      ArenaCheckpoint checkpoint(ctx.CurrentTask().TransientArena());
+      auto error = TryRun(ctx, [&] {
+        ColorSpace& from = outward ? static_cast<ColorSpace&>(profile) : *srgb;
+        ColorSpace& to = outward ? *srgb : static_cast<ColorSpace&>(profile);
+        ConvertSome(*from.CreateSampleConverter(to, intent, kConverterForSamples, false), from.ComponentCount());
+        ColorConverter* values = from.CreateValueConverter(to, intent, kConverterForValues, false);
+        const Fixed in[kIccMaxChannels] = {0x8000, -5, 0x10000, 0x12345};
+        Fixed out[kIccMaxChannels];
+        values->ConvertPixel(reinterpret_cast<uint8_t*>(out), 4, reinterpret_cast<const uint8_t*>(in), 4);
+      });
+      if (error) Check(error->IsRuntime(kMalformed) || error->IsRuntime(kOutOfMemory));
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -76,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const IccProfileHandle profile = ParseIccProfile(ctx, source);
     Check(profile->ComponentCount() >= 1 && profile->ComponentCount() <= 4);
     LoadEverything(ctx, *profile);
+    ConvertWithSrgb(ctx, *profile);
   });
   if (error) {
     Check(error->IsRuntime(kOutOfMemory) || error->IsRuntime(kMalformed) ||

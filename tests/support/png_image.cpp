@@ -41,6 +41,30 @@ bool WriteGrayPng(const std::string& path, const GrayImage& image) {
   return true;
 }
 
+bool WriteRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels) {
+  FilePtr file(std::fopen(path.c_str(), "wb"));
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  // As above: nothing with a destructor between here and the end of the writing.
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file.get());
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    png_write_row(png, pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3);
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
 std::optional<GrayImage> ReadGrayPng(const std::string& path) {
   FilePtr file(std::fopen(path.c_str(), "rb"));
   if (!file) return std::nullopt;

@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "colour/icc/builtin_profiles.h"
 #include "colour/icc/icc_profile.h"
 #include "pdf/objects/object_cursors.h"
 #include "pdf/objects/pdf_document.h"
 #include "pdf/objects/stream_data.h"
 #include "tests/colour/icc/icc_fixture.h"
 #include "tests/colour/icc/reference_checks.h"
+#include "tests/colour/icc/srgb_reference.h"
 #include "tests/pdf/objects/raw_pdf.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/external_tools.h"
@@ -74,6 +76,16 @@ TEST(CorpusProfileTest, IccBasedStreamsParse) {
   std::map<std::string, int> refused;
   std::vector<std::string> unreadable;
   testing::ReferenceStats stats;
+  int converted = 0;
+  int worst_conversion = 0;
+#if SCRYVA_HAVE_LCMS2
+  // Gray and RGB profiles also convert into the built-in sRGB beside the reference.
+  DocumentColorContext colors;
+  CountedHandle<ColorSpace> srgb;
+  testing::RunInEngine(ctx, [&] { srgb = GetDefaultSrgbColorSpace(ctx, colors.output); });
+  const std::span<const uint8_t> srgb_span = BuiltInSrgbProfile();
+  cmsHPROFILE reference_srgb = testing::OpenBytes({srgb_span.begin(), srgb_span.end()});
+#endif
   for (const std::string& name : files) {
     const std::string bytes = testing::ReadFileBytes(corpus + "/pdfjs/" + name);
     auto error = testing::CaptureError(ctx, [&] {
@@ -112,6 +124,18 @@ TEST(CorpusProfileTest, IccBasedStreamsParse) {
           testing::LoadEveryTable(ctx, *profile);
 #if SCRYVA_HAVE_LCMS2
           testing::CompareWithReference(ctx, *profile, data, where, stats);
+          if (profile->color_space != kIccRgb && profile->color_space != kIccGray) return;
+          cmsHPROFILE reference = testing::OpenBytes(data);
+          if (reference == nullptr) return;
+          for (const int intent : {0, 1, 3}) {
+            const int allowed = cmsIsCLUT(reference, static_cast<cmsUInt32Number>(intent), LCMS_USED_AS_INPUT) ? 3 : 2;
+            const testing::Agreement a =
+                testing::CompareIntoSrgb(ctx, *profile, *srgb, reference, reference_srgb, intent, allowed, true);
+            EXPECT_LE(a.worst, allowed) << where << " intent " << intent << ": " << a.where;
+            worst_conversion = std::max(worst_conversion, a.worst);
+          }
+          ++converted;
+          cmsCloseProfile(reference);
 #endif
         });
         ++profiles;
@@ -128,6 +152,11 @@ TEST(CorpusProfileTest, IccBasedStreamsParse) {
               listing.c_str(), skipped.c_str());
   std::printf("lookup tables compared with the reference: %d, largest difference %.6f\n", stats.tables_compared,
               stats.worst_table);
+  std::printf("gray and RGB profiles converted into sRGB beside the reference: %d, largest difference %d\n",
+              converted, worst_conversion);
+#if SCRYVA_HAVE_LCMS2
+  cmsCloseProfile(reference_srgb);
+#endif
   EXPECT_GT(profiles, 0);
   EXPECT_EQ(refused, kExpectedRefusals);
 }

@@ -225,7 +225,7 @@ TEST(ClutStageTest, EveryKernelReproducesAnAffineGrid) {
       {3, kIccRgb, kIccRgb, ClutKernel::kTetrahedral},
       {4, kIccCmyk, kIccRgb, ClutKernel::kMultilinear4},
       {3, kIccLab, kIccRgb, ClutKernel::kSimplex},
-      {4, kIccCmyk, kIccLab, ClutKernel::kSimplex},
+      {4, kIccCmyk, kIccLab, ClutKernel::kMultilinear4},
       {2, kIccRgb, kIccRgb, ClutKernel::kSimplex},
       // The colour spaces ask for a kernel the table cannot take.
       {3, kIccCmyk, kIccRgb, ClutKernel::kSimplex},

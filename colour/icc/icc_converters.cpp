@@ -1,0 +1,420 @@
+#include "colour/icc/icc_converters.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "colour/device_gamma.h"
+#include "colour/icc/icc_signature.h"
+#include "colour/icc/icc_transform_builder.h"
+#include "runtime/arena.h"
+#include "runtime/engine_context.h"
+#include "runtime/engine_error.h"
+#include "runtime/task.h"
+
+namespace scryva {
+
+namespace {
+
+Fixed LoadWord(const uint8_t* p) {
+  Fixed v;
+  std::memcpy(&v, p, sizeof(v));
+  return v;
+}
+
+void StoreWord(uint8_t* p, Fixed v) { std::memcpy(p, &v, sizeof(v)); }
+
+void RunChainOn(const IccStage* head, Fixed* values) {
+  for (const IccStage* stage = head; stage != nullptr; stage = stage->next.Get()) stage->Apply(values);
+}
+
+// The key-cache slot of a pixel: the low bits of each byte.
+template <int32_t kInputs>
+inline uint32_t KeyIndex(uint32_t key) {
+  if constexpr (kInputs == 1) {
+    return key & 0xFF;
+  } else if constexpr (kInputs == 3) {
+    return (key & 7) | ((key >> 5) & 0x38) | ((key >> 10) & 0x1C0);
+  } else {
+    uint32_t index = 0;
+    for (int32_t i = 0; i < kInputs; ++i) index |= ((key >> (8 * i)) & 3) << (2 * i);
+    return index;
+  }
+}
+
+uint32_t KeyIndexFor(int32_t inputs, uint32_t key) {
+  switch (inputs) {
+    case 1:
+      return KeyIndex<1>(key);
+    case 3:
+      return KeyIndex<3>(key);
+    case 2:
+      return KeyIndex<2>(key);
+    default:
+      return KeyIndex<4>(key);
+  }
+}
+
+}  // namespace
+
+IccSampleConverter::IccSampleConverter(EngineContext& ctx, Arena& arena,
+                                       IccTransformHandle transform)
+    : transform_(std::move(transform)),
+      inputs_(transform_->input_count),
+      outputs_(transform_->output_count) {
+  (void)ctx;
+  for (const IccStage* s = transform_->head.Get(); s != nullptr; s = s->next.Get()) ++stage_count_;
+  stages_ = static_cast<const IccStage**>(arena.Allocate(sizeof(IccStage*) * static_cast<size_t>(stage_count_ + 1)));
+  int32_t i = 0;
+  for (const IccStage* s = transform_->head.Get(); s != nullptr; s = s->next.Get()) stages_[i++] = s;
+
+  // Leading tone curves see only the 256 values of a byte: tabulate them.
+  while (first_stage_ < stage_count_ && stages_[first_stage_]->StageKind() == IccStage::kCurve &&
+         stages_[first_stage_]->CurveChannel() >= 0 && stages_[first_stage_]->CurveChannel() < inputs_) {
+    if (curve_tables_ == nullptr) {
+      curve_tables_ = static_cast<Fixed*>(arena.Allocate(sizeof(Fixed) * 256 * static_cast<size_t>(inputs_)));
+      for (int32_t c = 0; c < inputs_; ++c) {
+        for (int32_t b = 0; b < 256; ++b) curve_tables_[c * 256 + b] = ByteToFixed(static_cast<uint8_t>(b));
+      }
+    }
+    const IccStage& stage = *stages_[first_stage_];
+    const int32_t c = stage.CurveChannel();
+    for (int32_t b = 0; b < 256; ++b) {
+      Fixed v[kIccMaxChannels] = {};
+      v[c] = curve_tables_[c * 256 + b];
+      stage.Apply(v);
+      curve_tables_[c * 256 + b] = v[c];
+    }
+    ++first_stage_;
+  }
+
+  entries_ = inputs_ == 3 ? 512 : 256;
+  keys_ = static_cast<uint32_t*>(arena.Allocate(sizeof(uint32_t) * static_cast<size_t>(entries_)));
+  std::fill(keys_, keys_ + entries_, 0u);
+  keys_[0] = 1;  // no pixel packs to 1 at slot 0, so the fresh slot never matches
+  results_ = static_cast<uint8_t*>(arena.Allocate(static_cast<size_t>(entries_ * outputs_)));
+  std::fill(results_, results_ + entries_ * outputs_, uint8_t{0});
+
+  if (inputs_ == 1) {
+    whole_ = static_cast<uint8_t*>(arena.Allocate(static_cast<size_t>(256 * outputs_)));
+    for (int32_t b = 0; b < 256; ++b) {
+      const uint8_t byte = static_cast<uint8_t>(b);
+      RunChain(&byte, 1, whole_ + b * outputs_);
+    }
+  }
+}
+
+void IccSampleConverter::RunChain(const uint8_t* source, ptrdiff_t source_step, uint8_t* out) {
+  Fixed v[kIccMaxChannels] = {};
+  for (int32_t i = 0; i < inputs_; ++i) {
+    const uint8_t b = source[i * source_step];
+    v[i] = curve_tables_ != nullptr ? curve_tables_[i * 256 + b] : ByteToFixed(b);
+  }
+  for (int32_t s = first_stage_; s < stage_count_; ++s) stages_[s]->Apply(v);
+  for (int32_t o = 0; o < outputs_; ++o) out[o] = FixedToByte(v[o]);
+}
+
+template <int32_t kInputs>
+void IccSampleConverter::ConvertRow(uint8_t* d, ptrdiff_t d_pixel, ptrdiff_t d_step,
+                                    const uint8_t* s, ptrdiff_t s_pixel, ptrdiff_t s_step,
+                                    int32_t count) {
+  const int32_t outputs = outputs_;
+  for (int32_t x = 0; x < count; ++x, d += d_pixel, s += s_pixel) {
+    uint32_t key = 0;
+    for (int32_t i = 0; i < kInputs; ++i) key |= static_cast<uint32_t>(s[i * s_step]) << (8 * i);
+    const uint32_t index = KeyIndex<kInputs>(key);
+    uint8_t* result = results_ + index * static_cast<uint32_t>(outputs);
+    if (keys_[index] != key) {
+      RunChain(s, s_step, result);
+      keys_[index] = key;
+    }
+    for (int32_t o = 0; o < outputs; ++o) d[o * d_step] = result[o];
+  }
+}
+
+void IccSampleConverter::ConvertRect(const PlaneDescriptor& destination,
+                                     const PlaneDescriptor& source, const IntRect& rect) {
+  if (rect.x0 >= rect.x1 || rect.y0 >= rect.y1) return;
+  const PlaneSteps& ds = *destination.steps;
+  const PlaneSteps& ss = *source.steps;
+  const int32_t count = rect.x1 - rect.x0;
+  for (int32_t y = rect.y0; y < rect.y1; ++y) {
+    uint8_t* d = PlanePixelAddress(destination, rect.x0, y) + ds.first_offset;
+    const uint8_t* s = PlanePixelAddress(source, rect.x0, y) + ss.first_offset;
+    if (whole_ != nullptr) {
+      for (int32_t x = 0; x < count; ++x, d += ds.pixel_step, s += ss.pixel_step) {
+        const uint8_t* result = whole_ + s[0] * outputs_;
+        for (int32_t o = 0; o < outputs_; ++o) d[o * ds.component_step] = result[o];
+      }
+      continue;
+    }
+    switch (inputs_) {
+      case 3:
+        ConvertRow<3>(d, ds.pixel_step, ds.component_step, s, ss.pixel_step, ss.component_step, count);
+        break;
+      case 4:
+        ConvertRow<4>(d, ds.pixel_step, ds.component_step, s, ss.pixel_step, ss.component_step, count);
+        break;
+      default:
+        ConvertRow<2>(d, ds.pixel_step, ds.component_step, s, ss.pixel_step, ss.component_step, count);
+        break;
+    }
+  }
+}
+
+void IccSampleConverter::ConvertPixel(uint8_t* destination, ptrdiff_t destination_step,
+                                      const uint8_t* source, ptrdiff_t source_step) {
+  uint32_t key = 0;
+  for (int32_t i = 0; i < inputs_; ++i) key |= static_cast<uint32_t>(source[i * source_step]) << (8 * i);
+  const uint32_t index = KeyIndexFor(inputs_, key);
+  uint8_t* result = results_ + index * static_cast<uint32_t>(outputs_);
+  if (keys_[index] != key) {
+    RunChain(source, source_step, result);
+    keys_[index] = key;
+  }
+  for (int32_t o = 0; o < outputs_; ++o) destination[o * destination_step] = result[o];
+}
+
+namespace {
+
+void RunBytesThrough(const IccStage* chain, int32_t n, uint8_t* destination,
+                     ptrdiff_t destination_step, const uint8_t* source, ptrdiff_t source_step) {
+  Fixed v[kIccMaxChannels] = {};
+  for (int32_t i = 0; i < n; ++i) v[i] = ByteToFixed(source[i * source_step]);
+  RunChainOn(chain, v);
+  for (int32_t i = 0; i < n; ++i) destination[i * destination_step] = FixedToByte(v[i]);
+}
+
+void RunValuesThrough(const IccStage* chain, int32_t n, uint8_t* destination,
+                      ptrdiff_t destination_step, const uint8_t* source, ptrdiff_t source_step) {
+  Fixed v[kIccMaxChannels] = {};
+  for (int32_t i = 0; i < n; ++i) v[i] = LoadWord(source + i * source_step);
+  RunChainOn(chain, v);
+  for (int32_t i = 0; i < n; ++i) StoreWord(destination + i * destination_step, v[i]);
+}
+
+}  // namespace
+
+void IccSampleConverter::EncodeRows(const PlaneDescriptor& destination,
+                                    const PlaneDescriptor& source, int32_t x0, int32_t x1) {
+  ForEachRowPixel(destination, source, x0, x1, [this](uint8_t* d, ptrdiff_t ds, const uint8_t* s, ptrdiff_t ss) {
+    EncodePixel(d, ds, s, ss);
+  });
+}
+
+void IccSampleConverter::EncodePixel(uint8_t* destination, ptrdiff_t destination_step,
+                                     const uint8_t* source, ptrdiff_t source_step) {
+  RunBytesThrough(transform_->encode.Get(), outputs_, destination, destination_step, source, source_step);
+}
+
+void IccSampleConverter::DecodeRows(const PlaneDescriptor& destination,
+                                    const PlaneDescriptor& source, int32_t x0, int32_t x1) {
+  ForEachRowPixel(destination, source, x0, x1, [this](uint8_t* d, ptrdiff_t ds, const uint8_t* s, ptrdiff_t ss) {
+    DecodePixel(d, ds, s, ss);
+  });
+}
+
+void IccSampleConverter::DecodePixel(uint8_t* destination, ptrdiff_t destination_step,
+                                     const uint8_t* source, ptrdiff_t source_step) {
+  RunBytesThrough(transform_->decode.Get(), outputs_, destination, destination_step, source, source_step);
+}
+
+IccValueConverter::IccValueConverter(EngineContext&, IccTransformHandle transform,
+                                     const IccProfileColorSpace& source)
+    : transform_(std::move(transform)),
+      inputs_(transform_->input_count),
+      outputs_(transform_->output_count) {
+  const std::span<const Fixed> range = source.Range();
+  if (range.size() >= static_cast<size_t>(2 * inputs_)) {
+    for (int32_t i = 0; i < 2 * inputs_; ++i) ranges_[i] = range[static_cast<size_t>(i)];
+    has_ranges_ = true;
+  } else if (source.color_space == kIccLab) {
+    static constexpr Fixed kLabRange[6] = {0, 100 * kFixedOne, -128 * kFixedOne, 127 * kFixedOne,
+                                           -128 * kFixedOne, 127 * kFixedOne};
+    for (int32_t i = 0; i < 6; ++i) ranges_[i] = kLabRange[i];
+    has_ranges_ = true;
+  }
+}
+
+void IccValueConverter::ConvertRect(const PlaneDescriptor& destination,
+                                    const PlaneDescriptor& source, const IntRect& rect) {
+  ForEachPixel(destination, source, rect, [this](uint8_t* d, ptrdiff_t ds, const uint8_t* s, ptrdiff_t ss) {
+    ConvertPixel(d, ds, s, ss);
+  });
+}
+
+void IccValueConverter::ConvertPixel(uint8_t* destination, ptrdiff_t destination_step,
+                                     const uint8_t* source, ptrdiff_t source_step) {
+  Fixed v[kIccMaxChannels] = {};
+  for (int32_t i = 0; i < inputs_; ++i) {
+    const Fixed x = LoadWord(source + i * source_step);
+    if (has_ranges_) {
+      const Fixed lo = ranges_[2 * i];
+      const Fixed hi = ranges_[2 * i + 1];
+      v[i] = hi > lo ? FixedDiv(std::clamp(x, lo, hi) - lo, hi - lo) : 0;
+    } else {
+      v[i] = std::clamp<Fixed>(x, 0, kFixedOne);
+    }
+  }
+  RunStages(*transform_, v);
+  for (int32_t o = 0; o < outputs_; ++o) StoreWord(destination + o * destination_step, v[o]);
+}
+
+void IccValueConverter::EncodeRows(const PlaneDescriptor& destination,
+                                   const PlaneDescriptor& source, int32_t x0, int32_t x1) {
+  ForEachRowPixel(destination, source, x0, x1, [this](uint8_t* d, ptrdiff_t ds, const uint8_t* s, ptrdiff_t ss) {
+    EncodePixel(d, ds, s, ss);
+  });
+}
+
+void IccValueConverter::EncodePixel(uint8_t* destination, ptrdiff_t destination_step,
+                                    const uint8_t* source, ptrdiff_t source_step) {
+  RunValuesThrough(transform_->encode.Get(), outputs_, destination, destination_step, source, source_step);
+}
+
+void IccValueConverter::DecodeRows(const PlaneDescriptor& destination,
+                                   const PlaneDescriptor& source, int32_t x0, int32_t x1) {
+  ForEachRowPixel(destination, source, x0, x1, [this](uint8_t* d, ptrdiff_t ds, const uint8_t* s, ptrdiff_t ss) {
+    DecodePixel(d, ds, s, ss);
+  });
+}
+
+void IccValueConverter::DecodePixel(uint8_t* destination, ptrdiff_t destination_step,
+                                    const uint8_t* source, ptrdiff_t source_step) {
+  RunValuesThrough(transform_->decode.Get(), outputs_, destination, destination_step, source, source_step);
+}
+
+void PassThroughConverter::ConvertRect(const PlaneDescriptor& destination,
+                                       const PlaneDescriptor& source, const IntRect& rect) {
+  ForEachPixel(destination, source, rect, [this](uint8_t* d, ptrdiff_t ds, const uint8_t* s, ptrdiff_t ss) {
+    ConvertPixel(d, ds, s, ss);
+  });
+}
+
+void PassThroughConverter::ConvertPixel(uint8_t* destination, ptrdiff_t destination_step,
+                                        const uint8_t* source, ptrdiff_t source_step) {
+  if (values_) {
+    if (split_) {
+      GammaDecodeValues(destination, destination_step, source, source_step, components_);
+      return;
+    }
+    for (int32_t k = 0; k < components_; ++k) {
+      StoreWord(destination + k * destination_step,
+                std::clamp<Fixed>(LoadWord(source + k * source_step), 0, kFixedOne));
+    }
+    return;
+  }
+  for (int32_t k = 0; k < components_; ++k) {
+    const uint8_t b = source[k * source_step];
+    destination[k * destination_step] = split_ ? GammaDecodeByte(b) : b;
+  }
+}
+
+void PassThroughConverter::EncodeRows(const PlaneDescriptor& destination,
+                                      const PlaneDescriptor& source, int32_t x0, int32_t x1) {
+  ForEachRowPixel(destination, source, x0, x1, [this](uint8_t* d, ptrdiff_t ds, const uint8_t* s, ptrdiff_t ss) {
+    EncodePixel(d, ds, s, ss);
+  });
+}
+
+void PassThroughConverter::EncodePixel(uint8_t* destination, ptrdiff_t destination_step,
+                                       const uint8_t* source, ptrdiff_t source_step) {
+  if (values_) {
+    GammaEncodeValues(destination, destination_step, source, source_step, components_);
+    return;
+  }
+  for (int32_t k = 0; k < components_; ++k) {
+    destination[k * destination_step] = GammaEncodeByte(source[k * source_step]);
+  }
+}
+
+void PassThroughConverter::DecodeRows(const PlaneDescriptor& destination,
+                                      const PlaneDescriptor& source, int32_t x0, int32_t x1) {
+  ForEachRowPixel(destination, source, x0, x1, [this](uint8_t* d, ptrdiff_t ds, const uint8_t* s, ptrdiff_t ss) {
+    DecodePixel(d, ds, s, ss);
+  });
+}
+
+void PassThroughConverter::DecodePixel(uint8_t* destination, ptrdiff_t destination_step,
+                                       const uint8_t* source, ptrdiff_t source_step) {
+  if (values_) {
+    GammaDecodeValues(destination, destination_step, source, source_step, components_);
+    return;
+  }
+  for (int32_t k = 0; k < components_; ++k) {
+    destination[k * destination_step] = GammaDecodeByte(source[k * source_step]);
+  }
+}
+
+IccTransformHandle TransformForConverter(IccProfileColorSpace& source,
+                                         IccProfileColorSpace& destination, int32_t intent,
+                                         int32_t cache_kind, bool split) {
+  IccProfileColorSpace::SourceTransform& cached = source.source_transform;
+  if (cached.transform && cached.destination_serial == destination.serial &&
+      cached.intent == intent && cached.split == split) {
+    if (cache_kind == kConverterForValues && !cached.transform->result_cache) {
+      cached.transform->MakeResultCache();
+    }
+    return cached.transform;
+  }
+  IccTransformHandle transform = BuildIccTransform(source, destination, intent, cache_kind, split, true);
+  cached.destination_serial = destination.serial;
+  cached.intent = intent;
+  cached.split = split;
+  cached.transform = transform;
+  return transform;
+}
+
+namespace {
+
+IccProfileColorSpace& DestinationProfile(EngineContext& ctx, ColorSpace& destination) {
+  auto* profile = dynamic_cast<IccProfileColorSpace*>(&destination);
+  if (profile == nullptr) ThrowRuntimeError(ctx, kUnsupported);
+  return *profile;
+}
+
+// Letting go of the data source once the tables were read.
+void ReleaseSourceWhenUnshared(IccProfileColorSpace& profile) {
+  if (profile.source && profile.source->ReferenceCount() == 1) profile.source.Release();
+}
+
+}  // namespace
+
+ColorConverter* MakeIccSampleConverter(IccProfileColorSpace& source, ColorSpace& destination,
+                                       int32_t intent, int32_t cache_kind, bool split) {
+  EngineContext& ctx = source.Context();
+  Arena& arena = ctx.CurrentTask().TransientArena();
+  if (source.Equals(destination)) {
+    return arena.New<PassThroughConverter>(source.ComponentCount(), false, split);
+  }
+  IccProfileColorSpace& target = DestinationProfile(ctx, destination);
+  IccTransformHandle transform = TransformForConverter(source, target, intent, cache_kind, split);
+  ColorConverter* converter = arena.New<IccSampleConverter>(ctx, arena, std::move(transform));
+  ReleaseSourceWhenUnshared(source);
+  return converter;
+}
+
+ColorConverter* MakeIccValueConverter(IccProfileColorSpace& source, ColorSpace& destination,
+                                      int32_t intent, int32_t cache_kind, bool split) {
+  EngineContext& ctx = source.Context();
+  Arena& arena = ctx.CurrentTask().TransientArena();
+  if (source.Equals(destination)) {
+    return arena.New<PassThroughConverter>(source.ComponentCount(), true, split);
+  }
+  IccProfileColorSpace& target = DestinationProfile(ctx, destination);
+  IccTransformHandle transform = TransformForConverter(source, target, intent, cache_kind, split);
+  ColorConverter* converter = arena.New<IccValueConverter>(ctx, std::move(transform), source);
+  ReleaseSourceWhenUnshared(source);
+  return converter;
+}
+
+ColorConverter* IccProfileColorSpace::CreateSampleConverter(ColorSpace& destination, int32_t intent,
+                                                            int32_t cache_kind, bool split) {
+  return MakeIccSampleConverter(*this, destination, intent, cache_kind, split);
+}
+
+ColorConverter* IccProfileColorSpace::CreateValueConverter(ColorSpace& destination, int32_t intent,
+                                                           int32_t cache_kind, bool split) {
+  return MakeIccValueConverter(*this, destination, intent, cache_kind, split);
+}
+
+}  // namespace scryva

@@ -1,0 +1,135 @@
+#pragma once
+// Converters between two profiles (through a shared transform) and the pass-through
+// converters of a profile into itself.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "colour/icc/icc_profile.h"
+#include "colour/icc/icc_transform.h"
+#include "raster/color_space.h"
+#include "runtime/typed_buffer.h"
+
+namespace scryva {
+
+class Arena;
+
+// 8-bit samples. Each converter keeps the results of recent inputs (512 slots for three
+// components, 256 otherwise) chosen by the low bits of each byte; the transform's chain runs
+// only on a miss. One-component conversions are computed whole when the converter is made,
+// and leading tone curves on the 256 possible bytes of each channel: both give the same bytes
+// as running the chain.
+class IccSampleConverter final : public ColorConverter {
+ public:
+  IccSampleConverter(EngineContext& ctx, Arena& arena, IccTransformHandle transform);
+
+  void ConvertRect(const PlaneDescriptor& destination, const PlaneDescriptor& source,
+                   const IntRect& rect) override;
+  void ConvertPixel(uint8_t* destination, ptrdiff_t destination_step, const uint8_t* source,
+                    ptrdiff_t source_step) override;
+  void EncodeRows(const PlaneDescriptor& destination, const PlaneDescriptor& source, int32_t x0,
+                  int32_t x1) override;
+  void EncodePixel(uint8_t* destination, ptrdiff_t destination_step, const uint8_t* source,
+                   ptrdiff_t source_step) override;
+  void DecodeRows(const PlaneDescriptor& destination, const PlaneDescriptor& source, int32_t x0,
+                  int32_t x1) override;
+  void DecodePixel(uint8_t* destination, ptrdiff_t destination_step, const uint8_t* source,
+                   ptrdiff_t source_step) override;
+
+  const IccTransform& Transform() const { return *transform_; }
+
+ private:
+  // The main chain on one pixel, without any cache.
+  void RunChain(const uint8_t* source, ptrdiff_t source_step, uint8_t* out);
+  template <int32_t kInputs>
+  void ConvertRow(uint8_t* d, ptrdiff_t d_pixel, ptrdiff_t d_step, const uint8_t* s,
+                  ptrdiff_t s_pixel, ptrdiff_t s_step, int32_t count);
+
+  IccTransformHandle transform_;
+  int32_t inputs_;
+  int32_t outputs_;
+  // The main chain as an array; `first_stage_` skips the leading curves that `curve_tables_`
+  // holds (256 values per input channel) when there are any.
+  const IccStage** stages_ = nullptr;
+  int32_t stage_count_ = 0;
+  int32_t first_stage_ = 0;
+  Fixed* curve_tables_ = nullptr;
+  // Key cache.
+  int32_t entries_ = 0;
+  uint32_t* keys_ = nullptr;
+  uint8_t* results_ = nullptr;
+  // Whole conversion of a one-component source: 256 x outputs bytes.
+  uint8_t* whole_ = nullptr;
+};
+
+// 16.16 values: clamped (or mapped through the source's Range) into [0, 1.0], then run
+// through the transform's result cache.
+class IccValueConverter final : public ColorConverter {
+ public:
+  IccValueConverter(EngineContext& ctx, IccTransformHandle transform, const IccProfileColorSpace& source);
+
+  void ConvertRect(const PlaneDescriptor& destination, const PlaneDescriptor& source,
+                   const IntRect& rect) override;
+  void ConvertPixel(uint8_t* destination, ptrdiff_t destination_step, const uint8_t* source,
+                    ptrdiff_t source_step) override;
+  void EncodeRows(const PlaneDescriptor& destination, const PlaneDescriptor& source, int32_t x0,
+                  int32_t x1) override;
+  void EncodePixel(uint8_t* destination, ptrdiff_t destination_step, const uint8_t* source,
+                   ptrdiff_t source_step) override;
+  void DecodeRows(const PlaneDescriptor& destination, const PlaneDescriptor& source, int32_t x0,
+                  int32_t x1) override;
+  void DecodePixel(uint8_t* destination, ptrdiff_t destination_step, const uint8_t* source,
+                   ptrdiff_t source_step) override;
+
+  const IccTransform& Transform() const { return *transform_; }
+
+ private:
+  IccTransformHandle transform_;
+  int32_t inputs_;
+  int32_t outputs_;
+  // (minimum, maximum) per input, or empty.
+  Fixed ranges_[2 * kIccMaxChannels] = {};
+  bool has_ranges_ = false;
+};
+
+// A profile into itself: components are copied (bytes) or clamped (values); with the split
+// flag they are taken to linear by the 2.2 gamma.
+class PassThroughConverter final : public ColorConverter {
+ public:
+  PassThroughConverter(int32_t components, bool values, bool split)
+      : components_(components), values_(values), split_(split) {}
+
+  void ConvertRect(const PlaneDescriptor& destination, const PlaneDescriptor& source,
+                   const IntRect& rect) override;
+  void ConvertPixel(uint8_t* destination, ptrdiff_t destination_step, const uint8_t* source,
+                    ptrdiff_t source_step) override;
+  void EncodeRows(const PlaneDescriptor& destination, const PlaneDescriptor& source, int32_t x0,
+                  int32_t x1) override;
+  void EncodePixel(uint8_t* destination, ptrdiff_t destination_step, const uint8_t* source,
+                   ptrdiff_t source_step) override;
+  void DecodeRows(const PlaneDescriptor& destination, const PlaneDescriptor& source, int32_t x0,
+                  int32_t x1) override;
+  void DecodePixel(uint8_t* destination, ptrdiff_t destination_step, const uint8_t* source,
+                   ptrdiff_t source_step) override;
+
+ private:
+  int32_t components_;
+  bool values_;
+  bool split_;
+};
+
+// The transform from `source` to `destination` for a converter: the one the source built
+// last when it was for this destination, intent and split flag (given a result cache when
+// `cache_kind` asks for one), otherwise a new one with black-point compensation, which the
+// source then keeps.
+IccTransformHandle TransformForConverter(IccProfileColorSpace& source,
+                                         IccProfileColorSpace& destination, int32_t intent,
+                                         int32_t cache_kind, bool split);
+
+// The two factories of a profile. Runtime code 5 for a destination that is no profile.
+ColorConverter* MakeIccSampleConverter(IccProfileColorSpace& source, ColorSpace& destination,
+                                       int32_t intent, int32_t cache_kind, bool split);
+ColorConverter* MakeIccValueConverter(IccProfileColorSpace& source, ColorSpace& destination,
+                                      int32_t intent, int32_t cache_kind, bool split);
+
+}  // namespace scryva

@@ -1,0 +1,15 @@
+# Runs the profile generator into SCRATCH and fails unless its output equals the committed
+# files in COMMITTED.
+file(REMOVE_RECURSE "${SCRATCH}")
+file(MAKE_DIRECTORY "${SCRATCH}")
+execute_process(COMMAND "${GENERATOR}" "${SCRATCH}" RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the generator failed: ${status}")
+endif()
+foreach(name srgb.icc cmyk.icc)
+  file(SHA256 "${SCRATCH}/${name}" made)
+  file(SHA256 "${COMMITTED}/${name}" committed)
+  if(NOT made STREQUAL committed)
+    message(FATAL_ERROR "${name} differs from what the generator makes; run it into colour/icc/data")
+  endif()
+endforeach()
