@@ -211,16 +211,4 @@ void ComposeGroupInto(EngineContext& ctx, GroupPainter& group, GroupPainter& par
   CompositeOverExtent(ctx, extent, *composed, parent.TargetCursors());
 }
 
-PaintSource* CreateFillPaint(EngineContext& ctx, const PaintExtent& extent,
-                             PaintSource& coverage, PaintSource& paint, Fixed constant_alpha,
-                             int32_t channels) {
-  const PixelLayout rows = PixelLayout::InitColorOnly(channels);
-  PaintSource* masked = CreateMaskedPaintStage(
-      ctx, extent, CreateArenaPixelBuffer(ctx, rows, extent), coverage, paint);
-  if (constant_alpha >= kFixedOne) return masked;
-  PaintSource* alpha = CreateConstantByteSource(ctx, extent, constant_alpha);
-  return CreateMaskedPaintStage(ctx, extent, CreateArenaPixelBuffer(ctx, rows, extent), *alpha,
-                                *masked);
-}
-
 }  // namespace scryva

@@ -128,10 +128,4 @@ void CompositePaintInto(EngineContext& ctx, GroupPainter& painter, const PaintEx
 void ComposeGroupInto(EngineContext& ctx, GroupPainter& group, GroupPainter& parent,
                       int32_t blend_mode, Fixed constant_alpha);
 
-// A path's coverage times the paint, through a constant alpha (16.16; none at 1.0): the
-// premultiplied paint of a fill, written into `destination` one row at a time.
-PaintSource* CreateFillPaint(EngineContext& ctx, const PaintExtent& extent,
-                             PaintSource& coverage, PaintSource& paint, Fixed constant_alpha,
-                             int32_t channels);
-
 }  // namespace scryva

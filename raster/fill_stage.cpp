@@ -1,0 +1,40 @@
+#include "raster/fill_stage.h"
+
+#include <algorithm>
+
+#include "raster/constant_sources.h"
+#include "raster/coverage_source.h"
+#include "raster/group_painter.h"
+#include "raster/stage_assembly.h"
+
+namespace scryva {
+
+PaintSource* CreatePathFillStage(EngineContext& ctx, const PaintExtent& extent,
+                                 PackedPath::Iterator begin, PackedPath::Iterator end,
+                                 const FixedMatrix& matrix, const FixedMatrix* inverse,
+                                 bool even_odd, const PlaneTriple& destination,
+                                 PaintSource& paint) {
+  PaintSource* coverage = CreatePathCoverage(ctx, extent, begin, end, matrix, inverse, even_odd);
+  return CreateMaskedPaintStage(ctx, extent, destination, *coverage, paint);
+}
+
+void FillPathInto(EngineContext& ctx, GroupPainter& painter, PackedPath::Iterator begin,
+                  PackedPath::Iterator end, const FixedMatrix& matrix, bool even_odd,
+                  const uint8_t* colour, Fixed constant_alpha, int32_t blend_mode) {
+  const PaintExtent& extent = painter.Extent();
+  const int32_t n = painter.Space().ComponentCount();
+  const PixelLayout rows = PixelLayout::InitColorOnly(n);
+  PaintSource* paint = CreateByteColorSource(ctx, extent, {colour, static_cast<size_t>(n)});
+  const Fixed alpha = std::clamp<Fixed>(constant_alpha, 0, kFixedOne);
+  if (alpha < kFixedOne) {
+    PaintSource* mask = CreateConstantByteSource(ctx, extent, alpha);
+    paint = CreateMaskedPaintStage(ctx, extent, CreateArenaPixelBuffer(ctx, rows, extent),
+                                   *mask, *paint);
+  }
+  PaintSource* fill =
+      CreatePathFillStage(ctx, extent, begin, end, matrix, nullptr, even_odd,
+                          CreateArenaPixelBuffer(ctx, rows, extent), *paint);
+  CompositePaintInto(ctx, painter, extent, *fill, blend_mode);
+}
+
+}  // namespace scryva
