@@ -160,10 +160,17 @@ void WriteBand(const BitmapTarget& target, EngineContext& ctx, RasterPoint posit
 
   const int32_t width = std::min(target.width, pixels->width);
   const int32_t height = std::min(target.height, pixels->height);
-  const int64_t wx0 = std::max<int64_t>(int64_t{extent.rect.x0} + position.x, 0);
-  const int64_t wy0 = std::max<int64_t>(int64_t{extent.rect.y0} + position.y, 0);
-  const int64_t wx1 = std::min<int64_t>(int64_t{extent.rect.x1} + position.x, width);
-  const int64_t wy1 = std::min<int64_t>(int64_t{extent.rect.y1} + position.y, height);
+  // The extent placed at the position, inside the raster; and, since the source is read at
+  // raster column minus origin, only where that column lies inside the extent too: a source
+  // over a buffer holds nothing outside it.
+  const int64_t wx0 = std::max({int64_t{extent.rect.x0} + position.x,
+                                int64_t{extent.rect.x0} + origin.x, int64_t{0}});
+  const int64_t wy0 = std::max({int64_t{extent.rect.y0} + position.y,
+                                int64_t{extent.rect.y0} + origin.y, int64_t{0}});
+  const int64_t wx1 = std::min({int64_t{extent.rect.x1} + position.x,
+                                int64_t{extent.rect.x1} + origin.x, int64_t{width}});
+  const int64_t wy1 = std::min({int64_t{extent.rect.y1} + position.y,
+                                int64_t{extent.rect.y1} + origin.y, int64_t{height}});
   if (wx0 >= wx1 || wy0 >= wy1) return;
   const int32_t x0 = static_cast<int32_t>(wx0);
   const int32_t x1 = static_cast<int32_t>(wx1);

@@ -41,7 +41,8 @@ uint16_t Rgb565Value(int32_t red, int32_t green, int32_t blue, int32_t d);
 
 // Writes the extent, moved to `position` in the raster, from `source` (whose origin lies at
 // `origin` in the raster): only the columns inside a flagged span of `region` (extent
-// coordinates; null: every column). The raster is locked for the write. Only the source's
+// coordinates; null: every column), and only where the source column lies inside the
+// extent, so a source over a buffer is never read outside it. The raster is locked for the write. Only the source's
 // colour is read; every entry must have three colour components (or one shared byte), else
 // runtime code 1. `flag` is carried for the callers and changes nothing.
 void DrawBufferToTarget(const BitmapTarget& target, EngineContext& ctx, RasterPoint position,

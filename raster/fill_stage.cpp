@@ -34,7 +34,13 @@ void FillPathInto(EngineContext& ctx, GroupPainter& painter, PackedPath::Iterato
   PaintSource* fill =
       CreatePathFillStage(ctx, extent, begin, end, matrix, nullptr, even_odd,
                           CreateArenaPixelBuffer(ctx, rows, extent), *paint);
-  CompositePaintInto(ctx, painter, extent, *fill, blend_mode);
+  // Outside the coverage's bounds nothing is painted: only the bounds are composited.
+  const IntRect& b = fill->bounds;
+  const IntRect& e = extent.rect;
+  const IntRect covered{std::max(b.x0, e.x0), std::max(b.y0, e.y0), std::min(b.x1, e.x1),
+                        std::min(b.y1, e.y1)};
+  if (covered.x0 >= covered.x1 || covered.y0 >= covered.y1) return;
+  CompositePaintInto(ctx, painter, MakePaintExtent(covered), *fill, blend_mode);
 }
 
 }  // namespace scryva
