@@ -72,43 +72,105 @@ struct Pixel {
   int32_t e2() const { return in[8].Get(k); }
 };
 
+// The same for pixels whose colour is three components stored in reverse (component k at
+// -k from the first) and whose shape and alpha are one byte: the page and row buffers.
+struct QuadPixel {
+  const uint8_t* const* at;  // a0, a1, a2, b0, b1, b2, e0, e1, e2
+  int32_t k;
+  int32_t a0() const { return at[0][0]; }
+  int32_t ab() const { return at[1][0]; }
+  int32_t cb() const { return at[2][-k]; }
+  int32_t b0() const { return at[3][0]; }
+  int32_t as() const { return at[4][0]; }
+  int32_t cs() const { return at[5][-k]; }
+  int32_t e0() const { return at[6][0]; }
+  int32_t e1() const { return at[7][0]; }
+  int32_t e2() const { return at[8][-k]; }
+};
+
+bool IsOneByte(const PlaneCursor* c) {
+  return c == nullptr || c->steps->channel_count == -1 || c->steps->channel_count == 1;
+}
+
+bool IsReversedThree(const PlaneCursor* c) {
+  return c != nullptr && c->steps->channel_count == 3 && c->steps->component_step == -1;
+}
+
+// Inputs and destination all in the quad form (the destination without shape).
+bool AllQuad(const PlaneTriple& d, const PlaneTriple* a, const PlaneTriple* b,
+             const PlaneTriple* e) {
+  if (d.shape != nullptr || d.alpha == nullptr || !IsOneByte(d.alpha) ||
+      !IsReversedThree(d.color)) {
+    return false;
+  }
+  for (const PlaneTriple* t : {a, b, e}) {
+    if (t == nullptr) continue;
+    if (!IsOneByte(t->shape) || !IsOneByte(t->alpha) || !IsReversedThree(t->color)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 struct MaskMultiplyOp {
-  static int32_t Shape(const Pixel& p) { return Div255(p.a0() * p.b0()); }
-  static int32_t Alpha(const Pixel& p) { return Div255(p.a0() * p.as()); }
-  static int32_t Color(const Pixel& p) { return Div255(p.a0() * p.cs()); }
+  template <class P>
+  static int32_t Shape(const P& p) { return Div255(p.a0() * p.b0()); }
+  template <class P>
+  static int32_t Alpha(const P& p) { return Div255(p.a0() * p.as()); }
+  template <class P>
+  static int32_t Color(const P& p) { return Div255(p.a0() * p.cs()); }
 };
 struct MaskUnionOp {
-  static int32_t Shape(const Pixel& p) { return Union255(p.a0(), p.b0()); }
-  static int32_t Alpha(const Pixel& p) { return Union255(p.a0(), p.as()); }
-  static int32_t Color(const Pixel& p) { return Union255(p.a0(), p.cs()); }
+  template <class P>
+  static int32_t Shape(const P& p) { return Union255(p.a0(), p.b0()); }
+  template <class P>
+  static int32_t Alpha(const P& p) { return Union255(p.a0(), p.as()); }
+  template <class P>
+  static int32_t Color(const P& p) { return Union255(p.a0(), p.cs()); }
 };
-int32_t Over(const Pixel& p) { return Div255(p.cs() * 255 + (255 - p.as()) * p.cb()); }
+template <class P>
+int32_t Over(const P& p) { return Div255(p.cs() * 255 + (255 - p.as()) * p.cb()); }
 struct NormalOp {
-  static int32_t Shape(const Pixel& p) { return Union255(p.a0(), p.b0()); }
-  static int32_t Alpha(const Pixel& p) { return Union255(p.ab(), p.as()); }
-  static int32_t Color(const Pixel& p) { return Over(p); }
+  template <class P>
+  static int32_t Shape(const P& p) { return Union255(p.a0(), p.b0()); }
+  template <class P>
+  static int32_t Alpha(const P& p) { return Union255(p.ab(), p.as()); }
+  template <class P>
+  static int32_t Color(const P& p) { return Over(p); }
 };
 struct SourceOverColourOp {
-  static int32_t Shape(const Pixel& p) { return p.b0(); }
-  static int32_t Alpha(const Pixel& p) { return p.as(); }
-  static int32_t Color(const Pixel& p) { return Over(p); }
+  template <class P>
+  static int32_t Shape(const P& p) { return p.b0(); }
+  template <class P>
+  static int32_t Alpha(const P& p) { return p.as(); }
+  template <class P>
+  static int32_t Color(const P& p) { return Over(p); }
 };
 struct ShapeAlphaUnionOp {
-  static int32_t Shape(const Pixel& p) { return Union255(p.a0(), p.b0()); }
-  static int32_t Alpha(const Pixel& p) { return Union255(p.ab(), p.as()); }
-  static int32_t Color(const Pixel& p) { return p.cs(); }
+  template <class P>
+  static int32_t Shape(const P& p) { return Union255(p.a0(), p.b0()); }
+  template <class P>
+  static int32_t Alpha(const P& p) { return Union255(p.ab(), p.as()); }
+  template <class P>
+  static int32_t Color(const P& p) { return p.cs(); }
 };
 struct AlphaUnionOp {
-  static int32_t Shape(const Pixel& p) { return p.b0(); }
-  static int32_t Alpha(const Pixel& p) { return Union255(p.ab(), p.as()); }
-  static int32_t Color(const Pixel& p) { return p.cs(); }
+  template <class P>
+  static int32_t Shape(const P& p) { return p.b0(); }
+  template <class P>
+  static int32_t Alpha(const P& p) { return Union255(p.ab(), p.as()); }
+  template <class P>
+  static int32_t Color(const P& p) { return p.cs(); }
 };
 struct BackdropRemovalOp {
-  static int32_t Shape(const Pixel& p) { return p.b0(); }
-  static int32_t Alpha(const Pixel& p) { return Union255(p.ab(), p.as()); }
+  template <class P>
+  static int32_t Shape(const P& p) { return p.b0(); }
+  template <class P>
+  static int32_t Alpha(const P& p) { return Union255(p.ab(), p.as()); }
   // The backdrop's share that the combined alpha r leaves uncovered is taken out, and the
   // result clamped into [0, r] so that it is premultiplied again.
-  static int32_t Color(const Pixel& p) {
+  template <class P>
+  static int32_t Color(const P& p) {
     const int32_t r = Union255(p.ab(), p.as());
     const int32_t t = Div255((255 - r) * p.cb());
     const int32_t cs = p.cs();
@@ -116,20 +178,29 @@ struct BackdropRemovalOp {
   }
 };
 struct MaskLerpOp {
-  static int32_t Shape(const Pixel& p) { return Lerp255(p.b0(), p.e0(), p.a0()); }
-  static int32_t Alpha(const Pixel& p) { return Lerp255(p.as(), p.e1(), p.a0()); }
-  static int32_t Color(const Pixel& p) { return Lerp255(p.cs(), p.e2(), p.a0()); }
+  template <class P>
+  static int32_t Shape(const P& p) { return Lerp255(p.b0(), p.e0(), p.a0()); }
+  template <class P>
+  static int32_t Alpha(const P& p) { return Lerp255(p.as(), p.e1(), p.a0()); }
+  template <class P>
+  static int32_t Color(const P& p) { return Lerp255(p.cs(), p.e2(), p.a0()); }
 };
 struct ShapeAlphaLerpOp {
-  static int32_t Shape(const Pixel& p) { return Lerp255(p.b0(), p.e0(), p.a0()); }
-  static int32_t Alpha(const Pixel& p) { return Lerp255(p.as(), p.e1(), p.ab()); }
-  static int32_t Color(const Pixel& p) { return Lerp255(p.cs(), p.e2(), p.ab()); }
+  template <class P>
+  static int32_t Shape(const P& p) { return Lerp255(p.b0(), p.e0(), p.a0()); }
+  template <class P>
+  static int32_t Alpha(const P& p) { return Lerp255(p.as(), p.e1(), p.ab()); }
+  template <class P>
+  static int32_t Color(const P& p) { return Lerp255(p.cs(), p.e2(), p.ab()); }
 };
 template <BlendFunction F>
 struct BlendOp {
-  static int32_t Shape(const Pixel& p) { return p.b0(); }
-  static int32_t Alpha(const Pixel& p) { return p.as(); }
-  static int32_t Color(const Pixel& p) { return F(p.ab(), p.cb(), p.as(), p.cs()); }
+  template <class P>
+  static int32_t Shape(const P& p) { return p.b0(); }
+  template <class P>
+  static int32_t Alpha(const P& p) { return p.as(); }
+  template <class P>
+  static int32_t Color(const P& p) { return F(p.ab(), p.cb(), p.as(), p.cs()); }
 };
 
 // One class per operation: the operation is inlined into the column loop.
@@ -139,10 +210,12 @@ class OpStage final : public StageHandler {
   OpStage(EntryTable& table, const PlaneTriple* a, const PlaneTriple* b, const PlaneTriple* e)
       : destination_(table.Current()), a_(a), b_(b), e_(e) {
     output_index = table.Add(table.Current());
+    quad_ = AllQuad(destination_, a_, b_, e_);
   }
 
   int32_t Run(int32_t x0, int32_t x1) override {
     if (x0 >= x1) return x1;
+    if (quad_) return RunQuad(x0, x1);
     PlaneOut d[3] = {WriteTo(destination_.shape, x0), WriteTo(destination_.alpha, x0),
                      WriteTo(destination_.color, x0)};
     PlaneIn in[9];
@@ -170,6 +243,37 @@ class OpStage final : public StageHandler {
   }
 
  private:
+  int32_t RunQuad(int32_t x0, int32_t x1) {
+    const PlaneIn alpha_out = ReadFrom(destination_.alpha, x0);
+    const PlaneIn colour_out = ReadFrom(destination_.color, x0);
+    uint8_t* alpha = const_cast<uint8_t*>(alpha_out.at);
+    uint8_t* colour = const_cast<uint8_t*>(colour_out.at);
+    const uint8_t* at[9];
+    int32_t steps[9];
+    const PlaneTriple* inputs[3] = {a_, b_, e_};
+    for (int i = 0; i < 9; ++i) {
+      const PlaneTriple* t = inputs[i / 3];
+      const PlaneCursor* c = t == nullptr ? nullptr
+                             : i % 3 == 0 ? t->shape
+                             : i % 3 == 1 ? t->alpha
+                                          : t->color;
+      const PlaneIn in = ReadFrom(c, x0);
+      at[i] = in.at;
+      steps[i] = in.pixel_step;
+    }
+    for (int32_t x = x0; x < x1; ++x) {
+      *alpha = static_cast<uint8_t>(Op::Alpha(QuadPixel{at, 0}));
+      colour[0] = static_cast<uint8_t>(Op::Color(QuadPixel{at, 0}));
+      colour[-1] = static_cast<uint8_t>(Op::Color(QuadPixel{at, 1}));
+      colour[-2] = static_cast<uint8_t>(Op::Color(QuadPixel{at, 2}));
+      alpha += alpha_out.pixel_step;
+      colour += colour_out.pixel_step;
+      for (int i = 0; i < 9; ++i) at[i] += steps[i];
+    }
+    return x1;
+  }
+
+  bool quad_ = false;
   PlaneTriple destination_;
   const PlaneTriple* a_;
   const PlaneTriple* b_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "raster/byte_math.h"
 #include "raster/constant_sources.h"
 #include "raster/coverage_source.h"
 #include "raster/group_painter.h"
@@ -24,12 +25,27 @@ void FillPathInto(EngineContext& ctx, GroupPainter& painter, PackedPath::Iterato
   const PaintExtent& extent = painter.Extent();
   const int32_t n = painter.Space().ComponentCount();
   const PixelLayout rows = PixelLayout::InitColorOnly(n);
-  PaintSource* paint = CreateByteColorSource(ctx, extent, {colour, static_cast<size_t>(n)});
   const Fixed alpha = std::clamp<Fixed>(constant_alpha, 0, kFixedOne);
-  if (alpha < kFixedOne) {
-    PaintSource* mask = CreateConstantByteSource(ctx, extent, alpha);
-    paint = CreateMaskedPaintStage(ctx, extent, CreateArenaPixelBuffer(ctx, rows, extent),
-                                   *mask, *paint);
+  PaintSource* paint = nullptr;
+  if (alpha >= kFixedOne) {
+    paint = CreateByteColorSource(ctx, extent, {colour, static_cast<size_t>(n)});
+  } else {
+    // The colour premultiplied by the constant alpha once, instead of a multiply per pixel:
+    // the same bytes a mask stage of that alpha would give.
+    const int32_t a = FixedToByte(alpha);
+    uint8_t premultiplied[32] = {};
+    const int32_t count = std::min<int32_t>(n, 32);
+    for (int32_t k = 0; k < count; ++k) {
+      premultiplied[k] = static_cast<uint8_t>(Div255(a * colour[k]));
+    }
+    const PlaneCursor& c =
+        *CreateByteColorSource(ctx, extent, {premultiplied, static_cast<size_t>(count)})
+             ->entries[0]
+             .color;
+    const PlaneCursor& m = *CreateConstantByteSource(ctx, extent, alpha)->entries[0].alpha;
+    const PlaneDescriptor colour_plane{c.data, c.origin, c.steps};
+    const PlaneDescriptor alpha_plane{m.data, m.origin, m.steps};
+    paint = CreatePlanarSource(ctx, extent, &alpha_plane, &alpha_plane, &colour_plane);
   }
   PaintSource* fill =
       CreatePathFillStage(ctx, extent, begin, end, matrix, nullptr, even_odd,
