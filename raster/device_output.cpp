@@ -116,7 +116,16 @@ class WriteCollection {
  public:
   WriteCollection(PaintSource& source, InputCollector& collector) : source_(source) {
     source_.collector = &collector;
-    source_.CollectInputs(collector);
+    // A collection that fails half-way (memory) is ended here: no destructor runs for a
+    // constructor that throws, and a link left set would make every later draw of the
+    // source do nothing.
+    try {
+      source_.CollectInputs(collector);
+    } catch (...) {
+      source_.Release();
+      source_.collector = nullptr;
+      throw;
+    }
   }
   WriteCollection(const WriteCollection&) = delete;
   WriteCollection& operator=(const WriteCollection&) = delete;

@@ -9,6 +9,7 @@
 #include "runtime/task.h"
 #include "raster/constant_sources.h"
 #include "raster/memory_bitmap.h"
+#include "raster/pixel_layout.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/test_engine.h"
 
@@ -164,6 +165,25 @@ TEST_F(DeviceOutputTest, SourcesWithFewerThanThreeComponentsAreRefused) {
   EXPECT_EQ(error->code, kOutOfRange);
   EXPECT_EQ(bitmap.LockCount(), 0);
   EXPECT_EQ(grey->collector, nullptr);
+}
+
+// Memory running out during a write is code 0, and the bitmap is unlocked again.
+TEST_F(DeviceOutputTest, ExhaustedMemoryLeavesTheBitmapUnlocked) {
+  ArenaCheckpoint checkpoint(arena());
+  MemoryBitmap bitmap(kRasterBgrx32, 4, 4);
+  auto* page = arena().New<PixelBuffer>(ctx(), arena(), IntRect{0, 0, 4, 4},
+                                        PixelLayout::InitColorOnly(3), true);
+  PlanarSource* source =
+      CreatePlanarSource(ctx(), extent, nullptr, page->AlphaPlane(), page->ColorPlane());
+  engine.heap.FailAlways(true);
+  const auto error = testing::CaptureError(ctx(), [&] {
+    DrawBufferToTarget(bitmap.Target(), ctx(), {}, extent, nullptr, {}, *source, 0);
+  });
+  engine.heap.FailAlways(false);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->code, kOutOfMemory);
+  EXPECT_EQ(bitmap.LockCount(), 0);
+  EXPECT_EQ(source->collector, nullptr);
 }
 
 TEST_F(DeviceOutputTest, UnknownKindsWriteNothing) {
