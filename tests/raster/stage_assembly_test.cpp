@@ -12,6 +12,7 @@
 #include "raster/packed_path.h"
 #include "raster/pixel_layout.h"
 #include "raster/span_painter.h"
+#include "tests/support/device_color_doubles.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/path_builder.h"
 #include "tests/support/test_engine.h"
@@ -221,6 +222,28 @@ TEST_F(StageAssemblyTest, PainterChoicesByLayout) {
     EXPECT_EQ(*(PlanePixelAddress(*target->StoredShape(), 2, 0) +
                 target->StoredShape()->steps->first_offset),
               3);
+  });
+}
+
+// One space object passes the source through; another converts its colour per run and keeps
+// its shape and alpha.
+TEST_F(StageAssemblyTest, SourcesConvertBetweenColourSpaces) {
+  auto rgb = MakeCounted<testing::DeviceColorSpaceDouble>(ctx(), ctx(), testing::DeviceFamily::kRgb);
+  auto gray =
+      MakeCounted<testing::DeviceColorSpaceDouble>(ctx(), ctx(), testing::DeviceFamily::kGray);
+  testing::RunInEngine(ctx(), [&] {
+    ArenaCheckpoint checkpoint(arena());
+    const uint8_t colour[3] = {30, 60, 90};
+    PaintSource* source = CreateByteColorSource(ctx(), extent, colour);
+    EXPECT_EQ(ConvertSourceColorSpace(ctx(), extent, *source, *rgb, *rgb), source);
+    PaintSource* converted = ConvertSourceColorSpace(ctx(), extent, *source, *rgb, *gray);
+    ASSERT_NE(converted, source);
+    EXPECT_EQ(converted->Run(1, 3), 3);
+    const PlaneTriple& entry = converted->entries[converted->run_kind];
+    EXPECT_TRUE(ReadsOpaquePlane(entry.alpha));
+    const PlaneSteps& steps = *entry.color->steps;
+    EXPECT_EQ(steps.channel_count, 1);
+    EXPECT_EQ(CursorColumnAddress(*entry.color, 2)[steps.first_offset], 60);
   });
 }
 
