@@ -106,7 +106,8 @@ TEST_F(DeviceOutputTest, XorTwiceRestoresAndTheZeroPlaneChangesNothing) {
           bitmap.PixelAt(0, y)[i] = static_cast<uint8_t>(y * 31 + i * 7);
         }
       }
-      const std::vector<uint8_t> before(bitmap.PixelAt(0, 0), bitmap.PixelAt(0, 3) + 16);
+      const size_t bytes = static_cast<size_t>(bitmap.Pixels()->stride) * 4;
+      const std::vector<uint8_t> before(bitmap.PixelAt(0, 0), bitmap.PixelAt(0, 0) + bytes);
       PlanarSource* overlay = Grey(77, extent);
       DrawSourceToTarget(bitmap.Target(), ctx(), {}, extent, nullptr, {}, *overlay, 0);
       EXPECT_NE(std::memcmp(before.data(), bitmap.PixelAt(0, 0), before.size()), 0);
