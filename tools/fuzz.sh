@@ -312,6 +312,12 @@ if command -v python3 >/dev/null && command -v qpdf >/dev/null &&
 fi
 
 status=0
+# Compositing starts from a 40 x 40 page to 32 bits: a fill in every blend number at half
+# strength, then an isolated group with a Multiply fill inside, composed at alpha 0.5.
+if command -v python3 >/dev/null; then
+  seed composite_fuzz scene 282804 python3 -c 'import sys; ops = [bytes([0, 4 + m * 2, 4, 40 + m * 4, 60, 30 * m % 256, 128, m]) for m in range(12)] + [bytes([6, 0, 0, 80, 80, 1, 128, 0]), bytes([1, 10, 10, 70, 70, 200, 255, 0]), bytes([2, 30, 20, 78, 78, 90, 255, 1]), bytes([7, 0, 0, 0, 0, 0, 128, 0])]; sys.stdout.buffer.write(b"".join(ops))'
+fi
+
 for target in "$build"/tests/fuzz/*_fuzz; do
   name=$(basename "$target")
   corpus="$build/corpus/$name"

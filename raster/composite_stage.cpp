@@ -1,0 +1,365 @@
+#include "raster/composite_stage.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "runtime/arena.h"
+#include "raster/blend_formulas.h"
+#include "raster/byte_math.h"
+
+namespace scryva {
+
+EntryTable::EntryTable(Arena& arena, const PlaneTriple& destination, int32_t capacity)
+    : arena_(arena), current_(destination), capacity_(std::max(capacity, 1)) {
+  entries_ = static_cast<PlaneTriple*>(arena_.Allocate(sizeof(PlaneTriple) * capacity_));
+}
+
+int32_t EntryTable::Add(const PlaneTriple& triple) {
+  if (count_ == capacity_) {
+    const int32_t grown = capacity_ * 2;
+    auto* fresh = static_cast<PlaneTriple*>(arena_.Allocate(sizeof(PlaneTriple) * grown));
+    std::memcpy(fresh, entries_, sizeof(PlaneTriple) * count_);
+    entries_ = fresh;
+    capacity_ = grown;
+  }
+  entries_[count_] = triple;
+  return count_++;
+}
+
+namespace {
+
+// An input plane from a column on: an absent plane reads the zero byte.
+struct PlaneIn {
+  const uint8_t* at = &kZeroByte;
+  int32_t component_step = 0;
+  int32_t pixel_step = 0;
+
+  int32_t Get(int32_t k) const { return at[k * component_step]; }
+};
+
+PlaneIn ReadFrom(const PlaneCursor* cursor, int32_t x) {
+  if (cursor == nullptr) return {};
+  const PlaneSteps& s = *cursor->steps;
+  return {CursorColumnAddress(*cursor, x) + s.first_offset, s.component_step, s.pixel_step};
+}
+
+struct PlaneOut {
+  uint8_t* at = nullptr;
+  int32_t component_step = 0;
+  int32_t pixel_step = 0;
+  int32_t count = 0;
+};
+
+PlaneOut WriteTo(const PlaneCursor* cursor, int32_t x) {
+  if (cursor == nullptr) return {};
+  const PlaneSteps& s = *cursor->steps;
+  return {CursorColumnAddress(*cursor, x) + s.first_offset, s.component_step, s.pixel_step,
+          s.channel_count < 0 ? 1 : s.channel_count};
+}
+
+// The input bytes of one component of one column; read only where an operation asks.
+struct Pixel {
+  const PlaneIn* in;  // a0, a1, a2, b0, b1, b2, e0, e1, e2
+  int32_t k;
+  int32_t a0() const { return in[0].Get(k); }
+  int32_t ab() const { return in[1].Get(k); }
+  int32_t cb() const { return in[2].Get(k); }
+  int32_t b0() const { return in[3].Get(k); }
+  int32_t as() const { return in[4].Get(k); }
+  int32_t cs() const { return in[5].Get(k); }
+  int32_t e0() const { return in[6].Get(k); }
+  int32_t e1() const { return in[7].Get(k); }
+  int32_t e2() const { return in[8].Get(k); }
+};
+
+// The same for pixels whose colour is three components stored in reverse (component k at
+// -k from the first) and whose shape and alpha are one byte: the page and row buffers.
+struct QuadPixel {
+  const uint8_t* const* at;  // a0, a1, a2, b0, b1, b2, e0, e1, e2
+  int32_t k;
+  int32_t a0() const { return at[0][0]; }
+  int32_t ab() const { return at[1][0]; }
+  int32_t cb() const { return at[2][-k]; }
+  int32_t b0() const { return at[3][0]; }
+  int32_t as() const { return at[4][0]; }
+  int32_t cs() const { return at[5][-k]; }
+  int32_t e0() const { return at[6][0]; }
+  int32_t e1() const { return at[7][0]; }
+  int32_t e2() const { return at[8][-k]; }
+};
+
+bool IsOneByte(const PlaneCursor* c) {
+  return c == nullptr || c->steps->channel_count == -1 || c->steps->channel_count == 1;
+}
+
+bool IsReversedThree(const PlaneCursor* c) {
+  return c != nullptr && c->steps->channel_count == 3 && c->steps->component_step == -1;
+}
+
+// Inputs and destination all in the quad form (the destination without shape).
+bool AllQuad(const PlaneTriple& d, const PlaneTriple* a, const PlaneTriple* b,
+             const PlaneTriple* e) {
+  if (d.shape != nullptr || d.alpha == nullptr || !IsOneByte(d.alpha) ||
+      !IsReversedThree(d.color)) {
+    return false;
+  }
+  for (const PlaneTriple* t : {a, b, e}) {
+    if (t == nullptr) continue;
+    if (!IsOneByte(t->shape) || !IsOneByte(t->alpha) || !IsReversedThree(t->color)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+struct MaskMultiplyOp {
+  template <class P>
+  static int32_t Shape(const P& p) { return Div255(p.a0() * p.b0()); }
+  template <class P>
+  static int32_t Alpha(const P& p) { return Div255(p.a0() * p.as()); }
+  template <class P>
+  static int32_t Color(const P& p) { return Div255(p.a0() * p.cs()); }
+};
+struct MaskUnionOp {
+  template <class P>
+  static int32_t Shape(const P& p) { return Union255(p.a0(), p.b0()); }
+  template <class P>
+  static int32_t Alpha(const P& p) { return Union255(p.a0(), p.as()); }
+  template <class P>
+  static int32_t Color(const P& p) { return Union255(p.a0(), p.cs()); }
+};
+template <class P>
+int32_t Over(const P& p) { return Div255(p.cs() * 255 + (255 - p.as()) * p.cb()); }
+struct NormalOp {
+  template <class P>
+  static int32_t Shape(const P& p) { return Union255(p.a0(), p.b0()); }
+  template <class P>
+  static int32_t Alpha(const P& p) { return Union255(p.ab(), p.as()); }
+  template <class P>
+  static int32_t Color(const P& p) { return Over(p); }
+};
+struct SourceOverColourOp {
+  template <class P>
+  static int32_t Shape(const P& p) { return p.b0(); }
+  template <class P>
+  static int32_t Alpha(const P& p) { return p.as(); }
+  template <class P>
+  static int32_t Color(const P& p) { return Over(p); }
+};
+struct ShapeAlphaUnionOp {
+  template <class P>
+  static int32_t Shape(const P& p) { return Union255(p.a0(), p.b0()); }
+  template <class P>
+  static int32_t Alpha(const P& p) { return Union255(p.ab(), p.as()); }
+  template <class P>
+  static int32_t Color(const P& p) { return p.cs(); }
+};
+struct AlphaUnionOp {
+  template <class P>
+  static int32_t Shape(const P& p) { return p.b0(); }
+  template <class P>
+  static int32_t Alpha(const P& p) { return Union255(p.ab(), p.as()); }
+  template <class P>
+  static int32_t Color(const P& p) { return p.cs(); }
+};
+struct BackdropRemovalOp {
+  template <class P>
+  static int32_t Shape(const P& p) { return p.b0(); }
+  template <class P>
+  static int32_t Alpha(const P& p) { return Union255(p.ab(), p.as()); }
+  // The backdrop's share that the combined alpha r leaves uncovered is taken out, and the
+  // result clamped into [0, r] so that it is premultiplied again.
+  template <class P>
+  static int32_t Color(const P& p) {
+    const int32_t r = Union255(p.ab(), p.as());
+    const int32_t t = Div255((255 - r) * p.cb());
+    const int32_t cs = p.cs();
+    return cs >= t ? std::min(r, cs - t) : 0;
+  }
+};
+struct MaskLerpOp {
+  template <class P>
+  static int32_t Shape(const P& p) { return Lerp255(p.b0(), p.e0(), p.a0()); }
+  template <class P>
+  static int32_t Alpha(const P& p) { return Lerp255(p.as(), p.e1(), p.a0()); }
+  template <class P>
+  static int32_t Color(const P& p) { return Lerp255(p.cs(), p.e2(), p.a0()); }
+};
+struct ShapeAlphaLerpOp {
+  template <class P>
+  static int32_t Shape(const P& p) { return Lerp255(p.b0(), p.e0(), p.a0()); }
+  template <class P>
+  static int32_t Alpha(const P& p) { return Lerp255(p.as(), p.e1(), p.ab()); }
+  template <class P>
+  static int32_t Color(const P& p) { return Lerp255(p.cs(), p.e2(), p.ab()); }
+};
+template <BlendFunction F>
+struct BlendOp {
+  template <class P>
+  static int32_t Shape(const P& p) { return p.b0(); }
+  template <class P>
+  static int32_t Alpha(const P& p) { return p.as(); }
+  template <class P>
+  static int32_t Color(const P& p) { return F(p.ab(), p.cb(), p.as(), p.cs()); }
+};
+
+// One class per operation: the operation is inlined into the column loop.
+template <class Op>
+class OpStage final : public StageHandler {
+ public:
+  OpStage(EntryTable& table, const PlaneTriple* a, const PlaneTriple* b, const PlaneTriple* e)
+      : destination_(table.Current()), a_(a), b_(b), e_(e) {
+    output_index = table.Add(table.Current());
+    quad_ = AllQuad(destination_, a_, b_, e_);
+  }
+
+  int32_t Run(int32_t x0, int32_t x1) override {
+    if (x0 >= x1) return x1;
+    if (quad_) return RunQuad(x0, x1);
+    PlaneOut d[3] = {WriteTo(destination_.shape, x0), WriteTo(destination_.alpha, x0),
+                     WriteTo(destination_.color, x0)};
+    PlaneIn in[9];
+    const PlaneTriple* inputs[3] = {a_, b_, e_};
+    for (int i = 0; i < 3; ++i) {
+      if (inputs[i] == nullptr) continue;
+      in[3 * i] = ReadFrom(inputs[i]->shape, x0);
+      in[3 * i + 1] = ReadFrom(inputs[i]->alpha, x0);
+      in[3 * i + 2] = ReadFrom(inputs[i]->color, x0);
+    }
+    for (int32_t x = x0; x < x1; ++x) {
+      for (int32_t k = 0; k < d[0].count; ++k) {
+        d[0].at[k * d[0].component_step] = static_cast<uint8_t>(Op::Shape(Pixel{in, k}));
+      }
+      for (int32_t k = 0; k < d[1].count; ++k) {
+        d[1].at[k * d[1].component_step] = static_cast<uint8_t>(Op::Alpha(Pixel{in, k}));
+      }
+      for (int32_t k = 0; k < d[2].count; ++k) {
+        d[2].at[k * d[2].component_step] = static_cast<uint8_t>(Op::Color(Pixel{in, k}));
+      }
+      for (PlaneOut& out : d) out.at += out.pixel_step;
+      for (PlaneIn& input : in) input.at += input.pixel_step;
+    }
+    return x1;
+  }
+
+ private:
+  int32_t RunQuad(int32_t x0, int32_t x1) {
+    const PlaneIn alpha_out = ReadFrom(destination_.alpha, x0);
+    const PlaneIn colour_out = ReadFrom(destination_.color, x0);
+    uint8_t* alpha = const_cast<uint8_t*>(alpha_out.at);
+    uint8_t* colour = const_cast<uint8_t*>(colour_out.at);
+    const uint8_t* at[9];
+    int32_t steps[9];
+    const PlaneTriple* inputs[3] = {a_, b_, e_};
+    for (int i = 0; i < 9; ++i) {
+      const PlaneTriple* t = inputs[i / 3];
+      const PlaneCursor* c = t == nullptr ? nullptr
+                             : i % 3 == 0 ? t->shape
+                             : i % 3 == 1 ? t->alpha
+                                          : t->color;
+      const PlaneIn in = ReadFrom(c, x0);
+      at[i] = in.at;
+      steps[i] = in.pixel_step;
+    }
+    for (int32_t x = x0; x < x1; ++x) {
+      *alpha = static_cast<uint8_t>(Op::Alpha(QuadPixel{at, 0}));
+      colour[0] = static_cast<uint8_t>(Op::Color(QuadPixel{at, 0}));
+      colour[-1] = static_cast<uint8_t>(Op::Color(QuadPixel{at, 1}));
+      colour[-2] = static_cast<uint8_t>(Op::Color(QuadPixel{at, 2}));
+      alpha += alpha_out.pixel_step;
+      colour += colour_out.pixel_step;
+      for (int i = 0; i < 9; ++i) at[i] += steps[i];
+    }
+    return x1;
+  }
+
+  bool quad_ = false;
+  PlaneTriple destination_;
+  const PlaneTriple* a_;
+  const PlaneTriple* b_;
+  const PlaneTriple* e_;
+};
+
+template <class Op>
+StageHandler* Make(Arena& arena, EntryTable& table, const PlaneTriple* a, const PlaneTriple* b,
+                   const PlaneTriple* e) {
+  return arena.New<OpStage<Op>>(table, a, b, e);
+}
+
+StageHandler* MakeBlend(Arena& arena, EntryTable& table, const PlaneTriple* a,
+                        const PlaneTriple* b, int32_t mode, bool subtractive) {
+  // Subtractive Multiply, Screen, Darken, Lighten, ColorDodge and ColorBurn are their
+  // complement's additive stage.
+  if (subtractive) {
+    switch (mode) {
+      case kBlendMultiply: mode = kBlendScreen; subtractive = false; break;
+      case kBlendScreen: mode = kBlendMultiply; subtractive = false; break;
+      case kBlendDarken: mode = kBlendLighten; subtractive = false; break;
+      case kBlendLighten: mode = kBlendDarken; subtractive = false; break;
+      case kBlendColorDodge: mode = kBlendColorBurn; subtractive = false; break;
+      case kBlendColorBurn: mode = kBlendColorDodge; subtractive = false; break;
+      default: break;
+    }
+  }
+  using namespace blend;
+  if (subtractive) {
+    switch (mode) {
+      case kBlendOverlay: return Make<BlendOp<OverlaySubtractive>>(arena, table, a, b, nullptr);
+      case kBlendHardLight:
+        return Make<BlendOp<HardLightSubtractive>>(arena, table, a, b, nullptr);
+      case kBlendSoftLight:
+        return Make<BlendOp<SoftLightSubtractive>>(arena, table, a, b, nullptr);
+      case kBlendDifference:
+        return Make<BlendOp<DifferenceSubtractive>>(arena, table, a, b, nullptr);
+      default:
+        return Make<BlendOp<ExclusionSubtractive>>(arena, table, a, b, nullptr);
+    }
+  }
+  switch (mode) {
+    case kBlendMultiply: return Make<BlendOp<Multiply>>(arena, table, a, b, nullptr);
+    case kBlendScreen: return Make<BlendOp<Screen>>(arena, table, a, b, nullptr);
+    case kBlendOverlay: return Make<BlendOp<Overlay>>(arena, table, a, b, nullptr);
+    case kBlendDarken: return Make<BlendOp<Darken>>(arena, table, a, b, nullptr);
+    case kBlendLighten: return Make<BlendOp<Lighten>>(arena, table, a, b, nullptr);
+    case kBlendColorDodge: return Make<BlendOp<ColorDodge>>(arena, table, a, b, nullptr);
+    case kBlendColorBurn: return Make<BlendOp<ColorBurn>>(arena, table, a, b, nullptr);
+    case kBlendHardLight: return Make<BlendOp<HardLight>>(arena, table, a, b, nullptr);
+    case kBlendSoftLight: return Make<BlendOp<SoftLight>>(arena, table, a, b, nullptr);
+    case kBlendDifference: return Make<BlendOp<Difference>>(arena, table, a, b, nullptr);
+    default: return Make<BlendOp<Exclusion>>(arena, table, a, b, nullptr);
+  }
+}
+
+}  // namespace
+
+BlendFunction BlendFunctionFor(int32_t mode, bool subtractive) {
+  using namespace blend;
+  static constexpr BlendFunction kAdditive[] = {Multiply, Screen, Overlay, Darken,
+                                                Lighten, ColorDodge, ColorBurn, HardLight,
+                                                SoftLight, Difference, Exclusion};
+  static constexpr BlendFunction kSubtractive[] = {
+      Screen, Multiply, OverlaySubtractive, Lighten, Darken, ColorBurn, ColorDodge,
+      HardLightSubtractive, SoftLightSubtractive, DifferenceSubtractive, ExclusionSubtractive};
+  if (mode < kBlendMultiply || mode > kBlendExclusion) return nullptr;
+  return subtractive ? kSubtractive[mode - 1] : kAdditive[mode - 1];
+}
+
+StageHandler* MakeCompositeStage(Arena& arena, StageKind kind, EntryTable& table,
+                                 const PlaneTriple* a, const PlaneTriple* b,
+                                 const PlaneTriple* e, int32_t blend_mode, bool subtractive) {
+  switch (kind) {
+    case StageKind::kMaskMultiply: return Make<MaskMultiplyOp>(arena, table, a, b, e);
+    case StageKind::kMaskUnion: return Make<MaskUnionOp>(arena, table, a, b, e);
+    case StageKind::kNormal: return Make<NormalOp>(arena, table, a, b, e);
+    case StageKind::kSourceOverColour: return Make<SourceOverColourOp>(arena, table, a, b, e);
+    case StageKind::kShapeAlphaUnion: return Make<ShapeAlphaUnionOp>(arena, table, a, b, e);
+    case StageKind::kAlphaUnion: return Make<AlphaUnionOp>(arena, table, a, b, e);
+    case StageKind::kBackdropRemoval: return Make<BackdropRemovalOp>(arena, table, a, b, e);
+    case StageKind::kMaskLerp: return Make<MaskLerpOp>(arena, table, a, b, e);
+    case StageKind::kShapeAlphaLerp: return Make<ShapeAlphaLerpOp>(arena, table, a, b, e);
+    case StageKind::kBlend: return MakeBlend(arena, table, a, b, blend_mode, subtractive);
+  }
+  return nullptr;
+}
+
+}  // namespace scryva

@@ -1,0 +1,247 @@
+#include "raster/span_painter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "runtime/arena.h"
+#include "runtime/engine_context.h"
+#include "runtime/task.h"
+#include "raster/clip_region.h"
+
+namespace scryva {
+
+bool HasStepLayout(const PlaneSteps& s, int32_t offset, int32_t step, int32_t channels,
+                   int32_t pixel_step) {
+  const int32_t n = s.channel_count < 0 ? 1 : s.channel_count;
+  return s.first_offset == offset && s.component_step == step && n == channels &&
+         s.pixel_step == pixel_step;
+}
+
+bool IsBgrx(const PlaneSteps& s) { return HasStepLayout(s, 2, -1, 3, 4); }
+bool IsConstantBgr(const PlaneSteps& s) { return HasStepLayout(s, 2, -1, 3, 0); }
+bool IsZeroOrAbsent(const PlaneCursor* c) { return c == nullptr || ReadsZeroPlane(c); }
+bool IsOpaqueOrAbsent(const PlaneCursor* c) { return c == nullptr || ReadsOpaquePlane(c); }
+
+bool IsBgraPixel(const PlaneTriple& t) {
+  if (t.alpha == nullptr || t.color == nullptr) return false;
+  return HasStepLayout(*t.alpha->steps, 3, 0, 1, 4) && IsBgrx(*t.color->steps) &&
+         (t.alpha->data == nullptr || t.alpha->data == t.color->data);
+}
+
+bool IsBgraDestination(const PlaneTriple& t) { return t.shape == nullptr && IsBgraPixel(t); }
+
+namespace {
+
+bool SamePlane(const PlaneCursor* a, const PlaneCursor* b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  return a->data == b->data && a->origin == b->origin && a->steps == b->steps;
+}
+
+}  // namespace
+
+bool SameTriplePlanes(const PlaneTriple& d, const PlaneTriple& e) {
+  return SamePlane(d.shape, e.shape) && SamePlane(d.alpha, e.alpha) &&
+         SamePlane(d.color, e.color);
+}
+
+// A painter: its routine, the destination and the source entry.
+struct SpanPainterSet::Painter {
+  void (*paint)(const Painter&, int32_t x0, int32_t x1) = nullptr;
+  PlaneTriple destination;
+  const PlaneTriple* entry = nullptr;
+  uint32_t constant_word = 0;
+};
+
+namespace {
+
+using Painter = SpanPainterSet::Painter;
+
+void PassThrough(const Painter&, int32_t, int32_t) {}
+
+// The 4-byte pixel of a BGRA destination triple at column x.
+uint8_t* BgraAt(const PlaneTriple& t, int32_t x) {
+  const PlaneCursor* c = t.alpha != nullptr ? t.alpha : t.color;
+  return CursorColumnAddress(*c, x);
+}
+
+void StoreWord(const Painter& p, int32_t x0, int32_t x1) {
+  uint8_t* out = BgraAt(p.destination, x0);
+  for (int32_t x = x0; x < x1; ++x, out += 4) std::memcpy(out, &p.constant_word, 4);
+}
+
+void CopyBgra(const Painter& p, int32_t x0, int32_t x1) {
+  if (x0 >= x1) return;
+  std::memmove(BgraAt(p.destination, x0), BgraAt(*p.entry, x0),
+               4 * static_cast<size_t>(x1 - x0));
+}
+
+// A plane's bytes from a column on.
+struct Walk {
+  uint8_t* at = nullptr;
+  int32_t component_step = 0;
+  int32_t pixel_step = 0;
+  int32_t count = 0;
+};
+
+Walk WalkFrom(const PlaneCursor* c, int32_t x) {
+  if (c == nullptr) return {};
+  const PlaneSteps& s = *c->steps;
+  return {CursorColumnAddress(*c, x) + s.first_offset, s.component_step, s.pixel_step,
+          s.channel_count < 0 ? 1 : s.channel_count};
+}
+
+// Every destination channel from the matching source plane. A source without shape gives
+// its alpha as shape (coverage is where there is paint), without alpha full opacity, without
+// colour black.
+void CopyGeneric(const Painter& p, int32_t x0, int32_t x1) {
+  const PlaneTriple& d = p.destination;
+  const PlaneTriple& s = *p.entry;
+  const PlaneCursor* sources[3] = {s.shape != nullptr ? s.shape : s.alpha, s.alpha, s.color};
+  const PlaneCursor* targets[3] = {d.shape, d.alpha, d.color};
+  const uint8_t fallback[3] = {255, 255, 0};
+  for (int plane = 0; plane < 3; ++plane) {
+    Walk out = WalkFrom(targets[plane], x0);
+    if (out.count == 0) continue;
+    Walk in = WalkFrom(sources[plane], x0);
+    if (in.at == nullptr) in.at = const_cast<uint8_t*>(&fallback[plane]);
+    for (int32_t x = x0; x < x1; ++x) {
+      for (int32_t k = 0; k < out.count; ++k) {
+        out.at[k * out.component_step] = in.at[k * in.component_step];
+      }
+      out.at += out.pixel_step;
+      in.at += in.pixel_step;
+    }
+  }
+}
+
+bool IsOpaqueConstantBgr(const PlaneTriple& e) {
+  return IsOpaqueOrAbsent(e.shape) && IsOpaqueOrAbsent(e.alpha) && e.color != nullptr &&
+         IsConstantBgr(*e.color->steps);
+}
+
+Painter* ChoosePainter(Arena& arena, const PlaneTriple& destination, const PlaneTriple& entry,
+                       bool copy_chooser) {
+  Painter* painter = arena.New<Painter>();
+  painter->destination = destination;
+  painter->entry = &entry;
+  if (SameTriplePlanes(destination, entry)) {
+    painter->paint = PassThrough;
+  } else if (copy_chooser && IsOpaqueConstantBgr(entry)) {
+    const uint8_t* c = entry.color->data;  // B, G, R at offsets 0, 1, 2
+    painter->constant_word = 0xFF000000u | uint32_t{c[2]} << 16 | uint32_t{c[1]} << 8 | c[0];
+    painter->paint = StoreWord;
+  } else if (copy_chooser && IsBgraPixel(entry)) {
+    painter->paint = CopyBgra;
+  } else {
+    painter->paint = CopyGeneric;
+  }
+  return painter;
+}
+
+}  // namespace
+
+SpanPainterSet::SpanPainterSet(EngineContext& ctx, const PlaneTriple& destination,
+                               PaintSource& source, const ClipRegion* clip, bool copy_chooser)
+    : source_(source), clip_(const_cast<ClipRegion*>(clip)) {
+  Arena& arena = ctx.CurrentTask().TransientArena();
+  const int32_t count = std::max(1, source.entry_count);
+  painters_ = static_cast<Painter**>(arena.Allocate(sizeof(Painter*) * count));
+  for (int32_t i = 0; i < source.entry_count; ++i) {
+    painters_[i] = ChoosePainter(arena, destination, source.entries[i],
+                                 copy_chooser && IsBgraDestination(destination));
+  }
+  InitBase(0, nullptr, kUnboundedIntRect, kSourceRowFree);
+}
+
+void SpanPainterSet::SetRow(int32_t y) {
+  row_ = y;
+  if (clip_ != nullptr) clip_->SetRow(y);
+}
+
+void SpanPainterSet::NextRow() {
+  ++row_;
+  if (clip_ != nullptr) clip_->SetRow(row_);
+}
+
+int32_t SpanPainterSet::Run(int32_t x, int32_t limit) {
+  if (clip_ != nullptr) {
+    limit = clip_->NextBoundary(x, limit);
+    if (!clip_->Inside()) return limit;
+  }
+  const int32_t end = source_.Run(x, limit);
+  const Painter& painter = *painters_[source_.run_kind];
+  painter.paint(painter, x, end);
+  return end;
+}
+
+namespace {
+
+// Ends the source's collection however the loop ends.
+class CollectionGuard {
+ public:
+  CollectionGuard(PaintSource& source, InputCollector& collector) : source_(source) {
+    source_.collector = &collector;
+    // A collection that fails half-way (memory) is ended here: no destructor runs for a
+    // constructor that throws, and a link left set would make every later draw of the
+    // source do nothing.
+    try {
+      source_.CollectInputs(collector);
+    } catch (...) {
+      source_.Release();
+      source_.collector = nullptr;
+      throw;
+    }
+  }
+  CollectionGuard(const CollectionGuard&) = delete;
+  CollectionGuard& operator=(const CollectionGuard&) = delete;
+  ~CollectionGuard() {
+    source_.Release();
+    source_.collector = nullptr;
+  }
+
+ private:
+  PaintSource& source_;
+};
+
+}  // namespace
+
+void CompositeThroughStages(EngineContext& ctx, const PaintExtent& extent, PaintSource& source,
+                            const ClipRegion* clip, const PlaneTriple& destination) {
+  IntRect rect = extent.rect;
+  if (clip != nullptr) {
+    const IntRect& b = clip->Bounds();
+    rect = {std::max(rect.x0, b.x0), std::max(rect.y0, b.y0), std::min(rect.x1, b.x1),
+            std::min(rect.y1, b.y1)};
+  }
+  if (rect.x0 >= rect.x1 || rect.y0 >= rect.y1) return;
+  if (source.collector != nullptr) return;  // already being drawn: nothing sound to do
+  InputCollector collector(ctx);
+  CollectionGuard guard(source, collector);
+  collector.AddCursor(destination.shape);
+  collector.AddCursor(destination.alpha);
+  collector.AddCursor(destination.color);
+  SpanPainterSet painters(ctx, destination, source, clip, true);
+  collector.SetRow(rect.y0);
+  painters.SetRow(rect.y0);
+  for (int32_t y = rect.y0; y < rect.y1; ++y) {
+    for (int32_t x = rect.x0; x < rect.x1;) x = painters.Run(x, rect.x1);
+    collector.NextRow();
+    painters.NextRow();
+  }
+}
+
+void CompositeOverExtent(EngineContext& ctx, const PaintExtent& extent, PaintSource& source,
+                         const PlaneTriple& destination) {
+  CompositeThroughStages(ctx, extent, source, nullptr, destination);
+}
+
+void DrainSourceOverRect(const IntRect& rect, PaintSource& source) {
+  if (rect.y0 >= rect.y1) return;
+  source.SetRow(rect.y0);
+  for (int32_t y = rect.y0; y < rect.y1; ++y) {
+    for (int32_t x = rect.x0; x < rect.x1;) x = source.Run(x, rect.x1);
+    source.NextRow();
+  }
+}
+
+}  // namespace scryva

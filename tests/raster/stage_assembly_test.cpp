@@ -1,0 +1,251 @@
+#include "raster/stage_assembly.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "runtime/arena.h"
+#include "runtime/task.h"
+#include "raster/blend_formulas.h"
+#include "raster/constant_sources.h"
+#include "raster/coverage_source.h"
+#include "raster/packed_path.h"
+#include "raster/pixel_layout.h"
+#include "raster/span_painter.h"
+#include "tests/support/device_color_doubles.h"
+#include "tests/support/engine_scope.h"
+#include "tests/support/path_builder.h"
+#include "tests/support/test_engine.h"
+
+namespace scryva {
+namespace {
+
+class StageAssemblyTest : public ::testing::Test {
+ protected:
+  EngineContext& ctx() { return engine.Context(); }
+  Arena& arena() { return ctx().CurrentTask().TransientArena(); }
+
+  // A one-pixel-high BGRA buffer source (4 columns) holding alpha and three colour bytes
+  // per column.
+  PaintSource* Pixels(const std::vector<std::array<uint8_t, 4>>& pixels, PixelBuffer** out) {
+    const IntRect rect{0, 0, static_cast<int32_t>(pixels.size()), 1};
+    auto* buffer = arena().New<PixelBuffer>(ctx(), arena(), rect, PixelLayout::InitColorOnly(3),
+                                            true);
+    for (size_t x = 0; x < pixels.size(); ++x) {
+      uint8_t* p = PlanePixelAddress(*buffer->StoredColor(), static_cast<int32_t>(x), 0);
+      p[3] = pixels[x][0];  // alpha
+      p[2] = pixels[x][1];  // component 0
+      p[1] = pixels[x][2];
+      p[0] = pixels[x][3];
+    }
+    if (out != nullptr) *out = buffer;
+    return CreatePlanarSource(ctx(), extent, nullptr, buffer->AlphaPlane(),
+                              buffer->ColorPlane());
+  }
+
+  // Runs a source over row 0 into a fresh BGRA buffer; answers alpha, c0 of each column.
+  std::vector<std::array<int, 2>> Drain(PaintSource& source, int32_t width) {
+    auto* target = arena().New<PixelBuffer>(ctx(), arena(), IntRect{0, 0, width, 1},
+                                            PixelLayout::InitColorOnly(3), true);
+    const PlaneTriple cursors{nullptr, MakePlaneCursor(ctx(), target->StoredAlpha()),
+                              MakePlaneCursor(ctx(), target->StoredColor())};
+    CompositeOverExtent(ctx(), MakePaintExtent({0, 0, width, 1}), source, cursors);
+    std::vector<std::array<int, 2>> result;
+    for (int32_t x = 0; x < width; ++x) {
+      const uint8_t* p = PlanePixelAddress(*target->StoredColor(), x, 0);
+      result.push_back({p[3], p[2]});
+    }
+    return result;
+  }
+
+  PlaneTriple RowBuffer() {
+    return CreateArenaPixelBuffer(ctx(), PixelLayout::InitColorOnly(3), extent);
+  }
+
+  testing::TestEngine engine;
+  const PaintExtent extent = MakePaintExtent({0, 0, 4, 1});
+};
+
+TEST_F(StageAssemblyTest, GroupKindsOverTheWhitePage) {
+  testing::RunInEngine(ctx(), [&] {
+    ArenaCheckpoint checkpoint(arena());
+    // Over white paper (alpha 0, colour 255): a paint of alpha 100 and colour 50 reads 205
+    // on the page; removal gives 50 back. Colour below the uncovered share gives 0, above
+    // the combined alpha gives that alpha.
+    PaintSource* paper = Pixels({{0, 255, 255, 255}, {0, 255, 0, 0}, {0, 255, 0, 0}, {60, 0, 0, 0}}, nullptr);
+    PaintSource* page = Pixels({{100, 205, 0, 0}, {100, 100, 0, 0}, {100, 220, 0, 0}, {100, 90, 0, 0}}, nullptr);
+    PaintSource* removal = CreatePairStage(ctx(), StageKind::kBackdropRemoval, extent,
+                                           RowBuffer(), *paper, *page);
+    const auto out = Drain(*removal, 4);
+    EXPECT_EQ(out[0][0], 100);
+    EXPECT_EQ(out[0][1], 50);
+    EXPECT_EQ(out[1][1], 0);    // 100 < D(155 x 255) = 155
+    EXPECT_EQ(out[2][1], 65);   // 220 - 155
+    EXPECT_EQ(out[3][0], 136);  // U(60, 100)
+    EXPECT_EQ(out[3][1], 90);
+  });
+}
+
+TEST_F(StageAssemblyTest, NormalStageAndItsOpaqueShortcut) {
+  testing::RunInEngine(ctx(), [&] {
+    ArenaCheckpoint checkpoint(arena());
+    PaintSource* backdrop = Pixels({{255, 10, 0, 0}, {0, 255, 0, 0}, {128, 40, 0, 0}, {0, 0, 0, 0}}, nullptr);
+    PaintSource* paint = Pixels({{255, 200, 0, 0}, {128, 64, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, nullptr);
+    PaintSource* over = CreateNormalCompositeStage(ctx(), extent, RowBuffer(), *backdrop, *paint);
+    ASSERT_NE(over, paint);
+    const auto out = Drain(*over, 4);
+    EXPECT_EQ(out[0][0], 255);
+    EXPECT_EQ(out[0][1], 200);
+    EXPECT_EQ(out[1][0], 128);
+    EXPECT_EQ(out[1][1], 191);  // D(64 x 255 + 127 x 255)
+    EXPECT_EQ(out[2][0], 128);
+    EXPECT_EQ(out[2][1], 40);
+    const uint8_t red[3] = {255, 0, 0};
+    PaintSource* opaque = CreateByteColorSource(ctx(), extent, red);
+    EXPECT_EQ(CreateNormalCompositeStage(ctx(), extent, RowBuffer(), *backdrop, *opaque), opaque);
+  });
+}
+
+// A subtractive blending space takes the complement's stage: Multiply is additive Screen.
+TEST_F(StageAssemblyTest, BlendStagesFollowTheFormOfTheSpace) {
+  testing::RunInEngine(ctx(), [&] {
+    ArenaCheckpoint checkpoint(arena());
+    const std::vector<std::array<uint8_t, 4>> b = {{255, 128, 0, 0}, {200, 50, 0, 0}, {90, 90, 0, 0}, {0, 0, 0, 0}};
+    const std::vector<std::array<uint8_t, 4>> s = {{255, 128, 0, 0}, {180, 100, 0, 0}, {255, 3, 0, 0}, {77, 70, 0, 0}};
+    for (const bool subtractive : {false, true}) {
+      for (int32_t mode = 1; mode <= 11; ++mode) {
+        PaintSource* stage = CreateBlendStage(ctx(), extent, mode, subtractive, RowBuffer(),
+                                              *Pixels(b, nullptr), *Pixels(s, nullptr));
+        ASSERT_NE(stage, nullptr);
+        const auto out = Drain(*stage, 4);
+        const BlendFunction f = BlendFunctionFor(mode, subtractive);
+        for (size_t x = 0; x < 4; ++x) {
+          EXPECT_EQ(out[x][0], s[x][0]) << mode;
+          EXPECT_EQ(out[x][1], f(b[x][0], b[x][1], s[x][0], s[x][1])) << mode << " " << x;
+        }
+      }
+    }
+    EXPECT_EQ(BlendFunctionFor(kBlendMultiply, true), &blend::Screen);
+    EXPECT_EQ(BlendFunctionFor(kBlendDarken, true), &blend::Lighten);
+    EXPECT_EQ(CreateBlendStage(ctx(), extent, 0, false, RowBuffer(), *Pixels(b, nullptr),
+                               *Pixels(s, nullptr)),
+              nullptr);
+    EXPECT_EQ(CreateBlendStage(ctx(), extent, 12, true, RowBuffer(), *Pixels(b, nullptr),
+                               *Pixels(s, nullptr)),
+              nullptr);
+  });
+}
+
+// Runs of a masked paint end exactly where the coverage's runs end, and take the kind of the
+// handler used: empty coverage the zero planes, full the paint itself, partial the product.
+TEST_F(StageAssemblyTest, MaskedPaintRunsSplitAtCoverageBoundaries) {
+  testing::RunInEngine(ctx(), [&] {
+    ArenaCheckpoint checkpoint(arena());
+    const PaintExtent wide = MakePaintExtent({0, 0, 40, 4});
+    PackedPath path(arena(), 16);
+    testing::PathBuilder(path).Rect(3.5, 0, 10.25, 4).Rect(20, 0, 30.5, 4);
+    auto coverage_runs = [&] {
+      std::vector<std::pair<int32_t, int32_t>> runs;
+      PaintSource* coverage = CreatePathCoverage(ctx(), wide, path.begin(), path.end(),
+                                                 kIdentityMatrix, nullptr, false);
+      coverage->SetRow(1);
+      for (int32_t x = 0; x < 40;) {
+        x = coverage->Run(x, 40);
+        runs.push_back({x, coverage->run_kind});
+      }
+      return runs;
+    };
+    const auto expected = coverage_runs();
+    ASSERT_GE(expected.size(), 5u);
+    const uint8_t grey[3] = {100, 100, 100};
+    PaintSource* paint = CreateByteColorSource(ctx(), wide, grey);
+    PaintSource* coverage = CreatePathCoverage(ctx(), wide, path.begin(), path.end(),
+                                               kIdentityMatrix, nullptr, false);
+    PaintSource* masked = CreateMaskedPaintStage(
+        ctx(), wide, CreateArenaPixelBuffer(ctx(), PixelLayout::InitColorOnly(3), wide),
+        *coverage, *paint);
+    coverage->SetRow(1);
+    size_t i = 0;
+    for (int32_t x = 0; x < 40; ++i) {
+      x = masked->Run(x, 40);
+      ASSERT_LT(i, expected.size());
+      EXPECT_EQ(x, expected[i].first);
+      const PlaneTriple& entry = masked->entries[masked->run_kind];
+      switch (expected[i].second) {
+        case kRunEmpty: EXPECT_TRUE(ReadsZeroPlane(entry.alpha)); break;
+        case kRunFull: EXPECT_TRUE(ReadsOpaquePlane(entry.alpha)); break;
+        default: EXPECT_FALSE(ReadsOpaquePlane(entry.alpha) || ReadsZeroPlane(entry.alpha));
+      }
+    }
+    EXPECT_EQ(i, expected.size());
+  });
+}
+
+TEST_F(StageAssemblyTest, ConstantMasksLerpOrPassTheComposite) {
+  testing::RunInEngine(ctx(), [&] {
+    ArenaCheckpoint checkpoint(arena());
+    PaintSource* under = Pixels({{255, 0, 0, 0}, {0, 255, 0, 0}, {255, 200, 0, 0}, {0, 0, 0, 0}}, nullptr);
+    PaintSource* over = Pixels({{255, 255, 0, 0}, {255, 0, 0, 0}, {255, 200, 0, 0}, {0, 0, 0, 0}}, nullptr);
+    PaintSource* half = CreateConstantByteSource(ctx(), extent, kFixedHalf);
+    PaintSource* lerp = WrapSourceUnlessConstant(ctx(), extent, RowBuffer(), *half, *under, *over);
+    const auto out = Drain(*lerp, 4);
+    EXPECT_EQ(out[0][1], 127);
+    EXPECT_EQ(out[1][0], 127);
+    EXPECT_EQ(out[1][1], 128);
+    EXPECT_EQ(out[2][1], 200);
+    PaintSource* full = CreateOpaqueSource(ctx(), extent);
+    EXPECT_EQ(WrapSourceUnlessConstant(ctx(), extent, RowBuffer(), *full, *under, *over), over);
+  });
+}
+
+TEST_F(StageAssemblyTest, PainterChoicesByLayout) {
+  testing::RunInEngine(ctx(), [&] {
+    ArenaCheckpoint checkpoint(arena());
+    // A constant opaque colour fills words with alpha 255.
+    const uint8_t colour[3] = {1, 2, 3};
+    const auto out = Drain(*CreateByteColorSource(ctx(), extent, colour), 4);
+    EXPECT_EQ(out[2][0], 255);
+    EXPECT_EQ(out[2][1], 1);
+    // A source that already writes into the destination's planes copies nothing.
+    PixelBuffer* buffer = nullptr;
+    PaintSource* own = Pixels({{1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}, {4, 4, 4, 4}}, &buffer);
+    const PlaneTriple cursors{nullptr, own->entries[0].alpha, own->entries[0].color};
+    EXPECT_TRUE(SameTriplePlanes(cursors, own->entries[0]));
+    EXPECT_TRUE(IsBgraDestination(cursors));
+    // A BGRA source into a destination with a shape plane gives its alpha as shape.
+    const PixelLayout shaped(3, 2, 3, true, false, false);
+    auto* target = arena().New<PixelBuffer>(ctx(), arena(), IntRect{0, 0, 4, 1}, shaped, true);
+    const PlaneTriple dest{MakePlaneCursor(ctx(), target->StoredShape()),
+                           MakePlaneCursor(ctx(), target->StoredAlpha()),
+                           MakePlaneCursor(ctx(), target->StoredColor())};
+    CompositeOverExtent(ctx(), extent, *own, dest);
+    EXPECT_EQ(*(PlanePixelAddress(*target->StoredShape(), 2, 0) +
+                target->StoredShape()->steps->first_offset),
+              3);
+  });
+}
+
+// One space object passes the source through; another converts its colour per run and keeps
+// its shape and alpha.
+TEST_F(StageAssemblyTest, SourcesConvertBetweenColourSpaces) {
+  auto rgb = MakeCounted<testing::DeviceColorSpaceDouble>(ctx(), ctx(), testing::DeviceFamily::kRgb);
+  auto gray =
+      MakeCounted<testing::DeviceColorSpaceDouble>(ctx(), ctx(), testing::DeviceFamily::kGray);
+  testing::RunInEngine(ctx(), [&] {
+    ArenaCheckpoint checkpoint(arena());
+    const uint8_t colour[3] = {30, 60, 90};
+    PaintSource* source = CreateByteColorSource(ctx(), extent, colour);
+    EXPECT_EQ(ConvertSourceColorSpace(ctx(), extent, *source, *rgb, *rgb), source);
+    PaintSource* converted = ConvertSourceColorSpace(ctx(), extent, *source, *rgb, *gray);
+    ASSERT_NE(converted, source);
+    EXPECT_EQ(converted->Run(1, 3), 3);
+    const PlaneTriple& entry = converted->entries[converted->run_kind];
+    EXPECT_TRUE(ReadsOpaquePlane(entry.alpha));
+    const PlaneSteps& steps = *entry.color->steps;
+    EXPECT_EQ(steps.channel_count, 1);
+    EXPECT_EQ(CursorColumnAddress(*entry.color, 2)[steps.first_offset], 60);
+  });
+}
+
+}  // namespace
+}  // namespace scryva
