@@ -1,5 +1,7 @@
 #include "fonts/programs/type1_numbers.h"
 
+#include <algorithm>
+
 #include "runtime/engine_error.h"
 
 namespace scryva {
@@ -50,8 +52,8 @@ int64_t ParseType1Integer(std::string_view text) {
   if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
   int64_t value = 0;
   for (; pos < text.size() && IsDigit(text[pos]); ++pos) {
-    value = value * 10 + (text[pos] - '0');
-    if (value > kIntegerLimit) value = kIntegerLimit;
+    value = value > kIntegerLimit / 10 ? kIntegerLimit
+                                       : std::min(kIntegerLimit, value * 10 + (text[pos] - '0'));
   }
   return negative ? -value : value;
 }
