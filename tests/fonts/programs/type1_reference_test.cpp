@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "fonts/programs/font_format.h"
 #include "fonts/programs/type1_font_program.h"
 #include "fonts/scaled_font.h"
 #include "runtime/arena.h"
@@ -77,6 +78,24 @@ void Normalise(std::vector<ReferenceContour>& contours) {
     c = kept;
   }
   std::erase_if(contours, [](const ReferenceContour& c) { return c.size() < 2; });
+  // Accented characters draw accent and base in either order.
+  std::stable_sort(contours.begin(), contours.end(), [](const ReferenceContour& a, const ReferenceContour& b) {
+    return std::pair(a[0].x, a[0].y) < std::pair(b[0].x, b[0].y);
+  });
+}
+
+// The reference's number of our glyph g: file order, except that .notdef (at `notdef`) is
+// moved to the front in exchange for the first glyph.
+FT_UInt ReferenceIndex(uint32_t g, uint32_t notdef) {
+  if (notdef == 0 || notdef == UINT32_MAX) return g;
+  return g == 0 ? notdef : g == notdef ? 0 : g;
+}
+
+uint32_t NotdefGlyph(const Type1FontProgram& program) {
+  for (uint32_t g = 0; g < program.GlyphCount(); ++g) {
+    if (std::string_view(program.Charstring(g).name) == ".notdef") return g;
+  }
+  return UINT32_MAX;
 }
 
 // Empty when the outlines agree within 1/64 pixel; otherwise what differs first.
@@ -145,8 +164,10 @@ TEST_F(Type1ReferenceTest, UrwFontsMatchTheReference) {
       FT_Get_Glyph_Name(f, g, name, sizeof(name));
       theirs[g] = name;
     }
-    const auto notdef = std::find(names.begin(), names.end(), ".notdef");
-    if (notdef != names.end() && notdef != names.begin()) std::iter_swap(theirs.begin(), theirs.begin() + (notdef - names.begin()));
+    const auto notdef_name = std::find(names.begin(), names.end(), ".notdef");
+    if (notdef_name != names.end() && notdef_name != names.begin()) {
+      std::iter_swap(theirs.begin(), theirs.begin() + (notdef_name - names.begin()));
+    }
     EXPECT_EQ(names, theirs);
 
     FT_Fixed matrix[6] = {}, bbox[4] = {};
@@ -175,8 +196,9 @@ TEST_F(Type1ReferenceTest, UrwFontsMatchTheReference) {
     // identity (whole-unit edges stay where they are).
     ASSERT_EQ(f->units_per_EM, 1000);
     int reported = 0;
+    const uint32_t notdef = NotdefGlyph(*program);
     for (uint32_t g = 0; g < program->GlyphCount(); ++g) {
-      const FT_UInt index = FT_Get_Name_Index(f, const_cast<char*>(names[g].c_str()));
+      const FT_UInt index = ReferenceIndex(g, notdef);
       std::vector<ReferenceContour> reference;
       if (!LoadReferenceOutline(f, index, reference)) continue;
       OutlineRecorder recorder;
@@ -376,6 +398,81 @@ TEST_F(Type1ReferenceTest, WritesGlyphSheet) {
     }
   }
   ASSERT_TRUE(WriteGrayPng(target, sheet));
+}
+
+// The Type 1 fonts of a directory (SCRYVA_TYPE1_DIR, such as the FontFile streams that
+// tools/check_type1_corpus.py extracts from a PDF corpus): each loads, is refused as malformed or
+// is unusable, and the glyph counts of those that load equal the reference's. Outline figures
+// are printed: points within 1/64 pixel, and glyphs that differ.
+TEST_F(Type1ReferenceTest, DirectoryFontsMatchTheReference) {
+  const char* dir = std::getenv("SCRYVA_TYPE1_DIR");
+  if (dir == nullptr) GTEST_SKIP() << "set SCRYVA_TYPE1_DIR to compare the fonts of a directory";
+  std::vector<std::string> files;
+  if (DIR* d = opendir(dir)) {
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name.ends_with(".t1") || name.ends_with(".pfa")) files.push_back(std::string(dir) + "/" + name);
+    }
+    closedir(d);
+  }
+  std::sort(files.begin(), files.end());
+  int loaded = 0, refused = 0, unknown = 0, unusable = 0, glyphs = 0, differ = 0;
+  for (const std::string& path : files) {
+    const auto data = ReadFontFile(path);
+    ASSERT_TRUE(data);
+    const FontBytes bytes(ctx, *data);
+    CountedHandle<Type1FontProgram> program;
+    bool type1 = false;
+    const auto error = TryRun(ctx, [&] {
+      type1 = DetectFontFormat(ctx, bytes.Source()) == kFontFormatType1;
+      if (type1) program = MakeCounted<Type1FontProgram>(ctx, ctx, bytes.Source());
+    });
+    if (!type1 && !error) {
+      ++unknown;
+      std::printf("%s: not recognised\n", path.c_str());
+      continue;
+    }
+    if (error) {
+      EXPECT_TRUE(error->IsRuntime(kMalformed)) << path;
+      ++refused;
+      std::printf("%s: refused (%s %d)\n", path.c_str(), error->domain, error->code);
+      continue;
+    }
+    ++loaded;
+    if (!program->IsUsable()) {
+      ++unusable;
+      std::printf("%s: unusable\n", path.c_str());
+    }
+    FreeTypeFace face(*data);
+    if (!face) {
+      std::printf("%s: the reference cannot open it\n", path.c_str());
+      continue;
+    }
+    EXPECT_EQ(program->GlyphCount(), static_cast<uint32_t>(face.Face()->num_glyphs)) << path;
+    if (face.Face()->units_per_EM != 1000 || !IsThousandthMatrix(program->FontMatrix())) continue;
+    const uint32_t notdef = NotdefGlyph(*program);
+    for (uint32_t g = 0; g < program->GlyphCount(); ++g) {
+      const FT_UInt index = ReferenceIndex(g, notdef);
+      std::vector<ReferenceContour> reference;
+      if (!LoadReferenceOutline(face.Face(), index, reference)) continue;
+      OutlineRecorder recorder;
+      FixedMatrix residual;
+      const auto draw_error = CaptureError(ctx, [&] {
+        ArenaCheckpoint checkpoint(ctx.CurrentTask().TransientArena());
+        program->DrawGlyph(recorder, residual, g, kIdentityMatrix);
+      });
+      ++glyphs;
+      std::vector<ReferenceContour> ours = Contours(recorder.points);
+      Normalise(ours);
+      Normalise(reference);
+      const std::string difference = draw_error ? "an error" : CompareOutlines(ours, reference);
+      if (!difference.empty() && differ++ < 20) {
+        std::printf("%s glyph %s: %s\n", path.c_str(), program->Charstring(g).name, difference.c_str());
+      }
+    }
+  }
+  std::printf("%zu files: %d loaded (%d unusable), %d refused, %d not recognised; %d glyph outlines, %d differ\n",
+              files.size(), loaded, unusable, refused, unknown, glyphs, differ);
 }
 
 }  // namespace
