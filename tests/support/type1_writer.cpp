@@ -129,7 +129,7 @@ Bytes WriteType1(const Type1FontSpec& spec) {
     Append(body, enc);
     Append(body, " " + spec.after_glyph + "\n");
   }
-  Append(body, "end\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\n"
+  Append(body, "end\n" + spec.after_charstrings + "end\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\n"
                "mark currentfile closefile\n");
 
   // Four random bytes, chosen so that the cipher text starts with `cipher_head` if asked.

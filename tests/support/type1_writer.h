@@ -40,8 +40,9 @@ struct Type1FontSpec {
   std::string after_subr = "NP";
   std::string after_glyph = "ND";
   std::string rd = "RD";
-  // Raw text put in the CharStrings dictionary before the entries.
+  // Raw text put in the CharStrings dictionary before the entries, and after its end.
   std::string charstrings_prefix;
+  std::string after_charstrings;
 };
 
 Bytes WriteType1(const Type1FontSpec& spec);

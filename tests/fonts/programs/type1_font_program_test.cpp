@@ -224,6 +224,8 @@ TEST_F(Type1FontProgramTest, EdgeCasesAndDamage) {
       {"unterminated array", [](Type1FontSpec& s) { s.clear_extra = "/x [1 2 [3] def\n"; }, kRefused},
       {"unterminated dictionary", [](Type1FontSpec& s) { s.clear_extra = "/x << /a 1 def\n"; }, kRefused},
       {"a stray closing bracket", [](Type1FontSpec& s) { s.clear_extra = "] def\n"; }, kRefused},
+      {"nothing after the CharStrings is read",
+       [](Type1FontSpec& s) { s.after_charstrings = "/Subrs 70000 array (unterminated"; }, kUsable},
       {"-.5 is a name, skipped", [](Type1FontSpec& s) { s.clear_extra = "/x -.5 def\n"; }, kUsable},
       {"binary eexec that starts with four digits",
        [](Type1FontSpec& s) {
