@@ -105,6 +105,23 @@ open(sys.argv[1] + "/seed-type1", "wb").write(bytes([1]) + type1)
 PY
 fi
 
+# Type 1 programs start from the smallest URW Type 1 font, with its binary eexec section and
+# the same section in hexadecimal.
+if [ -d /usr/share/fonts/type1/urw-base35 ] && command -v python3 >/dev/null &&
+    [ ! -e "$build/corpus/type1_fuzz/seed-binary" ]; then
+  mkdir -p "$build/corpus/type1_fuzz"
+  cp /usr/share/fonts/type1/urw-base35/StandardSymbolsPS.t1 "$build/corpus/type1_fuzz/seed-binary"
+  python3 - "$build/corpus/type1_fuzz" <<'PY'
+import sys
+data = open("/usr/share/fonts/type1/urw-base35/StandardSymbolsPS.t1", "rb").read()
+start = data.index(b"currentfile eexec") + len(b"currentfile eexec") + 1
+end = data.index(b"0" * 64, start)
+section = data[start:end].hex().encode()
+lines = b"\n".join(section[i:i + 64] for i in range(0, len(section), 64))
+open(sys.argv[1] + "/seed-hex", "wb").write(data[:start] + lines + b"\n" + data[end:])
+PY
+fi
+
 # Coverage starts from a star and a circle as packed paths and a glyph-like outline, each
 # under a scale of 2 over a 64 x 64 extent.
 if command -v python3 >/dev/null && ! ls "$build/corpus/path_coverage_fuzz/seed-"* >/dev/null 2>&1; then
