@@ -10,9 +10,9 @@ packages=(
   qpdf poppler-utils mupdf-tools jbig2dec libtiff-tools libjpeg-turbo-progs
   # Raster references and golden images: cairo fills the same paths, libpng reads and writes PNGs.
   libcairo2-dev libpng-dev
-  # Font references: the URW base 35 fonts, FreeType for outlines and renderings, fontTools for
+  # Font references: the URW base 35 fonts, DejaVu (TrueType), FreeType for outlines and renderings, fontTools for
   # the CFF data generator and inspection.
-  fonts-urw-base35 libfreetype-dev python3-fonttools
+  fonts-urw-base35 fonts-dejavu-core libfreetype-dev python3-fonttools
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "fonts/programs/font_program_loader.h"
 
 #include "fonts/programs/cff_font_program.h"
+#include "fonts/programs/truetype_font_program.h"
 #include "pdf/objects/dict_lookup.h"
 #include "pdf/objects/loaded_object.h"
 #include "pdf/objects/pdf_object.h"
@@ -33,8 +34,11 @@ void CreateFontProgram(FontProgramHandle& out, FontFormat format, EngineContext&
       case kFontFormatCff:
         out = FontProgramHandle(ctx, NewAccounted<CffFontProgram>(ctx, ctx, data));
         break;
+      case kFontFormatTrueType:
+        out = FontProgramHandle(ctx, NewAccounted<TrueTypeFontProgram>(ctx, ctx, data));
+        break;
       default:
-        // Type 1 and TrueType programs are built elsewhere; unknown data has no program.
+        // Type 1 programs are built elsewhere; unknown data has no program.
         break;
     }
   });
