@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fonts/programs/font_format.h"
 #include "fonts/programs/truetype_font_program.h"
 #include "runtime/arena.h"
 #include "runtime/task.h"
@@ -29,6 +30,8 @@ TEST(TrueTypeCorpusTest, EveryGlyphOfEveryFontLoads) {
     EngineContext& ctx = engine.Context();
     const FontBytes bytes(ctx, *data);
     RunInEngine(ctx, [&] {
+      // Some FontFile2 streams hold CFF outlines: they are the CFF program's.
+      if (DetectFontFormat(ctx, bytes.Source()) != kFontFormatTrueType) return;
       CountedHandle<TrueTypeFontProgram> program;
       const auto error = CaptureError(ctx, [&] { program = MakeTrueTypeProgram(ctx, bytes); });
       ++fonts;
