@@ -1,5 +1,7 @@
 #include "fonts/programs/charstring_program.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "fonts/programs/charstring_interpreter.h"
@@ -43,8 +45,18 @@ void CharstringProgram::DrawGlyph(GlyphOutlineSink& path, FixedMatrix& residual,
   FixedMatrix glyph_matrix = m;
   const FixedMatrix first = FontMatrix();
   if (resolved.dict != nullptr && !(resolved.dict->font_matrix == first)) {
-    if (const auto inverse = InvertMatrix(first)) {
-      glyph_matrix = ConcatMatrix(ConcatMatrix(resolved.dict->font_matrix, *inverse), m);
+    const FixedMatrix& own = resolved.dict->font_matrix;
+    if (IsThousandthMatrix(first)) {
+      // The first matrix stands for 0.001 exactly: undo it by 1000, not by the inverse of
+      // its truncated value.
+      const auto times_thousand = [](Fixed v) {
+        return static_cast<Fixed>(std::clamp<int64_t>(int64_t{v} * 1000, kFixedMin, kFixedMax));
+      };
+      const FixedMatrix adjust{times_thousand(own.a), times_thousand(own.b), times_thousand(own.c),
+                               times_thousand(own.d), times_thousand(own.tx), times_thousand(own.ty)};
+      glyph_matrix = ConcatMatrix(adjust, m);
+    } else if (const auto inverse = InvertMatrix(first)) {
+      glyph_matrix = ConcatMatrix(ConcatMatrix(own, *inverse), m);
     }
   }
   const SplitMatrix split = SplitGlyphMatrix(glyph_matrix);

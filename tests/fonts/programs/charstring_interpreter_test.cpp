@@ -86,6 +86,16 @@ TEST_F(CharstringTest, PathOperatorsDrawTheirPoints) {
   EXPECT_EQ(Draw(*program, 1), from_origin);
 }
 
+TEST_F(CharstringTest, RepeatingOperatorsDrawOnlyCompleteGroups) {
+  // Real fonts write curve operators with no operands (and rlineto with an odd one out):
+  // they draw what complete groups there are.
+  auto program = Type2({Cat({CsInt(0), CsInt(0), CsOp(21), CsOp(31), CsOp(8), CsInt(5), CsInt(6),
+                             CsInt(7), CsOp(5), CsOp(14)})});
+  const std::vector<RecordedPoint> expected = {
+      {0, 0, kOutlineMove}, {U(5), U(6), kOutlineLine}, {0, 0, kOutlineClose}};
+  EXPECT_EQ(Draw(*program), expected);
+}
+
 TEST_F(CharstringTest, FlexOperatorsDrawTwoCurves) {
   const Bytes start = Cat({CsInt(0), CsInt(0), CsOp(21)});
   struct Case {
