@@ -289,6 +289,14 @@ TEST_F(TrueTypeFontProgramTest, Format4GlyphArrays) {
   EXPECT_EQ(t[0x41], 9);
   EXPECT_EQ(t[0x42], 0);
   EXPECT_EQ(t[0x43], 0);
+  // A segment whose glyph array would run far past the table: the codes it holds are read,
+  // the others are 0, and nothing outside the table is read.
+  SfntBytes cut = CmapTable({{3, 1, CmapFormat4({{0x41, 0xFFFE, 0, {7, 8, 9}}})}});
+  const std::vector<uint16_t> wide = CodeTable(ctx, cut, 3, false);
+  EXPECT_EQ(wide[0x41], 7);
+  EXPECT_EQ(wide[0x43], 9);
+  EXPECT_EQ(wide[0x44], 0);
+  EXPECT_EQ(wide[0xE9], 0);
   // An inverted segment with a glyph array, no cmap, an unknown format, no usable subtable.
   const auto table_error = [&](const SfntBytes& c) {
     std::optional<ErrorRecord> error;

@@ -144,6 +144,36 @@ TEST_F(TrueTypeGlyphTest, ComponentsArePlacedByOffsetsTransformsAndPoints) {
   });
 }
 
+// An offset scaled with its component: only when the record asks for it, and the
+// unscaled flag wins over the scaled one.
+TEST_F(TrueTypeGlyphTest, ScaledComponentOffsets) {
+  struct Case {
+    uint16_t flags;
+    double x;  // the first point's device x at 0.1 pixel per unit
+  };
+  for (const Case& c : {Case{0x3, 25}, Case{0x3 | 0x800, 15}, Case{0x3 | 0x1000, 25}, Case{0x3 | 0x1800, 25}}) {
+    TrueTypeSpec spec;
+    spec.glyphs = {kSquare, kSquare, CompositeGlyph({{c.flags, 1, 200, 0, {8192}}}, 50, 0, 250, 200)};
+    WithFont(spec, [&](TrueTypeFontProgram& program) {
+      const LoadedGlyph glyph = LoadDeviceGlyph(program, 2, {100 * kOne, 0, 0, 100 * kOne, 0, 0});
+      ASSERT_FALSE(glyph.points.empty());
+      EXPECT_EQ(glyph.points[0], P(c.x, 0, kOutlineMove)) << c.flags;
+    });
+  }
+}
+
+TEST_F(TrueTypeGlyphTest, UnitsPerEmOutsideTheScalersRangeDrawNothing) {
+  for (uint16_t units : {8, 15, 16, 16384, 16385}) {
+    TrueTypeSpec spec;
+    spec.units_per_em = units;
+    spec.glyphs = {kSquare, kSquare};
+    WithFont(spec, [&](TrueTypeFontProgram& program) {
+      const bool drawn = !LoadDeviceGlyph(program, 1, kTenPixels).points.empty();
+      EXPECT_EQ(drawn, units >= 16 && units <= 16384) << units;
+    });
+  }
+}
+
 // Every glyph-load code, and what the loader draws then: nothing, with the identity as its
 // out matrix.
 TEST_F(TrueTypeGlyphTest, BrokenGlyphsGiveLoadCodesAndDrawNothing) {
