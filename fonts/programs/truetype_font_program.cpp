@@ -176,6 +176,16 @@ const TrueTypeSize& TrueTypeFontProgram::SizeFor(const FixedMatrix& h) {
   return *size_;
 }
 
+GlyphZone& TrueTypeFontProgram::LoadZone() {
+  if (load_zone_ == nullptr) {
+    const MaxProfile& p = tables_.maxp;
+    load_zone_ = NewGlyphZone(hinting_arena_, std::max(p.max_points, p.max_composite_points) + kPhantomPointCount,
+                              std::max(p.max_contours, p.max_composite_contours));
+    RefreshCacheCost();
+  }
+  return *load_zone_;
+}
+
 void TrueTypeFontProgram::DrawGlyph(GlyphOutlineSink& path, FixedMatrix& residual, uint32_t glyph,
                                     const FixedMatrix& m) {
   const Fixed u = UnitsPerEmFixed(tables_.units_per_em);

@@ -15,6 +15,7 @@
 namespace scryva {
 
 class DataSourceStream;
+struct GlyphZone;
 
 // One glyph's horizontal and vertical metrics, in font units.
 struct GlyphMetrics {
@@ -70,6 +71,11 @@ class TrueTypeFontProgram final : public FontProgram {
   // The size state for hinting matrix `h`, made afresh when `h` changes.
   const TrueTypeSize& SizeFor(const FixedMatrix& h);
 
+  // The zone every glyph load fills, sized from "maxp" and made on the hinting arena at the
+  // first load: loads never overlap, and a fresh zone per glyph would cost a large
+  // allocation each time for fonts with large limits.
+  GlyphZone& LoadZone();
+
  private:
   void ReadDirectory(DataSourceStream& stream);
   bool ReadHead(DataSourceStream& stream);
@@ -81,10 +87,12 @@ class TrueTypeFontProgram final : public FontProgram {
   HeapVector<SfntTableEntry> directory_;
   uint64_t data_length_ = 0;
   bool unusable_ = true;
-  // Owns the tables the bytecode interpreter will use; empty while glyphs load unhinted.
+  // Owns the per-font tables of the glyph loader (so far the load zone; the bytecode
+  // interpreter's tables will live here too).
   Arena hinting_arena_;
   FixedMatrix font_matrix_;
   std::optional<TrueTypeSize> size_;
+  GlyphZone* load_zone_ = nullptr;
 };
 
 }  // namespace scryva

@@ -585,10 +585,7 @@ void LoadTrueTypeGlyph(TrueTypeFontProgram& program, GlyphOutlineSink& path, Fix
   h.tx = h.ty = 0;
   const TrueTypeSize& size = program.SizeFor(h);
 
-  Arena& arena = program.Context().CurrentTask().TransientArena();
-  const uint32_t points = std::max(tables.maxp.max_points, tables.maxp.max_composite_points) + kPhantomPointCount;
-  const uint32_t contours = std::max(tables.maxp.max_contours, tables.maxp.max_composite_contours);
-  GlyphZone* zone = NewGlyphZone(arena, points, contours);
+  GlyphZone* zone = &program.LoadZone();
   DataSourceStream stream(program.FontData(), 0);
   // Glyphs load unhinted: the bytecode interpreter is not part of this loader yet, so the
   // unhinted retry of a failed hinted load is the only load.
