@@ -197,7 +197,9 @@ class GlyphTreeLoader {
       if (node.x_max < node.x_min || node.y_max < node.y_min) return kGlyphInvertedBox;
       if (contours == 0 && location.length == 10) node.length = 0;
     }
-    node.metrics = program_.ReadGlyphMetrics(stream_, node.glyph, node.y_max);
+    // Without vertical metrics every node's top bearing is measured from the root's top.
+    if (node.parent == nullptr) root_y_max_ = node.y_max;
+    node.metrics = program_.ReadGlyphMetrics(stream_, node.glyph, root_y_max_);
     if (node.length != 0 && contours == -1) {
       node.state = kNodeComposite;
       return ReadComponents(node);
@@ -450,6 +452,7 @@ class GlyphTreeLoader {
   const TrueTypeSize& size_;
   Arena& arena_;
   uint32_t nodes_ = 0;
+  int32_t root_y_max_ = 0;
 };
 
 // Rounds a 26.6 coordinate's shift into 16.16 without overflow.

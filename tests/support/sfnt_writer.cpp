@@ -241,7 +241,8 @@ std::map<std::string, SfntBytes> TrueTypeTables(const TrueTypeSpec& spec) {
   PutU16(hhea, spec.ascender);
   PutU16(hhea, static_cast<uint16_t>(spec.descender));
   hhea.resize(34, 0);
-  PutU16(hhea, 1);  // one long metric serves every glyph
+  // One long metric serves every glyph unless each has its own advance.
+  PutU16(hhea, spec.advances.empty() ? 1 : count);
 
   SfntBytes& hmtx = tables["hmtx"];
   SfntBytes& glyf = tables["glyf"];
@@ -251,7 +252,11 @@ std::map<std::string, SfntBytes> TrueTypeTables(const TrueTypeSpec& spec) {
     const int16_t lsb = glyph != nullptr && glyph->size() >= 10
                             ? static_cast<int16_t>((*glyph)[2] << 8 | (*glyph)[3])
                             : 0;
-    if (g == 0) PutU16(hmtx, spec.advance);
+    if (!spec.advances.empty()) {
+      PutU16(hmtx, g < spec.advances.size() ? spec.advances[g] : spec.advance);
+    } else if (g == 0) {
+      PutU16(hmtx, spec.advance);
+    }
     PutU16(hmtx, static_cast<uint16_t>(lsb));
     if (spec.index_to_loc_format != 0) {
       PutU32(loca, static_cast<uint32_t>(glyf.size()));

@@ -69,6 +69,7 @@ struct TrueTypeSpec {
   // The thirteen fields after numGlyphs, in file order.
   std::vector<uint16_t> maxp = {64, 8, 64, 8, 2, 0, 0, 0, 0, 64, 0, 4, 2};
   uint16_t advance = 600;  // every glyph's advance; lsb is the glyph's x_min
+  std::vector<uint16_t> advances;  // when given, one advance per glyph instead
   uint16_t ascender = 800;
   int16_t descender = -200;
 };

@@ -16,16 +16,11 @@ inline CountedHandle<TrueTypeFontProgram> MakeTrueTypeProgram(EngineContext& ctx
   return MakeCounted<TrueTypeFontProgram>(ctx, ctx, bytes.Source());
 }
 
-// The load code of `glyph` at `pixels` per em (upright, y up), through the transient arena.
+// The load code of `glyph` at `pixels` per em (y up) into the program's load zone.
 inline int32_t GlyphLoadCode(TrueTypeFontProgram& program, uint32_t glyph, int32_t pixels = 10) {
-  EngineContext& ctx = program.Context();
-  Arena& arena = ctx.CurrentTask().TransientArena();
-  const SfntTables& t = program.Tables();
-  GlyphZone* zone = NewGlyphZone(arena, std::max(t.maxp.max_points, t.maxp.max_composite_points) + 8,
-                                 std::max(t.maxp.max_contours, t.maxp.max_composite_contours));
   DataSourceStream stream(program.FontData(), 0);
   const Fixed h = 4 * pixels * kFixedOne;
-  return LoadGlyphOutline(program, stream, glyph, false, *zone,
+  return LoadGlyphOutline(program, stream, glyph, false, program.LoadZone(),
                           program.SizeFor(FixedMatrix{h, 0, 0, h, 0, 0}));
 }
 

@@ -162,6 +162,27 @@ TEST_F(TrueTypeGlyphTest, ScaledComponentOffsets) {
   }
 }
 
+// The advance phantom points: from the glyph's own metrics, or from a component with
+// use-my-metrics (not moved by its offset).
+TEST_F(TrueTypeGlyphTest, PhantomPointsCarryTheAdvance) {
+  struct Case {
+    uint16_t flags;
+    int32_t advance;  // 26.6 on the hinting grid: 40 pixels per em, 1000 units
+  };
+  for (const Case& c : {Case{0x3, 700 * 40 * 64 / 1000}, Case{0x3 | 0x200, 500 * 40 * 64 / 1000}}) {
+    TrueTypeSpec spec;
+    spec.glyphs = {kSquare, kSquare, CompositeGlyph({{c.flags, 1, 100, 0, {}}}, 200, 0, 600, 400)};
+    spec.advances = {600, 500, 700};
+    WithFont(spec, [&](TrueTypeFontProgram& program) {
+      ASSERT_EQ(GlyphLoadCode(program, 2), kGlyphLoaded);
+      const GlyphZone& zone = program.LoadZone();
+      const uint32_t n = zone.point_count;
+      EXPECT_EQ(n, 4u);
+      EXPECT_EQ(zone.current_x[n + 1] - zone.current_x[n], c.advance) << c.flags;
+    });
+  }
+}
+
 TEST_F(TrueTypeGlyphTest, UnitsPerEmOutsideTheScalersRangeDrawNothing) {
   for (uint16_t units : {8, 15, 16, 16384, 16385}) {
     TrueTypeSpec spec;
