@@ -47,23 +47,26 @@ const SfntBytes kSquare = SimpleGlyph({{{100, 0}, {500, 0}, {500, 400}, {100, 40
 TEST_F(TrueTypeGlyphTest, SquareReachesTheDeviceThroughTheOutMatrix) {
   TrueTypeSpec spec;
   spec.glyphs = {kSquare, kSquare};
-  // Upright (y down) and y-up matrices, and one past 100 pixels per em.
-  struct Case {
-    FixedMatrix m;
-    double scale, y_sign;
-  };
-  for (const Case& c : {Case{kTenPixels, 10, 1}, Case{{10 * kOne, 0, 0, -10 * kOne, 0, 0}, 10, -1},
-                        Case{{200 * kOne, 0, 0, 200 * kOne, 0, 0}, 200, 1}}) {
+  // Upright (y down), y up, past 100 pixels per em, a quarter turn, a shear.
+  const FixedMatrix matrices[] = {kTenPixels,
+                                  {10 * kOne, 0, 0, -10 * kOne, 0, 0},
+                                  {200 * kOne, 0, 0, 200 * kOne, 0, 0},
+                                  {0, 10 * kOne, -10 * kOne, 0, 0, 0},
+                                  {12 * kOne, 0, 3 * kOne, -12 * kOne, 0, 0}};
+  for (const FixedMatrix& m : matrices) {
     WithFont(spec, [&](TrueTypeFontProgram& program) {
-      const LoadedGlyph glyph = LoadDeviceGlyph(program, 1, c.m);
-      const double u = c.scale / 1000;
-      const std::vector<RecordedPoint> want = {
-          P(100 * u, 0, kOutlineMove), P(500 * u, 0, kOutlineLine), P(500 * u, 400 * u * c.y_sign, kOutlineLine),
-          P(100 * u, 400 * u * c.y_sign, kOutlineLine), P(100 * u, 0, kOutlineLine), {0, 0, kOutlineClose}};
+      const LoadedGlyph glyph = LoadDeviceGlyph(program, 1, m);
+      // Font units through the matrix: a unit is 1/1000 em.
+      const auto dev = [&](double x, double y, OutlinePointKind kind) {
+        return P((m.a * x + m.c * y) / 65536 / 1000, (m.b * x + m.d * y) / 65536 / 1000, kind);
+      };
+      const std::vector<RecordedPoint> want = {dev(100, 0, kOutlineMove), dev(500, 0, kOutlineLine),
+                                               dev(500, 400, kOutlineLine), dev(100, 400, kOutlineLine),
+                                               dev(100, 0, kOutlineLine), {0, 0, kOutlineClose}};
       ASSERT_EQ(glyph.points.size(), want.size());
       for (size_t i = 0; i < want.size(); ++i) {
-        EXPECT_NEAR(glyph.points[i].x, want[i].x, 8) << i;
-        EXPECT_NEAR(glyph.points[i].y, want[i].y, 8) << i;
+        EXPECT_NEAR(glyph.points[i].x, want[i].x, kHintUnit) << i << " " << m.a << " " << m.b;
+        EXPECT_NEAR(glyph.points[i].y, want[i].y, kHintUnit) << i << " " << m.a << " " << m.b;
         EXPECT_EQ(glyph.points[i].kind, want[i].kind);
       }
     });
