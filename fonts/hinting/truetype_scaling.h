@@ -55,10 +55,16 @@ struct TrueTypeSize {
 // The size state for hinting matrix `h`.
 TrueTypeSize MakeTrueTypeSize(const FixedMatrix& h, uint16_t units_per_em, bool force_integer_ppem);
 
+// a + b, held within 32 bits: nested components may scale and move points far.
+constexpr int32_t SaturatingAdd(int64_t a, int64_t b) {
+  const int64_t sum = a + b;
+  return static_cast<int32_t>(sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : sum);
+}
+
 // x' = a x + c y, y' = b x + d y of the linear part, with FixedMul.
 inline void TransformPoint(const FixedMatrix& m, int32_t& x, int32_t& y) {
-  const int32_t nx = FixedMul(m.a, x) + FixedMul(m.c, y);
-  const int32_t ny = FixedMul(m.b, x) + FixedMul(m.d, y);
+  const int32_t nx = SaturatingAdd(FixedMul(m.a, x), FixedMul(m.c, y));
+  const int32_t ny = SaturatingAdd(FixedMul(m.b, x), FixedMul(m.d, y));
   x = nx;
   y = ny;
 }

@@ -423,13 +423,13 @@ class GlyphTreeLoader {
       const uint32_t parent_point = static_cast<uint32_t>(child.arg1);
       const uint32_t child_point = static_cast<uint32_t>(child.arg2);
       if (parent_point >= parent.point_count || child_point >= child.point_count) return kGlyphBadPoints;
-      dx = zone_.current_x[parent.point_base + parent_point] - zone_.current_x[at + child_point];
-      dy = zone_.current_y[parent.point_base + parent_point] - zone_.current_y[at + child_point];
+      dx = SaturatingAdd(zone_.current_x[parent.point_base + parent_point], -int64_t{zone_.current_x[at + child_point]});
+      dy = SaturatingAdd(zone_.current_y[parent.point_base + parent_point], -int64_t{zone_.current_y[at + child_point]});
     }
     if (dx != 0 || dy != 0) {
       for (uint32_t i = at; i < at + child.point_count; ++i) {
-        zone_.current_x[i] += dx;
-        zone_.current_y[i] += dy;
+        zone_.current_x[i] = SaturatingAdd(zone_.current_x[i], dx);
+        zone_.current_y[i] = SaturatingAdd(zone_.current_y[i], dy);
       }
     }
     if (child.use_my_metrics) {
