@@ -271,6 +271,21 @@ TEST_F(TrueTypeGlyphTest, ExponentialComponentTreesAreBounded) {
   });
 }
 
+// Twenty levels of components that each nearly double the one below, with offsets: the
+// coordinates saturate rather than overflow (the sanitizer build would report it).
+TEST_F(TrueTypeGlyphTest, DeeplyScaledComponentsSaturate) {
+  TrueTypeSpec spec;
+  spec.glyphs = {kSquare, kSquare};
+  for (uint16_t level = 2; level < 22; ++level) {
+    spec.glyphs.push_back(CompositeGlyph({{0x3, static_cast<uint16_t>(level - 1), 30000, -30000, {0x7FFF}}}, 0, 0, 10, 10));
+  }
+  spec.maxp = {64, 8, 64, 8, 2, 0, 0, 0, 0, 64, 0, 4, 32};
+  WithFont(spec, [&](TrueTypeFontProgram& program) {
+    EXPECT_EQ(GlyphLoadCode(program, 21), kGlyphLoaded);
+    EXPECT_FALSE(LoadDeviceGlyph(program, 21, {300 * kOne, 0, 0, 300 * kOne, 0, 0}).points.empty());
+  });
+}
+
 TEST_F(TrueTypeGlyphTest, ShortDataAndEmptyGlyphs) {
   // A flag repeat past the last point is short data.
   SfntBytes repeat = SimpleGlyph({{{0, 0}, {10, 0}, {10, 10}}});
