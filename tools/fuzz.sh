@@ -78,6 +78,28 @@ for name in ("StandardSymbolsPS", "NimbusSans-Regular"):
     open("%s/seed-%s-cff" % (sys.argv[1], name), "wb").write(font.getTableData("CFF "))
 PY
 fi
+# TrueType programs start from small subsets of the DejaVu fonts: simple glyphs, accented
+# composites, a format 4 character map and post names.
+if [ -d /usr/share/fonts/truetype/dejavu ] && [ ! -e "$build/corpus/truetype_fuzz/seed-sans" ]; then
+  mkdir -p "$build/corpus/truetype_fuzz"
+  /usr/bin/python3 - "$build/corpus/truetype_fuzz" <<'PY' || true
+import sys
+from fontTools import subset
+from fontTools.ttLib import TTFont
+for name, text in (("sans", "AgÁé%"), ("serif", "ÅçŷQ")):
+    font = TTFont("/usr/share/fonts/truetype/dejavu/DejaVu%s.ttf" % name.capitalize())
+    options = subset.Options()
+    options.hinting = False
+    options.layout_features = []
+    options.name_IDs = []
+    subsetter = subset.Subsetter(options)
+    subsetter.populate(text=text)
+    subsetter.subset(font)
+    for tag in ("GSUB", "GPOS", "GDEF", "kern", "name", "gasp", "FFTM"):
+        if tag in font: del font[tag]
+    font.save("%s/seed-%s" % (sys.argv[1], name))
+PY
+fi
 if command -v python3 >/dev/null && [ ! -e "$build/corpus/charstring_fuzz/seed-type2" ]; then
   mkdir -p "$build/corpus/charstring_fuzz"
   python3 - "$build/corpus/charstring_fuzz" <<'PY'

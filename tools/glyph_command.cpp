@@ -87,7 +87,7 @@ int RunGlyph(EngineContext& ctx, const Arguments& arguments) {
     const FontFormat format = DetectFontFormat(ctx, source);
     FontProgramHandle program;
     CreateFontProgram(program, format, ctx, source, false);
-    if (!program) ThrowRuntimeError(ctx, format == kFontFormatCff ? kMalformed : kUnsupported);
+    if (!program) ThrowRuntimeError(ctx, format == kFontFormatCff || format == kFontFormatTrueType ? kMalformed : kUnsupported);
     glyph = FindGlyph(ctx, *program, positional[1]);
     // Device y grows downward: the em is flipped.
     const Fixed em = pixels * kFixedOne;

@@ -1,6 +1,7 @@
 #include "fonts/programs/font_program_loader.h"
 
 #include "fonts/programs/cff_font_program.h"
+#include "fonts/programs/truetype_font_program.h"
 #include "fonts/programs/type1_font_program.h"
 #include "pdf/objects/dict_lookup.h"
 #include "pdf/objects/loaded_object.h"
@@ -37,8 +38,11 @@ void CreateFontProgram(FontProgramHandle& out, FontFormat format, EngineContext&
       case kFontFormatType1:
         out = FontProgramHandle(ctx, NewAccounted<Type1FontProgram>(ctx, ctx, data));
         break;
+      case kFontFormatTrueType:
+        out = FontProgramHandle(ctx, NewAccounted<TrueTypeFontProgram>(ctx, ctx, data));
+        break;
       default:
-        // TrueType programs are built elsewhere; unknown data has no program.
+        // Unknown data has no program.
         break;
     }
   });

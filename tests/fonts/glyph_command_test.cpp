@@ -8,6 +8,7 @@
 #include "tests/support/cff_writer.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/png_image.h"
+#include "tests/support/sfnt_writer.h"
 
 #ifndef SCRYVA_TOOL_PATH
 #define SCRYVA_TOOL_PATH ""
@@ -29,6 +30,15 @@ class GlyphCommandTest : public ::testing::Test {
     Write("font.cff", WriteCff(fixture));
     fixture.font_names = {"A", "B"};
     Write("broken.cff", WriteCff(fixture));
+    // The same box as a TrueType glyph, named by "post"; and a TrueType file without "maxp".
+    TrueTypeSpec truetype;
+    const SfntBytes box = SimpleGlyph({{{105, 5}, {105, 695}, {695, 695}, {695, 5}}});
+    truetype.glyphs = {box, box};
+    auto tables = TrueTypeTables(truetype);
+    tables["post"] = PostTable2({0, 258}, {"box"});
+    Write("font.ttf", WriteSfnt(tables));
+    tables.erase("maxp");
+    Write("broken.ttf", WriteSfnt(tables));
     Write("text.txt", Bytes{'n', 'o', ' ', 'f', 'o', 'n', 't', ' ', 'h', 'e', 'r', 'e', '.', '.', '\n'});
   }
   void Write(const std::string& name, const Bytes& bytes) {
@@ -44,9 +54,11 @@ class GlyphCommandTest : public ::testing::Test {
 };
 
 TEST_F(GlyphCommandTest, WritesTheGlyphByNumberOrName) {
+  for (const std::string font : {"font.cff", "font.ttf"})
   for (const std::string glyph : {"1", "box"}) {
+    SCOPED_TRACE(font);
     const std::string png = scratch_.File("glyph-" + glyph + ".png");
-    const CommandResult run = Run(ShellQuote(scratch_.File("font.cff")) + " " + glyph + " --px 20 -o " + ShellQuote(png));
+    const CommandResult run = Run(ShellQuote(scratch_.File(font)) + " " + glyph + " --px 20 -o " + ShellQuote(png));
     ASSERT_EQ(run.exit_code, 0) << Errors();
     // 20 px per em: the box spans 12 x 14 pixels, with a two-pixel margin around it.
     EXPECT_EQ(run.output, "glyph 1: box 2 -14 14 0\n");
@@ -68,6 +80,7 @@ TEST_F(GlyphCommandTest, FailuresPrintOneErrorLine) {
   const std::string out = " -o " + ShellQuote(scratch_.File("out.png"));
   const Case cases[] = {
       {ShellQuote(scratch_.File("broken.cff")) + " 1" + out, 1, "error: velantria_runtime 2: "},
+      {ShellQuote(scratch_.File("broken.ttf")) + " 1" + out, 1, "error: velantria_runtime 2: "},
       {ShellQuote(scratch_.File("text.txt")) + " 1" + out, 1, "error: velantria_runtime 5: "},
       {ShellQuote(scratch_.File("missing.cff")) + " 1" + out, 1, "error: velantria_runtime 1: "},
       {ShellQuote(scratch_.File("font.cff")) + " nosuchglyph" + out, 1, "error: velantria_runtime 1: "},

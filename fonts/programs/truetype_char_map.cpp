@@ -1,0 +1,151 @@
+// The code-to-glyph table of a TrueType program, from its "cmap" table.
+
+#include <cstring>
+
+#include "fonts/programs/truetype_font_program.h"
+#include "fonts/programs/truetype_standard_data.h"
+#include "pdf/io/data_source_stream.h"
+#include "runtime/engine_error.h"
+
+namespace scryva {
+
+namespace {
+
+// Which characters the 256 codes are looked up as in a format 4 subtable. A Windows symbol
+// subtable keys its glyphs by 0xF000 + code, sometimes by the code itself; a Windows Unicode
+// subtable by the code's WinAnsiEncoding character. The subtable decides, not the font's
+// symbolic flag: a font whose flag disagrees with its only subtable would lose all its text.
+enum class Format4Keys { kSymbol, kUnicode };
+
+struct Format4Segments {
+  uint32_t count = 0;
+  uint16_t* end = nullptr;
+  uint16_t* start = nullptr;
+  uint16_t* delta = nullptr;
+  uint16_t* range_offset = nullptr;
+  uint64_t range_offset_position = 0;  // file position of range_offset[0]
+};
+
+// The glyph of `character`: the first segment that holds it decides; 0 when none does.
+// Glyph-array entries are read one by one, and only inside the "cmap" table.
+uint32_t LookUpFormat4(DataSourceStream& stream, const Format4Segments& s, uint32_t character,
+                       const SfntTableEntry& cmap, uint32_t num_glyphs) {
+  for (uint32_t i = 0; i < s.count; ++i) {
+    if (character < s.start[i] || character > s.end[i]) continue;
+    if (s.range_offset[i] == 0) return (character + s.delta[i]) & 0xFFFF;
+    if (character == 0xFFFF) return 0;
+    const uint64_t at = s.range_offset_position + uint64_t{i} * 2 + s.range_offset[i] +
+                        uint64_t{character - s.start[i]} * 2;
+    if (at < cmap.offset || at + 2 > uint64_t{cmap.offset} + cmap.length) return 0;
+    stream.Seek(at);
+    uint32_t glyph = stream.ReadUInt16BE();
+    if (glyph >= num_glyphs) glyph = 0;
+    if (glyph != 0) glyph = (glyph + s.delta[i]) & 0xFFFF;
+    return glyph;
+  }
+  return 0;
+}
+
+void ReadFormat4(DataSourceStream& stream, Arena& arena, uint16_t* table, Format4Keys keys,
+                 const SfntTableEntry& cmap, uint32_t num_glyphs) {
+  EngineContext& ctx = stream.Context();
+  SkipBytes(stream, 4);  // length, language
+  Format4Segments s;
+  s.count = stream.ReadUInt16BE() / 2u;
+  SkipBytes(stream, 6);  // searchRange, entrySelector, rangeShift
+  uint16_t* arrays = static_cast<uint16_t*>(arena.Allocate(size_t{s.count} * 4 * sizeof(uint16_t) + 1));
+  s.end = arrays;
+  s.start = arrays + s.count;
+  s.delta = arrays + 2 * s.count;
+  s.range_offset = arrays + 3 * s.count;
+  for (uint32_t i = 0; i < s.count; ++i) s.end[i] = stream.ReadUInt16BE();
+  stream.ReadUInt16BE();  // reservedPad
+  for (uint32_t i = 0; i < s.count; ++i) s.start[i] = stream.ReadUInt16BE();
+  for (uint32_t i = 0; i < s.count; ++i) s.delta[i] = stream.ReadUInt16BE();
+  s.range_offset_position = stream.Position();
+  for (uint32_t i = 0; i < s.count; ++i) {
+    s.range_offset[i] = stream.ReadUInt16BE();
+    if (s.range_offset[i] != 0 && int32_t{s.end[i]} < int32_t{s.start[i]} - 1) {
+      ThrowRuntimeError(ctx, kMalformed);
+    }
+  }
+  for (uint32_t code = 0; code < 256; ++code) {
+    if (keys == Format4Keys::kSymbol) {
+      table[code] = static_cast<uint16_t>(LookUpFormat4(stream, s, 0xF000 + code, cmap, num_glyphs));
+      if (table[code] == 0) {
+        table[code] = static_cast<uint16_t>(LookUpFormat4(stream, s, code, cmap, num_glyphs));
+      }
+    } else {
+      table[code] =
+          static_cast<uint16_t>(LookUpFormat4(stream, s, kWinAnsiUnicode[code], cmap, num_glyphs));
+    }
+  }
+}
+
+}  // namespace
+
+const uint16_t* TrueTypeFontProgram::CharToGlyph(Arena& arena, int32_t encoding, bool symbolic) {
+  EngineContext& ctx = Context();
+  const SfntTableEntry* cmap = FindTable(SfntTag("cmap"));
+  if (cmap == nullptr) ThrowRuntimeError(ctx, kMalformed);
+  DataSourceStream stream(FontData(), cmap->offset);
+  if (stream.ReadUInt16BE() != 0) ThrowRuntimeError(ctx, kMalformed);
+  const uint32_t records = stream.ReadUInt16BE();
+  std::optional<uint32_t> mac, unicode, symbol;
+  for (uint32_t i = 0; i < records; ++i) {
+    const uint32_t platform = stream.ReadUInt16BE();
+    const uint32_t specific = stream.ReadUInt16BE();
+    const uint32_t offset = ReadUInt32BE(stream);
+    if (platform == 1 && specific == 0) mac = offset;
+    if (platform == 3 && specific == 1) unicode = offset;
+    if (platform == 3 && specific == 0) symbol = offset;
+  }
+  std::optional<uint32_t> chosen;
+  Format4Keys keys = symbolic ? Format4Keys::kSymbol : Format4Keys::kUnicode;
+  if (encoding == kCmapEncodingWinAnsi && unicode) {
+    chosen = unicode;
+    keys = Format4Keys::kUnicode;
+  } else if (symbolic && symbol) {
+    chosen = symbol;
+    keys = Format4Keys::kSymbol;
+  } else if (mac) {
+    chosen = mac;
+  } else if (symbol) {
+    chosen = symbol;
+    keys = Format4Keys::kSymbol;
+  } else if (unicode) {
+    chosen = unicode;
+    keys = Format4Keys::kUnicode;
+  } else {
+    ThrowRuntimeError(ctx, kMalformed);
+  }
+
+  uint16_t* table = static_cast<uint16_t*>(arena.Allocate(256 * sizeof(uint16_t)));
+  std::memset(table, 0, 256 * sizeof(uint16_t));
+  stream.Seek(uint64_t{cmap->offset} + *chosen);
+  switch (stream.ReadUInt16BE()) {
+    case 0: {
+      SkipBytes(stream, 4);  // length, language
+      const uint8_t* bytes = TakeBytes(stream, 256);
+      for (int code = 0; code < 256; ++code) table[code] = bytes[code];
+      break;
+    }
+    case 6: {
+      SkipBytes(stream, 4);
+      const uint32_t first = stream.ReadUInt16BE();
+      const uint32_t count = stream.ReadUInt16BE();
+      for (uint32_t code = first; code < std::min(first + count, 256u); ++code) {
+        table[code] = stream.ReadUInt16BE();
+      }
+      break;
+    }
+    case 4:
+      ReadFormat4(stream, arena, table, keys, *cmap, tables_.maxp.num_glyphs);
+      break;
+    default:
+      ThrowRuntimeError(ctx, kMalformed);
+  }
+  return table;
+}
+
+}  // namespace scryva

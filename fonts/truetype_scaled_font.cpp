@@ -1,0 +1,66 @@
+#include "fonts/truetype_scaled_font.h"
+
+#include "fonts/glyph_path_sink.h"
+#include "fonts/programs/truetype_font_program.h"
+#include "fonts/programs/truetype_glyph_loader.h"
+#include "raster/coverage_source.h"
+#include "raster/paint_extent.h"
+#include "runtime/arena.h"
+#include "runtime/engine_context.h"
+#include "runtime/task.h"
+
+namespace scryva {
+
+TrueTypeScaledFont::TrueTypeScaledFont(EngineContext& ctx, const FixedMatrix& matrix,
+                                       const FontProgram& program)
+    : ScaledFont(ctx, matrix, program) {}
+
+GlyphBitmap* TrueTypeScaledFont::RenderGlyph(const GlyphKey& key, const GlyphSource& source,
+                                             const std::optional<IntRect>& clip) {
+  EngineContext& ctx = Context();
+  auto& program = static_cast<TrueTypeFontProgram&>(*source.program);
+  Arena& arena = ctx.CurrentTask().TransientArena();
+  // As for the outline fonts: everything but a cached bitmap goes when it is filled.
+  std::optional<ArenaCheckpoint> checkpoint;
+  if (IsCacheable()) checkpoint.emplace(arena);
+
+  GlyphPathSink* path = arena.New<GlyphPathSink>(arena);
+  FixedMatrix residual = kIdentityMatrix;
+  LoadTrueTypeGlyph(program, *path, residual, key.glyph, Matrix());
+
+  const OversamplingPair phases = Oversampling();
+  residual.tx = FixedDiv(static_cast<Fixed>((key.phase & 0xFF) << 16), phases.x << 16);
+  residual.ty = FixedDiv(static_cast<Fixed>((key.phase >> 8) << 16), phases.y << 16);
+
+  IntRect box{};
+  CoverageSource* coverage = nullptr;
+  if (!path->Points().empty()) {
+    const IntRect extent_rect = clip ? *clip : kTrueTypeGlyphClip;
+    if (!RectIsEmpty(extent_rect)) {
+      coverage = CreateGlyphCoverage(ctx, MakePaintExtent(extent_rect), path->Points(), residual,
+                                     nullptr, false);
+      box = coverage->bounds;
+    }
+  }
+  if (RectIsEmpty(box)) box = IntRect{};
+  GlyphBitmap* bitmap = AllocGlyphBitmap(key, box);
+  if (RectIsEmpty(box)) return bitmap;
+
+  const int32_t width = box.x1 - box.x0;
+  uint8_t* row = bitmap->Coverage();
+  coverage->SetRow(box.y0);
+  for (int32_t y = box.y0; y < box.y1; ++y, row += width) {
+    if (y != box.y0) coverage->NextRow();
+    for (int32_t x = box.x0; x < box.x1;) {
+      const int32_t end = coverage->Run(x, box.x1);
+      const int32_t kind = coverage->run_kind;
+      for (int32_t i = x; i < end; ++i) {
+        row[i - box.x0] = kind == kRunEmpty ? 0 : kind == kRunFull ? 255 : coverage->RowByte(i);
+      }
+      x = end;
+    }
+  }
+  return bitmap;
+}
+
+}  // namespace scryva

@@ -1,0 +1,317 @@
+#include "fonts/programs/truetype_font_program.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fonts/programs/font_format.h"
+#include "fonts/programs/font_program_loader.h"
+#include "runtime/arena.h"
+#include "runtime/task.h"
+#include "tests/fonts/programs/truetype_fixture.h"
+#include "tests/support/engine_scope.h"
+#include "tests/support/sfnt_writer.h"
+
+namespace scryva::testing {
+namespace {
+
+// Glyph 1: a square from (100, 0) to (500, 400).
+SfntBytes SquareGlyph() {
+  return SimpleGlyph({{{100, 0}, {500, 0}, {500, 400}, {100, 400}}});
+}
+
+TrueTypeSpec ThreeGlyphFont() {
+  TrueTypeSpec spec;
+  spec.glyphs = {SquareGlyph(), SquareGlyph(), PackedSimpleGlyph({{{0, 0}, {300, 0}, {150, 700}}})};
+  return spec;
+}
+
+class TrueTypeFontProgramTest : public ::testing::Test {
+ protected:
+  TestEngine engine;
+  EngineContext& ctx = engine.Context();
+};
+
+TEST_F(TrueTypeFontProgramTest, HeaderTablesGiveCountMatrixAndBox) {
+  const FontBytes bytes(ctx, WriteTrueType(ThreeGlyphFont()));
+  RunInEngine(ctx, [&] {
+    EXPECT_EQ(DetectFontFormat(ctx, bytes.Source()), kFontFormatTrueType);
+    FontProgramHandle loaded;
+    CreateFontProgram(loaded, kFontFormatTrueType, ctx, bytes.Source(), false);
+    ASSERT_TRUE(loaded);
+    auto program = MakeTrueTypeProgram(ctx, bytes);
+    EXPECT_EQ(program->GlyphCount(), 3u);
+    EXPECT_EQ(program->GlyphSelector(), kGlyphsByIndex);
+    EXPECT_FALSE(program->IsUnusable());
+    EXPECT_EQ(program->FontMatrix(), (FixedMatrix{FixedDiv(kFixedOne, 1000 << 16), 0, 0,
+                                                  FixedDiv(kFixedOne, 1000 << 16), 0, 0}));
+    // Box [0 -200 1000 800], ascender 800, descender -200, each side a tenth of an em out.
+    const FixedRect box = program->BoundingBox();
+    EXPECT_NEAR(box.x0, -6553, 2);
+    EXPECT_NEAR(box.y0, -0x4000 - 6553 / 2 * 0, 0x4000);
+    EXPECT_NEAR(box.y0, FixedDiv((-200 << 16) - FixedMul(1000 << 16, 6553), 1000 << 16), 0);
+    EXPECT_EQ(box.x1, FixedDiv((1000 << 16) + FixedMul(1000 << 16, 6553), 1000 << 16));
+    EXPECT_EQ(box.y1, FixedDiv((800 << 16) + FixedMul(1000 << 16, 6553), 1000 << 16));
+  });
+}
+
+// Header faults: thrown (code 2) or a program that draws nothing.
+TEST_F(TrueTypeFontProgramTest, MalformedHeadersAreRefusedOrDrawNothing) {
+  struct Case {
+    const char* name;
+    void (*change)(std::map<std::string, SfntBytes>&);
+    bool throws;
+  };
+  const Case cases[] = {
+      {"no head", [](auto& t) { t.erase("head"); }, true},
+      {"no maxp", [](auto& t) { t.erase("maxp"); }, true},
+      {"unitsPerEm 0", [](auto& t) { t["head"][18] = t["head"][19] = 0; }, true},
+      {"maxp version", [](auto& t) { t["maxp"][1] = 5; }, true},
+      {"numGlyphs 0", [](auto& t) { t["maxp"][4] = t["maxp"][5] = 0; }, true},
+      {"short maxp", [](auto& t) { t["maxp"].resize(10); }, false},
+      {"bad head magic", [](auto& t) { t["head"][12] = 0; }, false},
+      {"no glyf", [](auto& t) { t.erase("glyf"); }, false},
+      {"no loca", [](auto& t) { t.erase("loca"); }, false},
+      {"no hhea", [](auto& t) { t.erase("hhea"); }, false},
+      {"numberOfHMetrics 0", [](auto& t) { t["hhea"][34] = t["hhea"][35] = 0; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto tables = TrueTypeTables(ThreeGlyphFont());
+    c.change(tables);
+    const FontBytes bytes(ctx, WriteSfnt(tables));
+    if (c.throws) {
+      EXPECT_RUNTIME_ERROR(ctx, MakeTrueTypeProgram(ctx, bytes), kMalformed);
+      continue;
+    }
+    // The short maxp ends inside the thirteen limits: that too is short data.
+    if (std::string(c.name) == "short maxp") {
+      EXPECT_RUNTIME_ERROR(ctx, MakeTrueTypeProgram(ctx, bytes), kMalformed);
+      continue;
+    }
+    RunInEngine(ctx, [&] {
+      auto program = MakeTrueTypeProgram(ctx, bytes);
+      EXPECT_TRUE(program->IsUnusable());
+      EXPECT_EQ(program->GlyphCount(), 3u);
+      const LoadedGlyph glyph = LoadDeviceGlyph(*program, 1, {10 * kFixedOne, 0, 0, 10 * kFixedOne, 0, 0});
+      EXPECT_TRUE(glyph.points.empty());
+      EXPECT_EQ(glyph.out.a, 7);  // left alone
+    });
+  }
+}
+
+TEST_F(TrueTypeFontProgramTest, BadHeadMagicKeepsNamesAndCharMapAndAZeroScale) {
+  TrueTypeSpec spec = ThreeGlyphFont();
+  spec.head_magic = 0x12345678;
+  auto tables = TrueTypeTables(spec);
+  tables["post"] = PostTable2({0, 36, 258}, {"triangle"});
+  tables["cmap"] = CmapTable({{1, 0, CmapFormat0({0, 1, 2})}});
+  const FontBytes bytes(ctx, WriteSfnt(tables));
+  RunInEngine(ctx, [&] {
+    auto program = MakeTrueTypeProgram(ctx, bytes);
+    EXPECT_TRUE(program->IsUnusable());
+    EXPECT_EQ(program->Tables().units_per_em, 0);
+    // FixedDiv by 0 saturates; a zero numerator stays 0.
+    EXPECT_EQ(program->FontMatrix().a, 0x7FFFFFFF);
+    Arena& arena = ctx.CurrentTask().TransientArena();
+    ArenaCheckpoint checkpoint(arena);
+    const char* const* names = program->GlyphNames(arena);
+    ASSERT_NE(names, nullptr);
+    EXPECT_STREQ(names[1], "A");
+    EXPECT_STREQ(names[2], "triangle");
+    const uint16_t* map = program->CharToGlyph(arena, 0, false);
+    EXPECT_EQ(map[1], 1);
+    EXPECT_EQ(map[2], 2);
+  });
+}
+
+TEST_F(TrueTypeFontProgramTest, MaxpLimitsAndLocFormatAreAdjusted) {
+  struct Case {
+    uint16_t elements, depth, loc_format;
+    uint16_t want_elements, want_depth, want_loc_format;
+  };
+  const Case cases[] = {{0, 0, 0, 3, 1, 0}, {1, 1, 1, 3, 1, 1}, {2, 5, 5, 3, 5, 1}, {9, 2, 1, 9, 2, 1}};
+  for (const Case& c : cases) {
+    TrueTypeSpec spec = ThreeGlyphFont();
+    spec.maxp[11] = c.elements;
+    spec.maxp[12] = c.depth;
+    auto tables = TrueTypeTables(spec);
+    tables["head"][51] = static_cast<uint8_t>(c.loc_format);
+    const FontBytes bytes(ctx, WriteSfnt(tables));
+    RunInEngine(ctx, [&] {
+      auto program = MakeTrueTypeProgram(ctx, bytes);
+      EXPECT_EQ(program->Tables().maxp.max_component_elements, c.want_elements);
+      EXPECT_EQ(program->Tables().maxp.max_component_depth, c.want_depth);
+      EXPECT_EQ(program->Tables().index_to_loc_format, c.want_loc_format);
+    });
+  }
+}
+
+TEST_F(TrueTypeFontProgramTest, ManyGlyphsCountAsUnsigned) {
+  TrueTypeSpec spec = ThreeGlyphFont();
+  spec.num_glyphs = 40000;
+  spec.glyphs.resize(40000);
+  spec.glyphs[39999] = SquareGlyph();
+  const FontBytes bytes(ctx, WriteTrueType(spec));
+  RunInEngine(ctx, [&] {
+    auto program = MakeTrueTypeProgram(ctx, bytes);
+    EXPECT_EQ(program->GlyphCount(), 40000u);
+    const LoadedGlyph glyph = LoadDeviceGlyph(*program, 39999, {10 * kFixedOne, 0, 0, 10 * kFixedOne, 0, 0});
+    EXPECT_EQ(glyph.points.size(), 5u + 1u);
+    Arena& arena = ctx.CurrentTask().TransientArena();
+    ArenaCheckpoint checkpoint(arena);
+    std::vector<uint16_t> indices(40000, 0);
+    indices[39999] = 258;
+    auto tables = TrueTypeTables(spec);
+    tables["post"] = PostTable2(indices, {"last"});
+    const FontBytes named(ctx, WriteSfnt(tables));
+    auto with_names = MakeTrueTypeProgram(ctx, named);
+    const char* const* names = with_names->GlyphNames(arena);
+    EXPECT_STREQ(names[39999], "last");
+  });
+}
+
+TEST_F(TrueTypeFontProgramTest, PostNames) {
+  auto tables = TrueTypeTables(ThreeGlyphFont());
+  RunInEngine(ctx, [&] {
+    Arena& arena = ctx.CurrentTask().TransientArena();
+    ArenaCheckpoint checkpoint(arena);
+    const auto names_of = [&](const SfntBytes& post) {
+      tables["post"] = post;
+      const FontBytes bytes(ctx, WriteSfnt(tables));
+      return MakeTrueTypeProgram(ctx, bytes)->GlyphNames(arena);
+    };
+    // Version 1.0: the standard names, with the renamed entries.
+    const char* const* standard = names_of(PostTable1());
+    EXPECT_STREQ(standard[0], ".notdef");
+    EXPECT_STREQ(standard[1], "uni0000");
+    EXPECT_STREQ(standard[2], "uni000D");
+    // Version 2.0: an index above 0x7FFF, a string the table lacks, a standard name.
+    const char* const* own = names_of(PostTable2({40000, 259, 172}, {"first"}));
+    EXPECT_STREQ(own[0], ".notdef");
+    EXPECT_STREQ(own[1], ".notdef");
+    EXPECT_STREQ(own[2], "uni00A0");
+    const char* const* two = names_of(PostTable2({0, 259, 258}, {"a", "bc"}));
+    EXPECT_STREQ(two[1], "bc");
+    EXPECT_STREQ(two[2], "a");
+    EXPECT_EQ(names_of(SfntBytes{0, 3, 0, 0}), nullptr);  // version 3.0: no names
+    // A count that disagrees, a string past the end.
+    EXPECT_RUNTIME_ERROR(ctx, names_of(PostTable2({0, 1}, {})), kMalformed);
+    SfntBytes overrun = PostTable2({0, 258, 0}, {"abc"});
+    overrun.back() = 'c';
+    overrun[overrun.size() - 4] = 9;
+    EXPECT_RUNTIME_ERROR(ctx, names_of(overrun), kMalformed);
+  });
+  TrueTypeSpec big = ThreeGlyphFont();
+  big.num_glyphs = 300;
+  auto big_tables = TrueTypeTables(big);
+  big_tables["post"] = PostTable1();
+  const FontBytes bytes(ctx, WriteSfnt(big_tables));
+  RunInEngine(ctx, [&] {
+    Arena& arena = ctx.CurrentTask().TransientArena();
+    EXPECT_RUNTIME_ERROR(ctx, MakeTrueTypeProgram(ctx, bytes)->GlyphNames(arena), kMalformed);
+  });
+}
+
+// The 256 code-to-glyph entries of a font with `cmap`, for (encoding kind, symbolic).
+// An error of the lookup goes to `error` when given, else fails the test.
+std::vector<uint16_t> CodeTable(EngineContext& ctx, const SfntBytes& cmap, int32_t kind, bool symbolic,
+                                std::optional<ErrorRecord>* error = nullptr) {
+  auto tables = TrueTypeTables(ThreeGlyphFont());
+  tables["maxp"][5] = 200;  // 200 glyphs, so that larger glyph numbers count
+  tables["cmap"] = cmap;
+  const FontBytes bytes(ctx, WriteSfnt(tables));
+  std::vector<uint16_t> out;
+  const auto body = [&] {
+    Arena& arena = ctx.CurrentTask().TransientArena();
+    ArenaCheckpoint checkpoint(arena);
+    const uint16_t* table = MakeTrueTypeProgram(ctx, bytes)->CharToGlyph(arena, kind, symbolic);
+    out.assign(table, table + 256);
+  };
+  if (error != nullptr) {
+    *error = CaptureError(ctx, body);
+  } else {
+    RunInEngine(ctx, body);
+  }
+  return out;
+}
+
+TEST_F(TrueTypeFontProgramTest, CmapFormatsAndSubtableChoice) {
+  const SfntBytes mac = CmapFormat0({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 11});
+  // Unicode: 'A' (65) -> 21 by delta; the Euro (0x20AC, WinAnsi 128) -> 22 by a glyph array.
+  const SfntBytes unicode = CmapFormat4({{65, 65, 21 - 65, {}}, {0x20AC, 0x20AC, 0, {22}}, {0xFFFF, 0xFFFF, 1, {}}});
+  // Symbol: 0xF041 -> 31.
+  const SfntBytes symbol = CmapFormat4({{0xF041, 0xF041, static_cast<int16_t>(31 - 0xF041), {}}, {0xFFFF, 0xFFFF, 1, {}}});
+  const SfntBytes all = CmapTable({{1, 0, mac}, {3, 1, unicode}, {3, 0, symbol}});
+  struct Case {
+    int32_t kind;
+    bool symbolic;
+    uint16_t want_65;
+  };
+  // WinAnsi with a Unicode table: Unicode; symbolic: the symbol table; else the Mac table.
+  for (const Case& c : {Case{3, false, 21}, Case{3, true, 21}, Case{0, true, 31}, Case{1, false, 11}, Case{0, false, 11}}) {
+    SCOPED_TRACE(c.kind * 2 + c.symbolic);
+    EXPECT_EQ(CodeTable(ctx, all, c.kind, c.symbolic)[65], c.want_65);
+  }
+  EXPECT_EQ(CodeTable(ctx, all, 3, false)[128], 22);
+  // Format 6 from code 64: entries outside stay 0.
+  const std::vector<uint16_t> six = CodeTable(ctx, CmapTable({{1, 0, CmapFormat6(64, {5, 6, 7})}}), 0, false);
+  EXPECT_EQ(six[63], 0);
+  EXPECT_EQ(six[64], 5);
+  EXPECT_EQ(six[66], 7);
+  EXPECT_EQ(six[67], 0);
+}
+
+// A flag that disagrees with the only subtable keeps the font's text.
+TEST_F(TrueTypeFontProgramTest, Format4KeysFollowTheSubtable) {
+  const SfntBytes symbol_only = CmapTable({{3, 0, CmapFormat4({{0xF041, 0xF042, static_cast<int16_t>(40 - 0xF041), {}},
+                                                                {0xFFFF, 0xFFFF, 1, {}}})}});
+  for (bool symbolic : {false, true}) {
+    const std::vector<uint16_t> t = CodeTable(ctx, symbol_only, 0, symbolic);
+    EXPECT_EQ(t[0x41], 40);
+    EXPECT_EQ(t[0x42], 41);
+  }
+  // A symbol table keyed by the codes themselves.
+  const SfntBytes plain_symbol = CmapTable({{3, 0, CmapFormat4({{0x20, 0x7E, 10, {}}, {0xFFFF, 0xFFFF, 1, {}}})}});
+  EXPECT_EQ(CodeTable(ctx, plain_symbol, 0, true)[0x41], 0x41 + 10);
+  const SfntBytes unicode_only = CmapTable({{3, 1, CmapFormat4({{0x41, 0x41, 9, {}}, {0xFFFF, 0xFFFF, 1, {}}})}});
+  for (bool symbolic : {false, true}) EXPECT_EQ(CodeTable(ctx, unicode_only, 0, symbolic)[0x41], 0x41 + 9);
+}
+
+TEST_F(TrueTypeFontProgramTest, Format4GlyphArrays) {
+  // The last segment uses a glyph array too: 0xFFFF reads no value and yields 0; values not
+  // below the glyph count become 0; a non-zero value gets the delta.
+  const SfntBytes cmap = CmapTable({{3, 1, CmapFormat4({{0x41, 0x43, 2, {7, 0, 250}}, {0xFFFF, 0xFFFF, 0, {5}}})}});
+  const std::vector<uint16_t> t = CodeTable(ctx, cmap, 3, false);
+  EXPECT_EQ(t[0x41], 9);
+  EXPECT_EQ(t[0x42], 0);
+  EXPECT_EQ(t[0x43], 0);
+  // A segment whose glyph array would run far past the table: the codes it holds are read,
+  // the others are 0, and nothing outside the table is read.
+  SfntBytes cut = CmapTable({{3, 1, CmapFormat4({{0x41, 0xFFFE, 0, {7, 8, 9}}})}});
+  const std::vector<uint16_t> wide = CodeTable(ctx, cut, 3, false);
+  EXPECT_EQ(wide[0x41], 7);
+  EXPECT_EQ(wide[0x43], 9);
+  EXPECT_EQ(wide[0x44], 0);
+  EXPECT_EQ(wide[0xE9], 0);
+  // An inverted segment with a glyph array, no cmap, an unknown format, no usable subtable.
+  const auto table_error = [&](const SfntBytes& c) {
+    std::optional<ErrorRecord> error;
+    CodeTable(ctx, c, 3, false, &error);
+    return error;
+  };
+  const SfntBytes inverted = CmapTable({{3, 1, CmapFormat4({{0x50, 0x40, 0, {1}}, {0xFFFF, 0xFFFF, 1, {}}})}});
+  SfntBytes format12 = CmapTable({{3, 1, CmapFormat6(0, {1})}});
+  format12[13] = 12;
+  for (const SfntBytes& bad : {inverted, format12, CmapTable({{0, 3, CmapFormat6(0, {1})}}), SfntBytes{0, 1, 0, 0}}) {
+    const auto error = table_error(bad);
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->IsRuntime(kMalformed));
+  }
+}
+
+}  // namespace
+}  // namespace scryva::testing
