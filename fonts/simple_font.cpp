@@ -6,6 +6,7 @@
 #include <limits>
 #include <string_view>
 
+#include "fonts/programs/cff_font_program.h"
 #include "fonts/programs/font_format.h"
 #include "fonts/programs/font_program_loader.h"
 #include "pdf/io/caching_data_source.h"
@@ -66,6 +67,16 @@ void WalkDifferences(const PdfObject& differences, Store&& store) {
     }
   }
 }
+
+// The installed Symbol program's CFF data carries StandardEncoding (its sfnt maps codes
+// through "cmap"); the font's own encoding is the one a PDF font named Symbol means.
+class SymbolFontProgram final : public CffFontProgram {
+ public:
+  using CffFontProgram::CffFontProgram;
+  const char* const* BuiltInEncoding(Arena& /*arena*/) override {
+    return SymbolEncodingNames().data();
+  }
+};
 
 }  // namespace
 
@@ -397,7 +408,9 @@ FontProgramHandle CreateStandardFontProgram(EngineContext& ctx, const FontResour
   FontProgramHandle program;
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
     DataSourceHandle data = MakeCounted<FileDataSource>(ctx, ctx, resources.symbol_program_path);
-    CreateFontProgram(program, DetectFontFormat(ctx, data), ctx, data, false);
+    if (DetectFontFormat(ctx, data) == kFontFormatCff) {
+      program = FontProgramHandle(ctx, NewAccounted<SymbolFontProgram>(ctx, ctx, data));
+    }
   });
   // Without the installed file (code 1) or with a damaged one, Symbol has no program.
   if (error && !error->IsRuntime(kOutOfRange) && !error->IsRuntime(kMalformed)) {

@@ -17,6 +17,7 @@ namespace {
 struct NamedWidth {
   const char* name;
   uint16_t width;
+  int16_t code;  // in the Symbol font's own encoding; -1 when unencoded
 };
 constexpr NamedWidth kSymbolWidths[] = {
 #include "fonts/data/symbol_font_widths.inc"
@@ -148,6 +149,20 @@ int32_t SymbolGlyphWidth(std::string_view name) {
     if (name == entry.name) return entry.width;
   }
   return -1;
+}
+
+EncodingNames SymbolEncodingNames() {
+  struct Table {
+    const char* names[256];
+  };
+  static const Table kTable = [] {
+    Table table{};
+    for (const NamedWidth& entry : kSymbolWidths) {
+      if (entry.code >= 0 && entry.code < 256) table.names[entry.code] = entry.name;
+    }
+    return table;
+  }();
+  return EncodingNames(kTable.names);
 }
 
 EncodingNames StandardEncodingNames() {

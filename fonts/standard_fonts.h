@@ -46,6 +46,8 @@ int32_t SymbolGlyphWidth(std::string_view name);
 // 256 glyph names by code (null: no glyph).
 using EncodingNames = std::span<const char* const, 256>;
 EncodingNames StandardEncodingNames();
+// The Symbol font's own encoding.
+EncodingNames SymbolEncodingNames();
 // MacRomanEncoding, MacExpertEncoding, WinAnsiEncoding, and PDFDocEncoding read as
 // WinAnsiEncoding; runtime code 2 for any other name.
 EncodingNames EncodingGlyphNames(EngineContext& ctx, std::string_view name);

@@ -14,7 +14,8 @@ Output:
 - standard_font_widths.txt: six lines (Helvetica, Helvetica-Bold, Times-Roman, Times-Bold,
   Times-Italic, Times-BoldItalic), the widths of the 230 standard glyph names (the first 229
   CFF standard strings, then "Euro") in that order;
-- symbol_font_widths.txt: "NAME WIDTH" for every glyph of the Symbol metrics.
+- symbol_font_widths.txt: "NAME WIDTH CODE" for every glyph of the Symbol metrics (CODE
+  its code in the font's own encoding, -1 when unencoded).
 Usage: tools/data/make_simple_font_data.py [OUTPUT_DIR]
 """
 import os
@@ -143,7 +144,7 @@ def mac_expert():
     return table
 
 
-def read_afm(name):
+def read_afm(name, codes=None):
     widths = {}
     with open(os.path.join(AFM_DIR, name + ".afm"), encoding="latin-1") as f:
         for line in f:
@@ -151,6 +152,8 @@ def read_afm(name):
                 continue
             fields = dict(part.strip().split(" ", 1) for part in line.split(";") if part.strip())
             widths[fields["N"]] = int(float(fields["WX"]))
+            if codes is not None:
+                codes[fields["N"]] = int(fields["C"])
     widths.setdefault(".notdef", widths["space"])
     return widths
 
@@ -170,8 +173,9 @@ def main():
             assert not missing, (afm, missing)
             f.write(" ".join(str(widths[name]) for name in standard_names) + "\n")
     with open(os.path.join(OUT, "symbol_font_widths.txt"), "w") as f:
-        for name, width in read_afm("StandardSymbolsPS").items():
-            f.write("%s %d\n" % (name, width))
+        codes = {}
+        for name, width in read_afm("StandardSymbolsPS", codes).items():
+            f.write("%s %d %d\n" % (name, width, codes.get(name, -1)))
 
 
 main()
