@@ -55,6 +55,10 @@ constexpr Command kCommands[] = {
      "glyph FONTFILE GLYPH [--px N] -o OUT.png\n"
      "      one glyph (a number, or a name of the font) of a font file at N pixels per em\n"
      "      (default 48), as a grey PNG: black ink on white"},
+    {"fonts", scryva::tool::RunFonts,
+     "fonts FILE [--password P]\n"
+     "      one line per font dictionary the pages use: NUM SUBTYPE BASEFONT PROGRAM USABLE\n"
+     "      (PROGRAM: embedded, standard, substitute or none; USABLE: yes or no)"},
 };
 
 int Usage() {

@@ -24,5 +24,6 @@ int RunHints(EngineContext& ctx, const Arguments& arguments);
 int RunContent(EngineContext& ctx, const Arguments& arguments);
 int RunPages(EngineContext& ctx, const Arguments& arguments);
 int RunGlyph(EngineContext& ctx, const Arguments& arguments);
+int RunFonts(EngineContext& ctx, const Arguments& arguments);
 
 }  // namespace scryva::tool
