@@ -13,6 +13,7 @@ import argparse
 import collections
 import concurrent.futures
 import os
+import shutil
 import subprocess
 import sys
 
@@ -94,7 +95,7 @@ def main():
     for root, _, names in os.walk(args.corpus):
         files += [os.path.join(root, n) for n in names if n.lower().endswith(".pdf")]
     files = sorted(files)[::args.every]
-    if not files:
+    if not files or shutil.which("pdffonts") is None:
         print("no corpus files")
         return args.skip_code
     unopened = refused_count = 0
