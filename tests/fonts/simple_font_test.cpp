@@ -368,3 +368,89 @@ TEST(PdfFontTest, GlyphBoxOffsetsUseAscentAndDescent) {
 
 }  // namespace
 }  // namespace scryva::testing
+
+namespace scryva::testing {
+namespace {
+
+// A program that chooses glyphs by index through its own character map, as TrueType programs
+// do: code c maps to glyph 1000 + c; its names are ".notdef", "A", "B".
+class IndexProgram final : public FontProgram {
+ public:
+  explicit IndexProgram(EngineContext& ctx) : FontProgram(ctx, DataSourceHandle()) {}
+
+  bool HasOutlines() const override { return true; }
+  FixedRect BoundingBox() const override { return FixedRect{}; }
+  uint32_t GlyphCount() const override { return 3; }
+  FixedMatrix FontMatrix() const override { return FixedMatrix{}; }
+  GlyphSelectorKind GlyphSelector() const override { return kGlyphsByIndex; }
+  const char* const* GlyphNames(Arena&) override { return kNames; }
+  const char* const* BuiltInEncoding(Arena&) override { return nullptr; }
+  const uint16_t* CharToGlyph(Arena& arena, int32_t encoding, bool symbolic) override {
+    last_kind = encoding;
+    last_symbolic = symbolic;
+    auto* glyphs = static_cast<uint16_t*>(arena.Allocate(256 * sizeof(uint16_t)));
+    for (int c = 0; c < 256; ++c) glyphs[c] = static_cast<uint16_t>(1000 + c);
+    return glyphs;
+  }
+  CountedHandle<ScaledFont> CreateScaledFont(const FixedMatrix&) override { return {}; }
+
+  static inline int32_t last_kind = -1;
+  static inline bool last_symbolic = false;
+
+ private:
+  static constexpr const char* kNames[3] = {".notdef", "A", "B"};
+};
+
+FontProgramHandle MakeIndexProgram(EngineContext& ctx, const SubstitutionRequest&,
+                                   std::span<const uint16_t, kSubstituteGlyphCount>) {
+  return MakeCounted<IndexProgram>(ctx, ctx);
+}
+
+TEST(SimpleFontTest, GlyphIndexProgramsMapCodesThroughTheirCharacterMap) {
+  struct Case {
+    const char* font;
+    std::optional<int32_t> error;
+    int32_t kind;
+    bool symbolic;
+    std::vector<std::pair<int, uint32_t>> glyphs;
+  };
+  const std::string helvetica = "/Subtype /TrueType /BaseFont /Helvetica ";
+  const Case cases[] = {
+      {"/Encoding /WinAnsiEncoding", {}, 3, false, {{65, 1065}}},
+      {"/Encoding /MacRomanEncoding", {}, 1, false, {{0, 1000}}},
+      {"/Encoding /MacExpertEncoding", {}, 2, false, {}},
+      {"", {}, 0, false, {}},
+      {"/FontDescriptor << /Flags 4 >> /Encoding /StandardEncoding", {}, 0, true, {}},
+      // Names land only at codes 0 to 255, by the program's glyph names.
+      {"/Encoding << /Differences [-1 /A /B 255 /A /B 66 /nosuchglyph] >>", {}, 0, false,
+       {{0, 2}, {255, 1}, {1, 1001}, {66, 1066}}},
+      {"/Encoding << /Differences [/A] >>", 2, 0, false, {}},
+      {"/Encoding << /Differences [] >>", 2, 0, false, {}},
+      {"/Encoding << /Differences [3 3.5] >>", 2, 0, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.font);
+    TestEngine engine;
+    EngineContext& ctx = engine.Context();
+    RunInEngine(ctx, [&] {
+      FontTestDocument doc(ctx, {{20, "<< /Type /Font " + helvetica + c.font + " >>"}});
+      FontResources resources;
+      resources.make_substitute = MakeIndexProgram;
+      FontCache cache(ctx, resources);
+      if (c.error) {
+        EXPECT_RUNTIME_ERROR(ctx, LookupCachedFont(cache, doc.Object(20)), *c.error);
+        return;
+      }
+      IndexProgram::last_kind = -1;
+      const PdfFontHandle font = LookupCachedFont(cache, doc.Object(20));
+      ASSERT_TRUE(font->IsUsable());
+      EXPECT_EQ(IndexProgram::last_kind, c.kind);
+      EXPECT_EQ(IndexProgram::last_symbolic, c.symbolic);
+      const auto& map = static_cast<const SingleByteCodeMap&>(*font->CodeMap());
+      for (const auto& [code, glyph] : c.glyphs) EXPECT_EQ(map.glyphs[code], glyph) << code;
+    });
+  }
+}
+
+}  // namespace
+}  // namespace scryva::testing

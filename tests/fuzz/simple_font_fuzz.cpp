@@ -77,14 +77,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A second lookup finds the cached font, usable or not, without building it again.
     Check(LookupCachedFont(cache, dictionary).Get() == font.Get());
     if (const FontCodeMap* map = font->CodeMap()) {
-      const uint32_t glyph_limit = font->Program() ? font->Program()->GlyphCount() : 0;
+      // Glyph-name indexes lie inside the program's list; TrueType glyph indexes come from
+      // its character map as they stand.
+      const FontProgramHandle program = font->Program();
+      const uint32_t glyph_limit =
+          program && program->GlyphSelector() == kGlyphsByName ? program->GlyphCount() : 0;
       for (int code = 0; code < 256; ++code) {
         const uint8_t byte = static_cast<uint8_t>(code);
         const uint8_t* cursor = &byte;
         DecodedGlyph out;
         map->Decode(cursor, &byte + 1, out);
         Check(cursor == &byte + 1);
-        Check(glyph_limit == 0 || out.glyph < glyph_limit || out.glyph == 0);
+        Check(glyph_limit == 0 || out.glyph < glyph_limit);
       }
     }
   });
