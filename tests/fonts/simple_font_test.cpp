@@ -216,7 +216,7 @@ TEST(SimpleFontTest, SubstituteRequestFromTheDescriptor) {
   RunInEngine(ctx, [&] {
     std::map<int, std::string> objects = DescriptorObjects();
     objects[20] = "<< /Type /Font /Subtype /Type1 /BaseFont /Frutiger /FontDescriptor 12 0 R "
-                  "/FirstChar 65 /LastChar 66 /Widths [640 3000] /Encoding << /Differences "
+                  "/FirstChar 65 /LastChar 68 /Widths [640 3000 100000 -5] /Encoding << /Differences "
                   "[66 /A] >> >>";
     FontTestDocument doc(ctx, objects, FontStreams());
     FontCache cache(ctx, RecordingResources());
@@ -234,6 +234,9 @@ TEST(SimpleFontTest, SubstituteRequestFromTheDescriptor) {
     ASSERT_EQ(SubstituteRecorder::widths.size(), 230u);
     EXPECT_EQ(SubstituteRecorder::widths[34], 2999);
     EXPECT_EQ(SubstituteRecorder::widths[35], 0);
+    // Whole thousandths are clamped to 0..65535: "C" and "D".
+    EXPECT_EQ(SubstituteRecorder::widths[36], 65535);
+    EXPECT_EQ(SubstituteRecorder::widths[37], 0);
   });
 }
 
