@@ -7,7 +7,7 @@ and every simple font that pdffonts lists as embedded must show an accepted embe
 does not load yet are counted apart by pdffonts' type and do not fail the check (see
 --strict). Prints per-file problems and a summary.
 Usage: check_simple_font_corpus.py --tool scryva-tool --corpus DIR [--jobs N] [--every K]
-       [--strict] [--skip-code N]
+       [--strict] [--loaded KIND,...] [--skip-code N]
 """
 import argparse
 import collections
@@ -23,8 +23,8 @@ KNOWN_DAMAGED = {
     ("bug1308536.pdf", 8): "its CFF data does not parse (pdffonts warns of it too)",
     ("bug866395.pdf", 130): "its FontFile3 stream holds 10 bytes",
 }
-# Program kinds with a loader in the engine today.
-LOADED = ("Type 1C", "Type 1C (OT)")
+# Program kinds (pdffonts' names) with a loader in the engine; --loaded names others.
+LOADED = ["Type 1C", "Type 1C (OT)"]
 
 
 def pdffonts_rows(path):
@@ -89,8 +89,11 @@ def main():
     parser.add_argument("--jobs", type=int, default=3)
     parser.add_argument("--every", type=int, default=1)
     parser.add_argument("--strict", action="store_true")
+    parser.add_argument("--loaded", default="",
+                        help="more program kinds that must be accepted, comma-separated")
     parser.add_argument("--skip-code", type=int, default=0)
     args = parser.parse_args()
+    LOADED.extend(kind for kind in args.loaded.split(",") if kind)
     files = []
     for root, _, names in os.walk(args.corpus):
         files += [os.path.join(root, n) for n in names if n.lower().endswith(".pdf")]
