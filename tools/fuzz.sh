@@ -100,6 +100,18 @@ for name, text in (("sans", "AgÁé%"), ("serif", "ÅçŷQ")):
     font.save("%s/seed-%s" % (sys.argv[1], name))
 PY
 fi
+
+# Simple fonts: a font dictionary, a NUL, then the program stream's bytes.
+if [ ! -e "$build/corpus/simple_font_fuzz/seed-embedded" ]; then
+  mkdir -p "$build/corpus/simple_font_fuzz"
+  d="$build/corpus/simple_font_fuzz"
+  if [ -e /usr/share/fonts/opentype/urw-base35/StandardSymbolsPS.otf ]; then
+    { printf '<< /Type /Font /Subtype /Type1 /BaseFont /Test /FontDescriptor 4 0 R /FirstChar 30 /LastChar 40 /Widths [1 2 3 4 5 6] /Encoding << /BaseEncoding /WinAnsiEncoding /Differences [32 /A /B 254 /C /D /E] >> >>\0'
+      cat /usr/share/fonts/opentype/urw-base35/StandardSymbolsPS.otf; } >"$d/seed-embedded"
+  fi
+  printf '<< /Type /Font /Subtype /TrueType /BaseFont /Arial,Bold /Encoding /PDFDocEncoding >>\0' >"$d/seed-standard"
+  printf '<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>\0' >"$d/seed-symbol"
+fi
 if command -v python3 >/dev/null && [ ! -e "$build/corpus/charstring_fuzz/seed-type2" ]; then
   mkdir -p "$build/corpus/charstring_fuzz"
   python3 - "$build/corpus/charstring_fuzz" <<'PY'

@@ -59,6 +59,10 @@ constexpr Command kCommands[] = {
      "colour FROM TO [--intent N] <colours\n"
      "      convert colours, one per line (gray and RGB 0..255, CMYK 0..100, Lab L* a* b*);\n"
      "      a space is gray, rgb, cmyk, srgb, lab or an ICC profile file"},
+    {"fonts", scryva::tool::RunFonts,
+     "fonts FILE [--password P]\n"
+     "      one line per font dictionary the pages use: NUM SUBTYPE BASEFONT PROGRAM USABLE\n"
+     "      (PROGRAM: embedded, standard, substitute or none; USABLE: yes or no)"},
 };
 
 int Usage() {

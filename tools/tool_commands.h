@@ -25,5 +25,6 @@ int RunContent(EngineContext& ctx, const Arguments& arguments);
 int RunPages(EngineContext& ctx, const Arguments& arguments);
 int RunGlyph(EngineContext& ctx, const Arguments& arguments);
 int RunColour(EngineContext& ctx, const Arguments& arguments);
+int RunFonts(EngineContext& ctx, const Arguments& arguments);
 
 }  // namespace scryva::tool

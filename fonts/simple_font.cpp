@@ -1,0 +1,422 @@
+#include "fonts/simple_font.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+#include "fonts/programs/cff_font_program.h"
+#include "fonts/programs/font_format.h"
+#include "fonts/programs/font_program_loader.h"
+#include "pdf/io/caching_data_source.h"
+#include "pdf/io/file_data_source.h"
+#include "pdf/objects/pdf_container.h"
+#include "pdf/objects/stream_data.h"
+#include "runtime/arena.h"
+#include "runtime/engine_context.h"
+#include "runtime/engine_error.h"
+#include "runtime/task.h"
+#include "runtime/try_frame.h"
+
+namespace scryva {
+
+namespace {
+
+constexpr uint32_t kNonsymbolicFlag = 32;
+
+bool IsStreamObject(const PdfObject& object) {
+  return object.Type() == kValueDictionary &&
+         object.Value().payload.container->stream_position != 0;
+}
+
+// The integer part of a number (toward zero); runtime code 2 for anything else.
+int64_t IntegerPart(const PdfObject& number) {
+  const PdfValue& value = number.Value();
+  if (value.type == kValueInteger) return value.payload.integer;
+  if (value.type == kValueReal) return value.payload.real / kFixedOne;
+  ThrowRuntimeError(number.Context(), kMalformed);
+}
+
+int64_t IntegerPartOr(const PdfObject& dictionary, std::string_view key, int64_t fallback) {
+  const PdfObject entry = dictionary.Get(key);
+  return entry.IsNull() ? fallback : IntegerPart(entry);
+}
+
+uint16_t ClampToUint16(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 65535)); }
+
+// The program's glyph names on `arena` (null when it has none).
+const char* const* ProgramGlyphNames(const FontProgramHandle& program, Arena& arena) {
+  return program ? program->GlyphNames(arena) : nullptr;
+}
+
+// Walks a Differences array, storing each name at the current code while it is 0 to 255.
+template <class Store>
+void WalkDifferences(const PdfObject& differences, Store&& store) {
+  int64_t code = 0;
+  const size_t count = differences.Count();
+  for (size_t i = 0; i < count; ++i) {
+    const PdfObject element = differences.At(static_cast<int64_t>(i));
+    if (element.Type() == kValueInteger) {
+      code = element.Value().payload.integer;
+    } else if (element.Type() == kValueName) {
+      if (code >= 0 && code <= 255) store(static_cast<int32_t>(code), element.NameText());
+      ++code;
+    } else {
+      ThrowRuntimeError(differences.Context(), kMalformed);
+    }
+  }
+}
+
+// The installed Symbol program's CFF data carries StandardEncoding (its sfnt maps codes
+// through "cmap"); the font's own encoding is the one a PDF font named Symbol means.
+class SymbolFontProgram final : public CffFontProgram {
+ public:
+  using CffFontProgram::CffFontProgram;
+  const char* const* BuiltInEncoding(Arena& /*arena*/) override {
+    return SymbolEncodingNames().data();
+  }
+};
+
+}  // namespace
+
+Fixed ThousandthsToFixed(int64_t w) {
+  // |w| < 2^31 and 4294967 < 2^23: the product fits 64 bits.
+  const int64_t scaled = (w * 4294967) >> 16;
+  return static_cast<Fixed>(std::clamp<int64_t>(scaled, std::numeric_limits<int32_t>::min(),
+                                                std::numeric_limits<int32_t>::max()));
+}
+
+SimpleFont::SimpleFont(const PdfObject& dictionary, const FontResources& resources)
+    : OutlineFont(dictionary) {
+  EngineContext& ctx = dictionary.Context();
+  OptionalObject descriptor;
+  if (const PdfObject entry = dictionary.Get("FontDescriptor"); !entry.IsNull()) {
+    descriptor.Emplace(entry.AsDictionary());
+    const uint32_t flags = static_cast<uint32_t>(descriptor->GetInt("Flags"));
+    SetSymbolic((flags & kNonsymbolicFlag) == 0);
+  }
+  standard_index_ = StandardFontIndex(dictionary.GetName("BaseFont").NameText());
+
+  const bool have_program = (descriptor && LoadEmbeddedProgram(descriptor.Get())) ||
+                            InstallStandardProgram(resources);
+  if (!have_program) {
+    if (!SubstituteEncodingAllowed() || !InstallSubstituteProgram(descriptor, resources)) {
+      SetUsable(false);
+    }
+    return;
+  }
+  const FontProgramHandle& program = ProgramRef();
+  const GlyphSelectorKind selector = program->GlyphSelector();
+  if (selector != kGlyphsByName && selector != kGlyphsByIndex) {
+    SetUsable(false);
+    return;
+  }
+  SingleByteCodeMap* map = NewAccounted<SingleByteCodeMap>(ctx);
+  InstallCodeMap(map);
+  ResolveEncoding(*map);
+
+  if (descriptor && !dictionary.Get("Widths").IsNull()) {
+    const Fixed missing = ThousandthsToFixed(IntegerPartOr(descriptor.Get(), "MissingWidth", 0));
+    LoadWidths(*map, dictionary, missing, kThousandthsScale);
+  } else if (standard_index_ == kNonStandardFontIndex) {
+    ThrowRuntimeError(ctx, kMalformed);
+  } else {
+    // Through the program's names, so that an embedded program in its own glyph order gets
+    // the widths of its glyphs' names.
+    Arena& arena = ctx.CurrentTask().TransientArena();
+    ArenaCheckpoint checkpoint(arena);
+    const char* const* names = ProgramGlyphNames(program, arena);
+    ApplyStandardWidths(*map, standard_index_, names, names ? program->GlyphCount() : 0);
+  }
+}
+
+bool SimpleFont::LoadEmbeddedProgram(const PdfObject& descriptor) {
+  bool rejected = false;
+  FontProgramHandle program = LoadEmbeddedFontProgram(descriptor, true, rejected);
+  if (rejected) SetEmbeddedProgramRejected();
+  if (!program) return false;
+  InstallProgram(std::move(program), false);
+  source_ = ProgramSource::kEmbedded;
+  return true;
+}
+
+bool SimpleFont::InstallStandardProgram(const FontResources& resources) {
+  FontProgramHandle program = CreateStandardFontProgram(Context(), resources, standard_index_);
+  if (!program) return false;
+  InstallProgram(std::move(program), false);
+  source_ = ProgramSource::kStandard;
+  return true;
+}
+
+bool SimpleFont::SubstituteEncodingAllowed() const {
+  if (!IsSymbolic()) return true;
+  const PdfObject encoding = Dictionary().Get("Encoding");
+  if (encoding.Type() == kValueName) return IsStandardEncodingName(encoding.NameText());
+  if (encoding.Type() == kValueDictionary) return encoding.Get("Differences").IsNull();
+  return false;
+}
+
+bool SimpleFont::InstallSubstituteProgram(const OptionalObject& descriptor,
+                                          const FontResources& resources) {
+  if (!descriptor) return false;
+  EngineContext& ctx = Context();
+  SingleByteCodeMap* map = NewAccounted<SingleByteCodeMap>(ctx);
+  InstallCodeMap(map);
+  const std::span<const char* const> standard_names = StandardGlyphNames();
+  MapEncodingToGlyphs(*map, standard_names.data(), kStandardGlyphCount, Dictionary(),
+                      FontProgramHandle(), false);
+  const PdfObject& desc = descriptor.Get();
+  LoadWidths(*map, Dictionary(),
+             ThousandthsToFixed(IntegerPartOr(desc, "MissingWidth", 0)), kThousandthsScale);
+
+  uint16_t widths[kSubstituteGlyphCount] = {};
+  for (int32_t code = 0; code < 256; ++code) {
+    const uint32_t glyph = map->glyphs[code];
+    if (glyph >= kSubstituteGlyphCount) continue;
+    const uint16_t width = ClampToUint16((int64_t{map->widths[code]} * 1000) >> 16);
+    widths[glyph] = std::max(widths[glyph], width);
+  }
+  SubstitutionRequest request;
+  request.flags = static_cast<uint32_t>(desc.GetInt("Flags"));
+  request.cap_height = ClampToUint16(IntegerPartOr(desc, "CapHeight", 680));
+  request.stem_v = ClampToUint16(IntegerPartOr(desc, "StemV", 130));
+  request.x_height = ClampToUint16(IntegerPartOr(desc, "XHeight", 0));
+  const int64_t angle = IntegerPartOr(desc, "ItalicAngle", 0);
+  request.italic_angle = static_cast<int16_t>(std::clamp<int64_t>(angle, -32768, 0));
+  FontProgramHandle program = resources.make_substitute(
+      ctx, request, std::span<const uint16_t, kSubstituteGlyphCount>(widths));
+  if (!program) return false;
+  InstallProgram(std::move(program), false);
+  source_ = ProgramSource::kSubstitute;
+  return true;
+}
+
+void SimpleFont::ResolveEncoding(SingleByteCodeMap& map) {
+  EngineContext& ctx = Context();
+  const FontProgramHandle& program = ProgramRef();
+  Arena& arena = ctx.CurrentTask().TransientArena();
+  ArenaCheckpoint checkpoint(arena);
+  if (program->GlyphSelector() != kGlyphsByIndex) {
+    const char* const* names = program->GlyphNames(arena);
+    MapEncodingToGlyphs(map, names, names ? program->GlyphCount() : 0, Dictionary(), program,
+                        IsSymbolic());
+    return;
+  }
+  // TrueType glyph indexes: the program's own character map chooses them.
+  const PdfObject encoding = Dictionary().Get("Encoding");
+  int32_t kind = 0;
+  if (encoding.Type() == kValueName) {
+    const std::string_view name = encoding.NameText();
+    if (name == "MacRomanEncoding") kind = 1;
+    if (name == "WinAnsiEncoding") kind = 3;
+    if (name == "MacExpertEncoding") kind = 2;
+  }
+  const uint16_t* glyphs = program->CharToGlyph(arena, kind, IsSymbolic());
+  for (int32_t code = 0; code < 256; ++code) map.glyphs[code] = glyphs ? glyphs[code] : 0;
+  if (encoding.Type() != kValueDictionary) return;
+  const PdfObject differences = encoding.Get("Differences");
+  if (differences.IsNull()) return;
+  const char* const* names = program->GlyphNames(arena);
+  if (names == nullptr) return;
+  const PdfObject list = differences.AsArray();
+  if (list.Count() == 0 || list.At(0).Type() != kValueInteger) ThrowRuntimeError(ctx, kMalformed);
+  const uint32_t count = program->GlyphCount();
+  WalkDifferences(list, [&](int32_t code, std::string_view name) {
+    for (uint32_t glyph = 0; glyph < count; ++glyph) {
+      if (names[glyph] != nullptr && name == names[glyph]) {
+        map.glyphs[code] = glyph;
+        return;
+      }
+    }
+  });
+}
+
+void MapEncodingToGlyphs(SingleByteCodeMap& map, const char* const* glyph_names,
+                         uint32_t name_count, const PdfObject& dictionary,
+                         const FontProgramHandle& program, bool symbolic) {
+  EngineContext& ctx = dictionary.Context();
+  Arena& arena = ctx.CurrentTask().TransientArena();
+  ArenaCheckpoint checkpoint(arena);
+  // The encoding a font without one of its own has.
+  const auto implicit_encoding = [&](bool throw_when_symbolic) -> const char* const* {
+    if (program) {
+      if (const char* const* built_in = program->BuiltInEncoding(arena)) return built_in;
+      return nullptr;
+    }
+    if (symbolic) {
+      if (throw_when_symbolic) ThrowRuntimeError(ctx, kMalformed);
+      return nullptr;
+    }
+    return StandardEncodingNames().data();
+  };
+
+  const PdfObject encoding = dictionary.Get("Encoding");
+  const char* const* names = nullptr;
+  switch (encoding.Type()) {
+    case kValueNull:
+      names = implicit_encoding(true);
+      break;
+    case kValueName:
+      names = IsStandardEncodingName(encoding.NameText())
+                  ? EncodingGlyphNames(ctx, encoding.NameText()).data()
+                  : implicit_encoding(true);
+      break;
+    case kValueDictionary: {
+      auto* table = static_cast<const char**>(arena.Allocate(256 * sizeof(const char*)));
+      const char* const* base = nullptr;
+      if (const PdfObject base_name = encoding.Get("BaseEncoding"); !base_name.IsNull()) {
+        base = EncodingGlyphNames(ctx, base_name.AsName().NameText()).data();
+      } else {
+        base = implicit_encoding(false);
+      }
+      for (int32_t code = 0; code < 256; ++code) table[code] = base ? base[code] : nullptr;
+      if (const PdfObject differences = encoding.Get("Differences"); !differences.IsNull()) {
+        WalkDifferences(differences.AsArray(), [&](int32_t code, std::string_view name) {
+          // Names live in the dictionary's block, which outlives this call.
+          char* copy = static_cast<char*>(arena.Allocate(name.size() + 1));
+          std::memcpy(copy, name.data(), name.size());
+          copy[name.size()] = '\0';
+          table[code] = copy;
+        });
+      }
+      names = table;
+      break;
+    }
+    default:
+      ThrowRuntimeError(ctx, kMalformed);
+  }
+  ResolveGlyphNames(map, arena, glyph_names, name_count, names);
+}
+
+void ResolveGlyphNames(SingleByteCodeMap& map, Arena& arena, const char* const* glyph_names,
+                       uint32_t name_count, const char* const* encoding) {
+  if (glyph_names == nullptr) name_count = 0;
+  ArenaCheckpoint checkpoint(arena);
+  uint32_t* order = name_count == 0
+                        ? nullptr
+                        : static_cast<uint32_t*>(arena.Allocate(name_count * sizeof(uint32_t)));
+  uint32_t named = 0;
+  for (uint32_t glyph = 0; glyph < name_count; ++glyph) {
+    if (glyph_names[glyph] != nullptr) order[named++] = glyph;
+  }
+  // Stable, so that among equal names the last one found is the later glyph.
+  std::stable_sort(order, order + named, [&](uint32_t a, uint32_t b) {
+    return std::strcmp(glyph_names[a], glyph_names[b]) < 0;
+  });
+  const auto find = [&](const char* name) -> int64_t {
+    const uint32_t* end = order + named;
+    const uint32_t* after = std::upper_bound(static_cast<const uint32_t*>(order), end, name, [&](const char* key, uint32_t g) {
+      return std::strcmp(key, glyph_names[g]) < 0;
+    });
+    if (after == order || std::strcmp(glyph_names[*(after - 1)], name) != 0) return -1;
+    return *(after - 1);
+  };
+  const int64_t notdef = find(".notdef");
+  const uint32_t fallback = notdef < 0 ? 0 : static_cast<uint32_t>(notdef);
+  for (int32_t code = 0; code < 256; ++code) {
+    const char* name = encoding != nullptr ? encoding[code] : nullptr;
+    const int64_t glyph = name != nullptr ? find(name) : -1;
+    map.glyphs[code] = glyph < 0 ? fallback : static_cast<uint32_t>(glyph);
+  }
+}
+
+void LoadWidths(SingleByteCodeMap& map, const PdfObject& dictionary, Fixed missing_width,
+                Fixed scale) {
+  EngineContext& ctx = dictionary.Context();
+  const PdfObject widths = dictionary.GetArray("Widths");
+  const int64_t first = dictionary.GetInt("FirstChar");
+  const int64_t last = dictionary.GetInt("LastChar");
+  if (first < 0 || first > 255) ThrowRuntimeError(ctx, kMalformed);
+  const int64_t last_filled = std::min<int64_t>(last, first + static_cast<int64_t>(widths.Count()) - 1);
+  if (last_filled < first || last_filled > 255) ThrowRuntimeError(ctx, kMalformed);
+  for (int64_t code = 0; code < 256; ++code) {
+    if (code < first || code > last_filled) {
+      map.widths[code] = missing_width;
+      continue;
+    }
+    const int64_t index = code - first;
+    if (scale == kThousandthsScale) {
+      map.widths[code] = ThousandthsToFixed(IntegerPart(widths.At(index)));
+    } else {
+      map.widths[code] = FixedMul(widths.FixedAt(index), scale);
+    }
+  }
+}
+
+void ApplyStandardWidths(SingleByteCodeMap& map, int32_t standard_index,
+                         const char* const* glyph_names, uint32_t name_count) {
+  const std::span<const uint16_t, kStandardGlyphCount> table = StandardFontWidths(standard_index);
+  const bool symbol = standard_index == kStandardSymbolIndex;
+  for (int32_t code = 0; code < 256; ++code) {
+    const uint32_t glyph = map.glyphs[code];
+    int64_t width = 0;
+    if (glyph_names != nullptr) {
+      const char* name = glyph < name_count ? glyph_names[glyph] : nullptr;
+      if (symbol) {
+        width = name != nullptr ? SymbolGlyphWidth(name) : -1;
+        if (width < 0) width = SymbolGlyphWidth(".notdef");
+      } else {
+        const int32_t standard = name != nullptr ? StandardGlyphIndex(name) : -1;
+        width = table[standard < 0 ? 0 : standard];
+      }
+    } else if (!symbol && glyph < kStandardGlyphCount) {
+      width = table[glyph];
+    }
+    map.widths[code] = ThousandthsToFixed(width);
+  }
+}
+
+FontProgramHandle LoadEmbeddedFontProgram(const PdfObject& descriptor, bool require_char_map,
+                                          bool& rejected) {
+  EngineContext& ctx = descriptor.Context();
+  for (const std::string_view key : {"FontFile", "FontFile2", "FontFile3"}) {
+    const PdfObject stream = descriptor.Get(key);
+    if (!IsStreamObject(stream)) continue;
+    FontProgramHandle program;
+    const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
+      DataSourceHandle data = MakeCounted<CachingDataSource>(ctx, ctx, OpenStreamData(stream));
+      const FontFormat format = DetectFontFormat(ctx, data);
+      CreateFontProgram(program, format, ctx, data, FontStreamNeedsDecoding(stream));
+    });
+    // A stream that cannot be decoded or recognised is a refused program, like one that
+    // does not parse.
+    if (error && !error->IsRuntime(kMalformed) && !error->IsRuntime(kUnsupported)) {
+      ThrowError(ctx, *error);
+    }
+    if (!error && program && program->IsUsable() && (!require_char_map || program->HasCharMap())) {
+      return program;
+    }
+    rejected = true;
+  }
+  return FontProgramHandle();
+}
+
+FontProgramHandle CreateStandardFontProgram(EngineContext& ctx, const FontResources& resources,
+                                            int32_t index) {
+  if (index >= 0 && index < 12) {
+    const StandardFontMetrics& metrics = StandardMetrics(ctx, index);
+    SubstitutionRequest request;
+    request.flags = metrics.flags;
+    request.stem_v = static_cast<uint16_t>(metrics.stem_v);
+    request.cap_height = static_cast<uint16_t>(metrics.cap_height);
+    request.x_height = static_cast<uint16_t>(metrics.x_height);
+    request.italic_angle = metrics.italic_angle;
+    return resources.make_substitute(ctx, request, StandardFontWidths(index));
+  }
+  if (index != kStandardSymbolIndex) return FontProgramHandle();
+  FontProgramHandle program;
+  const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
+    DataSourceHandle data = MakeCounted<FileDataSource>(ctx, ctx, resources.symbol_program_path);
+    if (DetectFontFormat(ctx, data) == kFontFormatCff) {
+      program = FontProgramHandle(ctx, NewAccounted<SymbolFontProgram>(ctx, ctx, data));
+    }
+  });
+  // Without the installed file (code 1) or with a damaged one, Symbol has no program.
+  if (error && !error->IsRuntime(kOutOfRange) && !error->IsRuntime(kMalformed)) {
+    ThrowError(ctx, *error);
+  }
+  return error ? FontProgramHandle() : program;
+}
+
+}  // namespace scryva

@@ -1,0 +1,177 @@
+// scryva-tool fonts FILE [--password P]: one line per font dictionary that a page uses (in
+// its resources or those of the forms it draws): "NUM SUBTYPE BASEFONT PROGRAM USABLE", the
+// object number (0 for a direct dictionary), the program kind (embedded, standard,
+// substitute, none) and "yes" or "no"; a font that cannot be built shows "error CODE" in
+// place of the last two, a kind not built here "unsupported". A listed error is not a
+// failure of the command: the dictionary breaks the font rules, and text in it shows nothing.
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "document/page_tree.h"
+#include "fonts/font_cache.h"
+#include "fonts/simple_font.h"
+#include "pdf/objects/pdf_container.h"
+#include "runtime/engine_error.h"
+#include "runtime/try_frame.h"
+#include "tools/tool_commands.h"
+#include "tools/tool_support.h"
+
+namespace scryva::tool {
+namespace {
+
+constexpr char kUsage[] = "fonts FILE [--password P]";
+// Forms inside forms: deeper nesting is not followed.
+constexpr int kMaxFormDepth = 16;
+
+const char* SourceName(SimpleFont::ProgramSource source) {
+  switch (source) {
+    case SimpleFont::ProgramSource::kEmbedded:
+      return "embedded";
+    case SimpleFont::ProgramSource::kStandard:
+      return "standard";
+    case SimpleFont::ProgramSource::kSubstitute:
+      return "substitute";
+    default:
+      return "none";
+  }
+}
+
+std::string NameOr(const PdfObject& dictionary, const char* key) {
+  const PdfObject entry = dictionary.Get(key);
+  return entry.Type() == kValueName ? std::string(entry.NameText()) : std::string("-");
+}
+
+class FontLister {
+ public:
+  FontLister(EngineContext& ctx, FontCache& cache) : ctx_(ctx), cache_(cache) {}
+
+  void Resources(const PdfObject& resources, int depth) {
+    if (resources.Type() != kValueDictionary) return;
+    ForEachEntry(resources.Get("Font"), [&](const PdfObject& font, int32_t number) {
+      Font(font, number);
+    });
+    if (depth >= kMaxFormDepth) return;
+    ForEachEntry(resources.Get("XObject"), [&](const PdfObject& xobject, int32_t number) {
+      if (xobject.Type() != kValueDictionary || (number != 0 && !forms_.insert(number).second)) {
+        return;
+      }
+      if (NameOr(xobject, "Subtype") == "Form") Resources(xobject.Get("Resources"), depth + 1);
+    });
+  }
+
+ // The resources of each annotation's appearance streams.
+  void Annotations(const PdfObject& annotations) {
+    if (annotations.Type() != kValueArray) return;
+    const size_t count = annotations.Count();
+    for (size_t i = 0; i < count; ++i) {
+      const auto error = TryRun(ctx_, [&] {
+        const PdfObject annotation = annotations.At(static_cast<int64_t>(i));
+        if (annotation.Type() != kValueDictionary) return;
+        const PdfObject appearances = annotation.Get("AP");
+        if (appearances.Type() != kValueDictionary) return;
+        for (const char* key : {"N", "R", "D"}) {
+          const PdfObject appearance = appearances.Get(key);
+          if (appearance.Type() != kValueDictionary) continue;
+          if (appearance.Value().payload.container->stream_position != 0) {
+            Resources(appearance.Get("Resources"), 1);
+          } else {
+            ForEachEntry(appearance, [&](const PdfObject& state, int32_t) {
+              if (state.Type() == kValueDictionary) Resources(state.Get("Resources"), 1);
+            });
+          }
+        }
+      });
+      if (error) ++failures_;
+    }
+  }
+
+ private:
+  // fn(resolved entry, its object number or 0) for each entry of a dictionary.
+  template <class Fn>
+  void ForEachEntry(const PdfObject& dictionary, Fn&& fn) {
+    if (dictionary.Type() != kValueDictionary) return;
+    const PdfContainer& container = *dictionary.Value().payload.container;
+    const size_t count = container.Count();
+    for (size_t i = 0; i + 1 < count; i += 2) {
+      const PdfValue& value = const_cast<PdfContainer&>(container).values.At(i + 1);
+      const int32_t number =
+          value.type == kValueReference ? value.payload.reference->number : 0;
+      const auto error = TryRun(ctx_, [&] { fn(ResolveReference(dictionary.WrapValue(&value)), number); });
+      if (error) ++failures_;
+    }
+  }
+
+  void Font(const PdfObject& font, int32_t number) {
+    if (number != 0 && !fonts_.insert(number).second) return;
+    if (font.Type() != kValueDictionary) return;
+    const std::string subtype = NameOr(font, "Subtype");
+    const std::string base_font = NameOr(font, "BaseFont");
+    std::string outcome;
+    const auto error = TryRun(ctx_, [&] {
+      const PdfFontHandle handle = LookupCachedFont(cache_, font);
+      const auto* simple = dynamic_cast<const SimpleFont*>(handle.Get());
+      const SimpleFont::ProgramSource source =
+          simple != nullptr ? simple->Source() : SimpleFont::ProgramSource::kNone;
+      const bool usable = handle && handle->IsUsable();
+      outcome = std::string(SourceName(source)) + (usable ? " yes" : " no");
+    });
+    if (error && error->IsRuntime(kUnsupported)) {
+      outcome = "unsupported";
+    } else if (error) {
+      outcome = "error " + std::to_string(error->code);
+    }
+    std::printf("%d %s %s %s\n", number, subtype.c_str(), base_font.c_str(), outcome.c_str());
+  }
+
+ public:
+  int failures_ = 0;
+
+ private:
+  EngineContext& ctx_;
+  FontCache& cache_;
+  std::set<int32_t> fonts_;
+  std::set<int32_t> forms_;
+};
+
+}  // namespace
+
+int RunFonts(EngineContext& ctx, const Arguments& arguments) {
+  const auto parsed = ParseDocumentArguments(arguments);
+  if (!parsed) return 2;
+  if (parsed->positional.size() != 1) return UsageError(kUsage);
+  const std::string& path = parsed->positional[0];
+  std::string step = "opening the file";
+  std::string refusal;
+  int failures = 0;
+  const auto error = TryRun(ctx, [&] {
+    AccountedPtr<PdfDocument> document = OpenDocument(ctx, path, parsed->password, refusal);
+    FontCache cache(ctx, FontResources{});
+    FontLister lister(ctx, cache);
+    step = "counting the pages";
+    const int32_t count = document->PageCount();
+    for (int32_t index = 0; index < count; ++index) {
+      // A page the file layer cannot find or read lists nothing; the others go on.
+      const auto page_error = TryRun(ctx, [&] {
+        const PdfObject page =
+            document->GetObject(PageRefByIndex(*document, index)).AsDictionary();
+        const OptionalObject resources = page.GetOptionalInherited("Resources");
+        if (resources) lister.Resources(resources.Get(), 0);
+        lister.Annotations(page.Get("Annots"));
+      });
+      if (page_error) {
+        std::fprintf(stderr, "warning: page %d: %s %d\n", index, page_error->domain,
+                     page_error->code);
+      }
+    }
+    failures = lister.failures_;
+  });
+  std::fflush(stdout);
+  if (error) return Fail(*error, WithRefusal(step + " of " + path, refusal));
+  if (failures != 0) std::fprintf(stderr, "warning: %d entries could not be read\n", failures);
+  return 0;
+}
+
+}  // namespace scryva::tool
