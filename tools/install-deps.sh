@@ -13,6 +13,8 @@ packages=(
   # Font references: the URW base 35 fonts, FreeType for outlines and renderings, fontTools for
   # the CFF data generator and inspection.
   fonts-urw-base35 libfreetype-dev python3-fonttools
+  # The multiple-master font generator reads woff2 (it also needs npm, run by hand only).
+  python3-brotli
 )
 
 missing=()
