@@ -1,6 +1,6 @@
 // Draws the 230 glyphs of both built-in multiple-master fonts, fitted to the widths (and
 // stems) of NimbusSans-Regular and NimbusRoman-Regular, at 12 and 24 px without the bitmap
-// cache, and FreeType's unhinted rendering of the same glyphs of those two fonts in the same
+// cache (and the outlines alone), and FreeType's unhinted rendering of the same glyphs of those two fonts in the same
 // run; prints glyphs per second of each and their ratio (engine / FreeType: above 1 means the
 // substitute draws faster than the reference draws the real font).
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/bench_timer.h"
+#include "fonts/glyph_path_sink.h"
 #include "fonts/outline_scaled_font.h"
 #include "fonts/programs/multiple_master_font_program.h"
 #include "platform/services.h"
@@ -84,6 +85,18 @@ int main() {
             ink += bitmap->Width();
           }
         });
+        // The outlines alone: the fit, the blended charstrings and the stem hints.
+        const FixedMatrix glyph_matrix = OutlineScaledFont::GlyphMatrix(*program, matrix);
+        const double outlines = bench::BestSeconds(kRepeats, [&] {
+          Arena& arena = ctx.CurrentTask().TransientArena();
+          for (uint32_t g = 1; g < kMultipleMasterGlyphCount; ++g) {
+            ArenaCheckpoint checkpoint(arena);
+            GlyphPathSink path(arena);
+            FixedMatrix residual;
+            program->DrawGlyph(path, residual, g, glyph_matrix);
+            ink += static_cast<int64_t>(path.Points().size());
+          }
+        });
         const double reference = bench::BestSeconds(kRepeats, [&] {
           FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px));
           for (FT_UInt g : reference_glyphs) {
@@ -94,8 +107,9 @@ int main() {
         bench::KeepAlive(ink);
         const double ours_count = kMultipleMasterGlyphCount - 1;
         const double reference_count = static_cast<double>(reference_glyphs.size());
-        std::printf("%-24s %2d px: substitute %8.0f glyphs/s, FreeType %8.0f glyphs/s (%zu glyphs), ratio %.2f\n",
-                    target.file, px, ours_count / ours, reference_count / reference,
+        std::printf("%-24s %2d px: substitute %8.0f glyphs/s (outlines alone %8.0f), FreeType %8.0f glyphs/s "
+                    "(%zu glyphs), ratio %.2f\n",
+                    target.file, px, ours_count / ours, ours_count / outlines, reference_count / reference,
                     reference_glyphs.size(), (ours_count / ours) / (reference_count / reference));
       }
     });
