@@ -141,5 +141,48 @@ TEST_F(MultipleMasterSheetTest, SubstitutesMatchLineLengthAndWeight) {
   EXPECT_TRUE(WriteGrayPng(target, sheet));
 }
 
+// Every glyph of both fonts at a regular request, 20 to a row, serif above sans: written only
+// with SCRYVA_MM_GLYPHS set to a file name.
+TEST_F(MultipleMasterSheetTest, WritesEveryGlyph) {
+  const char* target = std::getenv("SCRYVA_MM_GLYPHS");
+  if (target == nullptr) GTEST_SKIP() << "set SCRYVA_MM_GLYPHS to write the sheet";
+  constexpr int kCell = 36, kColumns = 20;
+  constexpr int kRows = (kMultipleMasterGlyphCount + kColumns - 1) / kColumns;
+  GrayImage sheet;
+  sheet.width = kCell * kColumns;
+  sheet.height = 2 * kCell * kRows + kCell / 2;
+  sheet.pixels.assign(static_cast<size_t>(sheet.width * sheet.height), 255);
+  RunInEngine(ctx, [&] {
+    int top = 0;
+    for (uint32_t flags : {kFontFlagSerif, 0u}) {
+      const MultipleMasterMetrics& metrics =
+          MultipleMasterFontMetrics(flags != 0 ? MultipleMasterFamily::kSerif : MultipleMasterFamily::kSans);
+      std::vector<uint16_t> widths(kMultipleMasterGlyphCount);
+      for (uint32_t g = 0; g < kMultipleMasterGlyphCount; ++g) {
+        widths[g] = static_cast<uint16_t>(std::max<int>(1, metrics.advance_widths[g][2] * 9 / 10));
+      }
+      auto program = MakeCounted<MultipleMasterFontProgram>(ctx, ctx, SubstitutionRequest{flags}, widths);
+      const Fixed em = 24 * kFixedOne;
+      CountedHandle<ScaledFont> scaled = program->LookupScaledFont({em, 0, 0, -em, 0, 0});
+      for (uint32_t g = 0; g < kMultipleMasterGlyphCount; ++g) {
+        ArenaCheckpoint checkpoint(ctx.CurrentTask().TransientArena());
+        const GlyphBitmap* bitmap = scaled->GetGlyphBitmap({g, 0}, {program.Get()});
+        const int ox = static_cast<int>(g % kColumns) * kCell + 4;
+        const int oy = top + static_cast<int>(g / kColumns) * kCell + 28;
+        for (int y = 0; y < bitmap->Height(); ++y) {
+          for (int x = 0; x < bitmap->Width(); ++x) {
+            const int sx = ox + bitmap->box.x0 + x, sy = oy + bitmap->box.y0 + y;
+            if (sx < 0 || sy < 0 || sx >= sheet.width || sy >= sheet.height) continue;
+            uint8_t& p = sheet.pixels[static_cast<size_t>(sy * sheet.width + sx)];
+            p = static_cast<uint8_t>(std::min<int>(p, 255 - bitmap->Coverage()[y * bitmap->Width() + x]));
+          }
+        }
+      }
+      top += kCell * kRows + kCell / 2;
+    }
+  });
+  EXPECT_TRUE(WriteGrayPng(target, sheet));
+}
+
 }  // namespace
 }  // namespace scryva::testing

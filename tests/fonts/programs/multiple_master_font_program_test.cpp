@@ -316,7 +316,10 @@ TEST_F(MultipleMasterFontProgramTest, ZeroWidthDrawsNothingAndNarrowGlyphsAreCen
     std::vector<uint16_t> widths = UniformWidths(0);
     const uint32_t i = GlyphNamed("i");
     widths[i] = 1200;  // far wider than any blend of "i"
-    auto program = Make({}, widths);
+    // A lowered x-height scales lowercase by 300 / x-height: the offset must not be scaled
+    // by it twice.
+    auto program = Make({0, 0, 0, 300}, widths);
+    ASSERT_LT(program->XHeightGroup().ratio, kFixedOne);
     OutlineRecorder nothing;
     FixedMatrix residual;
     program->DrawGlyph(nothing, residual, GlyphNamed("m"), FixedMatrix{});
