@@ -20,15 +20,15 @@ class GlyphCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::string(SCRYVA_TOOL_PATH).empty()) GTEST_SKIP() << "no scryva-tool";
-    CffFontSpec spec;
+    CffFixture fixture;
     // "box": a 590 x 690 unit rectangle at (105, 5), clear of pixel boundaries at 20 px.
-    spec.glyphs = {{".notdef", 0, Cat({CsOp(14)})},
+    fixture.glyphs = {{".notdef", 0, Cat({CsOp(14)})},
                    {"box", 0,
                     Cat({CsInt(105), CsInt(5), CsOp(21), CsInt(590), CsOp(6), CsInt(690), CsOp(7),
                          CsInt(-590), CsOp(6), CsOp(14)})}};
-    Write("font.cff", WriteCff(spec));
-    spec.font_names = {"A", "B"};
-    Write("broken.cff", WriteCff(spec));
+    Write("font.cff", WriteCff(fixture));
+    fixture.font_names = {"A", "B"};
+    Write("broken.cff", WriteCff(fixture));
     Write("text.txt", Bytes{'n', 'o', ' ', 'f', 'o', 'n', 't', ' ', 'h', 'e', 'r', 'e', '.', '.', '\n'});
   }
   void Write(const std::string& name, const Bytes& bytes) {

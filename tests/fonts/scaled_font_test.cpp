@@ -17,13 +17,13 @@ constexpr Fixed U(double v) { return static_cast<Fixed>(v * 65536.0); }
 // Glyph 1: a 500 x 500 unit square at (100.1, 0.1), just past whole pixels at 20 px per em;
 // glyph 2: nothing at all. Without a FontBBox the box is [-0.25 -0.25 0.75 0.75]: one em.
 Bytes SquareFont() {
-  CffFontSpec spec;
-  spec.glyphs = {{".notdef", 0, Cat({CsOp(14)})},
+  CffFixture fixture;
+  fixture.glyphs = {{".notdef", 0, Cat({CsOp(14)})},
                  {"square", 0,
                   Cat({CsFixed(U(100.1)), CsFixed(U(0.1)), CsOp(21), CsInt(500), CsOp(6), CsInt(500), CsOp(7),
                        CsInt(-500), CsOp(6), CsOp(14)})},
                  {"empty", 0, Cat({CsOp(14)})}};
-  return WriteCff(spec);
+  return WriteCff(fixture);
 }
 
 class ScaledFontTest : public ::testing::Test {

@@ -112,16 +112,16 @@ Bytes CffIndexBytes(const std::vector<Bytes>& entries, int off_size) {
   return out;
 }
 
-Bytes WriteCff(const CffFontSpec& spec) {
+Bytes WriteCff(const CffFixture& fixture) {
   // Custom strings: the glyph names of a name-keyed font, from SID 391 on.
   std::vector<Bytes> strings;
-  if (!spec.cid_keyed) {
-    for (size_t g = 1; g < spec.glyphs.size(); ++g) strings.push_back(StringBytes(spec.glyphs[g].name));
+  if (!fixture.cid_keyed) {
+    for (size_t g = 1; g < fixture.glyphs.size(); ++g) strings.push_back(StringBytes(fixture.glyphs[g].name));
   }
   std::vector<Bytes> names;
-  for (const std::string& n : spec.font_names) names.push_back(StringBytes(n));
+  for (const std::string& n : fixture.font_names) names.push_back(StringBytes(n));
   std::vector<Bytes> charstrings;
-  for (const CffGlyph& g : spec.glyphs) charstrings.push_back(g.charstring);
+  for (const CffGlyph& g : fixture.glyphs) charstrings.push_back(g.charstring);
 
   // Every offset in the Top DICT uses the five-byte form, so its length is known before the
   // offsets are.
@@ -129,31 +129,31 @@ Bytes WriteCff(const CffFontSpec& spec) {
                             uint32_t private_size, uint32_t private_at, uint32_t fd_array,
                             uint32_t fd_select) {
     Bytes d;
-    if (spec.cid_keyed) {
+    if (fixture.cid_keyed) {
       // Registry and Ordering are the two custom strings of a CID-keyed font.
       Append(d, Cat({DictInt(391), DictInt(392), DictInt(0), DictEscape(30)}));
     }
-    Append(d, spec.top_dict);
-    if (spec.predefined_charset >= 0) {
-      Append(d, Cat({DictInt(spec.predefined_charset), DictOp(15)}));
+    Append(d, fixture.top_dict);
+    if (fixture.predefined_charset >= 0) {
+      Append(d, Cat({DictInt(fixture.predefined_charset), DictOp(15)}));
     } else {
       Append(d, Cat({DictInt32(static_cast<int32_t>(charset)), DictOp(15)}));
     }
-    if (spec.predefined_encoding >= 0) {
-      Append(d, Cat({DictInt(spec.predefined_encoding), DictOp(16)}));
-    } else if (spec.encoding_bytes) {
+    if (fixture.predefined_encoding >= 0) {
+      Append(d, Cat({DictInt(fixture.predefined_encoding), DictOp(16)}));
+    } else if (fixture.encoding_bytes) {
       Append(d, Cat({DictInt32(static_cast<int32_t>(encoding)), DictOp(16)}));
     }
     Append(d, Cat({DictInt32(static_cast<int32_t>(charstrings_at)), DictOp(17)}));
-    if (spec.cid_keyed) {
+    if (fixture.cid_keyed) {
       Append(d, Cat({DictInt32(static_cast<int32_t>(fd_array)), DictEscape(36)}));
       Append(d, Cat({DictInt32(static_cast<int32_t>(fd_select)), DictEscape(37)}));
-    } else if (spec.has_private) {
+    } else if (fixture.has_private) {
       Append(d, Cat({DictInt32(static_cast<int32_t>(private_size)), DictInt32(static_cast<int32_t>(private_at)), DictOp(18)}));
     }
     return d;
   };
-  if (spec.cid_keyed) {
+  if (fixture.cid_keyed) {
     strings.push_back(StringBytes("Orvex"));
     strings.push_back(StringBytes("Identity"));
   }
@@ -169,29 +169,29 @@ Bytes WriteCff(const CffFontSpec& spec) {
   };
 
   Bytes charset;
-  if (spec.charset_bytes) {
-    charset = *spec.charset_bytes;
+  if (fixture.charset_bytes) {
+    charset = *fixture.charset_bytes;
   } else {
     charset.push_back(0);
-    for (size_t g = 1; g < spec.glyphs.size(); ++g) {
-      PutUInt(charset, spec.cid_keyed ? spec.glyphs[g].cid : static_cast<uint32_t>(390 + g), 2);
+    for (size_t g = 1; g < fixture.glyphs.size(); ++g) {
+      PutUInt(charset, fixture.cid_keyed ? fixture.glyphs[g].cid : static_cast<uint32_t>(390 + g), 2);
     }
   }
   Bytes fd_select;
-  if (spec.cid_keyed) {
-    if (spec.fd_select_bytes) {
-      fd_select = *spec.fd_select_bytes;
+  if (fixture.cid_keyed) {
+    if (fixture.fd_select_bytes) {
+      fd_select = *fixture.fd_select_bytes;
     } else {
       fd_select = {3, 0, 1, 0, 0, 0};
-      PutUInt(fd_select, static_cast<uint32_t>(spec.glyphs.size()), 2);
+      PutUInt(fd_select, static_cast<uint32_t>(fixture.glyphs.size()), 2);
     }
   }
 
   const Bytes header = {1, 0, 4, 4};
   const Bytes name_index = CffIndexBytes(names);
   const Bytes string_index = CffIndexBytes(strings);
-  const Bytes global_index = CffIndexBytes(spec.global_subrs);
-  const Bytes charstrings_index = CffIndexBytes(charstrings, spec.charstrings_off_size);
+  const Bytes global_index = CffIndexBytes(fixture.global_subrs);
+  const Bytes charstrings_index = CffIndexBytes(charstrings, fixture.charstrings_off_size);
   const Bytes top_probe = top_dict(0, 0, 0, 0, 0, 0, 0);
   const size_t top_index_size = CffIndexBytes({top_probe}).size();
 
@@ -200,33 +200,33 @@ Bytes WriteCff(const CffFontSpec& spec) {
   const uint32_t charset_at = at;
   at += static_cast<uint32_t>(charset.size());
   const uint32_t encoding_at = at;
-  if (spec.encoding_bytes) at += static_cast<uint32_t>(spec.encoding_bytes->size());
+  if (fixture.encoding_bytes) at += static_cast<uint32_t>(fixture.encoding_bytes->size());
   const uint32_t charstrings_at = at;
   at += static_cast<uint32_t>(charstrings_index.size());
 
   Bytes tail;
   uint32_t private_at = 0, private_size = 0, fd_array_at = 0, fd_select_at = 0;
-  if (!spec.cid_keyed) {
-    const Bytes priv = private_with_subrs(spec.private_dict, !spec.local_subrs.empty());
+  if (!fixture.cid_keyed) {
+    const Bytes priv = private_with_subrs(fixture.private_dict, !fixture.local_subrs.empty());
     private_at = at;
     private_size = static_cast<uint32_t>(priv.size());
     Append(tail, priv);
-    if (!spec.local_subrs.empty()) Append(tail, CffIndexBytes(spec.local_subrs));
+    if (!fixture.local_subrs.empty()) Append(tail, CffIndexBytes(fixture.local_subrs));
   } else {
     fd_select_at = at;
     Append(tail, fd_select);
     // The Private DICTs (with the local Subrs after the first) and then the FDArray.
     std::vector<std::pair<uint32_t, uint32_t>> privates;
-    for (size_t i = 0; i < spec.fd_privates.size(); ++i) {
-      const bool subrs = i == 0 && !spec.local_subrs.empty();
-      const Bytes priv = private_with_subrs(spec.fd_privates[i], subrs);
+    for (size_t i = 0; i < fixture.fd_privates.size(); ++i) {
+      const bool subrs = i == 0 && !fixture.local_subrs.empty();
+      const Bytes priv = private_with_subrs(fixture.fd_privates[i], subrs);
       privates.push_back({static_cast<uint32_t>(priv.size()), at + static_cast<uint32_t>(tail.size())});
       Append(tail, priv);
-      if (subrs) Append(tail, CffIndexBytes(spec.local_subrs));
+      if (subrs) Append(tail, CffIndexBytes(fixture.local_subrs));
     }
     std::vector<Bytes> fd_dicts;
     for (const auto& [size, offset] : privates) {
-      fd_dicts.push_back(Cat({spec.fd_top, DictInt32(static_cast<int32_t>(size)), DictInt32(static_cast<int32_t>(offset)), DictOp(18)}));
+      fd_dicts.push_back(Cat({fixture.fd_top, DictInt32(static_cast<int32_t>(size)), DictInt32(static_cast<int32_t>(offset)), DictOp(18)}));
     }
     fd_array_at = at + static_cast<uint32_t>(tail.size());
     Append(tail, CffIndexBytes(fd_dicts));
@@ -243,18 +243,18 @@ Bytes WriteCff(const CffFontSpec& spec) {
   Append(cff, string_index);
   Append(cff, global_index);
   Append(cff, charset);
-  if (spec.encoding_bytes) Append(cff, *spec.encoding_bytes);
+  if (fixture.encoding_bytes) Append(cff, *fixture.encoding_bytes);
   Append(cff, charstrings_index);
   Append(cff, tail);
-  if (spec.sfnt_offset == 0) return cff;
+  if (fixture.sfnt_offset == 0) return cff;
 
   // An "OTTO" sfnt with one table record, the CFF data at sfnt_offset.
   Bytes sfnt = {'O', 'T', 'T', 'O', 0, 1, 0, 16, 0, 0, 0, 0};
   Append(sfnt, {'C', 'F', 'F', ' '});
   PutUInt(sfnt, 0, 4);
-  PutUInt(sfnt, spec.sfnt_offset, 4);
+  PutUInt(sfnt, fixture.sfnt_offset, 4);
   PutUInt(sfnt, static_cast<uint32_t>(cff.size()), 4);
-  sfnt.resize(spec.sfnt_offset, 0);
+  sfnt.resize(fixture.sfnt_offset, 0);
   Append(sfnt, cff);
   (void)SetUInt;
   return sfnt;

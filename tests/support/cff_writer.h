@@ -37,7 +37,7 @@ struct CffGlyph {
   Bytes charstring;
 };
 
-struct CffFontSpec {
+struct CffFixture {
   std::vector<std::string> font_names = {"Test"};
   Bytes top_dict;      // extra Top DICT entries (FontBBox, FontMatrix, ...)
   Bytes private_dict;  // Private DICT entries other than Subrs
@@ -59,7 +59,7 @@ struct CffFontSpec {
   int charstrings_off_size = 0;
 };
 
-Bytes WriteCff(const CffFontSpec& spec);
+Bytes WriteCff(const CffFixture& fixture);
 
 // A Type 1 font program (PFA: clear text, hexadecimal eexec section) over Type 1
 // charstrings given unencrypted; `encoding` lists {code, glyph name} entries.

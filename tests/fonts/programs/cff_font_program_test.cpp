@@ -27,14 +27,14 @@ Bytes SquareGlyph() {
               CsInt(-300), CsOp(6), CsOp(14)});
 }
 
-CffFontSpec TwoGlyphFont() {
-  CffFontSpec spec;
-  spec.top_dict = Cat({DictInt(-300), DictInt(-400), DictInt(1000), DictInt(900), DictOp(5)});
-  spec.private_dict = Cat({DictInt(-15), DictInt(15), DictInt(685), DictInt(15), DictOp(6)});
-  spec.glyphs = {{".notdef", 0, Cat({CsInt(0), CsOp(14)})},
+CffFixture TwoGlyphFont() {
+  CffFixture fixture;
+  fixture.top_dict = Cat({DictInt(-300), DictInt(-400), DictInt(1000), DictInt(900), DictOp(5)});
+  fixture.private_dict = Cat({DictInt(-15), DictInt(15), DictInt(685), DictInt(15), DictOp(6)});
+  fixture.glyphs = {{".notdef", 0, Cat({CsInt(0), CsOp(14)})},
                  {"square", 0, SquareGlyph()},
                  {"other", 0, SquareGlyph()}};
-  return spec;
+  return fixture;
 }
 
 class CffFontProgramTest : public ::testing::Test {
@@ -44,10 +44,10 @@ class CffFontProgramTest : public ::testing::Test {
 };
 
 TEST_F(CffFontProgramTest, ReadsNamesEncodingAndBox) {
-  CffFontSpec spec = TwoGlyphFont();
+  CffFixture fixture = TwoGlyphFont();
   // Encoding format 0 (codes 65, 66) with one supplement: code 200 -> SID 391 ("square").
-  spec.encoding_bytes = Bytes{0x80, 2, 65, 66, 1, 200, 0x01, 0x87};
-  const FontBytes bytes(ctx, WriteCff(spec));
+  fixture.encoding_bytes = Bytes{0x80, 2, 65, 66, 1, 200, 0x01, 0x87};
+  const FontBytes bytes(ctx, WriteCff(fixture));
   RunInEngine(ctx, [&] {
     auto program = MakeCffProgram(ctx, bytes);
     EXPECT_EQ(program->GlyphCount(), 3u);
@@ -75,18 +75,18 @@ TEST_F(CffFontProgramTest, ReadsNamesEncodingAndBox) {
 }
 
 TEST_F(CffFontProgramTest, EmptyFontBoxIsWidenedToTheGlyphCell) {
-  CffFontSpec spec = TwoGlyphFont();
-  spec.top_dict.clear();
-  const FontBytes bytes(ctx, WriteCff(spec));
+  CffFixture fixture = TwoGlyphFont();
+  fixture.top_dict.clear();
+  const FontBytes bytes(ctx, WriteCff(fixture));
   RunInEngine(ctx, [&] {
     EXPECT_EQ(MakeCffProgram(ctx, bytes)->BoundingBox(), (FixedRect{-0x4000, -0x4000, 0xC000, 0xC000}));
   });
 }
 
 TEST_F(CffFontProgramTest, SfntTableOffsetIsTheBaseOfEveryOffset) {
-  CffFontSpec spec = TwoGlyphFont();
-  spec.sfnt_offset = 300;
-  const FontBytes bytes(ctx, WriteCff(spec));
+  CffFixture fixture = TwoGlyphFont();
+  fixture.sfnt_offset = 300;
+  const FontBytes bytes(ctx, WriteCff(fixture));
   RunInEngine(ctx, [&] {
     EXPECT_EQ(DetectFontFormat(ctx, bytes.Source()), kFontFormatCff);
     auto program = MakeCffProgram(ctx, bytes);
@@ -101,26 +101,26 @@ TEST_F(CffFontProgramTest, SfntTableOffsetIsTheBaseOfEveryOffset) {
 
 TEST_F(CffFontProgramTest, EmptyPrivateDictAndEmptyArraysAreAccepted) {
   {
-    CffFontSpec spec = TwoGlyphFont();
-    spec.private_dict = Cat({DictOp(6), DictEscape(12)});  // BlueValues and StemSnapH, empty
-    const FontBytes bytes(ctx, WriteCff(spec));
+    CffFixture fixture = TwoGlyphFont();
+    fixture.private_dict = Cat({DictOp(6), DictEscape(12)});  // BlueValues and StemSnapH, empty
+    const FontBytes bytes(ctx, WriteCff(fixture));
     RunInEngine(ctx, [&] { EXPECT_EQ(MakeCffProgram(ctx, bytes)->FontDict(0).blue_values.count, 0); });
   }
-  CffFontSpec spec = TwoGlyphFont();
-  spec.private_dict.clear();
-  const FontBytes bytes(ctx, WriteCff(spec));
+  CffFixture fixture = TwoGlyphFont();
+  fixture.private_dict.clear();
+  const FontBytes bytes(ctx, WriteCff(fixture));
   RunInEngine(ctx, [&] { EXPECT_EQ(MakeCffProgram(ctx, bytes)->FontDict(0).flags & 1, 1u); });
 }
 
 TEST_F(CffFontProgramTest, GlyphsOfADictionaryWithItsOwnMatrixAreDrawnThroughIt) {
-  CffFontSpec spec;
-  spec.cid_keyed = true;
-  spec.fd_privates = {Bytes{}, Bytes{}};
+  CffFixture fixture;
+  fixture.cid_keyed = true;
+  fixture.fd_privates = {Bytes{}, Bytes{}};
   // Dictionary 0 has the usual 1000 units per em, dictionary 1 2048.
   const Bytes line = Cat({CsInt(0), CsInt(0), CsOp(21), CsInt(1000), CsOp(6), CsOp(14)});
-  spec.glyphs = {{"", 0, line}, {"", 1, line}};
-  spec.fd_select_bytes = Bytes{3, 0, 2, 0, 0, 0, 0, 1, 1, 0, 2};
-  const FontBytes bytes(ctx, WriteCff(spec));
+  fixture.glyphs = {{"", 0, line}, {"", 1, line}};
+  fixture.fd_select_bytes = Bytes{3, 0, 2, 0, 0, 0, 0, 1, 1, 0, 2};
+  const FontBytes bytes(ctx, WriteCff(fixture));
   RunInEngine(ctx, [&] {
     auto program = MakeCffProgram(ctx, bytes);
     // The FDArray entries carry no FontMatrix here; give dictionary 1 one of 1/2048.
@@ -143,11 +143,11 @@ TEST_F(CffFontProgramTest, GlyphsOfADictionaryWithItsOwnMatrixAreDrawnThroughIt)
 }
 
 TEST_F(CffFontProgramTest, BlueValuesKeepTheBottomFourteenOperandsAccumulated) {
-  CffFontSpec spec = TwoGlyphFont();
-  spec.private_dict.clear();
-  for (int i = 1; i <= 16; ++i) spec.private_dict = Cat({spec.private_dict, DictInt(i)});
-  spec.private_dict = Cat({spec.private_dict, DictOp(6)});
-  const FontBytes bytes(ctx, WriteCff(spec));
+  CffFixture fixture = TwoGlyphFont();
+  fixture.private_dict.clear();
+  for (int i = 1; i <= 16; ++i) fixture.private_dict = Cat({fixture.private_dict, DictInt(i)});
+  fixture.private_dict = Cat({fixture.private_dict, DictOp(6)});
+  const FontBytes bytes(ctx, WriteCff(fixture));
   RunInEngine(ctx, [&] {
     auto program = MakeCffProgram(ctx, bytes);
     const auto& blues = program->FontDict(0).blue_values;
@@ -158,10 +158,10 @@ TEST_F(CffFontProgramTest, BlueValuesKeepTheBottomFourteenOperandsAccumulated) {
 }
 
 TEST_F(CffFontProgramTest, StandardCodesGoThroughThePredefinedCharset) {
-  CffFontSpec spec = TwoGlyphFont();
-  spec.glyphs.resize(60, {"", 0, SquareGlyph()});
-  spec.predefined_charset = 0;
-  const FontBytes bytes(ctx, WriteCff(spec));
+  CffFixture fixture = TwoGlyphFont();
+  fixture.glyphs.resize(60, {"", 0, SquareGlyph()});
+  fixture.predefined_charset = 0;
+  const FontBytes bytes(ctx, WriteCff(fixture));
   RunInEngine(ctx, [&] {
     auto program = MakeCffProgram(ctx, bytes);
     EXPECT_EQ(program->StandardCodeToGlyph(65), 34u);  // "A" is SID 34, glyph 34 of ISOAdobe
@@ -171,13 +171,13 @@ TEST_F(CffFontProgramTest, StandardCodesGoThroughThePredefinedCharset) {
 }
 
 TEST_F(CffFontProgramTest, CidKeyedIdentityCharsetCountsCids) {
-  CffFontSpec spec;
-  spec.cid_keyed = true;
-  spec.fd_privates = {Bytes{}};
-  spec.glyphs.resize(201, {"", 0, SquareGlyph()});
+  CffFixture fixture;
+  fixture.cid_keyed = true;
+  fixture.fd_privates = {Bytes{}};
+  fixture.glyphs.resize(201, {"", 0, SquareGlyph()});
   // Format 1: glyphs 1..100 at CID 1, glyphs 101..200 at CID 101.
-  spec.charset_bytes = Bytes{1, 0, 1, 99, 0, 101, 99};
-  const FontBytes bytes(ctx, WriteCff(spec));
+  fixture.charset_bytes = Bytes{1, 0, 1, 99, 0, 101, 99};
+  const FontBytes bytes(ctx, WriteCff(fixture));
   RunInEngine(ctx, [&] {
     auto program = MakeCffProgram(ctx, bytes);
     EXPECT_TRUE(program->IsCidKeyed());
@@ -190,13 +190,13 @@ TEST_F(CffFontProgramTest, CidKeyedIdentityCharsetCountsCids) {
 }
 
 TEST_F(CffFontProgramTest, CidKeyedFontsMapCidsThroughTheCharsetAndFdSelect) {
-  CffFontSpec spec;
-  spec.cid_keyed = true;
-  spec.fd_privates = {Bytes{}, Cat({DictInt(7), DictOp(20)})};
-  spec.glyphs = {{"", 0, SquareGlyph()}, {"", 500, SquareGlyph()}, {"", 900, SquareGlyph()}};
+  CffFixture fixture;
+  fixture.cid_keyed = true;
+  fixture.fd_privates = {Bytes{}, Cat({DictInt(7), DictOp(20)})};
+  fixture.glyphs = {{"", 0, SquareGlyph()}, {"", 500, SquareGlyph()}, {"", 900, SquareGlyph()}};
   // Glyphs 0 and 1 in dictionary 0, glyph 2 in dictionary 1.
-  spec.fd_select_bytes = Bytes{3, 0, 2, 0, 0, 0, 0, 2, 1, 0, 3};
-  const FontBytes bytes(ctx, WriteCff(spec));
+  fixture.fd_select_bytes = Bytes{3, 0, 2, 0, 0, 0, 0, 2, 1, 0, 3};
+  const FontBytes bytes(ctx, WriteCff(fixture));
   RunInEngine(ctx, [&] {
     auto program = MakeCffProgram(ctx, bytes);
     EXPECT_EQ(program->GlyphCount(), 901u);
@@ -212,30 +212,30 @@ TEST_F(CffFontProgramTest, CidKeyedFontsMapCidsThroughTheCharsetAndFdSelect) {
 TEST_F(CffFontProgramTest, MalformedFontsAreRefused) {
   struct Case {
     const char* what;
-    std::function<void(CffFontSpec&)> change;
+    std::function<void(CffFixture&)> change;
     std::function<void(Bytes&)> patch;
   };
   const std::vector<Case> cases = {
-      {"two fonts in the Name INDEX", [](CffFontSpec& s) { s.font_names = {"A", "B"}; }, nullptr},
-      {"no Private DICT", [](CffFontSpec& s) { s.has_private = false; }, nullptr},
-      {"charstring type 1", [](CffFontSpec& s) { s.top_dict = Cat({DictInt(1), DictEscape(6)}); }, nullptr},
+      {"two fonts in the Name INDEX", [](CffFixture& s) { s.font_names = {"A", "B"}; }, nullptr},
+      {"no Private DICT", [](CffFixture& s) { s.has_private = false; }, nullptr},
+      {"charstring type 1", [](CffFixture& s) { s.top_dict = Cat({DictInt(1), DictEscape(6)}); }, nullptr},
       {"CIDFontType 2",
-       [](CffFontSpec& s) { s.top_dict = Cat({DictInt(2), DictEscape(33)}); }, nullptr},
-      {"reserved operator 22", [](CffFontSpec& s) { s.top_dict = Cat({DictInt(1), DictOp(22)}); }, nullptr},
+       [](CffFixture& s) { s.top_dict = Cat({DictInt(2), DictEscape(33)}); }, nullptr},
+      {"reserved operator 22", [](CffFixture& s) { s.top_dict = Cat({DictInt(1), DictOp(22)}); }, nullptr},
       {"reserved nibble in a real",
-       [](CffFontSpec& s) { s.top_dict = Cat({DictReal("1D2"), DictEscape(2)}); }, nullptr},
+       [](CffFixture& s) { s.top_dict = Cat({DictReal("1D2"), DictEscape(2)}); }, nullptr},
       {"exponent that overflows",
-       [](CffFontSpec& s) { s.top_dict = Cat({DictReal("1E99999999"), DictEscape(2)}); }, nullptr},
+       [](CffFixture& s) { s.top_dict = Cat({DictReal("1E99999999"), DictEscape(2)}); }, nullptr},
       {"integer where a real stands",
-       [](CffFontSpec& s) { s.top_dict = Cat({DictReal("1.5"), DictOp(13)}); }, nullptr},
+       [](CffFixture& s) { s.top_dict = Cat({DictReal("1.5"), DictOp(13)}); }, nullptr},
       {"charset SID past the String INDEX",
-       [](CffFontSpec& s) { s.charset_bytes = Bytes{0, 0x01, 0x87, 0x01, 0x90}; }, nullptr},
-      {"charset format 3", [](CffFontSpec& s) { s.charset_bytes = Bytes{3, 0, 1, 0, 1}; }, nullptr},
+       [](CffFixture& s) { s.charset_bytes = Bytes{0, 0x01, 0x87, 0x01, 0x90}; }, nullptr},
+      {"charset format 3", [](CffFixture& s) { s.charset_bytes = Bytes{3, 0, 1, 0, 1}; }, nullptr},
   };
   for (const Case& c : cases) {
-    CffFontSpec spec = TwoGlyphFont();
-    if (c.change) c.change(spec);
-    Bytes data = WriteCff(spec);
+    CffFixture fixture = TwoGlyphFont();
+    if (c.change) c.change(fixture);
+    Bytes data = WriteCff(fixture);
     if (c.patch) c.patch(data);
     const FontBytes bytes(ctx, data);
     SCOPED_TRACE(c.what);
@@ -257,12 +257,12 @@ TEST_F(CffFontProgramTest, FdSelectMustGiveEveryGlyphAnExistingDictionary) {
       {"format 1", Bytes{1, 0, 0, 0}},
   };
   for (const auto& [what, fd_select] : cases) {
-    CffFontSpec spec;
-    spec.cid_keyed = true;
-    spec.fd_privates = {Bytes{}};
-    spec.glyphs.resize(3, {"", 0, SquareGlyph()});
-    spec.fd_select_bytes = fd_select;
-    const FontBytes bytes(ctx, WriteCff(spec));
+    CffFixture fixture;
+    fixture.cid_keyed = true;
+    fixture.fd_privates = {Bytes{}};
+    fixture.glyphs.resize(3, {"", 0, SquareGlyph()});
+    fixture.fd_select_bytes = fd_select;
+    const FontBytes bytes(ctx, WriteCff(fixture));
     SCOPED_TRACE(what);
     EXPECT_RUNTIME_ERROR(ctx, MakeCffProgram(ctx, bytes), kMalformed);
   }

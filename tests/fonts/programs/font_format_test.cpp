@@ -83,11 +83,11 @@ TEST(FontFormatTest, RealType1FilesAreRecognised) {
 TEST(FontProgramLoaderTest, MalformedDataGivesNoProgram) {
   TestEngine engine;
   EngineContext& ctx = engine.Context();
-  CffFontSpec spec;
-  spec.glyphs = {{".notdef", 0, Bytes{14}}, {"a", 0, Bytes{14}}};
-  const FontBytes good(ctx, WriteCff(spec));
-  spec.font_names = {"A", "B"};
-  const FontBytes bad(ctx, WriteCff(spec));
+  CffFixture fixture;
+  fixture.glyphs = {{".notdef", 0, Bytes{14}}, {"a", 0, Bytes{14}}};
+  const FontBytes good(ctx, WriteCff(fixture));
+  fixture.font_names = {"A", "B"};
+  const FontBytes bad(ctx, WriteCff(fixture));
   RunInEngine(ctx, [&] {
     FontProgramHandle program;
     CreateFontProgram(program, kFontFormatCff, ctx, good.Source(), true);
