@@ -269,6 +269,35 @@ TEST_F(MultipleMasterFontProgramTest, ClampsTheRequest) {
   EXPECT_EQ(SlantOfItalicAngle(-1), 1143);
 }
 
+// StemV 400 is limited to 300, which no master reaches: the corner with the least
+// 5 |stem error| + |width error| is taken, compared from the last corner to the first.
+TEST_F(MultipleMasterFontProgramTest, UnreachableStemTakesTheBestCorner) {
+  RunInEngine(ctx, [&] {
+    for (uint16_t width : {400, 700, 1000}) {
+      auto program = Make({0, 400}, UniformWidths(width));
+      ASSERT_EQ(program->StemV(), 300);
+      const uint32_t h = GlyphNamed("H");
+      const auto fit = program->FitGlyph(h);
+      const MasterGroup& group = program->CapGroup();
+      const int corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+      int best = 3;
+      double best_error = 1e18;
+      for (int m = 3; m >= 0; --m) {
+        const double w = program->Metrics().advance_widths[h][m] * (group.ratio / 65536.0);
+        const double error = 5 * std::fabs(group.stems[m] / 65536.0 - 300) + std::fabs(w - width);
+        if (error < best_error) {
+          best = m;
+          best_error = error;
+        }
+      }
+      EXPECT_NE(fit.fit.outcome, DesignFitOutcome::kExact);
+      EXPECT_EQ(fit.fit.x, corners[best][0] * kFixedOne) << width;
+      EXPECT_EQ(fit.fit.y, corners[best][1] * kFixedOne) << width;
+      EXPECT_EQ(fit.fit.weights[best], kFixedOne) << width;
+    }
+  });
+}
+
 // A sans request without StemV and XHeight draws lowercase at ratio 1.0 with the default stem.
 TEST_F(MultipleMasterFontProgramTest, DefaultRequestDrawsLowercaseUnscaled) {
   RunInEngine(ctx, [&] {
