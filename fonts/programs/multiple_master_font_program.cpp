@@ -23,6 +23,9 @@ constexpr int32_t kSansCapHeight = 718;
 constexpr int32_t kMinStemV = 20;
 constexpr int32_t kMaxStemV = 300;
 constexpr int32_t kMinXHeight = 300;
+// Requested widths run to 65535 units, which 16.16 cannot hold; the fit stops at 16.383 em,
+// where the centring offset (divided by a ratio of at least 300/1000) still fits too.
+constexpr int32_t kMaxFittedWidth = 16383;
 
 // numerator / denominator in 16.16, at most 1.0.
 Fixed RatioAtMostOne(int32_t numerator, int32_t denominator) {
@@ -112,7 +115,8 @@ MultipleMasterFontProgram::MultipleMasterFontProgram(EngineContext& ctx,
   const uint16_t widest = *std::max_element(std::begin(widths_), std::end(widths_));
   const Fixed widest_em = static_cast<Fixed>((int64_t{widest} << 16) / 1000);
   if (widest_em > box_.x1 && box_.x1 > 0) {
-    box_.x0 = static_cast<Fixed>(int64_t{box_.x0} * widest_em / box_.x1);
+    box_.x0 = static_cast<Fixed>(
+        std::clamp<int64_t>(int64_t{box_.x0} * widest_em / box_.x1, kFixedMin, kFixedMax));
     box_.x1 = widest_em;
   }
   if (slant_ <= 0) {
@@ -127,7 +131,7 @@ MultipleMasterFontProgram::MultipleMasterFontProgram(EngineContext& ctx,
 MultipleMasterFontProgram::GlyphFit MultipleMasterFontProgram::FitGlyph(uint32_t glyph) const {
   GlyphFit result;
   if (glyph >= kMultipleMasterGlyphCount || widths_[glyph] == 0) return result;
-  const Fixed width = static_cast<Fixed>(int32_t{widths_[glyph]} << 16);
+  const Fixed width = static_cast<Fixed>(std::min<int32_t>(widths_[glyph], kMaxFittedWidth) << 16);
   const uint32_t capital = CapitalFormGlyph(glyph);
   const MasterGroup& group = capital == glyph ? cap_group_ : x_group_;
   result.drawn_glyph = (flags_ & (kFontFlagAllCap | kFontFlagSmallCap)) != 0 ? capital : glyph;
@@ -146,7 +150,8 @@ MultipleMasterFontProgram::GlyphFit MultipleMasterFontProgram::FitGlyph(uint32_t
   } else if (result.fit.outcome == DesignFitOutcome::kTooNarrow && r > 0) {
     // Half the room left over, in the outline's own units: the fitting matrix scales the
     // offset by r once more.
-    result.offset = static_cast<Fixed>((int64_t{width} - blended) * kFixedOne / (2 * int64_t{r}));
+    const int64_t offset = (int64_t{width} - blended) * kFixedOne / (2 * int64_t{r});
+    result.offset = static_cast<Fixed>(std::clamp<int64_t>(offset, kFixedMin, kFixedMax));
   }
   result.draw = true;
   return result;

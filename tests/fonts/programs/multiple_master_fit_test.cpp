@@ -90,7 +90,7 @@ TEST(MultipleMasterFitTest, DegenerateAndHugeValuesFallThrough) {
   EXPECT_NE(flat.outcome, DesignFitOutcome::kExact);
   const Fixed huge[4] = {F(32767), F(-32768), F(32767), F(-32768)};
   const Fixed huge_stems[4] = {F(32767), F(-32768), F(-32768), F(32767)};
-  for (Fixed width : {Fixed{0}, F(1), F(65535)}) {
+  for (Fixed width : {Fixed{0}, F(1), kFixedMax}) {
     const DesignFit fit = FitDesignPoint(huge_stems, huge, F(300), width);
     EXPECT_EQ(fit.weights[0] + fit.weights[1] + fit.weights[2] + fit.weights[3], kFixedOne);
     EXPECT_GE(fit.x, 0);

@@ -371,6 +371,28 @@ TEST_F(MultipleMasterFontProgramTest, ZeroWidthDrawsNothingAndNarrowGlyphsAreCen
   });
 }
 
+// Widths up to 65535 units do not fit 16.16: the fit stops at 16383 units and centres the
+// glyph there, under the smallest ratio (small caps at the lowest x-height) too.
+TEST_F(MultipleMasterFontProgramTest, HugeWidthsAreLimited) {
+  RunInEngine(ctx, [&] {
+    for (uint32_t flags : {0u, kFontFlagSerif | kFontFlagSmallCap}) {
+      auto program = Make({flags, 0, 0, 300}, UniformWidths(65535));
+      for (const char* name : {"a", "W"}) {
+        const auto fit = program->FitGlyph(GlyphNamed(name));
+        ASSERT_EQ(fit.fit.outcome, DesignFitOutcome::kTooNarrow) << name;
+        const MasterGroup& group = CapitalFormGlyph(GlyphNamed(name)) == GlyphNamed(name)
+                                       ? program->CapGroup() : program->XHeightGroup();
+        EXPECT_NEAR(2 * (fit.offset / 65536.0) * (group.ratio / 65536.0) + fit.fit.blended_width / 65536.0,
+                    16383, 1.0) << name;
+        OutlineRecorder outline;
+        FixedMatrix residual;
+        program->DrawGlyph(outline, residual, GlyphNamed(name), FixedMatrix{kFixedOne / 1000, 0, 0, kFixedOne / 1000, 0, 0});
+        EXPECT_FALSE(outline.points.empty());
+      }
+    }
+  });
+}
+
 TEST_F(MultipleMasterFontProgramTest, BoxHoldsTheWidestGlyphAndTheSlant) {
   RunInEngine(ctx, [&] {
     auto upright = Make({}, UniformWidths(500));
