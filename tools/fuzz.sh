@@ -362,6 +362,12 @@ if command -v python3 >/dev/null && command -v qpdf >/dev/null &&
   python3 "$root/tools/fuzz_seeds.py" "$build/corpus" >/dev/null || true
 fi
 
+# The substitution fit starts from a serif request (StemV 88, XHeight 480, angle -12) asking
+# for 600 units for every glyph.
+if command -v python3 >/dev/null; then
+  seed mm_fit_fuzz regular 00000002005801e0fff4 python3 -c 'import sys; sys.stdout.buffer.write(bytes([2, 88] * 230))'
+fi
+
 status=0
 # Compositing starts from a 40 x 40 page to 32 bits: a fill in every blend number at half
 # strength, then an isolated group with a Multiply fill inside, composed at alpha 0.5.

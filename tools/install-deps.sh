@@ -18,6 +18,8 @@ packages=(
   # The platform text service and the window system's screenshots, with the faces they use.
   libfontconfig-dev libharfbuzz-dev libfribidi-dev
   fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
+  # The multiple-master font generator reads woff2 (it also needs npm, run by hand only).
+  python3-brotli
 )
 
 missing=()

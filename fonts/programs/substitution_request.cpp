@@ -1,13 +1,14 @@
 #include "fonts/programs/substitution_request.h"
 
+#include "fonts/programs/multiple_master_font_program.h"
+#include "runtime/accounted_memory.h"
+
 namespace scryva {
 
-// No built-in multiple-master fonts yet: every request answers "no program", which the font
-// objects treat like a font that cannot be substituted.
 FontProgramHandle CreateMultipleMasterFontProgram(
-    EngineContext& /*ctx*/, const SubstitutionRequest& /*request*/,
-    std::span<const uint16_t, kSubstituteGlyphCount> /*widths*/) {
-  return FontProgramHandle();
+    EngineContext& ctx, const SubstitutionRequest& request,
+    std::span<const uint16_t, kSubstituteGlyphCount> widths) {
+  return FontProgramHandle(ctx, NewAccounted<MultipleMasterFontProgram>(ctx, ctx, request, widths));
 }
 
 }  // namespace scryva

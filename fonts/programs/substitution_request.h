@@ -22,8 +22,7 @@ struct SubstitutionRequest {
 };
 
 // The MultipleMasterFontProgram for `request`, drawing each of the 230 standard glyphs at
-// its requested advance (1/1000 em; 0 for glyphs no code uses). Empty while the engine has
-// no built-in multiple-master fonts.
+// its requested advance (1/1000 em; 0 for glyphs no code uses).
 FontProgramHandle CreateMultipleMasterFontProgram(
     EngineContext& ctx, const SubstitutionRequest& request,
     std::span<const uint16_t, kSubstituteGlyphCount> widths);

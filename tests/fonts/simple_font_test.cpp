@@ -240,15 +240,22 @@ TEST(SimpleFontTest, SubstituteRequestFromTheDescriptor) {
   });
 }
 
-TEST(SimpleFontTest, WithoutBuiltInProgramsStandardFontsAreUnusable) {
+TEST(SimpleFontTest, StandardFontsDrawThroughTheBuiltInSubstitutes) {
   TestEngine engine;
   EngineContext& ctx = engine.Context();
   RunInEngine(ctx, [&] {
     FontTestDocument doc(ctx, {{20, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}});
     FontCache cache(ctx, FontResources{});
     const PdfFontHandle font = LookupCachedFont(cache, doc.Object(20));
-    EXPECT_FALSE(font->IsUsable());
+    ASSERT_TRUE(font->IsUsable());
     EXPECT_EQ(cache.Count(), 1u);
+    const auto& map = static_cast<const SingleByteCodeMap&>(*font->CodeMap());
+    // Helvetica's own advances, not the substitute's: space 278, "A" 667.
+    EXPECT_EQ(map.widths[32], W(278));
+    EXPECT_EQ(map.widths[65], W(667));
+    Arena& arena = ctx.CurrentTask().TransientArena();
+    ArenaCheckpoint checkpoint(arena);
+    EXPECT_STREQ(font->Program()->GlyphNames(arena)[map.glyphs[65]], "A");
   });
 }
 
