@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "runtime/work_budget.h"
 
@@ -36,6 +37,34 @@ Fixed DashCapReachAfter(int32_t cap, Fixed p, Fixed w) {
     default:
       return p < w / 2 ? 0 : p - w;
   }
+}
+
+// The stretch of the segment (as distances along it) inside the box; from = to = length when
+// none of it is.
+void VisibleStretch(const FixedRect& box, const StrokeSegment& s, int64_t length, int64_t& from,
+                    int64_t& to) {
+  double t0 = 0, t1 = 1;
+  const double d[2] = {double(s.p1.x) - s.p0.x, double(s.p1.y) - s.p0.y};
+  const double p[2] = {double(s.p0.x), double(s.p0.y)};
+  const double lo[2] = {double(box.x0), double(box.y0)};
+  const double hi[2] = {double(box.x1), double(box.y1)};
+  for (int axis = 0; axis < 2; ++axis) {
+    if (d[axis] == 0) {
+      if (p[axis] < lo[axis] || p[axis] > hi[axis]) t0 = 2;
+      continue;
+    }
+    double a = (lo[axis] - p[axis]) / d[axis];
+    double b = (hi[axis] - p[axis]) / d[axis];
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+  }
+  if (t0 > t1) {
+    from = to = length;
+    return;
+  }
+  from = std::clamp<int64_t>(static_cast<int64_t>(std::floor(t0 * double(length))), 0, length);
+  to = std::clamp<int64_t>(static_cast<int64_t>(std::ceil(t1 * double(length))), from, length);
 }
 
 }  // namespace
@@ -175,40 +204,58 @@ void DashSplitter::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
     dash_open = false;
   };
 
+  // Advances the pattern by `amount` at once: what lies there cannot be seen.
+  const auto skip = [&](int64_t amount) {
+    ChargeWorkBudget(ctx_, kDashWork);
+    if (amount < remaining) {
+      remaining -= amount;
+      return;
+    }
+    amount = (amount - remaining) % period_;
+    next_entry();
+    while (amount >= remaining) {
+      amount -= remaining;
+      next_entry();
+    }
+    remaining -= amount;
+  };
+
   const size_t count = list.Count();
   for (size_t i = 0; i < count; ++i) {
     const StrokeSegment& s = list.At(i);
     const int64_t length = SegmentLength(s);
-    if (LineCullTest(metrics_.cull, s.p0, s.p1) && length > remaining) {
-      // Nothing drawn along this segment can be seen: end the dash at its start, and advance
-      // the pattern over its length at once.
-      if (dash_open) end_dash({i, 0});
-      ChargeWorkBudget(ctx_, kDashWork);
-      int64_t rest = (length - remaining) % period_;
-      next_entry();
-      while (rest >= remaining) {
-        rest -= remaining;
-        next_entry();
-      }
-      remaining -= rest;
-      continue;
-    }
+    // Only the part of the segment inside the visible box is walked dash by dash; a dash is
+    // cut where the segment leaves the box, beyond the reach of its caps.
+    int64_t visible_from = 0;
+    int64_t visible_to = length;
+    VisibleStretch(metrics_.cull, s, length, visible_from, visible_to);
     int64_t pos = 0;
+    if (visible_from > 0) {
+      if (dash_open) end_dash({i, 0});
+      skip(visible_from);
+      pos = visible_from;
+    }
     for (;;) {
       if (on && !dash_open) {
         dash_open = true;
         dash_start = {i, pos};
       }
       // On a closed subpath a dash that reaches the end goes on into the first one.
-      const bool runs_on = on && first_kept && i + 1 == count && remaining == length - pos;
-      if (remaining > length - pos || runs_on) {
-        remaining -= length - pos;
+      const bool runs_on =
+          on && first_kept && i + 1 == count && remaining == visible_to - pos;
+      if (remaining > visible_to - pos || runs_on) {
+        remaining -= visible_to - pos;
+        pos = visible_to;
         break;
       }
       pos += remaining;
       if (on) end_dash({i, pos});
       next_entry();
       ChargeWorkBudget(ctx_, 1);
+    }
+    if (visible_to < length) {
+      if (dash_open) end_dash({i, visible_to});
+      skip(length - visible_to);
     }
   }
 

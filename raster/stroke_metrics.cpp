@@ -63,8 +63,8 @@ FixedRect StrokeCullBounds(const StrokeParams& params, Fixed width, const IntRec
 }
 
 bool LineCullTest(const FixedRect& box, const FixedPoint& a, const FixedPoint& b) {
-  const int zone = PointRegionAroundRect(a.x, a.y, box.x0, box.x1, box.y0, box.y1);
-  return zone != 0 && zone == PointRegionAroundRect(b.x, b.y, box.x0, box.x1, box.y0, box.y1);
+  return (a.x < box.x0 && b.x < box.x0) || (a.x > box.x1 && b.x > box.x1) ||
+         (a.y < box.y0 && b.y < box.y0) || (a.y > box.y1 && b.y > box.y1);
 }
 
 StrokeMetrics::StrokeMetrics(EngineContext& ctx, const StrokeParams& p, const IntRect& device_clip,

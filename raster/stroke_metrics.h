@@ -37,8 +37,8 @@ AdjustedWidth AdjustedLineWidth(const StrokeParams& params, const FixedMatrix& m
 FixedRect StrokeCullBounds(const StrokeParams& params, Fixed width, const IntRect& device_clip,
                            const FixedMatrix& m);
 
-// Whether every point lies in one and the same zone outside the box (the segment or curve
-// hull cannot reach the box then).
+// Whether both points lie beyond one and the same side of the box (the segment cannot reach
+// the box then).
 bool LineCullTest(const FixedRect& box, const FixedPoint& a, const FixedPoint& b);
 
 struct StrokeMetrics {

@@ -26,12 +26,17 @@ double CrossFromChord(const FixedPoint& a, const FixedPoint& b, const FixedPoint
 
 bool CubicCullTest(const FixedRect& box, const FixedPoint& p0, const FixedPoint& p1,
                    const FixedPoint& p2, const FixedPoint& p3) {
-  const int zone = PointRegionAroundRect(p0.x, p0.y, box.x0, box.x1, box.y0, box.y1);
-  if (zone == 0) return false;
-  for (const FixedPoint* p : {&p1, &p2, &p3}) {
-    if (PointRegionAroundRect(p->x, p->y, box.x0, box.x1, box.y0, box.y1) != zone) return false;
-  }
-  return true;
+  const FixedPoint* points[4] = {&p0, &p1, &p2, &p3};
+  const auto all = [&](auto beyond) {
+    for (const FixedPoint* p : points) {
+      if (!beyond(*p)) return false;
+    }
+    return true;
+  };
+  return all([&](const FixedPoint& p) { return p.x < box.x0; }) ||
+         all([&](const FixedPoint& p) { return p.x > box.x1; }) ||
+         all([&](const FixedPoint& p) { return p.y < box.y0; }) ||
+         all([&](const FixedPoint& p) { return p.y > box.y1; });
 }
 
 SegmentList::SegmentList(Arena& arena, const StrokeMetrics& metrics)

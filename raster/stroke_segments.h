@@ -63,7 +63,7 @@ class SegmentList {
   bool closed_ = false;
 };
 
-// Whether the convex hull of the four points lies in one zone outside the box.
+// Whether all four points (and so the curve) lie beyond one and the same side of the box.
 bool CubicCullTest(const FixedRect& box, const FixedPoint& p0, const FixedPoint& p1,
                    const FixedPoint& p2, const FixedPoint& p3);
 
