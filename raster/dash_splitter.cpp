@@ -67,6 +67,21 @@ void VisibleStretch(const FixedRect& box, const StrokeSegment& s, int64_t length
   to = std::clamp<int64_t>(static_cast<int64_t>(std::ceil(t1 * double(length))), from, length);
 }
 
+// Whether one period of the pattern along the segment spans less than a quarter device pixel:
+// the cell grid shows such a stretch solid, however many dashes it would take.
+bool PatternTooFineAlong(const StrokeMetrics& metrics, const StrokeSegment& s, int64_t period) {
+  const double dx = double(s.p1.x) - s.p0.x, dy = double(s.p1.y) - s.p0.y;
+  const double length = std::hypot(dx, dy);
+  if (length == 0) return false;
+  const FixedMatrix& m = metrics.matrix;
+  const double ux = dx / length, uy = dy / length;
+  const double stretch =
+      std::hypot(double(m.a) * ux + double(m.c) * uy, double(m.b) * ux + double(m.d) * uy) /
+      65536.0;
+  const double device_period = double(period) / 65536.0 * (metrics.scale / 65536.0) * stretch;
+  return device_period < 0.25;
+}
+
 }  // namespace
 
 int64_t SegmentLength(const StrokeSegment& s) {
@@ -234,6 +249,16 @@ void DashSplitter::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
       if (dash_open) end_dash({i, 0});
       skip(visible_from);
       pos = visible_from;
+    }
+    if (visible_from < visible_to && PatternTooFineAlong(metrics_, s, period_)) {
+      // Solid over the visible stretch: one dash runs through it, and the pattern moves on.
+      if (!dash_open) {
+        dash_open = true;
+        dash_start = {i, pos};
+      }
+      skip(visible_to - pos);
+      pos = visible_to;
+      if (!on) end_dash({i, visible_to});
     }
     for (;;) {
       if (on && !dash_open) {

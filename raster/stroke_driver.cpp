@@ -50,8 +50,10 @@ StrokeKind StrokePathToOutline(EngineContext& ctx, const StrokeParams& params,
   }
   OutlineEmitter emitter(out, metrics.scale);
 
-  // A path that does not begin with a move draws nothing.
+  // A path that does not begin with a move draws nothing; nor does an outline under a matrix
+  // that flattens the plane (its fill is empty), however many dashes it would have.
   if (begin == end || PackedPointKind(*begin) != kPointMove) return kind;
+  if (!InvertMatrix(m)) return kind;
   FixedPoint current;
   FixedPoint start;
   FixedPoint curve[3];

@@ -48,15 +48,18 @@ AdjustedWidth AdjustedLineWidth(const StrokeParams& params, const FixedMatrix& m
 FixedRect StrokeCullBounds(const StrokeParams& params, Fixed width, const IntRect& device_clip,
                            const FixedMatrix& m) {
   constexpr FixedRect kUnbounded{-kFixedMax, -kFixedMax, kFixedMax, kFixedMax};
+  // Any miter limit grows the box by its own reach: the products saturate, so a long miter
+  // leaves a large box rather than none, and dashes far outside the clip are still skipped.
   const Fixed limit = params.line_join == kJoinMiter ? params.miter_limit : kFixedOne;
-  if (limit > 20 * kFixedOne) return kUnbounded;
   const std::optional<FixedMatrix> inverse = InvertMatrix(m);
   if (!inverse) return kUnbounded;
   const FixedRect clip{FixedFromInt(device_clip.x0), FixedFromInt(device_clip.y0),
                        FixedFromInt(device_clip.x1), FixedFromInt(device_clip.y1)};
   if (!TransformFitsRange(*inverse, clip)) return kUnbounded;
   const FixedRect user = TransformRectBounds(clip, *inverse);
-  const Fixed grow = MulSaturated(std::max(limit, kFixedOne) * 2, width);
+  const Fixed grow = MulSaturated(FixedAddSaturated(std::max(limit, kFixedOne),
+                                                    std::max(limit, kFixedOne)),
+                                  width);
   FixedRect out = InsetRectSymmetric(user, FixedNegate(grow), FixedNegate(grow));
   if (out.x0 > out.x1 || out.y0 > out.y1) out = {};
   return out;
@@ -69,7 +72,7 @@ bool LineCullTest(const FixedRect& box, const FixedPoint& a, const FixedPoint& b
 
 StrokeMetrics::StrokeMetrics(EngineContext& ctx, const StrokeParams& p, const IntRect& device_clip,
                              const FixedMatrix& m)
-    : params(&p), dash_phase(p.dash_phase), dash_lengths(ctx) {
+    : params(&p), matrix(m), dash_phase(p.dash_phase), dash_lengths(ctx) {
   const ScaleFactors s = MatrixScaleFactors(m);
   if (p.dash_count > 0) {
     const size_t n = std::min<size_t>(static_cast<size_t>(p.dash_count), p.dash_lengths.Count());

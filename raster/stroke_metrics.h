@@ -32,8 +32,8 @@ struct AdjustedWidth {
 // coverage grid lights every cell an edge touches and would draw the stroke that much wider.
 AdjustedWidth AdjustedLineWidth(const StrokeParams& params, const FixedMatrix& m);
 
-// The device clip mapped back into user space and grown by the reach of joins; unbounded when
-// miters may reach further than twenty widths or the matrix cannot be inverted.
+// The device clip mapped back into user space and grown by the reach of joins and caps (twice
+// the width times the miter limit, saturating); unbounded when the matrix cannot be inverted.
 FixedRect StrokeCullBounds(const StrokeParams& params, Fixed width, const IntRect& device_clip,
                            const FixedMatrix& m);
 
@@ -49,6 +49,7 @@ struct StrokeMetrics {
   bool Dashed() const { return dash_lengths.Count() != 0; }
 
   const StrokeParams* params;
+  FixedMatrix matrix;
   Fixed scale = kFixedOne;
   Fixed dash_phase = 0;
   SmallIntArray<8> dash_lengths;  // empty when the stroke is solid

@@ -293,3 +293,25 @@ TEST_F(StrokeOutlineTest, PathsNotStartingWithAMoveDrawNothing) {
 
 }  // namespace
 }  // namespace scryva
+
+namespace scryva {
+namespace {
+
+// A pattern whose period spans less than a quarter pixel along a segment is solid there, even
+// when it would show along another direction of the same matrix.
+TEST_F(StrokeOutlineTest, PatternsTooFineAlongASegmentAreSolidThere) {
+  const FixedMatrix squeeze{2 * kFixedOne, 0, 0, 512 * kFixedOne, 0, 0};
+  PackedPath along_x(arena(), 10);
+  PathBuilder(along_x).Move(0, 0).Line(10, 0);
+  PackedPath along_y(arena(), 10);
+  PathBuilder(along_y).Move(0, 0).Line(0, 0.5);
+  StrokeParams solid = Params(0.5);
+  StrokeParams dashed = Params(0.5);
+  SetDashes(dashed, {0.05}, 0);
+  // 0.1 units of period: 0.2 pixel along x, 51 pixels along y.
+  EXPECT_EQ(Stroke(along_x, dashed, squeeze), Stroke(along_x, solid, squeeze));
+  EXPECT_NE(Stroke(along_y, dashed, squeeze), Stroke(along_y, solid, squeeze));
+}
+
+}  // namespace
+}  // namespace scryva
