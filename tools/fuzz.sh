@@ -204,6 +204,27 @@ if command -v python3 >/dev/null; then
   seed registry_file_fuzz values '' python3 -c 'import sys; sys.stdout.write("# Orvex Scryva settings\n[\"HKEY_CURRENT_USER\\\\Software\\\\Orvex\\\\OrvexScryvaNove.25\\\\RecentFiles\"]\n\"0\"=sz:\"/home/u/caf\u00e9 \\\"x\\\".pdf\\u0000\"\n\"EnableReflow\"=dword:00000000\n\"Blob\"=hex(3):01,FF\n")'
 fi
 
+# Strokes start from a zigzag with round joins and a dashed closed square with miters, under
+# a scale of 2.
+if command -v python3 >/dev/null && ! ls "$build/corpus/stroke_fuzz/seed-"* >/dev/null 2>&1; then
+  mkdir -p "$build/corpus/stroke_fuzz"
+  python3 - "$build/corpus/stroke_fuzz" <<'PY'
+import struct, sys
+def packed(x, y, kind):
+    vx = (int(x * 65536) & ~0x1FF) | ((kind & 1) << 8)
+    vy = (int(y * 65536) & ~0x1FF) | ((kind & 2) << 7)
+    return struct.pack("<hhBB", vx >> 16, vy >> 16, (vx >> 8) & 255, (vy >> 8) & 255)
+def header(width, join, cap, dashes, phase):
+    return (struct.pack("<6i3i3B", 2 << 16, 0, 0, 2 << 16, 0, 0, int(width * 65536), 10 << 16,
+                        int(phase * 65536), join, cap, len(dashes)) +
+            b"".join(struct.pack("<i", int(d * 65536)) for d in dashes))
+zig = [(2, 20, 0), (8, 4, 1), (14, 20, 1), (20, 4, 2), (22, 20, 2), (16, 16, 2)]
+open(sys.argv[1] + "/seed-zigzag", "wb").write(header(3, 1, 1, [], 0) + b"".join(packed(*p) for p in zig))
+square = [(4, 4, 0), (20, 4, 1), (20, 20, 1), (4, 20, 1), (0, 0, 3)]
+open(sys.argv[1] + "/seed-square", "wb").write(header(2, 0, 2, [3, 1, 0.5], 1) + b"".join(packed(*p) for p in square))
+PY
+fi
+
 # Documents start from small files of each kind: a classic table with an incremental update,
 # a cross-reference stream with object streams (qpdf), a linearized file (qpdf).
 if command -v python3 >/dev/null && command -v qpdf >/dev/null &&

@@ -1,0 +1,59 @@
+#pragma once
+// Cuts subpaths into dashes by arc length and hands each visible dash to another handler (the
+// stroker, or the hairline replayer for dashed hairlines).
+
+#include <cstdint>
+
+#include "raster/stroke_segments.h"
+#include "raster/subpath_handler.h"
+
+namespace scryva {
+
+class Arena;
+class EngineContext;
+
+// Where a dash starts or ends: a segment and the distance along it, in raw 16.16 units.
+struct PathPosition {
+  size_t segment = 0;
+  int64_t distance = 0;
+};
+
+// The length of a segment in raw 16.16 units, rounded.
+int64_t SegmentLength(const StrokeSegment& segment);
+// The point `distance` along the segment (exact along the axes).
+FixedPoint PointAlong(const StrokeSegment& segment, int64_t distance);
+
+// Whether gaps of at most `threshold` in the pattern would be swallowed by the caps and the
+// coverage grid: with an even count only the gaps are examined, with an odd count every entry
+// (each is a gap on its second round).
+bool DashGapsInvisible(const SmallIntArray<8>& lengths, Fixed threshold);
+
+class DashSplitter final : public SubpathHandler {
+ public:
+  DashSplitter(EngineContext& ctx, Arena& arena, const StrokeMetrics& metrics,
+               SubpathHandler& wrapped);
+
+  void HandleSubpath(SegmentList& list, OutlineEmitter& emitter) override;
+
+  // True when the pattern cannot show: a negative entry, or a period below a quarter device
+  // pixel. Such a stroke is drawn solid.
+  bool Solid() const { return solid_; }
+  int64_t Period() const { return period_; }
+
+ private:
+  // Appends the part of `list` between the positions to dash_.
+  void CopyRange(const SegmentList& list, const PathPosition& from, const PathPosition& to);
+  void EmitDash(const SegmentList& list, const PathPosition& from, const PathPosition& to,
+                OutlineEmitter& emitter);
+
+  EngineContext& ctx_;
+  const StrokeMetrics& metrics_;
+  SubpathHandler& wrapped_;
+  SegmentList dash_;
+  bool solid_ = false;
+  int64_t period_ = 0;
+  Fixed threshold_ = 0;
+  Fixed threshold_after_curve_ = 0;
+};
+
+}  // namespace scryva

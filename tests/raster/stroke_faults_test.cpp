@@ -1,0 +1,130 @@
+// Inputs that once made strokes loop for minutes, read outside tables, or wrap their sums: a
+// huge dash phase, a tiny or invisible dash period, thin round joins, products past 16.16.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "raster/outline_emitter.h"
+#include "raster/round_arc.h"
+#include "raster/stroke_driver.h"
+#include "raster/stroke_metrics.h"
+#include "runtime/arena.h"
+#include "runtime/engine_context.h"
+#include "runtime/task.h"
+#include "runtime/task_scheduler.h"
+#include "tests/support/coverage_raster.h"
+#include "tests/support/path_builder.h"
+#include "tests/support/test_engine.h"
+
+namespace scryva {
+namespace {
+
+using testing::PathBuilder;
+using testing::ToFixed;
+
+class StrokeFaultsTest : public ::testing::Test {
+ protected:
+  EngineContext& ctx() { return engine.Context(); }
+  Arena& arena() { return ctx().CurrentTask().TransientArena(); }
+
+  // The work the stroke charged, counted from a full budget (the budget stops at 0, so the
+  // count is exact below the full budget).
+  int64_t WorkOf(const PackedPath& path, const StrokeParams& p, const IntRect& clip) {
+    TaskScheduler& scheduler = ctx().Scheduler();
+    scheduler.ChargeWorkBudget(scheduler.WorkBudget() - TaskScheduler::kWorkBudget);
+    ArenaCheckpoint checkpoint(arena());
+    PackedPath out(arena(), 10);
+    StrokePathToOutline(ctx(), p, clip, kIdentityMatrix, path.begin(), path.end(), out);
+    return TaskScheduler::kWorkBudget - scheduler.WorkBudget();
+  }
+
+  testing::TestEngine engine;
+};
+
+TEST_F(StrokeFaultsTest, DashWorkIsBoundedByWhatCanBeSeen) {
+  PackedPath line(arena(), 10);
+  PathBuilder(line).Move(-30000, 50).Line(30000, 50);
+  PackedPath outside(arena(), 10);
+  PathBuilder(outside).Move(-30000, 5000).Line(30000, 5000).Line(30000, 9000);
+  const IntRect clip{0, 0, 100, 100};
+  const struct {
+    const char* what;
+    const PackedPath* path;
+    std::vector<double> dashes;
+    double phase;
+    int64_t most;
+  } cases[] = {
+      // 5/65536 units of period: solid, whatever the phase.
+      {"tiny period", &line, {2.5 / 65536, 2.5 / 65536}, 32767, 10'000},
+      // A period of 0.3 pixel over 60,000 units outside the clip: the pattern skips ahead.
+      {"invisible segments", &outside, {0.15, 0.15}, 32767, 10'000},
+      // A huge phase over a visible pattern costs no more than phase 0.
+      {"huge phase", &line, {7, 3}, 32767, 200'000},
+  };
+  for (const auto& c : cases) {
+    StrokeParams p(ctx());
+    p.line_width = ToFixed(2);
+    p.dash_count = static_cast<int32_t>(c.dashes.size());
+    p.dash_lengths.Resize(c.dashes.size());
+    for (size_t i = 0; i < c.dashes.size(); ++i) p.dash_lengths[i] = ToFixed(c.dashes[i]);
+    p.dash_phase = ToFixed(c.phase);
+    const int64_t work = WorkOf(*c.path, p, clip);
+    EXPECT_GT(work, 0) << c.what;
+    EXPECT_LT(work, c.most) << c.what;
+  }
+}
+
+TEST_F(StrokeFaultsTest, ArcHandleFactorIndexIsClamped) {
+  EXPECT_EQ(ArcHandleFactor(0), 36194);
+  EXPECT_EQ(ArcHandleFactor(128), 0);
+  EXPECT_EQ(ArcHandleFactor(-1'000'000), 36194);
+  EXPECT_EQ(ArcHandleFactor(1'000'000), 0);
+  // A radius of 1/65536: r^2 is 0 in 16.16; the cosine in 64 bits still finds the table.
+  PackedPath out(arena(), 10);
+  OutlineEmitter emitter(out);
+  emitter.MoveTo({1, 0});
+  EmitRoundArc(emitter, {0, 0}, {1, 0}, {0, 0}, {0, 1}, 1, false);
+  emitter.Flush();
+  emitter.Flush();
+  EXPECT_EQ(out.Count(), 4u);
+}
+
+TEST_F(StrokeFaultsTest, ProductsSaturateInsteadOfWrapping) {
+  StrokeParams p(ctx());
+  // 2,000 units mitered at 10: the cull box grows by 40,000, past 16.16, and must not wrap
+  // inward.
+  p.line_width = ToFixed(2000);
+  const FixedRect box = StrokeCullBounds(p, p.line_width, {0, 0, 100, 100}, kIdentityMatrix);
+  EXPECT_LE(box.x0, 0);
+  EXPECT_LE(box.y0, 0);
+  EXPECT_GE(box.x1, ToFixed(100));
+  EXPECT_GE(box.y1, ToFixed(100));
+  // So the stroke is drawn: the clip lies inside it.
+  PackedPath line(arena(), 10);
+  PathBuilder(line).Move(-500, 50).Line(600, 50).Line(600, 900);
+  ArenaCheckpoint checkpoint(arena());
+  const IntRect area{0, 0, 100, 100};
+  CoverageSource* source = CreateStrokeCoverage(ctx(), MakePaintExtent(area), line.begin(),
+                                                line.end(), p, kIdentityMatrix, nullptr);
+  EXPECT_EQ(testing::DrainCoverage(*source, area), std::vector<uint8_t>(100 * 100, 255));
+}
+
+TEST_F(StrokeFaultsTest, OffsetsNearTheCoordinateLimitSaturate) {
+  // Offsets past 32,767 units clamp instead of wrapping to the other side of the plane.
+  PackedPath edge(arena(), 10);
+  PathBuilder(edge).Move(32000, 10).Line(32760, 10).Line(32760, 32700).Close();
+  StrokeParams p(ctx());
+  p.line_width = ToFixed(60);
+  p.line_join = kJoinRound;
+  ArenaCheckpoint checkpoint(arena());
+  PackedPath out(arena(), 10);
+  const FixedMatrix shift{kFixedOne, 0, 0, kFixedOne, ToFixed(-32700), 0};
+  StrokePathToOutline(ctx(), p, {0, 0, 100, 100}, shift, edge.begin(), edge.end(), out);
+  const FixedRect bounds = PackedPathBounds(out.begin(), out.end());
+  EXPECT_GT(bounds.x0, ToFixed(31900));
+  EXPECT_LT(bounds.y0, ToFixed(0));
+}
+
+}  // namespace
+}  // namespace scryva
