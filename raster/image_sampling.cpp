@@ -49,17 +49,43 @@ void SampleNearestRow(const ImageSamples& image, const ImageMapping& mapping, Im
                            Wide{mapping.du_dy} * y;
   const Wide v_start = Wide{mapping.v0} + Wide{mapping.dv_dx} * x +
                            Wide{mapping.dv_dy} * y;
+  // When both ends of the row lie within 2^62, positions step in 64 bits; otherwise every
+  // position is formed in 128 bits and clamped far outside the image.
+  constexpr Wide kFast = Wide{1} << 62;
+  const Wide u_end = u_start + Wide{mapping.du_dx} * count;
+  const Wide v_end = v_start + Wide{mapping.dv_dx} * count;
+  const bool fast = u_start > -kFast && u_start < kFast && v_start > -kFast && v_start < kFast &&
+                    u_end > -kFast && u_end < kFast && v_end > -kFast && v_end < kFast;
+  int64_t u_fixed = fast ? static_cast<int64_t>(u_start) : 0;
+  int64_t v_fixed = fast ? static_cast<int64_t>(v_start) : 0;
+  const uint8_t* base = image.data.data();
+  uint8_t* out = color.data();
   for (int32_t i = 0; i < count; ++i) {
-    const Wide u128 = u_start + Wide{mapping.du_dx} * i;
-    const Wide v128 = v_start + Wide{mapping.dv_dx} * i;
-    constexpr Wide kLimit = Wide{1} << 80;  // far outside any image
-    const int64_t u = static_cast<int64_t>(std::clamp<Wide>(u128, -kLimit, kLimit) >> 32);
-    const int64_t v = static_cast<int64_t>(std::clamp<Wide>(v128, -kLimit, kLimit) >> 32);
+    int64_t u = 0, v = 0;
+    if (fast) {
+      u = u_fixed >> 32;
+      v = v_fixed >> 32;
+      u_fixed += mapping.du_dx;
+      v_fixed += mapping.dv_dx;
+    } else {
+      constexpr Wide kLimit = Wide{1} << 80;  // far outside any image
+      u = static_cast<int64_t>(
+          std::clamp<Wide>(u_start + Wide{mapping.du_dx} * i, -kLimit, kLimit) >> 32);
+      v = static_cast<int64_t>(
+          std::clamp<Wide>(v_start + Wide{mapping.dv_dx} * i, -kLimit, kLimit) >> 32);
+    }
     bool inside_x = false, inside_y = false;
     const int64_t px = PixelIndex(u, image.width, wrap.period_x, inside_x);
     const int64_t py = PixelIndex(v, image.height, wrap.period_y, inside_y);
-    const uint8_t* pixel = image.data.data() + py * image.row_bytes + px * image.channels;
-    std::copy(pixel, pixel + channels, color.begin() + static_cast<ptrdiff_t>(i * channels));
+    const uint8_t* pixel = base + py * image.row_bytes + px * image.channels;
+    if (channels == 3) {
+      out[0] = pixel[0];
+      out[1] = pixel[1];
+      out[2] = pixel[2];
+    } else {
+      std::copy(pixel, pixel + channels, out);
+    }
+    out += channels;
     coverage[static_cast<size_t>(i)] = inside_x && inside_y ? 255 : 0;
   }
 }
