@@ -1,0 +1,79 @@
+#include "raster/image_mapping.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace scryva {
+namespace {
+
+constexpr double kFixedScale = 65536.0;
+constexpr double kStepScale = 4294967296.0;  // 32.32
+// Positions and steps stay below 2^62 in 32.32, so adding a step per pixel of a 2^31-pixel row
+// cannot overflow once the start is bounded too.
+constexpr double kMaxStep = 1073741824.0;  // 2^30 image pixels per device pixel
+
+Fixed SaturateFixed(double v) {
+  return static_cast<Fixed>(std::clamp(std::nearbyint(v * kFixedScale),
+                                       double{std::numeric_limits<int32_t>::min()},
+                                       double{std::numeric_limits<int32_t>::max()}));
+}
+
+int32_t ClampToInt(double v) {
+  return static_cast<int32_t>(std::clamp(v, -1073741824.0, 1073741824.0));
+}
+
+}  // namespace
+
+FixedMatrix ImagePixelMatrix(const FixedMatrix& m, int64_t width, int64_t height) {
+  if (width <= 0 || height <= 0) return FixedMatrix{0, 0, 0, 0, m.tx, m.ty};
+  const double a = m.a / kFixedScale, b = m.b / kFixedScale, c = m.c / kFixedScale,
+               d = m.d / kFixedScale, tx = m.tx / kFixedScale, ty = m.ty / kFixedScale;
+  const double w = static_cast<double>(width), h = static_cast<double>(height);
+  return FixedMatrix{SaturateFixed(a / w), SaturateFixed(b / w),  SaturateFixed(-c / h),
+                     SaturateFixed(-d / h), SaturateFixed(c + tx), SaturateFixed(d + ty)};
+}
+
+bool MapImageToDevice(const FixedMatrix& m, int64_t width, int64_t height, ImageMapping& out) {
+  out = ImageMapping{};
+  if (width <= 0 || height <= 0 || width > std::numeric_limits<int32_t>::max() ||
+      height > std::numeric_limits<int32_t>::max()) {
+    return false;
+  }
+  const double a = m.a / kFixedScale, b = m.b / kFixedScale, c = m.c / kFixedScale,
+               d = m.d / kFixedScale, tx = m.tx / kFixedScale, ty = m.ty / kFixedScale;
+  const double det = a * d - b * c;
+  if (!(std::fabs(det) > 1e-12)) return false;
+  const double w = static_cast<double>(width), h = static_cast<double>(height);
+  // Unit (s, t) = inverse (X - tx, Y - ty); image x = s w, image y = (1 - t) h.
+  const double dudx = d * w / det, dudy = -c * w / det;
+  const double dvdx = b * h / det, dvdy = -a * h / det;
+  const double x = 0.5 - tx, y = 0.5 - ty;
+  const double u0 = (d * x - c * y) * w / det;
+  const double v0 = h - (-b * x + a * y) * h / det;
+  for (double v : {dudx, dudy, dvdx, dvdy}) {
+    if (!(std::fabs(v) < kMaxStep)) return false;
+  }
+  if (!(std::fabs(u0) < kMaxStep * 4) || !(std::fabs(v0) < kMaxStep * 4)) return false;
+  out.width = width;
+  out.height = height;
+  out.u0 = static_cast<int64_t>(std::floor(u0 * kStepScale));
+  out.v0 = static_cast<int64_t>(std::floor(v0 * kStepScale));
+  out.du_dx = static_cast<int64_t>(std::nearbyint(dudx * kStepScale));
+  out.dv_dx = static_cast<int64_t>(std::nearbyint(dvdx * kStepScale));
+  out.du_dy = static_cast<int64_t>(std::nearbyint(dudy * kStepScale));
+  out.dv_dy = static_cast<int64_t>(std::nearbyint(dvdy * kStepScale));
+  double x0 = tx, x1 = tx, y0 = ty, y1 = ty;
+  for (const auto& [s, t] : {std::pair{1.0, 0.0}, std::pair{0.0, 1.0}, std::pair{1.0, 1.0}}) {
+    const double px = s * a + t * c + tx, py = s * b + t * d + ty;
+    x0 = std::min(x0, px);
+    x1 = std::max(x1, px);
+    y0 = std::min(y0, py);
+    y1 = std::max(y1, py);
+  }
+  out.device_bounds = IntRect{ClampToInt(std::floor(x0)), ClampToInt(std::floor(y0)),
+                              ClampToInt(std::ceil(x1)), ClampToInt(std::ceil(y1))};
+  return true;
+}
+
+}  // namespace scryva

@@ -1,0 +1,36 @@
+#pragma once
+// Where device pixels land in an image: the inverse of the image matrix, planned in 64 bits so
+// that images of any size up to 2^31 pixels a side and any matrix keep exact positions.
+
+#include <cstdint>
+
+#include "runtime/fixed_matrix.h"
+#include "runtime/fixed_rect.h"
+
+namespace scryva {
+
+// Image coordinates (pixels, row 0 at the top) in 32.32 of the centre of device pixel (0, 0),
+// and their steps per device column and row.
+struct ImageMapping {
+  int64_t width = 0;
+  int64_t height = 0;
+  int64_t u0 = 0;
+  int64_t v0 = 0;
+  int64_t du_dx = 0;
+  int64_t dv_dx = 0;
+  int64_t du_dy = 0;
+  int64_t dv_dy = 0;
+  // The device pixels the transformed image square touches (clipped to 32-bit coordinates).
+  IntRect device_bounds;
+};
+
+// The matrix from image pixels (row 0 at the top) to device space for a width x height image
+// drawn by `unit_to_device` from the unit square. Entries are computed in 64 bits and saturate.
+FixedMatrix ImagePixelMatrix(const FixedMatrix& unit_to_device, int64_t width, int64_t height);
+
+// False (nothing to draw) for sizes outside 1..2^31 - 1, a singular matrix, or steps too large
+// to step in 32.32.
+bool MapImageToDevice(const FixedMatrix& unit_to_device, int64_t width, int64_t height,
+                      ImageMapping& out);
+
+}  // namespace scryva
