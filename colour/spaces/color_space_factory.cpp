@@ -4,6 +4,7 @@
 
 #include "colour/color_space_family.h"
 #include "colour/spaces/cie_color_spaces.h"
+#include "colour/spaces/indexed_color_space.h"
 #include "colour/spaces/separation_color_space.h"
 #include "pdf/objects/pdf_value.h"
 #include "pdf/objects/resource_lookup.h"
@@ -153,8 +154,29 @@ ColorSpaceRef CreateColorSpace(const ColorSpaceRequest& request, std::string_vie
                                       excluded_kinds | kColorFamilyNamed, sixteen_bit);
   }
   if (kind == kColorFamilyIndexed) {
-    // Lookup tables are not wired in yet.
-    ThrowRuntimeError(ctx, kUnsupported);
+    if (!view || view->Count() < 4) ThrowRuntimeError(ctx, kMalformed);
+    const ColorSpaceRef base =
+        CreateElementSpace(inner, *view, abbreviations, special_families,
+                           kColorFamilyPattern | kColorFamilyIndexed, sixteen_bit);
+    if (base.family != kColorFamilyBasic) ThrowRuntimeError(ctx, kMalformed);
+    ref.family = kColorFamilyIndexed;
+    ref.component_count = 1;
+    ref.initial_color = SharedInitialColor().data();
+    ref.paints_nothing = base.paints_nothing;
+    if (!base.space) return ref;
+    if (view->TypeAt(2) != kValueInteger) ThrowRuntimeError(ctx, kMalformed);
+    const int32_t hival = view->Array().IntAt(2);
+    if (view->TypeAt(3) == kValueString) {
+      const PdfObject lookup = view->StringAt(3);
+      const std::string_view bytes = lookup.StringBytes();
+      ref.space = CountedHandle<ColorSpace>(MakeCounted<IndexedColorSpace>(
+          ctx, ctx, base.space, hival,
+          std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())));
+    } else {
+      ref.space = CountedHandle<ColorSpace>(
+          IndexedColorSpace::FromStream(ctx, base.space, hival, view->DictAt(3)));
+    }
+    return ref;
   }
   if (kind == kColorFamilyPattern) {
     ref.family = kColorFamilyPattern;

@@ -6,13 +6,10 @@
 
 #include "colour/spaces/color_space_factory.h"
 #include "colour/spaces/tint_transform.h"
+#include "pdf/objects/stream_data.h"  // kMaxColorComponents: colorants, tint inputs and outputs
 #include "raster/color_space.h"
 
 namespace scryva {
-
-// The most colorants a DeviceN space may name, and the most values a tint transform may
-// take or give.
-inline constexpr int32_t kMaxColorComponents = 32;
 
 class SeparationColorSpace final : public ColorSpace {
  public:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "colour/icc/builtin_profiles.h"
+#include "colour/spaces/indexed_color_space.h"
 #include "colour/spaces/separation_color_space.h"
 #include "colour/spaces/tint_transform.h"
 #include "pdf/io/memory_data_source.h"
@@ -96,6 +97,15 @@ std::string WriteDocument() {
                        " /DevNNone [/DeviceN [/None /None] /DeviceCMYK 20 0 R]"
                        " /DevNMany [/DeviceN [" + ManyNames(100) + "] /DeviceCMYK 20 0 R]"
                        " /SepWide [/Separation /Spot /DeviceCMYK 21 0 R]"
+                       " /Idx [/Indexed /DeviceRGB 1 <ff000000ff00>]"
+                       " /IdxShort [/Indexed /DeviceRGB 1 <ff000000ff>]"
+                       " /IdxHival [/Indexed /DeviceRGB 256 <ff000000ff00>]"
+                       " /IdxRealHival [/Indexed /DeviceRGB 1.5 <ff000000ff00>]"
+                       " /IdxOfPattern [/Indexed /Pattern 0 <00>]"
+                       " /IdxOfIdx [/Indexed /Idx 0 <00>]"
+                       " /IdxStream [/Indexed /Cal 1 22 0 R]"
+                       " /IdxStreamShort [/Indexed /Cal 2 22 0 R]"
+                       " /PatternOfIdx [/Pattern /Idx]"
                        " /IndexedSep [/Indexed /Sep 1 <00ff>] >> >>");
   writer.AddObject(6, "<< /ColorSpace << /DefaultRGB " + cal_rgb +
                           " /DefaultGray [/CalRGB << " + kWhite + " >>]"
@@ -114,6 +124,7 @@ std::string WriteDocument() {
                    "{ 0 0 0 }");
   writer.AddStream(21, "<< /FunctionType 4 /Domain [0 1 0 1 0 1] /Range [0 1 0 1 0 1 0 1] >>",
                    "{ pop pop 0 0 0 }");
+  writer.AddStream(22, "<< >>", std::string("\x10\x20\x30\x40\x50\x60", 6));
   writer.SetTrailer("/Root 1 0 R");
   return writer.Finish();
 }
@@ -168,8 +179,17 @@ constexpr FactoryCase kCases[] = {
     {5, "SepNoFunction", false, kMalformed, 0, 0, Expect::kNone},
     {5, "SepShort", false, kMalformed, 0, 0, Expect::kNone},
     {5, "DevNMany", false, kMalformed, 0, 0, Expect::kNone},
-    // Indexed lookups are not built yet.
-    {5, "IndexedSep", false, kUnsupported, 0, 0, Expect::kNone},
+    {5, "IndexedSep", false, -1, kColorFamilyIndexed, 1, Expect::kOwn},
+    {5, "Idx", false, -1, kColorFamilyIndexed, 1, Expect::kOwn},
+    {5, "IdxStream", false, -1, kColorFamilyIndexed, 1, Expect::kOwn},
+    {5, "PatternOfIdx", false, -1, kColorFamilyPattern, 1, Expect::kOwn},
+    // Lookups one byte short, hival out of range or not an integer, bases of a wrong family.
+    {5, "IdxShort", false, kMalformed, 0, 0, Expect::kNone},
+    {5, "IdxStreamShort", false, kMalformed, 0, 0, Expect::kNone},
+    {5, "IdxHival", false, kMalformed, 0, 0, Expect::kNone},
+    {5, "IdxRealHival", false, kMalformed, 0, 0, Expect::kNone},
+    {5, "IdxOfPattern", false, kMalformed, 0, 0, Expect::kNone},
+    {5, "IdxOfIdx", false, kMalformed, 0, 0, Expect::kNone},
     // Usable Default spaces replace the device space of their component count only.
     {6, "DeviceRGB", false, -1, kColorFamilyBasic, 3, Expect::kOwn},
     {6, "RGB", true, -1, kColorFamilyBasic, 3, Expect::kOwn},
@@ -282,6 +302,59 @@ TEST(ColorSpaceFactoryTest, TintTransformsSeeTheirOwnInputCount) {
                               reinterpret_cast<const uint8_t*>(c.tints.data()), sizeof(Fixed));
       ASSERT_NE(loader.last, nullptr);
       EXPECT_EQ(loader.last->seen, c.seen);
+    }
+  });
+}
+
+// Index bytes above hival and negative or large values paint the last entry; the palette goes
+// through the base converter, so entries equal the base colours converted one by one.
+TEST(ColorSpaceFactoryTest, IndexedLooksUpClampedEntries) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  const std::string bytes = WriteDocument();
+  testing::RunInEngine(ctx, [&] {
+    AccountedPtr<PdfDocument> document = MakeAccounted<PdfDocument>(
+        ctx, ctx,
+        MakeCounted<MemoryDataSource>(ctx, ctx, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                      bytes.size()));
+    DocumentColorContext colors;
+    const OptionalObject resources(document->GetObject(PdfReference{5, 0}));
+    ColorSpaceRequest request{ctx, resources, colors};
+    CountedHandle<ColorSpace> srgb = GetDefaultSrgbColorSpace(ctx, colors.output);
+    const ColorSpaceRef ref = CreateColorSpace(request, "Idx", std::nullopt, false, true, 0, false);
+    ColorSpace& base = static_cast<IndexedColorSpace&>(*ref.space).Base();
+
+    ColorConverter* samples = ref.space->CreateSampleConverter(*srgb, 0, kConverterForSamples,
+                                                               false);
+    ColorConverter* base_samples = base.CreateSampleConverter(*srgb, 0, kConverterForSamples,
+                                                              false);
+    const uint8_t palette[2][3] = {{255, 0, 0}, {0, 255, 0}};
+    const uint8_t indices[] = {0, 1, 2, 200, 255};
+    for (const uint8_t index : indices) {
+      uint8_t got[3] = {};
+      uint8_t want[3] = {};
+      samples->ConvertPixel(got, 1, &index, 1);
+      base_samples->ConvertPixel(want, 1, palette[index == 0 ? 0 : 1], 1);
+      EXPECT_EQ(std::vector<uint8_t>(got, got + 3), std::vector<uint8_t>(want, want + 3))
+          << int(index);
+    }
+
+    ColorConverter* values = ref.space->CreateValueConverter(*srgb, 0, kConverterForValues,
+                                                             false);
+    const Fixed entries[] = {0, kFixedOne, -kFixedOne, 300 * kFixedOne};
+    Fixed first[3] = {};
+    Fixed last[3] = {};
+    values->ConvertPixel(reinterpret_cast<uint8_t*>(first), 4,
+                         reinterpret_cast<const uint8_t*>(&entries[0]), 4);
+    values->ConvertPixel(reinterpret_cast<uint8_t*>(last), 4,
+                         reinterpret_cast<const uint8_t*>(&entries[1]), 4);
+    EXPECT_GT(first[0], first[1]);  // red
+    EXPECT_GT(last[1], last[0]);    // green
+    for (const Fixed value : {entries[2], entries[3]}) {
+      Fixed got[3] = {};
+      values->ConvertPixel(reinterpret_cast<uint8_t*>(got), 4,
+                           reinterpret_cast<const uint8_t*>(&value), 4);
+      EXPECT_EQ(std::vector<Fixed>(got, got + 3), std::vector<Fixed>(last, last + 3)) << value;
     }
   });
 }
