@@ -359,5 +359,32 @@ TEST(ColorSpaceFactoryTest, IndexedLooksUpClampedEntries) {
   });
 }
 
+// A Lab space read for a 16-bit image halves its a and b ranges; read for anything else, in
+// either order, it keeps them.
+TEST(ColorSpaceFactoryTest, LabRangesFollowTheSixteenBitFlag) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  const std::string bytes = WriteDocument();
+  testing::RunInEngine(ctx, [&] {
+    AccountedPtr<PdfDocument> document = MakeAccounted<PdfDocument>(
+        ctx, ctx,
+        MakeCounted<MemoryDataSource>(ctx, ctx, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                      bytes.size()));
+    DocumentColorContext colors;
+    const OptionalObject resources(document->GetObject(PdfReference{5, 0}));
+    ColorSpaceRequest request{ctx, resources, colors};
+    const std::vector<Fixed> full = {0, 100 * kFixedOne, -128 * kFixedOne, 127 * kFixedOne,
+                                     -128 * kFixedOne, 127 * kFixedOne};
+    const std::vector<Fixed> halved = {0, 100 * kFixedOne, -64 * kFixedOne, 127 * kFixedOne / 2,
+                                       -64 * kFixedOne, 127 * kFixedOne / 2};
+    for (const bool sixteen_bit : {true, false, true}) {
+      const ColorSpaceRef ref =
+          CreateColorSpace(request, "LabSpace", std::nullopt, false, false, 0, sixteen_bit);
+      const std::span<const Fixed> range = ref.space->Range();
+      EXPECT_EQ(std::vector<Fixed>(range.begin(), range.end()), sixteen_bit ? halved : full);
+    }
+  });
+}
+
 }  // namespace
 }  // namespace scryva
