@@ -154,7 +154,7 @@ ColorSpaceResolution BuildSeparationSpace(const ColorSpaceRequest& request,
   }
   if (request.tint_loader == nullptr) ThrowRuntimeError(ctx, kUnsupported);
   CountedHandle<TintTransform> transform =
-      request.tint_loader->LoadTintTransform(view->Array().At(3));
+      request.tint_loader->LoadTintTransform(view->Array().At(3), n);
   ColorSpaceResolution result;
   result.space = MakeCounted<SeparationColorSpace>(ctx, ctx, n, alternate.space,
                                                    std::move(transform), all);

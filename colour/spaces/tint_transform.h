@@ -21,12 +21,14 @@ class TintTransform : public CountedObject {
   virtual void Evaluate(const Fixed* inputs, Fixed* outputs) = 0;
 };
 
-// Makes tint transforms from PDF function objects; errors are thrown (runtime code 2 for a
-// malformed function).
+// Makes tint transforms from PDF function objects, or from the name "Identity" (a function
+// passing `colorants` values through); errors are thrown (runtime code 2 for a malformed
+// function).
 class TintTransformLoader {
  public:
   virtual ~TintTransformLoader() = default;
-  virtual CountedHandle<TintTransform> LoadTintTransform(const PdfObject& function) = 0;
+  virtual CountedHandle<TintTransform> LoadTintTransform(const PdfObject& function,
+                                                         int32_t colorants) = 0;
 };
 
 }  // namespace scryva

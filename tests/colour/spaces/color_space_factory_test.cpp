@@ -54,7 +54,8 @@ class RecordingTransform final : public TintTransform {
 class RecordingLoader final : public TintTransformLoader {
  public:
   explicit RecordingLoader(EngineContext& ctx) : ctx_(ctx) {}
-  CountedHandle<TintTransform> LoadTintTransform(const PdfObject& function) override {
+  CountedHandle<TintTransform> LoadTintTransform(const PdfObject& function,
+                                                 int32_t /*colorants*/) override {
     const PdfObject dictionary = function.AsDictionary();
     const int32_t inputs = static_cast<int32_t>(dictionary.GetArray("Domain").Count() / 2);
     const int32_t outputs = static_cast<int32_t>(dictionary.GetArray("Range").Count() / 2);
