@@ -97,6 +97,7 @@ std::string WriteDocument() {
                        " /DevN [/DeviceN [/A /B /C] /DeviceCMYK 20 0 R]"
                        " /DevNNone [/DeviceN [/None /None] /DeviceCMYK 20 0 R]"
                        " /DevNMany [/DeviceN [" + ManyNames(100) + "] /DeviceCMYK 20 0 R]"
+                       " /SepAll [/Separation /All /DeviceCMYK 20 0 R]"
                        " /SepWide [/Separation /Spot /DeviceCMYK 21 0 R]"
                        " /Idx [/Indexed /DeviceRGB 1 <ff000000ff00>]"
                        " /IdxShort [/Indexed /DeviceRGB 1 <ff000000ff>]"
@@ -304,6 +305,17 @@ TEST(ColorSpaceFactoryTest, TintTransformsSeeTheirOwnInputCount) {
       ASSERT_NE(loader.last, nullptr);
       EXPECT_EQ(loader.last->seen, c.seen);
     }
+
+    // The colorant All puts its tint into every component, bypassing the transform.
+    const ColorSpaceRef all = CreateColorSpace(request, "SepAll", std::nullopt, false, true, 0,
+                                               false);
+    ColorConverter* direct = all.space->CreateValueConverter(*cmyk, 0, kConverterForValues,
+                                                             false);
+    const Fixed quarter = kFixedOne / 4;
+    Fixed out[4] = {};
+    direct->ConvertPixel(reinterpret_cast<uint8_t*>(out), sizeof(Fixed),
+                         reinterpret_cast<const uint8_t*>(&quarter), sizeof(Fixed));
+    EXPECT_EQ(std::vector<Fixed>(out, out + 4), std::vector<Fixed>(4, quarter));
   });
 }
 
