@@ -114,7 +114,11 @@ void DctFilter::Rewind() {
   StreamFilter::Rewind();
   stored_error_.reset();
   started_ = false;
-  ThrowStoredError(!JpegAbort(&decompressor_.decoder));
+  // The library keeps the tables a stream defines across images: one defined after the
+  // first scan would be in place from the start of a second pass and change its rows. A
+  // fresh decompressor starts from nothing, as the first pass did.
+  JpegDestroy(&decompressor_.decoder);
+  ThrowStoredError(!JpegCreate(&decompressor_.decoder, this, &kCallbacks));
   ReadHeader();
 }
 

@@ -143,15 +143,6 @@ bool JpegFinish(JpegDecoder* decoder) {
   return true;
 }
 
-bool JpegAbort(JpegDecoder* decoder) {
-  if (setjmp(decoder->exit_point)) return false;
-  jpeg_abort_decompress(&decoder->info);
-  decoder->source.next_input_byte = nullptr;
-  decoder->source.bytes_in_buffer = 0;
-  decoder->start_of_file = true;
-  return true;
-}
-
 void JpegDestroy(JpegDecoder* decoder) {
   if (!decoder->created) return;
   decoder->tearing_down = true;

@@ -53,8 +53,6 @@ bool JpegStart(JpegDecoder* decoder, unsigned scale_denominator);
 // Reads the next scanline into `row`; `lines` is 1, or 0 when the library gave none.
 bool JpegReadScanline(JpegDecoder* decoder, uint8_t* row, unsigned* lines);
 bool JpegFinish(JpegDecoder* decoder);
-// Drops the image being decoded; the next JpegReadHeader reads from a fresh input.
-bool JpegAbort(JpegDecoder* decoder);
 // Releases everything; the error exit does nothing from here on.
 void JpegDestroy(JpegDecoder* decoder);
 
