@@ -2,6 +2,7 @@
 // The records behind window and timer handles; shared by the files that implement
 // WindowSystem.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct WindowSystem::Window {
   Rect rect;                   // in the parent's client coordinates (screen without parent)
   std::u16string text;
   void* user_data = nullptr;
+  std::unique_ptr<ControlState> control;
   Hgdi font;
   Rect invalid;  // client coordinates
   bool erase = false;

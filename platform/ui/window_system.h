@@ -66,6 +66,12 @@ struct ScrollInfo {
 inline constexpr int SB_HORZ = 0;
 inline constexpr int SB_VERT = 1;
 
+// What a control keeps with its window (the platform's window extra bytes). Owned by the
+// window record, so it outlives a destruction inside the control's own handler.
+struct ControlState {
+  virtual ~ControlState() = default;
+};
+
 // What a headless test sees of a window when it inspects the tree.
 struct WindowInfo {
   Hwnd hwnd;
@@ -133,6 +139,9 @@ class WindowSystem {
   intptr_t DefWindowProc(Hwnd hwnd, const Msg& msg);
   void* GetUserData(Hwnd hwnd) const;
   void* SetUserData(Hwnd hwnd, void* data);
+  // The control's own state; none for a window that is not live or has none.
+  ControlState* GetControlState(Hwnd hwnd) const;
+  bool SetControlState(Hwnd hwnd, std::unique_ptr<ControlState> state);
   uint32_t GetStyle(Hwnd hwnd) const;
   void SetStyle(Hwnd hwnd, uint32_t style);
   uintptr_t GetId(Hwnd hwnd) const;

@@ -358,6 +358,18 @@ void* WindowSystem::SetUserData(Hwnd hwnd, void* data) {
   return old;
 }
 
+ControlState* WindowSystem::GetControlState(Hwnd hwnd) const {
+  const Window* w = Find(hwnd);
+  return w ? w->control.get() : nullptr;
+}
+
+bool WindowSystem::SetControlState(Hwnd hwnd, std::unique_ptr<ControlState> state) {
+  Window* w = Lookup(hwnd);
+  if (!w) return false;
+  w->control = std::move(state);
+  return true;
+}
+
 uint32_t WindowSystem::GetStyle(Hwnd hwnd) const {
   const Window* w = Find(hwnd);
   if (!w) return 0;
