@@ -1,0 +1,173 @@
+// Fuzzes the controls: random texts (lone surrogates and all), ranges, selections, styles,
+// pen and keys on every control, with a parent that destroys controls, the notifying one
+// among them, inside their notifications. Nothing may be touched after it is freed, and the
+// loop always ends.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ui/backends/headless_backend.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/window_system.h"
+
+namespace {
+
+using namespace scryva::ui;
+
+struct Plan {
+  const uint8_t* data;
+  size_t size;
+  size_t at = 0;
+  std::vector<Hwnd> controls;
+  int budget = 300;
+  uint8_t Next() { return size ? data[at++ % size] : 0; }
+  uint32_t Wide() { return static_cast<uint32_t>(Next()) << 8 | Next(); }
+};
+
+Hwnd Pick(Plan& plan) {
+  if (plan.controls.empty()) return {};
+  return plan.controls[plan.Next() % plan.controls.size()];
+}
+
+std::u16string RandomText(Plan& plan) {
+  static constexpr char16_t kUnits[] = {u'a', u' ', u'7', u'\r', u'\n', 0xD83D, 0xDE00,
+                                        0xDC00, 0xD800, u'\t', u'*', 0x4E2D};
+  std::u16string text;
+  const size_t length = plan.Next() % 4 == 0 ? plan.Wide() % 2000 : plan.Next() % 24;
+  for (size_t i = 0; i < length; ++i) text.push_back(kUnits[plan.Next() % std::size(kUnits)]);
+  return text;
+}
+
+void Operate(WindowSystem& ws, Plan& plan) {
+  const Hwnd target = Pick(plan);
+  const intptr_t a = static_cast<int16_t>(plan.Wide());
+  const intptr_t b = static_cast<int16_t>(plan.Wide());
+  switch (plan.Next() % 16) {
+    case 0: {
+      const std::u16string text = RandomText(plan);
+      ws.SendMessage(target, WM_SETTEXT, 0, reinterpret_cast<intptr_t>(text.c_str()));
+      break;
+    }
+    case 1:
+      ws.SendMessage(target, EM_SETSEL, static_cast<uintptr_t>(a), b);
+      break;
+    case 2: {
+      const std::u16string text = RandomText(plan);
+      ws.SendMessage(target, EM_REPLACESEL, 0, reinterpret_cast<intptr_t>(text.c_str()));
+      break;
+    }
+    case 3:
+      ws.SendMessage(target, EM_LIMITTEXT, static_cast<uintptr_t>(plan.Next()), 0);
+      break;
+    case 4:
+      ws.SendMessage(target, TBM_SETRANGE, 1, static_cast<intptr_t>(MakeWParam(static_cast<uint32_t>(a), static_cast<uint32_t>(b))));
+      break;
+    case 5:
+      ws.SendMessage(target, TBM_SETPOS, 1, a);
+      break;
+    case 6:
+      ws.SendMessage(target, plan.Next() & 1 ? TBM_SETLINESIZE : TBM_SETPAGESIZE, 0, a);
+      break;
+    case 7:
+      ws.SendMessage(target, TBM_SETBUDDY, plan.Next() & 1, HwndParam(Pick(plan)));
+      break;
+    case 8:
+      ws.SendMessage(target, BM_SETCHECK, plan.Next() % 3, 0);
+      break;
+    case 9:
+      ws.SetStyle(target, ws.GetStyle(target) ^ (1u << (plan.Next() % 16)));
+      break;
+    case 10:
+      ws.EnableWindow(target, plan.Next() & 1);
+      break;
+    case 11:
+      ws.SetFocus(target);
+      break;
+    case 12:
+      ws.MoveWindow(target, {plan.Next(), plan.Next(), plan.Next() + plan.Next() % 3, plan.Next() + 4});
+      break;
+    case 13:
+      ws.SendMessage(target, WM_VSCROLL, MakeWParam(plan.Next() % 9, plan.Next()), 0);
+      break;
+    case 14:
+      ws.SendMessage(target, EM_SCROLLCARET);
+      break;
+    default:
+      ws.SendMessage(target, EM_GETLINECOUNT);
+      break;
+  }
+}
+
+intptr_t ParentProc(WindowSystem& ws, Hwnd hwnd, const Msg& msg) {
+  auto* plan = static_cast<Plan*>(ws.GetUserData(hwnd));
+  if (plan && (msg.id == WM_COMMAND || msg.id == WM_HSCROLL || msg.id == WM_VSCROLL ||
+               msg.id == WM_DRAWITEM)) {
+    if (--plan->budget < 0) ws.PostQuitMessage(0);
+    const uint8_t choice = plan->Next() % 8;
+    if (choice == 0 && msg.id != WM_DRAWITEM) ws.DestroyWindow(HwndFromParam(msg.lParam));
+    if (choice == 1) ws.DestroyWindow(Pick(*plan));
+    if (choice == 2 && plan->budget > 0) Operate(ws, *plan);
+    return 0;
+  }
+  return ws.DefWindowProc(hwnd, msg);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  HeadlessWorld world;
+  HeadlessBackend backend(world, HeadlessOptions{{}, {}, [](std::string_view) {}});
+  Plan plan{data, size, 0, {}, 300};
+  {
+    WindowSystem ws(backend, nullptr);
+    InitCommonControls(ws);
+    WindowClass c;
+    c.name = u"P";
+    c.proc = ParentProc;
+    ws.RegisterClass(c);
+    const Hwnd parent = ws.CreateWindow(u"P", nullptr, WS_VISIBLE, {0, 0, 240, 320}, {});
+    ws.SetUserData(parent, &plan);
+    const char16_t* classes[] = {kStaticClass, kButtonClass, kEditClass, kTrackbarClass};
+    for (int i = 0; i < 8; ++i) {
+      const uint32_t style = WS_CHILD | WS_VISIBLE | (plan.Wide() & 0x3FFF) |
+                             ((plan.Next() & 1) ? WS_VSCROLL | WS_BORDER : 0);
+      const Hwnd h = ws.CreateWindow(classes[plan.Next() % 4], nullptr, style,
+                                     {(i % 2) * 120, (i / 2) * 80, (i % 2) * 120 + 110, (i / 2) * 80 + 70},
+                                     parent, 100 + i);
+      if (h) plan.controls.push_back(h);
+    }
+    for (int i = 0; i < 40 && plan.budget > 0; ++i) Operate(ws, plan);
+    for (size_t i = 0; i < size && i < 64; ++i) {
+      ScriptStep step;
+      static constexpr uint32_t kKeys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END,
+                                           VK_PRIOR, VK_NEXT, VK_BACK, VK_DELETE, VK_SPACE, VK_SHIFT};
+      switch (data[i] % 4) {
+        case 0:
+          step.kind = ScriptStep::Kind::kTap;
+          break;
+        case 1:
+          step.kind = ScriptStep::Kind::kDrag;
+          break;
+        case 2:
+          step.kind = ScriptStep::Kind::kKey;
+          break;
+        default:
+          step.kind = ScriptStep::Kind::kType;
+          step.text = RandomText(plan);
+          break;
+      }
+      step.from = {data[i] % 240, (data[i] * 7) % 320};
+      step.to = {(data[i] * 13) % 240, (data[i] * 3) % 320};
+      step.key = kKeys[data[i] % std::size(kKeys)];
+      step.delay_ms = data[i] % 40;
+      backend.AddStep(step);
+    }
+    QueuedMessage m;
+    while (ws.GetMessage(m)) {
+      ws.TranslateMessage(m);
+      ws.DispatchMessage(m);
+    }
+  }
+  return 0;
+}
