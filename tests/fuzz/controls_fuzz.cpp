@@ -9,6 +9,7 @@
 
 #include "platform/ui/backends/headless_backend.h"
 #include "platform/ui/controls/controls.h"
+#include "platform/ui/controls/tree_view.h"
 #include "platform/ui/window_system.h"
 
 namespace {
@@ -20,6 +21,7 @@ struct Plan {
   size_t size;
   size_t at = 0;
   std::vector<Hwnd> controls;
+  std::vector<intptr_t> items;  // tree items made so far, deleted ones among them
   int budget = 300;
   uint8_t Next() { return size ? data[at++ % size] : 0; }
   uint32_t Wide() { return static_cast<uint32_t>(Next()) << 8 | Next(); }
@@ -39,11 +41,73 @@ std::u16string RandomText(Plan& plan) {
   return text;
 }
 
+intptr_t PickItem(Plan& plan) {
+  if (plan.items.empty() || plan.Next() % 8 == 0) return plan.Next() & 1 ? TVI_ROOT : 0;
+  return plan.items[plan.Next() % plan.items.size()];
+}
+
+// A comparison that answers at random: the order may be anything, the items must all stay.
+int LyingCompare(intptr_t, intptr_t, intptr_t sort_param) {
+  return static_cast<int>(reinterpret_cast<Plan*>(sort_param)->Next() % 3) - 1;
+}
+
+void OperateTree(WindowSystem& ws, Plan& plan, Hwnd target) {
+  switch (plan.Next() % 8) {
+    case 0:
+    case 1: {
+      std::u16string text = RandomText(plan);
+      TvInsertStruct in;
+      in.hParent = PickItem(plan);
+      in.hInsertAfter = plan.Next() & 1 ? TVI_LAST : PickItem(plan);
+      in.item.mask = 0x2F;
+      in.item.pszText = text.data();
+      in.item.state = plan.Next() & 1 ? TVIS_EXPANDED : 0;
+      in.item.stateMask = TVIS_EXPANDED;
+      in.item.iImage = plan.Next() % 3;
+      in.item.lParam = plan.Next();
+      const intptr_t made = ws.SendMessage(target, TVM_INSERTITEM, 0, reinterpret_cast<intptr_t>(&in));
+      if (made) plan.items.push_back(made);
+      break;
+    }
+    case 2:
+      ws.SendMessage(target, TVM_DELETEITEM, 0, PickItem(plan));
+      break;
+    case 3:
+      ws.SendMessage(target, TVM_EXPAND, plan.Next() % 4, PickItem(plan));
+      break;
+    case 4:
+      ws.SendMessage(target, TVM_SELECTITEM, plan.Next() & 1 ? TVGN_CARET : plan.Next(), PickItem(plan));
+      break;
+    case 5: {
+      TvSortCb sort{PickItem(plan), LyingCompare, reinterpret_cast<intptr_t>(&plan)};
+      ws.SendMessage(target, TVM_SORTCHILDRENCB, 0, reinterpret_cast<intptr_t>(&sort));
+      break;
+    }
+    case 6: {
+      char16_t buffer[8];
+      TvItem item;
+      item.mask = 0x7F;
+      item.hItem = PickItem(plan);
+      item.pszText = buffer;
+      item.cchTextMax = plan.Next() % 9;
+      ws.SendMessage(target, TVM_GETITEM, 0, reinterpret_cast<intptr_t>(&item));
+      ws.SendMessage(target, TVM_GETNEXTITEM, plan.Next() % 11, item.hItem);
+      break;
+    }
+    default: {
+      TvHitTestInfo info;
+      info.pt = {static_cast<int16_t>(plan.Wide()), plan.Next()};
+      ws.SendMessage(target, TVM_HITTEST, 0, reinterpret_cast<intptr_t>(&info));
+      break;
+    }
+  }
+}
+
 void Operate(WindowSystem& ws, Plan& plan) {
   const Hwnd target = Pick(plan);
   const intptr_t a = static_cast<int16_t>(plan.Wide());
   const intptr_t b = static_cast<int16_t>(plan.Wide());
-  switch (plan.Next() % 16) {
+  switch (plan.Next() % 20) {
     case 0: {
       const std::u16string text = RandomText(plan);
       ws.SendMessage(target, WM_SETTEXT, 0, reinterpret_cast<intptr_t>(text.c_str()));
@@ -93,8 +157,11 @@ void Operate(WindowSystem& ws, Plan& plan) {
     case 14:
       ws.SendMessage(target, EM_SCROLLCARET);
       break;
-    default:
+    case 15:
       ws.SendMessage(target, EM_GETLINECOUNT);
+      break;
+    default:
+      OperateTree(ws, plan, target);
       break;
   }
 }
@@ -102,10 +169,14 @@ void Operate(WindowSystem& ws, Plan& plan) {
 intptr_t ParentProc(WindowSystem& ws, Hwnd hwnd, const Msg& msg) {
   auto* plan = static_cast<Plan*>(ws.GetUserData(hwnd));
   if (plan && (msg.id == WM_COMMAND || msg.id == WM_HSCROLL || msg.id == WM_VSCROLL ||
-               msg.id == WM_DRAWITEM)) {
+               msg.id == WM_DRAWITEM || msg.id == WM_NOTIFY)) {
     if (--plan->budget < 0) ws.PostQuitMessage(0);
     const uint8_t choice = plan->Next() % 8;
-    if (choice == 0 && msg.id != WM_DRAWITEM) ws.DestroyWindow(HwndFromParam(msg.lParam));
+    if (choice == 0 && msg.id == WM_NOTIFY)
+      ws.DestroyWindow(reinterpret_cast<const NmHdr*>(msg.lParam)->hwndFrom);
+    if (choice == 0 && msg.id != WM_DRAWITEM && msg.id != WM_NOTIFY) ws.DestroyWindow(HwndFromParam(msg.lParam));
+    if (choice == 3 && msg.id == WM_NOTIFY)
+      ws.SendMessage(reinterpret_cast<const NmHdr*>(msg.lParam)->hwndFrom, TVM_DELETEITEM, 0, PickItem(*plan));
     if (choice == 1) ws.DestroyWindow(Pick(*plan));
     if (choice == 2 && plan->budget > 0) Operate(ws, *plan);
     return 0;
@@ -118,7 +189,7 @@ intptr_t ParentProc(WindowSystem& ws, Hwnd hwnd, const Msg& msg) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HeadlessWorld world;
   HeadlessBackend backend(world, HeadlessOptions{{}, {}, [](std::string_view) {}});
-  Plan plan{data, size, 0, {}, 300};
+  Plan plan{data, size, 0, {}, {}, 300};
   {
     WindowSystem ws(backend, nullptr);
     InitCommonControls(ws);
@@ -128,11 +199,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ws.RegisterClass(c);
     const Hwnd parent = ws.CreateWindow(u"P", nullptr, WS_VISIBLE, {0, 0, 240, 320}, {});
     ws.SetUserData(parent, &plan);
-    const char16_t* classes[] = {kStaticClass, kButtonClass, kEditClass, kTrackbarClass};
+    const char16_t* classes[] = {kStaticClass, kButtonClass, kEditClass, kTrackbarClass, kTreeViewClass};
     for (int i = 0; i < 8; ++i) {
       const uint32_t style = WS_CHILD | WS_VISIBLE | (plan.Wide() & 0x3FFF) |
                              ((plan.Next() & 1) ? WS_VSCROLL | WS_BORDER : 0);
-      const Hwnd h = ws.CreateWindow(classes[plan.Next() % 4], nullptr, style,
+      const Hwnd h = ws.CreateWindow(classes[plan.Next() % 5], nullptr, style,
                                      {(i % 2) * 120, (i / 2) * 80, (i % 2) * 120 + 110, (i / 2) * 80 + 70},
                                      parent, 100 + i);
       if (h) plan.controls.push_back(h);

@@ -22,6 +22,7 @@ struct TrackbarState final : ControlState {
   Hwnd right_buddy;
   bool dragging = false;
   bool paging = false;
+  bool placing = false;     // moving the buddies: their moves must not move them again
   int32_t grab_offset = 0;  // pen to thumb centre when the drag began
 };
 
@@ -97,9 +98,16 @@ void MoveTo(WindowSystem& system, Hwnd hwnd, TrackbarState& state, int64_t pos) 
 }
 
 // Buddies sit at the trackbar's ends, centred across it.
-void PlaceBuddies(WindowSystem& system, Hwnd hwnd, const TrackbarState& state) {
+// Two trackbars that are each other's buddies would move each other for ever: a trackbar
+// moving its buddies ignores the moves that come back to it.
+void PlaceBuddies(WindowSystem& system, Hwnd hwnd, TrackbarState& state) {
   Rect mine;
-  if (!system.GetWindowRect(hwnd, mine)) return;
+  if (state.placing || !system.GetWindowRect(hwnd, mine)) return;
+  state.placing = true;
+  struct Done {
+    TrackbarState& state;
+    ~Done() { state.placing = false; }
+  } done{state};
   const Hwnd parent = system.GetParent(hwnd);
   const Point at = parent ? system.ScreenToClient(parent, {mine.left, mine.top}) : Point{mine.left, mine.top};
   const Rect local{at.x, at.y, at.x + mine.Width(), at.y + mine.Height()};
@@ -225,7 +233,8 @@ intptr_t TrackbarProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
     case TBM_SETBUDDY: {
       Hwnd& slot = msg.wParam ? state.left_buddy : state.right_buddy;
       const Hwnd old = slot;
-      slot = system.IsWindow(HwndFromParam(msg.lParam)) ? HwndFromParam(msg.lParam) : Hwnd{};
+      const Hwnd buddy = HwndFromParam(msg.lParam);
+      slot = buddy != hwnd && system.IsWindow(buddy) ? buddy : Hwnd{};
       PlaceBuddies(system, hwnd, state);
       return HwndParam(old);
     }

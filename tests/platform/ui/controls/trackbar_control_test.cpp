@@ -59,3 +59,31 @@ TEST(TrackbarTest, BuddiesSitAtTheEnds) {
 
 }  // namespace
 }  // namespace scryva::ui
+
+namespace scryva::ui {
+namespace {
+
+TEST(TrackbarTest, BuddiesThatAreTrackbarsOfEachOtherDoNotMoveForEver) {
+  HeadlessWorld world;
+  testing::HeadlessDevice device(world, ScreenInfo{240, 320, 96, 32});
+  WindowSystem& ws = device.System();
+  testing::PanelLog log;
+  testing::ControlPanel panel(ws, log);
+  const Hwnd a = panel.Get(testing::kTrack);
+  const Hwnd b = ws.CreateWindow(kTrackbarClass, nullptr, WS_CHILD | WS_VISIBLE, {10, 10, 60, 30},
+                                 panel.Window(), 400);
+  ws.SendMessage(a, TBM_SETBUDDY, 1, HwndParam(b));
+  ws.SendMessage(b, TBM_SETBUDDY, 1, HwndParam(a));
+  ws.MoveWindow(a, {50, 200, 150, 230});
+  Rect ra, rb;
+  ws.GetWindowRect(a, ra);
+  ws.GetWindowRect(b, rb);
+  // The moves end with the two side by side, whichever moved last.
+  EXPECT_TRUE(rb.right == ra.left || ra.right == rb.left);
+  // A trackbar is never its own buddy.
+  ws.SendMessage(a, TBM_SETBUDDY, 0, HwndParam(a));
+  EXPECT_EQ(ws.SendMessage(a, TBM_GETBUDDY, 0), 0);
+}
+
+}  // namespace
+}  // namespace scryva::ui
