@@ -23,6 +23,7 @@ struct Plan {
   std::vector<Hwnd> controls;
   std::vector<intptr_t> items;  // tree items made so far, deleted ones among them
   int budget = 300;
+  int depth = 0;  // operations running inside notifications
   uint8_t Next() { return size ? data[at++ % size] : 0; }
   uint32_t Wide() { return static_cast<uint32_t>(Next()) << 8 | Next(); }
 };
@@ -36,7 +37,9 @@ std::u16string RandomText(Plan& plan) {
   static constexpr char16_t kUnits[] = {u'a', u' ', u'7', u'\r', u'\n', 0xD83D, 0xDE00,
                                         0xDC00, 0xD800, u'\t', u'*', 0x4E2D};
   std::u16string text;
-  const size_t length = plan.Next() % 4 == 0 ? plan.Wide() % 2000 : plan.Next() % 24;
+  // Now and then a long text; an edit lays its whole text out on each change, so a run of
+  // hundreds of long replacements would only measure that.
+  const size_t length = plan.Next() % 16 == 0 ? plan.Wide() % 700 : plan.Next() % 24;
   for (size_t i = 0; i < length; ++i) text.push_back(kUnits[plan.Next() % std::size(kUnits)]);
   return text;
 }
@@ -178,7 +181,12 @@ intptr_t ParentProc(WindowSystem& ws, Hwnd hwnd, const Msg& msg) {
     if (choice == 3 && msg.id == WM_NOTIFY)
       ws.SendMessage(reinterpret_cast<const NmHdr*>(msg.lParam)->hwndFrom, TVM_DELETEITEM, 0, PickItem(*plan));
     if (choice == 1) ws.DestroyWindow(Pick(*plan));
-    if (choice == 2 && plan->budget > 0) Operate(ws, *plan);
+    // Operations inside notifications nest only a few deep, as a real parent's would.
+    if (choice == 2 && plan->budget > 0 && plan->depth < 3) {
+      ++plan->depth;
+      Operate(ws, *plan);
+      --plan->depth;
+    }
     return 0;
   }
   return ws.DefWindowProc(hwnd, msg);
@@ -189,7 +197,7 @@ intptr_t ParentProc(WindowSystem& ws, Hwnd hwnd, const Msg& msg) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HeadlessWorld world;
   HeadlessBackend backend(world, HeadlessOptions{{}, {}, [](std::string_view) {}});
-  Plan plan{data, size, 0, {}, {}, 300};
+  Plan plan{data, size, 0, {}, {}, 300, 0};
   {
     WindowSystem ws(backend, nullptr);
     InitCommonControls(ws);

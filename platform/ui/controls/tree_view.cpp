@@ -43,6 +43,7 @@ struct TreeState final : ControlState {
   std::vector<uint32_t> rows;  // the items shown, top to bottom; rebuilt when stale
   bool rows_stale = true;
   int32_t text_height = -1;  // of the font, measured once per font
+  bool scroll_stale = true;  // the scroll bar waits for the next paint
 };
 
 TreeState& StateOf(WindowSystem& system, Hwnd hwnd) {
@@ -153,6 +154,7 @@ int32_t ItemLeft(WindowSystem& system, Hwnd hwnd, const TreeState& s, uint32_t i
 }
 
 void UpdateScrollBar(WindowSystem& system, Hwnd hwnd, TreeState& s, const TreeMetrics& m) {
+  s.scroll_stale = false;
   const size_t rows = Rows(s).size();
   const size_t last_top = rows > m.visible_rows ? rows - m.visible_rows : 0;
   s.top = std::min(s.top, last_top);
@@ -165,9 +167,11 @@ void UpdateScrollBar(WindowSystem& system, Hwnd hwnd, TreeState& s, const TreeMe
   system.SetScrollInfo(hwnd, SB_VERT, info, true);
 }
 
+// Rows and the scroll bar are brought up to date when next needed, so that inserting many
+// items costs no more than a walk of the tree per paint.
 void Changed(WindowSystem& system, Hwnd hwnd, TreeState& s) {
   s.rows_stale = true;
-  UpdateScrollBar(system, hwnd, s, MetricsOf(system, hwnd, s));
+  s.scroll_stale = true;
   system.InvalidateRect(hwnd, nullptr, false);
 }
 
@@ -479,6 +483,7 @@ void PaintTree(WindowSystem& system, Hwnd hwnd, TreeState& s) {
   system.GetClientRect(hwnd, client);
   FillColor(gdi, dc, client, kWindowColor);
   const TreeMetrics m = MetricsOf(system, hwnd, s);
+  if (s.scroll_stale) UpdateScrollBar(system, hwnd, s, m);
   const uint32_t style = system.GetStyle(hwnd);
   const bool focused = system.GetFocus() == hwnd;
   const bool enabled = IsEnabled(system, hwnd);
