@@ -3,6 +3,7 @@
 // among them, inside their notifications. Nothing may be touched after it is freed, and the
 // loop always ends.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -120,7 +121,9 @@ void Operate(WindowSystem& ws, Plan& plan) {
       ws.SendMessage(target, EM_SETSEL, static_cast<uintptr_t>(a), b);
       break;
     case 2: {
-      const std::u16string text = RandomText(plan);
+      // Short insertions: long ones come through WM_SETTEXT, which replaces the whole text.
+      std::u16string text = RandomText(plan);
+      text.resize(std::min<size_t>(text.size(), 24));
       ws.SendMessage(target, EM_REPLACESEL, 0, reinterpret_cast<intptr_t>(text.c_str()));
       break;
     }

@@ -1,5 +1,6 @@
 #include "platform/ui/controls/controls.h"
 
+#include "platform/ui/controls/list_view.h"
 #include "platform/ui/controls/tree_view.h"
 
 namespace scryva::ui {
@@ -13,7 +14,8 @@ bool InitCommonControls(WindowSystem& system) {
   for (const Entry& e : {Entry{kStaticClass, StaticProc, 0}, Entry{kButtonClass, ButtonProc, CS_DBLCLKS},
                          Entry{kEditClass, EditProc, CS_DBLCLKS},
                          Entry{kTrackbarClass, TrackbarProc, 0},
-                         Entry{kTreeViewClass, TreeViewProc, CS_DBLCLKS}}) {
+                         Entry{kTreeViewClass, TreeViewProc, CS_DBLCLKS},
+                         Entry{kListViewClass, ListViewProc, CS_DBLCLKS}}) {
     WindowClass cls;
     cls.name = e.name;
     cls.proc = e.proc;
