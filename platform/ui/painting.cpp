@@ -65,7 +65,8 @@ void WindowSystem::ExposeScreenArea(const Rect& area) {
 void WindowSystem::PaintNonClient(Window& w) {
   if (!IsShown(w)) return;
   const bool border = (w.style & WS_BORDER) != 0;
-  const bool vbar = (w.style & WS_VSCROLL) != 0, hbar = (w.style & WS_HSCROLL) != 0;
+  const bool vbar = (w.style & WS_VSCROLL) != 0 && ScrollBarShown(w.scroll[SB_VERT]);
+  const bool hbar = (w.style & WS_HSCROLL) != 0 && ScrollBarShown(w.scroll[SB_HORZ]);
   if (!border && !vbar && !hbar) return;
   Region region = VisibleRegion(w, false);
   region.Subtract(ScreenClientRect(w));

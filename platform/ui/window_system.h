@@ -63,6 +63,10 @@ struct ScrollInfo {
   int32_t pos = 0;
   int32_t track_pos = 0;
 };
+// A bar shows only while there is something to scroll: a range wider than its page.
+inline bool ScrollBarShown(const ScrollInfo& info) {
+  return info.max > info.min && int64_t{info.page} <= int64_t{info.max} - info.min;
+}
 inline constexpr int SB_HORZ = 0;
 inline constexpr int SB_VERT = 1;
 

@@ -10,6 +10,7 @@
 
 #include "platform/ui/backends/headless_backend.h"
 #include "platform/ui/controls/controls.h"
+#include "platform/ui/controls/list_view.h"
 #include "platform/ui/controls/tree_view.h"
 #include "platform/ui/window_system.h"
 
@@ -107,11 +108,55 @@ void OperateTree(WindowSystem& ws, Plan& plan, Hwnd target) {
   }
 }
 
+void OperateList(WindowSystem& ws, Plan& plan, Hwnd target) {
+  std::u16string text = RandomText(plan);
+  LvItem item;
+  item.mask = LVIF_TEXT;
+  item.iItem = static_cast<int16_t>(plan.Wide());
+  item.iSubItem = plan.Next() % 5;
+  item.pszText = text.data();
+  item.state = item.stateMask = plan.Next() & 3;
+  switch (plan.Next() % 8) {
+    case 0: {
+      LvColumn column;
+      column.mask = LVCF_TEXT | LVCF_WIDTH;
+      column.cx = static_cast<int16_t>(plan.Wide());
+      column.pszText = text.data();
+      ws.SendMessage(target, LVM_INSERTCOLUMN, plan.Next() % 6, reinterpret_cast<intptr_t>(&column));
+      break;
+    }
+    case 1:
+    case 2:
+      ws.SendMessage(target, LVM_INSERTITEM, 0, reinterpret_cast<intptr_t>(&item));
+      break;
+    case 3:
+      ws.SendMessage(target, LVM_SETITEMTEXT, static_cast<uintptr_t>(item.iItem % 8), reinterpret_cast<intptr_t>(&item));
+      break;
+    case 4: {
+      char16_t buffer[6];
+      item.pszText = buffer;
+      item.cchTextMax = plan.Next() % 7;
+      ws.SendMessage(target, LVM_GETITEMTEXT, static_cast<uintptr_t>(item.iItem % 8), reinterpret_cast<intptr_t>(&item));
+      break;
+    }
+    case 5:
+      ws.SendMessage(target, LVM_SETITEMSTATE, static_cast<uintptr_t>(item.iItem % 8), reinterpret_cast<intptr_t>(&item));
+      break;
+    case 6:
+      ws.SendMessage(target, plan.Next() & 1 ? LVM_DELETEITEM : LVM_DELETEALLITEMS, static_cast<uintptr_t>(item.iItem % 8), 0);
+      break;
+    default:
+      ws.SendMessage(target, LVM_GETSTRINGWIDTH, 0, reinterpret_cast<intptr_t>(text.c_str()));
+      ws.SendMessage(target, LVM_GETNEXTITEM, static_cast<uintptr_t>(item.iItem % 8), LVNI_SELECTED);
+      break;
+  }
+}
+
 void Operate(WindowSystem& ws, Plan& plan) {
   const Hwnd target = Pick(plan);
   const intptr_t a = static_cast<int16_t>(plan.Wide());
   const intptr_t b = static_cast<int16_t>(plan.Wide());
-  switch (plan.Next() % 20) {
+  switch (plan.Next() % 24) {
     case 0: {
       const std::u16string text = RandomText(plan);
       ws.SendMessage(target, WM_SETTEXT, 0, reinterpret_cast<intptr_t>(text.c_str()));
@@ -166,8 +211,14 @@ void Operate(WindowSystem& ws, Plan& plan) {
     case 15:
       ws.SendMessage(target, EM_GETLINECOUNT);
       break;
-    default:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
       OperateTree(ws, plan, target);
+      break;
+    default:
+      OperateList(ws, plan, target);
       break;
   }
 }
@@ -210,11 +261,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ws.RegisterClass(c);
     const Hwnd parent = ws.CreateWindow(u"P", nullptr, WS_VISIBLE, {0, 0, 240, 320}, {});
     ws.SetUserData(parent, &plan);
-    const char16_t* classes[] = {kStaticClass, kButtonClass, kEditClass, kTrackbarClass, kTreeViewClass};
+    const char16_t* classes[] = {kStaticClass, kButtonClass, kEditClass, kTrackbarClass, kTreeViewClass, kListViewClass};
     for (int i = 0; i < 8; ++i) {
       const uint32_t style = WS_CHILD | WS_VISIBLE | (plan.Wide() & 0x3FFF) |
                              ((plan.Next() & 1) ? WS_VSCROLL | WS_BORDER : 0);
-      const Hwnd h = ws.CreateWindow(classes[plan.Next() % 5], nullptr, style,
+      const Hwnd h = ws.CreateWindow(classes[plan.Next() % 6], nullptr, style,
                                      {(i % 2) * 120, (i / 2) * 80, (i % 2) * 120 + 110, (i / 2) * 80 + 70},
                                      parent, 100 + i);
       if (h) plan.controls.push_back(h);

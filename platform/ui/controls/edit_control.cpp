@@ -26,6 +26,7 @@ struct EditState final : ControlState {
   int32_t scroll_x = 0;     // single line: pixels scrolled off the left
   size_t first_line = 0;    // many lines: the top visible line
   bool dragging = false;
+  bool resizing = false;  // the scroll bar coming or going resizes the client within a resize
 };
 
 // Where the text lies in the client area and how it is cut into lines.
@@ -438,7 +439,12 @@ intptr_t EditProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
     case WM_SIZE:
     case WM_ENABLE:
       system.DefWindowProc(hwnd, msg);
+      // Wrapping to a narrower client may show the bar that made it narrower; the nested
+      // resize is left to the next paint, which lays the text out again.
+      if (state.resizing) return 0;
+      state.resizing = true;
       ScrollToCaret(system, hwnd, state);
+      state.resizing = false;
       return 0;
     case WM_SETFOCUS:
       system.InvalidateRect(hwnd, nullptr, false);
