@@ -46,17 +46,20 @@ int main() {
     return 0;
   }
   HeadlessWorld world;
-  HeadlessBackend backend(world, HeadlessOptions{ScreenInfo{240, 320, 96, 16}, {}, [](std::string_view) {}});
+  HeadlessBackend backend(
+      world, HeadlessOptions{ScreenInfo{240, 320, 96, 16}, {}, [](std::string_view) {}});
   WindowSystem ws(backend, &fonts);
   InitCommonControls(ws);
-  const Hwnd tree = ws.CreateWindow(kTreeViewClass, nullptr,
-                                    WS_VISIBLE | WS_VSCROLL | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
-                                    {0, 0, 240, 320}, {});
+  const Hwnd tree =
+      ws.CreateWindow(kTreeViewClass, nullptr,
+                      WS_VISIBLE | WS_VSCROLL | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
+                      {0, 0, 240, 320}, {});
   std::vector<std::u16string> labels;
   std::vector<intptr_t> branches;
   const auto insert_start = Clock::now();
   for (int b = 0; b < kBranches; ++b) {
-    const std::u16string name = u"Chapter " + std::u16string(std::to_string(b).begin(), std::to_string(b).end());
+    const std::u16string name =
+        u"Chapter " + std::u16string(std::to_string(b).begin(), std::to_string(b).end());
     labels.push_back(name);
     const intptr_t branch = Insert(ws, tree, TVI_ROOT, name);
     branches.push_back(branch);
@@ -104,7 +107,8 @@ int main() {
   const double reference_seconds = SecondsSince(reference_start);
   ws.ReleaseDC({}, dc);
 
-  std::printf("tree view: %d items, %d screens of %d rows\n", kBranches * (kLeaves + 1), pages, rows);
+  std::printf("tree view: %d items, %d screens of %d rows\n", kBranches * (kLeaves + 1), pages,
+              rows);
   bench::PrintRate("items inserted", kBranches * (kLeaves + 1.0), insert_seconds);
   std::printf("%-44s %14.3f s\n", "every branch expanded and painted", expand_seconds);
   bench::PrintRate("screens scrolled and painted", pages, scroll_seconds);

@@ -36,8 +36,8 @@ Hwnd Pick(Plan& plan) {
 }
 
 std::u16string RandomText(Plan& plan) {
-  static constexpr char16_t kUnits[] = {u'a', u' ', u'7', u'\r', u'\n', 0xD83D, 0xDE00,
-                                        0xDC00, 0xD800, u'\t', u'*', 0x4E2D};
+  static constexpr char16_t kUnits[] = {u'a',   u' ',   u'7',   u'\r', u'\n', 0xD83D,
+                                        0xDE00, 0xDC00, 0xD800, u'\t', u'*',  0x4E2D};
   std::u16string text;
   // Now and then a long text; an edit lays its whole text out on each change, so a run of
   // hundreds of long replacements would only measure that.
@@ -70,7 +70,8 @@ void OperateTree(WindowSystem& ws, Plan& plan, Hwnd target) {
       in.item.stateMask = TVIS_EXPANDED;
       in.item.iImage = plan.Next() % 3;
       in.item.lParam = plan.Next();
-      const intptr_t made = ws.SendMessage(target, TVM_INSERTITEM, 0, reinterpret_cast<intptr_t>(&in));
+      const intptr_t made =
+          ws.SendMessage(target, TVM_INSERTITEM, 0, reinterpret_cast<intptr_t>(&in));
       if (made) plan.items.push_back(made);
       break;
     }
@@ -81,7 +82,8 @@ void OperateTree(WindowSystem& ws, Plan& plan, Hwnd target) {
       ws.SendMessage(target, TVM_EXPAND, plan.Next() % 4, PickItem(plan));
       break;
     case 4:
-      ws.SendMessage(target, TVM_SELECTITEM, plan.Next() & 1 ? TVGN_CARET : plan.Next(), PickItem(plan));
+      ws.SendMessage(target, TVM_SELECTITEM, plan.Next() & 1 ? TVGN_CARET : plan.Next(),
+                     PickItem(plan));
       break;
     case 5: {
       TvSortCb sort{PickItem(plan), LyingCompare, reinterpret_cast<intptr_t>(&plan)};
@@ -122,7 +124,8 @@ void OperateList(WindowSystem& ws, Plan& plan, Hwnd target) {
       column.mask = LVCF_TEXT | LVCF_WIDTH;
       column.cx = static_cast<int16_t>(plan.Wide());
       column.pszText = text.data();
-      ws.SendMessage(target, LVM_INSERTCOLUMN, plan.Next() % 6, reinterpret_cast<intptr_t>(&column));
+      ws.SendMessage(target, LVM_INSERTCOLUMN, plan.Next() % 6,
+                     reinterpret_cast<intptr_t>(&column));
       break;
     }
     case 1:
@@ -130,24 +133,29 @@ void OperateList(WindowSystem& ws, Plan& plan, Hwnd target) {
       ws.SendMessage(target, LVM_INSERTITEM, 0, reinterpret_cast<intptr_t>(&item));
       break;
     case 3:
-      ws.SendMessage(target, LVM_SETITEMTEXT, static_cast<uintptr_t>(item.iItem % 8), reinterpret_cast<intptr_t>(&item));
+      ws.SendMessage(target, LVM_SETITEMTEXT, static_cast<uintptr_t>(item.iItem % 8),
+                     reinterpret_cast<intptr_t>(&item));
       break;
     case 4: {
       char16_t buffer[6];
       item.pszText = buffer;
       item.cchTextMax = plan.Next() % 7;
-      ws.SendMessage(target, LVM_GETITEMTEXT, static_cast<uintptr_t>(item.iItem % 8), reinterpret_cast<intptr_t>(&item));
+      ws.SendMessage(target, LVM_GETITEMTEXT, static_cast<uintptr_t>(item.iItem % 8),
+                     reinterpret_cast<intptr_t>(&item));
       break;
     }
     case 5:
-      ws.SendMessage(target, LVM_SETITEMSTATE, static_cast<uintptr_t>(item.iItem % 8), reinterpret_cast<intptr_t>(&item));
+      ws.SendMessage(target, LVM_SETITEMSTATE, static_cast<uintptr_t>(item.iItem % 8),
+                     reinterpret_cast<intptr_t>(&item));
       break;
     case 6:
-      ws.SendMessage(target, plan.Next() & 1 ? LVM_DELETEITEM : LVM_DELETEALLITEMS, static_cast<uintptr_t>(item.iItem % 8), 0);
+      ws.SendMessage(target, plan.Next() & 1 ? LVM_DELETEITEM : LVM_DELETEALLITEMS,
+                     static_cast<uintptr_t>(item.iItem % 8), 0);
       break;
     default:
       ws.SendMessage(target, LVM_GETSTRINGWIDTH, 0, reinterpret_cast<intptr_t>(text.c_str()));
-      ws.SendMessage(target, LVM_GETNEXTITEM, static_cast<uintptr_t>(item.iItem % 8), LVNI_SELECTED);
+      ws.SendMessage(target, LVM_GETNEXTITEM, static_cast<uintptr_t>(item.iItem % 8),
+                     LVNI_SELECTED);
       break;
   }
 }
@@ -176,7 +184,9 @@ void Operate(WindowSystem& ws, Plan& plan) {
       ws.SendMessage(target, EM_LIMITTEXT, static_cast<uintptr_t>(plan.Next()), 0);
       break;
     case 4:
-      ws.SendMessage(target, TBM_SETRANGE, 1, static_cast<intptr_t>(MakeWParam(static_cast<uint32_t>(a), static_cast<uint32_t>(b))));
+      ws.SendMessage(
+          target, TBM_SETRANGE, 1,
+          static_cast<intptr_t>(MakeWParam(static_cast<uint32_t>(a), static_cast<uint32_t>(b))));
       break;
     case 5:
       ws.SendMessage(target, TBM_SETPOS, 1, a);
@@ -200,7 +210,8 @@ void Operate(WindowSystem& ws, Plan& plan) {
       ws.SetFocus(target);
       break;
     case 12:
-      ws.MoveWindow(target, {plan.Next(), plan.Next(), plan.Next() + plan.Next() % 3, plan.Next() + 4});
+      ws.MoveWindow(target,
+                    {plan.Next(), plan.Next(), plan.Next() + plan.Next() % 3, plan.Next() + 4});
       break;
     case 13:
       ws.SendMessage(target, WM_VSCROLL, MakeWParam(plan.Next() % 9, plan.Next()), 0);
@@ -231,9 +242,11 @@ intptr_t ParentProc(WindowSystem& ws, Hwnd hwnd, const Msg& msg) {
     const uint8_t choice = plan->Next() % 8;
     if (choice == 0 && msg.id == WM_NOTIFY)
       ws.DestroyWindow(reinterpret_cast<const NmHdr*>(msg.lParam)->hwndFrom);
-    if (choice == 0 && msg.id != WM_DRAWITEM && msg.id != WM_NOTIFY) ws.DestroyWindow(HwndFromParam(msg.lParam));
+    if (choice == 0 && msg.id != WM_DRAWITEM && msg.id != WM_NOTIFY)
+      ws.DestroyWindow(HwndFromParam(msg.lParam));
     if (choice == 3 && msg.id == WM_NOTIFY)
-      ws.SendMessage(reinterpret_cast<const NmHdr*>(msg.lParam)->hwndFrom, TVM_DELETEITEM, 0, PickItem(*plan));
+      ws.SendMessage(reinterpret_cast<const NmHdr*>(msg.lParam)->hwndFrom, TVM_DELETEITEM, 0,
+                     PickItem(*plan));
     if (choice == 1) ws.DestroyWindow(Pick(*plan));
     // Operations inside notifications nest only a few deep, as a real parent's would.
     if (choice == 2 && plan->budget > 0 && plan->depth < 3) {
@@ -261,20 +274,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ws.RegisterClass(c);
     const Hwnd parent = ws.CreateWindow(u"P", nullptr, WS_VISIBLE, {0, 0, 240, 320}, {});
     ws.SetUserData(parent, &plan);
-    const char16_t* classes[] = {kStaticClass, kButtonClass, kEditClass, kTrackbarClass, kTreeViewClass, kListViewClass};
+    const char16_t* classes[] = {kStaticClass,   kButtonClass,   kEditClass,
+                                 kTrackbarClass, kTreeViewClass, kListViewClass};
     for (int i = 0; i < 8; ++i) {
       const uint32_t style = WS_CHILD | WS_VISIBLE | (plan.Wide() & 0x3FFF) |
                              ((plan.Next() & 1) ? WS_VSCROLL | WS_BORDER : 0);
-      const Hwnd h = ws.CreateWindow(classes[plan.Next() % 6], nullptr, style,
-                                     {(i % 2) * 120, (i / 2) * 80, (i % 2) * 120 + 110, (i / 2) * 80 + 70},
-                                     parent, 100 + i);
+      const Hwnd h = ws.CreateWindow(
+          classes[plan.Next() % 6], nullptr, style,
+          {(i % 2) * 120, (i / 2) * 80, (i % 2) * 120 + 110, (i / 2) * 80 + 70}, parent, 100 + i);
       if (h) plan.controls.push_back(h);
     }
     for (int i = 0; i < 40 && plan.budget > 0; ++i) Operate(ws, plan);
     for (size_t i = 0; i < size && i < 64; ++i) {
       ScriptStep step;
-      static constexpr uint32_t kKeys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END,
-                                           VK_PRIOR, VK_NEXT, VK_BACK, VK_DELETE, VK_SPACE, VK_SHIFT};
+      static constexpr uint32_t kKeys[] = {VK_LEFT, VK_RIGHT,  VK_UP,    VK_DOWN,
+                                           VK_HOME, VK_END,    VK_PRIOR, VK_NEXT,
+                                           VK_BACK, VK_DELETE, VK_SPACE, VK_SHIFT};
       switch (data[i] % 4) {
         case 0:
           step.kind = ScriptStep::Kind::kTap;

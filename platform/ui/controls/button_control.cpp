@@ -23,13 +23,9 @@ ButtonState& StateOf(WindowSystem& system, Hwnd hwnd) {
   return ref;
 }
 
-uint32_t TypeOf(WindowSystem& system, Hwnd hwnd) {
-  return system.GetStyle(hwnd) & BS_TYPEMASK;
-}
+uint32_t TypeOf(WindowSystem& system, Hwnd hwnd) { return system.GetStyle(hwnd) & BS_TYPEMASK; }
 
-bool IsCheckBox(uint32_t type) {
-  return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX;
-}
+bool IsCheckBox(uint32_t type) { return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX; }
 
 void SetPushed(WindowSystem& system, Hwnd hwnd, ButtonState& state, bool pushed) {
   if (state.pushed == pushed) return;
@@ -73,7 +69,8 @@ void PaintButton(WindowSystem& system, Hwnd hwnd, ButtonState& state) {
     item.hDC = dc;
     item.rcItem = client;
     const Hwnd parent = system.GetParent(hwnd);
-    if (parent) system.SendMessage(parent, WM_DRAWITEM, item.CtlID, reinterpret_cast<intptr_t>(&item));
+    if (parent)
+      system.SendMessage(parent, WM_DRAWITEM, item.CtlID, reinterpret_cast<intptr_t>(&item));
     system.EndPaint(hwnd, ps);
     return;
   }
@@ -106,13 +103,17 @@ void PaintButton(WindowSystem& system, Hwnd hwnd, ButtonState& state) {
     }
     Rect label{square.right + 4 * one, client.top, client.right, client.bottom};
     gdi.DrawText(dc, text, label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    if (focused) FrameColor(gdi, dc, {label.left - 2 * one, client.top, client.right, client.bottom}, kFocusColor);
+    if (focused)
+      FrameColor(gdi, dc, {label.left - 2 * one, client.top, client.right, client.bottom},
+                 kFocusColor);
   } else {
     FillColor(gdi, dc, client, state.pushed ? kPressedColor : kFaceColor);
     const bool strong = focused || (system.GetStyle(hwnd) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
     for (int32_t i = 0; i < (strong ? 2 * one : one); ++i) {
       FrameColor(gdi, dc, {client.left + i, client.top + i, client.right - i, client.bottom - i},
-                 !enabled ? kDisabledColor : focused ? kFocusColor : kFrameColor);
+                 !enabled  ? kDisabledColor
+                 : focused ? kFocusColor
+                           : kFrameColor);
     }
     Rect label = client;
     gdi.DrawText(dc, text, label, DT_CENTER | DT_VCENTER | DT_SINGLELINE);

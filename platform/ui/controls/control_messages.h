@@ -128,12 +128,8 @@ inline constexpr uint32_t TB_BOTTOM = 7;
 inline constexpr uint32_t TB_ENDTRACK = 8;
 
 // The window handle that travels in lParam of WM_COMMAND and WM_HSCROLL.
-inline intptr_t HwndParam(Hwnd hwnd) {
-  return static_cast<intptr_t>(hwnd.value);
-}
-inline Hwnd HwndFromParam(intptr_t lParam) {
-  return Hwnd{static_cast<uint64_t>(lParam)};
-}
+inline intptr_t HwndParam(Hwnd hwnd) { return static_cast<intptr_t>(hwnd.value); }
+inline Hwnd HwndFromParam(intptr_t lParam) { return Hwnd{static_cast<uint64_t>(lParam)}; }
 
 }  // namespace scryva::ui
 

@@ -7,7 +7,8 @@ namespace {
 constexpr int32_t kUiFontPixels = 11;
 }  // namespace
 
-ControlFont::ControlFont(WindowSystem& system, Hwnd hwnd, Hdc dc) : gdi_(system.Graphics()), dc_(dc) {
+ControlFont::ControlFont(WindowSystem& system, Hwnd hwnd, Hdc dc)
+    : gdi_(system.Graphics()), dc_(dc) {
   Hgdi font{static_cast<uint64_t>(system.SendMessage(hwnd, WM_GETFONT))};
   if (!font) {
     const int32_t dpi = gdi_.GetDeviceCaps(dc, LOGPIXELSY);

@@ -11,16 +11,17 @@ bool InitCommonControls(WindowSystem& system) {
     WindowProc proc;
     uint32_t style;
   };
-  for (const Entry& e : {Entry{kStaticClass, StaticProc, 0}, Entry{kButtonClass, ButtonProc, CS_DBLCLKS},
-                         Entry{kEditClass, EditProc, CS_DBLCLKS},
-                         Entry{kTrackbarClass, TrackbarProc, 0},
-                         Entry{kTreeViewClass, TreeViewProc, CS_DBLCLKS},
-                         Entry{kListViewClass, ListViewProc, CS_DBLCLKS}}) {
+  for (const Entry& e :
+       {Entry{kStaticClass, StaticProc, 0}, Entry{kButtonClass, ButtonProc, CS_DBLCLKS},
+        Entry{kEditClass, EditProc, CS_DBLCLKS}, Entry{kTrackbarClass, TrackbarProc, 0},
+        Entry{kTreeViewClass, TreeViewProc, CS_DBLCLKS},
+        Entry{kListViewClass, ListViewProc, CS_DBLCLKS}}) {
     WindowClass cls;
     cls.name = e.name;
     cls.proc = e.proc;
     cls.style = e.style;
-    if (!system.RegisterClass(cls) && system.LastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    if (!system.RegisterClass(cls) && system.LastError() != ERROR_CLASS_ALREADY_EXISTS)
+      return false;
   }
   return true;
 }

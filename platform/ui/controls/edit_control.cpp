@@ -23,8 +23,8 @@ struct EditState final : ControlState {
   size_t anchor = 0;
   size_t caret = 0;
   size_t limit = kDefaultLimit;
-  int32_t scroll_x = 0;     // single line: pixels scrolled off the left
-  size_t first_line = 0;    // many lines: the top visible line
+  int32_t scroll_x = 0;   // single line: pixels scrolled off the left
+  size_t first_line = 0;  // many lines: the top visible line
   bool dragging = false;
   bool resizing = false;  // the scroll bar coming or going resizes the client within a resize
 };
@@ -33,7 +33,7 @@ struct EditState final : ControlState {
 struct EditLayout {
   std::vector<int32_t> x;  // pen position at each unit boundary
   std::vector<EditLine> lines;
-  Rect area;               // client area inside the margins
+  Rect area;  // client area inside the margins
   int32_t line_height = 1;
   size_t visible_lines = 1;
 };
@@ -54,20 +54,14 @@ EditState& StateOf(WindowSystem& system, Hwnd hwnd) {
   return ref;
 }
 
-uint32_t StyleOf(WindowSystem& system, Hwnd hwnd) {
-  return system.GetStyle(hwnd);
-}
+uint32_t StyleOf(WindowSystem& system, Hwnd hwnd) { return system.GetStyle(hwnd); }
 
 bool IsMultiline(WindowSystem& system, Hwnd hwnd) {
   return (StyleOf(system, hwnd) & ES_MULTILINE) != 0;
 }
 
-size_t SelStart(const EditState& s) {
-  return std::min(s.anchor, s.caret);
-}
-size_t SelEnd(const EditState& s) {
-  return std::max(s.anchor, s.caret);
-}
+size_t SelStart(const EditState& s) { return std::min(s.anchor, s.caret); }
+size_t SelEnd(const EditState& s) { return std::max(s.anchor, s.caret); }
 
 char32_t CodePointAt(std::u16string_view text, size_t at, size_t next) {
   if (next == at + 2 && text[at] >= 0xD800 && text[at] <= 0xDBFF) {
@@ -79,7 +73,8 @@ char32_t CodePointAt(std::u16string_view text, size_t at, size_t next) {
 // What is drawn for text[start, end): stars for a password, one per code point.
 std::u16string Shown(WindowSystem& system, Hwnd hwnd, std::u16string_view text, size_t start,
                      size_t end) {
-  if (!(StyleOf(system, hwnd) & ES_PASSWORD)) return std::u16string(text.substr(start, end - start));
+  if (!(StyleOf(system, hwnd) & ES_PASSWORD))
+    return std::u16string(text.substr(start, end - start));
   std::u16string stars;
   for (size_t i = start; i < end; i = NextBoundary(text, i)) stars.push_back(u'*');
   return stars;
@@ -96,7 +91,8 @@ EditLayout Layout(WindowSystem& system, Hwnd hwnd, const EditState& state, Hdc d
   TextMetrics tm;
   gdi.GetTextMetrics(dc, tm);
   layout.line_height = std::max(1, tm.height);
-  layout.visible_lines = static_cast<size_t>(std::max(1, layout.area.Height() / layout.line_height));
+  layout.visible_lines =
+      static_cast<size_t>(std::max(1, layout.area.Height() / layout.line_height));
   const std::u16string_view text = state.text;
   const bool password = (StyleOf(system, hwnd) & ES_PASSWORD) != 0;
   // Widths by code point: a long text measures each distinct character once.
@@ -111,7 +107,8 @@ EditLayout Layout(WindowSystem& system, Hwnd hwnd, const EditState& state, Hdc d
       auto found = widths.find(cp);
       if (found == widths.end()) {
         Size size;
-        const std::u16string one = password ? std::u16string(u"*") : std::u16string(text.substr(i, next - i));
+        const std::u16string one =
+            password ? std::u16string(u"*") : std::u16string(text.substr(i, next - i));
         gdi.GetTextExtentPoint(dc, one, size);
         found = widths.emplace(cp, size.cx).first;
       }
@@ -181,7 +178,8 @@ void ScrollToCaret(WindowSystem& system, Hwnd hwnd, EditState& state) {
     if (IsMultiline(system, hwnd)) {
       const size_t line = LineOf(layout, state.caret);
       if (line < state.first_line) state.first_line = line;
-      if (line >= state.first_line + layout.visible_lines) state.first_line = line + 1 - layout.visible_lines;
+      if (line >= state.first_line + layout.visible_lines)
+        state.first_line = line + 1 - layout.visible_lines;
       state.first_line = std::min(state.first_line, layout.lines.size() - 1);
     } else {
       const int32_t caret = layout.x[state.caret];
@@ -189,7 +187,8 @@ void ScrollToCaret(WindowSystem& system, Hwnd hwnd, EditState& state) {
       if (caret - state.scroll_x > room) state.scroll_x = caret - room;
       if (caret < state.scroll_x) state.scroll_x = std::max(0, caret - room / 3);
       const int32_t total = layout.x.back();
-      if (state.scroll_x > 0 && total - state.scroll_x < room) state.scroll_x = std::max(0, total - room);
+      if (state.scroll_x > 0 && total - state.scroll_x < room)
+        state.scroll_x = std::max(0, total - room);
     }
     UpdateScrollBar(system, hwnd, state, layout);
     return 0;
@@ -261,9 +260,7 @@ void TypeCharacter(WindowSystem& system, Hwnd hwnd, EditState& state, char16_t u
   Changed(system, hwnd, state);
 }
 
-bool ShiftDown(WindowSystem& system) {
-  return (system.GetKeyState(VK_SHIFT) & 0x8000) != 0;
-}
+bool ShiftDown(WindowSystem& system) { return (system.GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 
 void MoveCaret(WindowSystem& system, Hwnd hwnd, EditState& state, size_t to) {
   const size_t anchor = ShiftDown(system) ? state.anchor : to;
@@ -294,7 +291,8 @@ size_t HitTest(WindowSystem& system, Hwnd hwnd, const EditState& state, Point p)
 size_t VerticalMove(WindowSystem& system, Hwnd hwnd, const EditState& state, int direction) {
   return WithLayout(system, hwnd, state, [&](const EditLayout& layout) {
     const size_t line = LineOf(layout, state.caret);
-    if ((direction < 0 && line == 0) || (direction > 0 && line + 1 >= layout.lines.size())) return state.caret;
+    if ((direction < 0 && line == 0) || (direction > 0 && line + 1 >= layout.lines.size()))
+      return state.caret;
     const EditLine& from = layout.lines[line];
     const EditLine& to = layout.lines[direction < 0 ? line - 1 : line + 1];
     const int32_t column = layout.x[state.caret] - layout.x[from.start];
@@ -335,7 +333,8 @@ void KeyDown(WindowSystem& system, Hwnd hwnd, EditState& state, uint32_t key) {
       return;
     case VK_UP:
     case VK_DOWN:
-      if (IsMultiline(system, hwnd)) MoveCaret(system, hwnd, state, VerticalMove(system, hwnd, state, key == VK_UP ? -1 : 1));
+      if (IsMultiline(system, hwnd))
+        MoveCaret(system, hwnd, state, VerticalMove(system, hwnd, state, key == VK_UP ? -1 : 1));
       return;
     case VK_HOME:
     case VK_END:
@@ -384,10 +383,12 @@ void PaintEdit(WindowSystem& system, Hwnd hwnd, EditState& state) {
         FillColor(gdi, dc, {left + layout.x[a], y, left + layout.x[b], y + layout.line_height},
                   kSelectionColor);
         gdi.SetTextColor(dc, kWindowColor);
-        gdi.ExtTextOut(dc, left + layout.x[a], y, 0, nullptr, Shown(system, hwnd, state.text, a, b));
+        gdi.ExtTextOut(dc, left + layout.x[a], y, 0, nullptr,
+                       Shown(system, hwnd, state.text, a, b));
       }
-      const bool caret_here = state.caret >= line.start && state.caret <= line.end &&
-                              (i + 1 == layout.lines.size() || state.caret < layout.lines[i + 1].start);
+      const bool caret_here =
+          state.caret >= line.start && state.caret <= line.end &&
+          (i + 1 == layout.lines.size() || state.caret < layout.lines[i + 1].start);
       if (focused && caret_here) {
         const int32_t cx = left + layout.x[state.caret];
         FillColor(gdi, dc, {cx, y, cx + Scaled(system, 1), y + layout.line_height}, kTextColor);
@@ -518,7 +519,8 @@ intptr_t EditProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
       return 0;
     case EM_REPLACESEL: {
       const auto* text = reinterpret_cast<const char16_t*>(msg.lParam);
-      ReplaceSelection(system, hwnd, state, text ? std::u16string_view(text) : std::u16string_view(), false);
+      ReplaceSelection(system, hwnd, state,
+                       text ? std::u16string_view(text) : std::u16string_view(), false);
       Changed(system, hwnd, state);
       return 0;
     }
@@ -536,7 +538,9 @@ intptr_t EditProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
     case WM_VSCROLL: {
       if (!IsMultiline(system, hwnd)) return 0;
       WithLayout(system, hwnd, state, [&](const EditLayout& layout) {
-        const size_t last = layout.lines.size() > layout.visible_lines ? layout.lines.size() - layout.visible_lines : 0;
+        const size_t last = layout.lines.size() > layout.visible_lines
+                                ? layout.lines.size() - layout.visible_lines
+                                : 0;
         const uint32_t code = LowWord(msg.wParam);
         size_t line = state.first_line;
         if (code == 0) line = line > 0 ? line - 1 : 0;

@@ -3,12 +3,8 @@
 namespace scryva::ui {
 
 namespace {
-bool IsHigh(char16_t u) {
-  return u >= 0xD800 && u <= 0xDBFF;
-}
-bool IsLow(char16_t u) {
-  return u >= 0xDC00 && u <= 0xDFFF;
-}
+bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 }  // namespace
 
 size_t SnapToBoundary(std::u16string_view text, size_t at) {

@@ -26,8 +26,8 @@ int ImageList::Add(Gdi& gdi, Hgdi bitmap) {
 bool ImageList::Draw(Gdi& gdi, Hdc dc, int index, int32_t x, int32_t y) const {
   if (index < 0 || index >= Count()) return false;
   const BitmapInfo info{width_, -height_, 32, BI_RGB, {0, 0, 0}};
-  return gdi.SetDIBitsToDevice(dc, x, y, width_, height_, 0, 0, images_[static_cast<size_t>(index)].data(),
-                               info);
+  return gdi.SetDIBitsToDevice(dc, x, y, width_, height_, 0, 0,
+                               images_[static_cast<size_t>(index)].data(), info);
 }
 
 ImageList* ImageList_Create(int32_t width, int32_t height, uint32_t, int, int) {

@@ -44,9 +44,7 @@ ListState& StateOf(WindowSystem& system, Hwnd hwnd) {
   return ref;
 }
 
-int Count(const ListState& s) {
-  return static_cast<int>(s.items.size());
-}
+int Count(const ListState& s) { return static_cast<int>(s.items.size()); }
 
 struct ListMetrics {
   int32_t row = 1;
@@ -127,7 +125,8 @@ void SelectOnly(WindowSystem& system, Hwnd hwnd, ListState& s, int index) {
     NmListView nm;
     nm.iItem = changed;
     nm.uChanged = LVIF_STATE;
-    nm.uOldState = (old_selected == changed ? LVIS_SELECTED : 0) | (old_focused == changed ? LVIS_FOCUSED : 0);
+    nm.uOldState =
+        (old_selected == changed ? LVIS_SELECTED : 0) | (old_focused == changed ? LVIS_FOCUSED : 0);
     nm.uNewState = StateBits(s, changed);
     if (nm.uOldState == nm.uNewState) continue;
     nm.lParam = s.items[static_cast<size_t>(changed)].data;
@@ -185,7 +184,9 @@ void PaintList(WindowSystem& system, Hwnd hwnd, ListState& s) {
     const int32_t y = m.header + static_cast<int32_t>(r - s.top) * m.row;
     const bool selected = s.selected == static_cast<int>(r);
     const bool shown = selected && (focused || (system.GetStyle(hwnd) & LVS_SHOWSELALWAYS));
-    if (shown) FillColor(gdi, dc, {client.left, y, std::max(x, client.left), y + m.row}, focused ? kSelectionColor : kFaceColor);
+    if (shown)
+      FillColor(gdi, dc, {client.left, y, std::max(x, client.left), y + m.row},
+                focused ? kSelectionColor : kFaceColor);
     gdi.SetTextColor(dc, !enabled ? kDisabledColor : shown && focused ? kWindowColor : kTextColor);
     int32_t left = 0;
     const ListItem& item = s.items[r];
@@ -242,14 +243,16 @@ intptr_t ListViewProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
       if (in->mask & LVCF_WIDTH) column.width = std::clamp(in->cx, 0, 0x7FFF);
       s.columns.insert(s.columns.begin() + static_cast<ptrdiff_t>(at), std::move(column));
       for (ListItem& item : s.items) {
-        if (at < item.texts.size()) item.texts.insert(item.texts.begin() + static_cast<ptrdiff_t>(at), std::u16string());
+        if (at < item.texts.size())
+          item.texts.insert(item.texts.begin() + static_cast<ptrdiff_t>(at), std::u16string());
       }
       system.InvalidateRect(hwnd, nullptr, false);
       return static_cast<intptr_t>(at);
     }
     case LVM_SETCOLUMNWIDTH:
       if (msg.wParam >= s.columns.size()) return 0;
-      s.columns[msg.wParam].width = static_cast<int32_t>(std::clamp<intptr_t>(msg.lParam, 0, 0x7FFF));
+      s.columns[msg.wParam].width =
+          static_cast<int32_t>(std::clamp<intptr_t>(msg.lParam, 0, 0x7FFF));
       system.InvalidateRect(hwnd, nullptr, false);
       return 1;
     case LVM_GETCOLUMNWIDTH:
@@ -282,7 +285,8 @@ intptr_t ListViewProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
           static_cast<size_t>(in->iSubItem) >= std::max<size_t>(s.columns.size(), 1))
         return 0;
       std::vector<std::u16string>& texts = s.items[static_cast<size_t>(index)].texts;
-      if (texts.size() <= static_cast<size_t>(in->iSubItem)) texts.resize(static_cast<size_t>(in->iSubItem) + 1);
+      if (texts.size() <= static_cast<size_t>(in->iSubItem))
+        texts.resize(static_cast<size_t>(in->iSubItem) + 1);
       texts[static_cast<size_t>(in->iSubItem)] = in->pszText ? in->pszText : u"";
       system.InvalidateRect(hwnd, nullptr, false);
       return 1;
@@ -293,15 +297,20 @@ intptr_t ListViewProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
       if (!out || index < 0 || index >= Count(s) || out->iSubItem < 0) return 0;
       const std::vector<std::u16string>& texts = s.items[static_cast<size_t>(index)].texts;
       static const std::u16string kEmpty;
-      return CopyText(static_cast<size_t>(out->iSubItem) < texts.size() ? texts[static_cast<size_t>(out->iSubItem)] : kEmpty, out);
+      return CopyText(static_cast<size_t>(out->iSubItem) < texts.size()
+                          ? texts[static_cast<size_t>(out->iSubItem)]
+                          : kEmpty,
+                      out);
     }
     case LVM_DELETEITEM: {
       const auto index = static_cast<intptr_t>(msg.wParam);
       if (index < 0 || index >= Count(s)) return 0;
       s.items.erase(s.items.begin() + index);
       for (int* at : {&s.selected, &s.focused, &s.mark, &s.pressed}) {
-        if (*at == index) *at = -1;
-        else if (*at > index) --*at;
+        if (*at == index)
+          *at = -1;
+        else if (*at > index)
+          --*at;
       }
       UpdateScrollBar(system, hwnd, s);
       return 1;

@@ -23,7 +23,9 @@ void PaintStatic(WindowSystem& system, Hwnd hwnd) {
     const uint32_t align = system.GetStyle(hwnd) & 3;
     Rect box = client;
     gdi.DrawText(dc, text, box,
-                 align == SS_CENTER ? DT_CENTER : align == SS_RIGHT ? DT_RIGHT : DT_LEFT);
+                 align == SS_CENTER  ? DT_CENTER
+                 : align == SS_RIGHT ? DT_RIGHT
+                                     : DT_LEFT);
   }
   system.EndPaint(hwnd, ps);
 }

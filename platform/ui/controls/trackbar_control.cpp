@@ -34,9 +34,7 @@ TrackbarState& StateOf(WindowSystem& system, Hwnd hwnd) {
   return ref;
 }
 
-bool IsVertical(WindowSystem& system, Hwnd hwnd) {
-  return (system.GetStyle(hwnd) & TBS_VERT) != 0;
-}
+bool IsVertical(WindowSystem& system, Hwnd hwnd) { return (system.GetStyle(hwnd) & TBS_VERT) != 0; }
 
 // A range whose maximum lies below its minimum holds the one position at the minimum, so a
 // position read back always lies in the range.
@@ -109,7 +107,8 @@ void PlaceBuddies(WindowSystem& system, Hwnd hwnd, TrackbarState& state) {
     ~Done() { state.placing = false; }
   } done{state};
   const Hwnd parent = system.GetParent(hwnd);
-  const Point at = parent ? system.ScreenToClient(parent, {mine.left, mine.top}) : Point{mine.left, mine.top};
+  const Point at =
+      parent ? system.ScreenToClient(parent, {mine.left, mine.top}) : Point{mine.left, mine.top};
   const Rect local{at.x, at.y, at.x + mine.Width(), at.y + mine.Height()};
   for (const Hwnd buddy : {state.left_buddy, state.right_buddy}) {
     Rect theirs;
@@ -205,7 +204,8 @@ intptr_t TrackbarProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
       system.InvalidateRect(hwnd, nullptr, false);
       return 0;
     case TBM_SETRANGEMIN:
-      SetRange(state, static_cast<int32_t>(msg.lParam), std::max(state.max, static_cast<int32_t>(msg.lParam)));
+      SetRange(state, static_cast<int32_t>(msg.lParam),
+               std::max(state.max, static_cast<int32_t>(msg.lParam)));
       system.InvalidateRect(hwnd, nullptr, false);
       return 0;
     case TBM_SETRANGEMAX:
@@ -316,7 +316,8 @@ intptr_t TrackbarProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
     case WM_MOUSEMOVE: {
       if (!state.dragging) return 0;
       const Channel c = ChannelOf(system, hwnd);
-      const int32_t pos = PositionAt(state, c, AlongOf(system, hwnd, msg.lParam) - state.grab_offset);
+      const int32_t pos =
+          PositionAt(state, c, AlongOf(system, hwnd, msg.lParam) - state.grab_offset);
       if (pos == state.pos) return 0;
       MoveTo(system, hwnd, state, pos);
       Notify(system, hwnd, TB_THUMBTRACK, state.pos);

@@ -88,7 +88,8 @@ const std::vector<uint32_t>& Rows(TreeState& s) {
   stack.push_back(Level{kNone, 0});
   while (!stack.empty()) {
     const Level level = stack.back();
-    const std::vector<uint32_t>& list = level.parent == kNone ? s.roots : s.items[level.parent].children;
+    const std::vector<uint32_t>& list =
+        level.parent == kNone ? s.roots : s.items[level.parent].children;
     if (level.at >= list.size()) {
       stack.pop_back();
       continue;
@@ -197,7 +198,8 @@ TvItem Describe(const TreeState& s, uint32_t index) {
   item.mask = TVIF_HANDLE | TVIF_STATE | TVIF_PARAM;
   if (index == kNone) return item;
   item.hItem = HandleOf(s, index);
-  item.state = (s.items[index].expanded ? TVIS_EXPANDED : 0) | (s.selected == index ? TVIS_SELECTED : 0);
+  item.state =
+      (s.items[index].expanded ? TVIS_EXPANDED : 0) | (s.selected == index ? TVIS_SELECTED : 0);
   item.stateMask = TVIS_EXPANDED | TVIS_SELECTED;
   item.lParam = s.items[index].data;
   return item;
@@ -324,7 +326,8 @@ intptr_t Insert(TreeState& s, const TvInsertStruct& in) {
     }
   }
   siblings.resize(siblings.size() + 1);
-  std::copy_backward(siblings.begin() + static_cast<ptrdiff_t>(position), siblings.end() - 1, siblings.end());
+  std::copy_backward(siblings.begin() + static_cast<ptrdiff_t>(position), siblings.end() - 1,
+                     siblings.end());
   siblings[position] = index;
   ApplyFields(s, index, in.item);
   s.rows_stale = true;
@@ -359,13 +362,17 @@ intptr_t NextItem(TreeState& s, uintptr_t relation, intptr_t handle) {
     const std::vector<uint32_t>& siblings = SiblingsOf(s, index);
     const auto at = std::find(siblings.begin(), siblings.end(), index) - siblings.begin();
     const auto next = at + step;
-    return next >= 0 && next < static_cast<ptrdiff_t>(siblings.size()) ? siblings[static_cast<size_t>(next)] : kNone;
+    return next >= 0 && next < static_cast<ptrdiff_t>(siblings.size())
+               ? siblings[static_cast<size_t>(next)]
+               : kNone;
   };
   const auto row_step = [&](int step) -> uint32_t {
     const size_t row = index == kNone ? SIZE_MAX : RowOf(s, index);
     if (row == SIZE_MAX) return kNone;
     const auto next = static_cast<ptrdiff_t>(row) + step;
-    return next >= 0 && next < static_cast<ptrdiff_t>(Rows(s).size()) ? Rows(s)[static_cast<size_t>(next)] : kNone;
+    return next >= 0 && next < static_cast<ptrdiff_t>(Rows(s).size())
+               ? Rows(s)[static_cast<size_t>(next)]
+               : kNone;
   };
   switch (relation) {
     case TVGN_ROOT:
@@ -377,8 +384,11 @@ intptr_t NextItem(TreeState& s, uintptr_t relation, intptr_t handle) {
     case TVGN_PARENT:
       return index == kNone ? 0 : HandleOf(s, s.items[index].parent);
     case TVGN_CHILD:
-      if (handle == 0 || handle == TVI_ROOT) return s.roots.empty() ? 0 : HandleOf(s, s.roots.front());
-      return index == kNone || s.items[index].children.empty() ? 0 : HandleOf(s, s.items[index].children.front());
+      if (handle == 0 || handle == TVI_ROOT)
+        return s.roots.empty() ? 0 : HandleOf(s, s.roots.front());
+      return index == kNone || s.items[index].children.empty()
+                 ? 0
+                 : HandleOf(s, s.items[index].children.front());
     case TVGN_FIRSTVISIBLE:
       return s.top < Rows(s).size() ? HandleOf(s, Rows(s)[s.top]) : 0;
     case TVGN_NEXTVISIBLE:
@@ -402,7 +412,9 @@ void SortBy(std::vector<uint32_t>& list, const TreeState& s, TreeCompare compare
       const size_t right = std::min(left + 2 * width, list.size());
       size_t a = left, b = mid, out = left;
       while (a < mid && b < right) {
-        buffer[out++] = compare(s.items[list[a]].data, s.items[list[b]].data, param) <= 0 ? list[a++] : list[b++];
+        buffer[out++] = compare(s.items[list[a]].data, s.items[list[b]].data, param) <= 0
+                            ? list[a++]
+                            : list[b++];
       }
       while (a < mid) buffer[out++] = list[a++];
       while (b < right) buffer[out++] = list[b++];
@@ -449,7 +461,8 @@ uint32_t HitTest(WindowSystem& system, Hwnd hwnd, TreeState& s, Point p, uint32_
   if (row >= rows.size()) return kNone;
   const uint32_t index = rows[row];
   const int32_t left = ItemLeft(system, hwnd, s, index, m);
-  const bool has_button = (system.GetStyle(hwnd) & TVS_HASBUTTONS) && !s.items[index].children.empty() &&
+  const bool has_button = (system.GetStyle(hwnd) & TVS_HASBUTTONS) &&
+                          !s.items[index].children.empty() &&
                           (DepthOf(s, index) > 0 || (system.GetStyle(hwnd) & TVS_LINESATROOT));
   if (p.x < left) {
     flags = has_button && p.x >= left - m.indent ? TVHT_ONITEMBUTTON : TVHT_ONITEMINDENT;
@@ -501,14 +514,16 @@ void PaintTree(WindowSystem& system, Hwnd hwnd, TreeState& s) {
     if ((style & TVS_HASLINES) && at_root_column) {
       // The item's own elbow, then the lines of ancestors that have siblings below.
       const int32_t cx = left - m.indent / 2;
-      const std::vector<uint32_t>& siblings = item.parent == kNone ? s.roots : s.items[item.parent].children;
+      const std::vector<uint32_t>& siblings =
+          item.parent == kNone ? s.roots : s.items[item.parent].children;
       const bool last = siblings.back() == index;
       const bool first_root = item.parent == kNone && siblings.front() == index;
       DottedLine(gdi, dc, cx, first_root ? mid : y, cx, last ? mid : y + m.row);
       DottedLine(gdi, dc, cx, mid, left - one, mid);
       int32_t ax = cx - m.indent;
       for (uint32_t at = item.parent; at != kNone; at = s.items[at].parent, ax -= m.indent) {
-        const std::vector<uint32_t>& up = s.items[at].parent == kNone ? s.roots : s.items[s.items[at].parent].children;
+        const std::vector<uint32_t>& up =
+            s.items[at].parent == kNone ? s.roots : s.items[s.items[at].parent].children;
         if (up.back() != at && (s.items[at].parent != kNone || (style & TVS_LINESATROOT)))
           DottedLine(gdi, dc, ax, y, ax, y + m.row);
       }
@@ -519,12 +534,16 @@ void PaintTree(WindowSystem& system, Hwnd hwnd, TreeState& s) {
       const Rect box{cx - half, mid - half, cx + half + 1, mid + half + 1};
       FillColor(gdi, dc, box, kWindowColor);
       FrameColor(gdi, dc, box, kFrameColor);
-      FillColor(gdi, dc, {cx - half + 2 * one, mid, cx + half - 2 * one + 1, mid + one}, kTextColor);
+      FillColor(gdi, dc, {cx - half + 2 * one, mid, cx + half - 2 * one + 1, mid + one},
+                kTextColor);
       if (!item.expanded)
-        FillColor(gdi, dc, {cx, mid - half + 2 * one, cx + one, mid + half - 2 * one + 1}, kTextColor);
+        FillColor(gdi, dc, {cx, mid - half + 2 * one, cx + one, mid + half - 2 * one + 1},
+                  kTextColor);
     }
     const bool selected = s.selected == index;
-    if (s.images) s.images->Draw(gdi, dc, selected ? item.selected_image : item.image, left, y + (m.row - s.images->Height()) / 2);
+    if (s.images)
+      s.images->Draw(gdi, dc, selected ? item.selected_image : item.image, left,
+                     y + (m.row - s.images->Height()) / 2);
     const int32_t text_left = left + m.image_width + Scaled(system, 3);
     Size size;
     gdi.GetTextExtentPoint(dc, item.text, size);

@@ -15,8 +15,9 @@ std::vector<Point>* SizesOf(WindowSystem& ws, Hwnd hwnd) {
 
 intptr_t SizeRecorder(WindowSystem& ws, Hwnd hwnd, const Msg& msg) {
   if (msg.id == WM_SIZE && SizesOf(ws, hwnd)) {
-    SizesOf(ws, hwnd)->push_back({static_cast<int32_t>(LowWord(static_cast<uintptr_t>(msg.lParam))),
-                                  static_cast<int32_t>(HighWord(static_cast<uintptr_t>(msg.lParam)))});
+    SizesOf(ws, hwnd)->push_back(
+        {static_cast<int32_t>(LowWord(static_cast<uintptr_t>(msg.lParam))),
+         static_cast<int32_t>(HighWord(static_cast<uintptr_t>(msg.lParam)))});
   }
   return ws.DefWindowProc(hwnd, msg);
 }
@@ -29,7 +30,8 @@ TEST(ScrollBarTest, ABarWithNothingToScrollHidesAndTheClientGrows) {
   cls.name = u"Scrolled";
   cls.proc = SizeRecorder;
   ws.RegisterClass(cls);
-  const Hwnd w = ws.CreateWindow(u"Scrolled", nullptr, WS_VISIBLE | WS_VSCROLL, {0, 0, 200, 300}, {});
+  const Hwnd w =
+      ws.CreateWindow(u"Scrolled", nullptr, WS_VISIBLE | WS_VSCROLL, {0, 0, 200, 300}, {});
   std::vector<Point> sizes;
   ws.SetUserData(w, &sizes);
   const int32_t bar = ws.GetSystemMetrics(SM_CXVSCROLL);
@@ -48,11 +50,13 @@ TEST(ScrollBarTest, ABarWithNothingToScrollHidesAndTheClientGrows) {
     ScrollInfo set;
     bool shown;
   };
-  for (const Case c : {Case{{0, 0, 0, 0, 0}, false}, Case{{5, 2, 0, 0, 0}, false}, Case{{0, 10, 11, 0, 0}, false},
-                       Case{{0, 10, 10, 0, 0}, true}, Case{{0, 10, 0, 0, 0}, true}}) {
+  for (const Case c :
+       {Case{{0, 0, 0, 0, 0}, false}, Case{{5, 2, 0, 0, 0}, false}, Case{{0, 10, 11, 0, 0}, false},
+        Case{{0, 10, 10, 0, 0}, true}, Case{{0, 10, 0, 0, 0}, true}}) {
     ws.SetScrollInfo(w, SB_VERT, c.set, true);
     ws.GetClientRect(w, client);
-    EXPECT_EQ(client.Width(), c.shown ? 200 - bar : 200) << c.set.min << " " << c.set.max << " " << c.set.page;
+    EXPECT_EQ(client.Width(), c.shown ? 200 - bar : 200)
+        << c.set.min << " " << c.set.max << " " << c.set.page;
   }
   ws.SetScrollInfo(w, SB_VERT, ScrollInfo{0, 0, 0, 0, 0}, true);
   EXPECT_EQ(sizes.back(), (Point{200, 300}));

@@ -27,7 +27,7 @@ enum PanelId : uintptr_t {
 };
 
 struct PanelLog {
-  std::vector<std::string> lines;  // "command 101 0", "hscroll 5 7"
+  std::vector<std::string> lines;      // "command 101 0", "hscroll 5 7"
   std::vector<uint32_t> owner_states;  // itemState of each WM_DRAWITEM
   bool destroy_on_notify = false;      // the parent destroys the control that notified
 };
@@ -77,7 +77,8 @@ class ControlPanel {
     cls.background = ws.Graphics().GetSysColorBrush(COLOR_WINDOW);
     ws.RegisterClass(cls);
     s_ = ws.GetBackend().Screen().dpi / 96;
-    window_ = ws.CreateWindow(u"Panel", nullptr, WS_VISIBLE | WS_CLIPCHILDREN, {0, 0, 240 * s_, 320 * s_}, {});
+    window_ = ws.CreateWindow(u"Panel", nullptr, WS_VISIBLE | WS_CLIPCHILDREN,
+                              {0, 0, 240 * s_, 320 * s_}, {});
     ws.SetUserData(window_, &log);
     Add(kStaticClass, u"A static wraps its text over more than one line when it is long.", 0,
         {6, 4, 234, 34}, kLabel);
@@ -117,9 +118,9 @@ class ControlPanel {
   void Add(const char16_t* cls, const char16_t* text, uint32_t style, Rect r, PanelId id) {
     const std::u16string title = text ? text : u"";
     ids_.resize(id - kLabel + 1);
-    ids_[id - kLabel] = ws_.CreateWindow(cls, text ? &title : nullptr, WS_CHILD | WS_VISIBLE | style,
-                                         {r.left * s_, r.top * s_, r.right * s_, r.bottom * s_},
-                                         window_, id);
+    ids_[id - kLabel] =
+        ws_.CreateWindow(cls, text ? &title : nullptr, WS_CHILD | WS_VISIBLE | style,
+                         {r.left * s_, r.top * s_, r.right * s_, r.bottom * s_}, window_, id);
   }
 
   WindowSystem& ws_;

@@ -22,15 +22,9 @@ struct InputCase {
   std::function<void(WindowSystem&, ControlPanel&)> check;
 };
 
-void Down(WindowSystem& ws, Point p) {
-  ws.InjectPen(WindowSystem::PenAction::kDown, p);
-}
-void Move(WindowSystem& ws, Point p) {
-  ws.InjectPen(WindowSystem::PenAction::kMove, p);
-}
-void Up(WindowSystem& ws, Point p) {
-  ws.InjectPen(WindowSystem::PenAction::kUp, p);
-}
+void Down(WindowSystem& ws, Point p) { ws.InjectPen(WindowSystem::PenAction::kDown, p); }
+void Move(WindowSystem& ws, Point p) { ws.InjectPen(WindowSystem::PenAction::kMove, p); }
+void Up(WindowSystem& ws, Point p) { ws.InjectPen(WindowSystem::PenAction::kUp, p); }
 void Key(WindowSystem& ws, uint32_t key) {
   ws.InjectKey(key, true, false);
   ws.InjectKey(key, false, false);
@@ -47,18 +41,20 @@ Point Thumb(WindowSystem& ws, const ControlPanel& panel, int pos) {
 std::vector<InputCase> Cases() {
   using namespace testing;
   std::vector<InputCase> cases;
-  cases.push_back({"push tap", {[](WindowSystem& ws, ControlPanel& p) {
-                     Down(ws, p.Centre(kPush));
-                     Up(ws, p.Centre(kPush));
-                   }},
-                   {"command 101 0"},
-                   [](WindowSystem& ws, ControlPanel& p) { EXPECT_EQ(ws.GetFocus(), p.Get(kPush)); }});
+  cases.push_back(
+      {"push tap",
+       {[](WindowSystem& ws, ControlPanel& p) {
+         Down(ws, p.Centre(kPush));
+         Up(ws, p.Centre(kPush));
+       }},
+       {"command 101 0"},
+       [](WindowSystem& ws, ControlPanel& p) { EXPECT_EQ(ws.GetFocus(), p.Get(kPush)); }});
   cases.push_back({"push released outside",
                    {[](WindowSystem& ws, ControlPanel& p) {
-                      Down(ws, p.Centre(kPush));
-                      Move(ws, p.At(60, 120));
-                      Up(ws, p.At(60, 120));
-                    }},
+                     Down(ws, p.Centre(kPush));
+                     Move(ws, p.At(60, 120));
+                     Up(ws, p.At(60, 120));
+                   }},
                    {},
                    nullptr});
   cases.push_back({"owner-drawn press and release outside",
@@ -98,22 +94,22 @@ std::vector<InputCase> Cases() {
                    }});
   cases.push_back({"trackbar Left at the minimum stays",
                    {[](WindowSystem& ws, ControlPanel& p) {
-                      ws.SendMessage(p.Get(kTrack), TBM_SETPOS, 1, 0);
-                      ws.SetFocus(p.Get(kTrack));
-                      Key(ws, VK_LEFT);
-                      Key(ws, VK_HOME);
-                    }},
+                     ws.SendMessage(p.Get(kTrack), TBM_SETPOS, 1, 0);
+                     ws.SetFocus(p.Get(kTrack));
+                     Key(ws, VK_LEFT);
+                     Key(ws, VK_HOME);
+                   }},
                    {"hscroll 0 0", "hscroll 8 0", "hscroll 6 0", "hscroll 8 0"},
                    [](WindowSystem& ws, ControlPanel& p) {
                      EXPECT_EQ(ws.SendMessage(p.Get(kTrack), TBM_GETPOS), 0);
                    }});
   cases.push_back({"trackbar thumb drag",
                    {[](WindowSystem& ws, ControlPanel& p) {
-                      Down(ws, Thumb(ws, p, 3));
-                      Move(ws, Thumb(ws, p, 5));
-                      Move(ws, Thumb(ws, p, 8));
-                      Up(ws, Thumb(ws, p, 8));
-                    }},
+                     Down(ws, Thumb(ws, p, 3));
+                     Move(ws, Thumb(ws, p, 5));
+                     Move(ws, Thumb(ws, p, 8));
+                     Up(ws, Thumb(ws, p, 8));
+                   }},
                    {"hscroll 5 5", "hscroll 5 8", "hscroll 4 8", "hscroll 8 0"},
                    [](WindowSystem& ws, ControlPanel& p) {
                      EXPECT_EQ(ws.SendMessage(p.Get(kTrack), TBM_GETPOS), 8);
@@ -121,10 +117,10 @@ std::vector<InputCase> Cases() {
                    }});
   cases.push_back({"trackbar tap beside the thumb pages",
                    {[](WindowSystem& ws, ControlPanel& p) {
-                      ws.SendMessage(p.Get(kTrack), TBM_SETPAGESIZE, 0, 2);
-                      Down(ws, Thumb(ws, p, 9));
-                      Up(ws, Thumb(ws, p, 9));
-                    }},
+                     ws.SendMessage(p.Get(kTrack), TBM_SETPAGESIZE, 0, 2);
+                     Down(ws, Thumb(ws, p, 9));
+                     Up(ws, Thumb(ws, p, 9));
+                   }},
                    {"hscroll 3 0", "hscroll 8 0"},
                    [](WindowSystem& ws, ControlPanel& p) {
                      EXPECT_EQ(ws.SendMessage(p.Get(kTrack), TBM_GETPOS), 5);
@@ -142,7 +138,6 @@ std::vector<InputCase> Cases() {
                    nullptr});
   return cases;
 }
-
 
 TEST(ControlInputTest, EachInputGivesTheParentItsMessages) {
   platform::FontService fonts;

@@ -69,7 +69,8 @@ TEST_P(ControlScreensTest, NormalFocusedPressedAndDisabled) {
   device.RunUntilIdle();
   EXPECT_GT(ws.SendMessage(panel.Get(kAbout), EM_GETFIRSTVISIBLELINE), 0);
 
-  for (const PanelId id : {kLabel, kPush, kOwner, kCheck, kEdit, kPassword, kNumber, kTrack, kAbout})
+  for (const PanelId id :
+       {kLabel, kPush, kOwner, kCheck, kEdit, kPassword, kNumber, kTrack, kAbout})
     ws.EnableWindow(panel.Get(id), false);
   device.Backend().AddScript("shot controls-disabled" + suffix);
   device.RunUntilIdle();

@@ -14,7 +14,8 @@ using namespace testing;
 
 class EditTest : public ::testing::Test {
  protected:
-  EditTest() : device_(world_, ScreenInfo{240, 320, 96, 32}, 1, &fonts_), panel_(device_.System(), log_) {
+  EditTest()
+      : device_(world_, ScreenInfo{240, 320, 96, 32}, 1, &fonts_), panel_(device_.System(), log_) {
     device_.RunUntilIdle();
     log_.lines.clear();
   }
@@ -181,9 +182,11 @@ TEST(EditTextTest, WrapsAfterSpacesAndInsideLongWords) {
   };
   // Every unit is 10 pixels wide, line breaks none.
   for (const Case& c :
-       {Case{u"aa bb cc", 40, {{0, 3}, {3, 6}, {6, 8}}}, Case{u"abcdefgh", 30, {{0, 3}, {3, 6}, {6, 8}}},
+       {Case{u"aa bb cc", 40, {{0, 3}, {3, 6}, {6, 8}}},
+        Case{u"abcdefgh", 30, {{0, 3}, {3, 6}, {6, 8}}},
         Case{u"ab\r\ncd\ne", 100, {{0, 2}, {4, 6}, {7, 8}}}, Case{u"", 10, {{0, 0}}},
-        Case{u"a\U0001F600b", 10, {{0, 1}, {1, 3}, {3, 4}}}, Case{u"abc", 0, {{0, 1}, {1, 2}, {2, 3}}}}) {
+        Case{u"a\U0001F600b", 10, {{0, 1}, {1, 3}, {3, 4}}},
+        Case{u"abc", 0, {{0, 1}, {1, 2}, {2, 3}}}}) {
     std::vector<int32_t> x(c.text.size() + 1, 0);
     for (size_t i = 0; i < c.text.size(); ++i) {
       const bool breaks = c.text[i] == u'\r' || c.text[i] == u'\n';

@@ -24,7 +24,8 @@ intptr_t OwnerProc(WindowSystem& ws, Hwnd hwnd, const Msg& msg) {
   if (msg.id == WM_NOTIFY && log) {
     const auto* nm = reinterpret_cast<const NmListView*>(msg.lParam);
     if (nm->hdr.code == LVN_ITEMCHANGED) {
-      log->lines.push_back("changed " + std::to_string(nm->iItem) + " " + std::to_string(nm->uNewState));
+      log->lines.push_back("changed " + std::to_string(nm->iItem) + " " +
+                           std::to_string(nm->uNewState));
     } else if (nm->hdr.code == NM_CLICK) {
       log->lines.push_back("click " + std::to_string(nm->iItem));
     } else if (nm->hdr.code == NM_RETURN) {
@@ -44,9 +45,12 @@ class ListFixture {
     cls.proc = OwnerProc;
     ws.RegisterClass(cls);
     s_ = ws.GetBackend().Screen().dpi / 96;
-    owner_ = ws.CreateWindow(u"Owner", nullptr, WS_VISIBLE | WS_CLIPCHILDREN, {0, 0, 240 * s_, 320 * s_}, {});
+    owner_ = ws.CreateWindow(u"Owner", nullptr, WS_VISIBLE | WS_CLIPCHILDREN,
+                             {0, 0, 240 * s_, 320 * s_}, {});
     ws.SetUserData(owner_, &log);
-    list_ = ws.CreateWindow(kListViewClass, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+    list_ = ws.CreateWindow(kListViewClass, nullptr,
+                            WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LVS_REPORT |
+                                LVS_SINGLESEL | LVS_SHOWSELALWAYS,
                             {4 * s_, 20 * s_, 236 * s_, 200 * s_}, owner_, 1010);
     const char16_t* headings[] = {u"Name", u"Folder", u"Date"};
     for (int c = 0; c < 3; ++c) {
@@ -56,7 +60,8 @@ class ListFixture {
       column.cx = (c == 1 ? 90 : 75) * s_;
       column.pszText = heading.data();
       column.iSubItem = c;
-      ws.SendMessage(list_, LVM_INSERTCOLUMN, static_cast<uintptr_t>(c), reinterpret_cast<intptr_t>(&column));
+      ws.SendMessage(list_, LVM_INSERTCOLUMN, static_cast<uintptr_t>(c),
+                     reinterpret_cast<intptr_t>(&column));
     }
     const char16_t* names[][3] = {{u"report.pdf", u"/home/ann/", u"2026-12-01"},
                                   {u"manual.pdf", u"/home/ann/docs/", u"2026-11-20"},
@@ -67,14 +72,16 @@ class ListFixture {
       item.mask = LVIF_TEXT;
       item.iItem = i == 2 ? 7 : i;  // past the end appends
       item.pszText = name.data();
-      const int at = static_cast<int>(ws.SendMessage(list_, LVM_INSERTITEM, 0, reinterpret_cast<intptr_t>(&item)));
+      const int at = static_cast<int>(
+          ws.SendMessage(list_, LVM_INSERTITEM, 0, reinterpret_cast<intptr_t>(&item)));
       EXPECT_EQ(at, i);
       for (int sub = 1; sub < 3; ++sub) {
         std::u16string text = names[i][sub];
         LvItem set;
         set.iSubItem = sub;
         set.pszText = text.data();
-        ws.SendMessage(list_, LVM_SETITEMTEXT, static_cast<uintptr_t>(at), reinterpret_cast<intptr_t>(&set));
+        ws.SendMessage(list_, LVM_SETITEMTEXT, static_cast<uintptr_t>(at),
+                       reinterpret_cast<intptr_t>(&set));
       }
     }
   }
@@ -84,7 +91,8 @@ class ListFixture {
     Rect r;
     ws_.GetWindowRect(list_, r);
     const intptr_t height = RowHeight();
-    return {r.left + 20 * s_, static_cast<int32_t>(r.top + 1 + HeaderHeight() + height * row + height / 2)};
+    return {r.left + 20 * s_,
+            static_cast<int32_t>(r.top + 1 + HeaderHeight() + height * row + height / 2)};
   }
   int32_t RowHeight() const {
     TextMetrics tm;
@@ -128,7 +136,8 @@ TEST(ListViewTest, TapsSelectOnPenDownAndClickOnPenUp) {
   ws.InjectPen(WindowSystem::PenAction::kUp, list.Row(0));
   device.RunUntilIdle();
   EXPECT_EQ(log.lines, (std::vector<std::string>{"changed 1 0", "changed 2 3"}));
-  EXPECT_EQ(ws.SendMessage(list.List(), LVM_GETNEXTITEM, static_cast<uintptr_t>(-1), LVNI_SELECTED), 2);
+  EXPECT_EQ(ws.SendMessage(list.List(), LVM_GETNEXTITEM, static_cast<uintptr_t>(-1), LVNI_SELECTED),
+            2);
   EXPECT_EQ(ws.SendMessage(list.List(), LVM_GETSELECTIONMARK), 2);
   log.lines.clear();
   ws.InjectKey(VK_UP, true, false);
@@ -160,7 +169,8 @@ TEST(ListViewTest, TextsWidthsAndStates) {
   ws.Graphics().DeleteObject(font);
   ws.ReleaseDC(lv, dc);
   EXPECT_GT(size.cx, 0);
-  EXPECT_EQ(ws.SendMessage(lv, LVM_GETSTRINGWIDTH, 0, reinterpret_cast<intptr_t>(sample.c_str())), size.cx);
+  EXPECT_EQ(ws.SendMessage(lv, LVM_GETSTRINGWIDTH, 0, reinterpret_cast<intptr_t>(sample.c_str())),
+            size.cx);
   // 255 units read into 256 give 255; into 255 give 254; the sub-items are kept.
   std::u16string long_name(255, u'n');
   LvItem set;
@@ -172,7 +182,8 @@ TEST(ListViewTest, TextsWidthsAndStates) {
     int capacity;
     intptr_t units;
   };
-  for (const Read r : {Read{0, 256, 255}, Read{0, 255, 254}, Read{0, 1, 0}, Read{1, 256, 10}, Read{2, 4, 3}, Read{5, 16, 0}}) {
+  for (const Read r : {Read{0, 256, 255}, Read{0, 255, 254}, Read{0, 1, 0}, Read{1, 256, 10},
+                       Read{2, 4, 3}, Read{5, 16, 0}}) {
     std::vector<char16_t> buffer(static_cast<size_t>(std::max(r.capacity, 1)), u'?');
     LvItem get;
     get.iSubItem = r.sub;
@@ -188,7 +199,8 @@ TEST(ListViewTest, TextsWidthsAndStates) {
   ws.SendMessage(lv, LVM_SETITEMSTATE, 2, reinterpret_cast<intptr_t>(&state));
   ws.SendMessage(lv, LVM_SETITEMSTATE, 0, reinterpret_cast<intptr_t>(&state));
   EXPECT_EQ(ws.SendMessage(lv, LVM_GETITEMSTATE, 2, LVIS_SELECTED), 0);
-  EXPECT_EQ(ws.SendMessage(lv, LVM_GETITEMSTATE, 0, LVIS_SELECTED | LVIS_FOCUSED), LVIS_SELECTED | LVIS_FOCUSED);
+  EXPECT_EQ(ws.SendMessage(lv, LVM_GETITEMSTATE, 0, LVIS_SELECTED | LVIS_FOCUSED),
+            LVIS_SELECTED | LVIS_FOCUSED);
   EXPECT_EQ(ws.SendMessage(lv, LVM_GETNEXTITEM, static_cast<uintptr_t>(-1), LVNI_SELECTED), 0);
   EXPECT_EQ(ws.SendMessage(lv, LVM_GETNEXTITEM, 0, LVNI_SELECTED), -1);
   // Deleting the selected item leaves no selection.

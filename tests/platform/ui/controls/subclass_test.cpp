@@ -51,7 +51,8 @@ TEST(SubclassTest, AReplacedProcedureSeesKeysAndCharactersFirst) {
     ws.InjectKey(key, false, false);
     device.RunUntilIdle();
     uint32_t start = 0, end = 0;
-    ws.SendMessage(edit, EM_GETSEL, reinterpret_cast<uintptr_t>(&start), reinterpret_cast<intptr_t>(&end));
+    ws.SendMessage(edit, EM_GETSEL, reinterpret_cast<uintptr_t>(&start),
+                   reinterpret_cast<intptr_t>(&end));
     return start;
   };
   EXPECT_EQ(press(VK_LEFT), 4u);  // kept by the subclass

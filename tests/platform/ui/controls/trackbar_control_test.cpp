@@ -23,7 +23,8 @@ TEST(TrackbarTest, RangeAndPositionStayConsistent) {
   for (const Case c : {Case{0, 10, 4, 0, 10, 4}, Case{0, -1, 5, 0, 0, 0}, Case{5, 2, 9, 5, 5, 5},
                        Case{-3, 3, -7, -3, 3, -3}, Case{0, 10, 99, 0, 10, 10}}) {
     ws.SendMessage(track, TBM_SETRANGE, 1,
-                   static_cast<intptr_t>(MakeWParam(static_cast<uint32_t>(c.min), static_cast<uint32_t>(c.max))));
+                   static_cast<intptr_t>(
+                       MakeWParam(static_cast<uint32_t>(c.min), static_cast<uint32_t>(c.max))));
     ws.SendMessage(track, TBM_SETPOS, 1, c.set);
     EXPECT_EQ(ws.SendMessage(track, TBM_GETRANGEMIN), c.got_min) << c.min << ".." << c.max;
     EXPECT_EQ(ws.SendMessage(track, TBM_GETRANGEMAX), c.got_max) << c.min << ".." << c.max;
@@ -54,7 +55,8 @@ TEST(TrackbarTest, BuddiesSitAtTheEnds) {
   EXPECT_EQ(low.right, track.left);
   EXPECT_EQ(high.left, track.right);
   EXPECT_EQ(low.top + low.bottom, track.top + track.bottom);
-  EXPECT_EQ(HwndFromParam(ws.SendMessage(panel.Get(kTrack), TBM_GETBUDDY, 1)), panel.Get(kLowBuddy));
+  EXPECT_EQ(HwndFromParam(ws.SendMessage(panel.Get(kTrack), TBM_GETBUDDY, 1)),
+            panel.Get(kLowBuddy));
 }
 
 }  // namespace

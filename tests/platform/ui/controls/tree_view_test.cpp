@@ -49,7 +49,8 @@ class TreeFixture {
     cls.proc = HolderProc;
     ws.RegisterClass(cls);
     s_ = ws.GetBackend().Screen().dpi / 96;
-    holder_ = ws.CreateWindow(u"Holder", nullptr, WS_VISIBLE | WS_CLIPCHILDREN, {0, 0, 240 * s_, 320 * s_}, {});
+    holder_ = ws.CreateWindow(u"Holder", nullptr, WS_VISIBLE | WS_CLIPCHILDREN,
+                              {0, 0, 240 * s_, 320 * s_}, {});
     ws.SetUserData(holder_, &log);
     tree_ = ws.CreateWindow(kTreeViewClass, nullptr,
                             WS_CHILD | WS_VISIBLE | WS_VSCROLL | TVS_HASBUTTONS | TVS_HASLINES |
@@ -62,8 +63,12 @@ class TreeFixture {
       Dib* pixels = ws.Graphics().BitmapPixels(bitmap);
       for (int32_t y = 0; y < 16 * s_; ++y) {
         for (int32_t x = 0; x < 26 * s_; ++x) {
-          const bool edge = x % (13 * s_) == 0 || y == 0 || y == 16 * s_ - 1 || x % (13 * s_) == 13 * s_ - 1;
-          pixels->SetPixel(x, y, edge ? Rgb(0x40, 0x40, 0x40) : x < 13 * s_ ? Rgb(0xE0, 0xB0, 0x30) : Rgb(0x50, 0x90, 0xE0));
+          const bool edge =
+              x % (13 * s_) == 0 || y == 0 || y == 16 * s_ - 1 || x % (13 * s_) == 13 * s_ - 1;
+          pixels->SetPixel(x, y,
+                           edge          ? Rgb(0x40, 0x40, 0x40)
+                           : x < 13 * s_ ? Rgb(0xE0, 0xB0, 0x30)
+                                         : Rgb(0x50, 0x90, 0xE0));
         }
       }
       ImageList_Add(ws.Graphics(), list_, bitmap, {});
@@ -95,7 +100,8 @@ class TreeFixture {
     in.item.state = expanded ? TVIS_EXPANDED : 0;
     in.item.stateMask = TVIS_EXPANDED;
     in.item.lParam = data;
-    const intptr_t handle = ws_.SendMessage(tree_, TVM_INSERTITEM, 0, reinterpret_cast<intptr_t>(&in));
+    const intptr_t handle =
+        ws_.SendMessage(tree_, TVM_INSERTITEM, 0, reinterpret_cast<intptr_t>(&in));
     handles_.emplace_back(data, handle);
     return handle;
   }
@@ -121,7 +127,8 @@ class TreeFixture {
     const auto hit = [&](int32_t x, int32_t y, uint32_t& got) {
       TvHitTestInfo info;
       info.pt = {x, y};
-      const intptr_t item = ws_.SendMessage(tree_, TVM_HITTEST, 0, reinterpret_cast<intptr_t>(&info));
+      const intptr_t item =
+          ws_.SendMessage(tree_, TVM_HITTEST, 0, reinterpret_cast<intptr_t>(&info));
       got = info.flags;
       return item;
     };
@@ -131,7 +138,8 @@ class TreeFixture {
       if (hit(0, y, got) != Item(data)) continue;
       const int32_t row_y = y + 3 * s_;
       for (int32_t x = 0; x < r.Width() - 20 * s_; ++x) {
-        if (hit(x, row_y, got) == Item(data) && got == flags) return {r.left + x + 2 * s_, r.top + row_y};
+        if (hit(x, row_y, got) == Item(data) && got == flags)
+          return {r.left + x + 2 * s_, r.top + row_y};
       }
       break;
     }
@@ -167,49 +175,67 @@ struct TreeCase {
 
 TEST(TreeViewTest, TapsDoubleTapsAndArrowsAndWhatTheParentHears) {
   const std::vector<TreeCase> cases = {
-      {"tap on a label", 0, [](WindowSystem& ws, TreeFixture& t) { Tap(ws, t.Find(12, TVHT_ONITEMLABEL)); },
-       {"sel 12", "click"}, nullptr},
-      {"tap on a button", 0, [](WindowSystem& ws, TreeFixture& t) { Tap(ws, t.Find(3, TVHT_ONITEMBUTTON)); }, {},
+      {"tap on a label",
+       0,
+       [](WindowSystem& ws, TreeFixture& t) { Tap(ws, t.Find(12, TVHT_ONITEMLABEL)); },
+       {"sel 12", "click"},
+       nullptr},
+      {"tap on a button",
+       0,
+       [](WindowSystem& ws, TreeFixture& t) { Tap(ws, t.Find(3, TVHT_ONITEMBUTTON)); },
+       {},
        [](TreeFixture& t) { EXPECT_TRUE(t.Expanded(3)); }},
-      {"pen up elsewhere clicks nothing", 0,
+      {"pen up elsewhere clicks nothing",
+       0,
        [](WindowSystem& ws, TreeFixture& t) {
          ws.InjectPen(WindowSystem::PenAction::kDown, t.Find(2, TVHT_ONITEMLABEL));
          ws.InjectPen(WindowSystem::PenAction::kUp, t.Find(1, TVHT_ONITEMLABEL));
        },
-       {"sel 2"}, nullptr},
-      {"double tap toggles", 0,
+       {"sel 2"},
+       nullptr},
+      {"double tap toggles",
+       0,
        [](WindowSystem& ws, TreeFixture& t) {
          const Point p = t.Find(3, TVHT_ONITEMLABEL);
          Tap(ws, p);
          Tap(ws, p);
        },
-       {"sel 3", "click", "click"}, [](TreeFixture& t) { EXPECT_TRUE(t.Expanded(3)); }},
-      {"Left on expanded collapses, then goes to the parent", 11,
+       {"sel 3", "click", "click"},
+       [](TreeFixture& t) { EXPECT_TRUE(t.Expanded(3)); }},
+      {"Left on expanded collapses, then goes to the parent",
+       11,
        [](WindowSystem& ws, TreeFixture&) {
          Key(ws, VK_LEFT);
          Key(ws, VK_LEFT);
        },
-       {"sel 1"}, [](TreeFixture& t) { EXPECT_FALSE(t.Expanded(11)); }},
-      {"Right on collapsed expands, then goes to the first child", 3,
+       {"sel 1"},
+       [](TreeFixture& t) { EXPECT_FALSE(t.Expanded(11)); }},
+      {"Right on collapsed expands, then goes to the first child",
+       3,
        [](WindowSystem& ws, TreeFixture&) {
          Key(ws, VK_RIGHT);
          Key(ws, VK_RIGHT);
        },
-       {"sel 31"}, [](TreeFixture& t) { EXPECT_TRUE(t.Expanded(3)); }},
-      {"Right on childless does nothing; Up and Down move", 2,
+       {"sel 31"},
+       [](TreeFixture& t) { EXPECT_TRUE(t.Expanded(3)); }},
+      {"Right on childless does nothing; Up and Down move",
+       2,
        [](WindowSystem& ws, TreeFixture&) {
          Key(ws, VK_RIGHT);
          Key(ws, VK_DOWN);
          Key(ws, VK_UP);
          Key(ws, VK_UP);
        },
-       {"sel 3", "sel 2", "sel 12"}, nullptr},
-      {"Down at the end stays; Enter", 3,
+       {"sel 3", "sel 2", "sel 12"},
+       nullptr},
+      {"Down at the end stays; Enter",
+       3,
        [](WindowSystem& ws, TreeFixture&) {
          Key(ws, VK_DOWN);
          Key(ws, VK_RETURN);
        },
-       {"return"}, nullptr},
+       {"return"},
+       nullptr},
   };
   platform::FontService fonts;
   for (const TreeCase& c : cases) {
@@ -219,7 +245,8 @@ TEST(TreeViewTest, TapsDoubleTapsAndArrowsAndWhatTheParentHears) {
     WindowSystem& ws = device.System();
     TreeLog log;
     TreeFixture tree(ws, log, true);
-    if (c.selected_first) ws.SendMessage(tree.Tree(), TVM_SELECTITEM, TVGN_CARET, tree.Item(c.selected_first));
+    if (c.selected_first)
+      ws.SendMessage(tree.Tree(), TVM_SELECTITEM, TVGN_CARET, tree.Item(c.selected_first));
     ws.SetFocus(tree.Tree());
     device.RunUntilIdle();
     log.lines.clear();
@@ -275,9 +302,10 @@ TEST(TreeViewTest, ItemsAreReadWrittenWalkedAndDeleted) {
     uintptr_t relation;
     intptr_t from, to;
   };
-  for (const Walk w : {Walk{TVGN_ROOT, 0, 1}, Walk{TVGN_CHILD, 1, 11}, Walk{TVGN_NEXT, 11, 12},
-                       Walk{TVGN_NEXT, 12, 0}, Walk{TVGN_PREVIOUS, 2, 1}, Walk{TVGN_PARENT, 112, 11},
-                       Walk{TVGN_NEXTVISIBLE, 112, 12}, Walk{TVGN_PREVIOUSVISIBLE, 2, 12}}) {
+  for (const Walk w :
+       {Walk{TVGN_ROOT, 0, 1}, Walk{TVGN_CHILD, 1, 11}, Walk{TVGN_NEXT, 11, 12},
+        Walk{TVGN_NEXT, 12, 0}, Walk{TVGN_PREVIOUS, 2, 1}, Walk{TVGN_PARENT, 112, 11},
+        Walk{TVGN_NEXTVISIBLE, 112, 12}, Walk{TVGN_PREVIOUSVISIBLE, 2, 12}}) {
     EXPECT_EQ(ws.SendMessage(tree, TVM_GETNEXTITEM, w.relation, t.Item(w.from)), t.Item(w.to))
         << w.relation << " from " << w.from;
   }
@@ -296,12 +324,8 @@ TEST(TreeViewTest, ItemsAreReadWrittenWalkedAndDeleted) {
   EXPECT_EQ(ws.SendMessage(tree, TVM_GETCOUNT), 0);
 }
 
-int ByDataDescending(intptr_t a, intptr_t b, intptr_t) {
-  return a > b ? -1 : a < b ? 1 : 0;
-}
-int Liar(intptr_t a, intptr_t b, intptr_t) {
-  return static_cast<int>((a * 7 + b * 13) % 3) - 1;
-}
+int ByDataDescending(intptr_t a, intptr_t b, intptr_t) { return a > b ? -1 : a < b ? 1 : 0; }
+int Liar(intptr_t a, intptr_t b, intptr_t) { return static_cast<int>((a * 7 + b * 13) % 3) - 1; }
 
 TEST(TreeViewTest, SortsByCallbackAndSurvivesALyingOne) {
   HeadlessWorld world;
