@@ -28,6 +28,9 @@ struct WindowSystem::Window {
   bool erase = false;
   bool painted = false;  // BeginPaint ran during the current WM_PAINT
   ScrollInfo scroll[2];
+  int tracked_bar = -1;   // SB_HORZ or SB_VERT while the pen holds it
+  uint32_t tracked_part = 0;  // the scroll code the held part sends (5 for the thumb)
+  int32_t thumb_grab = 0;     // pen to thumb start along the bar
   int dispatch_depth = 0;  // procedures of this window running now
   bool destroying = false;
   bool destroyed = false;

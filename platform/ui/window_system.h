@@ -262,6 +262,10 @@ class WindowSystem {
   struct Window;
   struct Timer;
 
+  // Pen on a window's own scroll bars (scroll_bar_tracking.cpp): true when the message was
+  // the bar's.
+  bool TrackScrollBar(Window& w, const Msg& msg);
+  static void RepeatScroll(WindowSystem& system, Hwnd hwnd, uintptr_t timer_id, uint64_t time_ms);
   Window* Find(Hwnd hwnd) const;  // live windows only; sets no error
   Window* Lookup(Hwnd hwnd);      // live windows; sets ERROR_INVALID_WINDOW_HANDLE otherwise
   intptr_t CallProc(Window& w, WindowProc proc, const Msg& msg);
