@@ -111,6 +111,11 @@ bool WindowSystem::TrackScrollBar(Window& w, const Msg& msg) {
   }
 }
 
+bool WindowSystem::ScrollBarHeld(Hwnd hwnd) const {
+  const Window* w = Find(hwnd);
+  return w && w->tracked_bar >= 0;
+}
+
 void WindowSystem::RepeatScroll(WindowSystem& system, Hwnd hwnd, uintptr_t, uint64_t) {
   Window* w = system.Find(hwnd);
   if (!w || w->tracked_bar < 0 || w->tracked_part == kThumb || !system.pen_down_) {

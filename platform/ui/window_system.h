@@ -171,6 +171,8 @@ class WindowSystem {
   // Scroll bars of WS_HSCROLL and WS_VSCROLL windows.
   bool SetScrollInfo(Hwnd hwnd, int bar, const ScrollInfo& info, bool redraw);
   bool GetScrollInfo(Hwnd hwnd, int bar, ScrollInfo& out) const;
+  // The pen holds one of the window's scroll bars.
+  bool ScrollBarHeld(Hwnd hwnd) const;
 
   // Focus, activation and capture.
   Hwnd SetFocus(Hwnd hwnd);

@@ -50,6 +50,23 @@ bool IsEnabled(WindowSystem& system, Hwnd hwnd) {
   return (system.GetStyle(hwnd) & WS_DISABLED) == 0;
 }
 
+bool IsScrollBarPen(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
+  switch (msg.id) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      Rect client;
+      system.GetClientRect(hwnd, client);
+      return !client.Contains(PointFromParam(msg.lParam));
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+      return system.ScrollBarHeld(hwnd);
+    default:
+      return false;
+  }
+}
+
 void NotifyCommand(WindowSystem& system, Hwnd control, uint32_t code) {
   const Hwnd parent = system.GetParent(control);
   if (!parent) return;

@@ -44,6 +44,10 @@ inline constexpr ColorRef kSelectionColor = Rgb(0x30, 0x60, 0xC0);
 
 bool IsEnabled(WindowSystem& system, Hwnd hwnd);
 
+// A pen message that belongs to the control's own scroll bar (down outside the client area,
+// or anything while the bar is held): the control passes it to DefWindowProc.
+bool IsScrollBarPen(WindowSystem& system, Hwnd hwnd, const Msg& msg);
+
 // WM_COMMAND to the parent: the control's id and `code`, lParam the control.
 void NotifyCommand(WindowSystem& system, Hwnd control, uint32_t code);
 

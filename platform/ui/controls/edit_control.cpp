@@ -402,6 +402,11 @@ void PaintEdit(WindowSystem& system, Hwnd hwnd, EditState& state) {
 
 intptr_t EditProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
   EditState& state = StateOf(system, hwnd);
+  if (IsScrollBarPen(system, hwnd, msg)) {
+    Msg pen = msg;
+    if (msg.id == WM_LBUTTONDBLCLK) pen.id = WM_LBUTTONDOWN;
+    return system.DefWindowProc(hwnd, pen);
+  }
   switch (msg.id) {
     case WM_PAINT:
       PaintEdit(system, hwnd, state);

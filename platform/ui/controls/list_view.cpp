@@ -215,6 +215,11 @@ intptr_t CopyText(const std::u16string& text, LvItem* out) {
 
 intptr_t ListViewProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
   ListState& s = StateOf(system, hwnd);
+  if (IsScrollBarPen(system, hwnd, msg)) {
+    Msg pen = msg;
+    if (msg.id == WM_LBUTTONDBLCLK) pen.id = WM_LBUTTONDOWN;
+    return system.DefWindowProc(hwnd, pen);
+  }
   switch (msg.id) {
     case WM_PAINT:
       PaintList(system, hwnd, s);

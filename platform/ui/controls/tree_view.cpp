@@ -622,6 +622,11 @@ bool KeyDown(WindowSystem& system, Hwnd hwnd, TreeState& s, uint32_t key) {
 
 intptr_t TreeViewProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
   TreeState& s = StateOf(system, hwnd);
+  if (IsScrollBarPen(system, hwnd, msg)) {
+    Msg pen = msg;
+    if (msg.id == WM_LBUTTONDBLCLK) pen.id = WM_LBUTTONDOWN;
+    return system.DefWindowProc(hwnd, pen);
+  }
   switch (msg.id) {
     case WM_PAINT:
       PaintTree(system, hwnd, s);

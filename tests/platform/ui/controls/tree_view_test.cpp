@@ -378,3 +378,37 @@ INSTANTIATE_TEST_SUITE_P(Dpi, TreeScreensTest, ::testing::Values(96, 192));
 
 }  // namespace
 }  // namespace scryva::ui
+
+namespace scryva::ui {
+namespace {
+
+TEST(TreeViewTest, ItsScrollBarScrollsIt) {
+  platform::FontService fonts;
+  HeadlessWorld world;
+  testing::HeadlessDevice device(world, ScreenInfo{240, 320, 96, 32}, 1, &fonts);
+  WindowSystem& ws = device.System();
+  TreeLog log;
+  TreeFixture t(ws, log, false);
+  for (int i = 0; i < 60; ++i) t.Add(TVI_ROOT, u"more", 500 + i, false);
+  device.RunUntilIdle();
+  ScrollInfo info;
+  ASSERT_TRUE(ws.GetScrollInfo(t.Tree(), SB_VERT, info));
+  ASSERT_GT(info.max, 60);
+  ASSERT_TRUE(ScrollBarShown(info));
+  const int32_t bar = ws.GetSystemMetrics(SM_CXVSCROLL);
+  const Point down_arrow{240 - bar / 2, 320 - bar / 2};
+  ws.InjectPen(WindowSystem::PenAction::kDown, down_arrow);
+  device.RunUntilIdle();
+  EXPECT_TRUE(ws.ScrollBarHeld(t.Tree()));
+  ws.GetScrollInfo(t.Tree(), SB_VERT, info);
+  EXPECT_EQ(info.pos, 1);
+  ws.InjectPen(WindowSystem::PenAction::kUp, down_arrow);
+  device.RunUntilIdle();
+  EXPECT_EQ(ws.SendMessage(t.Tree(), TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0),
+            ws.SendMessage(t.Tree(), TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, t.Item(1)));
+  EXPECT_TRUE(log.lines.empty());  // nothing selected or clicked
+  EXPECT_FALSE(ws.GetCapture());
+}
+
+}  // namespace
+}  // namespace scryva::ui
