@@ -377,6 +377,12 @@ intptr_t WindowSystem::DefWindowProc(Hwnd hwnd, const Msg& msg) {
     case WM_HELP:
       if (w->parent) return SendMessage(w->parent, WM_HELP, msg.wParam, msg.lParam);
       return 0;
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+      TrackScrollBar(*w, msg);
+      return 0;
     default:
       return 0;
   }

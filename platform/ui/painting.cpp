@@ -65,7 +65,8 @@ void WindowSystem::ExposeScreenArea(const Rect& area) {
 void WindowSystem::PaintNonClient(Window& w) {
   if (!IsShown(w)) return;
   const bool border = (w.style & WS_BORDER) != 0;
-  const bool vbar = (w.style & WS_VSCROLL) != 0, hbar = (w.style & WS_HSCROLL) != 0;
+  const bool vbar = (w.style & WS_VSCROLL) != 0 && ScrollBarShown(w.scroll[SB_VERT]);
+  const bool hbar = (w.style & WS_HSCROLL) != 0 && ScrollBarShown(w.scroll[SB_HORZ]);
   if (!border && !vbar && !hbar) return;
   Region region = VisibleRegion(w, false);
   region.Subtract(ScreenClientRect(w));
@@ -77,15 +78,26 @@ void WindowSystem::PaintNonClient(Window& w) {
   if (border) gdi_->FillRect(hdc, whole, gdi_->GetSysColorBrush(COLOR_WINDOWFRAME));
   const Hgdi track = gdi_->GetSysColorBrush(COLOR_SCROLLBAR);
   const Hgdi thumb = gdi_->GetSysColorBrush(COLOR_GRAYTEXT);
-  // A bar shows its range as a track and the page at the position as the thumb.
+  // A bar: an arrow box at each end, the range as the track between them and the page at the
+  // position as the thumb (the same geometry the pen uses).
+  const Hgdi arrow_brush = gdi_->GetSysColorBrush(COLOR_BTNFACE);
   const auto draw_bar = [&](const Rect& bar, const ScrollInfo& s, bool vertical) {
     gdi_->FillRect(hdc, bar, track);
-    const int64_t range = int64_t{s.max} - s.min + 1;
-    if (range <= 1 || s.page == 0 || s.page >= range) return;
     const int64_t length = vertical ? bar.Height() : bar.Width();
-    const int64_t size = std::max<int64_t>(6, length * s.page / range);
-    const int64_t start = (length - size) * (int64_t{s.pos} - s.min) /
-                          std::max<int64_t>(1, range - static_cast<int64_t>(s.page));
+    const int64_t arrow = std::min<int64_t>(vertical ? bar.Width() : bar.Height(), length / 2);
+    const Rect first = vertical ? RectFromSize(bar.left, bar.top, bar.Width(), arrow)
+                                : RectFromSize(bar.left, bar.top, arrow, bar.Height());
+    const Rect last = vertical ? RectFromSize(bar.left, bar.bottom - arrow, bar.Width(), arrow)
+                               : RectFromSize(bar.right - arrow, bar.top, arrow, bar.Height());
+    gdi_->FillRect(hdc, first, arrow_brush);
+    gdi_->FillRect(hdc, last, arrow_brush);
+    const int64_t range = int64_t{s.max} - s.min + 1;
+    if (range <= 1) return;
+    const int64_t track_length = std::max<int64_t>(0, length - 2 * arrow);
+    const int64_t size = std::min<int64_t>(
+        track_length, std::max<int64_t>(6, s.page ? track_length * s.page / range : 6));
+    const int64_t span = std::max<int64_t>(1, range - std::max<int64_t>(1, s.page));
+    const int64_t start = arrow + (track_length - size) * (int64_t{s.pos} - s.min) / span;
     const Rect knob = vertical
                           ? RectFromSize(bar.left + 2, bar.top + start, bar.Width() - 4, size)
                           : RectFromSize(bar.left + start, bar.top + 2, size, bar.Height() - 4);

@@ -2,6 +2,7 @@
 // The records behind window and timer handles; shared by the files that implement
 // WindowSystem.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,15 @@ struct WindowSystem::Window {
   Rect rect;                   // in the parent's client coordinates (screen without parent)
   std::u16string text;
   void* user_data = nullptr;
+  std::unique_ptr<ControlState> control;
   Hgdi font;
   Rect invalid;  // client coordinates
   bool erase = false;
   bool painted = false;  // BeginPaint ran during the current WM_PAINT
   ScrollInfo scroll[2];
+  int tracked_bar = -1;   // SB_HORZ or SB_VERT while the pen holds it
+  uint32_t tracked_part = 0;  // the scroll code the held part sends (5 for the thumb)
+  int32_t thumb_grab = 0;     // pen to thumb start along the bar
   int dispatch_depth = 0;  // procedures of this window running now
   bool destroying = false;
   bool destroyed = false;

@@ -63,8 +63,18 @@ struct ScrollInfo {
   int32_t pos = 0;
   int32_t track_pos = 0;
 };
+// A bar shows only while there is something to scroll: a range wider than its page.
+inline bool ScrollBarShown(const ScrollInfo& info) {
+  return info.max > info.min && int64_t{info.page} <= int64_t{info.max} - info.min;
+}
 inline constexpr int SB_HORZ = 0;
 inline constexpr int SB_VERT = 1;
+
+// What a control keeps with its window (the platform's window extra bytes). Owned by the
+// window record, so it outlives a destruction inside the control's own handler.
+struct ControlState {
+  virtual ~ControlState() = default;
+};
 
 // What a headless test sees of a window when it inspects the tree.
 struct WindowInfo {
@@ -133,6 +143,9 @@ class WindowSystem {
   intptr_t DefWindowProc(Hwnd hwnd, const Msg& msg);
   void* GetUserData(Hwnd hwnd) const;
   void* SetUserData(Hwnd hwnd, void* data);
+  // The control's own state; none for a window that is not live or has none.
+  ControlState* GetControlState(Hwnd hwnd) const;
+  bool SetControlState(Hwnd hwnd, std::unique_ptr<ControlState> state);
   uint32_t GetStyle(Hwnd hwnd) const;
   void SetStyle(Hwnd hwnd, uint32_t style);
   uintptr_t GetId(Hwnd hwnd) const;
@@ -158,6 +171,8 @@ class WindowSystem {
   // Scroll bars of WS_HSCROLL and WS_VSCROLL windows.
   bool SetScrollInfo(Hwnd hwnd, int bar, const ScrollInfo& info, bool redraw);
   bool GetScrollInfo(Hwnd hwnd, int bar, ScrollInfo& out) const;
+  // The pen holds one of the window's scroll bars.
+  bool ScrollBarHeld(Hwnd hwnd) const;
 
   // Focus, activation and capture.
   Hwnd SetFocus(Hwnd hwnd);
@@ -249,6 +264,10 @@ class WindowSystem {
   struct Window;
   struct Timer;
 
+  // Pen on a window's own scroll bars (scroll_bar_tracking.cpp): true when the message was
+  // the bar's.
+  bool TrackScrollBar(Window& w, const Msg& msg);
+  static void RepeatScroll(WindowSystem& system, Hwnd hwnd, uintptr_t timer_id, uint64_t time_ms);
   Window* Find(Hwnd hwnd) const;  // live windows only; sets no error
   Window* Lookup(Hwnd hwnd);      // live windows; sets ERROR_INVALID_WINDOW_HANDLE otherwise
   intptr_t CallProc(Window& w, WindowProc proc, const Msg& msg);

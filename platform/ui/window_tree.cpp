@@ -358,6 +358,18 @@ void* WindowSystem::SetUserData(Hwnd hwnd, void* data) {
   return old;
 }
 
+ControlState* WindowSystem::GetControlState(Hwnd hwnd) const {
+  const Window* w = Find(hwnd);
+  return w ? w->control.get() : nullptr;
+}
+
+bool WindowSystem::SetControlState(Hwnd hwnd, std::unique_ptr<ControlState> state) {
+  Window* w = Lookup(hwnd);
+  if (!w) return false;
+  w->control = std::move(state);
+  return true;
+}
+
 uint32_t WindowSystem::GetStyle(Hwnd hwnd) const {
   const Window* w = Find(hwnd);
   if (!w) return 0;
@@ -410,8 +422,8 @@ Rect WindowSystem::ClientInWindow(const Window& w) const {
   Rect r{0, 0, w.rect.Width(), w.rect.Height()};
   if ((w.style & WS_BORDER) != 0) r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
   const int32_t bar = GetSystemMetrics(SM_CXVSCROLL);
-  if ((w.style & WS_VSCROLL) != 0) r.right -= bar;
-  if ((w.style & WS_HSCROLL) != 0) r.bottom -= bar;
+  if ((w.style & WS_VSCROLL) != 0 && ScrollBarShown(w.scroll[SB_VERT])) r.right -= bar;
+  if ((w.style & WS_HSCROLL) != 0 && ScrollBarShown(w.scroll[SB_HORZ])) r.bottom -= bar;
   if (r.right < r.left) r.right = r.left;
   if (r.bottom < r.top) r.bottom = r.top;
   return r;
@@ -567,11 +579,24 @@ bool WindowSystem::EnableWindow(Hwnd hwnd, bool enable) {
 bool WindowSystem::SetScrollInfo(Hwnd hwnd, int bar, const ScrollInfo& info, bool redraw) {
   Window* w = Lookup(hwnd);
   if (!w || (bar != SB_HORZ && bar != SB_VERT)) return false;
+  const Rect client_before = ClientInWindow(*w);
   ScrollInfo& s = w->scroll[bar];
   s = info;
   if (s.max < s.min) s.max = s.min;
-  s.pos = std::clamp(s.pos, s.min, s.max);
+  // The largest position leaves the page's last unit at the maximum.
+  const int64_t page_rest = s.page > 0 ? int64_t{s.page} - 1 : 0;
+  const auto largest = static_cast<int32_t>(std::max<int64_t>(s.min, int64_t{s.max} - page_rest));
+  s.pos = std::clamp(s.pos, s.min, largest);
   s.track_pos = s.pos;
+  const Rect client_after = ClientInWindow(*w);
+  if (client_after != client_before) {
+    // The bar appeared or went: the client area changed size, and the window is told so.
+    if (IsShown(*w)) ExposeScreenArea(ScreenWindowRect(*w));
+    SendMessage(hwnd, WM_SIZE, SIZE_RESTORED,
+                static_cast<intptr_t>(MakeWParam(static_cast<uint32_t>(client_after.Width()),
+                                                 static_cast<uint32_t>(client_after.Height()))));
+    return IsWindow(hwnd);
+  }
   if (redraw && IsShown(*w)) PaintNonClient(*w);
   return true;
 }
