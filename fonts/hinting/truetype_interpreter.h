@@ -134,7 +134,8 @@ struct HintingRun {
   uint64_t instructions = 0;
 };
 
-// Runs `code` as a program of `kind` against `state`. For a glyph program the live block
+// Runs `code` as a program of `kind` against `state`. The font and CVT programs' bytes must
+// outlive `state`: the definitions they make are ranges within them. For a glyph program the live block
 // starts from the defaults. Definitions made by the font and CVT programs stay in `state`.
 HintingRun RunHintingProgram(HintingState& state, std::span<const uint8_t> code,
                              TrueTypeProgramKind kind);

@@ -214,6 +214,20 @@ TEST(TrueTypeInterpreter, UnterminatedDefinitions) {
             kHintingTooManyInstructionDefs);
 }
 
+TEST(TrueTypeInterpreter, InstructionControl) {
+  HintingState state(SmallLimits());
+  // A glyph program may not set the flags; its INSTCTRL is ignored.
+  ASSERT_EQ(RunHintingProgram(state, Bytes{PUSHB2, 1, 1, 0x8E}, kGlyphProgramKind).code, 0u);
+  EXPECT_EQ(state.live.instruction_control, 0u);
+  // The CVT program may: bit 0 then stops glyph programs from running at all.
+  ASSERT_EQ(RunHintingProgram(state, Bytes{PUSHB2, 1, 1, 0x8E}, kCvtProgramKind).code, 0u);
+  EXPECT_EQ(state.live.instruction_control, 1u);
+  state.defaults = state.live;
+  const HintingRun run = RunHintingProgram(state, Bytes{POP}, kGlyphProgramKind);
+  EXPECT_EQ(run.code, 0u);
+  EXPECT_EQ(run.instructions, 0u);
+}
+
 struct RoundCase {
   RoundState state;
   int32_t value;
