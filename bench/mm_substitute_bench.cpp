@@ -4,16 +4,12 @@
 // run; prints glyphs per second of each and their ratio (engine / FreeType: above 1 means the
 // substitute draws faster than the reference draws the real font).
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "bench/bench_timer.h"
+#include "bench/glyph_bench.h"
 #include "fonts/glyph_path_sink.h"
 #include "fonts/outline_scaled_font.h"
 #include "fonts/programs/multiple_master_font_program.h"
@@ -29,11 +25,6 @@ using namespace scryva;
 
 constexpr char kFontDir[] = "/usr/share/fonts/opentype/urw-base35/";
 constexpr int kRepeats = 5;
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct Target {
   const char* file;
@@ -52,7 +43,7 @@ int main() {
   int status = 0;
   for (const Target& target : {Target{"NimbusSans-Regular.otf", 0, 88},
                                Target{"NimbusRoman-Regular.otf", kFontFlagSerif, 84}}) {
-    const std::vector<uint8_t> bytes = ReadFile(std::string(kFontDir) + target.file);
+    const std::vector<uint8_t> bytes = bench::ReadFontFile(std::string(kFontDir) + target.file);
     if (bytes.empty()) {
       std::printf("%s: not installed (fonts-urw-base35)\n", target.file);
       status = 1;
@@ -76,15 +67,8 @@ int main() {
         const Fixed em = px * kFixedOne;
         const FixedMatrix matrix{em, 0, 0, -em, 0, 0};
         int64_t ink = 0;
-        const double ours = bench::BestSeconds(kRepeats, [&] {
-          auto scaled = MakeCounted<OutlineScaledFont>(ctx, ctx, matrix, *program);
-          Arena& arena = ctx.CurrentTask().TransientArena();
-          for (uint32_t g = 1; g < kMultipleMasterGlyphCount; ++g) {
-            ArenaCheckpoint checkpoint(arena);
-            const GlyphBitmap* bitmap = scaled->RenderGlyph({g, 0}, {program.Get()}, std::nullopt);
-            ink += bitmap->Width();
-          }
-        });
+        const double ours =
+            bench::EngineGlyphSeconds<OutlineScaledFont>(ctx, kRepeats, matrix, *program, kMultipleMasterGlyphCount, ink);
         // The outlines alone: the fit, the blended charstrings and the stem hints.
         const FixedMatrix glyph_matrix = OutlineScaledFont::GlyphMatrix(*program, matrix);
         const double outlines = bench::BestSeconds(kRepeats, [&] {
@@ -97,13 +81,7 @@ int main() {
             ink += static_cast<int64_t>(path.Points().size());
           }
         });
-        const double reference = bench::BestSeconds(kRepeats, [&] {
-          FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px));
-          for (FT_UInt g : reference_glyphs) {
-            FT_Load_Glyph(face, g, FT_LOAD_NO_HINTING | FT_LOAD_RENDER);
-            ink += face->glyph->bitmap.width;
-          }
-        });
+        const double reference = bench::FreeTypeGlyphSeconds(kRepeats, face, px, reference_glyphs, ink);
         bench::KeepAlive(ink);
         const double ours_count = kMultipleMasterGlyphCount - 1;
         const double reference_count = static_cast<double>(reference_glyphs.size());

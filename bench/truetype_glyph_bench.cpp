@@ -4,16 +4,12 @@
 // per second of each and their ratio (engine / FreeType: above 1 means the engine is faster),
 // and the engine's rate for the outlines alone (loading and emitting, no coverage).
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "bench/bench_timer.h"
+#include "bench/glyph_bench.h"
 #include "fonts/glyph_path_sink.h"
 #include "fonts/programs/truetype_font_program.h"
 #include "fonts/programs/truetype_glyph_loader.h"
@@ -32,11 +28,6 @@ using namespace scryva;
 constexpr char kFontDir[] = "/usr/share/fonts/truetype/dejavu/";
 constexpr int kRepeats = 5;
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
 int main() {
@@ -47,7 +38,7 @@ int main() {
   if (FT_Init_FreeType(&library) != 0) return 1;
   int status = 0;
   for (const char* name : {"DejaVuSans.ttf", "DejaVuSerif.ttf"}) {
-    const std::vector<uint8_t> bytes = ReadFile(std::string(kFontDir) + name);
+    const std::vector<uint8_t> bytes = bench::ReadFontFile(std::string(kFontDir) + name);
     if (bytes.empty()) {
       std::printf("%s: not installed (fonts-dejavu-core)\n", name);
       status = 1;
@@ -59,19 +50,13 @@ int main() {
       const DataSourceHandle source = MakeCounted<MemoryDataSource>(ctx, ctx, bytes.data(), bytes.size());
       auto program = MakeCounted<TrueTypeFontProgram>(ctx, ctx, source);
       const uint32_t glyphs = program->GlyphCount();
+      const std::vector<FT_UInt> reference_glyphs = bench::GlyphsAfterNotdef(glyphs);
       for (int px : {12, 24}) {
         const Fixed em = px * kFixedOne;
         const FixedMatrix matrix{em, 0, 0, -em, 0, 0};
         int64_t ink = 0;
-        const double ours = bench::BestSeconds(kRepeats, [&] {
-          auto scaled = MakeCounted<TrueTypeScaledFont>(ctx, ctx, matrix, *program);
-          Arena& arena = ctx.CurrentTask().TransientArena();
-          for (uint32_t g = 1; g < glyphs; ++g) {
-            ArenaCheckpoint checkpoint(arena);
-            const GlyphBitmap* bitmap = scaled->RenderGlyph({g, 0}, {program.Get()}, std::nullopt);
-            ink += bitmap->Width();
-          }
-        });
+        const double ours =
+            bench::EngineGlyphSeconds<TrueTypeScaledFont>(ctx, kRepeats, matrix, *program, glyphs, ink);
         const double outlines = bench::BestSeconds(kRepeats, [&] {
           Arena& arena = ctx.CurrentTask().TransientArena();
           for (uint32_t g = 1; g < glyphs; ++g) {
@@ -82,13 +67,7 @@ int main() {
             ink += static_cast<int64_t>(path.Points().size());
           }
         });
-        const double reference = bench::BestSeconds(kRepeats, [&] {
-          FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px));
-          for (uint32_t g = 1; g < glyphs; ++g) {
-            FT_Load_Glyph(face, g, FT_LOAD_NO_HINTING | FT_LOAD_RENDER);
-            ink += face->glyph->bitmap.width;
-          }
-        });
+        const double reference = bench::FreeTypeGlyphSeconds(kRepeats, face, px, reference_glyphs, ink);
         bench::KeepAlive(ink);
         const double count = glyphs - 1;
         std::printf("%-16s %2d px: engine %8.0f glyphs/s (outlines alone %8.0f), FreeType %8.0f glyphs/s, ratio %.2f\n",

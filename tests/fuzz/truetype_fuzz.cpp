@@ -6,35 +6,23 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fonts/programs/glyph_outline_sink.h"
 #include "fonts/programs/truetype_font_program.h"
 #include "pdf/io/memory_data_source.h"
 #include "runtime/arena.h"
 #include "runtime/engine_context.h"
 #include "runtime/task.h"
 #include "runtime/try_frame.h"
+#include "tests/fuzz/font_program_fuzz.h"
 #include "tests/fuzz/fuzz_context.h"
 
 namespace {
 
 using namespace scryva;
-
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
+using fuzz::Check;
 
 bool Acceptable(const ErrorRecord& error) {
   return error.IsRuntime(kMalformed) || error.IsRuntime(kOutOfMemory);
 }
-
-class CountingSink final : public GlyphOutlineSink {
- public:
-  void AddPoint(Fixed, Fixed, OutlinePointKind kind) override {
-    Check(kind <= kOutlineClose);
-    ++points;
-  }
-  size_t points = 0;
-};
 
 // Enough glyphs to reach every structure; a fuzzed numGlyphs may be 65535.
 constexpr uint32_t kMaxGlyphs = 300;
@@ -65,18 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     program->GlyphNames(arena);
   });
   if (names) Check(Acceptable(*names));
-  const FixedMatrix matrices[] = {{12 << 16, 0, 0, -12 << 16, 0, 0}, {90 << 16, 40 << 16, -40 << 16, 90 << 16, 0, 0}};
-  const uint32_t glyphs = std::min(program->GlyphCount(), kMaxGlyphs);
-  for (uint32_t g = 0; g < glyphs; ++g) {
-    for (const FixedMatrix& m : matrices) {
-      const auto drawn = TryRun(ctx, [&] {
-        ArenaCheckpoint checkpoint(arena);
-        CountingSink sink;
-        FixedMatrix residual;
-        program->DrawGlyph(sink, residual, g, ConcatMatrix(program->FontMatrix(), m));
-      });
-      if (drawn) Check(Acceptable(*drawn));
-    }
-  }
+  const FixedMatrix font_matrix = program->FontMatrix();
+  fuzz::DrawGlyphs(ctx, arena, *program,
+                   {ConcatMatrix(font_matrix, {12 << 16, 0, 0, -12 << 16, 0, 0}),
+                    ConcatMatrix(font_matrix, {90 << 16, 40 << 16, -40 << 16, 90 << 16, 0, 0})},
+                   kMaxGlyphs, Acceptable);
   return 0;
 }

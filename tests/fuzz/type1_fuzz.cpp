@@ -3,40 +3,27 @@
 // glyph drawn at two matrices. Failures must be the engine's own errors: malformed data
 // (code 2), a short stack (code 4) or memory (code 0).
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
-#include "fonts/programs/glyph_outline_sink.h"
 #include "fonts/programs/type1_font_program.h"
 #include "pdf/io/memory_data_source.h"
 #include "runtime/arena.h"
 #include "runtime/engine_context.h"
 #include "runtime/task.h"
 #include "runtime/try_frame.h"
+#include "tests/fuzz/font_program_fuzz.h"
 #include "tests/fuzz/fuzz_context.h"
 
 namespace {
 
 using namespace scryva;
-
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
+using fuzz::Check;
 
 bool Acceptable(const ErrorRecord& error) {
   return error.IsRuntime(kMalformed) || error.IsRuntime(kStackExhausted) ||
          error.IsRuntime(kOutOfMemory);
 }
-
-class CountingSink final : public GlyphOutlineSink {
- public:
-  void AddPoint(Fixed, Fixed, OutlinePointKind kind) override {
-    Check(kind <= kOutlineClose);
-    ++points;
-  }
-  size_t points = 0;
-};
 
 constexpr uint32_t kMaxGlyphs = 400;
 
@@ -59,18 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     program->BuiltInEncoding(arena);
   });
   if (names) Check(Acceptable(*names));
-  const FixedMatrix matrices[] = {{12 << 16, 0, 0, -12 << 16, 0, 0}, {9 << 16, 4 << 16, -4 << 16, 9 << 16, 0, 0}};
-  const uint32_t glyphs = std::min(program->GlyphCount(), kMaxGlyphs);
-  for (uint32_t g = 0; g < glyphs; ++g) {
-    for (const FixedMatrix& m : matrices) {
-      const auto drawn = TryRun(ctx, [&] {
-        ArenaCheckpoint checkpoint(arena);
-        CountingSink sink;
-        FixedMatrix residual;
-        program->DrawGlyph(sink, residual, g, m);
-      });
-      if (drawn) Check(Acceptable(*drawn));
-    }
-  }
+  fuzz::DrawGlyphs(ctx, arena, *program,
+                   {{12 << 16, 0, 0, -12 << 16, 0, 0}, {9 << 16, 4 << 16, -4 << 16, 9 << 16, 0, 0}},
+                   kMaxGlyphs, Acceptable);
   return 0;
 }

@@ -22,7 +22,7 @@
 #include "tests/support/device_color_doubles.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/path_builder.h"
-#include "tests/support/rgb_png.h"
+#include "tests/support/png_image.h"
 #include "tests/support/test_engine.h"
 
 namespace scryva {

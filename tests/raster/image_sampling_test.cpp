@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/rgb_png.h"
+#include "tests/support/png_image.h"
 
 namespace scryva {
 namespace {

@@ -1,14 +1,12 @@
 #include "tests/support/cairo_reference.h"
 
-#include <cairo.h>
+#include <cstddef>
 
-#include <cstring>
+#include "tests/support/cairo_path.h"
 
 namespace scryva::testing {
 
-namespace {
-
-void AddPath(cairo_t* cr, const std::vector<ReferenceOp>& ops) {
+void AddReferencePath(cairo_t* cr, const std::vector<ReferenceOp>& ops) {
   cairo_new_path(cr);
   for (const ReferenceOp& op : ops) {
     switch (op.kind) {
@@ -28,7 +26,11 @@ void AddPath(cairo_t* cr, const std::vector<ReferenceOp>& ops) {
   }
 }
 
-}  // namespace
+uint8_t A8SurfaceAt(cairo_surface_t* surface, int x, int y) {
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  return data[y * cairo_image_surface_get_stride(surface) + x];
+}
 
 struct CairoFiller::State {
   cairo_surface_t* surface;
@@ -49,15 +51,11 @@ CairoFiller::~CairoFiller() {
 
 void CairoFiller::Fill(const std::vector<ReferenceOp>& ops, bool even_odd) {
   cairo_set_fill_rule(state_->cr, even_odd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-  AddPath(state_->cr, ops);
+  AddReferencePath(state_->cr, ops);
   cairo_fill(state_->cr);
 }
 
-uint8_t CairoFiller::At(int x, int y) {
-  cairo_surface_flush(state_->surface);
-  const unsigned char* data = cairo_image_surface_get_data(state_->surface);
-  return data[y * cairo_image_surface_get_stride(state_->surface) + x];
-}
+uint8_t CairoFiller::At(int x, int y) { return A8SurfaceAt(state_->surface, x, y); }
 
 std::vector<uint8_t> CairoFill(int width, int height, const std::vector<ReferenceOp>& ops,
                                bool even_odd) {

@@ -1,8 +1,8 @@
 #include "tests/support/cairo_stroke_reference.h"
 
-#include <cairo.h>
-
 #include <cstddef>
+
+#include "tests/support/cairo_path.h"
 
 namespace scryva::testing {
 
@@ -28,23 +28,7 @@ void CairoStroker::Stroke(const std::vector<ReferenceOp>& ops, const ReferenceSt
   cairo_matrix_t m;
   cairo_matrix_init(&m, s.m[0], s.m[1], s.m[2], s.m[3], s.m[4], s.m[5]);
   cairo_set_matrix(cr, &m);
-  cairo_new_path(cr);
-  for (const ReferenceOp& op : ops) {
-    switch (op.kind) {
-      case ReferenceOp::kMove:
-        cairo_move_to(cr, op.x[0], op.y[0]);
-        break;
-      case ReferenceOp::kLine:
-        cairo_line_to(cr, op.x[0], op.y[0]);
-        break;
-      case ReferenceOp::kCurve:
-        cairo_curve_to(cr, op.x[0], op.y[0], op.x[1], op.y[1], op.x[2], op.y[2]);
-        break;
-      case ReferenceOp::kClose:
-        cairo_close_path(cr);
-        break;
-    }
-  }
+  AddReferencePath(cr, ops);
   cairo_set_line_width(cr, s.width);
   cairo_set_line_cap(cr, s.cap == 1 ? CAIRO_LINE_CAP_ROUND
                          : s.cap == 2 ? CAIRO_LINE_CAP_SQUARE
@@ -58,11 +42,7 @@ void CairoStroker::Stroke(const std::vector<ReferenceOp>& ops, const ReferenceSt
   cairo_restore(cr);
 }
 
-uint8_t CairoStroker::At(int x, int y) {
-  cairo_surface_flush(state_->surface);
-  const unsigned char* data = cairo_image_surface_get_data(state_->surface);
-  return data[y * cairo_image_surface_get_stride(state_->surface) + x];
-}
+uint8_t CairoStroker::At(int x, int y) { return A8SurfaceAt(state_->surface, x, y); }
 
 std::vector<uint8_t> CairoStroke(int width, int height, const std::vector<ReferenceOp>& ops,
                                  const ReferenceStroke& stroke) {
