@@ -74,7 +74,7 @@ struct TrueTypeSpec {
   int16_t descender = -200;
 };
 
-// The tables of a font after the spec, by tag; tests change or drop entries and write them.
+// The tables of a font described by `spec`, by tag; tests change or drop entries and write them.
 std::map<std::string, SfntBytes> TrueTypeTables(const TrueTypeSpec& spec);
 // An sfnt file of the tables in tag order, with a directory.
 SfntBytes WriteSfnt(const std::map<std::string, SfntBytes>& tables, uint32_t version = 0x00010000);

@@ -38,7 +38,7 @@ intptr_t HolderProc(WindowSystem& ws, Hwnd hwnd, const Msg& msg) {
   return ws.DefWindowProc(hwnd, msg);
 }
 
-// Chapter 1 (expanded) > Section 1.1 (expanded) > Part 1.1.1, Part 1.1.2; Section 1.2;
+// Chapter 1 (expanded) > Section 1.1 (expanded) > Item 1.1.1, Item 1.1.2; Section 1.2;
 // Chapter 2; Chapter 3 (collapsed) > Section 3.1. Each item's data is its number.
 class TreeFixture {
  public:
@@ -77,8 +77,8 @@ class TreeFixture {
     }
     const intptr_t c1 = Add(TVI_ROOT, u"Chapter 1", 1, true);
     const intptr_t s11 = Add(c1, u"Section 1.1", 11, true);
-    Add(s11, u"Part 1.1.1", 111, false);
-    Add(s11, u"Part 1.1.2", 112, false);
+    Add(s11, u"Item 1.1.1", 111, false);
+    Add(s11, u"Item 1.1.2", 112, false);
     Add(c1, u"Section 1.2", 12, false);
     Add(TVI_ROOT, u"Chapter 2", 2, false);
     const intptr_t c3 = Add(TVI_ROOT, u"Chapter 3", 3, false);
