@@ -396,6 +396,18 @@ if command -v python3 >/dev/null; then
   seed composite_fuzz scene 282804 python3 -c 'import sys; ops = [bytes([0, 4 + m * 2, 4, 40 + m * 4, 60, 30 * m % 256, 128, m]) for m in range(12)] + [bytes([6, 0, 0, 80, 80, 1, 128, 0]), bytes([1, 10, 10, 70, 70, 200, 255, 0]), bytes([2, 30, 20, 78, 78, 90, 255, 1]), bytes([7, 0, 0, 0, 0, 0, 128, 0])]; sys.stdout.buffer.write(b"".join(ops))'
 fi
 
+# Colour spaces: one flags byte (abbreviations, special families, 16-bit, from content), then
+# the object. Seeds name every family and the document's fixed objects 4 to 8.
+if command -v python3 >/dev/null; then
+  space() { python3 -c 'import sys; sys.stdout.write(sys.argv[1])' "$1"; }
+  seed colour_space_fuzz indexed 03 space '[/Indexed /Cal 15 8 0 R]'
+  seed colour_space_fuzz devicen 02 space '[/DeviceN [/Cyan /Spot] [/ICCBased 4 0 R] 6 0 R]'
+  seed colour_space_fuzz separation 02 space '[/Separation /Spot [/Lab << /WhitePoint [0.9505 1 1.089] /Range [-100 100 -100 100] >>] 7 0 R]'
+  seed colour_space_fuzz pattern 06 space '[/Pattern [/Indexed /RGB 1 <ff000000ff00>]]'
+  seed colour_space_fuzz calrgb 00 space '[/CalRGB << /WhitePoint [0.9505 1 1.089] /Gamma [2.2 2.2 2.2] /Matrix [0.41 0.21 0.02 0.36 0.72 0.12 0.18 0.07 0.95] >>]'
+  seed colour_space_fuzz icc-self 00 space '[/ICCBased 8 0 R]'
+fi
+
 for target in "$build"/tests/fuzz/*_fuzz; do
   name=$(basename "$target")
   corpus="$build/corpus/$name"

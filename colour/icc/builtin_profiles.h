@@ -6,19 +6,11 @@
 #include <cstdint>
 #include <span>
 
+#include "colour/document_color_context.h"
 #include "colour/icc/icc_profile.h"
 #include "runtime/counted_handle.h"
 
 namespace scryva {
-
-// The colour spaces a document keeps for its lifetime, each made on first use: the output
-// space pages are drawn into and the three device spaces.
-struct DocumentColorContext {
-  CountedHandle<ColorSpace> output;
-  CountedHandle<ColorSpace> device_gray;
-  CountedHandle<ColorSpace> device_rgb;
-  CountedHandle<ColorSpace> device_cmyk;
-};
 
 // The bytes of the built-in profiles.
 std::span<const uint8_t> BuiltInSrgbProfile();

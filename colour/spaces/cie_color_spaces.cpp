@@ -33,6 +33,33 @@ bool SelectsFallback(const ErrorRecord& error) {
          error.IsRuntime(kUnsupported);
 }
 
+// The CIE cache's key: the dictionary's identity, the family and the 16-bit flag.
+SixIntKey CieCacheKey(const PdfObject& dictionary, int32_t kind, bool sixteen_bit) {
+  const RefKey identity = ColorObjectIdentity(dictionary);
+  SixIntKey key;
+  key.words[0] = static_cast<int32_t>(static_cast<uint64_t>(identity.value) >> 32);
+  key.words[1] = static_cast<int32_t>(static_cast<uint32_t>(identity.value));
+  key.words[2] = identity.second;
+  key.words[3] = kind;
+  key.words[4] = sixteen_bit ? 1 : 0;
+  return key;
+}
+
+// The cached space of `key`, or the one `make` builds, admitted at its memory size. A hit
+// moves to the most recent end; a build that fails admits nothing.
+template <class Key, class Make>
+IccProfileHandle LookupCachedColorSpace(const ColorSpaceRequest& request,
+                                        CacheMap<Key, IccProfileColorSpace> ColorSpaceCaches::*cache,
+                                        const Key& key, Make&& make) {
+  ColorSpaceCaches& caches = ColorSpaceCachesOf(request.ctx, request.colors);
+  return (caches.*cache).FindOrLoad(key, [&] {
+    CacheLoad<IccProfileColorSpace> load;
+    load.value = make();
+    load.byte_cost = load.value->MemorySize();
+    return load;
+  });
+}
+
 }  // namespace
 
 IccProfileHandle ReadCieColorSpace(EngineContext& ctx, const PdfObject& dictionary, int32_t kind,
@@ -80,13 +107,41 @@ IccProfileHandle MakeIccBasedProfile(EngineContext& ctx, const PdfObject& stream
 ColorSpaceResolution BuildDeviceSpace(const ColorSpaceRequest& request, int32_t device_kind) {
   return ResolutionOf(GetDeviceColorSpace(request.ctx, request.colors, device_kind));
 }
+ColorSpaceResolution BuildDeviceGraySpace(const ColorSpaceRequest& request) {
+  return BuildDeviceSpace(request, kDeviceGray);
+}
+ColorSpaceResolution BuildDeviceRgbSpace(const ColorSpaceRequest& request) {
+  return BuildDeviceSpace(request, kDeviceRgb);
+}
+ColorSpaceResolution BuildDeviceCmykSpace(const ColorSpaceRequest& request) {
+  return BuildDeviceSpace(request, kDeviceCmyk);
+}
 
 ColorSpaceResolution BuildCieSpace(const ColorSpaceRequest& request,
                                    const std::optional<ColorSpaceArrayView>& view, int32_t kind,
                                    int32_t flags) {
   if (!view || view->Count() < 2) ThrowRuntimeError(request.ctx, kMalformed);
   const bool sixteen_bit = kind == kCieLab && (flags & kResolveSixteenBit) != 0;
-  return ResolutionOf(ReadCieColorSpace(request.ctx, view->DictAt(1), kind, sixteen_bit));
+  const PdfObject dictionary = view->DictAt(1);
+  const auto make = [&] { return ReadCieColorSpace(request.ctx, dictionary, kind, sixteen_bit); };
+  if (request.from_content_stream) return ResolutionOf(make());
+  return ResolutionOf(LookupCachedColorSpace(request, &ColorSpaceCaches::cie,
+                                  CieCacheKey(dictionary, kind, sixteen_bit), make));
+}
+
+ColorSpaceResolution BuildCalGraySpace(const ColorSpaceRequest& request,
+                                       const std::optional<ColorSpaceArrayView>& view,
+                                       int32_t flags) {
+  return BuildCieSpace(request, view, kCieCalGray, flags);
+}
+ColorSpaceResolution BuildCalRgbSpace(const ColorSpaceRequest& request,
+                                      const std::optional<ColorSpaceArrayView>& view,
+                                      int32_t flags) {
+  return BuildCieSpace(request, view, kCieCalRgb, flags);
+}
+ColorSpaceResolution BuildLabSpace(const ColorSpaceRequest& request,
+                                   const std::optional<ColorSpaceArrayView>& view, int32_t flags) {
+  return BuildCieSpace(request, view, kCieLab, flags);
 }
 
 ColorSpaceResolution BuildIccBasedSpace(const ColorSpaceRequest& request,
@@ -97,7 +152,11 @@ ColorSpaceResolution BuildIccBasedSpace(const ColorSpaceRequest& request,
   const PdfObject stream = view->DictAt(1);
   ColorSpaceResolution result;
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
-    result = ResolutionOf(MakeIccBasedProfile(ctx, stream));
+    const auto make = [&] { return MakeIccBasedProfile(ctx, stream); };
+    result = ResolutionOf(request.from_content_stream
+                              ? make()
+                              : LookupCachedColorSpace(request, &ColorSpaceCaches::icc,
+                                            ColorObjectIdentity(stream), make));
   });
   if (!error) return result;
   if ((flags & kResolveAsDefault) != 0 || !SelectsFallback(*error)) ThrowError(ctx, *error);
@@ -106,9 +165,9 @@ ColorSpaceResolution BuildIccBasedSpace(const ColorSpaceRequest& request,
   const PdfObject value = stream.Get("Alternate");
   if (value.IsNull()) {
     switch (n) {
-      case 1: return BuildDeviceSpace(request, kDeviceGray);
-      case 3: return BuildDeviceSpace(request, kDeviceRgb);
-      case 4: return BuildDeviceSpace(request, kDeviceCmyk);
+      case 1: return BuildDeviceGraySpace(request);
+      case 3: return BuildDeviceRgbSpace(request);
+      case 4: return BuildDeviceCmykSpace(request);
       default: ThrowRuntimeError(ctx, kMalformed);
     }
   }

@@ -47,14 +47,14 @@ constexpr std::array<ResolutionRow, 13> kResolutionRows = {{
 ColorSpaceResolution RunBuilder(const ColorSpaceRequest& request, Builder builder,
                                 const std::optional<ColorSpaceArrayView>& view, int32_t flags) {
   switch (builder) {
-    case Builder::kGray: return BuildDeviceSpace(request, kDeviceGray);
-    case Builder::kRgb: return BuildDeviceSpace(request, kDeviceRgb);
-    case Builder::kCmyk: return BuildDeviceSpace(request, kDeviceCmyk);
-    case Builder::kCalGray: return BuildCieSpace(request, view, kCieCalGray, flags);
-    case Builder::kCalRgb: return BuildCieSpace(request, view, kCieCalRgb, flags);
-    case Builder::kLab: return BuildCieSpace(request, view, kCieLab, flags);
+    case Builder::kGray: return BuildDeviceGraySpace(request);
+    case Builder::kRgb: return BuildDeviceRgbSpace(request);
+    case Builder::kCmyk: return BuildDeviceCmykSpace(request);
+    case Builder::kCalGray: return BuildCalGraySpace(request, view, flags);
+    case Builder::kCalRgb: return BuildCalRgbSpace(request, view, flags);
+    case Builder::kLab: return BuildLabSpace(request, view, flags);
     case Builder::kIccBased: return BuildIccBasedSpace(request, view, flags);
-    case Builder::kSeparation: return BuildSeparationSpace(request, view);
+    case Builder::kSeparation: return BuildSeparationSpace(request, view, flags);
   }
   ThrowRuntimeError(request.ctx, kMalformed);
 }

@@ -39,9 +39,14 @@ struct ColorSpaceRequest {
   DocumentColorContext& colors;
   // Levels of Alternates and resources already entered.
   int32_t depth = 0;
-  // Makes the tint transforms of Separation and DeviceN spaces; without one they are
-  // runtime code 5.
+  // Makes the tint transforms of Separation and DeviceN spaces; without one the document's
+  // registered loader (DocumentColorContext::tint_loader) does, and without either they
+  // are runtime code 5.
   TintTransformLoader* tint_loader = nullptr;
+  // Set when the colour-space objects were parsed from a content stream (an inline image's
+  // dictionary): their parse positions are not unique in the document, so their CIE and ICC
+  // spaces are built without the document's caches.
+  bool from_content_stream = false;
 };
 
 // `name` is the family or resource name; `view` the array whose element 0 it is, when the

@@ -16,6 +16,10 @@
 #include "pdf/io/memory_data_source.h"
 #include "pdf/objects/pdf_document.h"
 #include "runtime/accounted_memory.h"
+#include "runtime/arena.h"
+#include "runtime/cache_registry.h"
+#include "runtime/engine_context.h"
+#include "runtime/task.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/test_engine.h"
 #include "tests/support/test_pdf_writer.h"
@@ -98,6 +102,7 @@ std::string WriteDocument() {
                        " /DevNNone [/DeviceN [/None /None] /DeviceCMYK 20 0 R]"
                        " /DevNMany [/DeviceN [" + ManyNames(100) + "] /DeviceCMYK 20 0 R]"
                        " /SepAll [/Separation /All /DeviceCMYK 20 0 R]"
+                       " /SepAllBroken [/Separation /All /DeviceCMYK 5]"
                        " /SepWide [/Separation /Spot /DeviceCMYK 21 0 R]"
                        " /Idx [/Indexed /DeviceRGB 1 <ff000000ff00>]"
                        " /IdxShort [/Indexed /DeviceRGB 1 <ff000000ff>]"
@@ -114,6 +119,8 @@ std::string WriteDocument() {
                           " /DefaultCMYK [/ICCBased 16 0 R] >> >>");
   writer.AddObject(7, "<< /ColorSpace << /DefaultRGB [/ICCBased 13 0 R]"
                       " /DefaultGray [/CalGray << >>] /DefaultCMYK /DeviceRGB >> >>");
+  // A second page's resources naming the same profile.
+  writer.AddObject(8, "<< /ColorSpace << /SameIcc [/ICCBased 10 0 R] >> >>");
   const std::string srgb = Bytes(BuiltInSrgbProfile());
   writer.AddStream(10, "<< /N 3 >>", srgb);
   writer.AddStream(11, "<< /N 1 >>", srgb);
@@ -176,6 +183,8 @@ constexpr FactoryCase kCases[] = {
     {5, "PatternOfCal", false, -1, kColorFamilyPattern, 3, Expect::kOwn},
     {5, "PatternPattern", false, kMalformed, 0, 0, Expect::kNone},
     {5, "Sep", false, -1, kColorFamilyBasic, 1, Expect::kOwn},
+    // The colorant All never reads its transform, however malformed.
+    {5, "SepAllBroken", false, -1, kColorFamilyBasic, 1, Expect::kOwn},
     {5, "DevN", false, -1, kColorFamilyBasic, 3, Expect::kOwn},
     {5, "SepOfPattern", false, kMalformed, 0, 0, Expect::kNone},
     {5, "SepNoFunction", false, kMalformed, 0, 0, Expect::kNone},
@@ -396,6 +405,120 @@ TEST(ColorSpaceFactoryTest, LabRangesFollowTheSixteenBitFlag) {
       const std::span<const Fixed> range = ref.space->Range();
       EXPECT_EQ(std::vector<Fixed>(range.begin(), range.end()), sixteen_bit ? halved : full);
     }
+  });
+}
+
+// A base space whose converters count the colours they convert (each copied through).
+class CountingSpace final : public ColorSpace {
+ public:
+  explicit CountingSpace(EngineContext& ctx) : ColorSpace(ctx) { SetComponentCount(1); }
+  bool Equals(const ColorSpace& other) const override { return &other == this; }
+  ColorConverter* CreateSampleConverter(ColorSpace&, int32_t, int32_t, bool) override {
+    return Context().CurrentTask().TransientArena().New<Counter>(conversions);
+  }
+  ColorConverter* CreateValueConverter(ColorSpace&, int32_t, int32_t, bool) override {
+    return nullptr;
+  }
+  int conversions = 0;
+
+ private:
+  class Counter final : public ColorConverter {
+   public:
+    explicit Counter(int& count) : count_(count) {}
+    void ConvertRect(const PlaneDescriptor&, const PlaneDescriptor&, const IntRect&) override {}
+    void ConvertPixel(uint8_t* d, ptrdiff_t, const uint8_t* s, ptrdiff_t) override {
+      *d = *s;
+      ++count_;
+    }
+    void EncodeRows(const PlaneDescriptor&, const PlaneDescriptor&, int32_t, int32_t) override {}
+    void EncodePixel(uint8_t*, ptrdiff_t, const uint8_t*, ptrdiff_t) override {}
+    void DecodeRows(const PlaneDescriptor&, const PlaneDescriptor&, int32_t, int32_t) override {}
+    void DecodePixel(uint8_t*, ptrdiff_t, const uint8_t*, ptrdiff_t) override {}
+
+   private:
+    int& count_;
+  };
+};
+
+// A palette is converted once, when the converter is made; pixels only look colours up.
+TEST(ColorSpaceFactoryTest, IndexedConvertsItsPaletteOnce) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  testing::RunInEngine(ctx, [&] {
+    CountedHandle<CountingSpace> base = MakeCounted<CountingSpace>(ctx, ctx);
+    std::vector<uint8_t> lookup(256);
+    for (size_t i = 0; i < lookup.size(); ++i) lookup[i] = static_cast<uint8_t>(255 - i);
+    IndexedColorSpace indexed(ctx, CountedHandle<ColorSpace>(base), 99, lookup);
+    ColorConverter* converter = indexed.CreateSampleConverter(*base, 0, kConverterForSamples,
+                                                              false);
+    EXPECT_EQ(base->conversions, 100);
+    for (int i = 0; i < 1000; ++i) {
+      const uint8_t index = static_cast<uint8_t>(i);
+      uint8_t out = 0;
+      converter->ConvertPixel(&out, 1, &index, 1);
+      EXPECT_EQ(out, lookup[index > 99 ? 99 : index]);
+    }
+    EXPECT_EQ(base->conversions, 100);
+  });
+}
+
+// CIE and ICC spaces are built once per document: a profile named by two pages' resources
+// parses once, and again after the caches were purged; a profile that fails caches nothing;
+// a Lab dictionary gives one space per 16-bit flag; objects of a content stream bypass the
+// caches.
+TEST(ColorSpaceFactoryTest, CachesBuildEachSpaceOnce) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  const std::string bytes = WriteDocument();
+  testing::RunInEngine(ctx, [&] {
+    AccountedPtr<PdfDocument> document = MakeAccounted<PdfDocument>(
+        ctx, ctx,
+        MakeCounted<MemoryDataSource>(ctx, ctx, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                      bytes.size()));
+    DocumentColorContext colors;
+    const OptionalObject first_page(document->GetObject(PdfReference{5, 0}));
+    const OptionalObject second_page(document->GetObject(PdfReference{8, 0}));
+    ColorSpaceRequest first{ctx, first_page, colors};
+    ColorSpaceRequest second{ctx, second_page, colors};
+    const auto resolve = [&](const ColorSpaceRequest& request, const char* name, bool sixteen) {
+      return CreateColorSpace(request, name, std::nullopt, false, false, 0, sixteen).space;
+    };
+
+    CountedHandle<ColorSpace> icc = resolve(first, "Icc", false);
+    EXPECT_EQ(resolve(second, "SameIcc", false).Get(), icc.Get());
+    ASSERT_TRUE(colors.caches);
+    EXPECT_EQ(colors.caches->icc.Count(), 1u);
+
+    // Held by a user, the profile survives a purge; let go, it is purged and parsed again.
+    ctx.Caches().PurgeCaches(0, true);
+    EXPECT_EQ(colors.caches->icc.Count(), 1u);
+    icc = CountedHandle<ColorSpace>();
+    ctx.Caches().PurgeCaches(0, true);
+    EXPECT_EQ(colors.caches->icc.Count(), 0u);
+    EXPECT_TRUE(resolve(second, "SameIcc", false));
+    EXPECT_EQ(colors.caches->icc.Count(), 1u);
+
+    // Unusable profiles fall back every time and leave no entry.
+    for (const char* broken : {"BrokenNoAlt", "BrokenToRgbAlt", "IccWrongN"}) {
+      EXPECT_TRUE(resolve(first, broken, false)) << broken;
+    }
+    EXPECT_EQ(colors.caches->icc.Count(), 1u);
+
+    CountedHandle<ColorSpace> cal = resolve(first, "Cal", false);
+    EXPECT_EQ(resolve(first, "Cal", true).Get(), cal.Get());  // the flag concerns Lab only
+    CountedHandle<ColorSpace> lab = resolve(first, "LabSpace", false);
+    CountedHandle<ColorSpace> lab16 = resolve(first, "LabSpace", true);
+    EXPECT_NE(lab.Get(), lab16.Get());
+    EXPECT_EQ(resolve(first, "LabSpace", false).Get(), lab.Get());
+    EXPECT_EQ(colors.caches->cie.Count(), 3u);
+    EXPECT_FALSE(testing::CaptureError(ctx, [&] { resolve(first, "NoWhite", false); }) ==
+                 std::nullopt);
+    EXPECT_EQ(colors.caches->cie.Count(), 3u);
+
+    ColorSpaceRequest inline_image{ctx, first_page, colors};
+    inline_image.from_content_stream = true;
+    EXPECT_NE(resolve(inline_image, "Cal", false).Get(), cal.Get());
+    EXPECT_EQ(colors.caches->cie.Count(), 3u);
   });
 }
 
