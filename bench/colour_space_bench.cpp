@@ -44,13 +44,13 @@ std::string WriteDocument(const std::string& palette) {
   std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [] /Count 0 >>",
-      "<< /ColorSpace << /Indexed [/Indexed /DeviceRGB 255 6 0 R] /Icc [/ICCBased 7 0 R]"
+      "<< /ColorSpace << /Palette [/Indexed /DeviceRGB 255 6 0 R] /Icc [/ICCBased 7 0 R]"
       " /Sep [/Separation /Spot /DeviceCMYK 4 0 R] /DevN [/DeviceN [/C /M /Y /K] /DeviceCMYK 5 0 R]"
       " >> >>",
       Stream("/FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1 0 1]",
-             "{ dup 0.8 mul exch dup 0.4 mul exch dup 0.1 mul exch 0.2 mul 1 min 0 max 0 add }"),
+             "{ dup 0.8 mul exch dup 0.4 mul exch dup 0.1 mul exch 0.2 mul dup 1 gt { pop 1 } if }"),
       Stream("/FunctionType 4 /Domain [0 1 0 1 0 1 0 1] /Range [0 1 0 1 0 1 0 1]",
-             "{ 1 min 4 1 roll 1 min 4 1 roll 1 min 4 1 roll 1 min 4 1 roll }"),
+             "{ 0.9 mul 4 1 roll 0.9 mul 4 1 roll 0.9 mul 4 1 roll 0.9 mul 4 1 roll }"),
       Stream("", palette),
       Stream("/N 3", std::string(reinterpret_cast<const char*>(srgb.data()), srgb.size())),
   };
@@ -139,7 +139,7 @@ int main() {
       indices[i] = static_cast<uint8_t>((i * 7 + i / kSide * 3) & 255);
       for (size_t c = 0; c < 3; ++c) expanded[i * 3 + c] = static_cast<uint8_t>(palette[indices[i] * 3 + c]);
     }
-    const double indexed = rate("Indexed (pixels)", *space_of("Indexed"), indices);
+    const double indexed = rate("Indexed (pixels)", *space_of("Palette"), indices);
     const double rgb = rate("DeviceRGB, same colours (pixels)", *space_of("DeviceRGB"), expanded);
     bench::PrintRatio("Indexed speed / DeviceRGB", 1 / indexed, 1 / rgb);
 
