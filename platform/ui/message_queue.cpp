@@ -147,6 +147,13 @@ bool WindowSystem::TakeInput(QueuedMessage& out, Hwnd filter, bool remove) {
     } else {
       target = focus_ ? focus_ : active_;
     }
+    // The shell sees keys first: the soft keys and Back belong to the active menu bar.
+    if (remove && shell_ && IsKeyMessage(event.msg.id)) {
+      input_.pop_front();
+      event.hwnd = target;
+      if (shell_->FilterInput(event)) continue;
+      input_.push_front(event);
+    }
     Window* w = Find(target);
     if (!w || (w->style & WS_DISABLED) != 0) {
       input_.pop_front();  // nobody takes it
@@ -183,7 +190,8 @@ bool WindowSystem::TakeInput(QueuedMessage& out, Hwnd filter, bool remove) {
         // A tap on another top-level window activates it first.
         Window* top = w;
         while (top->parent) top = Find(top->parent);
-        if (top && active_ != top->hwnd) SetActiveWindow(top->hwnd);
+        if (top && active_ != top->hwnd && (top->ex_style & WS_EX_NOACTIVATE) == 0)
+          SetActiveWindow(top->hwnd);
         if (!Find(target)) continue;
       }
       event.msg.lParam = MakePointParam(client);
@@ -332,6 +340,7 @@ intptr_t WindowSystem::DefWindowProc(Hwnd hwnd, const Msg& msg) {
     case WM_SETTEXT: {
       const auto* text = reinterpret_cast<const char16_t*>(msg.lParam);
       w->text = text ? std::u16string(text) : std::u16string();
+      if (!w->parent) NotifyShellTopLevel();
       return 1;
     }
     case WM_GETTEXT: {
