@@ -85,15 +85,19 @@ bool WindowSystem::GetMessage(QueuedMessage& out, Hwnd filter) {
 bool WindowSystem::PeekMessage(QueuedMessage& out, Hwnd filter, bool remove) {
   AssertOnThreadStack();
   backend_.PumpDueInput(*this);
-  for (auto it = posted_.begin(); it != posted_.end(); ++it) {
-    if (filter && it->hwnd != filter) continue;
-    out = *it;
-    if (remove) {
-      posted_.erase(it);
-      last_message_pos_ = out.pt;
+  const auto take_posted = [&]() {
+    for (auto it = posted_.begin(); it != posted_.end(); ++it) {
+      if (filter && it->hwnd != filter) continue;
+      out = *it;
+      if (remove) {
+        posted_.erase(it);
+        last_message_pos_ = out.pt;
+      }
+      return true;
     }
-    return true;
-  }
+    return false;
+  };
+  if (take_posted()) return true;
   if (quit_pending_) {
     out = {};
     out.msg = {WM_QUIT, static_cast<uintptr_t>(quit_code_), 0};
@@ -105,6 +109,8 @@ bool WindowSystem::PeekMessage(QueuedMessage& out, Hwnd filter, bool remove) {
     if (remove) last_message_pos_ = out.pt;
     return true;
   }
+  // The shell may have turned input into posted messages (a soft key for its bar).
+  if (take_posted()) return true;
   if (TakePaint(out, filter)) return true;
   if (TakeTimer(out, filter, remove)) {
     if (remove) last_message_pos_ = out.pt;

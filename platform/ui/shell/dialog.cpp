@@ -167,8 +167,8 @@ Hwnd MakeDialog(Shell& shell, const DialogTemplate& tmpl, Hwnd owner, DlgProc pr
   for (const DialogItemTemplate& item : tmpl.items) {
     const Rect at = MapUnits(units, item.x, item.y, item.cx, item.cy);
     const Hwnd control =
-        ws.CreateWindow(item.class_name, &item.text, (item.style & ~WS_POPUP) | WS_CHILD, at,
-                        dialog, item.id);
+        ws.CreateWindow(item.class_name, &item.text,
+                        (item.style & ~WS_POPUP) | WS_CHILD | WS_VISIBLE, at, dialog, item.id);
     if (!ws.IsWindow(dialog)) return {};
     if (!control) {
       ws.DestroyWindow(dialog);
@@ -267,7 +267,12 @@ bool EndDialog(Shell& shell, Hwnd dialog, intptr_t result) {
   if (!state) return false;
   state->result = result;
   state->ended = true;
-  if (!state->modal) ws.ShowWindow(dialog, SW_HIDE);
+  if (!state->modal) {
+    ws.ShowWindow(dialog, SW_HIDE);
+  } else {
+    // The loop looks at the end after each message; one that is waiting must wake up.
+    ws.PostMessage(dialog, WM_NULL);
+  }
   return true;
 }
 

@@ -11,7 +11,8 @@ namespace {
 
 bool IsTabStop(WindowSystem& ws, Hwnd hwnd) {
   const uint32_t style = ws.GetStyle(hwnd);
-  return (style & WS_TABSTOP) && !(style & WS_DISABLED) && ws.IsWindowVisible(hwnd);
+  // The control's own visibility: a dialog being made is not shown yet.
+  return (style & WS_TABSTOP) && !(style & WS_DISABLED) && (style & WS_VISIBLE);
 }
 
 bool InDialog(WindowSystem& ws, Hwnd dialog, Hwnd hwnd) {

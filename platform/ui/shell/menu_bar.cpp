@@ -284,13 +284,7 @@ Hwnd CreateMenuBarFrom(Shell& shell, Hwnd parent, const MenuBarResource& bar, ui
   auto state = std::make_unique<BarState>();
   state->parent = parent;
   state->panel_button = !(flags & SHCMBF_HIDESIPBUTTON);
-  std::vector<Hmenu> popups;
-  if (skeleton) {
-    state->menu = BuildMenu(shell, skeleton->items, false, 0);
-    for (int i = 0; i < GetMenuItemCount(shell, state->menu); ++i) {
-      if (const Hmenu sub = GetSubMenu(shell, state->menu, i)) popups.push_back(sub);
-    }
-  }
+  if (skeleton) state->menu = BuildMenu(shell, skeleton->items, false, 0);
   if (!(flags & SHCMBF_EMPTYBAR)) {
     for (const MenuBarButton& button : bar.buttons) {
       BarKey key;
@@ -298,8 +292,8 @@ Hwnd CreateMenuBarFrom(Shell& shell, Hwnd parent, const MenuBarResource& bar, ui
       key.state = button.state;
       key.style = button.style;
       if (const std::u16string* text = resources.FindString(button.string_id)) key.text = *text;
-      if (button.popup_index >= 0 && static_cast<size_t>(button.popup_index) < popups.size())
-        key.popup = popups[static_cast<size_t>(button.popup_index)];
+      // The popup index names an item of the skeleton's menu.
+      key.popup = GetSubMenu(shell, state->menu, button.popup_index);
       state->keys.push_back(std::move(key));
     }
   }

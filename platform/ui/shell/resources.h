@@ -13,7 +13,8 @@
 
 namespace scryva::ui {
 
-// One control of a dialog template; position and size in dialog units.
+// One control of a dialog template; position and size in dialog units. Every control is made
+// visible; a dialog hides the ones it does not want in WM_INITDIALOG.
 struct DialogItemTemplate {
   std::u16string class_name;
   std::u16string text;
