@@ -102,14 +102,13 @@ void PaintBar(Shell& shell, Hwnd hwnd, BarState& state) {
     Rect label = area;
     gdi.DrawText(dc, key.text, label, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     if ((key.style & TBSTYLE_DROPDOWN) && key.popup) {
-      // A small arrow pointing up after the text: this key opens a menu.
+      // A small arrow pointing up after the text: this key opens a menu above it.
       Size extent;
       gdi.GetTextExtentPoint(dc, key.text, extent);
       const int32_t x = (area.left + area.right + extent.cx) / 2 + 4 * one;
       const int32_t y = (area.top + area.bottom) / 2 + 2 * one;
       for (int32_t k = 0; k <= 3 * one; ++k)
-        FillColor(gdi, dc, {x + k, y - 3 * one + k, x + 6 * one - k + 1, y - 3 * one + k + 1},
-                  ink);
+        FillColor(gdi, dc, {x + k, y - k, x + 6 * one - k + 1, y - k + 1}, ink);
     }
   }
   if (!layout.panel.IsEmpty()) {

@@ -354,11 +354,16 @@ TEST(Dialog, SmartphoneBackDeletesInAnEditThatTookItAndElseCancels) {
     s.GetWindowText(GetDlgItem(s, script.dialog, 1021), buffer, 16);
     after = buffer;
   });
+  Rect sized;
+  device.Call([&](WindowSystem& s) { s.GetWindowRect(script.dialog, sized); });
   device.Script("key 0x09\nkey back\n");  // the focus leaves the edit: Back cancels
   EXPECT_EQ(DialogBoxIndirectParam(device.GetShell(), FindTemplate(), device.MakeMainWindow(),
                                    ScriptedProc, reinterpret_cast<intptr_t>(&script)),
             IDCANCEL);
   EXPECT_EQ(after, u"a");
+  // Sized to the work area, then again less the bar that came after.
+  const Shell& shell = device.GetShell();
+  EXPECT_EQ(sized, (Rect{0, shell.TitleStripHeight(), 176, 220 - shell.MenuBarHeight()}));
   EXPECT_EQ(script.text_at_destroy, u"a");
   EXPECT_TRUE(device.Stuck().empty());
 }
