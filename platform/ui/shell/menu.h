@@ -40,5 +40,7 @@ uint32_t TrackPopupMenu(Shell& shell, Hmenu menu, uint32_t flags, int32_t x, int
                         Hwnd owner);
 // Closes every open menu; the loop ends with no command.
 void EndMenu(Shell& shell);
+// The class of the popup windows, registered by the shell.
+void RegisterMenuClasses(WindowSystem& ws);
 
 }  // namespace scryva::ui

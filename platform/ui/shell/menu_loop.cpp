@@ -108,7 +108,6 @@ intptr_t PopupProc(WindowSystem& ws, Hwnd hwnd, const Msg& msg) {
 }
 
 void RegisterPopupClass(WindowSystem& ws) {
-  std::u16string name;
   WindowClass cls;
   cls.name = kPopupClass;
   cls.proc = PopupProc;

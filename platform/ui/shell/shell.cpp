@@ -13,8 +13,6 @@
 
 namespace scryva::ui {
 
-void RegisterMenuClasses(WindowSystem& ws);  // menu_loop.cpp
-
 Shell::Shell(WindowSystem& system, const ResourceTable& resources, ShellOptions options)
     : system_(system), resources_(resources), options_(std::move(options)) {
   std::u16string name;

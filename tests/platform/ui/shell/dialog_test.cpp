@@ -169,7 +169,8 @@ TEST(Dialog, BaseUnitsComeFromTheDialogFont) {
     return 0;
   };
   DialogBoxIndirectParam(shell, FindTemplate(), {}, proc, reinterpret_cast<intptr_t>(&probe));
-  // 8 points at 96 dpi: an 11-pixel em, as the handheld's Tahoma gives 6 by 13.
+  // 8 points at 96 dpi: an 11-pixel em. DejaVu Sans, which stands in for Tahoma, is wider
+  // than it (7 by 14 against about 5 by 13).
   EXPECT_GE(units.cx, 5);
   EXPECT_LE(units.cx, 7);
   EXPECT_GE(units.cy, 12);
@@ -373,7 +374,9 @@ TEST(Dialog, TheDoneButtonSendsOkAndFullScreenSizingFollowsTheBar) {
   WindowSystem& ws = device.System();
   Shell& shell = device.GetShell();
   DialogScript script{&shell};
-  script.init_flags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_EMPTYMENU;
+  script.init_flags =
+      SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_EMPTYMENU | SHIDIF_SIPDOWN;
+  SetInputPanel(shell, true);
   Rect sized;
   device.Call([&](WindowSystem& s) { s.GetWindowRect(script.dialog, sized); });
   device.Script("shot dialog_done\ntap 220 12\n");
@@ -382,6 +385,7 @@ TEST(Dialog, TheDoneButtonSendsOkAndFullScreenSizingFollowsTheBar) {
             IDOK);
   EXPECT_EQ(sized, (Rect{0, shell.TitleStripHeight(), 240, 320 - shell.MenuBarHeight()}));
   EXPECT_TRUE(shell.done_windows.empty());
+  EXPECT_FALSE(shell.panel_on);
   (void)ws;
 }
 
