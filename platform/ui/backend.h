@@ -63,6 +63,8 @@ class Backend : public SettingsSink {
   virtual bool PlatformName(std::u16string& out) const = 0;
   // The system's user-interface language identifier (from the locale on the desktop).
   virtual uint16_t UiLanguage() const = 0;
+  // Whether the input panel is modelled (it is always off where it is not).
+  virtual bool ModelsInputPanel() const { return false; }
 
   // Hands input that is due now to the window system (InjectPen, InjectKey, ...) without
   // waiting.

@@ -55,6 +55,8 @@ Hwnd WindowSystem::SetActiveWindow(Hwnd hwnd) {
     }
   }
   active_ = top;
+  RaiseOwned(top);
+  NotifyShellTopLevel();
   if (old && Find(old)) {
     if (focus_) {
       Hwnd at = focus_;
@@ -69,6 +71,44 @@ Hwnd WindowSystem::SetActiveWindow(Hwnd hwnd) {
   }
   if (active_ == top) SendActivate(top, WA_ACTIVE, old);
   return old;
+}
+
+void WindowSystem::RaiseOwned(Hwnd top) {
+  // Collect the windows owned by `top`, directly or through another owned window, in their
+  // present order, and put them just in front of it.
+  std::vector<Hwnd> owned;
+  std::vector<Hwnd> owners{top};
+  for (size_t i = 0; i < owners.size(); ++i) {
+    for (const Hwnd h : top_level_) {
+      const Window* w = Find(h);
+      if (w && w->owner == owners[i] &&
+          std::find(owners.begin(), owners.end(), h) == owners.end()) {
+        owners.push_back(h);
+      }
+    }
+  }
+  if (owners.size() == 1) return;
+  for (const Hwnd h : top_level_) {
+    if (h != top && std::find(owners.begin(), owners.end(), h) != owners.end()) owned.push_back(h);
+  }
+  std::vector<Hwnd> order;
+  order.reserve(top_level_.size());
+  for (const Hwnd h : top_level_) {
+    if (h == top) {
+      order.insert(order.end(), owned.begin(), owned.end());
+      order.push_back(h);
+    } else if (std::find(owned.begin(), owned.end(), h) == owned.end()) {
+      order.push_back(h);
+    }
+  }
+  if (order == top_level_) return;
+  top_level_ = std::move(order);
+  for (const Hwnd h : owned) {
+    if (Window* w = Find(h); w && IsShown(*w)) {
+      PaintNonClient(*w);
+      InvalidateRect(h, nullptr, true);
+    }
+  }
 }
 
 bool WindowSystem::SetForegroundWindow(Hwnd hwnd) {

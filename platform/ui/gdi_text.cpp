@@ -110,6 +110,40 @@ bool Gdi::GetTextMetrics(Hdc hdc, TextMetrics& out) {
   return true;
 }
 
+namespace {
+
+// Characters written without spaces between words: a line may end before or after them.
+bool IsWideUnit(char16_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+// Closing marks that never begin a line.
+bool ClosesLine(char16_t c) {
+  return c == 0x3001 || c == 0x3002 || c == 0x300D || c == 0x300F || c == 0xFF01 ||
+         c == 0xFF09 || c == 0xFF0C || c == 0xFF0E || c == 0xFF1F;
+}
+
+// The last place before `before` where the line may end (0 for none): a space, which the
+// break drops (`space`), or beside a wide character, never inside a surrogate pair.
+size_t PreviousLineBreak(std::u16string_view line, size_t before, bool& space) {
+  for (size_t cut = std::min(before, line.size()); cut-- > 1;) {
+    const char16_t here = line[cut];
+    if (here == u' ') {
+      space = true;
+      return cut;
+    }
+    if ((here >= 0xDC00 && here <= 0xDFFF) || ClosesLine(here)) continue;
+    if (IsWideUnit(here) || IsWideUnit(line[cut - 1])) {
+      space = false;
+      return cut;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 int Gdi::DrawText(Hdc hdc, std::u16string_view text, Rect& rect, uint32_t format) {
   Context* dc = FindContext(hdc);
   if (!dc) return 0;
@@ -121,7 +155,8 @@ int Gdi::DrawText(Hdc hdc, std::u16string_view text, Rect& rect, uint32_t format
     return w;
   };
   // Break into lines: at line feeds, and unless single-line, before a word that would pass
-  // the right edge.
+  // the right edge. Text without spaces (Chinese, Japanese) may break beside any of its
+  // characters.
   std::vector<std::u16string_view> lines;
   const int32_t limit = rect.Width();
   size_t start = 0;
@@ -131,14 +166,14 @@ int Gdi::DrawText(Hdc hdc, std::u16string_view text, Rect& rect, uint32_t format
     std::u16string_view line = text.substr(start, end - start);
     if ((format & DT_SINGLELINE) == 0) {
       while (measure(line) > limit) {
-        size_t cut = line.rfind(u' ');
-        while (cut != std::u16string_view::npos && cut > 0 &&
+        size_t cut = line.size();
+        bool space = false;
+        while ((cut = PreviousLineBreak(line, cut, space)) != 0 &&
                measure(line.substr(0, cut)) > limit) {
-          cut = line.rfind(u' ', cut - 1);
         }
-        if (cut == std::u16string_view::npos || cut == 0) break;
+        if (cut == 0) break;
         lines.push_back(line.substr(0, cut));
-        line = line.substr(cut + 1);
+        line = line.substr(cut + (space ? 1 : 0));
       }
     }
     lines.push_back(line);

@@ -85,15 +85,19 @@ bool WindowSystem::GetMessage(QueuedMessage& out, Hwnd filter) {
 bool WindowSystem::PeekMessage(QueuedMessage& out, Hwnd filter, bool remove) {
   AssertOnThreadStack();
   backend_.PumpDueInput(*this);
-  for (auto it = posted_.begin(); it != posted_.end(); ++it) {
-    if (filter && it->hwnd != filter) continue;
-    out = *it;
-    if (remove) {
-      posted_.erase(it);
-      last_message_pos_ = out.pt;
+  const auto take_posted = [&]() {
+    for (auto it = posted_.begin(); it != posted_.end(); ++it) {
+      if (filter && it->hwnd != filter) continue;
+      out = *it;
+      if (remove) {
+        posted_.erase(it);
+        last_message_pos_ = out.pt;
+      }
+      return true;
     }
-    return true;
-  }
+    return false;
+  };
+  if (take_posted()) return true;
   if (quit_pending_) {
     out = {};
     out.msg = {WM_QUIT, static_cast<uintptr_t>(quit_code_), 0};
@@ -105,6 +109,8 @@ bool WindowSystem::PeekMessage(QueuedMessage& out, Hwnd filter, bool remove) {
     if (remove) last_message_pos_ = out.pt;
     return true;
   }
+  // The shell may have turned input into posted messages (a soft key for its bar).
+  if (take_posted()) return true;
   if (TakePaint(out, filter)) return true;
   if (TakeTimer(out, filter, remove)) {
     if (remove) last_message_pos_ = out.pt;
@@ -147,6 +153,13 @@ bool WindowSystem::TakeInput(QueuedMessage& out, Hwnd filter, bool remove) {
     } else {
       target = focus_ ? focus_ : active_;
     }
+    // The shell sees keys first: the soft keys and Back belong to the active menu bar.
+    if (remove && shell_ && IsKeyMessage(event.msg.id)) {
+      input_.pop_front();
+      event.hwnd = target;
+      if (shell_->FilterInput(event)) continue;
+      input_.push_front(event);
+    }
     Window* w = Find(target);
     if (!w || (w->style & WS_DISABLED) != 0) {
       input_.pop_front();  // nobody takes it
@@ -183,7 +196,8 @@ bool WindowSystem::TakeInput(QueuedMessage& out, Hwnd filter, bool remove) {
         // A tap on another top-level window activates it first.
         Window* top = w;
         while (top->parent) top = Find(top->parent);
-        if (top && active_ != top->hwnd) SetActiveWindow(top->hwnd);
+        if (top && active_ != top->hwnd && (top->ex_style & WS_EX_NOACTIVATE) == 0)
+          SetActiveWindow(top->hwnd);
         if (!Find(target)) continue;
       }
       event.msg.lParam = MakePointParam(client);
@@ -332,6 +346,7 @@ intptr_t WindowSystem::DefWindowProc(Hwnd hwnd, const Msg& msg) {
     case WM_SETTEXT: {
       const auto* text = reinterpret_cast<const char16_t*>(msg.lParam);
       w->text = text ? std::u16string(text) : std::u16string();
+      if (!w->parent) NotifyShellTopLevel();
       return 1;
     }
     case WM_GETTEXT: {

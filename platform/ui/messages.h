@@ -121,6 +121,9 @@ inline constexpr uint32_t WS_VSCROLL = 0x00200000;
 inline constexpr uint32_t WS_HSCROLL = 0x00100000;
 inline constexpr uint32_t WS_TABSTOP = 0x00010000;
 
+// Extended styles.
+inline constexpr uint32_t WS_EX_NOACTIVATE = 0x08000000;
+
 // Class styles.
 inline constexpr uint32_t CS_DBLCLKS = 0x0008;
 

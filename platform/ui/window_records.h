@@ -15,6 +15,7 @@ struct WindowSystem::Window {
   size_t class_index = 0;
   WindowProc proc = nullptr;
   uint32_t style = 0;
+  uint32_t ex_style = 0;
   uintptr_t id = 0;
   Hwnd parent;
   Hwnd owner;

@@ -26,6 +26,20 @@
 namespace scryva::ui {
 
 class WindowSystem;
+struct QueuedMessage;
+
+// The shell's side of the window system (menus, soft keys, dialogs): it sees key input before
+// any loop gets it, so that the soft keys and Back reach the active window's menu bar first,
+// and hears when the active window or a top-level title changes, for the title strip.
+class ShellLink {
+ public:
+  virtual ~ShellLink() = default;
+  // True when the shell took the input message (it is then not handed out).
+  virtual bool FilterInput(const QueuedMessage& message) = 0;
+  virtual void TopLevelChanged() = 0;
+  // The script's way to switch the input panel (no-op without a panel model).
+  virtual void ToggleInputPanel() = 0;
+};
 
 // A window procedure. Objects of the shell find themselves through the window's user data.
 using WindowProc = intptr_t (*)(WindowSystem& system, Hwnd window, const Msg& msg);
@@ -149,6 +163,14 @@ class WindowSystem {
   uint32_t GetStyle(Hwnd hwnd) const;
   void SetStyle(Hwnd hwnd, uint32_t style);
   uintptr_t GetId(Hwnd hwnd) const;
+  // Extended styles (WS_EX_NOACTIVATE: a tap or a show never activates the window).
+  uint32_t GetExStyle(Hwnd hwnd) const;
+  void SetExStyle(Hwnd hwnd, uint32_t ex_style);
+  Hwnd GetOwner(Hwnd hwnd) const;
+
+  // The shell attached to this system, none before one is.
+  void SetShell(ShellLink* shell) { shell_ = shell; }
+  ShellLink* GetShell() const { return shell_; }
 
   // Text: GetWindowText copies at most capacity - 1 units and the terminator and returns the
   // units copied.
@@ -295,6 +317,9 @@ class WindowSystem {
   Timer* FindTimer(Hwnd hwnd, uintptr_t id) const;
   void ReleaseTimerIfDone(Timer& t);
   void AssertOnThreadStack() const;
+  // Windows owned by `top` (and theirs) go just in front of it, keeping their order.
+  void RaiseOwned(Hwnd top);
+  void NotifyShellTopLevel();
   void CollectTree(const std::vector<Hwnd>& list, int depth, std::vector<WindowInfo>& out) const;
 
   Backend& backend_;
@@ -332,6 +357,7 @@ class WindowSystem {
   std::string stuck_loop_;
   bool shutting_down_ = false;
   Cursor cursor_ = Cursor::kArrow;
+  ShellLink* shell_ = nullptr;
 };
 
 }  // namespace scryva::ui

@@ -252,7 +252,8 @@ void WindowSystem::DestroyTree(Window& w) {
   }
   SendMessage(hwnd, WM_NCDESTROY);
   if (focus_ == hwnd) focus_ = {};
-  if (active_ == hwnd) active_ = {};
+  const bool was_active = active_ == hwnd;
+  if (was_active) active_ = {};
   if (left_active_ == hwnd) left_active_ = {};
   if (capture_ == hwnd) capture_ = {};
   if (last_down_window_ == hwnd) have_last_down_ = false;
@@ -268,6 +269,7 @@ void WindowSystem::DestroyTree(Window& w) {
   Unlink(w);
   w.destroyed = true;
   ReleaseWindowIfDone(w);
+  if (was_active) NotifyShellTopLevel();
 }
 
 void WindowSystem::ReleaseWindowIfDone(Window& w) {
@@ -381,6 +383,24 @@ void WindowSystem::SetStyle(Hwnd hwnd, uint32_t style) {
   if (!w) return;
   const bool visible = (w->style & WS_VISIBLE) != 0;
   w->style = (style & ~WS_VISIBLE) | (visible ? WS_VISIBLE : 0);
+}
+
+uint32_t WindowSystem::GetExStyle(Hwnd hwnd) const {
+  const Window* w = Find(hwnd);
+  return w ? w->ex_style : 0;
+}
+
+void WindowSystem::SetExStyle(Hwnd hwnd, uint32_t ex_style) {
+  if (Window* w = Lookup(hwnd)) w->ex_style = ex_style;
+}
+
+Hwnd WindowSystem::GetOwner(Hwnd hwnd) const {
+  const Window* w = Find(hwnd);
+  return w ? w->owner : Hwnd{};
+}
+
+void WindowSystem::NotifyShellTopLevel() {
+  if (shell_ && !shutting_down_) shell_->TopLevelChanged();
 }
 
 uintptr_t WindowSystem::GetId(Hwnd hwnd) const {
@@ -539,8 +559,12 @@ bool WindowSystem::ShowWindow(Hwnd hwnd, int command) {
       for (const Hwnd child : w->children) InvalidateRect(child, nullptr, true);
     }
     SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, static_cast<intptr_t>(SWP_SHOWWINDOW));
-    // Showing a top-level window activates it, as on the handheld.
-    if (Window* shown = Find(hwnd); shown && !shown->parent) SetActiveWindow(hwnd);
+    // Showing a top-level window activates it, as on the handheld, unless it never takes
+    // activation (menus, bars and the title strip).
+    if (Window* shown = Find(hwnd);
+        shown && !shown->parent && (shown->ex_style & WS_EX_NOACTIVATE) == 0) {
+      SetActiveWindow(hwnd);
+    }
   } else {
     w->style &= ~WS_VISIBLE;
     if (shown_before) ExposeScreenArea(area);

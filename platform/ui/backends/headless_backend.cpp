@@ -143,6 +143,8 @@ std::optional<ScriptStep> ParseScriptLine(std::string_view line) {
     step.kind = ScriptStep::Kind::kLeave;
   } else if (w[0] == "return" && w.size() == 1) {
     step.kind = ScriptStep::Kind::kReturn;
+  } else if (w[0] == "panel" && w.size() == 1) {
+    step.kind = ScriptStep::Kind::kPanel;
   } else if (w[0] == "help" && w.size() == 1) {
     step.kind = ScriptStep::Kind::kHelp;
   } else if (w[0] == "shot" && w.size() == 2) {
@@ -271,6 +273,9 @@ void HeadlessBackend::Deliver(WindowSystem& system, ScriptStep& step) {
       break;
     case Kind::kCall:
       if (step.call) step.call(system);
+      break;
+    case Kind::kPanel:
+      if (ShellLink* shell = system.GetShell()) shell->ToggleInputPanel();
       break;
   }
 }

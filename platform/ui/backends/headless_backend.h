@@ -37,7 +37,8 @@ struct ScriptStep {
     kHelp,
     kShot,
     kWait,
-    kCall
+    kCall,
+    kPanel
   };
   Kind kind = Kind::kWait;
   Point from;
@@ -51,7 +52,8 @@ struct ScriptStep {
 };
 
 // A step from a text line: "tap 120 200", "drag 10 10 100 10", "key down", "key 0x28 repeat 4",
-// "type hello", "resize 320 240", "leave", "return", "help", "shot p2", "wait 500". Nothing
+// "type hello", "resize 320 240", "leave", "return", "help", "shot p2", "wait 500", "panel"
+// (switches the input panel). Nothing
 // for a line that is not one of them.
 std::optional<ScriptStep> ParseScriptLine(std::string_view line);
 
@@ -94,6 +96,7 @@ struct HeadlessOptions {
   std::function<void(std::string_view loop)> on_stuck;
   std::u16string platform_name = u"PocketPC";  // empty: the platform cannot tell
   uint16_t ui_language = 0x409;
+  bool input_panel = true;  // the input panel is modelled
 };
 
 class HeadlessBackend final : public Backend {
@@ -121,6 +124,7 @@ class HeadlessBackend final : public Backend {
     return !out.empty();
   }
   uint16_t UiLanguage() const override { return options_.ui_language; }
+  bool ModelsInputPanel() const override { return options_.input_panel; }
   void PumpDueInput(WindowSystem& system) override;
   bool WaitForWork(WindowSystem& system, std::optional<uint64_t> next_timer_ms,
                    std::string_view loop) override;

@@ -1,0 +1,54 @@
+// Lines of DrawText: breaks at spaces, and beside the characters of scripts written without
+// them; never inside a surrogate pair, never before a closing mark.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/fonts/font_service.h"
+#include "platform/ui/dib.h"
+#include "platform/ui/gdi.h"
+
+namespace scryva::ui {
+namespace {
+
+struct WrapCase {
+  const char16_t* text;
+  int32_t width_in_em;  // the rectangle's width in ems of the 11-pixel font
+  int lines;
+};
+
+class DrawTextWrap : public ::testing::TestWithParam<WrapCase> {};
+
+TEST_P(DrawTextWrap, BreaksWhereTheScriptAllows) {
+  platform::FontService fonts;
+  if (!fonts.HasFaces()) GTEST_SKIP() << "the font packages are not installed";
+  std::unique_ptr<Dib> screen = Dib::Create(16, 240, 320, true);
+  Gdi gdi(*screen, &fonts, 96);
+  const Hdc dc = gdi.CreateScreenDC(Region(screen->Bounds()), {0, 0});
+  const Hgdi font = gdi.CreateFontIndirect({-11, 400, false, 0x20, u"Tahoma"});
+  gdi.SelectObject(dc, font);
+  TextMetrics tm;
+  ASSERT_TRUE(gdi.GetTextMetrics(dc, tm));
+  const WrapCase& c = GetParam();
+  Rect r{0, 0, c.width_in_em * 11, 0};
+  const int height = gdi.DrawText(dc, c.text, r, DT_LEFT | DT_CALCRECT);
+  EXPECT_EQ(height, c.lines * tm.height);
+  if (c.lines > 1) {
+    EXPECT_LE(r.Width(), c.width_in_em * 11);
+  }
+  gdi.DeleteDC(dc);
+  gdi.DeleteObject(font);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DrawTextWrap,
+    ::testing::Values(
+        WrapCase{u"one two three four five six", 6, 3},
+        // Eleven Japanese characters in a rectangle of five: three lines, and the question
+        // mark stays with the character before it.
+        WrapCase{u"\u3053\u306E\u6587\u66F8\u3092\u9589\u3058\u307E\u3059\u304B\uFF1F", 5, 3},
+        // A word longer than the rectangle stays whole.
+        WrapCase{u"abcdefghijklmnopqrstuvwxyz", 3, 1}));
+
+}  // namespace
+}  // namespace scryva::ui
