@@ -2,8 +2,9 @@
 // straight and turned 30 degrees, in filter modes 0, 2, 3 and 7 through our whole image path
 // (plan, pipeline with its averaging, filtered rows, compositing over the page), beside cairo
 // painting the same image onto an ARGB32 surface with NEAREST, BILINEAR, GOOD and BEST, in the
-// same run. Prints output megapixels per second and our rate over cairo's per pair. A mode
-// may be given on the command line to run that mode only.
+// same run. Prints output megapixels per second of our image rows alone (plan, pipeline and
+// sampled rows) and of the whole draw, cairo's, and our rates over cairo's per pair (above 1:
+// faster). A mode may be given on the command line to run that mode only.
 
 #include <cairo.h>
 
@@ -54,8 +55,11 @@ FixedMatrix UnitMatrix(int side, double angle) {
   return {ToFixed(c), ToFixed(s), ToFixed(s), ToFixed(-c), ToFixed(-s), ToFixed(c)};
 }
 
+// With `composite`, the whole draw onto the page; without, the image rows only (plan,
+// pipeline and every row of samples the paint source makes).
 double OurSeconds(EngineContext& ctx, ColorSpace& space, const ImageRecord& image,
-                  const std::vector<uint8_t>& packed, int side, double angle, int mode) {
+                  const std::vector<uint8_t>& packed, int side, double angle, int mode,
+                  bool composite) {
   const FixedMatrix m = UnitMatrix(side, angle);
   const IntRect page{0, 0, side, side};
   const PaintExtent extent = MakePaintExtent(page);
@@ -67,9 +71,14 @@ double OurSeconds(EngineContext& ctx, ColorSpace& space, const ImageRecord& imag
     if (plan.empty) return;
     MemoryRowReader rows(packed, int64_t{kSource} * 3);
     const ImageSamples samples = RunImagePipeline(ctx, image, rows, plan, &space, 0);
-    if (ImagePaintSource* source = CreateImagePaintSource(ctx, extent, samples, plan.mapping,
-                                                          {}, ImageFilter{false, mode, 2})) {
+    ImagePaintSource* source = CreateImagePaintSource(ctx, extent, samples, plan.mapping, {},
+                                                      ImageFilter{false, mode, 2});
+    if (source == nullptr) return;
+    if (composite) {
       CompositePaintInto(ctx, *painter, extent, *source, kBlendNormal);
+    } else {
+      source->SetRow(0);
+      for (int y = 1; y < side; ++y) source->NextRow();
     }
     bench::KeepAlive(painter);
   });
@@ -137,13 +146,14 @@ int main(int argc, char** argv) {
       for (const int side : {500, 2000, 4000}) {
         const double angle = degrees * 3.14159265358979 / 180;
         const double megapixels = double(side) * side / 1e6;
-        const double ours = OurSeconds(ctx, *space, image, rgb, side, angle, pair.mode);
+        const double rows = OurSeconds(ctx, *space, image, rgb, side, angle, pair.mode, false);
+        const double ours = OurSeconds(ctx, *space, image, rgb, side, angle, pair.mode, true);
         const double cairo = CairoSeconds(source, side, angle, pair.filter);
         std::printf(
-            "mode %d vs %-8s %4d px at %2.0f deg: ours %8.1f Mpx/s, cairo %8.1f Mpx/s, "
-            "ratio %.2f\n",
-            pair.mode, pair.name, side, degrees, megapixels / ours, megapixels / cairo,
-            cairo / ours);
+            "mode %d vs %-8s %4d px at %2.0f deg: rows %7.1f, drawn %7.1f, cairo %8.1f Mpx/s; "
+            "ratio rows %.2f, drawn %.2f\n",
+            pair.mode, pair.name, side, degrees, megapixels / rows, megapixels / ours,
+            megapixels / cairo, cairo / rows, cairo / ours);
         std::fflush(stdout);
       }
     }

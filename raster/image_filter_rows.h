@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "raster/image_kernel_weights.h"
 #include "raster/image_sampling.h"
@@ -27,5 +28,15 @@ struct FilterTap {
 inline constexpr int32_t kMaxFilterTaps = 66;
 void FilterImageRow(const ImageSamples& image, ImageWrap wrap, const KernelWeightTable& table,
                     std::span<const FilterTap> taps, std::span<uint8_t> out);
+
+// The same result for taps that share one window row and y phase (an image drawn without
+// rotation or skew), computed in two passes: each source column the taps reach is summed down
+// the window once, then each output pixel sums its columns. Exact integer sums in both, so
+// the bytes equal FilterImageRow's. `columns` is scratch, resized as needed. False (nothing
+// written) when the columns reached are too many for the pass to pay (more than twice the
+// pixels plus the window); the caller then filters directly.
+bool FilterImageRowSeparable(const ImageSamples& image, ImageWrap wrap,
+                             const KernelWeightTable& table, std::span<const FilterTap> taps,
+                             std::span<uint8_t> out, std::vector<int32_t>& columns);
 
 }  // namespace scryva

@@ -11,7 +11,7 @@ namespace scryva {
 
 ImagePaintSource::ImagePaintSource(Arena& arena, const PaintExtent& extent,
                                    const ImageSamples& image, const ImageMapping& mapping,
-                                   ImageWrap wrap, const ImageResampler* resampler,
+                                   ImageWrap wrap, ImageResampler* resampler,
                                    ImagePaintKind kind)
     : image_(image), mapping_(mapping), wrap_(wrap), resampler_(resampler), kind_(kind) {
   const int32_t x0 = extent.column_x0;
@@ -90,7 +90,7 @@ ImagePaintSource* CreateImagePaintSource(EngineContext& ctx, const PaintExtent& 
     return nullptr;
   }
   Arena& arena = ctx.CurrentTask().TransientArena();
-  const ImageResampler* resampler =
+  ImageResampler* resampler =
       filter.nearest ? nullptr : arena.New<ImageResampler>(mapping, filter);
   return arena.New<ImagePaintSource>(arena, extent, image, mapping, wrap, resampler, kind);
 }

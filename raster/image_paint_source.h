@@ -28,7 +28,7 @@ class ImagePaintSource final : public PaintSource {
   // columns bound the row buffers. `resampler` (on the same arena, or null for nearest
   // sampling) must outlive the source too.
   ImagePaintSource(Arena& arena, const PaintExtent& extent, const ImageSamples& image,
-                   const ImageMapping& mapping, ImageWrap wrap, const ImageResampler* resampler,
+                   const ImageMapping& mapping, ImageWrap wrap, ImageResampler* resampler,
                    ImagePaintKind kind);
 
   void SetRow(int32_t y) override;
@@ -43,7 +43,7 @@ class ImagePaintSource final : public PaintSource {
   ImageSamples image_;
   ImageMapping mapping_;
   ImageWrap wrap_;
-  const ImageResampler* resampler_ = nullptr;
+  ImageResampler* resampler_ = nullptr;
   ImagePaintKind kind_ = ImagePaintKind::kColour;
   IntRect origin_;
   int32_t columns_ = 0;

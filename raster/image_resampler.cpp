@@ -38,7 +38,7 @@ FilterTap ImageResampler::TapAt(int64_t u, int64_t v) const {
 void ImageResampler::SampleRow(const ImageSamples& image, const ImageMapping& mapping,
                                ImageWrap wrap, int32_t x, int32_t y, int32_t count,
                                std::span<uint8_t> color, std::span<uint8_t> coverage,
-                               std::span<FilterTap> taps) const {
+                               std::span<FilterTap> taps) {
   if (count <= 0 || !ImageSamplesValid(image) || mapping.width != image.width ||
       mapping.height != image.height || taps.size() < static_cast<size_t>(count) ||
       color.size() < static_cast<size_t>(count) * static_cast<size_t>(image.channels) ||
@@ -55,7 +55,10 @@ void ImageResampler::SampleRow(const ImageSamples& image, const ImageMapping& ma
         ImagePositionCovered(v, mapping.cover_v0, mapping.cover_v1, wrap.period_y);
     coverage[static_cast<size_t>(i)] = inside ? 255 : 0;
   }
-  FilterImageRow(image, wrap, table_, taps.first(static_cast<size_t>(count)), color);
+  const std::span<const FilterTap> row = taps.first(static_cast<size_t>(count));
+  const bool upright = mapping.dv_dx == 0 && mapping.du_dy == 0 && table_.taps > 1;
+  if (upright && FilterImageRowSeparable(image, wrap, table_, row, color, column_sums_)) return;
+  FilterImageRow(image, wrap, table_, row, color);
 }
 
 }  // namespace scryva

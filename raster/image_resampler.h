@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "raster/image_filter_rows.h"
 #include "raster/image_kernel_choice.h"
@@ -37,15 +38,17 @@ class ImageResampler {
   FilterTap TapAt(int64_t u, int64_t v) const;
 
   // Like SampleNearestRow, each pixel filtered; `taps` is scratch of at least `count` records.
+  // Without rotation or skew the window rows are summed once per source column.
   void SampleRow(const ImageSamples& image, const ImageMapping& mapping, ImageWrap wrap,
                  int32_t x, int32_t y, int32_t count, std::span<uint8_t> color,
-                 std::span<uint8_t> coverage, std::span<FilterTap> taps) const;
+                 std::span<uint8_t> coverage, std::span<FilterTap> taps);
 
  private:
   int32_t PhaseOf(int64_t position) const;
 
   ImageKernelChoice choice_;
   KernelWeightTable table_;
+  std::vector<int32_t> column_sums_;
 };
 
 }  // namespace scryva

@@ -27,7 +27,7 @@ Row Sample(const ImageSamples& image, const FixedMatrix& m, const ImageFilter& f
            ImageWrap wrap, int32_t x, int32_t y, int32_t count) {
   ImageMapping mapping;
   EXPECT_TRUE(MapImageToDevice(m, image.width, image.height, mapping));
-  const ImageResampler resampler(mapping, filter);
+  ImageResampler resampler(mapping, filter);
   Row row{std::vector<uint8_t>(static_cast<size_t>(count * image.channels), 0xA5),
           std::vector<uint8_t>(static_cast<size_t>(count), 0xA5)};
   std::vector<FilterTap> taps(static_cast<size_t>(count), FilterTap{-77, 99, 1000, -1000});
@@ -112,6 +112,40 @@ TEST(ImageResamplerTest, TinyImagesInEveryModeReadOnlyTheImage) {
       }
     }
   }
+}
+
+TEST(ImageResamplerTest, UprightRowsInTwoPassesEqualTheDirectSums) {
+  // Straight and flipped images sum each column down the window once; the bytes must be those
+  // of the direct window sums, clamped edges and tiles included.
+  std::vector<uint8_t> data(37 * 23 * 3);
+  uint32_t seed = 7;
+  for (uint8_t& v : data) v = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
+  const ImageSamples image{data, 37 * 3, 37, 23, 3};
+  int32_t checked = 0;
+  for (const int32_t mode : {0, 2, 3, 7, 9}) {
+    for (const double scale : {0.4, 0.8, 1.0, 2.7}) {
+      for (const bool flip : {false, true}) {
+        for (const ImageWrap wrap : {ImageWrap{}, ImageWrap{37, 23}}) {
+          const FixedMatrix m{F(37 * scale * (flip ? -1 : 1)), 0, 0, F(23 * scale),
+                              F(flip ? 37 * scale + 1.3 : -1.3), F(0.7)};
+          ImageMapping mapping;
+          ASSERT_TRUE(MapImageToDevice(m, 37, 23, mapping));
+          ImageResampler resampler(mapping, Mode(mode));
+          const int32_t count = static_cast<int32_t>(37 * scale) + 4;
+          for (int32_t y = -2; y < 23 * scale + 2; y += 3) {
+            std::vector<uint8_t> two_pass(static_cast<size_t>(count * 3)), direct(two_pass);
+            std::vector<uint8_t> coverage(static_cast<size_t>(count));
+            std::vector<FilterTap> taps(static_cast<size_t>(count));
+            resampler.SampleRow(image, mapping, wrap, -2, y, count, two_pass, coverage, taps);
+            FilterImageRow(image, wrap, resampler.Table(), taps, direct);
+            ASSERT_EQ(two_pass, direct) << mode << " " << scale << " " << flip << " " << y;
+            ++checked;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 400);
 }
 
 TEST(ImageResamplerTest, LobesOvershootIntoTheClampNotAround) {
