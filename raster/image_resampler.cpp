@@ -45,6 +45,11 @@ void ImageResampler::SampleRow(const ImageSamples& image, const ImageMapping& ma
       coverage.size() < static_cast<size_t>(count)) {
     return;
   }
+  if (table_.taps == 1) {
+    // One tap always reads the pixel that holds the position (a half-pixel tie included).
+    SampleNearestRow(image, mapping, wrap, x, y, count, color, coverage);
+    return;
+  }
   ImageRowStepper stepper(mapping, x, y, count);
   for (int32_t i = 0; i < count; ++i) {
     int64_t u = 0, v = 0;

@@ -64,6 +64,31 @@ void SampleNearestRow(const ImageSamples& image, const ImageMapping& mapping, Im
   ImageRowStepper stepper(mapping, x, y, count);
   const uint8_t* base = image.data.data();
   uint8_t* out = color.data();
+  if (mapping.dv_dx == 0 && stepper.Fast()) {
+    // Upright: one image row for the whole device row.
+    int64_t u = 0, v = 0;
+    stepper.Next(u, v);
+    const uint8_t* row =
+        base + ImagePixelIndex(v >> 32, image.height, wrap.period_y) * image.row_bytes;
+    const bool inside_y =
+        ImagePositionCovered(v, mapping.cover_v0, mapping.cover_v1, wrap.period_y);
+    for (int32_t i = 0; i < count; ++i, u += mapping.du_dx) {
+      const uint8_t* pixel =
+          row + ImagePixelIndex(u >> 32, image.width, wrap.period_x) * image.channels;
+      if (channels == 3) {
+        out[0] = pixel[0];
+        out[1] = pixel[1];
+        out[2] = pixel[2];
+      } else {
+        std::copy(pixel, pixel + channels, out);
+      }
+      out += channels;
+      const bool inside =
+          inside_y && ImagePositionCovered(u, mapping.cover_u0, mapping.cover_u1, wrap.period_x);
+      coverage[static_cast<size_t>(i)] = inside ? 255 : 0;
+    }
+    return;
+  }
   for (int32_t i = 0; i < count; ++i) {
     int64_t u = 0, v = 0;
     stepper.Next(u, v);

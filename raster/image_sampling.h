@@ -36,6 +36,8 @@ class ImageRowStepper {
  public:
   ImageRowStepper(const ImageMapping& mapping, int32_t x, int32_t y, int32_t count);
   void Next(int64_t& u, int64_t& v);
+  // The row's positions step in 64 bits.
+  bool Fast() const { return fast_; }
 
  private:
   __extension__ using Wide = __int128;

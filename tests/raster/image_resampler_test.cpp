@@ -137,6 +137,14 @@ TEST(ImageResamplerTest, UprightRowsInTwoPassesEqualTheDirectSums) {
             std::vector<uint8_t> coverage(static_cast<size_t>(count));
             std::vector<FilterTap> taps(static_cast<size_t>(count));
             resampler.SampleRow(image, mapping, wrap, -2, y, count, two_pass, coverage, taps);
+            // The direct sums over windows found independently (one-tap rows are sampled as
+            // the nearest pixel, which they must equal too).
+            ImageRowStepper stepper(mapping, -2, y, count);
+            for (FilterTap& tap : taps) {
+              int64_t u = 0, v = 0;
+              stepper.Next(u, v);
+              tap = resampler.TapAt(u, v);
+            }
             FilterImageRow(image, wrap, resampler.Table(), taps, direct);
             ASSERT_EQ(two_pass, direct) << mode << " " << scale << " " << flip << " " << y;
             ++checked;
