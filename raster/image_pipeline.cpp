@@ -57,9 +57,11 @@ class BlockAverager {
   int64_t OutWidth() const { return out_width_; }
 
   void Add(const uint8_t* row) {
-    for (int64_t x = 0; x < width_; ++x) {
-      uint32_t* sum = &sums_[static_cast<size_t>((x >> level_) * channels_)];
-      for (int32_t c = 0; c < channels_; ++c) sum[c] += row[x * channels_ + c];
+    switch (channels_) {
+      case 1: AddRow<1>(row); break;
+      case 3: AddRow<3>(row); break;
+      case 4: AddRow<4>(row); break;
+      default: AddRow<0>(row); break;
     }
     ++rows_;
   }
@@ -82,6 +84,23 @@ class BlockAverager {
   }
 
  private:
+  // Channels known at compile time for gray, RGB and CMYK; 0 reads them from the averager.
+  template <int32_t kChannels>
+  void AddRow(const uint8_t* p) {
+    const int32_t channels = kChannels > 0 ? kChannels : channels_;
+    const int64_t block = int64_t{1} << level_;
+    uint32_t* sum = sums_.data();
+    int64_t x = 0;
+    for (; x + block <= width_; x += block, sum += channels) {
+      for (int64_t k = 0; k < block; ++k, p += channels) {
+        for (int32_t c = 0; c < channels; ++c) sum[c] += p[c];
+      }
+    }
+    for (; x < width_; ++x, p += channels) {
+      for (int32_t c = 0; c < channels; ++c) sum[c] += p[c];
+    }
+  }
+
   int64_t width_;
   int32_t channels_;
   int32_t level_;

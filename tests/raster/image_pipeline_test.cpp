@@ -201,5 +201,41 @@ TEST_F(ImagePipelineTest, CropsEqualTheWholeImageAndShortDataReadsZero) {
   EXPECT_ENGINE_ERROR(ctx(), run_empty_plan(), kRuntimeDomain, kMalformed);
 }
 
+TEST_F(ImagePipelineTest, WideImageCropSamplesTheSamePixels) {
+  // 40,000 x 100 drawn 30,000 device pixels wide and moved left by 20,000: the clip sees
+  // image columns near 26,700 only; sampled through the crop's mapping, every device pixel
+  // shows the pixel its centre falls in.
+  const int32_t width = 40000, height = 100;
+  std::vector<uint8_t> packed(static_cast<size_t>(width) * height);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      packed[static_cast<size_t>(y) * width + static_cast<size_t>(x)] =
+          static_cast<uint8_t>(x / 3 + 5 * y);
+    }
+  }
+  const ImageRecord image = Record(width, height, 8, 1);
+  const FixedMatrix m{F(30000), 0, 0, F(-75), F(-20000), F(75)};
+  testing::RunInEngine(ctx(), [&] {
+    ArenaCheckpoint checkpoint(ctx().CurrentTask().TransientArena());
+    const IntRect clip{0, 0, 100, 75};
+    const ImageDrawPlan plan = PlanImageDraw(image, nullptr, clip, m);
+    ASSERT_FALSE(plan.empty);
+    EXPECT_LT(plan.source.x1 - plan.source.x0, 300);
+    MemoryRowReader rows(packed, width);
+    const ImageSamples samples = RunImagePipeline(ctx(), image, rows, plan, nullptr, 0);
+    for (int32_t y = 0; y < 75; ++y) {
+      std::vector<uint8_t> colour(100), coverage(100);
+      SampleNearestRow(samples, plan.mapping, {}, 0, y, 100, colour, coverage);
+      for (int32_t x = 0; x < 100; ++x) {
+        const int64_t u = static_cast<int64_t>(std::floor((x + 0.5 + 20000) * 4 / 3));
+        const int64_t v = static_cast<int64_t>(std::floor((y + 0.5) * 4 / 3));
+        ASSERT_EQ(colour[static_cast<size_t>(x)], packed[static_cast<size_t>(v * width + u)])
+            << x << "," << y;
+        ASSERT_EQ(coverage[static_cast<size_t>(x)], 255);
+      }
+    }
+  });
+}
+
 }  // namespace
 }  // namespace scryva
