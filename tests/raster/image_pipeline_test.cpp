@@ -214,7 +214,8 @@ TEST_F(ImagePipelineTest, WideImageCropSamplesTheSamePixels) {
     }
   }
   const ImageRecord image = Record(width, height, 8, 1);
-  const FixedMatrix m{F(30000), 0, 0, F(-75), F(-20000), F(75)};
+  // Moved by fractions of a pixel so that no centre falls on a pixel boundary (a tie).
+  const FixedMatrix m{F(30000), 0, 0, F(-75), F(-20000.3), F(75.2)};
   testing::RunInEngine(ctx(), [&] {
     ArenaCheckpoint checkpoint(ctx().CurrentTask().TransientArena());
     const IntRect clip{0, 0, 100, 75};
@@ -227,8 +228,8 @@ TEST_F(ImagePipelineTest, WideImageCropSamplesTheSamePixels) {
       std::vector<uint8_t> colour(100), coverage(100);
       SampleNearestRow(samples, plan.mapping, {}, 0, y, 100, colour, coverage);
       for (int32_t x = 0; x < 100; ++x) {
-        const int64_t u = static_cast<int64_t>(std::floor((x + 0.5 + 20000) * 4 / 3));
-        const int64_t v = static_cast<int64_t>(std::floor((y + 0.5) * 4 / 3));
+        const int64_t u = static_cast<int64_t>(std::floor((x + 0.5 + 20000.3) * 4 / 3));
+        const int64_t v = static_cast<int64_t>(std::floor((y + 0.5 - 0.2) * 4 / 3));
         ASSERT_EQ(colour[static_cast<size_t>(x)], packed[static_cast<size_t>(v * width + u)])
             << x << "," << y;
         ASSERT_EQ(coverage[static_cast<size_t>(x)], 255);
