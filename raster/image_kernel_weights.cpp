@@ -80,14 +80,16 @@ KernelWeightTable BuildKernelWeights(const ImageKernelChoice& choice) {
   KernelWeightTable table;
   table.taps = std::clamp(choice.tap_count, 1, 66);
   table.phases = KernelPhaseCount(choice.kernel_scale);
+  table.first_tap = choice.first_tap;
   const int64_t v = std::clamp<Fixed>(choice.kernel_scale, 1, kFixedOne);
   const int32_t half = table.phases / 2;
   table.weights.resize(static_cast<size_t>((table.phases + 1) * table.taps));
   std::vector<int64_t> row(static_cast<size_t>(table.taps));
   for (int32_t f = -half; f <= half; ++f) {
     int64_t sum = 0;
+    const int32_t first = table.WindowStart(f);
     for (int32_t i = 0; i < table.taps; ++i) {
-      const int64_t j = choice.first_tap + i;
+      const int64_t j = first + i;
       const int64_t x = Mul((j << 16) + (int64_t{f} << 16) / table.phases, v);
       const int64_t w = Mul(EvaluateImageKernel(choice, static_cast<Fixed>(x)), v);
       row[static_cast<size_t>(i)] = w;
@@ -98,15 +100,24 @@ KernelWeightTable BuildKernelWeights(const ImageKernelChoice& choice) {
       // A window that misses the kernel entirely (a one-tap box at a half-pixel tie) would
       // draw black: the tap nearest the sample position takes the whole weight instead.
       const int32_t nearest =
-          std::clamp(static_cast<int32_t>(RoundedDiv(-f, table.phases)) - choice.first_tap, 0,
+          std::clamp(static_cast<int32_t>(RoundedDiv(-f, table.phases)) - first, 0,
                      table.taps - 1);
       for (int32_t i = 0; i < table.taps; ++i) out[i] = i == nearest ? 2048 : 0;
       continue;
     }
+    // Rounded one by one, then the rounding left over goes to the largest weight, so that
+    // every row sums to exactly 2048 and flat areas stay exactly flat.
+    int64_t total = 0;
+    int32_t largest = 0;
     for (int32_t i = 0; i < table.taps; ++i) {
-      const int64_t scaled = RoundedDiv(row[static_cast<size_t>(i)] * 2048, sum);
-      out[i] = static_cast<int16_t>(std::clamp<int64_t>(scaled, -32768, 32767));
+      const int64_t scaled = std::clamp<int64_t>(
+          RoundedDiv(row[static_cast<size_t>(i)] * 2048, sum), -16384, 16384);
+      out[i] = static_cast<int16_t>(scaled);
+      total += scaled;
+      if (std::abs(scaled) > std::abs(int64_t{out[largest]})) largest = i;
     }
+    out[largest] = static_cast<int16_t>(std::clamp<int64_t>(out[largest] + 2048 - total,
+                                                            -32768, 32767));
   }
   return table;
 }

@@ -54,7 +54,9 @@ bool MapImageToDevice(const FixedMatrix& m, int64_t width, int64_t height, Image
   for (double v : {dudx, dudy, dvdx, dvdy}) {
     if (!(std::fabs(v) < kMaxStep)) return false;
   }
-  if (!(std::fabs(u0) < kMaxStep * 4) || !(std::fabs(v0) < kMaxStep * 4)) return false;
+  // The start in 32.32 must fit 64 bits: within 2^31 - 1 pixels of the image origin.
+  constexpr double kMaxStart = 2147483647.0;
+  if (!(std::fabs(u0) < kMaxStart) || !(std::fabs(v0) < kMaxStart)) return false;
   out.width = width;
   out.height = height;
   out.u0 = static_cast<int64_t>(std::floor(u0 * kStepScale));
@@ -63,6 +65,9 @@ bool MapImageToDevice(const FixedMatrix& m, int64_t width, int64_t height, Image
   out.dv_dx = static_cast<int64_t>(std::nearbyint(dvdx * kStepScale));
   out.du_dy = static_cast<int64_t>(std::nearbyint(dudy * kStepScale));
   out.dv_dy = static_cast<int64_t>(std::nearbyint(dvdy * kStepScale));
+  // Sizes below 2^31: the products fit below 2^63.
+  out.cover_u1 = width << 32;
+  out.cover_v1 = height << 32;
   double x0 = tx, x1 = tx, y0 = ty, y1 = ty;
   for (const auto& [s, t] : {std::pair{1.0, 0.0}, std::pair{0.0, 1.0}, std::pair{1.0, 1.0}}) {
     const double px = s * a + t * c + tx, py = s * b + t * d + ty;

@@ -20,6 +20,12 @@ struct ImageMapping {
   int64_t dv_dx = 0;
   int64_t du_dy = 0;
   int64_t dv_dy = 0;
+  // The positions (32.32) whose pixels are covered: [cover_u0, cover_u1) x [cover_v0,
+  // cover_v1). The whole image unless the samples are a crop or a reduction of a larger one.
+  int64_t cover_u0 = 0;
+  int64_t cover_v0 = 0;
+  int64_t cover_u1 = 0;
+  int64_t cover_v1 = 0;
   // The device pixels the transformed image square touches (clipped to 32-bit coordinates).
   IntRect device_bounds;
 };

@@ -11,17 +11,23 @@ namespace scryva {
 
 ImagePaintSource::ImagePaintSource(Arena& arena, const PaintExtent& extent,
                                    const ImageSamples& image, const ImageMapping& mapping,
-                                   ImageWrap wrap)
-    : image_(image), mapping_(mapping), wrap_(wrap) {
+                                   ImageWrap wrap, ImageResampler* resampler,
+                                   ImagePaintKind kind)
+    : image_(image), mapping_(mapping), wrap_(wrap), resampler_(resampler), kind_(kind) {
   const int32_t x0 = extent.column_x0;
-  columns_ = std::max(0, extent.column_x1 - x0);
-  origin_ = IntRect{x0, extent.rect.y0, x0 + columns_, extent.rect.y1};
+  columns_ = static_cast<int32_t>(
+      std::clamp<int64_t>(int64_t{extent.column_x1} - x0, 0, INT32_MAX));
+  origin_ = IntRect{x0, extent.rect.y0, static_cast<int32_t>(int64_t{x0} + columns_),
+                    extent.rect.y1};
   const size_t channels = static_cast<size_t>(image_.channels);
   const size_t columns = static_cast<size_t>(std::max(columns_, 1));
   colour_ = static_cast<uint8_t*>(arena.Allocate(columns * channels));
   coverage_ = static_cast<uint8_t*>(arena.Allocate(columns));
   std::fill(colour_, colour_ + columns * channels, 0);
   std::fill(coverage_, coverage_ + columns, 0);
+  if (resampler_ != nullptr) {
+    taps_ = static_cast<FilterTap*>(arena.Allocate(columns * sizeof(FilterTap)));
+  }
   // One row reused for every row: constant in y.
   colour_steps_ = PlaneSteps{image_.channels, 0, 1, image_.channels, 0, true};
   coverage_steps_ = PlaneSteps{-1, 0, 0, 1, 0, true};
@@ -29,7 +35,7 @@ ImagePaintSource::ImagePaintSource(Arena& arena, const PaintExtent& extent,
   const PlaneDescriptor coverage{coverage_, &origin_, &coverage_steps_};
   triple_.shape = MakePlaneCursorOnArena(arena, &coverage);
   triple_.alpha = MakePlaneCursorOnArena(arena, &coverage);
-  triple_.color = MakePlaneCursorOnArena(arena, &colour);
+  triple_.color = kind_ == ImagePaintKind::kMask ? nullptr : MakePlaneCursorOnArena(arena, &colour);
   InitBase(1, &triple_, kUnboundedIntRect, 0);
 }
 
@@ -47,8 +53,19 @@ void ImagePaintSource::SampleRow() {
   if (columns_ == 0) return;
   const size_t channels = static_cast<size_t>(image_.channels);
   const size_t columns = static_cast<size_t>(columns_);
-  SampleNearestRow(image_, mapping_, wrap_, origin_.x0, row_, columns_,
-                   std::span(colour_, columns * channels), std::span(coverage_, columns));
+  const std::span<uint8_t> colour(colour_, columns * channels);
+  const std::span<uint8_t> coverage(coverage_, columns);
+  if (resampler_ != nullptr) {
+    resampler_->SampleRow(image_, mapping_, wrap_, origin_.x0, row_, columns_, colour, coverage,
+                          std::span(taps_, columns));
+  } else {
+    SampleNearestRow(image_, mapping_, wrap_, origin_.x0, row_, columns_, colour, coverage);
+  }
+  if (kind_ == ImagePaintKind::kMask) {
+    // The mask's samples are its coverage inside the image.
+    for (size_t i = 0; i < columns; ++i) coverage_[i] = coverage_[i] == 0 ? 0 : colour_[i];
+    return;
+  }
   // Premultiplied: coverage is 0 or 255, so the colour outside the image is 0.
   for (size_t i = 0; i < columns; ++i) {
     if (coverage_[i] == 0) std::fill_n(colour_ + i * channels, channels, 0);
@@ -58,11 +75,24 @@ void ImagePaintSource::SampleRow() {
 ImagePaintSource* CreateImagePaintSource(EngineContext& ctx, const PaintExtent& extent,
                                          const ImageSamples& image,
                                          const FixedMatrix& unit_to_device, ImageWrap wrap) {
-  if (!ImageSamplesValid(image) || extent.column_x1 <= extent.column_x0) return nullptr;
   ImageMapping mapping;
   if (!MapImageToDevice(unit_to_device, image.width, image.height, mapping)) return nullptr;
+  return CreateImagePaintSource(ctx, extent, image, mapping, wrap, ImageFilter{});
+}
+
+ImagePaintSource* CreateImagePaintSource(EngineContext& ctx, const PaintExtent& extent,
+                                         const ImageSamples& image, const ImageMapping& mapping,
+                                         ImageWrap wrap, const ImageFilter& filter,
+                                         ImagePaintKind kind) {
+  if (!ImageSamplesValid(image) || extent.column_x1 <= extent.column_x0 ||
+      mapping.width != image.width || mapping.height != image.height ||
+      (kind == ImagePaintKind::kMask && image.channels != 1)) {
+    return nullptr;
+  }
   Arena& arena = ctx.CurrentTask().TransientArena();
-  return arena.New<ImagePaintSource>(arena, extent, image, mapping, wrap);
+  ImageResampler* resampler =
+      filter.nearest ? nullptr : arena.New<ImageResampler>(mapping, filter);
+  return arena.New<ImagePaintSource>(arena, extent, image, mapping, wrap, resampler, kind);
 }
 
 }  // namespace scryva

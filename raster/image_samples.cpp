@@ -84,6 +84,10 @@ bool UnpackImageRow(const ImageRecord& image, std::span<const uint8_t> packed,
   }
   const int32_t bits = image.bits_per_component;
   const bool decoding = !image.decode.empty();
+  if (bits == 8 && !decoding && !image.inverted_samples) {
+    std::copy_n(packed.data(), samples, out.data());
+    return true;
+  }
   const int32_t components = image.components;
   // One Decode table per component (at most 32 components pass the check).
   std::array<std::array<uint8_t, 256>, 32> tables{};

@@ -4,24 +4,40 @@
 #include <vector>
 
 namespace scryva {
-namespace {
-
-// 128-bit positions: any device coordinate times any step stays exact.
-__extension__ using Wide = __int128;
-
-// A whole image coordinate as a pixel index: tiled by the period when there is one,
-// otherwise clamped to the image; `inside` says whether the position lay inside it.
-int64_t PixelIndex(int64_t index, int64_t size, int32_t period, bool& inside) {
-  if (period > 0) {
-    const int64_t wrapped = ((index % period) + period) % period;
-    inside = true;
-    return std::min(wrapped, size - 1);
+ImageRowStepper::ImageRowStepper(const ImageMapping& m, int32_t x, int32_t y, int32_t count)
+    : du_(m.du_dx), dv_(m.dv_dx) {
+  u_start_ = Wide{m.u0} + Wide{m.du_dx} * x + Wide{m.du_dy} * y;
+  v_start_ = Wide{m.v0} + Wide{m.dv_dx} * x + Wide{m.dv_dy} * y;
+  constexpr Wide kFast = Wide{1} << 62;
+  const Wide u_end = u_start_ + Wide{m.du_dx} * count;
+  const Wide v_end = v_start_ + Wide{m.dv_dx} * count;
+  fast_ = u_start_ > -kFast && u_start_ < kFast && v_start_ > -kFast && v_start_ < kFast &&
+          u_end > -kFast && u_end < kFast && v_end > -kFast && v_end < kFast;
+  if (fast_) {
+    u_ = static_cast<int64_t>(u_start_);
+    v_ = static_cast<int64_t>(v_start_);
   }
-  inside = index >= 0 && index < size;
-  return std::clamp<int64_t>(index, 0, size - 1);
 }
 
-}  // namespace
+void ImageRowStepper::Next(int64_t& u, int64_t& v) {
+  if (fast_) {
+    u = u_;
+    v = v_;
+    u_ += du_;
+    v_ += dv_;
+    return;
+  }
+  constexpr Wide kLow = -(Wide{1} << 62);
+  constexpr Wide kHigh = Wide{INT64_MAX};
+  u = static_cast<int64_t>(std::clamp<Wide>(u_start_ + Wide{du_} * index_, kLow, kHigh));
+  v = static_cast<int64_t>(std::clamp<Wide>(v_start_ + Wide{dv_} * index_, kLow, kHigh));
+  ++index_;
+}
+
+int64_t ImagePixelIndex(int64_t index, int64_t size, int32_t period) {
+  if (period > 0) return std::min(((index % period) + period) % period, size - 1);
+  return std::clamp<int64_t>(index, 0, size - 1);
+}
 
 bool ImageSamplesValid(const ImageSamples& image) {
   if (image.width <= 0 || image.height <= 0 || image.channels <= 0 || image.channels > 32) {
@@ -45,38 +61,39 @@ void SampleNearestRow(const ImageSamples& image, const ImageMapping& mapping, Im
       coverage.size() < static_cast<size_t>(count)) {
     return;
   }
-  const Wide u_start = Wide{mapping.u0} + Wide{mapping.du_dx} * x +
-                           Wide{mapping.du_dy} * y;
-  const Wide v_start = Wide{mapping.v0} + Wide{mapping.dv_dx} * x +
-                           Wide{mapping.dv_dy} * y;
-  // When both ends of the row lie within 2^62, positions step in 64 bits; otherwise every
-  // position is formed in 128 bits and clamped far outside the image.
-  constexpr Wide kFast = Wide{1} << 62;
-  const Wide u_end = u_start + Wide{mapping.du_dx} * count;
-  const Wide v_end = v_start + Wide{mapping.dv_dx} * count;
-  const bool fast = u_start > -kFast && u_start < kFast && v_start > -kFast && v_start < kFast &&
-                    u_end > -kFast && u_end < kFast && v_end > -kFast && v_end < kFast;
-  int64_t u_fixed = fast ? static_cast<int64_t>(u_start) : 0;
-  int64_t v_fixed = fast ? static_cast<int64_t>(v_start) : 0;
+  ImageRowStepper stepper(mapping, x, y, count);
   const uint8_t* base = image.data.data();
   uint8_t* out = color.data();
+  if (mapping.dv_dx == 0 && stepper.Fast()) {
+    // Upright: one image row for the whole device row.
+    int64_t u = 0, v = 0;
+    stepper.Next(u, v);
+    const uint8_t* row =
+        base + ImagePixelIndex(v >> 32, image.height, wrap.period_y) * image.row_bytes;
+    const bool inside_y =
+        ImagePositionCovered(v, mapping.cover_v0, mapping.cover_v1, wrap.period_y);
+    for (int32_t i = 0; i < count; ++i, u += mapping.du_dx) {
+      const uint8_t* pixel =
+          row + ImagePixelIndex(u >> 32, image.width, wrap.period_x) * image.channels;
+      if (channels == 3) {
+        out[0] = pixel[0];
+        out[1] = pixel[1];
+        out[2] = pixel[2];
+      } else {
+        std::copy(pixel, pixel + channels, out);
+      }
+      out += channels;
+      const bool inside =
+          inside_y && ImagePositionCovered(u, mapping.cover_u0, mapping.cover_u1, wrap.period_x);
+      coverage[static_cast<size_t>(i)] = inside ? 255 : 0;
+    }
+    return;
+  }
   for (int32_t i = 0; i < count; ++i) {
     int64_t u = 0, v = 0;
-    if (fast) {
-      u = u_fixed >> 32;
-      v = v_fixed >> 32;
-      u_fixed += mapping.du_dx;
-      v_fixed += mapping.dv_dx;
-    } else {
-      constexpr Wide kLimit = Wide{1} << 80;  // far outside any image
-      u = static_cast<int64_t>(
-          std::clamp<Wide>(u_start + Wide{mapping.du_dx} * i, -kLimit, kLimit) >> 32);
-      v = static_cast<int64_t>(
-          std::clamp<Wide>(v_start + Wide{mapping.dv_dx} * i, -kLimit, kLimit) >> 32);
-    }
-    bool inside_x = false, inside_y = false;
-    const int64_t px = PixelIndex(u, image.width, wrap.period_x, inside_x);
-    const int64_t py = PixelIndex(v, image.height, wrap.period_y, inside_y);
+    stepper.Next(u, v);
+    const int64_t px = ImagePixelIndex(u >> 32, image.width, wrap.period_x);
+    const int64_t py = ImagePixelIndex(v >> 32, image.height, wrap.period_y);
     const uint8_t* pixel = base + py * image.row_bytes + px * image.channels;
     if (channels == 3) {
       out[0] = pixel[0];
@@ -86,7 +103,10 @@ void SampleNearestRow(const ImageSamples& image, const ImageMapping& mapping, Im
       std::copy(pixel, pixel + channels, out);
     }
     out += channels;
-    coverage[static_cast<size_t>(i)] = inside_x && inside_y ? 255 : 0;
+    const bool inside =
+        ImagePositionCovered(u, mapping.cover_u0, mapping.cover_u1, wrap.period_x) &&
+        ImagePositionCovered(v, mapping.cover_v0, mapping.cover_v1, wrap.period_y);
+    coverage[static_cast<size_t>(i)] = inside ? 255 : 0;
   }
 }
 

@@ -97,6 +97,41 @@ TEST_F(ImagePaintSourceTest, UnusableImagesDrawNothing) {
   }
 }
 
+TEST_F(ImagePaintSourceTest, MaskImagesPaintTheirSamplesAsShapeAndAlpha) {
+  // A one-channel mask of 0 and 255 (a colour-key result), filtered at twice its size: shape
+  // and alpha carry the samples inside the image and 0 outside; there is no colour plane.
+  const std::vector<uint8_t> mask{0, 255, 255, 0};
+  const ImageSamples image{mask, 4, 4, 1, 1};
+  testing::RunInEngine(ctx(), [&] {
+    ArenaCheckpoint checkpoint(arena());
+    ImageMapping mapping;
+    ASSERT_TRUE(MapImageToDevice({F(8), 0, 0, F(2), 0, 0}, 4, 1, mapping));
+    const PaintExtent extent = MakePaintExtent({0, 0, 10, 2});
+    for (const bool nearest : {true, false}) {
+      ImagePaintSource* source = CreateImagePaintSource(
+          ctx(), extent, image, mapping, {}, ImageFilter{nearest, 2, 2}, ImagePaintKind::kMask);
+      ASSERT_NE(source, nullptr);
+      ASSERT_EQ(source->entry_count, 1);
+      const PlaneTriple& entry = source->entries[0];
+      EXPECT_EQ(entry.color, nullptr);
+      source->SetRow(0);
+      const uint8_t* shape = entry.shape->row;
+      const std::vector<uint8_t> row(shape, shape + 10);
+      if (nearest) {
+        EXPECT_EQ(row, (std::vector<uint8_t>{0, 0, 255, 255, 255, 255, 0, 0, 0, 0}));
+      } else {
+        EXPECT_EQ(row, (std::vector<uint8_t>{0, 64, 191, 255, 255, 191, 64, 0, 0, 0}));
+      }
+      EXPECT_EQ(entry.alpha->row, entry.shape->row);
+    }
+    // A colour image cannot be a mask.
+    const ImageSamples rgb_image{kQuad, 6, 2, 2, 3};
+    EXPECT_EQ(CreateImagePaintSource(ctx(), extent, rgb_image, mapping, {}, ImageFilter{},
+                                     ImagePaintKind::kMask),
+              nullptr);
+  });
+}
+
 TEST_F(ImagePaintSourceTest, RotatedPhotoPng) {
   const int32_t size = 48;
   std::vector<uint8_t> data(static_cast<size_t>(size * size * 3));

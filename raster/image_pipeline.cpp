@@ -1,0 +1,246 @@
+#include "raster/image_pipeline.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "raster/color_space.h"
+#include "raster/image_color_key.h"
+#include "raster/image_samples.h"
+#include "runtime/arena.h"
+#include "runtime/engine_context.h"
+#include "runtime/engine_error.h"
+#include "runtime/error_record.h"
+#include "runtime/task.h"
+
+namespace scryva {
+namespace {
+
+uint8_t* ArenaBytes(Arena& arena, int64_t bytes) {
+  return static_cast<uint8_t*>(arena.Allocate(static_cast<size_t>(std::max<int64_t>(bytes, 1))));
+}
+
+// Converts `width` pixels of one row through the converter.
+class RowConverter {
+ public:
+  RowConverter(ColorConverter* converter, int32_t in_channels, int32_t out_channels,
+               int64_t width)
+      : converter_(converter),
+        origin_{0, 0, static_cast<int32_t>(width), 1},
+        in_steps_{in_channels, 0, 1, in_channels, 0, true},
+        out_steps_{out_channels, 0, 1, out_channels, 0, true} {}
+
+  void Convert(const uint8_t* in, uint8_t* out) {
+    const PlaneDescriptor source{const_cast<uint8_t*>(in), &origin_, &in_steps_};
+    const PlaneDescriptor destination{out, &origin_, &out_steps_};
+    converter_->ConvertRect(destination, source, origin_);
+  }
+
+ private:
+  ColorConverter* converter_;
+  IntRect origin_;
+  PlaneSteps in_steps_;
+  PlaneSteps out_steps_;
+};
+
+// Averages 2^level x 2^level blocks of rows fed in order; partial blocks at the right and
+// bottom average the pixels they hold.
+class BlockAverager {
+ public:
+  BlockAverager(int64_t width, int32_t channels, int32_t level)
+      : width_(width),
+        channels_(channels),
+        level_(level),
+        out_width_((width + (int64_t{1} << level) - 1) >> level),
+        sums_(static_cast<size_t>(out_width_ * channels)) {}
+
+  int64_t OutWidth() const { return out_width_; }
+
+  void Add(const uint8_t* row) {
+    switch (channels_) {
+      case 1: AddRow<1>(row); break;
+      case 3: AddRow<3>(row); break;
+      case 4: AddRow<4>(row); break;
+      default: AddRow<0>(row); break;
+    }
+    ++rows_;
+  }
+  bool Full() const { return rows_ == (int64_t{1} << level_); }
+  bool Empty() const { return rows_ == 0; }
+
+  // Writes the averages of the rows added since the last flush and starts a new block.
+  void Flush(uint8_t* out) {
+    const int64_t block = int64_t{1} << level_;
+    for (int64_t ox = 0; ox < out_width_; ++ox) {
+      const int64_t columns = std::min(width_, (ox + 1) * block) - ox * block;
+      const uint32_t count = static_cast<uint32_t>(columns * rows_);
+      for (int32_t c = 0; c < channels_; ++c) {
+        uint32_t& sum = sums_[static_cast<size_t>(ox * channels_ + c)];
+        out[ox * channels_ + c] = static_cast<uint8_t>((sum + count / 2) / count);
+        sum = 0;
+      }
+    }
+    rows_ = 0;
+  }
+
+ private:
+  // Channels known at compile time for gray, RGB and CMYK; 0 reads them from the averager.
+  template <int32_t kChannels>
+  void AddRow(const uint8_t* p) {
+    const int32_t channels = kChannels > 0 ? kChannels : channels_;
+    const int64_t block = int64_t{1} << level_;
+    uint32_t* sum = sums_.data();
+    int64_t x = 0;
+    for (; x + block <= width_; x += block, sum += channels) {
+      for (int64_t k = 0; k < block; ++k, p += channels) {
+        for (int32_t c = 0; c < channels; ++c) sum[c] += p[c];
+      }
+    }
+    for (; x < width_; ++x, p += channels) {
+      for (int32_t c = 0; c < channels; ++c) sum[c] += p[c];
+    }
+  }
+
+  int64_t width_;
+  int32_t channels_;
+  int32_t level_;
+  int64_t out_width_;
+  // At most 32 x 32 samples of 255 per sum.
+  std::vector<uint32_t> sums_;
+  int64_t rows_ = 0;
+};
+
+}  // namespace
+
+std::span<const uint8_t> MemoryRowReader::NextRow() {
+  const int64_t size = static_cast<int64_t>(data_.size());
+  const int64_t start = std::min(offset_, size);
+  const int64_t length = std::clamp<int64_t>(size - start, 0, std::max<int64_t>(row_bytes_, 0));
+  offset_ = start + std::max<int64_t>(row_bytes_, 0);
+  return data_.subspan(static_cast<size_t>(start), static_cast<size_t>(length));
+}
+
+ImageSamples RunImagePipeline(EngineContext& ctx, const ImageRecord& image,
+                              PackedRowReader& rows, const ImageDrawPlan& plan,
+                              ColorSpace* destination, int32_t intent) {
+  Arena& arena = ctx.CurrentTask().TransientArena();
+  const IntRect& src = plan.source;
+  if (plan.empty || plan.level < 0 || plan.level > 5 || src.x0 < 0 || src.y0 < 0 ||
+      src.x1 > plan.width || src.y1 > plan.height || src.x0 >= src.x1 || src.y0 >= src.y1) {
+    ThrowRuntimeError(ctx, kMalformed);
+  }
+  // The record at the decoder's size, and the crop of it that the pipeline unpacks.
+  ImageRecord full = image;
+  full.width = plan.width;
+  full.height = plan.height;
+  if (CheckImageRecord(full) != 0) ThrowRuntimeError(ctx, kMalformed);
+  ImageRecord crop = full;
+  crop.width = src.x1 - src.x0;
+  crop.height = src.y1 - src.y0;
+  const int64_t crop_row_bytes =
+      ImagePackedRowBytes(crop.width, crop.bits_per_component, crop.components);
+  // The plan aligns the crop's first column to a whole byte.
+  const int64_t crop_bits = int64_t{src.x0} * full.bits_per_component * full.components;
+  if ((crop_bits & 7) != 0) ThrowRuntimeError(ctx, kMalformed);
+  const int64_t crop_offset = crop_bits >> 3;
+
+  const bool key_mask = image.mask_kind == kImageMaskColorKey && !image.color_key.empty();
+  ColorSpace* source_space = image.color_space;
+  const bool convert = !key_mask && image.mask_kind != kImageMaskSoft &&
+                       source_space != nullptr && destination != nullptr &&
+                       !source_space->Equals(*destination);
+  const bool convert_early =
+      convert && (source_space->IsIndexed() || source_space->IsSeparation());
+  const int32_t in_channels = key_mask ? 1 : image.components;
+  const int32_t out_channels = convert ? destination->ComponentCount() : in_channels;
+  if (out_channels < 1 || out_channels > 32) ThrowRuntimeError(ctx, kMalformed);
+  const int32_t averaged_channels = convert_early ? out_channels : in_channels;
+
+  const int64_t width = crop.width;
+  const int64_t out_width = (width + (int64_t{1} << plan.level) - 1) >> plan.level;
+  const int64_t out_height = (int64_t{crop.height} + (int64_t{1} << plan.level) - 1) >> plan.level;
+  const int64_t out_row_bytes = out_width * out_channels;
+  if (width * std::max(in_channels, out_channels) > kMaxImageRowBytes ||
+      out_row_bytes * out_height > kMaxImageSampleBytes || out_width != plan.mapping.width ||
+      out_height != plan.mapping.height) {
+    ThrowRuntimeError(ctx, kMalformed);
+  }
+
+  ColorConverter* converter = nullptr;
+  if (convert) {
+    converter = source_space->CreateSampleConverter(*destination, intent, kConverterForSamples,
+                                                    false);
+    if (converter == nullptr) ThrowRuntimeError(ctx, kOutOfMemory);
+  }
+  // Early conversion runs at the crop's width, late conversion at the averaged width.
+  RowConverter early(converter, in_channels, out_channels, width);
+  RowConverter late(converter, in_channels, out_channels, out_width);
+
+  uint8_t* output = ArenaBytes(arena, out_row_bytes * out_height);
+  uint8_t* padded = ArenaBytes(arena, crop_row_bytes);
+  uint8_t* unpacked = ArenaBytes(arena, width * in_channels);
+  uint8_t* converted = convert_early ? ArenaBytes(arena, width * out_channels) : nullptr;
+  uint8_t* averaged =
+      plan.level > 0 && convert && !convert_early ? ArenaBytes(arena, out_width * in_channels)
+                                                  : nullptr;
+  BlockAverager averager(width, averaged_channels, plan.level);
+
+  int64_t out_row = 0;
+  // Emits one row of averaged (or unreduced) samples, converting late when asked.
+  auto emit = [&](const uint8_t* row) {
+    uint8_t* target = output + out_row * out_row_bytes;
+    if (convert && !convert_early) {
+      late.Convert(row, target);
+    } else {
+      std::memcpy(target, row, static_cast<size_t>(out_row_bytes));
+    }
+    ++out_row;
+  };
+
+  for (int64_t y = 0; y < src.y1; ++y) {
+    const std::span<const uint8_t> packed = rows.NextRow();
+    if (y < src.y0) continue;
+    // The crop starts on a whole byte; a short row is padded with zero bytes.
+    std::span<const uint8_t> cropped;
+    const int64_t available = static_cast<int64_t>(packed.size()) - crop_offset;
+    if (available >= crop_row_bytes) {
+      cropped = packed.subspan(static_cast<size_t>(crop_offset),
+                               static_cast<size_t>(crop_row_bytes));
+    } else {
+      const int64_t copy = std::clamp<int64_t>(available, 0, crop_row_bytes);
+      std::memset(padded, 0, static_cast<size_t>(crop_row_bytes));
+      if (copy > 0) {
+        std::memcpy(padded, packed.data() + crop_offset, static_cast<size_t>(copy));
+      }
+      cropped = std::span<const uint8_t>(padded, static_cast<size_t>(crop_row_bytes));
+    }
+    const std::span<uint8_t> samples(unpacked, static_cast<size_t>(width * in_channels));
+    const bool ok = key_mask ? ColorKeyMaskRow(crop, cropped, samples)
+                             : UnpackImageRow(crop, cropped, samples);
+    if (!ok) ThrowRuntimeError(ctx, kMalformed);
+    const uint8_t* row = unpacked;
+    if (convert_early) {
+      early.Convert(unpacked, converted);
+      row = converted;
+    }
+    if (plan.level == 0) {
+      emit(row);
+      continue;
+    }
+    averager.Add(row);
+    if (averager.Full() || y + 1 == src.y1) {
+      uint8_t* target = averaged != nullptr ? averaged : output + out_row * out_row_bytes;
+      averager.Flush(target);
+      if (averaged != nullptr) {
+        emit(averaged);
+      } else {
+        ++out_row;
+      }
+    }
+  }
+  return ImageSamples{std::span<const uint8_t>(output, static_cast<size_t>(out_row_bytes * out_height)),
+                      out_row_bytes, static_cast<int32_t>(out_width),
+                      static_cast<int32_t>(out_height), out_channels};
+}
+
+}  // namespace scryva

@@ -1,0 +1,69 @@
+#include "raster/image_resampler.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "raster/image_plan.h"
+
+namespace scryva {
+
+Fixed ImageNominalScale(const ImageMapping& mapping) {
+  const ImagePixelScales scales = MappingPixelScales(mapping);
+  const double scale =
+      scales.larger > 1.0 ? (scales.larger + scales.smaller) / 2 : scales.smaller;
+  if (!(scale * 65536.0 >= 1.0)) return 1;
+  return static_cast<Fixed>(std::min(scale * 65536.0 + 0.5, double{kFixedMax}));
+}
+
+ImageResampler::ImageResampler(const ImageMapping& mapping, const ImageFilter& filter)
+    : choice_(ChooseImageKernel(filter.mode, filter.variant, ImageNominalScale(mapping), 0)),
+      table_(BuildKernelWeights(choice_)) {}
+
+int32_t ImageResampler::PhaseOf(int64_t position) const {
+  // (iu + 0.5 - u) P rounded, from the fraction of u: -P/2 to P/2.
+  const int64_t fraction = position & 0xFFFFFFFF;
+  const int64_t offset = (int64_t{1} << 31) - fraction;
+  return static_cast<int32_t>((offset * table_.phases + (int64_t{1} << 31)) >> 32);
+}
+
+FilterTap ImageResampler::TapAt(int64_t u, int64_t v) const {
+  FilterTap tap;
+  tap.phase_x = PhaseOf(u);
+  tap.phase_y = PhaseOf(v);
+  tap.x = (u >> 32) + table_.WindowStart(tap.phase_x);
+  tap.y = (v >> 32) + table_.WindowStart(tap.phase_y);
+  return tap;
+}
+
+void ImageResampler::SampleRow(const ImageSamples& image, const ImageMapping& mapping,
+                               ImageWrap wrap, int32_t x, int32_t y, int32_t count,
+                               std::span<uint8_t> color, std::span<uint8_t> coverage,
+                               std::span<FilterTap> taps) {
+  if (count <= 0 || !ImageSamplesValid(image) || mapping.width != image.width ||
+      mapping.height != image.height || taps.size() < static_cast<size_t>(count) ||
+      color.size() < static_cast<size_t>(count) * static_cast<size_t>(image.channels) ||
+      coverage.size() < static_cast<size_t>(count)) {
+    return;
+  }
+  if (table_.taps == 1) {
+    // One tap always reads the pixel that holds the position (a half-pixel tie included).
+    SampleNearestRow(image, mapping, wrap, x, y, count, color, coverage);
+    return;
+  }
+  ImageRowStepper stepper(mapping, x, y, count);
+  for (int32_t i = 0; i < count; ++i) {
+    int64_t u = 0, v = 0;
+    stepper.Next(u, v);
+    taps[static_cast<size_t>(i)] = TapAt(u, v);
+    const bool inside =
+        ImagePositionCovered(u, mapping.cover_u0, mapping.cover_u1, wrap.period_x) &&
+        ImagePositionCovered(v, mapping.cover_v0, mapping.cover_v1, wrap.period_y);
+    coverage[static_cast<size_t>(i)] = inside ? 255 : 0;
+  }
+  const std::span<const FilterTap> row = taps.first(static_cast<size_t>(count));
+  const bool upright = mapping.dv_dx == 0 && mapping.du_dy == 0 && table_.taps > 1;
+  if (upright && FilterImageRowSeparable(image, wrap, table_, row, color, column_sums_)) return;
+  FilterImageRow(image, wrap, table_, row, color);
+}
+
+}  // namespace scryva

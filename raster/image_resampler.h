@@ -1,0 +1,54 @@
+#pragma once
+// Filtered image sampling: the kernel of a filter mode chosen at the image's scale on the
+// device, its weight table, and the rows sampled through it.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "raster/image_filter_rows.h"
+#include "raster/image_kernel_choice.h"
+#include "raster/image_kernel_weights.h"
+#include "raster/image_mapping.h"
+#include "raster/image_sampling.h"
+#include "runtime/fixed.h"
+
+namespace scryva {
+
+// How an image is sampled: the nearest pixel, or through the kernels of a filter mode (0 to 9,
+// other values act as 2) and variant (0 to 5, used by modes 3 to 6).
+struct ImageFilter {
+  bool nearest = true;
+  int32_t mode = 2;
+  int32_t variant = 2;
+};
+
+// One scale for the mapping: the mean of the image pixel's two device lengths when either
+// exceeds 1.0, else the smaller; 16.16, at least the smallest positive value.
+Fixed ImageNominalScale(const ImageMapping& mapping);
+
+class ImageResampler {
+ public:
+  ImageResampler(const ImageMapping& mapping, const ImageFilter& filter);
+
+  const ImageKernelChoice& Choice() const { return choice_; }
+  const KernelWeightTable& Table() const { return table_; }
+
+  // The window of the position (u, v) (32.32 image pixels).
+  FilterTap TapAt(int64_t u, int64_t v) const;
+
+  // Like SampleNearestRow, each pixel filtered; `taps` is scratch of at least `count` records.
+  // Without rotation or skew the window rows are summed once per source column.
+  void SampleRow(const ImageSamples& image, const ImageMapping& mapping, ImageWrap wrap,
+                 int32_t x, int32_t y, int32_t count, std::span<uint8_t> color,
+                 std::span<uint8_t> coverage, std::span<FilterTap> taps);
+
+ private:
+  int32_t PhaseOf(int64_t position) const;
+
+  ImageKernelChoice choice_;
+  KernelWeightTable table_;
+  std::vector<int32_t> column_sums_;
+};
+
+}  // namespace scryva
