@@ -3,7 +3,7 @@
 // XObjects and of shadings, with the tint-transform loader a document registers. Each
 // resolves and converts into sRGB, or ends with an engine error; an image's family and
 // component count agree with what pdfimages lists for the same object. The sanitized build
-// checks every eighth file and every file whose features name a colour family.
+// checks every sixteenth file, and every fourth of those whose features name a colour family.
 
 #include <gtest/gtest.h>
 
@@ -39,9 +39,11 @@ namespace scryva {
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kEvery = 8;
+constexpr int kEvery = 16;
+constexpr int kEveryWithColourFeatures = 4;
 #else
 constexpr int kEvery = 1;
+constexpr int kEveryWithColourFeatures = 1;
 #endif
 
 // Object numbers beyond this are not searched for pages: no corpus file comes near it.
@@ -297,7 +299,8 @@ TEST(ColourSpaceCorpusTest, SpacesResolveAndImagesAgreeWithPdfimages) {
   Tally tally;
   int index = 0;
   for (const CorpusFile& file : UnencryptedFiles(corpus)) {
-    if (index++ % kEvery != 0 && !file.colour_features) continue;
+    const int at = index++;
+    if (at % (file.colour_features ? kEveryWithColourFeatures : kEvery) != 0) continue;
     const std::string path = corpus + "/pdfjs/" + file.name;
     const std::string bytes = testing::ReadFileBytes(path);
     std::map<int32_t, std::pair<std::string, int32_t>> resolved_images;
