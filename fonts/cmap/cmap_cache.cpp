@@ -1,0 +1,31 @@
+#include "fonts/cmap/cmap_cache.h"
+
+#include "pdf/objects/stream_data.h"
+#include "runtime/engine_error.h"
+#include "runtime/named_object_cache.h"
+
+namespace scryva {
+
+CMapHandle CMapFromPackedData(EngineContext& ctx, const PackedCMap& packed, uint32_t unit_width) {
+  if (packed.data == nullptr) ThrowRuntimeError(ctx, kMalformed);
+  return MakeCounted<CMap>(ctx, ctx, MakePackedCMapProvider(ctx, packed), unit_width);
+}
+
+CMapHandle CMapFromStream(const PdfObject& stream, uint32_t unit_width) {
+  EngineContext& ctx = stream.Context();
+  return MakeCounted<CMap>(ctx, ctx, OpenStreamData(stream), unit_width);
+}
+
+CMapHandle LookupCachedCMap(EngineContext& ctx, const PackedCMap& packed, uint32_t unit_width) {
+  if (packed.data == nullptr) ThrowRuntimeError(ctx, kMalformed);
+  CountedHandle<CountedObject> cached = ctx.CMapCache().FindOrLoad(packed.name, [&] {
+    CacheLoad<CountedObject> load;
+    CMapHandle built = CMapFromPackedData(ctx, packed, unit_width);
+    load.byte_cost = built->MemorySize();
+    load.value = built;
+    return load;
+  });
+  return CMapHandle(ctx, static_cast<CMap*>(cached.Get()));
+}
+
+}  // namespace scryva
