@@ -39,7 +39,9 @@ Fixed ThousandthsFractionToFixed(Fixed v) {
 
 CidMetrics::CidMetrics(const PdfObject& cid_font)
     : widths_(cid_font.Context()), vertical_(cid_font.Context()) {
-  default_width_ = ThousandthsToFixed(cid_font.GetIntOr("DW", 1000));
+  // Writers store DW as a real too: its integer part.
+  const PdfObject dw = cid_font.Get("DW");
+  default_width_ = ThousandthsToFixed(dw.IsNull() ? 1000 : IntegerPartOf(dw));
   if (const PdfObject w = cid_font.Get("W"); !w.IsNull()) ReadWidths(w.AsArray());
   widths_.Finish();
   if (const PdfObject dw2 = cid_font.Get("DW2"); !dw2.IsNull()) {
