@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -53,7 +53,10 @@ class TextProvider final : public BlockProvider {
 std::string ReadText(const std::string& dir, std::string_view name) {
   for (const char* folder : {"Adobe-Japan1", "Adobe-GB1", "Adobe-CNS1", "Adobe-Korea1"}) {
     std::ifstream file(dir + "/" + folder + "/" + std::string(name), std::ios::binary);
-    if (file) return std::string(std::istreambuf_iterator<char>(file), {});
+    if (!file) continue;
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
   }
   return "";
 }
