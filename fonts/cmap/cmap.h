@@ -45,7 +45,7 @@ struct CMapNode {
 inline constexpr size_t kMaxCMapNodes = 16384;
 // And its construction may visit or store at most this many entries (runtime code 2
 // beyond), so that a text repeating large boxes cannot keep the parser busy for long.
-inline constexpr uint64_t kMaxCMapWork = uint64_t{1} << 26;
+inline constexpr uint64_t kMaxCMapWork = uint64_t{1} << 24;
 
 class CMap final : public CodeMapping {
  public:

@@ -1,5 +1,7 @@
 #include "fonts/cmap/cmap_cache.h"
 
+#include <string>
+
 #include "pdf/objects/stream_data.h"
 #include "runtime/engine_error.h"
 #include "runtime/named_object_cache.h"
@@ -18,7 +20,12 @@ CMapHandle CMapFromStream(const PdfObject& stream, uint32_t unit_width) {
 
 CMapHandle LookupCachedCMap(EngineContext& ctx, const PackedCMap& packed, uint32_t unit_width) {
   if (packed.data == nullptr) ThrowRuntimeError(ctx, kMalformed);
-  CountedHandle<CountedObject> cached = ctx.CMapCache().FindOrLoad(packed.name, [&] {
+  // Keyed by the name and the unit width: a document that names a -UCS2 map as its
+  // encoding must not leave a map of byte units where Unicode text looks for UTF-16 ones.
+  std::string key(packed.name);
+  key += '/';
+  key += static_cast<char>('0' + unit_width);
+  CountedHandle<CountedObject> cached = ctx.CMapCache().FindOrLoad(key, [&] {
     CacheLoad<CountedObject> load;
     CMapHandle built = CMapFromPackedData(ctx, packed, unit_width);
     load.byte_cost = built->MemorySize();

@@ -22,7 +22,7 @@ CMapHandle CMapFromPackedData(EngineContext& ctx, const PackedCMap& packed, uint
 CMapHandle CMapFromStream(const PdfObject& stream, uint32_t unit_width);
 
 // The built-in CMap from the engine's CMap cache, built on a miss. Entries are keyed by the
-// name alone, so every caller asks for one name with one unit width.
+// name and the unit width (below 10).
 CMapHandle LookupCachedCMap(EngineContext& ctx, const PackedCMap& packed, uint32_t unit_width);
 
 }  // namespace scryva

@@ -133,6 +133,19 @@ TEST(UnicodeMapTest, Cases) {
   });
 }
 
+TEST(UnicodeMapTest, AUcsMapNamedAsAnEncodingLeavesTheUnicodeTextAlone) {
+  TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  RunInEngine(ctx, [&] {
+    // Drawn first: the -UCS2 map read with byte units, as encodings are.
+    FontTestDocument doc(ctx, {{20, Type0("/Adobe-Japan1-UCS2", "Japan1")}});
+    FontCache fonts(ctx, FontResources{});
+    EXPECT_TRUE(LookupCachedFont(fonts, doc.Object(20)));
+    EXPECT_EQ(UnicodeOf(ctx, {{20, Type0("/Identity-H", "Japan1")}}, std::string("\x03\x4B", 2)),
+              "3042");
+  });
+}
+
 TEST(UnicodeMapTest, MalformedEntriesAreCodeTwo) {
   const std::vector<std::string> fonts = {
       "<< /Type /Font /Subtype /Type1 /Encoding 5 >>",
