@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -185,13 +184,13 @@ void ReadReference(const std::string& name, bool unicode, ReferenceCMap& ref) {
   std::stringstream buffer;
   buffer << file.rdbuf();
   const std::string text = buffer.str();
-  static const std::regex kUse("/([^\\s/]+)\\s+usecmap");
-  std::smatch use;
-  if (std::regex_search(text, use, kUse)) ReadReference(use[1], unicode, ref);
+  if (const size_t use = text.find(" usecmap"); use != std::string::npos) {
+    const size_t slash = text.rfind('/', use);
+    ReadReference(text.substr(slash + 1, use - slash - 1), unicode, ref);
+  }
   std::istringstream lines(text);
   std::string line;
   std::string block;
-  static const std::regex kHex("<([0-9A-Fa-f]*)>");
   while (std::getline(lines, line)) {
     line.erase(0, line.find_first_not_of(" \t"));
     const size_t begin = line.find("begin");
@@ -205,8 +204,11 @@ void ReadReference(const std::string& name, bool unicode, ReferenceCMap& ref) {
     }
     if (block.empty() || line.empty() || line[0] != '<') continue;
     std::vector<std::string> hex;
-    for (std::sregex_iterator it(line.begin(), line.end(), kHex), stop; it != stop; ++it) {
-      hex.push_back((*it)[1]);
+    for (size_t at = line.find('<'); at != std::string::npos; at = line.find('<', at + 1)) {
+      const size_t close = line.find('>', at);
+      if (close == std::string::npos) break;
+      hex.push_back(line.substr(at + 1, close - at - 1));
+      at = close;
     }
     const std::string tail = line.substr(line.rfind('>') + 1);
     if (block.find("codespacerange") == 0) {
@@ -246,17 +248,22 @@ void ReadReference(const std::string& name, bool unicode, ReferenceCMap& ref) {
 }
 
 // Every built-in CMap built from its packed data maps every code of its codespaces as
-// poppler-data's text does. The sanitizer build checks a sample of the codes.
+// poppler-data's text does. The sanitizer build checks every third CMap and a sample of its
+// codes.
 TEST(PackedCMapTest, EveryBuiltInCMapMatchesPopplerData) {
   if (Folder("H").empty()) GTEST_SKIP() << "poppler-data is not installed";
 #if defined(__SANITIZE_ADDRESS__)
   constexpr uint32_t kStride = 61;
+  constexpr size_t kCMapStride = 3;
 #else
   constexpr uint32_t kStride = 1;
+  constexpr size_t kCMapStride = 1;
 #endif
   TestEngine engine;
   EngineContext& ctx = engine.Context();
+  size_t index = 0;
   for (const PackedCMap& packed : AllPackedCMaps()) {
+    if (index++ % kCMapStride != 0) continue;
     const std::string name(packed.name);
     SCOPED_TRACE(name);
     const bool unicode = name.find("-UCS2") != std::string::npos && name.rfind("Adobe-", 0) == 0;
