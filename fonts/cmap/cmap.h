@@ -40,9 +40,9 @@ struct CMapNode {
 };
 
 // A CMap's trie may hold at most this many nodes (runtime code 2 beyond): a four-byte
-// codespace or range box may otherwise ask for 2^24 nodes. The built-in Unicode CMaps with
-// surrogate pairs need a few thousand.
-inline constexpr size_t kMaxCMapNodes = 16384;
+// codespace or range box may otherwise ask for 2^24 nodes. The largest built-in CMap (the
+// four-byte codes of GBK2K) needs about a thousand.
+inline constexpr size_t kMaxCMapNodes = 4096;
 // And its construction may visit or store at most this many entries (runtime code 2
 // beyond), so that a text repeating large boxes cannot keep the parser busy for long.
 inline constexpr uint64_t kMaxCMapWork = uint64_t{1} << 24;

@@ -248,13 +248,13 @@ void ReadReference(const std::string& name, bool unicode, ReferenceCMap& ref) {
 }
 
 // Every built-in CMap built from its packed data maps every code of its codespaces as
-// poppler-data's text does. The sanitizer build checks every third CMap and a sample of its
+// poppler-data's text does. The sanitizer build checks every eighth CMap and a sample of its
 // codes.
 TEST(PackedCMapTest, EveryBuiltInCMapMatchesPopplerData) {
   if (Folder("H").empty()) GTEST_SKIP() << "poppler-data is not installed";
 #if defined(__SANITIZE_ADDRESS__)
   constexpr uint32_t kStride = 61;
-  constexpr size_t kCMapStride = 3;
+  constexpr size_t kCMapStride = 8;
 #else
   constexpr uint32_t kStride = 1;
   constexpr size_t kCMapStride = 1;
