@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "fonts/simple_font.h"
+#include "fonts/type0_font.h"
 #include "pdf/objects/pdf_container.h"
 #include "runtime/engine_error.h"
 
@@ -29,7 +30,8 @@ PdfFontHandle CreateFontByType(const PdfObject& dictionary, const FontResources&
   if (subtype == "Type1" || subtype == "MMType1" || subtype == "TrueType") {
     return MakeCounted<SimpleFont>(ctx, dictionary, resources);
   }
-  // Type 0 and Type 3 fonts are not drawn yet.
+  if (subtype == "Type0") return BuildType0Font(dictionary, resources);
+  // Type 3 fonts are not drawn yet.
   ThrowRuntimeError(ctx, kUnsupported);
 }
 

@@ -38,7 +38,8 @@ class FontCache {
 };
 
 // The font object of a dictionary by its Subtype: Type1, MMType1 and TrueType are simple
-// fonts. Runtime code 2 when Subtype is missing or not a name, code 5 for any other kind.
+// fonts, Type0 a Type 0 font. Runtime code 2 when Subtype is missing or not a name, code 5
+// for any other kind.
 PdfFontHandle CreateFontByType(const PdfObject& dictionary, const FontResources& resources);
 
 // The document's font for `dictionary`: from the cache, or built and cached (an unusable

@@ -2,6 +2,7 @@
 // What the font objects take from outside the document: installed font files and the maker
 // of substitute programs. Tests point these elsewhere.
 
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -11,6 +12,15 @@ namespace scryva {
 
 inline constexpr char16_t kDefaultSymbolProgramPath[] =
     u"/usr/share/fonts/opentype/urw-base35/StandardSymbolsPS.otf";
+
+// A platform font for CJK text of a character collection (ordering index, supplement, sans or
+// serif, vertical writing); empty when the platform has none.
+using PlatformFontFactory = FontProgramHandle (*)(EngineContext& ctx, int32_t ordering,
+                                                   int32_t supplement, bool sans, bool vertical);
+
+// The platform fonts for CJK text are not drawn yet: no platform font.
+FontProgramHandle CreatePlatformFont(EngineContext& ctx, int32_t ordering, int32_t supplement,
+                                     bool sans, bool vertical);
 
 using SubstituteProgramFactory = FontProgramHandle (*)(
     EngineContext& ctx, const SubstitutionRequest& request,
@@ -22,6 +32,10 @@ struct FontResources {
   std::u16string symbol_program_path = kDefaultSymbolProgramPath;
   // Makes the programs of the twelve Latin standard fonts and the substitutes.
   SubstituteProgramFactory make_substitute = CreateMultipleMasterFontProgram;
+  // The folder of CIDFont resource files ("NAME.otf"), '/'-separated; empty: none. The
+  // program's default is Resources/CIDFont beside its executable (the tool sets it).
+  std::u16string cid_font_folder;
+  PlatformFontFactory make_platform_font = CreatePlatformFont;
 };
 
 }  // namespace scryva

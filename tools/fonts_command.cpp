@@ -1,11 +1,15 @@
 // scryva-tool fonts FILE [--password P]: one line per font dictionary that a page uses (in
 // its resources or those of the forms it draws): "NUM SUBTYPE BASEFONT PROGRAM USABLE", the
 // object number (0 for a direct dictionary), the program kind (embedded, standard,
-// substitute, none) and "yes" or "no"; a font that cannot be built shows "error CODE" in
-// place of the last two, a kind not built here "unsupported". A listed error is not a
+// substitute, none; for Type 0 fonts also resource and platform) and "yes" or "no". A Type 0
+// font's SUBTYPE is "Type0/" and its CIDFont's Subtype; a font that cannot be built shows "error CODE" in
+// place of the last two, a kind not built here "unsupported". With --unicode each line ends
+// in "unicode " and the font's Unicode map: "tounicode" (from its ToUnicode stream), "yes",
+// "no" (raw codes) or "error CODE". A listed error is not a
 // failure of the command: the dictionary breaks the font rules, and text in it shows nothing.
 
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +17,8 @@
 #include "document/page_tree.h"
 #include "fonts/font_cache.h"
 #include "fonts/simple_font.h"
+#include "fonts/type0_font.h"
+#include "fonts/unicode/unicode_map.h"
 #include "pdf/objects/pdf_container.h"
 #include "runtime/engine_error.h"
 #include "runtime/try_frame.h"
@@ -22,7 +28,7 @@
 namespace scryva::tool {
 namespace {
 
-constexpr char kUsage[] = "fonts FILE [--password P]";
+constexpr char kUsage[] = "fonts FILE [--password P] [--unicode]";
 // Forms inside forms: deeper nesting is not followed.
 constexpr int kMaxFormDepth = 16;
 
@@ -39,6 +45,21 @@ const char* SourceName(SimpleFont::ProgramSource source) {
   }
 }
 
+const char* Type0SourceName(Type0Font::ProgramSource source) {
+  switch (source) {
+    case Type0Font::ProgramSource::kEmbedded:
+      return "embedded";
+    case Type0Font::ProgramSource::kResource:
+      return "resource";
+    case Type0Font::ProgramSource::kPlatform:
+      return "platform";
+    case Type0Font::ProgramSource::kSubstitute:
+      return "substitute";
+    default:
+      return "none";
+  }
+}
+
 std::string NameOr(const PdfObject& dictionary, const char* key) {
   const PdfObject entry = dictionary.Get(key);
   return entry.Type() == kValueName ? std::string(entry.NameText()) : std::string("-");
@@ -46,7 +67,8 @@ std::string NameOr(const PdfObject& dictionary, const char* key) {
 
 class FontLister {
  public:
-  FontLister(EngineContext& ctx, FontCache& cache) : ctx_(ctx), cache_(cache) {}
+  FontLister(EngineContext& ctx, FontCache& cache, bool unicode)
+      : ctx_(ctx), cache_(cache), maps_(ctx), unicode_(unicode) {}
 
   void Resources(const PdfObject& resources, int depth) {
     if (resources.Type() != kValueDictionary) return;
@@ -107,7 +129,7 @@ class FontLister {
   void Font(const PdfObject& font, int32_t number) {
     if (number != 0 && !fonts_.insert(number).second) return;
     if (font.Type() != kValueDictionary) return;
-    const std::string subtype = NameOr(font, "Subtype");
+    std::string subtype = NameOr(font, "Subtype");
     const std::string base_font = NameOr(font, "BaseFont");
     std::string outcome;
     const auto error = TryRun(ctx_, [&] {
@@ -117,13 +139,30 @@ class FontLister {
           simple != nullptr ? simple->Source() : SimpleFont::ProgramSource::kNone;
       const bool usable = handle && handle->IsUsable();
       outcome = std::string(SourceName(source)) + (usable ? " yes" : " no");
+      if (const auto* type0 = dynamic_cast<const Type0Font*>(handle.Get())) {
+        subtype += type0->IsCidFontType2() ? "/CIDFontType2" : "/CIDFontType0";
+        outcome = std::string(Type0SourceName(type0->Source())) + (usable ? " yes" : " no");
+      }
     });
     if (error && error->IsRuntime(kUnsupported)) {
       outcome = "unsupported";
     } else if (error) {
       outcome = "error " + std::to_string(error->code);
     }
+    if (unicode_) outcome += " unicode " + UnicodeOutcome(font);
     std::printf("%d %s %s %s\n", number, subtype.c_str(), base_font.c_str(), outcome.c_str());
+  }
+
+  std::string UnicodeOutcome(const PdfObject& font) {
+    std::string outcome;
+    const auto error = TryRun(ctx_, [&] {
+      const CodeMappingHandle map = LookupCachedUnicodeMap(maps_, font, cache_);
+      const PdfObject to_unicode = font.Get("ToUnicode");
+      const bool stream = to_unicode.Type() == kValueDictionary &&
+                          to_unicode.Value().payload.container->stream_position != 0;
+      outcome = stream ? "tounicode" : map->IsUnicode() ? "yes" : "no";
+    });
+    return error ? "error " + std::to_string(error->code) : outcome;
   }
 
  public:
@@ -132,14 +171,33 @@ class FontLister {
  private:
   EngineContext& ctx_;
   FontCache& cache_;
+  UnicodeMapCache maps_;
+  bool unicode_;
   std::set<int32_t> fonts_;
   std::set<int32_t> forms_;
 };
 
+// Resources/CIDFont in the tool's own folder.
+std::u16string CidFontFolderBesideTool() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::u16string();
+  return (self.parent_path() / "Resources" / "CIDFont").u16string();
+}
+
 }  // namespace
 
 int RunFonts(EngineContext& ctx, const Arguments& arguments) {
-  const auto parsed = ParseDocumentArguments(arguments);
+  std::vector<std::string> rest;
+  bool unicode = false;
+  for (const std::string& argument : arguments) {
+    if (argument == "--unicode") {
+      unicode = true;
+    } else {
+      rest.push_back(argument);
+    }
+  }
+  const auto parsed = ParseDocumentArguments(rest);
   if (!parsed) return 2;
   if (parsed->positional.size() != 1) return UsageError(kUsage);
   const std::string& path = parsed->positional[0];
@@ -148,8 +206,10 @@ int RunFonts(EngineContext& ctx, const Arguments& arguments) {
   int failures = 0;
   const auto error = TryRun(ctx, [&] {
     AccountedPtr<PdfDocument> document = OpenDocument(ctx, path, parsed->password, refusal);
-    FontCache cache(ctx, FontResources{});
-    FontLister lister(ctx, cache);
+    FontResources font_resources;
+    font_resources.cid_font_folder = CidFontFolderBesideTool();
+    FontCache cache(ctx, font_resources);
+    FontLister lister(ctx, cache, unicode);
     step = "counting the pages";
     const int32_t count = document->PageCount();
     for (int32_t index = 0; index < count; ++index) {

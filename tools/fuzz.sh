@@ -408,6 +408,17 @@ if command -v python3 >/dev/null; then
   seed colour_space_fuzz icc-self 00 space '[/ICCBased 8 0 R]'
 fi
 
+# CMaps: a width byte, CMap text, a NUL, then codes to look up. Type 0 fonts: the Type 0
+# dictionary, the CIDFont dictionary, the CMap text and the CIDToGIDMap bytes, NUL-separated.
+if [ ! -e "$build/corpus/cmap_fuzz/seed-ranges" ]; then
+  mkdir -p "$build/corpus/cmap_fuzz" "$build/corpus/type0_font_fuzz"
+  cmap_text='/CIDInit /ProcSet findresource begin 12 dict begin begincmap /WMode 1 def 3 begincodespacerange <00> <80> <8140> <9FFC> <81308130> <FE39FE39> endcodespacerange 2 begincidrange <8140> <817E> 633 <20> <7E> 1 endcidrange 1 begincidchar <8180> 700 endcidchar 1 beginnotdefrange <00> <1F> 1 endnotdefrange 2 beginbfchar <41> <00410042> <42> <D835DC00> endbfchar 1 beginbfrange <50> <58> [<0061> <0062>] endbfrange endcmap'
+  printf '\001%s\000\201\100\040\101\201\061\201\060\377' "$cmap_text" >"$build/corpus/cmap_fuzz/seed-ranges"
+  printf '\000/90ms-RKSJ-H usecmap 1 begincidchar <8140> 9 endcidchar\000\202\240\201\100' >"$build/corpus/cmap_fuzz/seed-usecmap"
+  printf '<< /Type /Font /Subtype /Type0 /BaseFont /A /Encoding 8 0 R /DescendantFonts [7 0 R] /ToUnicode 8 0 R >>\000<< /Type /Font /Subtype /CIDFontType2 /BaseFont /A /FontDescriptor 4 0 R /CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 6 >> /W [1 [500 600] 10 20 1000 0 2147483647 700] /W2 [1 [-1000 250 880] 5 9 -500 300 800] /DW2 [880 -1000] /CIDToGIDMap 9 0 R >>\000%s\000\000\001\000\002' "$cmap_text" >"$build/corpus/type0_font_fuzz/seed-embedded-cmap"
+  printf '<< /Type /Font /Subtype /Type0 /BaseFont /B /Encoding /UniJIS-UCS2-H /DescendantFonts [7 0 R] >>\000<< /Type /Font /Subtype /CIDFontType0 /BaseFont /B /FontDescriptor 4 0 R /CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 6 >> /DW 1000 >>\000\000' >"$build/corpus/type0_font_fuzz/seed-predefined"
+fi
+
 for target in "$build"/tests/fuzz/*_fuzz; do
   name=$(basename "$target")
   corpus="$build/corpus/$name"

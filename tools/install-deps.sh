@@ -20,6 +20,8 @@ packages=(
   fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
   # The multiple-master font generator reads woff2 (it also needs npm, run by hand only).
   python3-brotli
+  # The CMap text that the built-in packed CMaps are made from, and the tests' reference.
+  poppler-data
 )
 
 missing=()

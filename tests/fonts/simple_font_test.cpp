@@ -339,8 +339,8 @@ TEST(FontCacheTest, AFailedFontIsTriedAgainAndNeverCached) {
   RunInEngine(ctx, [&] {
     FontTestDocument doc(ctx, {{20, "<< /Type /Font /Subtype /Type0 /BaseFont /X >>"}});
     FontCache cache(ctx, FontResources{});
-    EXPECT_RUNTIME_ERROR(ctx, LookupCachedFont(cache, doc.Object(20)), 5);
-    EXPECT_RUNTIME_ERROR(ctx, LookupCachedFont(cache, doc.Object(20)), 5);
+    EXPECT_RUNTIME_ERROR(ctx, LookupCachedFont(cache, doc.Object(20)), 2);
+    EXPECT_RUNTIME_ERROR(ctx, LookupCachedFont(cache, doc.Object(20)), 2);
     EXPECT_EQ(cache.Count(), 0u);
   });
 }

@@ -1,0 +1,58 @@
+#pragma once
+// How a Type 0 font decodes its codes: to CIDs through its encoding CMap (or the Identity
+// encodings), to glyphs through CIDToGIDMap or the collection's -UCS2 map, and to metrics.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fonts/cid_metrics.h"
+#include "fonts/cmap/cmap.h"
+#include "fonts/font_code_map.h"
+#include "runtime/typed_buffer.h"
+
+namespace scryva {
+
+// CIDToGIDMap streams are read up to this many bytes (65,536 glyphs).
+inline constexpr size_t kMaxCidToGidBytes = 0x20000;
+
+class CidCodeMap final : public FontCodeMap {
+ public:
+  // Over a predefined or embedded encoding CMap: vertical when the CMap is.
+  CidCodeMap(const PdfObject& cid_font, CMapHandle encoding);
+  // Identity-H or Identity-V.
+  CidCodeMap(const PdfObject& cid_font, bool vertical);
+
+  void Decode(const uint8_t*& cursor, const uint8_t* end, DecodedGlyph& out) const override;
+  bool IsVertical() const override { return vertical_; }
+  size_t MemorySize() const override;
+
+  void SetNotdefSubstitute(uint32_t cid) { notdef_cid_ = cid; }
+  void SetUcsCMap(CMapHandle ucs) { ucs_ = std::move(ucs); }
+  // Copies at most kMaxCidToGidBytes bytes of the decoded stream.
+  void ReadCidToGidMap(const PdfObject& stream);
+  bool IsIdentity() const { return identity_; }
+  bool HasCidToGidMap() const { return !cid_to_gid_.IsEmpty(); }
+  const CMapHandle& Encoding() const { return encoding_; }
+  const CidMetrics& Metrics() const { return metrics_; }
+  // The CID of a code's glyph before the notdef substitute: what text extraction needs.
+  uint32_t CodeToCid(const uint8_t*& cursor, const uint8_t* end, bool* space) const;
+
+ private:
+  EngineContext& ctx_;
+  uint32_t notdef_cid_ = 0;
+  CidMetrics metrics_;
+  CMapHandle encoding_;
+  CMapHandle ucs_;
+  bool identity_ = false;
+  ByteBuffer cid_to_gid_;
+  bool vertical_ = false;
+};
+
+// Character collections by their Ordering, whatever the Registry says: Japan1 1, GB1 2,
+// CNS1 3, Korea1 4, anything else 0.
+int32_t OrderingIndex(std::string_view registry, std::string_view ordering);
+// The CID drawn in place of CID 0 in a collection (0 for an unknown one).
+uint32_t NotdefSubstituteCid(int32_t ordering_index);
+
+}  // namespace scryva
