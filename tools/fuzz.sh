@@ -55,6 +55,9 @@ if command -v python3 >/dev/null; then
   seed content_record_fuzz paths 01 page '0 0 m 10 0 l 10 10 20 20 30 0 c 5 5 6 6 v 7 7 8 8 y h S 0 0 10 10 re W* n 1 1 2 2 re f* 0 0 m 1 1 l b*'
   seed content_record_fuzz text 03 page 'BT /F1 12 Tf 1 Tc 2 Tw 110 Tz 14 TL 1 Tr 2 Ts 1 0 0 1 72 700 Tm (Hello) Tj [(W) -120 (orld)] TJ T* (next) '"'"' 1 2 (spaced) " 10 0 Td 5 5 TD ET'
   seed content_record_fuzz objects 08 page '/P <</MCID 0>> BDC /Fm0 Do EMC /Span /MC0 BDC /Im0 Do EMC /X MP /Y <<>> DP /Sh sh /CS0 cs 1 2 3 sc /P0 scn BX foo EX BI /W 1 /H 1 /BPC 8 /CS /G ID x EI'
+  seed content_replay_fuzz state 00 page 'q 1 0 0 1 10 20 cm /G0 gs 0.5 g 1 0 0 RG 2 w [3 1] 0 d 1 J 2 j 4 M /Perceptual ri 0.5 i Q q 1 0 0 1 10 20 cm 0.5 g /G0 gs Q Q 1 0 0 1 7 7 cm 2 w'
+  seed content_replay_fuzz text 03 page 'BT /F1 12 Tf 1 Tc 2 Tw 110 Tz 14 TL 1 Tr 2 Ts 1 0 0 1 72 700 Tm (Hello) Tj [(W) -120 (orld)] TJ T* (next) '"'"' 1 2 (spaced) " 10 0 Td 5 5 TD ET BT /F1 12 Tf 1 Tc 1 0 0 1 72 600 Tm ET'
+  seed content_replay_fuzz objects 08 page '/P <</MCID 0>> BDC /Fm0 Do EMC /Span /MC0 BDC /Im0 Do /Im0 Do EMC /Sh sh /CS0 cs 1 2 3 sc /P0 scn /CS0 cs 0 0 10 10 re W n q Q'
 fi
 if command -v cjpeg >/dev/null && command -v python3 >/dev/null; then
   picture() { python3 -c 'import sys; sys.stdout.buffer.write(b"P6\n40 24\n255\n" + bytes((x * 6 + y * c * 3) % 256 for y in range(24) for x in range(40) for c in range(3)))'; }
