@@ -20,6 +20,8 @@ packages=(
   fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
   # The multiple-master font generator reads woff2 (it also needs npm, run by hand only).
   python3-brotli
+  # Page renders are scored against the reference renderer's pictures.
+  python3-numpy python3-pil
 )
 
 missing=()
