@@ -38,8 +38,13 @@ void DisplayList::RecordMore(PathSink* sink) {
   if (IsComplete()) return;
   // The chunk keeps the recorder alive even when it completes the list.
   const CountedHandle<DisplayListRecorder> recorder = recorder_;
+  ++chunks_recorded_;
   recorder->RecordChunk(sink);
   if (complete_) recorder_ = CountedHandle<DisplayListRecorder>();
+}
+
+size_t DisplayList::RecorderMemorySize() const {
+  return IsComplete() ? 0 : recorder_->MemorySize();
 }
 
 void DisplayList::RecordAll() {

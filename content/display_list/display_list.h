@@ -90,6 +90,12 @@ class DisplayList {
   std::optional<size_t> RecordedEnd() const { return recorded_end_; }
   // Records chunks until the list is complete.
   void RecordAll();
+  // How many recording chunks have run: a cache that measured the list at one count knows
+  // that it may have grown when the count moves on.
+  uint64_t ChunksRecorded() const { return chunks_recorded_; }
+  // The memory of the recording still in progress (the recorder and its unread input);
+  // 0 once the recording is complete.
+  size_t RecorderMemorySize() const;
 
   // Writers: each appends to the streams (runtime code 0 when memory is short); the recorder
   // commits the operator afterwards.
@@ -149,6 +155,7 @@ class DisplayList {
   ContentScopeHandle scope_;
   CountedHandle<DisplayListRecorder> recorder_;
   bool complete_ = false;
+  uint64_t chunks_recorded_ = 0;
   std::optional<size_t> recorded_end_;
   std::optional<ErrorRecord> stored_error_;
   uint64_t stored_error_position_ = 0;

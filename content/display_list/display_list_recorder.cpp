@@ -49,8 +49,20 @@ void TruncateTo(ChunkedSequence<T>& sequence, size_t count) {
 
 DisplayListRecorder::DisplayListRecorder(EngineContext& ctx, DisplayList& list)
     : ContentOperatorSink(ctx), list_(list), lock_(ctx, 1) {
-  ResetStream(list.Scope().OpenContents(), 0);
+  OpenContentAt(0);
   MarkCommitted();
+}
+
+void DisplayListRecorder::OpenContentAt(uint64_t position) {
+  provider_ = list_.Scope().OpenContents();
+  ResetStream(provider_, position);
+}
+
+size_t DisplayListRecorder::MemorySize() const {
+  size_t size = sizeof(*this);
+  if (const InputStream* stream = OwnedStream()) size += sizeof(*stream);
+  if (provider_) size += provider_->MemorySize();
+  return size;
 }
 
 void DisplayListRecorder::RecordChunk(PathSink* sink) {
@@ -64,7 +76,7 @@ void DisplayListRecorder::RecordChunk(PathSink* sink) {
     if (restart_) {
       SetGraphicsState(resume_.state);
       SetClipRule(resume_.clip_rule);
-      ResetStream(list_.Scope().OpenContents(), resume_.position);
+      OpenContentAt(resume_.position);
       MarkCommitted();
       restart_ = false;
     }

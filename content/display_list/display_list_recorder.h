@@ -30,6 +30,8 @@ class DisplayListRecorder final : public CountedObject, public ContentOperatorSi
   // One chunk; `sink` (may be null) receives the points of paths recorded by position.
   void RecordChunk(PathSink* sink);
   bool IsRestartPending() const { return restart_; }
+  // The recorder's record, its input stream and the providers the input reads from.
+  size_t MemorySize() const;
 
   bool SaveState() override;
   bool RestoreState() override;
@@ -93,6 +95,8 @@ class DisplayListRecorder final : public CountedObject, public ContentOperatorSi
     ChunkedIterator<uint32_t> words_at;
   };
 
+  // Opens the content (again) and reads it from `position`.
+  void OpenContentAt(uint64_t position);
   void RememberPosition();
   void RequireState(int32_t mask);
   // Ends an operator; with `lookup`, a repeat of a cached one becomes its repeat code. Only
@@ -123,6 +127,8 @@ class DisplayListRecorder final : public CountedObject, public ContentOperatorSi
   RecentOperatorCache cache_;
   PathSink* sink_ = nullptr;
   uint64_t path_position_ = 0;
+  // The provider the input stream reads, kept for measuring.
+  ProviderHandle provider_;
 };
 
 }  // namespace scryva

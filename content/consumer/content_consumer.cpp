@@ -1,0 +1,199 @@
+#include "content/consumer/content_consumer.h"
+
+#include "content/render/parsed_ext_gstate.h"
+#include "content/replay/display_list_replay.h"
+#include "fonts/font_cache.h"
+#include "pdf/objects/content_scope.h"
+#include "pdf/objects/object_resolver.h"
+#include "pdf/objects/resource_lookup.h"
+#include "runtime/arena.h"
+#include "runtime/engine_context.h"
+#include "runtime/engine_error.h"
+#include "runtime/task.h"
+#include "runtime/unwind_guard.h"
+
+namespace scryva {
+namespace {
+
+// -value, saturated: a leading of 0x80000000 must not overflow.
+Fixed NegateSaturated(Fixed value) {
+  return value == INT32_MIN ? kFixedMax : -value;
+}
+
+// Puts the consumer's previous state back when a nested run ends or unwinds.
+class StateRestorer {
+ public:
+  StateRestorer(ContentConsumer& consumer, GraphicsState* state)
+      : consumer_(consumer), previous_(consumer.ExchangeState(state)) {}
+  StateRestorer(const StateRestorer&) = delete;
+  StateRestorer& operator=(const StateRestorer&) = delete;
+  ~StateRestorer() { consumer_.ExchangeState(previous_); }
+
+ private:
+  ContentConsumer& consumer_;
+  GraphicsState* previous_;
+};
+
+}  // namespace
+
+ContentConsumer::ContentConsumer(EngineContext& ctx, InitialGraphicsState& start, int32_t run,
+                                 const ContentScope* resources,
+                                 const ChunkedSequence<ContentRange>* ranges)
+    : ctx_(ctx),
+      start_(start),
+      own_state_(start.state),
+      state_(&own_state_),
+      base_matrix_(&start.base_matrix),
+      ranges_(ranges) {
+  own_state_.resources = resources;
+  own_state_.fill_paint =
+      MakeCounted<LazyColorSpace>(ctx, kSelectDeviceGray, std::nullopt, resources);
+  own_state_.stroke_paint = own_state_.fill_paint;
+  own_state_.fill_color = RecordedColor{};
+  own_state_.stroke_color = RecordedColor{};
+  position_.run = run;
+  if (ranges_ != nullptr) range_at_ = ranges_->begin();
+}
+
+ContentConsumer::~ContentConsumer() = default;
+
+// --- General graphics state
+
+void ContentConsumer::ApplyExtGState(const ParsedExtGState& entries) {
+  if (!entries.has_font) return;
+  if (entries.font_document == nullptr) ThrowRuntimeError(ctx_, kMalformed);
+  const PdfObject dictionary = entries.font_document->FetchObject(ctx_, entries.font);
+  if (dictionary.Type() != kValueDictionary) ThrowRuntimeError(ctx_, kMalformed);
+  FontCache* cache = GetFontCache();
+  if (cache != nullptr) state_->font = LookupCachedFont(*cache, dictionary);
+  state_->font_size = entries.font_size;
+}
+
+void ContentConsumer::RunSavedState(ReplayRange& range, ReplayCursor& cursor) {
+  RunSavedStateGuarded(*this, range, cursor);
+}
+
+void ContentConsumer::BeginMarkedContent(const MarkedContentOp& /*marked*/) {}
+void ContentConsumer::EndMarkedContent() {}
+
+void ContentConsumer::SetRenderingIntent(int32_t intent) { state_->rendering_intent = intent; }
+
+void ContentConsumer::SetColorSpace(int32_t kind, bool stroke,
+                                    std::optional<ListNamePosition> name) {
+  state_->SetColorSpace(kind, stroke, name);
+}
+
+void ContentConsumer::SetColor(bool stroke, uint32_t count, ListWordPosition components,
+                               std::optional<ListNamePosition> pattern_name) {
+  if (count == 0 && !pattern_name) ThrowRuntimeError(ctx_, kMalformed);
+  state_->Color(stroke) = RecordedColor{count > 0, false, count, components, pattern_name};
+}
+
+void ContentConsumer::ConcatMatrix(const FixedMatrix& matrix) { state_->Concat(matrix); }
+
+void ContentConsumer::Translate(Fixed tx, Fixed ty) {
+  ConcatMatrix(FixedMatrix{kFixedOne, 0, 0, kFixedOne, tx, ty});
+}
+
+void ContentConsumer::SetLineWidth(Fixed width) { state_->stroke.line_width = width; }
+void ContentConsumer::SetLineCap(int32_t cap) { state_->stroke.line_cap = cap; }
+void ContentConsumer::SetLineJoin(int32_t join) { state_->stroke.line_join = join; }
+void ContentConsumer::SetMiterLimit(Fixed limit) { state_->stroke.miter_limit = limit; }
+
+void ContentConsumer::SetDash(const Fixed* elements, size_t count, Fixed phase) {
+  SmallIntArray<8> copy(ctx_, count);
+  for (size_t i = 0; i < count; ++i) copy[i] = elements[i];
+  state_->stroke.dash_array.Swap(copy);
+  state_->stroke.dash_phase = phase;
+}
+
+void ContentConsumer::SetFlatness(Fixed /*flatness*/) {}
+
+// --- Drawing
+
+void ContentConsumer::RunForm(std::string_view /*name*/, const FixedMatrix& /*matrix*/,
+                              const FixedRect& /*box*/) {}
+
+void ContentConsumer::DrawInlineImage(const RecordedOperator& /*image*/) {}
+
+// --- Text
+
+void ContentConsumer::SetCharSpacing(Fixed value) { state_->text.char_spacing = value; }
+void ContentConsumer::SetWordSpacing(Fixed value) { state_->text.word_spacing = value; }
+void ContentConsumer::SetHorizontalScaling(Fixed factor) {
+  state_->text.horizontal_scaling = factor;
+}
+void ContentConsumer::SetLeading(Fixed leading) { state_->text.leading = NegateSaturated(leading); }
+void ContentConsumer::SetTextRenderMode(int32_t mode) { state_->text.render_mode = mode; }
+void ContentConsumer::SetTextRise(Fixed value) { state_->text.rise = value; }
+
+void ContentConsumer::MoveText(Fixed tx, Fixed ty, bool set_leading) {
+  if (set_leading) SetLeading(NegateSaturated(ty));
+  text_line_matrix_ = ::scryva::ConcatMatrix(FixedMatrix{kFixedOne, 0, 0, kFixedOne, tx, ty},
+                                   text_line_matrix_);
+  text_matrix_ = text_line_matrix_;
+}
+
+void ContentConsumer::SetTextMatrix(const FixedMatrix& matrix) {
+  text_matrix_ = matrix;
+  text_line_matrix_ = matrix;
+}
+
+void ContentConsumer::NextLine() { MoveText(0, state_->text.leading, false); }
+
+void ContentConsumer::SetFont(Fixed size, std::string_view name) {
+  const ContentScope* scope = state_->resources;
+  if (scope == nullptr) return;
+  const OptionalObject font = LookupOptionalSubDictionary(scope->Resources(), "Font", name);
+  if (!font) return;
+  if (FontCache* cache = GetFontCache()) state_->font = LookupCachedFont(*cache, font.Get());
+  state_->font_size = size;
+}
+
+void ContentConsumer::RunTextObject(ReplayRange& range, ReplayCursor& cursor) {
+  // A BT that no ET follows opens nothing: what follows it is replayed where it stands.
+  if (!FindTextObjectEnd(cursor)) range.Close(cursor.opcode_index);
+  text_matrix_ = kIdentityMatrix;
+  text_line_matrix_ = kIdentityMatrix;
+  BeginTextObject();
+  ReplayRecordedOperators(range, *this, cursor);
+  EndTextObject(range, cursor);
+}
+
+void ContentConsumer::BeginTextObject() {}
+void ContentConsumer::EndTextObject(ReplayRange& /*range*/, ReplayCursor& /*cursor*/) {}
+
+// --- Runs
+
+void ContentConsumer::RunNestedList(DisplayList& list) {
+  Arena& arena = ctx_.CurrentTask().TransientArena();
+  ArenaCheckpoint checkpoint(arena);
+  GraphicsState* copy = arena.New<GraphicsState>(*state_);
+  copy->resources = &list.Scope();
+  StateRestorer restorer(*this, copy);
+  RunContentStream(list, *this);
+}
+
+void ContentConsumer::RunList(DisplayList& list, const PdfObject* /*group*/,
+                              const FixedRect* /*box*/) {
+  RunContentStream(list, *this);
+}
+
+void ContentConsumer::BeginOperator() {
+  ++position_.operator_count;
+  position_.first_counter = 0;
+  position_.second_counter = 0;
+  position_.byte = 0;
+  position_.flag = false;
+  if (ranges_ == nullptr) return;
+  while (range_at_ != ranges_->end() && PositionLess(range_at_->high, position_)) ++range_at_;
+}
+
+const ContentRange* ContentConsumer::CurrentRange() const {
+  if (ranges_ == nullptr || range_at_ == ranges_->end()) return nullptr;
+  return &*range_at_;
+}
+
+PathSink* ContentConsumer::GetPathSink() { return nullptr; }
+
+}  // namespace scryva

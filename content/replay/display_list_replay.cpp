@@ -1,0 +1,479 @@
+#include "content/replay/display_list_replay.h"
+
+#include "content/display_list/recent_operator_cache.h"
+#include "content/marked/marked_content_op.h"
+#include "content/render/parsed_ext_gstate.h"
+#include "content/replay/saved_state_task.h"
+#include "runtime/arena.h"
+#include "runtime/engine_context.h"
+#include "runtime/engine_error.h"
+#include "runtime/stack_depth.h"
+#include "runtime/task.h"
+#include "runtime/task_event.h"
+#include "runtime/task_handle.h"
+#include "runtime/work_budget.h"
+
+namespace scryva {
+namespace {
+
+// What one opcode handler works with. A repeat code runs the handler of the operator it
+// repeats with the byte and word cursors pointing at that operator's recorded operands.
+struct ReplayStep {
+  uint8_t opcode = 0;
+  bool repeat = false;
+  // The live cursors while a repeat reads its operands elsewhere.
+  ChunkedIterator<uint8_t> live_bytes;
+  ChunkedIterator<uint32_t> live_words;
+  ContentConsumer& consumer;
+  ReplayCursor& cursor;
+};
+
+// Keeps the replay cache in lock-step with the recorder's: every looked-up operator is
+// inserted where its operands begin, before they are read.
+void Insert(ReplayStep& step) {
+  if (step.repeat) return;
+  step.consumer.ReplayCache()->Insert(step.opcode, step.cursor.bytes, step.cursor.words);
+}
+
+// cm and Tm: a b c d come from the repeated operator, e f always from the live words.
+FixedMatrix ReadMatrixOperands(ReplayStep& step) {
+  ReplayCursor& cursor = step.cursor;
+  FixedMatrix m;
+  m.a = cursor.NextFixed();
+  m.b = cursor.NextFixed();
+  m.c = cursor.NextFixed();
+  m.d = cursor.NextFixed();
+  if (step.repeat) {
+    cursor.bytes = step.live_bytes;
+    cursor.words = step.live_words;
+    step.repeat = false;
+  }
+  m.tx = cursor.NextFixed();
+  m.ty = cursor.NextFixed();
+  return m;
+}
+
+// Closes the current range at the cursor. The run's own outermost range is never closed by
+// an operator: an unbalanced Q at the outermost level must not cut off the rest of the
+// content (now and in every later replay of the cached list); it still ends an open text
+// object.
+void CloseForRestore(ReplayCursor& cursor) {
+  ReplayRange* range = cursor.range;
+  if (range->parent == nullptr) {
+    if (range->text) ThrowRuntimeError(cursor.list.Context(), kMalformed);
+    return;
+  }
+  range->Close(cursor.opcode_index);
+  while (range->text) {
+    range = range->parent;
+    if (range->parent == nullptr) return;
+    range->Close(cursor.opcode_index);
+  }
+}
+
+void ReplayPathPaint(ReplayStep& step) {
+  ReplayCursor& cursor = step.cursor;
+  ContentConsumer& consumer = step.consumer;
+  CheckStackDepth(consumer.Context());
+  const PathWord word = DecodePathWord(cursor.NextWord());
+  const FixedRect box = word.new_box ? cursor.ReadNextBox() : cursor.ReadLastBox();
+  const bool visible = consumer.IsBoxVisible(box, word.stroke);
+  if (!word.by_position) {
+    const PathPointPosition first = cursor.points;
+    cursor.points.Advance(static_cast<std::ptrdiff_t>(word.count_or_position));
+    cursor.points_consumed += word.count_or_position;
+    consumer.PaintPath(cursor, visible, first, cursor.points, word.stroke, word.fill_rule,
+                       word.clip_rule);
+    return;
+  }
+  uint64_t position = word.count_or_position;
+  if (word.long_position) {
+    position = static_cast<uint64_t>(cursor.NextWord()) << 32;
+    position |= cursor.NextWord();
+  }
+  PathSink* sink = consumer.GetPathSink();
+  if (sink != nullptr && sink->path != nullptr && (visible || word.clip_rule != kClipNone)) {
+    if (sink->position != static_cast<int64_t>(position)) {
+      sink->path->Clear();
+      sink->position = -1;
+      if (!cursor.rereader) cursor.rereader.emplace(cursor.list.ScopeHandle());
+      cursor.rereader->RereadPath(consumer.Context(), position, *sink->path);
+      sink->position = static_cast<int64_t>(position);
+    }
+    // A re-read path is always passed as visible: a pending clip needs it.
+    consumer.PaintPath(cursor, true, sink->path->begin(), sink->path->end(), word.stroke,
+                       word.fill_rule, word.clip_rule);
+    return;
+  }
+  consumer.PaintPath(cursor, false, cursor.points, cursor.points, word.stroke, word.fill_rule,
+                     word.clip_rule);
+}
+
+void ReplayRecordedObject(ReplayStep& step) {
+  ReplayCursor& cursor = step.cursor;
+  ContentConsumer& consumer = step.consumer;
+  RecordedOperator* object = cursor.ObjectAt(cursor.NextWord());
+  switch (object->Kind()) {
+    case kRecordedTextShow: {
+      auto* show = static_cast<TextShowOp*>(object);
+      if (show->NewLine()) consumer.NextLine();
+      consumer.ShowText(show->Bytes(), show->Length(), show->Bounds());
+      return;
+    }
+    case kRecordedQuoteShow: {
+      auto* quote = static_cast<QuoteShowOp*>(object);
+      consumer.SetWordSpacing(quote->WordSpacing());
+      consumer.SetCharSpacing(quote->CharSpacing());
+      consumer.NextLine();
+      consumer.ShowText(quote->Bytes(), quote->Length(), quote->Bounds());
+      return;
+    }
+    case kRecordedTextArray: {
+      auto* array = static_cast<TextArrayOp*>(object);
+      consumer.ShowTextArray(array->Elements(), array->Count(), array->Bounds());
+      return;
+    }
+    case kRecordedMarkedContent:
+      consumer.BeginMarkedContent(*static_cast<MarkedContentOp*>(object));
+      return;
+    case kRecordedExtGState:
+      consumer.ApplyExtGState(*static_cast<ParsedExtGState*>(object));
+      return;
+    case kRecordedInlineImage:
+      consumer.DrawInlineImage(*object);
+      return;
+  }
+}
+
+void ReplayStepOperator(ReplayStep& step);
+
+void ReplayRepeatCode(ReplayStep& step) {
+  ReplayCursor& cursor = step.cursor;
+  RecentOperatorCache& cache = *step.consumer.ReplayCache();
+  const int entry = step.opcode - kOpFirstRepeat;
+  cache.Touch(entry);
+  step.live_bytes = cursor.bytes;
+  step.live_words = cursor.words;
+  step.repeat = true;
+  cursor.bytes = cache.BytesOf(entry);
+  cursor.words = cache.WordsOf(entry);
+  step.opcode = cache.OpcodeOf(entry);
+  ReplayStepOperator(step);
+  if (step.repeat) {
+    cursor.bytes = step.live_bytes;
+    cursor.words = step.live_words;
+    step.repeat = false;
+  }
+}
+
+void ReplayStepOperator(ReplayStep& step) {
+  ReplayCursor& cursor = step.cursor;
+  ContentConsumer& consumer = step.consumer;
+  switch (step.opcode) {
+    case kOpRecordedObject:
+      ReplayRecordedObject(step);
+      return;
+    case kOpSaveState: {
+      ReplayRange range{cursor.opcode_index, std::nullopt, false, cursor.range, true};
+      consumer.RunSavedState(range, cursor);
+      return;
+    }
+    case kOpRestoreState:
+      CloseForRestore(cursor);
+      return;
+    case kOpEndMarkedContent:
+      consumer.EndMarkedContent();
+      return;
+    case kOpConcatMatrix:
+      Insert(step);
+      consumer.ConcatMatrix(ReadMatrixOperands(step));
+      return;
+    case kOpLineWidth:
+      Insert(step);
+      consumer.SetLineWidth(cursor.NextFixed());
+      return;
+    case kOpLineCap:
+      Insert(step);
+      consumer.SetLineCap(cursor.NextByte());
+      return;
+    case kOpLineJoin:
+      Insert(step);
+      consumer.SetLineJoin(cursor.NextByte());
+      return;
+    case kOpMiterLimit:
+      Insert(step);
+      consumer.SetMiterLimit(cursor.NextFixed());
+      return;
+    case kOpDash: {
+      Insert(step);
+      const Fixed phase = cursor.NextFixed();
+      const uint32_t count = cursor.NextWord();
+      Arena& arena = consumer.Context().CurrentTask().TransientArena();
+      auto* elements = static_cast<Fixed*>(arena.Allocate((count == 0 ? 1 : count) * sizeof(Fixed)));
+      for (uint32_t i = 0; i < count; ++i) elements[i] = cursor.NextFixed();
+      consumer.SetDash(elements, count, phase);
+      return;
+    }
+    case kOpFlatness:
+      Insert(step);
+      consumer.SetFlatness(cursor.NextFixed());
+      return;
+    case kOpExtGState:
+      Insert(step);
+      consumer.ApplyExtGState(*static_cast<ParsedExtGState*>(cursor.ObjectAt(cursor.NextWord())));
+      return;
+    case kOpPaintPath:
+      ReplayPathPaint(step);
+      return;
+    case kOpNothing:
+      return;
+    case kOpForm: {
+      const std::string name = ReadListName(cursor.bytes);
+      cursor.SkipName();
+      const FixedMatrix matrix = cursor.NextMatrix();
+      const FixedRect box = cursor.NextBox();
+      consumer.RunForm(name, matrix, box);
+      return;
+    }
+    case kOpImage:
+    case kOpShading: {
+      Insert(step);
+      const std::string name = ReadListName(cursor.bytes);
+      cursor.SkipName();
+      if (step.opcode == kOpImage) {
+        consumer.DrawXObject(name);
+      } else {
+        consumer.PaintShading(name);
+      }
+      return;
+    }
+    case kOpRenderingIntent:
+      Insert(step);
+      consumer.SetRenderingIntent(cursor.NextByte());
+      return;
+    case kOpColorSpace: {
+      Insert(step);
+      const bool stroke = cursor.NextByte() != 0;
+      const ListNamePosition name = cursor.bytes;
+      consumer.SetColorSpace(kSelectNamed, stroke, name);
+      cursor.SkipName();
+      return;
+    }
+    case kOpGray:
+    case kOpRgb:
+    case kOpCmyk: {
+      Insert(step);
+      const bool stroke = cursor.NextByte() != 0;
+      const int32_t kind = step.opcode - kOpGray;
+      const uint32_t count = step.opcode == kOpGray ? 1 : step.opcode == kOpRgb ? 3 : 4;
+      consumer.SetColorSpace(kind, stroke, std::nullopt);
+      consumer.SetColor(stroke, count, cursor.words, std::nullopt);
+      cursor.SkipWords(count);
+      return;
+    }
+    case kOpColor: {
+      Insert(step);
+      const uint8_t flags = cursor.NextByte();
+      std::optional<ListNamePosition> pattern;
+      if ((flags & kColorPatternFlag) != 0) {
+        pattern = cursor.bytes;
+        cursor.SkipName();
+      }
+      const uint8_t count = cursor.NextByte();
+      consumer.SetColor((flags & kColorStrokeFlag) != 0, count, cursor.words, pattern);
+      cursor.SkipWords(count);
+      return;
+    }
+    case kOpBeginText: {
+      ReplayRange range{cursor.opcode_index, std::nullopt, true, cursor.range, true};
+      consumer.RunTextObject(range, cursor);
+      return;
+    }
+    case kOpEndText:
+      if (cursor.range->parent != nullptr) cursor.range->Close(cursor.opcode_index);
+      return;
+    case kOpCharSpacing:
+      Insert(step);
+      consumer.SetCharSpacing(cursor.NextFixed());
+      return;
+    case kOpWordSpacing:
+      Insert(step);
+      consumer.SetWordSpacing(cursor.NextFixed());
+      return;
+    case kOpHorizontalScaling:
+      Insert(step);
+      consumer.SetHorizontalScaling(cursor.NextFixed());
+      return;
+    case kOpLeading:
+      Insert(step);
+      consumer.SetLeading(cursor.NextFixed());
+      return;
+    case kOpFont: {
+      Insert(step);
+      const std::string name = ReadListName(cursor.bytes);
+      cursor.SkipName();
+      consumer.SetFont(cursor.NextFixed(), name);
+      return;
+    }
+    case kOpTextRenderMode:
+      Insert(step);
+      consumer.SetTextRenderMode(cursor.NextByte());
+      return;
+    case kOpTextRise:
+      Insert(step);
+      consumer.SetTextRise(cursor.NextFixed());
+      return;
+    case kOpMoveText:
+    case kOpMoveTextSetLeading: {
+      Insert(step);
+      const Fixed tx = cursor.NextFixed();
+      const Fixed ty = cursor.NextFixed();
+      consumer.MoveText(tx, ty, step.opcode == kOpMoveTextSetLeading);
+      return;
+    }
+    case kOpTextMatrix:
+      Insert(step);
+      consumer.SetTextMatrix(ReadMatrixOperands(step));
+      return;
+    case kOpNextLine:
+      consumer.NextLine();
+      return;
+    default:
+      ReplayRepeatCode(step);
+      return;
+  }
+}
+
+// Makes a range the cursor's current one for as long as it is replayed.
+class CurrentRangeScope {
+ public:
+  CurrentRangeScope(ReplayCursor& cursor, ReplayRange& range)
+      : cursor_(cursor), previous_(std::exchange(cursor.range, &range)) {}
+  CurrentRangeScope(const CurrentRangeScope&) = delete;
+  CurrentRangeScope& operator=(const CurrentRangeScope&) = delete;
+  ~CurrentRangeScope() { cursor_.range = previous_; }
+
+ private:
+  ReplayCursor& cursor_;
+  ReplayRange* previous_;
+};
+
+// At the end of the data every open range but the outermost ends there.
+void FinishReplayRanges(ReplayCursor& cursor) {
+  for (ReplayRange* range = cursor.range; range != nullptr && range->parent != nullptr;
+       range = range->parent) {
+    if (range->open) range->Close(cursor.opcode_index);
+  }
+}
+
+void ReplayOneOperator(ContentConsumer& consumer, ReplayCursor& cursor) {
+  const uint8_t opcode = *cursor.opcode;
+  ++cursor.opcode;
+  ++cursor.opcode_index;
+  EngineContext& ctx = consumer.Context();
+  ArenaCheckpoint checkpoint(ctx.CurrentTask().TransientArena());
+  consumer.BeginOperator();
+  ReplayStep step{opcode, false, {}, {}, consumer, cursor};
+  ReplayStepOperator(step);
+}
+
+// Restores the consumer's replay cache when a run ends or unwinds.
+class ReplayCacheScope {
+ public:
+  ReplayCacheScope(ContentConsumer& consumer, RecentOperatorCache* cache)
+      : consumer_(consumer), previous_(consumer.ExchangeReplayCache(cache)) {}
+  ReplayCacheScope(const ReplayCacheScope&) = delete;
+  ReplayCacheScope& operator=(const ReplayCacheScope&) = delete;
+  ~ReplayCacheScope() { consumer_.ExchangeReplayCache(previous_); }
+
+ private:
+  ContentConsumer& consumer_;
+  RecentOperatorCache* previous_;
+};
+
+}  // namespace
+
+bool FetchRecordedOperator(DisplayList& list, size_t opcode_index, PathSink* sink) {
+  while (opcode_index >= list.Opcodes().Count()) {
+    if (list.IsComplete()) return false;
+    list.RecordMore(sink);
+  }
+  return true;
+}
+
+bool FindTextObjectEnd(const ReplayCursor& cursor) {
+  DisplayList& list = cursor.list;
+  ChunkedIterator<uint8_t> at = cursor.opcode;
+  for (size_t index = cursor.opcode_index;; ++index, ++at) {
+    if (!FetchRecordedOperator(list, index, nullptr)) return false;
+    if (*at == kOpRestoreState || *at == kOpEndText) return true;
+  }
+}
+
+void ReplayOperators(ReplayRange& range, ContentConsumer& consumer, ReplayCursor& cursor) {
+  CurrentRangeScope scope(cursor, range);
+  EngineContext& ctx = consumer.Context();
+  while (range.open) {
+    if (!FetchRecordedOperator(cursor.list, cursor.opcode_index, consumer.GetPathSink())) {
+      FinishReplayRanges(cursor);
+      return;
+    }
+    ReplayOneOperator(consumer, cursor);
+    ChargeWorkBudget(ctx, kReplayOperatorUnits);
+  }
+}
+
+void ReplayRecordedOperators(ReplayRange& range, ContentConsumer& consumer,
+                             ReplayCursor& cursor) {
+  CurrentRangeScope scope(cursor, range);
+  EngineContext& ctx = consumer.Context();
+  while (range.open && cursor.opcode_index < cursor.list.Opcodes().Count()) {
+    ReplayOneOperator(consumer, cursor);
+    ChargeWorkBudget(ctx, kRecordedOperatorUnits);
+  }
+}
+
+void RunSavedStateRange(ContentConsumer& consumer, ReplayRange& range, ReplayCursor& cursor) {
+  EngineContext& ctx = consumer.Context();
+  CheckStackDepth(ctx);
+  Arena& arena = ctx.CurrentTask().TransientArena();
+  ArenaCheckpoint checkpoint(arena);
+  GraphicsState* copy = arena.New<GraphicsState>(consumer.State());
+  struct Restore {
+    ContentConsumer& consumer;
+    GraphicsState* previous;
+    ~Restore() { consumer.ExchangeState(previous); }
+  } restore{consumer, consumer.ExchangeState(copy)};
+  ReplayOperators(range, consumer, cursor);
+}
+
+void RunSavedStateGuarded(ContentConsumer& consumer, ReplayRange& range, ReplayCursor& cursor) {
+  EngineContext& ctx = consumer.Context();
+  if (!StackNearLimit(ctx)) {
+    RunSavedStateRange(consumer, range, cursor);
+    return;
+  }
+  TaskEvent done(ctx, /*manual_reset=*/true);
+  TaskHandle task = MakeTask<SavedStateTask>(ctx, consumer, range, cursor, done);
+  consumer.CountSavedStateTask();
+  task.Start();
+  done.Wait();
+  const std::optional<ErrorRecord> error =
+      static_cast<SavedStateTask*>(task.Get())->StoredError();
+  task.Destroy();
+  if (error) ThrowError(ctx, *error);
+}
+
+void RunContentStream(DisplayList& list, ContentConsumer& consumer) {
+  EngineContext& ctx = consumer.Context();
+  Arena& arena = ctx.CurrentTask().TransientArena();
+  ArenaCheckpoint checkpoint(arena);
+  RecentOperatorCache* cache = arena.New<RecentOperatorCache>();
+  ReplayCacheScope cache_scope(consumer, cache);
+  ReplayCursor* cursor = arena.New<ReplayCursor>(list);
+  ReplayRange outermost;
+  ReplayOperators(outermost, consumer, *cursor);
+  if (list.StoredError()) ThrowError(ctx, *list.StoredError());
+}
+
+}  // namespace scryva

@@ -1,0 +1,287 @@
+#include "content/replay/display_list_replay.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fonts/font_cache.h"
+#include "tests/content/content_test_document.h"
+#include "tests/content/replay/logging_consumer.h"
+#include "tests/support/engine_scope.h"
+#include "tests/support/test_engine.h"
+
+namespace scryva {
+namespace {
+
+using testing::CaptureError;
+using testing::LoggingConsumer;
+using testing::RunInEngine;
+
+constexpr IntRect kPageClip{0, 0, 612, 792};
+
+// A replay's trace and the error that ended it ("error N" as the last line).
+struct Trace {
+  std::string log;
+  std::optional<ErrorRecord> error;
+  std::string Text() const {
+    return log + (error ? "error " + std::to_string(error->code) + "\n" : "");
+  }
+};
+
+class DisplayListReplayTest : public ::testing::Test {
+ protected:
+  EngineContext& ctx() { return engine.Context(); }
+
+  // Replays the recorded list of a page with `content` into a logging consumer, then runs
+  // `inspect` on the consumer.
+  Trace Replay(const std::string& content, testing::PageSpec spec = {},
+               const std::function<void(LoggingConsumer&)>& inspect = nullptr) {
+    spec.content = content;
+    Trace trace;
+    RunInEngine(ctx(), [&] {
+      testing::ContentTestDocument document(ctx(), spec);
+      ContentScopeHandle scope = document.Scope();
+      DisplayList list(ctx(), scope);
+      DocumentColorContext colors;
+      FontCache fonts(ctx(), FontResources{});
+      InitialGraphicsState start(ctx(), kIdentityMatrix, kPageClip, &colors);
+      LoggingConsumer consumer(ctx(), start, scope.Get(), &fonts);
+      trace.error = CaptureError(ctx(), [&] { RunContentStream(list, consumer); });
+      trace.log = consumer.log;
+      if (inspect) inspect(consumer);
+    });
+    return trace;
+  }
+
+  testing::TestEngine engine;
+};
+
+TEST_F(DisplayListReplayTest, SavedStateReplaysNestedAndRestoresTheState) {
+  bool restored = false;
+  const Trace trace = Replay("q 1 0 0 RG 0 0 m 10 10 l S Q", {}, [&](LoggingConsumer& c) {
+    const GraphicsState& state = c.State();
+    restored = state.stroke_color.initial && state.stroke_paint->Kind() == kSelectDeviceGray &&
+               state.stroke_paint.Get() == state.fill_paint.Get();
+  });
+  EXPECT_EQ(trace.Text(),
+            "RunSavedState\n"
+            "SetColorSpace 1 stroke none\n"
+            "SetColor stroke 3 [1 0 0]\n"
+            "IsBoxVisible [0 0 10 10] stroke\n"
+            "PaintPath visible 1 points 2 stroke fill 2 clip 2\n"
+            "EndSavedState\n");
+  EXPECT_TRUE(restored);
+}
+
+// An unbalanced Q at the outermost level ends nothing: what follows still draws, and a
+// text object it meets still ends.
+TEST_F(DisplayListReplayTest, ExtraRestoreNeverEndsTheOutermostRange) {
+  EXPECT_EQ(Replay("Q 2 w q Q Q 3 w").Text(),
+            "SetLineWidth 2\nRunSavedState\nEndSavedState\nSetLineWidth 3\n");
+  EXPECT_EQ(Replay("Q 0 0 m 1 1 l S").Text(),
+            "IsBoxVisible [0 0 1 1] stroke\nPaintPath visible 1 points 2 stroke fill 2 clip 2\n");
+}
+
+TEST_F(DisplayListReplayTest, TextMatrices) {
+  struct Case {
+    const char* content;
+    const char* expected_matrix;
+  };
+  static const Case kCases[] = {
+      {"BT 2 TL T* (a) Tj ET", "[1 0 0 1 0 -2]"},
+      // TD sets the leading to -ty, so T* moves by the same step again.
+      {"BT 5 -3 TD T* (a) Tj ET", "[1 0 0 1 5 -6]"},
+      // A new text object starts from the identity.
+      {"BT 10 20 Td ET BT T* (a) Tj ET", "[1 0 0 1 0 0]"},
+      {"BT 1 0 0 1 5 5 Tm 1 1 Td (a) Tj ET", "[1 0 0 1 6 6]"},
+      {"BT 1 0 0 1 5 5 Tm 2 TL (a) ' ET", "[1 0 0 1 5 3]"},
+  };
+  for (const Case& c : kCases) {
+    const Trace trace = Replay(c.content);
+    ASSERT_FALSE(trace.error) << c.content;
+    const size_t at = trace.log.find("ShowText (a) Tm ");
+    ASSERT_NE(at, std::string::npos) << trace.log;
+    EXPECT_EQ(trace.log.substr(at + 16, trace.log.find('\n', at) - at - 16), c.expected_matrix)
+        << c.content;
+  }
+}
+
+TEST_F(DisplayListReplayTest, RestoreUndoesWidthAndScalingButNotTheTextMatrix) {
+  Fixed width = 0;
+  Fixed scaling = 0;
+  FixedMatrix text;
+  Replay("q 3 w 10 Tz BT 1 0 0 1 5 5 Tm ET Q", {}, [&](LoggingConsumer& c) {
+    width = c.State().stroke.line_width;
+    scaling = c.State().text.horizontal_scaling;
+    text = c.TextMatrix();
+  });
+  EXPECT_EQ(width, kFixedOne);
+  EXPECT_EQ(scaling, kFixedOne);
+  EXPECT_EQ(text, (FixedMatrix{kFixedOne, 0, 0, kFixedOne, 5 * kFixedOne, 5 * kFixedOne}));
+}
+
+// The fill colour as FetchColorOperands gives it: components and pattern name.
+struct FetchedText {
+  std::string text;
+  std::optional<ErrorRecord> error;
+};
+
+TEST_F(DisplayListReplayTest, ColorOperandsAsFetched) {
+  struct Case {
+    const char* content;
+    const char* expected;  // components, pattern name; or "error N"
+  };
+  static const Case kCases[] = {
+      {"", "0"},  // the initial colour is black
+      {"/DeviceRGB cs", "1 1 1"},
+      {"/DeviceRGB cs 0.1 0.2 0.3 0.4 0.5 sc", "0.3 0.4 0.5"},
+      {"/DeviceRGB cs 0.1 0.2 sc", "error 2"},
+      {"0.25 0.5 0.75 rg", "0.25 0.5 0.75"},
+      {"/Pattern cs /P0 scn", "/P0"},
+      {"/Pattern cs 0.5 sc", "error 2"},
+      {"/DeviceGray cs 0.5 /P0 scn", "error 2"},
+      {"/CS0 cs 0.5 sc", "0.5"},
+  };
+  testing::PageSpec spec;
+  spec.resources = "<< /ColorSpace << /CS0 /DeviceGray >> >>";
+  for (const Case& c : kCases) {
+    std::string text;
+    Replay(c.content, spec, [&](LoggingConsumer& consumer) {
+      const std::optional<ErrorRecord> error = CaptureError(consumer.Context(), [&] {
+        GraphicsState& state = consumer.State();
+        const FetchedColor color = state.CurrentColor(false);
+        const int32_t n = state.fill_paint->Reference().component_count;
+        for (int32_t i = 0; i < n; ++i) {
+          text += (i == 0 ? "" : " ") + LoggingConsumer::F(color.components[i]);
+        }
+        if (color.pattern_name != nullptr) text += std::string("/") + color.pattern_name;
+      });
+      if (error) text = "error " + std::to_string(error->code);
+    });
+    EXPECT_EQ(text, c.expected) << c.content;
+  }
+}
+
+TEST_F(DisplayListReplayTest, ColorWithoutComponentsOrPatternIsCode2) {
+  const Trace trace = Replay("0.5 g sc 1 w");
+  EXPECT_EQ(trace.Text(),
+            "SetColorSpace 0 fill none\nSetColor fill 1 [0.5]\nSetColor fill 0 []\nerror 2\n");
+}
+
+// Selecting the same named space again keeps the slot (and what it resolved) and resets
+// the colour; another name takes a new slot.
+class SlotWatcher final : public LoggingConsumer {
+ public:
+  using LoggingConsumer::LoggingConsumer;
+  void SetColorSpace(int32_t kind, bool stroke, std::optional<ListNamePosition> name) override {
+    LoggingConsumer::SetColorSpace(kind, stroke, name);
+    slots.push_back(State().fill_paint.Get());
+  }
+  std::vector<const LazyColorSpace*> slots;
+};
+
+TEST_F(DisplayListReplayTest, SameNamedSpaceKeepsItsSlot) {
+  testing::PageSpec spec;
+  spec.resources = "<< /ColorSpace << /CS0 /DeviceRGB /CS1 /DeviceGray >> >>";
+  spec.content = "/CS0 cs 1 0 0 sc /CS0 cs /CS1 cs";
+  RunInEngine(ctx(), [&] {
+    testing::ContentTestDocument document(ctx(), spec);
+    ContentScopeHandle scope = document.Scope();
+    DisplayList list(ctx(), scope);
+    DocumentColorContext colors;
+    InitialGraphicsState start(ctx(), kIdentityMatrix, kPageClip, &colors);
+    SlotWatcher consumer(ctx(), start, scope.Get());
+    RunContentStream(list, consumer);
+    ASSERT_EQ(consumer.slots.size(), 3u);
+    EXPECT_EQ(consumer.slots[0], consumer.slots[1]);
+    EXPECT_EQ(consumer.State().fill_color.count, 0u);
+    EXPECT_EQ(ReadListName(*consumer.State().fill_paint->Name()), "CS1");
+  });
+}
+
+TEST_F(DisplayListReplayTest, MissingFontResourceKeepsThePreviousFont) {
+  testing::PageSpec spec;
+  spec.resources = "<< /Font << /F0 5 0 R >> >>";
+  spec.objects[5] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+  bool has_font = false;
+  Fixed size = 0;
+  Replay("BT /F0 10 Tf /F1 12 Tf ET", spec, [&](LoggingConsumer& c) {
+    has_font = static_cast<bool>(c.State().font);
+    size = c.State().font_size;
+  });
+  EXPECT_TRUE(has_font);
+  EXPECT_EQ(size, 10 * kFixedOne);
+  Replay("BT /F1 12 Tf ET", spec, [&](LoggingConsumer& c) {
+    has_font = static_cast<bool>(c.State().font);
+    size = c.State().font_size;
+  });
+  EXPECT_FALSE(has_font);
+  EXPECT_EQ(size, 0);
+}
+
+TEST_F(DisplayListReplayTest, RepeatCodesReplayTheirOperands) {
+  EXPECT_EQ(Replay("1 w 2 w 1 w 1 0 0 1 5 5 cm 1 0 0 1 7 7 cm 2 w").Text(),
+            "SetLineWidth 1\nSetLineWidth 2\nSetLineWidth 1\n"
+            "ConcatMatrix [1 0 0 1 5 5]\nConcatMatrix [1 0 0 1 7 7]\nSetLineWidth 2\n");
+}
+
+// Everything before a recording error is replayed, then the error; a cached list does the
+// same on every replay.
+TEST_F(DisplayListReplayTest, StoredErrorSurfacesAfterItsPrefix) {
+  testing::PageSpec spec;
+  spec.content = "1 w 2 J 5 J 3 w";
+  RunInEngine(ctx(), [&] {
+    testing::ContentTestDocument document(ctx(), spec);
+    ContentScopeHandle scope = document.Scope();
+    DisplayList list(ctx(), scope);
+    DocumentColorContext colors;
+    InitialGraphicsState start(ctx(), kIdentityMatrix, kPageClip, &colors);
+    for (int pass = 0; pass < 2; ++pass) {
+      LoggingConsumer consumer(ctx(), start, scope.Get());
+      const std::optional<ErrorRecord> error =
+          CaptureError(ctx(), [&] { RunContentStream(list, consumer); });
+      ASSERT_TRUE(error);
+      EXPECT_TRUE(error->IsRuntime(kMalformed));
+      EXPECT_EQ(consumer.log, "SetLineWidth 1\nSetLineCap 2\n") << pass;
+    }
+  });
+}
+
+// Content with many chunks and repeats: replayed while it is recorded, after it is recorded,
+// and again.
+TEST_F(DisplayListReplayTest, ReplayWhileRecordingEqualsReplayAfter) {
+  std::string content;
+  for (int i = 0; i < 300; ++i) {
+    content += "q " + std::to_string(i % 7) + " w 1 0 0 1 " + std::to_string(i % 5) +
+               " 0 cm 0 0 m 10 " + std::to_string(i) + " l S BT /F0 12 Tf (x) Tj ET Q " +
+               std::to_string(i % 3) + " g ";
+  }
+  testing::PageSpec spec;
+  spec.content = content;
+  RunInEngine(ctx(), [&] {
+    testing::ContentTestDocument document(ctx(), spec);
+    ContentScopeHandle scope = document.Scope();
+    DocumentColorContext colors;
+    InitialGraphicsState start(ctx(), kIdentityMatrix, kPageClip, &colors);
+    auto replay = [&](DisplayList& list) {
+      LoggingConsumer consumer(ctx(), start, scope.Get());
+      consumer.log_begin_operator = true;
+      RunContentStream(list, consumer);
+      return consumer.log;
+    };
+    DisplayList lazy(ctx(), scope);
+    EXPECT_FALSE(lazy.IsComplete());
+    const std::string during = replay(lazy);
+    EXPECT_TRUE(lazy.IsComplete());
+    DisplayList eager(ctx(), scope);
+    eager.RecordAll();
+    EXPECT_EQ(during, replay(eager));
+    EXPECT_EQ(during, replay(lazy));
+    EXPECT_NE(during.find("SetLineWidth 6"), std::string::npos);
+  });
+}
+
+}  // namespace
+}  // namespace scryva
