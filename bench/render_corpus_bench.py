@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """CPU time (user + system) of `scryva-tool render FILE` over the first page of every corpus
 file beside `mutool draw -r 96` on the same pages in the same run; prints both totals, their
 ratio, and the ratio over the vector-only pages (paths, clips and groups only, no annotations).

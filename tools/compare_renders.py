@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Scores page renders of `scryva-tool render` against `mutool draw` at the same resolution.
 
 The score of two pictures of equal size is the share of pixels of one that lie within 32 in

@@ -9,6 +9,7 @@
 // error; an error while the content draws keeps what was drawn so far, with a "warning:"
 // line. Only a page that cannot be rendered at all ends with the "error:" line and exit 1.
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -111,17 +112,19 @@ struct PageGeometry {
   int32_t height = 0;
 };
 
-PageGeometry MeasurePage(const FixedRect& box, int32_t rotation, int32_t dpi) {
-  const double s = dpi / 72.0;
+PageGeometry MeasurePage(const FixedRect& box, int32_t rotation, int32_t dpi, double unit) {
+  const double s = dpi / 72.0 * unit;
   const double cosine = rotation == 0 ? 1 : rotation == 180 ? -1 : 0;
   const double sine = rotation == 90 ? 1 : rotation == 270 ? -1 : 0;
   // x' = a x + c y + e, y' = b x + d y + f.
   const double a = s * cosine, b = s * sine, c = s * sine, d = -s * cosine;
+  // The box's own corner first goes to the origin: the picture's size is rounded from the
+  // box's size alone, whatever its position.
   const double x0 = box.x0 / 65536.0, y0 = box.y0 / 65536.0;
   const double x1 = box.x1 / 65536.0, y1 = box.y1 / 65536.0;
   double min_x = 1e300, min_y = 1e300, max_x = -1e300, max_y = -1e300;
-  for (const double x : {x0, x1}) {
-    for (const double y : {y0, y1}) {
+  for (const double x : {0.0, x1 - x0}) {
+    for (const double y : {0.0, y1 - y0}) {
       const double px = a * x + c * y, py = b * x + d * y;
       min_x = std::min(min_x, px);
       max_x = std::max(max_x, px);
@@ -139,7 +142,9 @@ PageGeometry MeasurePage(const FixedRect& box, int32_t rotation, int32_t dpi) {
   auto fixed = [](double v) {
     return static_cast<Fixed>(std::llround(std::clamp(v, -32767.0, 32767.0) * 65536.0));
   };
-  g.matrix = {fixed(a), fixed(b), fixed(c), fixed(d), fixed(-left), fixed(-top)};
+  // The translation takes the box's corner to the origin, then the rounded bounds to (0, 0).
+  g.matrix = {fixed(a), fixed(b), fixed(c), fixed(d), fixed(-(a * x0 + c * y0) - left),
+              fixed(-(b * x0 + d * y0) - top)};
   return g;
 }
 
@@ -195,7 +200,9 @@ int RunRender(EngineContext& ctx, const Arguments& arguments) {
     FixedRect box;
     int32_t rotation = 0;
     ReadPageBoxes(ctx, page, box, rotation);
-    const PageGeometry geometry = MeasurePage(box, rotation, options->dpi);
+    // Pages may declare a larger user unit than 1/72 inch.
+    const double unit = std::clamp(page.GetFixedOr("UserUnit", kFixedOne) / 65536.0, 0.01, 1000.0);
+    const PageGeometry geometry = MeasurePage(box, rotation, options->dpi, unit);
     if (geometry.width > kMaxPictureSide || geometry.height > kMaxPictureSide) {
       step = "sizing the picture of " + page_text;
       ThrowRuntimeError(ctx, kOutOfRange);
