@@ -12,7 +12,7 @@ if (($#)); then
   exec "$tool" "$@"
 fi
 out="$root/build/release/sample-page.png"
-sample="$root/../shared/corpus/pdfjs/SAMPLE_PLACEHOLDER"
+sample="$root/../shared/corpus/pdfjs/alphatrans.pdf"
 if [ ! -f "$sample" ]; then
   # A page of filled, stroked, clipped and half-transparent shapes.
   sample="$root/build/release/sample.pdf"

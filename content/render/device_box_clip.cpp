@@ -20,8 +20,10 @@ ClipRegion* ClipToDeviceBox(EngineContext& ctx, Arena& arena, const FixedMatrix&
   if (!device) return &clip;
   const bool turned = (matrix.a != 0 || matrix.d != 0) && (matrix.b != 0 || matrix.c != 0);
   if (turned) {
-    IntRect work = IntersectRect(IntersectRect(painter_rect, clip.Bounds()), *device);
-    if (work.x0 >= work.x1 || work.y0 >= work.y1) work = IntRect{};
+    const IntRect work = IntersectRect(IntersectRect(painter_rect, clip.Bounds()), *device);
+    if (work.x0 >= work.x1 || work.y0 >= work.y1) {
+      return arena.New<ClipRegion>(ctx, arena, IntRect{});
+    }
     PackedPath* quad = arena.New<PackedPath>(arena, 5);
     quad->MoveTo(box.x0, box.y0);
     quad->LineTo(box.x1, box.y0);
@@ -29,8 +31,10 @@ ClipRegion* ClipToDeviceBox(EngineContext& ctx, Arena& arena, const FixedMatrix&
     quad->LineTo(box.x0, box.y1);
     PaintSource* coverage = CreatePathCoverage(ctx, MakePaintExtent(work), quad->begin(),
                                                quad->end(), matrix, nullptr, false);
-    IntRect covered = IntersectRect(work, coverage->bounds);
-    if (covered.x0 >= covered.x1 || covered.y0 >= covered.y1) covered = IntRect{};
+    const IntRect covered = IntersectRect(work, coverage->bounds);
+    if (covered.x0 >= covered.x1 || covered.y0 >= covered.y1) {
+      return arena.New<ClipRegion>(ctx, arena, IntRect{});
+    }
     mask = CreateCoverageMask(ctx, MakePaintExtent(covered), *coverage, nullptr);
     ClipRegion* bounds = arena.New<ClipRegion>(ctx, arena, covered);
     return CombineClipRegions(ctx, arena, kClipIntersect, clip, *bounds);

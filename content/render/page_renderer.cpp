@@ -257,16 +257,23 @@ void PageRenderer::ApplyClipAndReplay(ReplayCursor& cursor, bool visible,
   } else if (PathAsDeviceRect(CurrentUserMatrix(), first, end, device_rect)) {
     ClipRegion* rect_region = arena.New<ClipRegion>(ctx, arena, device_rect);
     region = CombineClipRegions(ctx, arena, kClipIntersect, *render_.clip, *rect_region);
+  } else if (Empty(IntersectRect(painter_rect, region->Bounds()))) {
+    // Nothing of the path can show: the rest of the range paints nothing.
+    region = arena.New<ClipRegion>(ctx, arena, IntRect{});
   } else {
     const IntRect work = IntersectRect(painter_rect, region->Bounds());
     PaintSource* coverage =
         CreatePathCoverage(ctx, MakePaintExtent(work), first, end, CurrentUserMatrix(),
                            UsableInverseMatrix(), clip_rule == 1);
     const IntRect masked = IntersectRect(work, coverage->bounds);
-    mask = CreateCoverageMask(ctx, MakePaintExtent(masked), *coverage, nullptr);
-    // Nothing outside the mask's bounds can show: the region narrows to them too.
-    ClipRegion* bounds_region = arena.New<ClipRegion>(ctx, arena, masked);
-    region = CombineClipRegions(ctx, arena, kClipIntersect, *region, *bounds_region);
+    if (Empty(masked)) {
+      region = arena.New<ClipRegion>(ctx, arena, IntRect{});
+    } else {
+      mask = CreateCoverageMask(ctx, MakePaintExtent(masked), *coverage, nullptr);
+      // Nothing outside the mask's bounds can show: the region narrows to them too.
+      ClipRegion* bounds_region = arena.New<ClipRegion>(ctx, arena, masked);
+      region = CombineClipRegions(ctx, arena, kClipIntersect, *region, *bounds_region);
+    }
   }
   IntRect work = IntersectRect(painter_rect, region->Bounds());
   // Clip layers are made only for a mask and composed plainly: the operators inside paint
@@ -343,6 +350,8 @@ void PageRenderer::RunList(DisplayList& list, const PdfObject* group, const Fixe
                              parent.Extent().rect, normal, mask);
   }
   IntRect extent = IntersectRect(parent.Extent().rect, region->Bounds());
+  // A list whose box shows nothing is not run: it could only paint outside the clip.
+  if (Empty(extent)) return;
   GroupPainter* layer = CreateTransparencyGroupPainter(
       ctx, *render_.colors, group, list.Scope().Resources(), parent, mask, state.fill_alpha,
       state.blend_mode, extent);
