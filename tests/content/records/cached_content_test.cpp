@@ -178,9 +178,13 @@ TEST_F(CachedContentTest, CacheTotalChangesOncePerGrowth) {
     CountingMaker maker(document, counts, colors, LongContent());
     CachedContentCache cache(ctx());
     const CachedContentRequest request{AppearanceKey(7, 0), &maker};
+    // The document's own objects (the page, loaded when the maker makes its scope) are
+    // cached too.
+    const ContentScopeHandle loaded = document.Scope();
+    const uint64_t others = ctx().Caches().CachedBytes();
     CachedContentRef slot = LookupCachedContent(cache, request);
     const uint64_t admitted = ctx().Caches().CachedBytes();
-    EXPECT_EQ(admitted, CachedContentCost(*slot));
+    EXPECT_EQ(admitted, others + CachedContentCost(*slot));
     {
       CachedContentRef render = LookupCachedContent(cache, request);
       Replay(*render);
@@ -188,7 +192,7 @@ TEST_F(CachedContentTest, CacheTotalChangesOncePerGrowth) {
     }
     const uint64_t grown = ctx().Caches().CachedBytes();
     EXPECT_NE(grown, admitted);
-    EXPECT_EQ(grown, CachedContentCost(*slot));
+    EXPECT_EQ(grown, others + CachedContentCost(*slot));
     EXPECT_GE(ctx().Caches().PeakCachedBytes(), grown);
     {
       CachedContentRef render = LookupCachedContent(cache, request);

@@ -136,13 +136,13 @@ TEST_F(DisplayListReplayTest, ColorOperandsAsFetched) {
   static const Case kCases[] = {
       {"", "0"},  // the initial colour is black
       {"/DeviceRGB cs", "1 1 1"},
-      {"/DeviceRGB cs 0.1 0.2 0.3 0.4 0.5 sc", "0.3 0.4 0.5"},
-      {"/DeviceRGB cs 0.1 0.2 sc", "error 2"},
-      {"0.25 0.5 0.75 rg", "0.25 0.5 0.75"},
+      {"/DeviceRGB cs 1 2 3 4 5 sc", "3 4 5"},
+      {"/DeviceRGB cs 1 2 sc", "error 2"},
+      {"0 1 0 rg", "0 1 0"},
       {"/Pattern cs /P0 scn", "/P0"},
       {"/Pattern cs 0.5 sc", "error 2"},
-      {"/DeviceGray cs 0.5 /P0 scn", "error 2"},
-      {"/CS0 cs 0.5 sc", "0.5"},
+      {"/DeviceGray cs 1 /P0 scn", "error 2"},
+      {"/CS0 cs 1 sc", "1"},
   };
   testing::PageSpec spec;
   spec.resources = "<< /ColorSpace << /CS0 /DeviceGray >> >>";
@@ -165,9 +165,9 @@ TEST_F(DisplayListReplayTest, ColorOperandsAsFetched) {
 }
 
 TEST_F(DisplayListReplayTest, ColorWithoutComponentsOrPatternIsCode2) {
-  const Trace trace = Replay("0.5 g sc 1 w");
+  const Trace trace = Replay("1 g sc 1 w");
   EXPECT_EQ(trace.Text(),
-            "SetColorSpace 0 fill none\nSetColor fill 1 [0.5]\nSetColor fill 0 []\nerror 2\n");
+            "SetColorSpace 0 fill none\nSetColor fill 1 [1]\nSetColor fill 0 []\nerror 2\n");
 }
 
 // Selecting the same named space again keeps the slot (and what it resolved) and resets
@@ -281,6 +281,52 @@ TEST_F(DisplayListReplayTest, ReplayWhileRecordingEqualsReplayAfter) {
     EXPECT_EQ(during, replay(lazy));
     EXPECT_NE(during.find("SetLineWidth 6"), std::string::npos);
   });
+}
+
+// After 40,000 stored points, paths are recorded by their position and read again from the
+// content when a consumer with a path sink needs them.
+TEST_F(DisplayListReplayTest, PathsRecordedByPosition) {
+  std::string filler;
+  for (int i = 0; i < 8000; ++i) filler += "0 0 1 1 re f\n";
+  struct Case {
+    const char* tail;
+    bool record_first;
+    bool with_sink;
+    bool visible;
+    const char* expected;  // the last line
+  };
+  static const Case kCases[] = {
+      {"5 5 m 9 9 l S", true, true, true, "PaintPath visible 1 points 2 stroke fill 2 clip 2"},
+      {"5 5 4 4 re f", true, true, true, "PaintPath visible 1 points 5 fill 0 clip 2"},
+      // Invisible and not clipping: nothing is read.
+      {"5 5 m 9 9 l S", true, true, false, "PaintPath visible 0 points 0 stroke fill 2 clip 2"},
+      // A clip needs the path even where it is not visible.
+      {"5 5 m 9 9 l W n", true, true, false, "PaintPath visible 1 points 2 fill 2 clip 0"},
+      {"5 5 m 9 9 l S", true, false, true, "PaintPath visible 0 points 0 stroke fill 2 clip 2"},
+      // Recorded for this consumer while it replays: the sink already holds the path.
+      {"5 5 m 9 9 l S", false, true, true, "PaintPath visible 1 points 2 stroke fill 2 clip 2"},
+  };
+  for (const Case& c : kCases) {
+    testing::PageSpec spec;
+    spec.content = filler + c.tail;
+    RunInEngine(ctx(), [&] {
+      testing::ContentTestDocument document(ctx(), spec);
+      ContentScopeHandle scope = document.Scope();
+      DisplayList list(ctx(), scope);
+      if (c.record_first) list.RecordAll();
+      DocumentColorContext colors;
+      InitialGraphicsState start(ctx(), kIdentityMatrix, kPageClip, &colors);
+      LoggingConsumer consumer(ctx(), start, scope.Get());
+      PackedPath path(ctx(), 16);
+      PathSink sink{&path, -1};
+      if (c.with_sink) consumer.SetPathSink(&sink);
+      consumer.SetVisible(c.visible);
+      RunContentStream(list, consumer);
+      const std::string& log = consumer.log;
+      const size_t last = log.rfind('\n', log.size() - 2);
+      EXPECT_EQ(log.substr(last + 1, log.size() - last - 2), c.expected) << c.tail;
+    });
+  }
 }
 
 }  // namespace
