@@ -1,6 +1,6 @@
 #include "content/render/transparency_group.h"
 
-#include "colour/spaces/color_space_factory.h"
+#include "content/consumer/color_space_entry.h"
 #include "pdf/objects/pdf_object.h"
 #include "raster/group_painter.h"
 #include "raster/paint_extent.h"
@@ -15,11 +15,8 @@ CountedHandle<ColorSpace> ResolveGroupColorSpace(EngineContext& ctx, DocumentCol
   if (kind.NameText() == "Transparency") {
     const PdfObject space = group.Get("CS");
     if (!space.IsNull()) {
-      const ColorSpaceRequest request{ctx, resources, colors};
-      const ColorSpaceRef made = CreateColorSpaceFromObject(
-          request, space, false, false,
-          kColorFamilyPattern | kColorFamilyIndexed | kColorFamilySpecial, false);
-      if (made.space) return made.space;
+      CountedHandle<ColorSpace> made = ColorSpaceFromValue(space, resources, colors);
+      if (made) return made;
     }
   }
   return CountedHandle<ColorSpace>(ctx, &fallback);
