@@ -30,6 +30,7 @@
 #include "pdf/security/authenticate_document.h"
 #include "platform/services.h"
 #include "runtime/engine_context.h"
+#include "runtime/memory_limits.h"
 #include "runtime/try_frame.h"
 
 namespace {
@@ -54,6 +55,8 @@ class CountingConsumer final : public ContentConsumer {
   void ShowTextArray(const TextArrayElement* elements, size_t count, TextBoundsRecord&) override {
     for (size_t i = 0; i < count; ++i) glyphs += elements[i].length;
   }
+  // Loading fonts is the renderer's cost, not the replay's: Tf only sets the size here.
+  void SetFont(Fixed size, std::string_view) override { State().font_size = size; }
   FontCache* GetFontCache() override { return nullptr; }
   DocumentColorContext* GetListParameter() override { return State().colors; }
 
@@ -181,6 +184,9 @@ int main(int argc, char** argv) {
   platform::SystemServices services;
   auto ctx_holder = EngineContext::Create(nullptr, services.Get());
   EngineContext& ctx = *ctx_holder;
+  // Every corpus document stays open for the whole run: a budget that holds them all keeps
+  // cache purging out of the figures.
+  ctx.Accountant().SetLimits(LimitsForHostBudget(uint64_t{8} << 30));
   const std::string corpus = argc > 1 ? argv[1] : SCRYVA_SOURCE_DIR "/../shared/corpus/pdfjs";
 
   std::vector<Page> generated(1);

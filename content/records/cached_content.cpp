@@ -6,7 +6,7 @@ namespace scryva {
 
 CachedContent::CachedContent(EngineContext& ctx, ContentScopeHandle scope,
                              DocumentColorContext* colors)
-    : ctx_(ctx), list_(ctx, std::move(scope)), colors_(colors) {}
+    : list_(ctx, std::move(scope)), colors_(colors) {}
 
 CachedContent::~CachedContent() = default;
 

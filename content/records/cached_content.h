@@ -45,7 +45,6 @@ class CachedContent final : public CountedObject {
   void Remeasure();
 
  private:
-  EngineContext& ctx_;
   DisplayList list_;
   DocumentColorContext* colors_;
   CachedContentMap* map_ = nullptr;

@@ -221,6 +221,24 @@ TEST_F(DisplayListReplayTest, MissingFontResourceKeepsThePreviousFont) {
   EXPECT_EQ(size, 0);
 }
 
+// The base applies an ExtGState's Font entry; a Font that is no dictionary is code 2.
+TEST_F(DisplayListReplayTest, ExtGStateFontEntry) {
+  testing::PageSpec spec;
+  spec.resources = "<< /ExtGState << /GF << /Font [5 0 R 14] >> /GB << /Font [6 0 R 9] >> >> >>";
+  spec.objects[5] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+  spec.objects[6] = "42";
+  bool has_font = false;
+  Fixed size = 0;
+  EXPECT_EQ(Replay("/GF gs", spec, [&](LoggingConsumer& c) {
+              has_font = static_cast<bool>(c.State().font);
+              size = c.State().font_size;
+            }).Text(),
+            "ApplyExtGState\n");
+  EXPECT_TRUE(has_font);
+  EXPECT_EQ(size, 14 * kFixedOne);
+  EXPECT_EQ(Replay("1 w /GB gs 2 w", spec).Text(), "SetLineWidth 1\nApplyExtGState\nerror 2\n");
+}
+
 TEST_F(DisplayListReplayTest, RepeatCodesReplayTheirOperands) {
   EXPECT_EQ(Replay("1 w 2 w 1 w 1 0 0 1 5 5 cm 1 0 0 1 7 7 cm 2 w").Text(),
             "SetLineWidth 1\nSetLineWidth 2\nSetLineWidth 1\n"

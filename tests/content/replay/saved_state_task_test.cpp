@@ -6,6 +6,8 @@
 #include <string>
 
 #include "content/replay/display_list_replay.h"
+#include "platform/sanitizer.h"
+#include "runtime/task_stack_limits.h"
 #include "runtime/task_event.h"
 #include "runtime/task_handle.h"
 #include "tests/content/content_test_document.h"
@@ -29,7 +31,9 @@ struct DeepRun {
 // SavedStateTasks.
 DeepRun ReplayOnSmallStack(testing::TestEngine& engine, const std::string& content) {
   EngineContext& ctx = engine.Context();
-  ctx.Scheduler().SetStackScale(kMinimumStackScale);
+  // Small enough that 200 levels need several fresh stacks, large enough that they need fewer
+  // than the sixteen worker stacks (the sanitizer's frames are several times larger).
+  ctx.Scheduler().SetStackScale(platform::kAddressSanitizer ? 16 : kMinimumStackScale);
   testing::PageSpec spec;
   spec.content = content;
   DeepRun run;
@@ -69,7 +73,8 @@ std::string Nested(int depth, const std::string& inside) {
 TEST(SavedStateTaskTest, DeepNestingContinuesOnFreshStacks) {
   testing::TestEngine engine;
   const DeepRun run = ReplayOnSmallStack(engine, Nested(200, "2 w 0 0 m 1 1 l S"));
-  EXPECT_FALSE(run.error) << run.error->code;
+  EXPECT_FALSE(run.error) << run.error->code << " after " << run.tasks << " tasks";
+  RecordProperty("saved_state_tasks", static_cast<int>(run.tasks));
   EXPECT_GT(run.tasks, 0u);
   EXPECT_EQ(run.restores, 200u);
   EXPECT_EQ(engine.Context().Scheduler().StacksInUse(), 0);
