@@ -7,7 +7,9 @@
 #include "runtime/engine_error.h"
 #include "runtime/task.h"
 #include "raster/blend_formulas.h"
+#include "raster/clip_region.h"
 #include "raster/constant_sources.h"
+#include "raster/region_switch_source.h"
 #include "raster/span_painter.h"
 #include "raster/stage_assembly.h"
 
@@ -125,8 +127,13 @@ PaintSource* GroupPainter::MakeCompositeSource(const PaintExtent& extent, ColorS
 }
 
 PaintSource* GroupPainter::MakeRegionSource(const PaintExtent& extent, ColorSpace& wanted) {
-  if (!Contains(extent_.rect, extent.rect)) ThrowRuntimeError(ctx_, kOutOfRange);
-  return ConvertSourceColorSpace(ctx_, extent, *ResultSource(extent), *space_, wanted);
+  const PaintExtent inside = MakePaintExtent(Intersect(extent_.rect, extent.rect));
+  PaintSource* own = ConvertSourceColorSpace(ctx_, inside, *ResultSource(inside), *space_, wanted);
+  if (Contains(extent_.rect, extent.rect)) return own;
+  // Outside its own extent the painter shows what lies under it.
+  PaintSource* outer = backdrop_.MakeRegionSource(extent, wanted);
+  Arena& arena = RenderArena(ctx_);
+  return arena.New<RegionSwitchSource>(arena, *outer, *own, extent_.rect);
 }
 
 PaintSource* GroupPainter::CompositeResult(const PaintExtent& extent) {
@@ -147,20 +154,22 @@ GroupPainter* CreatePageGroupPainter(EngineContext& ctx, const PaintExtent& exte
 }
 
 GroupPainter* CreateGroupPainter(EngineContext& ctx, GroupPainter& parent,
-                                 const PaintExtent& extent, bool isolated, int32_t blend_mode) {
+                                 const PaintExtent& extent, bool isolated, int32_t blend_mode,
+                                 ColorSpace* space) {
+  ColorSpace& group_space = space != nullptr ? *space : parent.Space();
   Arena& arena = RenderArena(ctx);
   const PaintExtent inside = MakePaintExtent(Intersect(parent.Extent().rect, extent.rect));
   const PixelLayout& p = parent.Layout();
   int32_t alpha_mode = p.alpha_mode;
   if (alpha_mode == 0 && p.has_color && (isolated || IsBlend(blend_mode))) alpha_mode = 3;
-  const int32_t channels = p.has_color ? parent.Space().ComponentCount() : -1;
+  const int32_t channels = p.has_color ? group_space.ComponentCount() : -1;
   const PixelLayout layout(channels, p.shape_mode, alpha_mode, p.has_color, false, false);
   PixelBuffer* buffer = arena.New<PixelBuffer>(ctx, arena, inside.rect, layout, false);
-  return arena.New<GroupPainter>(ctx, inside, *buffer, parent.Space(), parent, isolated, false);
+  return arena.New<GroupPainter>(ctx, inside, *buffer, group_space, parent, isolated, false);
 }
 
 void CompositePaintInto(EngineContext& ctx, GroupPainter& painter, const PaintExtent& extent,
-                        PaintSource& paint, int32_t blend_mode) {
+                        PaintSource& paint, int32_t blend_mode, const ClipRegion* clip) {
   const PaintExtent inside = MakePaintExtent(Intersect(painter.Extent().rect, extent.rect));
   if (inside.rect.x0 >= inside.rect.x1 || inside.rect.y0 >= inside.rect.y1) return;
   const int32_t n = painter.Space().ComponentCount();
@@ -174,11 +183,12 @@ void CompositePaintInto(EngineContext& ctx, GroupPainter& painter, const PaintEx
   PaintSource* under = painter.ResultSource(inside);
   const PlaneTriple row = CreateArenaPixelBuffer(ctx, painter.Layout(), inside);
   PaintSource* over = CreateNormalCompositeStage(ctx, inside, row, *under, *source);
-  CompositeOverExtent(ctx, inside, *over, painter.TargetCursors());
+  CompositeThroughStages(ctx, inside, *over, clip, painter.TargetCursors());
 }
 
 void ComposeGroupInto(EngineContext& ctx, GroupPainter& group, GroupPainter& parent,
-                      int32_t blend_mode, Fixed constant_alpha) {
+                      int32_t blend_mode, Fixed constant_alpha, PaintSource* mask,
+                      const ClipRegion* clip) {
   const PaintExtent& extent = group.Extent();
   if (extent.rect.x0 >= extent.rect.x1 || extent.rect.y0 >= extent.rect.y1) return;
   ColorSpace& space = parent.Space();
@@ -203,12 +213,17 @@ void ComposeGroupInto(EngineContext& ctx, GroupPainter& group, GroupPainter& par
       CreatePairStage(ctx, StageKind::kShapeAlphaUnion, extent,
                       CreateArenaPixelBuffer(ctx, parent.Layout(), extent), *under, *drawn);
   if (constant_alpha < kFixedOne) {
-    PaintSource* mask = CreateConstantByteSource(ctx, extent, constant_alpha);
+    PaintSource* opacity = CreateConstantByteSource(ctx, extent, constant_alpha);
+    composed = WrapSourceUnlessConstant(ctx, extent,
+                                        CreateArenaPixelBuffer(ctx, parent.Layout(), extent),
+                                        *opacity, *under, *composed);
+  }
+  if (mask != nullptr) {
     composed = WrapSourceUnlessConstant(ctx, extent,
                                         CreateArenaPixelBuffer(ctx, parent.Layout(), extent),
                                         *mask, *under, *composed);
   }
-  CompositeOverExtent(ctx, extent, *composed, parent.TargetCursors());
+  CompositeThroughStages(ctx, extent, *composed, clip, parent.TargetCursors());
 }
 
 }  // namespace scryva

@@ -14,6 +14,7 @@
 
 namespace scryva {
 
+class ClipRegion;
 class EngineContext;
 
 // What lies under a painter. Sources are made on the current task's transient arena.
@@ -74,7 +75,7 @@ class GroupPainter final : public Backdrop {
 
   PaintSource* MakeCompositeSource(const PaintExtent& extent, ColorSpace& wanted,
                                    bool colour_only) override;
-  // Only areas inside the painter's extent: areas that overhang it raise runtime code 1.
+  // Outside the painter's extent, what lies under it (its backdrop's region source).
   PaintSource* MakeRegionSource(const PaintExtent& extent, ColorSpace& wanted) override;
 
   // The painter's content with what lies under it taken out of its colour: the blending
@@ -114,18 +115,24 @@ class GroupPainter final : public Backdrop {
 // current task's transient arena.
 GroupPainter* CreatePageGroupPainter(EngineContext& ctx, const PaintExtent& extent,
                                      ColorSpace& space);
-// A group drawn into `parent` over `extent` (inside the parent's), in the parent's colour
-// space: one alpha byte is added when it is isolated or drawn with a blend mode.
+// A group drawn into `parent` over `extent` (inside the parent's), in `space` (the parent's
+// colour space when null): one alpha byte is added when it is isolated or drawn with a blend
+// mode.
 GroupPainter* CreateGroupPainter(EngineContext& ctx, GroupPainter& parent,
-                                 const PaintExtent& extent, bool isolated, int32_t blend_mode);
+                                 const PaintExtent& extent, bool isolated, int32_t blend_mode,
+                                 ColorSpace* space = nullptr);
 
 // Paints `paint` (premultiplied: coverage and constant alpha already applied) into the
-// painter over the extent, blended by `blend_mode` (Normal outside 1 to 11).
+// painter over the extent, blended by `blend_mode` (Normal outside 1 to 11), only inside the
+// clip when one is given.
 void CompositePaintInto(EngineContext& ctx, GroupPainter& painter, const PaintExtent& extent,
-                        PaintSource& paint, int32_t blend_mode);
+                        PaintSource& paint, int32_t blend_mode,
+                        const ClipRegion* clip = nullptr);
 // Composes a finished group into its parent through the group's constant alpha (16.16) and
-// blend mode.
+// blend mode, and through `mask` (a one-entry source read at every column, such as a
+// CreateCoverageMask) and the clip when given.
 void ComposeGroupInto(EngineContext& ctx, GroupPainter& group, GroupPainter& parent,
-                      int32_t blend_mode, Fixed constant_alpha);
+                      int32_t blend_mode, Fixed constant_alpha, PaintSource* mask = nullptr,
+                      const ClipRegion* clip = nullptr);
 
 }  // namespace scryva

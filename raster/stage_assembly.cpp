@@ -86,11 +86,13 @@ int32_t BlendStage::Run(int32_t x, int32_t limit) {
 void BlendStage::CollectInputs(InputCollector& target) {
   CollectOnce(p_, target);
   CollectOnce(q_, target);
+  if (extra_ != nullptr) CollectOnce(*extra_, target);
 }
 
 void BlendStage::Release() {
   ReleaseOnce(p_);
   ReleaseOnce(q_);
+  if (extra_ != nullptr) ReleaseOnce(*extra_);
 }
 
 namespace {
@@ -217,6 +219,7 @@ PaintSource* WrapSourceUnlessConstant(EngineContext& ctx, const PaintExtent& /*e
     ThrowRuntimeError(ctx, kOutOfRange);
   }
   BlendStage* stage = NewStage(ctx, backdrop, composite, destination, kUnboundedIntRect);
+  stage->CollectAlso(mask);
   Arena& arena = stage->StageArena();
   const PlaneTriple* m = &mask.entries[0];
   stage->Build([&](EntryTable& table, const PlaneTriple* under, const PlaneTriple* over) {

@@ -35,6 +35,8 @@ class BlendStage final : public PaintSource {
 
   EntryTable& Table() { return table_; }
   Arena& StageArena() { return arena_; }
+  // A third input that the handlers read (a mask) and that moves with the rows like P and Q.
+  void CollectAlso(PaintSource& input) { extra_ = &input; }
 
  private:
   StageHandler* SwitchOver(StageHandler** per_q_entry);
@@ -44,6 +46,7 @@ class BlendStage final : public PaintSource {
   PaintSource& q_;
   EntryTable table_;
   StageHandler** handlers_ = nullptr;
+  PaintSource* extra_ = nullptr;
   IntRect stage_bounds_;
 };
 
@@ -67,7 +70,8 @@ PaintSource* CreatePairStage(EngineContext& ctx, StageKind kind, const PaintExte
                              const PlaneTriple& destination, PaintSource& a, PaintSource& b);
 // `composite` where the mask's alpha is the opaque plane; otherwise the backdrop moved towards
 // the composite by the mask (shape by its shape, alpha and colour by its alpha). The mask is
-// a source of one entry read at every column (a constant alpha, say).
+// a source of one entry read at every column (a constant alpha, or a mask buffer whose rows
+// the stage moves).
 PaintSource* WrapSourceUnlessConstant(EngineContext& ctx, const PaintExtent& extent,
                                       const PlaneTriple& destination, PaintSource& mask,
                                       PaintSource& backdrop, PaintSource& composite);

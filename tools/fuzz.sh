@@ -58,6 +58,9 @@ if command -v python3 >/dev/null; then
   seed content_replay_fuzz state 00 page 'q 1 0 0 1 10 20 cm /G0 gs 0.5 g 1 0 0 RG 2 w [3 1] 0 d 1 J 2 j 4 M /Perceptual ri 0.5 i Q q 1 0 0 1 10 20 cm 0.5 g /G0 gs Q Q 1 0 0 1 7 7 cm 2 w'
   seed content_replay_fuzz text 03 page 'BT /F1 12 Tf 1 Tc 2 Tw 110 Tz 14 TL 1 Tr 2 Ts 1 0 0 1 72 700 Tm (Hello) Tj [(W) -120 (orld)] TJ T* (next) '"'"' 1 2 (spaced) " 10 0 Td 5 5 TD ET BT /F1 12 Tf 1 Tc 1 0 0 1 72 600 Tm ET'
   seed content_replay_fuzz objects 08 page '/P <</MCID 0>> BDC /Fm0 Do EMC /Span /MC0 BDC /Im0 Do /Im0 Do EMC /Sh sh /CS0 cs 1 2 3 sc /P0 scn /CS0 cs 0 0 10 10 re W n q Q'
+  seed render_fuzz paint 00 page 'q 1 0 0 RG 3 w [4 2] 0 d 5 5 50 50 re B /G0 gs 0 0 1 rg 10 10 m 60 30 l 30 60 l h f* /G1 gs 0.5 g 20 20 30 30 re f Q 0 1 0 1 k 0 0 64 4 re f'
+  seed render_fuzz clips 01 page 'q 10 10 40 40 re W n 0.7 0.7 -0.7 0.7 32 0 cm 0 0 m 30 0 l 0 30 l h W* n 0 g -50 -50 100 100 re f Q q 200 200 1 1 re W n 0 g 0 0 64 64 re f Q'
+  seed render_fuzz forms 02 page '/Fm0 Do /G0 gs /Fm1 Do /G1 gs /Fm2 Do /G2 gs 1 0 0 rg 0 0 20 20 re f /Im0 Do /Sh sh BT ET'
 fi
 if command -v cjpeg >/dev/null && command -v python3 >/dev/null; then
   picture() { python3 -c 'import sys; sys.stdout.buffer.write(b"P6\n40 24\n255\n" + bytes((x * 6 + y * c * 3) % 256 for y in range(24) for x in range(40) for c in range(3)))'; }

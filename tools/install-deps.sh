@@ -22,6 +22,8 @@ packages=(
   python3-brotli
   # The CMap text that the built-in packed CMaps are made from, and the tests' reference.
   poppler-data
+  # Page renders are scored against the reference renderer's pictures.
+  python3-numpy python3-pil
 )
 
 missing=()

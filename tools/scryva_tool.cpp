@@ -63,6 +63,11 @@ constexpr Command kCommands[] = {
      "fonts FILE [--password P]\n"
      "      one line per font dictionary the pages use: NUM SUBTYPE BASEFONT PROGRAM USABLE\n"
      "      (PROGRAM: embedded, standard, substitute or none; USABLE: yes or no)"},
+    {"render", scryva::tool::RunRender,
+     "render FILE [PAGE] [--dpi N] [--password P] [--pixels bgr24|bgrx32|rgb565]\n"
+     "      [--budget BYTES] [-o OUT]\n"
+     "      the page (1-based, default 1) at N dpi (default 96) as an RGB PNG, to OUT or to\n"
+     "      standard output; what could not be drawn is a warning line per kind"},
 };
 
 int Usage() {

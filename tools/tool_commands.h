@@ -26,5 +26,6 @@ int RunPages(EngineContext& ctx, const Arguments& arguments);
 int RunGlyph(EngineContext& ctx, const Arguments& arguments);
 int RunColour(EngineContext& ctx, const Arguments& arguments);
 int RunFonts(EngineContext& ctx, const Arguments& arguments);
+int RunRender(EngineContext& ctx, const Arguments& arguments);
 
 }  // namespace scryva::tool

@@ -1,0 +1,433 @@
+#include "content/render/page_renderer.h"
+
+#include <algorithm>
+
+#include "content/render/clip_region_combine.h"
+#include "content/render/device_box_clip.h"
+#include "content/render/paint_alpha.h"
+#include "content/render/paint_color.h"
+#include "content/render/parsed_ext_gstate.h"
+#include "content/render/stroke_style.h"
+#include "content/render/stroked_bounds.h"
+#include "content/render/transparency_group.h"
+#include "content/replay/display_list_replay.h"
+#include "pdf/objects/content_scope.h"
+#include "pdf/objects/pdf_object.h"
+#include "pdf/objects/resource_lookup.h"
+#include "raster/clip_region.h"
+#include "raster/constant_sources.h"
+#include "raster/coverage_mask.h"
+#include "raster/coverage_source.h"
+#include "raster/group_painter.h"
+#include "raster/stage_assembly.h"
+#include "runtime/arena.h"
+#include "runtime/engine_context.h"
+#include "runtime/engine_error.h"
+#include "runtime/stack_depth.h"
+#include "runtime/task.h"
+#include "runtime/task_scheduler.h"
+
+namespace scryva {
+
+namespace {
+
+// Work units a painting operation charges.
+constexpr int32_t kPaintUnits = 10'000;
+
+Arena& TransientArena(EngineContext& ctx) { return ctx.CurrentTask().TransientArena(); }
+
+bool Empty(const IntRect& r) { return r.x0 >= r.x1 || r.y0 >= r.y1; }
+
+// Puts the render context's painter, clip region and the state's device clip back when a
+// nested range ends or unwinds.
+class RenderTargetRestorer {
+ public:
+  RenderTargetRestorer(RenderContext& render, GraphicsState& state)
+      : render_(render),
+        state_(state),
+        painter_(render.painter),
+        clip_(render.clip),
+        device_clip_(state.device_clip) {}
+  RenderTargetRestorer(const RenderTargetRestorer&) = delete;
+  RenderTargetRestorer& operator=(const RenderTargetRestorer&) = delete;
+  ~RenderTargetRestorer() { Restore(); }
+
+  void Restore() {
+    if (done_) return;
+    done_ = true;
+    if (state_.device_clip != device_clip_) state_.SetDeviceClip(device_clip_);
+    render_.clip = clip_;
+    render_.painter = painter_;
+  }
+
+ private:
+  RenderContext& render_;
+  GraphicsState& state_;
+  GroupPainter* painter_;
+  ClipRegion* clip_;
+  FixedRect device_clip_;
+  bool done_ = false;
+};
+
+// Pops the innermost form when its run ends or unwinds.
+class FormEntry {
+ public:
+  FormEntry(HeapVector<const PdfValue*>& forms, const PdfValue* form) : forms_(forms) {
+    forms_.PushBack(form);
+  }
+  FormEntry(const FormEntry&) = delete;
+  FormEntry& operator=(const FormEntry&) = delete;
+  ~FormEntry() { forms_.PopBack(); }
+
+ private:
+  HeapVector<const PdfValue*>& forms_;
+};
+
+// Replaces the consumer's state and base matrix for a form's run.
+class FormStateRestorer {
+ public:
+  FormStateRestorer(ContentConsumer& consumer, GraphicsState* state, const FixedMatrix* base)
+      : consumer_(consumer),
+        state_(consumer.ExchangeState(state)),
+        base_(&consumer.BaseMatrix()) {
+    consumer.SetBaseMatrixPointer(base);
+  }
+  FormStateRestorer(const FormStateRestorer&) = delete;
+  FormStateRestorer& operator=(const FormStateRestorer&) = delete;
+  ~FormStateRestorer() {
+    consumer_.SetBaseMatrixPointer(base_);
+    consumer_.ExchangeState(state_);
+  }
+
+ private:
+  ContentConsumer& consumer_;
+  GraphicsState* state_;
+  const FixedMatrix* base_;
+};
+
+}  // namespace
+
+PageRenderer::PageRenderer(RenderContext& render, int32_t run, const ContentScope* resources,
+                           RenderNotifier& notifier, const ChunkedSequence<ContentRange>* ranges)
+    : ContentConsumer(render.ctx, render.start, run, resources, ranges),
+      render_(render),
+      notifier_(notifier),
+      sink_path_(render.ctx, 100),
+      forms_(render.ctx) {
+  sink_.path = &sink_path_;
+  sink_.position = -1;
+}
+
+// --- State
+
+void PageRenderer::ApplyExtGState(const ParsedExtGState& e) {
+  GraphicsState& s = State();
+  if (e.has_line_width) SetLineWidth(e.line_width);
+  if (e.has_line_cap) SetLineCap(e.line_cap);
+  if (e.has_line_join) SetLineJoin(e.line_join);
+  if (e.has_miter_limit) SetMiterLimit(e.miter_limit);
+  if (e.has_dash) SetDash(e.dash_array, e.dash_count, e.dash_phase);
+  if (e.has_alpha_is_shape) s.alpha_is_shape = e.alpha_is_shape;
+  // Alphas outside [0, 1] are clamped here, so that every later test of "alpha 1.0" and every
+  // alpha byte sees a value of the range.
+  if (e.has_fill_alpha) s.fill_alpha = ClampAlpha(e.fill_alpha);
+  if (e.has_stroke_alpha) s.stroke_alpha = ClampAlpha(e.stroke_alpha);
+  if (e.has_blend_mode) s.blend_mode = e.blend_mode;
+  if (e.has_rendering_intent) s.rendering_intent = e.rendering_intent;
+  if (e.has_soft_mask) notifier_.Notify(kNoticeSoftMask);
+  ContentConsumer::ApplyExtGState(e);
+  if (e.has_text_knockout) s.text_knockout = e.text_knockout;
+  if (e.has_stroke_overprint) s.stroke_overprint = e.stroke_overprint;
+  if (e.has_fill_overprint) s.fill_overprint = e.fill_overprint;
+}
+
+// --- Ranges and matrices
+
+bool PageRenderer::IsOutsideCurrentRange() const { return false; }
+
+const FixedMatrix* PageRenderer::UsableInverseMatrix() {
+  const GraphicsState& s = State();
+  return s.inverse_valid ? &s.inverse_matrix : nullptr;
+}
+
+bool PageRenderer::IsBoxVisible(const FixedRect& box, bool stroke) {
+  const GraphicsState& s = State();
+  return StrokedBoundsIntersect(s.stroke.line_width, s.stroke.miter_limit, s.user_clip, box,
+                                stroke);
+}
+
+// --- Painting
+
+void PageRenderer::PaintPath(ReplayCursor& cursor, bool visible, PathPointPosition first,
+                             PathPointPosition end, bool stroke, int32_t fill_rule,
+                             int32_t clip_rule) {
+  if (first == end || IsOutsideCurrentRange()) return;
+  if (visible && fill_rule != 2) FillPath(first, end, fill_rule == 1);
+  if (visible && stroke) StrokePath(first, end);
+  if (fill_rule != 2 || stroke) ReportPaintProgress();
+  if (clip_rule != 2) ApplyClipAndReplay(cursor, visible, first, end, clip_rule);
+}
+
+void PageRenderer::FillPath(PathPointPosition first, PathPointPosition end, bool even_odd) {
+  EngineContext& ctx = Context();
+  ArenaCheckpoint checkpoint(TransientArena(ctx));
+  IntRect work = IntersectRect(render_.painter->Extent().rect, render_.clip->Bounds());
+  if (Empty(work)) return;
+  PaintSource* coverage = CreatePathCoverage(ctx, MakePaintExtent(work), first, end,
+                                             CurrentUserMatrix(), UsableInverseMatrix(), even_odd);
+  work = IntersectRect(work, coverage->bounds);
+  if (Empty(work)) return;
+  PaintCoverage(work, *coverage, false);
+}
+
+void PageRenderer::StrokePath(PathPointPosition first, PathPointPosition end) {
+  // One subpath at a time, each inside its own checkpoint: memory stays bounded by the
+  // largest subpath.
+  PathPointPosition piece = first;
+  for (PathPointPosition at = first; at != end;) {
+    PathPointPosition next = at;
+    ++next;
+    if (next == end || IsMovePoint(*next)) {
+      StrokePathPiece(piece, next);
+      piece = next;
+    }
+    at = next;
+  }
+}
+
+void PageRenderer::StrokePathPiece(PathPointPosition first, PathPointPosition end) {
+  EngineContext& ctx = Context();
+  ArenaCheckpoint checkpoint(TransientArena(ctx));
+  IntRect work = IntersectRect(render_.painter->Extent().rect, render_.clip->Bounds());
+  if (Empty(work)) return;
+  const auto& stroke = State().stroke;
+  StrokeStyle style;
+  style.line_width = stroke.line_width;
+  style.miter_limit = stroke.miter_limit;
+  style.line_join = stroke.line_join;
+  style.line_cap = stroke.line_cap;
+  style.dashes = stroke.dash_array.Data();
+  style.dash_count = stroke.dash_array.Count();
+  style.dash_phase = stroke.dash_phase;
+  PaintSource* coverage = CreateStyledStrokeCoverage(ctx, MakePaintExtent(work), first, end,
+                                                     style, CurrentUserMatrix(),
+                                                     UsableInverseMatrix());
+  work = IntersectRect(work, coverage->bounds);
+  if (Empty(work)) return;
+  PaintCoverage(work, *coverage, true);
+}
+
+void PageRenderer::PaintCoverage(const IntRect& rect, PaintSource& coverage, bool stroke) {
+  EngineContext& ctx = Context();
+  GroupPainter& painter = *render_.painter;
+  GraphicsState& s = State();
+  const PaintColor colour = MakePaintColor(ctx, s, *render_.colors, painter.Space(), stroke);
+  if (colour.pattern) notifier_.Notify(kNoticeShading);
+  if (!colour.paints) return;
+  const Fixed alpha = stroke ? s.stroke_alpha : s.fill_alpha;
+  const PaintExtent extent = MakePaintExtent(rect);
+  PaintSource* paint = CreateAlphaColorSource(ctx, extent, colour, alpha);
+  const int32_t n = painter.Space().ComponentCount();
+  PaintSource* fill = CreateMaskedPaintStage(
+      ctx, extent, CreateArenaPixelBuffer(ctx, PixelLayout::InitColorOnly(n), extent), coverage,
+      *paint);
+  CompositePaintInto(ctx, painter, extent, *fill, s.blend_mode, render_.clip);
+  AddPaintedArea(rect);
+}
+
+// --- Clips
+
+void PageRenderer::ApplyClipAndReplay(ReplayCursor& cursor, bool visible,
+                                      PathPointPosition first, PathPointPosition end,
+                                      int32_t clip_rule) {
+  EngineContext& ctx = Context();
+  // Each clip replays the rest of its range one level deeper: a page of clips nested past
+  // the stack's reserve ends with runtime code 4 instead of overflowing it.
+  CheckStackDepth(ctx);
+  Arena& arena = TransientArena(ctx);
+  ArenaCheckpoint checkpoint(arena);
+  GraphicsState& state = State();
+  GroupPainter& parent = *render_.painter;
+  const IntRect painter_rect = parent.Extent().rect;
+  ClipRegion* region = render_.clip;
+  PaintSource* mask = nullptr;
+  IntRect device_rect;
+  if (!visible) {
+    region = arena.New<ClipRegion>(ctx, arena, IntRect{});
+  } else if (PathAsDeviceRect(CurrentUserMatrix(), first, end, device_rect)) {
+    ClipRegion* rect_region = arena.New<ClipRegion>(ctx, arena, device_rect);
+    region = CombineClipRegions(ctx, arena, kClipIntersect, *render_.clip, *rect_region);
+  } else if (Empty(IntersectRect(painter_rect, region->Bounds()))) {
+    // Nothing of the path can show: the rest of the range paints nothing.
+    region = arena.New<ClipRegion>(ctx, arena, IntRect{});
+  } else {
+    const IntRect work = IntersectRect(painter_rect, region->Bounds());
+    PaintSource* coverage =
+        CreatePathCoverage(ctx, MakePaintExtent(work), first, end, CurrentUserMatrix(),
+                           UsableInverseMatrix(), clip_rule == 1);
+    const IntRect masked = IntersectRect(work, coverage->bounds);
+    if (Empty(masked)) {
+      region = arena.New<ClipRegion>(ctx, arena, IntRect{});
+    } else {
+      mask = CreateCoverageMask(ctx, MakePaintExtent(masked), *coverage, nullptr);
+      // Nothing outside the mask's bounds can show: the region narrows to them too.
+      ClipRegion* bounds_region = arena.New<ClipRegion>(ctx, arena, masked);
+      region = CombineClipRegions(ctx, arena, kClipIntersect, *region, *bounds_region);
+    }
+  }
+  IntRect work = IntersectRect(painter_rect, region->Bounds());
+  // Clip layers are made only for a mask and composed plainly: the operators inside paint
+  // with their own alpha and blend mode already.
+  GroupPainter* layer = &parent;
+  if (mask != nullptr && !Empty(work)) {
+    layer = CreateGroupPainter(ctx, parent, MakePaintExtent(work), false, 0);
+  }
+  RenderTargetRestorer restorer(render_, state);
+  render_.painter = layer;
+  render_.clip = region;
+  work = IntersectRect(work, layer->Extent().rect);
+  state.SetDeviceClip(IntRectToFixed(work));
+  ReplayOperators(*cursor.range, *this, cursor);
+  restorer.Restore();
+  if (layer != &parent) ComposeLayer(mask, parent, *layer, kFixedOne, 0);
+}
+
+void PageRenderer::ComposeLayer(PaintSource* mask, GroupPainter& parent, GroupPainter& layer,
+                                Fixed alpha, int32_t blend_mode) {
+  if (&parent == &layer) return;
+  ComposeGroupInto(Context(), layer, parent, blend_mode, alpha, mask, render_.clip);
+  AddPaintedArea(layer.Extent().rect);
+}
+
+// --- Forms and groups
+
+void PageRenderer::RunForm(std::string_view name, const FixedMatrix& matrix,
+                           const FixedRect& box) {
+  if (IsOutsideCurrentRange()) return;
+  EngineContext& ctx = Context();
+  GraphicsState& outer = State();
+  if (outer.resources == nullptr) ThrowRuntimeError(ctx, kMalformed);
+  const PdfObject form =
+      LookupResourceDictionary(ctx, outer.resources->Resources(), "XObject", name);
+  const PdfObject group_entry = form.Get("Group");
+  std::optional<PdfObject> group;
+  if (!group_entry.IsNull()) {
+    if (group_entry.Type() != kValueDictionary) ThrowRuntimeError(ctx, kMalformed);
+    group = group_entry;
+  }
+  // A form that draws itself, directly or through others, is skipped where it recurs; and
+  // nesting is capped, so that a chain of distinct forms cannot exhaust the stack either.
+  const PdfValue* identity = &form.Value();
+  if (std::find(forms_.begin(), forms_.end(), identity) != forms_.end()) return;
+  if (static_cast<int32_t>(forms_.Size()) >= kMaxFormNesting) return;
+  CheckStackDepth(ctx);
+  FormEntry entry(forms_, identity);
+  Arena& arena = TransientArena(ctx);
+  ArenaCheckpoint checkpoint(arena);
+  const ContentScopeHandle scope = MakeNestedScope(*outer.resources, form);
+  DisplayList* list = arena.New<DisplayList>(ctx, scope);
+  GraphicsState* copy = arena.New<GraphicsState>(outer);
+  copy->resources = &list->Scope();
+  copy->Concat(matrix);
+  // The form draws in its own device space: its base matrix is the copy's device matrix.
+  auto* base = arena.New<FixedMatrix>(copy->device_matrix);
+  FormStateRestorer restorer(*this, copy, base);
+  RunList(*list, group ? &*group : nullptr, &box);
+}
+
+void PageRenderer::RunList(DisplayList& list, const PdfObject* group, const FixedRect* box) {
+  EngineContext& ctx = Context();
+  Arena& arena = TransientArena(ctx);
+  ArenaCheckpoint checkpoint(arena);
+  GraphicsState& state = State();
+  GroupPainter& parent = *render_.painter;
+  ClipRegion* region = render_.clip;
+  PaintSource* mask = nullptr;
+  if (box != nullptr) {
+    const FixedRect normal{std::min(box->x0, box->x1), std::min(box->y0, box->y1),
+                           std::max(box->x0, box->x1), std::max(box->y0, box->y1)};
+    region = ClipToDeviceBox(ctx, arena, CurrentUserMatrix(), *render_.clip,
+                             parent.Extent().rect, normal, mask);
+  }
+  IntRect extent = IntersectRect(parent.Extent().rect, region->Bounds());
+  // A list whose box shows nothing is not run: it could only paint outside the clip.
+  if (Empty(extent)) return;
+  GroupPainter* layer = CreateTransparencyGroupPainter(
+      ctx, *render_.colors, group, list.Scope().Resources(), parent, mask, state.fill_alpha,
+      state.blend_mode, extent);
+  if (layer == &parent && mask != nullptr) {
+    // A rotated box without a group still needs its mask: a plain layer composed through it.
+    layer = CreateGroupPainter(ctx, parent, MakePaintExtent(extent), false, 0);
+  }
+  const Fixed alpha = state.fill_alpha;
+  const int32_t blend = state.blend_mode;
+  RenderTargetRestorer restorer(render_, state);
+  render_.painter = layer;
+  render_.clip = region;
+  GraphicsState* run_state = &state;
+  if (layer != &parent) {
+    // The group's own content is drawn plainly: alpha and blend mode apply when the layer is
+    // composed.
+    run_state = arena.New<GraphicsState>(state);
+    run_state->blend_mode = 0;
+    run_state->fill_alpha = kFixedOne;
+    run_state->stroke_alpha = kFixedOne;
+  }
+  extent = IntersectRect(extent, layer->Extent().rect);
+  {
+    FormStateRestorer swap(*this, run_state, &BaseMatrix());
+    State().SetDeviceClip(IntRectToFixed(extent));
+    RunContentStream(list, *this);
+  }
+  restorer.Restore();
+  if (layer != &parent) ComposeLayer(mask, parent, *layer, alpha, blend);
+  ReportPaintProgress();
+}
+
+// --- What is not drawn yet
+
+void PageRenderer::DrawXObject(std::string_view /*name*/) {
+  if (IsOutsideCurrentRange()) return;
+  notifier_.Notify(kNoticeImage);
+}
+
+void PageRenderer::DrawInlineImage(const RecordedOperator& /*image*/) {
+  if (IsOutsideCurrentRange()) return;
+  notifier_.Notify(kNoticeImage);
+}
+
+void PageRenderer::PaintShading(std::string_view /*name*/) {
+  if (IsOutsideCurrentRange()) return;
+  notifier_.Notify(kNoticeShading);
+}
+
+void PageRenderer::ShowText(const uint8_t* /*bytes*/, size_t length,
+                            TextBoundsRecord& /*bounds*/) {
+  // Invisible text (mode 3) and clip-only text (mode 7) would draw nothing anyway.
+  const int32_t mode = State().text.render_mode;
+  if (length != 0 && mode != 3 && mode != 7) notifier_.Notify(kNoticeText);
+}
+
+void PageRenderer::ShowTextArray(const TextArrayElement* /*elements*/, size_t count,
+                                 TextBoundsRecord& /*bounds*/) {
+  const int32_t mode = State().text.render_mode;
+  if (count != 0 && mode != 3 && mode != 7) notifier_.Notify(kNoticeText);
+}
+
+// --- Progress
+
+void PageRenderer::ReportPaintedArea(const IntRect& /*area*/) {}
+
+void PageRenderer::AddPaintedArea(const IntRect& rect) {
+  const IntRect inside = IntersectRect(rect, render_.clip->Bounds());
+  if (Empty(inside)) return;
+  pending_area_ = Empty(pending_area_) ? inside : UnionRect(pending_area_, inside);
+}
+
+void PageRenderer::ReportPaintProgress() {
+  ReportPaintedArea(pending_area_);
+  pending_area_ = IntRect{};
+  Context().Scheduler().ChargeWorkBudget(kPaintUnits);
+}
+
+}  // namespace scryva

@@ -1,0 +1,82 @@
+#pragma once
+// The consumer that draws: painting operators become coverage, alpha and colour painted into
+// the render context's painter inside its clip. A clip path replays the rest of its range at
+// once under the new clip; a form or group that needs a buffer of its own is drawn into a
+// layer and composed back.
+
+#include <cstdint>
+#include <optional>
+
+#include "content/consumer/content_consumer.h"
+#include "content/render/render_context.h"
+#include "content/render/render_notifier.h"
+#include "raster/packed_path.h"
+#include "runtime/fixed_rect.h"
+#include "runtime/heap_vector.h"
+
+namespace scryva {
+
+class GroupPainter;
+class PaintSource;
+class PdfValue;
+
+class PageRenderer : public ContentConsumer {
+ public:
+  // `run` numbers the positions of this run (-1 for appearances, glyphs and cells).
+  PageRenderer(RenderContext& render, int32_t run, const ContentScope* resources,
+               RenderNotifier& notifier,
+               const ChunkedSequence<ContentRange>* ranges = nullptr);
+
+  void ApplyExtGState(const ParsedExtGState& entries) override;
+  bool IsBoxVisible(const FixedRect& box, bool stroke) override;
+  void PaintPath(ReplayCursor& cursor, bool visible, PathPointPosition first,
+                 PathPointPosition end, bool stroke, int32_t fill_rule,
+                 int32_t clip_rule) override;
+  void RunForm(std::string_view name, const FixedMatrix& matrix, const FixedRect& box) override;
+  void DrawXObject(std::string_view name) override;
+  void DrawInlineImage(const RecordedOperator& image) override;
+  void PaintShading(std::string_view name) override;
+  void ShowText(const uint8_t* bytes, size_t length, TextBoundsRecord& bounds) override;
+  void ShowTextArray(const TextArrayElement* elements, size_t count,
+                     TextBoundsRecord& bounds) override;
+  void RunList(DisplayList& list, const PdfObject* group, const FixedRect* box) override;
+  PathSink* GetPathSink() override { return &sink_; }
+  FontCache* GetFontCache() override { return render_.fonts; }
+  DocumentColorContext* GetListParameter() override { return render_.colors; }
+
+  // Called with the area painted since the last report; the page renderer does nothing.
+  virtual void ReportPaintedArea(const IntRect& area);
+
+  RenderContext& Render() const { return render_; }
+  // The matrix from the current drawing space to the device.
+  const FixedMatrix& CurrentUserMatrix() { return State().device_matrix; }
+  // Forms nested deeper than this are skipped.
+  static constexpr int32_t kMaxFormNesting = 32;
+
+ protected:
+  bool IsOutsideCurrentRange() const;
+
+ private:
+  const FixedMatrix* UsableInverseMatrix();
+  void FillPath(PathPointPosition first, PathPointPosition end, bool even_odd);
+  void StrokePath(PathPointPosition first, PathPointPosition end);
+  void StrokePathPiece(PathPointPosition first, PathPointPosition end);
+  // Paints coverage x alpha x colour into the painter within `rect` and the clip.
+  void PaintCoverage(const IntRect& rect, PaintSource& coverage, bool stroke);
+  void ApplyClipAndReplay(ReplayCursor& cursor, bool visible, PathPointPosition first,
+                          PathPointPosition end, int32_t clip_rule);
+  void ComposeLayer(PaintSource* mask, GroupPainter& parent, GroupPainter& layer, Fixed alpha,
+                    int32_t blend_mode);
+  void AddPaintedArea(const IntRect& rect);
+  void ReportPaintProgress();
+
+  RenderContext& render_;
+  RenderNotifier& notifier_;
+  IntRect pending_area_;
+  PackedPath sink_path_;
+  PathSink sink_;
+  // The form dictionaries being drawn, innermost last: a form that draws itself is skipped.
+  HeapVector<const PdfValue*> forms_;
+};
+
+}  // namespace scryva

@@ -1,0 +1,39 @@
+#pragma once
+// The colour of a fill or stroke in the target painter's colour space.
+
+#include <cstdint>
+
+#include "colour/icc/builtin_profiles.h"
+#include "raster/paint_extent.h"
+#include "runtime/fixed.h"
+
+namespace scryva {
+
+class ColorSpace;
+class EngineContext;
+class GraphicsState;
+class PaintSource;
+
+// The most colour components a target space has (DeviceN targets are not built).
+inline constexpr int32_t kMaxPaintComponents = 32;
+
+struct PaintColor {
+  // False when the paint changes nothing: a colorant None, or a pattern (not drawn yet).
+  bool paints = true;
+  // A Pattern space: the caller notifies that the pattern was not drawn.
+  bool pattern = false;
+  int32_t count = 0;
+  uint8_t bytes[kMaxPaintComponents] = {};
+};
+
+// The stroke or fill colour of the state converted into `target` (its rendering intent); a
+// space without an object paints DeviceGray black.
+PaintColor MakePaintColor(EngineContext& ctx, GraphicsState& state, DocumentColorContext& colors,
+                          ColorSpace& target, bool stroke);
+
+// Full coverage of the colour through a constant alpha (clamped into [0, 1.0]): the colour
+// premultiplied once, with the alpha's byte in the shape and alpha planes.
+PaintSource* CreateAlphaColorSource(EngineContext& ctx, const PaintExtent& extent,
+                                    const PaintColor& colour, Fixed alpha);
+
+}  // namespace scryva

@@ -1,0 +1,37 @@
+#pragma once
+// What a page renderer draws through: the target painter, the current device clip, the
+// document's caches and the state a run starts from.
+
+#include <cstdint>
+
+#include "colour/icc/builtin_profiles.h"
+#include "content/consumer/content_consumer.h"
+#include "runtime/fixed_matrix.h"
+
+namespace scryva {
+
+class ClipRegion;
+class EngineContext;
+class FontCache;
+class GroupPainter;
+
+// Lives for one run (a page, an appearance, a glyph procedure, a pattern cell) on its
+// creator's arena or stack. The painter and the clip are replaced for the extent of a nested
+// range (a clip layer, a group) and put back when it ends.
+struct RenderContext {
+  // `fonts` may be null: text then draws nothing. `small_text_threshold`: glyphs of fewer
+  // device pixels are drawn as placeholders (0 for none).
+  RenderContext(EngineContext& ctx, GroupPainter& target, ClipRegion& clip,
+                const FixedMatrix& base, FontCache* fonts, DocumentColorContext& colors,
+                int32_t small_text_threshold);
+
+  EngineContext& ctx;
+  GroupPainter* painter;
+  ClipRegion* clip;
+  FontCache* fonts;
+  DocumentColorContext* colors;
+  int32_t small_text_threshold;
+  InitialGraphicsState start;
+};
+
+}  // namespace scryva

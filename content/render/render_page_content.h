@@ -1,0 +1,24 @@
+#pragma once
+// The entry through which a page's recorded content is drawn into a painter.
+
+#include <cstdint>
+
+#include "colour/icc/builtin_profiles.h"
+#include "runtime/fixed_matrix.h"
+
+namespace scryva {
+
+class DisplayList;
+class EngineContext;
+class FontCache;
+class GroupPainter;
+class RenderNotifier;
+
+// Replays `list` (recording what is still missing) into `painter` through `base` (default
+// user space to the device), clipped to the painter's extent. Returns the operators replayed.
+// Errors of recording and drawing pass on; what was drawn before them stays drawn.
+uint32_t RenderPageContent(EngineContext& ctx, GroupPainter& painter, const FixedMatrix& base,
+                           DisplayList& list, FontCache* fonts, DocumentColorContext& colors,
+                           int32_t small_text_threshold, RenderNotifier& notifier);
+
+}  // namespace scryva

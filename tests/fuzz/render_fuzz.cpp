@@ -1,0 +1,122 @@
+// Fuzzes page rendering: the input (after its first byte, which chooses the block size the
+// content is read in) is the content of a page whose resources hold ExtGStates (alpha, blend
+// modes, a soft mask), forms (with and without transparency groups, one turned, one that draws
+// itself) and an image, rendered into a small sRGB page. Every input must render or end with
+// an error record, never crash, hang or leak.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "content/display_list/display_list.h"
+#include "colour/icc/builtin_profiles.h"
+#include "content/render/render_notifier.h"
+#include "content/render/render_page_content.h"
+#include "raster/group_painter.h"
+#include "runtime/arena.h"
+#include "runtime/task.h"
+#include "pdf/io/memory_data_source.h"
+#include "pdf/io/view_provider.h"
+#include "pdf/objects/content_scope.h"
+#include "pdf/objects/pdf_document.h"
+#include "runtime/try_frame.h"
+#include "tests/fuzz/fuzz_context.h"
+
+namespace {
+
+using namespace scryva;
+
+void Check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+// A one-page file whose page names the resources that content may use.
+std::string ResourceFile() {
+  const char* const kObjects[] = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      ("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 64 64] /Resources << "
+       "/ExtGState << /G0 << /LW 2 /LC 1 /D [[3 1] 0] /BM [/Foo /Multiply] /ca 0.5 /SMask /None "
+       ">> /G1 << /ca 1.5 /CA -1 /BM /Screen >> /G2 << /SMask << /S /Luminosity /G 4 0 R >> >> "
+       ">> /XObject << /Fm0 4 0 R /Fm1 6 0 R /Fm2 7 0 R /Im0 5 0 R >> >> >>"),
+      ("<< /Subtype /Form /BBox [0 0 10 10] /Matrix [1 0 0 1 2 2] /Resources << /XObject << "
+       "/Fm0 4 0 R >> >> /Length 11 >>\nstream\n0 g /Fm0 Do\nendstream"),
+      ("<< /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray "
+       "/Length 1 >>\nstream\nx\nendstream"),
+      ("<< /Subtype /Form /BBox [0 0 30 30] /Matrix [0.7 0.7 -0.7 0.7 30 0] /Group << /S "
+       "/Transparency /I true /CS /DeviceGray >> /Length 20 >>\nstream\n0.5 g 0 0 40 40 re f\n"
+       "endstream"),
+      ("<< /Subtype /Form /BBox [0 0 64 64] /Group << /S /Transparency >> /Length 23 >>\n"
+       "stream\n1 0 0 rg 5 5 50 50 re f\nendstream"),
+  };  std::string file = "%PDF-1.7\n";
+  std::string xref = "xref\n0 8\n0000000000 65535 f \n";
+  for (size_t i = 0; i < std::size(kObjects); ++i) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", file.size());
+    xref += entry;
+    file += std::to_string(i + 1) + " 0 obj\n" + kObjects[i] + "\nendobj\n";
+  }
+  const size_t xref_offset = file.size();
+  return file + xref + "trailer\n<< /Size 8 /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref_offset) + "\n%%EOF\n";
+}
+
+// The page's resources, with the fuzzer's bytes as its content.
+class FuzzScope final : public ContentScope {
+ public:
+  FuzzScope(ContentScopeHandle page, const uint8_t* data, size_t size, size_t block)
+      : page_(std::move(page)), data_(data), size_(size), block_(block) {}
+  ProviderHandle OpenContents() const override {
+    EngineContext& ctx = page_->SourceObject().Context();
+    return MakeCounted<ViewProvider>(ctx, ctx, data_, size_, block_);
+  }
+  const PdfObject& SourceObject() const override { return page_->SourceObject(); }
+  const OptionalObject& Resources() const override { return page_->Resources(); }
+  const OptionalObject& PageResources() const override { return page_->PageResources(); }
+  size_t MemorySize() const override { return sizeof(*this); }
+
+ private:
+  ContentScopeHandle page_;
+  const uint8_t* data_;
+  size_t size_;
+  size_t block_;
+};
+
+class QuietNotifier final : public RenderNotifier {
+ public:
+  void Notify(int32_t, int32_t, int32_t) override {}
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  EngineContext& ctx = fuzz::FuzzContext();
+  static const std::string file = ResourceFile();
+  const size_t block = 1 + data[0] * 16;
+  const auto error = TryRun(ctx, [&] {
+    PdfDocument document(ctx, MakeCounted<MemoryDataSource>(
+                                  ctx, ctx, reinterpret_cast<const uint8_t*>(file.data()),
+                                  file.size()));
+    const ContentScopeHandle page =
+        MakeCounted<PageContentScope>(ctx, document.GetObject(PdfReference{3, 0}));
+    DisplayList list(ctx, MakeCounted<FuzzScope>(ctx, page, data + 1, size - 1, block));
+    Arena& arena = ctx.CurrentTask().TransientArena();
+    ArenaCheckpoint checkpoint(arena);
+    DocumentColorContext colors;
+    CountedHandle<ColorSpace> output = GetDefaultSrgbColorSpace(ctx, colors.output);
+    GroupPainter* painter =
+        CreatePageGroupPainter(ctx, MakePaintExtent({0, 0, 64, 64}), *output);
+    QuietNotifier notifier;
+    const FixedMatrix base{kFixedOne, 0, 0, -kFixedOne, 0, 64 * kFixedOne};
+    // Drawing errors (a stored recording error, malformed operands) are fine: they are
+    // records, thrown and caught.
+    static_cast<void>(TryRun(ctx, [&] {
+      RenderPageContent(ctx, *painter, base, list, nullptr, colors, 2, notifier);
+    }));
+  });
+  // Setting up the page must not fail; only memory may run short.
+  Check(!error || error->IsRuntime(kOutOfMemory));
+  return 0;
+}
