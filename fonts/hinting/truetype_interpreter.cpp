@@ -257,7 +257,9 @@ class Machine {
   }
   // The original distance from a (zone slot sa) to b (slot sb): scaled coordinates when a
   // zone is the twilight zone or the node is measured so, else font units through the scalers.
-  int32_t OriginalDistance(int sa, uint32_t a, int sb, uint32_t b) {
+  // With `ratio_only` (IP, where only the ratio of two distances matters) square pixels
+  // measure in font units, sparing the rounding of each distance to 26.6.
+  int32_t OriginalDistance(int sa, uint32_t a, int sb, uint32_t b, bool ratio_only = false) {
     const GlyphZone& za = Zone(sa);
     const GlyphZone& zb = Zone(sb);
     if (IsTwilight(sa) || IsTwilight(sb) || state_.measure_scaled) {
@@ -265,7 +267,10 @@ class Machine {
     }
     const int32_t dx = Saturate(int64_t{zb.unscaled_x[b]} - za.unscaled_x[a]);
     const int32_t dy = Saturate(int64_t{zb.unscaled_y[b]} - za.unscaled_y[a]);
-    if (state_.square_pixels) return ScaleValue(state_.larger_scaler, DualProject(dx, dy));
+    if (state_.square_pixels) {
+      const int32_t units = DualProject(dx, dy);
+      return ratio_only ? units : ScaleValue(state_.larger_scaler, units);
+    }
     return DualProject(ScaleValue(state_.x_scaler, dx), ScaleValue(state_.y_scaler, dy));
   }
 
@@ -456,11 +461,11 @@ class Machine {
     if (!CheckReference(0, rp_[1]) || !CheckReference(1, rp_[2])) return;
     GlyphZone& z0 = Zone(0);
     GlyphZone& z1 = Zone(1);
-    const int32_t original_range = static_cast<int16_t>(OriginalDistance(0, rp_[1], 1, rp_[2]));
+    const int32_t original_range = static_cast<int16_t>(OriginalDistance(0, rp_[1], 1, rp_[2], true));
     const int32_t current_base = ProjectCurrent(z0, rp_[1]);
     const int32_t current_range = Saturate(int64_t{ProjectCurrent(z1, rp_[2])} - current_base);
     ForLoopPoints(2, [&](uint32_t p) {
-      const int32_t offset = static_cast<int16_t>(OriginalDistance(0, rp_[1], 2, p));
+      const int32_t offset = static_cast<int16_t>(OriginalDistance(0, rp_[1], 2, p, true));
       const int32_t moved = original_range == 0 ? offset : MulDivRound(current_range, offset, original_range);
       GlyphZone& z = Zone(2);
       Move(z, p, Saturate(int64_t{current_base} + moved - ProjectCurrent(z, p)));
