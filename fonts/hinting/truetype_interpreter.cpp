@@ -1071,9 +1071,9 @@ class Machine {
         }
         break;
       default: {
-        // Only the opcodes without a meaning of their own reach the instruction definitions.
-        const bool undefined = op == 0x83 || op == 0x84 || (op >= 0x8F && op <= 0xAF);
-        if (undefined) {
+        // Every other opcode has a case: only those without a meaning of their own (0x83,
+        // 0x84, 0x8F-0xAF) come here, and reach the instruction definitions.
+        {
           for (uint32_t i = 0; i < state_.instruction_def_count; ++i) {
             if (state_.instruction_defs[i].opcode == op) {
               Call(state_.instruction_defs[i], 1);
@@ -1081,7 +1081,7 @@ class Machine {
             }
           }
         }
-        Fail(undefined ? kHintingInvalidOpcode : kHintingUnsupportedInstruction);
+        Fail(kHintingInvalidOpcode);
         break;
       }
     }

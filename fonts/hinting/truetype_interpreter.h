@@ -42,10 +42,8 @@ enum HintingCode : uint32_t {
   kHintingBadCvtIndex = 0x111B,
   kHintingNoGlyphZone = 0x111C,
   // This machine's own codes: the work budget of one run is used up (a LOOPCALL of 2^31
-  // repetitions nested 100 deep would otherwise run for ever without yielding), and an
-  // instruction this machine does not carry out (the glyph is then drawn unhinted).
+  // repetitions nested 100 deep would otherwise run for ever without yielding).
   kHintingBudgetExhausted = 0x1130,
-  kHintingUnsupportedInstruction = 0x1131,
   // A push whose inline operands run past the end of the range.
   kHintingTruncatedPush = 0x1132,
 };
