@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "fonts/programs/truetype_font_program.h"
 #include "fonts/programs/truetype_glyph_loader.h"
@@ -149,6 +150,8 @@ uint32_t TrueTypeHinting::RunGlyphProgram(std::span<const uint8_t> code, const G
   if (result != kHintingOk) {
     ++report_.glyph_failures;
     report_.last_glyph_code = result;
+    const uint32_t codes = static_cast<uint32_t>(std::size(report_.glyph_failures_by_code));
+    ++report_.glyph_failures_by_code[std::min<uint32_t>(result - 0x1100, codes - 1)];
   }
   return result;
 }

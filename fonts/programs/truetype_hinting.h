@@ -23,6 +23,8 @@ struct TrueTypeHintingReport {
   uint32_t cvt_program_code = kHintingOk;  // the last size's
   uint32_t glyph_failures = 0;             // glyph programs that failed (the glyph loads unhinted)
   uint32_t last_glyph_code = kHintingOk;
+  // Failed glyph programs by code: 0x1100 + i for i below the size, the rest in the last entry.
+  uint32_t glyph_failures_by_code[0x40] = {};
 };
 
 class TrueTypeHinting {
