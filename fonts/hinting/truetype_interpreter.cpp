@@ -223,6 +223,10 @@ class Machine {
     return &state_.functions[static_cast<uint32_t>(number)];
   }
 
+  void NoteTableWrite() {
+    if (kind_ == kGlyphProgramKind) state_.glyph_wrote_tables = true;
+  }
+
   // ---- Zones, vectors and measurements ----
 
   GlyphZone& Zone(int slot) { return *zones_[zp_[slot]]; }
@@ -308,6 +312,7 @@ class Machine {
   void CvtAdd(uint32_t i, int32_t amount) {
     if (!plain_cvt_) amount = FixedDiv(amount, ProjectionScale());
     state_.cvt[i] = Wrap(uint32_t(state_.cvt[i]) + uint32_t(amount));
+    NoteTableWrite();
   }
   int32_t SingleWidth() {
     const int32_t w = state_.live.single_width_value;
@@ -936,8 +941,12 @@ class Machine {
         break;
       case 0x42:  // WS
         if (Pop(b) && Pop(a)) {
-          if (static_cast<uint32_t>(a) >= state_.storage.size()) Fail(kHintingBadStorageIndex);
-          else state_.storage[static_cast<uint32_t>(a)] = b;
+          if (static_cast<uint32_t>(a) >= state_.storage.size()) {
+            Fail(kHintingBadStorageIndex);
+          } else {
+            state_.storage[static_cast<uint32_t>(a)] = b;
+            NoteTableWrite();
+          }
         }
         break;
       case 0x43:  // RS
@@ -959,6 +968,7 @@ class Machine {
             b = FixedDiv(b, ProjectionScale());
           }
           state_.cvt[static_cast<uint32_t>(a)] = b;
+          NoteTableWrite();
         }
         break;
       case 0x45:  // RCVT: any index of the (at least 256 entry) table may be read

@@ -140,6 +140,9 @@ struct HintingState {
   bool square_pixels = true;
   // The node is measured in its scaled coordinates rather than its font units.
   bool measure_scaled = false;
+  // Set when a glyph program writes the CVT or the storage area, so the caller can restore
+  // them: a glyph's outline must not depend on the glyphs loaded before it.
+  bool glyph_wrote_tables = false;
 };
 
 // The result of one run beyond its code, for checks: the stack as left.

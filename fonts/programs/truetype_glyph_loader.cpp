@@ -621,7 +621,7 @@ int32_t LoadGlyphOutline(TrueTypeFontProgram& program, DataSourceStream& stream,
                          bool hinting, GlyphZone& zone, const TrueTypeSize& size) {
   Arena& arena = program.Context().CurrentTask().TransientArena();
   TrueTypeHinting* machine = hinting ? program.PrepareHinting(size) : nullptr;
-  if (machine != nullptr) machine->ResetTwilightContour();
+  if (machine != nullptr) machine->BeginGlyph();
   GlyphTreeLoader loader(program, stream, zone, size, arena, machine);
   const int32_t code = loader.Walk(glyph);
   if (code != kGlyphLoaded || !size.transform_after) return code;

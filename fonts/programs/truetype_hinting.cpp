@@ -91,6 +91,15 @@ TrueTypeHinting::TrueTypeHinting(const TrueTypeFontProgram& program, DataSourceS
   state_.twilight = twilight_;
 }
 
+void TrueTypeHinting::BeginGlyph() {
+  ResetTwilightContour();
+  if (state_.glyph_wrote_tables) {
+    state_.cvt = cvt_after_prep_;
+    state_.storage = storage_after_prep_;
+    state_.glyph_wrote_tables = false;
+  }
+}
+
 void TrueTypeHinting::ResetTwilightContour() {
   twilight_->contour_count = 1;
   twilight_->point_count = twilight_points_;
@@ -137,6 +146,9 @@ bool TrueTypeHinting::PrepareSize(const TrueTypeSize& size) {
   report_.cvt_program_code = RunHintingProgram(state_, cvt_program_, kCvtProgramKind).code;
   if (report_.cvt_program_code != kHintingOk) return false;
   if ((state_.live.instruction_control & 2) == 0) state_.defaults = state_.live;
+  cvt_after_prep_ = state_.cvt;
+  storage_after_prep_ = state_.storage;
+  state_.glyph_wrote_tables = false;
   size_usable_ = true;
   return true;
 }
@@ -158,6 +170,7 @@ uint32_t TrueTypeHinting::RunGlyphProgram(std::span<const uint8_t> code, const G
 
 size_t TrueTypeHinting::MemorySize() const {
   return sizeof(*this) + font_program_.capacity() + cvt_program_.capacity() + cvt_units_.capacity() * 2 +
+         (cvt_after_prep_.capacity() + storage_after_prep_.capacity()) * sizeof(int32_t) +
          (state_.stack.capacity() + state_.storage.capacity() + state_.cvt.capacity()) * sizeof(int32_t) +
          (state_.functions.capacity() + state_.instruction_defs.capacity()) * sizeof(FunctionDef);
 }

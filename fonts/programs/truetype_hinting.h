@@ -40,8 +40,10 @@ class TrueTypeHinting {
   // interpreter's code.
   uint32_t RunGlyphProgram(std::span<const uint8_t> code, const GlyphZone& zone, bool measure_scaled);
 
-  // Resets the twilight zone's contour before a glyph loads (its coordinates are kept).
-  void ResetTwilightContour();
+  // Before a glyph loads: the twilight zone's contour is reset (its coordinates are kept),
+  // and the CVT and storage area return to what the CVT program left when an earlier
+  // glyph's instructions wrote them.
+  void BeginGlyph();
 
   // Bit 0 of the instruction control flags: glyph programs do not run at this size.
   bool GlyphProgramsOff() const { return (state_.defaults.instruction_control & 1) != 0; }
@@ -50,10 +52,14 @@ class TrueTypeHinting {
   size_t MemorySize() const;
 
  private:
+  void ResetTwilightContour();
+
   HintingState state_;
   std::vector<uint8_t> font_program_;
   std::vector<uint8_t> cvt_program_;
   std::vector<int16_t> cvt_units_;
+  std::vector<int32_t> cvt_after_prep_;
+  std::vector<int32_t> storage_after_prep_;
   GlyphZone* twilight_ = nullptr;
   uint32_t twilight_points_ = 0;
   bool font_program_done_ = false;
