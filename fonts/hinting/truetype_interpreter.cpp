@@ -557,10 +557,12 @@ class Machine {
     const GlyphZone& zb = Zone(0);
     GlyphZone& z = Zone(2);
     z.touched[p] |= kTouchedX | kTouchedY;
-    const int32_t dax = static_cast<int16_t>(za.current_x[a1] - za.current_x[a0]);
-    const int32_t day = static_cast<int16_t>(za.current_y[a1] - za.current_y[a0]);
-    const int32_t dbx = static_cast<int16_t>(zb.current_x[b1] - zb.current_x[b0]);
-    const int32_t dby = static_cast<int16_t>(zb.current_y[b1] - zb.current_y[b0]);
+    // Differences of hostile coordinates may exceed 32 bits before they are cut to 16.
+    const auto diff16 = [](int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<int16_t>(int64_t{a} - b)); };
+    const int32_t dax = diff16(za.current_x[a1], za.current_x[a0]);
+    const int32_t day = diff16(za.current_y[a1], za.current_y[a0]);
+    const int32_t dbx = diff16(zb.current_x[b1], zb.current_x[b0]);
+    const int32_t dby = diff16(zb.current_y[b1], zb.current_y[b0]);
     if (day == 0 && dbx == 0 && dax != 0 && dby != 0) {  // a horizontal, b vertical
       z.current_x[p] = zb.current_x[b0];
       z.current_y[p] = za.current_y[a0];
@@ -581,9 +583,9 @@ class Machine {
       z.current_y[p] = (ay >> 1) + (by >> 1);
       return;
     }
-    const int32_t dx = static_cast<int16_t>(zb.current_x[b0] - za.current_x[a0]);
-    const int32_t dy = static_cast<int16_t>(zb.current_y[b0] - za.current_y[a0]);
-    const int32_t numerator = dx * dby - dy * dbx;  // 16-bit operands: fits in 32 bits
+    const int32_t dx = diff16(zb.current_x[b0], za.current_x[a0]);
+    const int32_t dy = diff16(zb.current_y[b0], za.current_y[a0]);
+    const int32_t numerator = Saturate(int64_t{dx} * dby - int64_t{dy} * dbx);
     const int32_t den = Saturate(denominator);
     z.current_x[p] = SaturatingAdd(za.current_x[a0], MulDivRound(dax, numerator, den));
     z.current_y[p] = SaturatingAdd(za.current_y[a0], MulDivRound(day, numerator, den));
