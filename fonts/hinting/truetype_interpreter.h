@@ -1,6 +1,7 @@
 #pragma once
 // The TrueType bytecode machine: stack, storage, CVT, function and instruction definitions,
-// flow control, arithmetic and the round states. It knows nothing of files; the caller gives
+// flow control, arithmetic, the round states, and the instructions that measure and move
+// the points of the twilight and glyph zones. It knows nothing of files; the caller gives
 // it the "maxp" limits and the programs. Every failure is a status code, never an exception:
 // hostile fonts must not be able to crash, hang or reach outside a table.
 
@@ -8,6 +9,9 @@
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "fonts/hinting/glyph_zone.h"
+#include "fonts/hinting/truetype_scaling.h"
 
 namespace scryva {
 
@@ -38,10 +42,8 @@ enum HintingCode : uint32_t {
   kHintingBadCvtIndex = 0x111B,
   kHintingNoGlyphZone = 0x111C,
   // This machine's own codes: the work budget of one run is used up (a LOOPCALL of 2^31
-  // repetitions nested 100 deep would otherwise run for ever without yielding), and an
-  // instruction this machine does not carry out yet (the glyph is then drawn unhinted).
+  // repetitions nested 100 deep would otherwise run for ever without yielding).
   kHintingBudgetExhausted = 0x1130,
-  kHintingUnsupportedInstruction = 0x1131,
   // A push whose inline operands run past the end of the range.
   kHintingTruncatedPush = 0x1132,
 };
@@ -75,7 +77,9 @@ enum RoundState : uint8_t {
 struct GraphicsStateBlock {
   int32_t control_value_cut_in = 68;
   int32_t single_width_cut_in = 0;
-  int32_t single_width_value = 0;
+  int32_t single_width_value = 0;  // 26.6, from the font-unit value below
+  int32_t single_width_units = 0;
+  int32_t angle_weight = 128;
   uint32_t scan_control = 0;
   uint32_t instruction_control = 0;
   int32_t minimum_distance = 64;
@@ -125,6 +129,20 @@ struct HintingState {
   bool rotated = false;
   bool stretched = false;
   bool instctrl_permitted = false;
+  // Zone 0, kept by the font (null: a zone without points), and zone 1, the view of the glyph
+  // or component being hinted (empty outside glyph programs).
+  GlyphZone* twilight = nullptr;
+  GlyphZone glyph_zone;
+  // Original distances in font units go through these scalers; non-square pixels scale
+  // measurements along each axis by its ratio.
+  Scaler x_scaler, y_scaler, larger_scaler;
+  int32_t x_ratio = 0x10000, y_ratio = 0x10000;
+  bool square_pixels = true;
+  // The node is measured in its scaled coordinates rather than its font units.
+  bool measure_scaled = false;
+  // Set when a glyph program writes the CVT or the storage area, so the caller can restore
+  // them: a glyph's outline must not depend on the glyphs loaded before it.
+  bool glyph_wrote_tables = false;
 };
 
 // The result of one run beyond its code, for checks: the stack as left.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "fonts/programs/truetype_glyph_loader.h"
+#include "fonts/programs/truetype_hinting.h"
 #include "fonts/truetype_scaled_font.h"
 #include "pdf/io/data_source_stream.h"
 #include "runtime/engine_error.h"
@@ -186,6 +187,16 @@ GlyphZone& TrueTypeFontProgram::LoadZone() {
   return *load_zone_;
 }
 
+TrueTypeHinting* TrueTypeFontProgram::PrepareHinting(const TrueTypeSize& size) {
+  if (!hinting_enabled_) return nullptr;
+  if (hinting_ == nullptr) {
+    DataSourceStream stream(FontData(), 0);
+    hinting_ = std::make_unique<TrueTypeHinting>(*this, stream, hinting_arena_);
+    RefreshCacheCost();
+  }
+  return hinting_->PrepareSize(size) ? hinting_.get() : nullptr;
+}
+
 void TrueTypeFontProgram::DrawGlyph(GlyphOutlineSink& path, FixedMatrix& residual, uint32_t glyph,
                                     const FixedMatrix& m) {
   const Fixed u = UnitsPerEmFixed(tables_.units_per_em);
@@ -196,7 +207,8 @@ bool TrueTypeFontProgram::HasCharMap() const { return FindTable(SfntTag("cmap"))
 
 size_t TrueTypeFontProgram::MemorySize() const {
   return FontProgram::MemorySize() - sizeof(FontProgram) + sizeof(*this) +
-         directory_.Capacity() * sizeof(SfntTableEntry) + hinting_arena_.TotalBytes();
+         directory_.Capacity() * sizeof(SfntTableEntry) + hinting_arena_.TotalBytes() +
+         (hinting_ != nullptr ? hinting_->MemorySize() : 0);
 }
 
 CountedHandle<ScaledFont> TrueTypeFontProgram::CreateScaledFont(const FixedMatrix& m) {

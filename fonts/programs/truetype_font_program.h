@@ -3,6 +3,7 @@
 // that starts with an sfnt header).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -15,6 +16,7 @@
 namespace scryva {
 
 class DataSourceStream;
+class TrueTypeHinting;
 struct GlyphZone;
 
 // One glyph's horizontal and vertical metrics, in font units.
@@ -76,6 +78,13 @@ class TrueTypeFontProgram final : public FontProgram {
   // allocation each time for fonts with large limits.
   GlyphZone& LoadZone();
 
+  // The bytecode machine prepared for `size` (set up per font at the first call), or null
+  // when glyphs at this size load without instructions.
+  TrueTypeHinting* PrepareHinting(const TrueTypeSize& size);
+  const TrueTypeHinting* Hinting() const { return hinting_.get(); }
+  // Off: every glyph loads unhinted (for comparisons with unhinted references).
+  void SetHintingEnabled(bool enabled) { hinting_enabled_ = enabled; }
+
  private:
   void ReadDirectory(DataSourceStream& stream);
   bool ReadHead(DataSourceStream& stream);
@@ -87,12 +96,13 @@ class TrueTypeFontProgram final : public FontProgram {
   HeapVector<SfntTableEntry> directory_;
   uint64_t data_length_ = 0;
   bool unusable_ = true;
-  // Owns the per-font tables of the glyph loader (so far the load zone; the bytecode
-  // interpreter's tables will live here too).
+  // Owns the per-font tables of the glyph loader: the load zone and the twilight zone.
   Arena hinting_arena_;
   FixedMatrix font_matrix_;
   std::optional<TrueTypeSize> size_;
   GlyphZone* load_zone_ = nullptr;
+  std::unique_ptr<TrueTypeHinting> hinting_;
+  bool hinting_enabled_ = true;
 };
 
 }  // namespace scryva

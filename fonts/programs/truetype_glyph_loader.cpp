@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fonts/hinting/truetype_arithmetic.h"
 #include "fonts/programs/truetype_font_program.h"
+#include "fonts/programs/truetype_hinting.h"
 #include "pdf/io/data_source_stream.h"
 #include "runtime/arena.h"
 #include "runtime/engine_context.h"
@@ -126,9 +128,9 @@ void NodeScalers(const FixedMatrix& m, uint16_t units_per_em, Scaler& x, Scaler&
 class GlyphTreeLoader {
  public:
   GlyphTreeLoader(TrueTypeFontProgram& program, DataSourceStream& stream, GlyphZone& zone,
-                  const TrueTypeSize& size, Arena& arena)
+                  const TrueTypeSize& size, Arena& arena, TrueTypeHinting* hinting)
       : program_(program), tables_(program.Tables()), stream_(stream), zone_(zone), size_(size),
-        arena_(arena) {}
+        arena_(arena), hinting_(hinting != nullptr && !hinting->GlyphProgramsOff() ? hinting : nullptr) {}
 
   int32_t Walk(uint32_t glyph) {
     GlyphNode* root = NewNode();
@@ -157,7 +159,7 @@ class GlyphTreeLoader {
           break;
         }
         node = node->parent;
-        FinishComposite(*node);
+        if (const int32_t code = FinishComposite(*node); code != kGlyphLoaded) return code;
       }
     }
   }
@@ -209,6 +211,7 @@ class GlyphTreeLoader {
       if (const int32_t code = ReadSimpleGlyph(node, contours); code != kGlyphLoaded) return code;
     }
     SetPhantomPoints(node);
+    if (hinting_ != nullptr) return HintSimpleGlyph(node);
     ScaleSimpleGlyph(node);
     return kGlyphLoaded;
   }
@@ -362,12 +365,17 @@ class GlyphTreeLoader {
     ScalePoints(node, 0, node.point_count + kPhantomPointCount);
   }
 
-  void FinishComposite(GlyphNode& node) {
+  int32_t FinishComposite(GlyphNode& node) {
     SetPhantomPoints(node);
     const uint32_t at = node.point_base;
-    std::memcpy(zone_.scaled_x + at, zone_.current_x + at, node.point_count * sizeof(int32_t));
-    std::memcpy(zone_.scaled_y + at, zone_.current_y + at, node.point_count * sizeof(int32_t));
-    ScalePoints(node, node.point_count, kPhantomPointCount);
+    int32_t code = kGlyphLoaded;
+    if (hinting_ != nullptr) {
+      code = HintComposite(node);
+    } else {
+      std::memcpy(zone_.scaled_x + at, zone_.current_x + at, node.point_count * sizeof(int32_t));
+      std::memcpy(zone_.scaled_y + at, zone_.current_y + at, node.point_count * sizeof(int32_t));
+      ScalePoints(node, node.point_count, kPhantomPointCount);
+    }
     if (node.has_saved_metrics) {
       const uint32_t n = at + node.point_count;
       zone_.current_x[n] = node.saved_phantom[0];
@@ -375,6 +383,110 @@ class GlyphTreeLoader {
       zone_.current_x[n + 1] = node.saved_phantom[2];
       zone_.current_y[n + 1] = node.saved_phantom[3];
     }
+    return code;
+  }
+
+  // ---- Hinting ----
+
+  // The scalers of a node: the size's, or its own for a component in its own scale.
+  struct NodeScale {
+    Scaler x, y;
+    Fixed x_ppem, y_ppem;
+  };
+  NodeScale ScaleOf(const GlyphNode& node) const {
+    if (node.unit_scale) return {size_.x_scaler, size_.y_scaler, size_.x_ppem, size_.y_ppem};
+    NodeScale s;
+    NodeScalers(node.accumulated, tables_.units_per_em, s.x, s.y);
+    const FixedMatrix& m = node.accumulated;
+    s.x_ppem = std::max(FixedAbs(m.a), FixedAbs(m.b));
+    s.y_ppem = std::max(FixedAbs(m.c), FixedAbs(m.d));
+    return s;
+  }
+
+  // Phantom point N's x on the pixel, and whole-pixel advances from the font-unit metrics.
+  void RoundAdvances(uint32_t n, const NodeScale& scale) {
+    const int32_t upem = tables_.units_per_em;
+    const auto pixels = [&](Fixed ppem, int32_t units) {
+      const int32_t w = MulDivRound(ppem, units, upem);  // 16.16 pixels
+      return RoundToPixel(static_cast<int32_t>((int64_t{w} + 512) >> 10));
+    };
+    zone_.current_x[n + 1] = SaturatingAdd(zone_.current_x[n], pixels(scale.x_ppem, zone_.unscaled_x[n + 1] - zone_.unscaled_x[n]));
+    zone_.current_y[n + 2] = RoundToPixel(zone_.current_y[n + 2]);
+    zone_.current_y[n + 3] = SaturatingAdd(zone_.current_y[n + 2], pixels(scale.y_ppem, zone_.unscaled_y[n + 3] - zone_.unscaled_y[n + 2]));
+  }
+
+  // Runs the node's instructions over its view of the zone.
+  int32_t RunInstructions(const GlyphNode& node, bool measure_scaled) {
+    if (node.instruction_length == 0) return kGlyphLoaded;
+    const uint32_t at = node.point_base;
+    GlyphZone view;
+    view.current_x = zone_.current_x + at;
+    view.current_y = zone_.current_y + at;
+    view.scaled_x = zone_.scaled_x + at;
+    view.scaled_y = zone_.scaled_y + at;
+    view.unscaled_x = zone_.unscaled_x + at;
+    view.unscaled_y = zone_.unscaled_y + at;
+    view.on_curve = zone_.on_curve + at;
+    view.touched = zone_.touched + at;
+    view.contour_start = zone_.contour_start + node.contour_base;
+    view.contour_end = zone_.contour_end + node.contour_base;
+    view.point_capacity = zone_.point_capacity - at;
+    view.contour_capacity = zone_.contour_capacity - node.contour_base;
+    view.point_count = node.point_count;
+    view.contour_count = node.contour_count;
+    view.contour_origin = at;
+    return static_cast<int32_t>(
+        hinting_->RunGlyphProgram({node.instructions, node.instruction_length}, view, measure_scaled));
+  }
+
+  void Unscale(const GlyphNode& node, const NodeScale& scale, uint32_t count) {
+    UnscaleValues(scale.x, zone_.current_x + node.point_base, count);
+    UnscaleValues(scale.y, zone_.current_y + node.point_base, count);
+  }
+
+  int32_t HintSimpleGlyph(const GlyphNode& node) {
+    const uint32_t at = node.point_base;
+    const uint32_t all = node.point_count + kPhantomPointCount;
+    const uint32_t n = at + node.point_count;
+    const NodeScale scale = ScaleOf(node);
+    ScaleValues(scale.x, zone_.unscaled_x + at, zone_.scaled_x + at, all);
+    ScaleValues(scale.y, zone_.unscaled_y + at, zone_.scaled_y + at, all);
+    // The side-bearing point on the pixel, the outline moved with it.
+    const int32_t shift = RoundToPixel(zone_.scaled_x[n]) - zone_.scaled_x[n];
+    if (shift != 0) {
+      for (uint32_t i = at; i < at + all; ++i) zone_.scaled_x[i] = SaturatingAdd(zone_.scaled_x[i], shift);
+    }
+    std::memcpy(zone_.current_x + at, zone_.scaled_x + at, all * sizeof(int32_t));
+    std::memcpy(zone_.current_y + at, zone_.scaled_y + at, all * sizeof(int32_t));
+    RoundAdvances(n, scale);
+    std::memset(zone_.touched + at, 0, all);
+    const int32_t code = RunInstructions(node, !node.unit_scale);
+    if (!node.unit_scale) Unscale(node, scale, all);
+    return code;
+  }
+
+  int32_t HintComposite(const GlyphNode& node) {
+    const uint32_t at = node.point_base;
+    const uint32_t n = at + node.point_count;
+    const NodeScale scale = ScaleOf(node);
+    if (!node.unit_scale) {
+      RescaleValues(scale.x, zone_.current_x + at, zone_.current_x + at, node.point_count);
+      RescaleValues(scale.y, zone_.current_y + at, zone_.current_y + at, node.point_count);
+    }
+    std::memcpy(zone_.scaled_x + at, zone_.current_x + at, node.point_count * sizeof(int32_t));
+    std::memcpy(zone_.scaled_y + at, zone_.current_y + at, node.point_count * sizeof(int32_t));
+    ScaleValues(scale.x, zone_.unscaled_x + n, zone_.scaled_x + n, kPhantomPointCount);
+    ScaleValues(scale.y, zone_.unscaled_y + n, zone_.scaled_y + n, kPhantomPointCount);
+    const int32_t shift = RoundToPixel(zone_.scaled_x[n]) - zone_.scaled_x[n];
+    zone_.scaled_x[n] = SaturatingAdd(zone_.scaled_x[n], shift);
+    zone_.scaled_x[n + 1] = SaturatingAdd(zone_.scaled_x[n + 1], shift);
+    std::memcpy(zone_.current_x + n, zone_.scaled_x + n, kPhantomPointCount * sizeof(int32_t));
+    std::memcpy(zone_.current_y + n, zone_.scaled_y + n, kPhantomPointCount * sizeof(int32_t));
+    RoundAdvances(n, scale);
+    std::memset(zone_.touched + at, 0, node.point_count + kPhantomPointCount);
+    const int32_t code = RunInstructions(node, true);
+    if (!node.unit_scale) Unscale(node, scale, node.point_count + kPhantomPointCount);
+    return code;
   }
 
   void ComponentOffset(const GlyphNode& child, int32_t& dx, int32_t& dy) {
@@ -451,6 +563,7 @@ class GlyphTreeLoader {
   GlyphZone& zone_;
   const TrueTypeSize& size_;
   Arena& arena_;
+  TrueTypeHinting* hinting_;
   uint32_t nodes_ = 0;
   int32_t root_y_max_ = 0;
 };
@@ -505,9 +618,11 @@ GlyphLocation LocateGlyph(const TrueTypeFontProgram& program, DataSourceStream& 
 }
 
 int32_t LoadGlyphOutline(TrueTypeFontProgram& program, DataSourceStream& stream, uint32_t glyph,
-                         bool /*hinting*/, GlyphZone& zone, const TrueTypeSize& size) {
+                         bool hinting, GlyphZone& zone, const TrueTypeSize& size) {
   Arena& arena = program.Context().CurrentTask().TransientArena();
-  GlyphTreeLoader loader(program, stream, zone, size, arena);
+  TrueTypeHinting* machine = hinting ? program.PrepareHinting(size) : nullptr;
+  if (machine != nullptr) machine->BeginGlyph();
+  GlyphTreeLoader loader(program, stream, zone, size, arena, machine);
   const int32_t code = loader.Walk(glyph);
   if (code != kGlyphLoaded || !size.transform_after) return code;
   const FixedMatrix& s = size.size_matrix;
@@ -590,9 +705,9 @@ void LoadTrueTypeGlyph(TrueTypeFontProgram& program, GlyphOutlineSink& path, Fix
 
   GlyphZone* zone = &program.LoadZone();
   DataSourceStream stream(program.FontData(), 0);
-  // Glyphs load unhinted: the bytecode interpreter is not part of this loader yet, so the
-  // unhinted retry of a failed hinted load is the only load.
-  if (LoadGlyphOutline(program, stream, glyph, false, *zone, size) != kGlyphLoaded) {
+  // Hinted first; a glyph whose load or instructions fail loads again without them.
+  if (LoadGlyphOutline(program, stream, glyph, true, *zone, size) != kGlyphLoaded &&
+      LoadGlyphOutline(program, stream, glyph, false, *zone, size) != kGlyphLoaded) {
     out = kIdentityMatrix;
     return;
   }

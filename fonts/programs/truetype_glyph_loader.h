@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "fonts/hinting/glyph_zone.h"
 #include "fonts/hinting/truetype_scaling.h"
 #include "fonts/programs/glyph_outline_sink.h"
 #include "runtime/fixed_matrix.h"
@@ -31,25 +32,6 @@ inline constexpr uint32_t kMaxGlyphLoadNodes = 4096;
 
 // The eight extra points after a glyph's outline points.
 inline constexpr uint32_t kPhantomPointCount = 8;
-
-// The points of one glyph, all sized at creation.
-struct GlyphZone {
-  int32_t* current_x = nullptr;  // 26.6 pixels (font units x 64 inside an unscaled component)
-  int32_t* current_y = nullptr;
-  int32_t* scaled_x = nullptr;
-  int32_t* scaled_y = nullptr;
-  int32_t* unscaled_x = nullptr;  // font units
-  int32_t* unscaled_y = nullptr;
-  uint8_t* on_curve = nullptr;
-  uint8_t* touched = nullptr;
-  uint16_t* contour_start = nullptr;
-  uint16_t* contour_end = nullptr;
-  uint32_t point_capacity = 0;
-  uint32_t contour_capacity = 0;
-  // What the loaded glyph holds: its outline points (phantom points follow) and contours.
-  uint32_t point_count = 0;
-  uint32_t contour_count = 0;
-};
 
 GlyphZone* NewGlyphZone(Arena& arena, uint32_t points, uint32_t contours);
 

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "fonts/programs/font_format.h"
 #include "fonts/programs/truetype_font_program.h"
+#include "fonts/programs/truetype_hinting.h"
 #include "runtime/arena.h"
 #include "runtime/task.h"
 #include "tests/fonts/programs/truetype_fixture.h"
@@ -60,6 +62,64 @@ TEST(TrueTypeCorpusTest, EveryGlyphOfEveryFontLoads) {
   }
   std::printf("%d fonts, %d refused; %d glyph loads, %d drew an outline, %d malformed\n", fonts, refused,
               glyphs, drawn, glyph_errors);
+}
+
+// The fonts with instructions hint every glyph at the sizes of 8 to 16 pixel devices; counts
+// the font and CVT programs that fail and the glyphs whose programs fail (and so load
+// unhinted), by code.
+TEST(TrueTypeCorpusTest, EveryInstructedFontHints) {
+  const char* dir = std::getenv("SCRYVA_TRUETYPE_DIR");
+  if (dir == nullptr) GTEST_SKIP() << "set SCRYVA_TRUETYPE_DIR to a directory of TrueType fonts";
+  int fonts = 0, loads = 0, font_failures = 0, cvt_failures = 0, glyph_failures = 0;
+  std::map<uint32_t, int> program_codes, glyph_codes;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const auto data = ReadFontFile(entry.path().string());
+    if (!data) continue;
+    TestEngine engine;
+    EngineContext& ctx = engine.Context();
+    const FontBytes bytes(ctx, *data);
+    RunInEngine(ctx, [&] {
+      if (DetectFontFormat(ctx, bytes.Source()) != kFontFormatTrueType) return;
+      CountedHandle<TrueTypeFontProgram> program;
+      if (CaptureError(ctx, [&] { program = MakeTrueTypeProgram(ctx, bytes); })) return;
+      if (program->IsUnusable() || (program->FindTable(SfntTag("fpgm")) == nullptr &&
+                                    program->FindTable(SfntTag("prep")) == nullptr)) {
+        return;
+      }
+      ++fonts;
+      Arena& arena = ctx.CurrentTask().TransientArena();
+      bool cvt_failed = false;
+      for (int px = 8; px <= 16; ++px) {
+        for (uint32_t g = 1; g < program->GlyphCount(); ++g) {
+          ArenaCheckpoint checkpoint(arena);
+          ++loads;
+          const auto load = CaptureError(ctx, [&] { LoadDeviceGlyph(*program, g, {px << 16, 0, 0, -px << 16, 0, 0}); });
+          if (load) {
+            EXPECT_TRUE(load->IsRuntime(kMalformed)) << entry.path() << " glyph " << g;
+          }
+        }
+        if (program->Hinting() != nullptr && program->Hinting()->Report().cvt_program_code != 0 && !cvt_failed) {
+          cvt_failed = true;
+          ++cvt_failures;
+          ++program_codes[program->Hinting()->Report().cvt_program_code];
+        }
+      }
+      if (program->Hinting() == nullptr) return;
+      const TrueTypeHintingReport& report = program->Hinting()->Report();
+      if (report.font_program_code != 0) {
+        ++font_failures;
+        ++program_codes[report.font_program_code];
+      }
+      glyph_failures += static_cast<int>(report.glyph_failures);
+      for (uint32_t i = 0; i < std::size(report.glyph_failures_by_code); ++i) {
+        if (report.glyph_failures_by_code[i] != 0) glyph_codes[0x1100 + i] += static_cast<int>(report.glyph_failures_by_code[i]);
+      }
+    });
+  }
+  std::printf("%d fonts with instructions, %d glyph loads at 8-16 px; %d font programs and %d CVT programs failed, "
+              "%d glyphs fell back to unhinted\n", fonts, loads, font_failures, cvt_failures, glyph_failures);
+  for (const auto& [code, n] : program_codes) std::printf("  program code 0x%X: %d\n", code, n);
+  for (const auto& [code, n] : glyph_codes) std::printf("  glyph code 0x%X: %d\n", code, n);
 }
 
 }  // namespace

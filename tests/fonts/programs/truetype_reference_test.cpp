@@ -203,6 +203,7 @@ TEST_F(TrueTypeReferenceTest, EveryOutlineMatchesOnTheHintingGrid) {
     const FontBytes bytes(ctx, *data);
     RunInEngine(ctx, [&] {
       auto program = MakeTrueTypeProgram(ctx, bytes);
+      program->SetHintingEnabled(false);  // the reference here is unhinted
       const uint16_t upem = program->Tables().units_per_em;
       // 25 pixels per em, y up: the hinting grid is four times finer (100 pixels per em).
       const FixedMatrix m{25 * kFixedOne, 0, 0, 25 * kFixedOne, 0, 0};
@@ -305,6 +306,7 @@ TEST_F(TrueTypeReferenceTest, BitmapsMatchTheReferenceRendering) {
     const FontBytes bytes(ctx, *data);
     RunInEngine(ctx, [&] {
       auto program = MakeTrueTypeProgram(ctx, bytes);
+      program->SetHintingEnabled(false);  // the reference here is unhinted
       // FreeType draws a glyph whose side bearing differs from its xMin moved by the
       // difference; the loader keeps the file's coordinates, so such boxes are not compared.
       DataSourceStream stream(program->FontData(), 0);
@@ -387,6 +389,7 @@ TEST_F(TrueTypeReferenceTest, WritesAccentedSheet) {
   };
   RunInEngine(ctx, [&] {
     auto program = MakeTrueTypeProgram(ctx, bytes);
+    program->SetHintingEnabled(false);  // the reference here is unhinted
     int baseline = 4;
     for (int px : {12, 24, 48}) {
       const Fixed em = px * kFixedOne;
