@@ -20,6 +20,7 @@
 
 #include "colour/icc/builtin_profiles.h"
 #include "content/display_list/display_list.h"
+#include "content/functions/function_tint_transform.h"
 #include "content/render/render_notifier.h"
 #include "content/render/render_page_content.h"
 #include "document/page_boxes.h"
@@ -216,6 +217,9 @@ int RunRender(EngineContext& ctx, const Arguments& arguments) {
     Arena& arena = ctx.CurrentTask().TransientArena();
     ArenaCheckpoint checkpoint(arena);
     DocumentColorContext colors;
+    // Separation and DeviceN spaces evaluate their tint transforms as PDF functions.
+    FunctionTintTransformLoader tint_loader(ctx);
+    colors.tint_loader = &tint_loader;
     CountedHandle<ColorSpace> output = GetDefaultSrgbColorSpace(ctx, colors.output);
     const PaintExtent extent = MakePaintExtent({0, 0, width, height});
     GroupPainter* painter = CreatePageGroupPainter(ctx, extent, *output);

@@ -103,7 +103,8 @@ void ContentConsumer::SetMiterLimit(Fixed limit) { state_->stroke.miter_limit = 
 void ContentConsumer::SetDash(const Fixed* elements, size_t count, Fixed phase) {
   SmallIntArray<8> copy(ctx_, count);
   for (size_t i = 0; i < count; ++i) copy[i] = elements[i];
-  state_->stroke.dash_array.Swap(copy);
+  state_->stroke.dash_lengths.Swap(copy);
+  state_->stroke.dash_count = static_cast<int32_t>(count);
   state_->stroke.dash_phase = phase;
 }
 

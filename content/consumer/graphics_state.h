@@ -8,6 +8,7 @@
 #include "content/consumer/lazy_color_space.h"
 #include "content/consumer/recorded_color.h"
 #include "fonts/pdf_font.h"
+#include "raster/stroke_params.h"
 #include "runtime/counted_handle.h"
 #include "runtime/fixed.h"
 #include "runtime/fixed_matrix.h"
@@ -18,19 +19,6 @@ namespace scryva {
 
 class ContentScope;
 class EngineContext;
-
-// How lines are stroked. Copies duplicate the dash array. Also used by annotation borders.
-struct StrokeParams {
-  explicit StrokeParams(EngineContext& ctx) : dash_array(ctx) {}
-
-  Fixed line_width = kFixedOne;
-  Fixed miter_limit = 10 * kFixedOne;
-  int32_t line_join = 0;
-  int32_t line_cap = 0;
-  Fixed dash_phase = 0;
-  // The dash count is dash_array.Count(); its elements are 16.16 values.
-  SmallIntArray<8> dash_array;
-};
 
 struct TextState {
   Fixed char_spacing = 0;
@@ -98,6 +86,7 @@ class GraphicsState {
   FixedMatrix device_matrix;
   FixedMatrix inverse_matrix;
   bool inverse_valid = false;
+  // How lines are stroked: the rasteriser's own record, handed to it as it stands.
   StrokeParams stroke;
   TextState text;
   PdfFontHandle font;

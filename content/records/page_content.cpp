@@ -14,6 +14,11 @@ CachedContentHandle CreatePageContent(const PdfObject& page, DocumentColorContex
   return CreateCachedContent(MakeCounted<PageContentScope>(ctx, page), colors);
 }
 
-void InitResourceMapSet(DocumentColorContext& colors) { colors = DocumentColorContext{}; }
+void InitResourceMapSet(DocumentColorContext& colors) {
+  // The tint loader is the document's own registration, not a cached space: it stays.
+  TintTransformLoader* tint_loader = colors.tint_loader;
+  colors = DocumentColorContext{};
+  colors.tint_loader = tint_loader;
+}
 
 }  // namespace scryva

@@ -7,7 +7,6 @@
 #include "content/render/paint_alpha.h"
 #include "content/render/paint_color.h"
 #include "content/render/parsed_ext_gstate.h"
-#include "content/render/stroke_style.h"
 #include "content/render/stroked_bounds.h"
 #include "content/render/transparency_group.h"
 #include "content/replay/display_list_replay.h"
@@ -20,6 +19,7 @@
 #include "raster/coverage_source.h"
 #include "raster/group_painter.h"
 #include "raster/stage_assembly.h"
+#include "raster/stroke_driver.h"
 #include "runtime/arena.h"
 #include "runtime/engine_context.h"
 #include "runtime/engine_error.h"
@@ -200,18 +200,9 @@ void PageRenderer::StrokePathPiece(PathPointPosition first, PathPointPosition en
   ArenaCheckpoint checkpoint(TransientArena(ctx));
   IntRect work = IntersectRect(render_.painter->Extent().rect, render_.clip->Bounds());
   if (Empty(work)) return;
-  const auto& stroke = State().stroke;
-  StrokeStyle style;
-  style.line_width = stroke.line_width;
-  style.miter_limit = stroke.miter_limit;
-  style.line_join = stroke.line_join;
-  style.line_cap = stroke.line_cap;
-  style.dashes = stroke.dash_array.Data();
-  style.dash_count = stroke.dash_array.Count();
-  style.dash_phase = stroke.dash_phase;
-  PaintSource* coverage = CreateStyledStrokeCoverage(ctx, MakePaintExtent(work), first, end,
-                                                     style, CurrentUserMatrix(),
-                                                     UsableInverseMatrix());
+  PaintSource* coverage = CreateStrokeCoverage(ctx, MakePaintExtent(work), first, end,
+                                                State().stroke, CurrentUserMatrix(),
+                                                UsableInverseMatrix());
   work = IntersectRect(work, coverage->bounds);
   if (Empty(work)) return;
   PaintCoverage(work, *coverage, true);
