@@ -1,6 +1,8 @@
 // Stroking random open curves and polylines: our stroke coverage drained into a one-byte
 // 1,000 x 1,000 target beside cairo stroking the same paths into an A8 surface, in the same
 // run. Widths 0.5 to 20 pixels, every join and cap; solid and dashed strokes are timed apart.
+// A third set dashes wide strokes into thousands of quarter-pixel dashes each, so every
+// coverage row holds thousands of overlapping dash edges.
 
 #include <cairo.h>
 
@@ -40,7 +42,9 @@ struct RandomStroke {
   double phase;
 };
 
-RandomStroke MakeStroke(std::mt19937& random, bool dashed) {
+enum class Dashing { kSolid, kDashed, kMany };
+
+RandomStroke MakeStroke(std::mt19937& random, Dashing dashing) {
   std::uniform_real_distribution<double> unit(0, 1);
   RandomStroke s;
   const double size = 20 + 180 * unit(random);
@@ -62,9 +66,13 @@ RandomStroke MakeStroke(std::mt19937& random, bool dashed) {
   s.width = 0.5 + 19.5 * unit(random);
   s.cap = static_cast<int>(unit(random) * 3);
   s.join = static_cast<int>(unit(random) * 3);
-  if (dashed) {
+  if (dashing == Dashing::kDashed) {
     s.dashes = {2 + 10 * unit(random), 2 + 8 * unit(random)};
     s.phase = 10 * unit(random);
+  } else if (dashing == Dashing::kMany) {
+    s.width = 10 + 10 * unit(random);
+    s.dashes = {0.25, 0.25};
+    s.phase = unit(random);
   }
   return s;
 }
@@ -117,10 +125,10 @@ size_t Drain(CoverageSource& source, uint8_t* target) {
   return covered;
 }
 
-void RunSet(EngineContext& ctx, const char* name, bool dashed) {
-  std::mt19937 random(dashed ? 77 : 76);
+void RunSet(EngineContext& ctx, const char* name, Dashing dashing, int count) {
+  std::mt19937 random(76 + static_cast<unsigned>(dashing));
   std::vector<RandomStroke> strokes;
-  for (int i = 0; i < kStrokes; ++i) strokes.push_back(MakeStroke(random, dashed));
+  for (int i = 0; i < count; ++i) strokes.push_back(MakeStroke(random, dashing));
   Arena& arena = ctx.CurrentTask().TransientArena();
   const PaintExtent extent = MakePaintExtent({0, 0, kTarget, kTarget});
   std::vector<std::vector<PackedPathPoint>> packed(strokes.size());
@@ -162,9 +170,9 @@ void RunSet(EngineContext& ctx, const char* name, bool dashed) {
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
 
-  std::printf("%s (%d strokes)\n", name, kStrokes);
-  bench::PrintRate("  ours: strokes", kStrokes, ours);
-  bench::PrintRate("  cairo: strokes", kStrokes, theirs);
+  std::printf("%s (%d strokes)\n", name, count);
+  bench::PrintRate("  ours: strokes", count, ours);
+  bench::PrintRate("  cairo: strokes", count, theirs);
   std::printf("  %-42s %14.1f\n", "ours: covered Mpx/s", covered / ours / 1e6);
   bench::PrintRatio("  speed ratio ours / cairo", theirs, ours);
 }
@@ -174,7 +182,8 @@ void RunSet(EngineContext& ctx, const char* name, bool dashed) {
 int main() {
   platform::SystemServices services;
   auto ctx = EngineContext::Create(nullptr, services.Get());
-  RunSet(*ctx, "solid strokes, 0.5 to 20 px", false);
-  RunSet(*ctx, "dashed strokes, 0.5 to 20 px", true);
+  RunSet(*ctx, "solid strokes, 0.5 to 20 px", Dashing::kSolid, kStrokes);
+  RunSet(*ctx, "dashed strokes, 0.5 to 20 px", Dashing::kDashed, kStrokes);
+  RunSet(*ctx, "many-dash strokes, 0.25 px dashes, 10 to 20 px", Dashing::kMany, kStrokes / 50);
   return 0;
 }

@@ -13,6 +13,9 @@ namespace {
 // for the span building.
 constexpr int32_t kEntryWork = 100;
 
+// Rows with fewer entries than this are sorted by comparison.
+constexpr size_t kCountingSortMin = 64;
+
 int64_t FloorDiv(int64_t a, int64_t b) {
   const int64_t q = a / b;
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
@@ -61,7 +64,9 @@ CoverageTile::CoverageTile(EngineContext& ctx, Arena& arena, const IntRect& tile
       edges_(arena),
       bounds_{tile.x0, tile.y0, tile.x0, tile.y0},
       active_(arena),
-      entries_(arena) {
+      entries_(arena),
+      sorted_(arena),
+      cell_counts_(arena) {
   EdgeBuilder builder(ctx, arena, tile, grid, hairline, matrix, edges_);
   builder.Walk(input);
   const FixedRect& b = edges_.bounds;
@@ -193,8 +198,7 @@ void CoverageTile::BuildSpans(int32_t r, ArenaVector<int32_t>& spans) {
   }
   if (entries_.IsEmpty()) return;
   ChargeWorkBudget(ctx_, static_cast<int32_t>(entries_.Size()) * kEntryWork);
-  std::sort(entries_.begin(), entries_.end(),
-            [](const Entry& a, const Entry& b) { return a.x_min < b.x_min; });
+  SortEntriesByCell();
   if (hairline_) {
     for (const Entry& e : entries_) {
       const int32_t start = e.x_min >> 16;
@@ -232,6 +236,33 @@ void CoverageTile::BuildSpans(int32_t r, ArenaVector<int32_t>& spans) {
     }
   }
   if (inside) spans.PushBack(reach + 1);
+}
+
+void CoverageTile::SortEntriesByCell() {
+  const size_t count = entries_.Size();
+  const auto cell = [](const Entry& e) { return e.x_min >> 16; };
+  int32_t low = INT32_MAX;
+  int32_t high = INT32_MIN;
+  for (const Entry& e : entries_) {
+    low = std::min(low, cell(e));
+    high = std::max(high, cell(e));
+  }
+  const int64_t range = int64_t{high} - low + 1;
+  // A comparison sort costs about n log n; counting costs n plus the cells spanned. Strokes
+  // with thousands of dashes put thousands of entries in every row of a narrow tile, where
+  // counting wins by far.
+  if (count < kCountingSortMin || range > static_cast<int64_t>(count) * 4) {
+    std::sort(entries_.begin(), entries_.end(),
+              [&cell](const Entry& a, const Entry& b) { return cell(a) < cell(b); });
+    return;
+  }
+  cell_counts_.Clear();
+  cell_counts_.Resize(static_cast<size_t>(range) + 1);
+  for (const Entry& e : entries_) ++cell_counts_[static_cast<size_t>(cell(e) - low) + 1];
+  for (size_t i = 1; i < cell_counts_.Size(); ++i) cell_counts_[i] += cell_counts_[i - 1];
+  sorted_.Resize(count);
+  for (const Entry& e : entries_) sorted_[cell_counts_[static_cast<size_t>(cell(e) - low)]++] = e;
+  std::copy(sorted_.begin(), sorted_.end(), entries_.begin());
 }
 
 CoverageRun CoverageTile::Run(int32_t x, int32_t limit, uint8_t* row_bytes, int32_t column_x0) {

@@ -39,6 +39,9 @@ class CoverageTile {
   void PrepareRow();
   void AdvanceTo(int32_t r);
   void BuildSpans(int32_t r, ArenaVector<int32_t>& spans);
+  // Orders entries_ by the cell of x_min; the order within one cell is left open, since the
+  // spans built from a row do not depend on it.
+  void SortEntriesByCell();
   // Adds the cells of one sub-row's spans to the row's counts.
   void AccumulateSpans(const ArenaVector<int32_t>& spans);
 
@@ -56,6 +59,10 @@ class CoverageTile {
   int32_t current_grid_row_ = INT32_MIN;
   ArenaVector<uint32_t> active_;
   ArenaVector<Entry> entries_;
+  // Scratch of the counting sort that rows with many entries take: the entries in cell order
+  // and one count per cell between the row's first and last x_min.
+  ArenaVector<Entry> sorted_;
+  ArenaVector<uint32_t> cell_counts_;
   // The span boundaries (start, end, start, end, ...) of the sub-row being built.
   ArenaVector<int32_t>* spans_ = nullptr;
   // Per pixel of the bounds' columns: covered cells of the current row (0 to f x f), and the
