@@ -16,6 +16,7 @@
 #include "pdf/objects/content_scope.h"
 #include "pdf/objects/pdf_document.h"
 #include "runtime/try_frame.h"
+#include "tests/fuzz/content_fuzz_page.h"
 #include "tests/fuzz/fuzz_context.h"
 
 namespace {
@@ -39,39 +40,9 @@ std::string ResourceFile() {
       ("<< /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray "
        "/Length 1 >>\nstream\nx\nendstream"),
   };
-  std::string file = "%PDF-1.7\n";
-  std::string xref = "xref\n0 6\n0000000000 65535 f \n";
-  for (size_t i = 0; i < std::size(kObjects); ++i) {
-    char entry[32];
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", file.size());
-    xref += entry;
-    file += std::to_string(i + 1) + " 0 obj\n" + kObjects[i] + "\nendobj\n";
-  }
-  const size_t xref_offset = file.size();
-  return file + xref + "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref_offset) + "\n%%EOF\n";
+  return fuzz::AssemblePdfFile(kObjects);
 }
 
-// The page's resources, with the fuzzer's bytes as its content.
-class FuzzScope final : public ContentScope {
- public:
-  FuzzScope(ContentScopeHandle page, const uint8_t* data, size_t size, size_t block)
-      : page_(std::move(page)), data_(data), size_(size), block_(block) {}
-  ProviderHandle OpenContents() const override {
-    EngineContext& ctx = page_->SourceObject().Context();
-    return MakeCounted<ViewProvider>(ctx, ctx, data_, size_, block_);
-  }
-  const PdfObject& SourceObject() const override { return page_->SourceObject(); }
-  const OptionalObject& Resources() const override { return page_->Resources(); }
-  const OptionalObject& PageResources() const override { return page_->PageResources(); }
-  size_t MemorySize() const override { return sizeof(*this); }
-
- private:
-  ContentScopeHandle page_;
-  const uint8_t* data_;
-  size_t size_;
-  size_t block_;
-};
 
 }  // namespace
 
@@ -86,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                   file.size()));
     const ContentScopeHandle page =
         MakeCounted<PageContentScope>(ctx, document.GetObject(PdfReference{3, 0}));
-    DisplayList list(ctx, MakeCounted<FuzzScope>(ctx, page, data + 1, size - 1, block));
+    DisplayList list(ctx,
+                     MakeCounted<fuzz::FuzzContentScope>(ctx, page, data + 1, size - 1, block));
     list.RecordAll();
     Check(list.IsComplete());
     DisplayListText text(list);
