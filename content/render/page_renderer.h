@@ -18,7 +18,7 @@ namespace scryva {
 
 class GroupPainter;
 class PaintSource;
-class PdfValue;
+struct PdfValue;
 
 class PageRenderer : public ContentConsumer {
  public:
