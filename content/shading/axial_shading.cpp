@@ -1,6 +1,7 @@
 // Axial shadings: the colour varies along the axis from (x0, y0) to (x1, y1) and is constant on
 // every line perpendicular to it.
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/shading/make_shading_painter.h"
@@ -14,6 +15,9 @@
 namespace scryva {
 
 namespace {
+
+// One 16.16 unit: coordinates read as 16.16 values may fall short of an end by that much.
+constexpr double kEndSlack = 1.0 / 65536;
 
 class AxialShadingPainter final : public ShadingRowPainter {
  public:
@@ -46,20 +50,22 @@ class AxialShadingPainter final : public ShadingRowPainter {
     const double step = StepU() * dx_ + StepV() * dy_;
     const double span = static_cast<double>(params_.t1) - params_.t0;
     for (int32_t i = 0; i < Columns(); ++i, s += step) {
-      if (s < 0) {
+      // The ends belong to the axis, to the precision of the 16.16 numbers it was given in.
+      if (s < -kEndSlack) {
         if (params_.extend0) {
           PaintTableColor(i, params_.t0);
         } else {
           PaintOutside(i);
         }
-      } else if (s > 1) {
+      } else if (s > 1 + kEndSlack) {
         if (params_.extend1) {
           PaintTableColor(i, params_.t1);
         } else {
           PaintOutside(i);
         }
       } else {
-        PaintTableColor(i, static_cast<Fixed>(params_.t0 + std::nearbyint(s * span)));
+        const double inside = std::clamp(s, 0.0, 1.0);
+        PaintTableColor(i, static_cast<Fixed>(params_.t0 + std::nearbyint(inside * span)));
       }
     }
   }

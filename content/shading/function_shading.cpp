@@ -1,6 +1,8 @@
 // Function-based shadings: every pixel inside the Domain takes the colour of the function set
 // at its (x, y) in the shading's own space.
 
+#include <algorithm>
+
 #include "content/shading/make_shading_painter.h"
 #include "content/shading/shading_builders.h"
 #include "content/shading/shading_params.h"
@@ -36,9 +38,13 @@ class FunctionShadingPainter final : public ShadingRowPainter {
     const double dv = StepV();
     const Fixed* d = params_.domain;
     for (int32_t i = 0; i < Columns(); ++i, u += du, v += dv) {
-      const Fixed inputs[2] = {ShadingDoubleToFixed(u), ShadingDoubleToFixed(v)};
-      // The Domain's bounds are inclusive.
-      if (inputs[0] >= d[0] && inputs[0] <= d[1] && inputs[1] >= d[2] && inputs[1] <= d[3]) {
+      Fixed inputs[2] = {ShadingDoubleToFixed(u), ShadingDoubleToFixed(v)};
+      // The Domain's bounds are inclusive, to one 16.16 unit: bounds read from decimal text
+      // may fall that much short.
+      if (inputs[0] >= d[0] - 1 && inputs[0] <= d[1] + 1 && inputs[1] >= d[2] - 1 &&
+          inputs[1] <= d[3] + 1) {
+        inputs[0] = std::max(d[0], std::min(d[1], inputs[0]));
+        inputs[1] = std::max(d[2], std::min(d[3], inputs[1]));
         PaintInputs(i, inputs);
       } else {
         PaintOutside(i);
