@@ -51,6 +51,13 @@ class PageRenderer : public ContentConsumer {
   RenderContext& Render() const { return render_; }
   // The matrix from the current drawing space to the device.
   const FixedMatrix& CurrentUserMatrix() { return State().device_matrix; }
+  // The tiling patterns whose cells are being drawn, innermost first: a cell that uses one of
+  // them again is not drawn.
+  struct PatternChain {
+    const PdfValue* pattern;
+    const PatternChain* outer;
+  };
+  void SetOuterPatterns(const PatternChain* chain) { patterns_ = chain; }
   // Forms nested deeper than this are skipped.
   static constexpr int32_t kMaxFormNesting = 32;
 
@@ -67,8 +74,11 @@ class PageRenderer : public ContentConsumer {
   // The same in a Pattern colour (pattern_paint.cpp): the pattern's paint, or a notice.
   void PaintPatternCoverage(const IntRect& rect, PaintSource& coverage, bool stroke);
   // The paint of the current fill or stroke pattern over `rect`; null when it cannot be built.
-  PaintSource* CreatePatternPaint(const IntRect& rect, bool stroke);
-  PaintSource* CreateTilingPaint(const IntRect& rect, bool stroke, const PdfObject& pattern);
+  // A tiling pattern sets `cells` to the layer its cells were drawn into instead, to be
+  // composed through the coverage.
+  PaintSource* CreatePatternPaint(const IntRect& rect, bool stroke, GroupPainter*& cells);
+  PaintSource* CreateTilingPaint(const IntRect& rect, bool stroke, const PdfObject& pattern,
+                                 GroupPainter*& cells);
   void ApplyClipAndReplay(ReplayCursor& cursor, bool visible, PathPointPosition first,
                           PathPointPosition end, int32_t clip_rule);
   void ComposeLayer(PaintSource* mask, GroupPainter& parent, GroupPainter& layer, Fixed alpha,
@@ -83,6 +93,7 @@ class PageRenderer : public ContentConsumer {
   PathSink sink_;
   // The form dictionaries being drawn, innermost last: a form that draws itself is skipped.
   HeapVector<const PdfValue*> forms_;
+  const PatternChain* patterns_ = nullptr;
 };
 
 }  // namespace scryva

@@ -9,6 +9,7 @@
 #include "pdf/objects/resource_lookup.h"
 #include "raster/clip_region.h"
 #include "raster/constant_sources.h"
+#include "raster/coverage_mask.h"
 #include "raster/group_painter.h"
 #include "raster/stage_assembly.h"
 #include "runtime/arena.h"
@@ -34,7 +35,8 @@ FixedMatrix ReadPatternMatrix(EngineContext& ctx, const PdfObject& pattern) {
 
 }  // namespace
 
-PaintSource* PageRenderer::CreatePatternPaint(const IntRect& rect, bool stroke) {
+PaintSource* PageRenderer::CreatePatternPaint(const IntRect& rect, bool stroke,
+                                              GroupPainter*& cells) {
   EngineContext& ctx = Context();
   GraphicsState& s = State();
   const FetchedColor fetched = s.CurrentColor(stroke);
@@ -56,7 +58,7 @@ PaintSource* PageRenderer::CreatePatternPaint(const IntRect& rect, bool stroke) 
     return CreateShadingByType(render_, rect, matrix, s.rendering_intent, false, s, shading,
                                &notifier_);
   }
-  if (kind == kTilingPattern) return CreateTilingPaint(rect, stroke, dict);
+  if (kind == kTilingPattern) return CreateTilingPaint(rect, stroke, dict, cells);
   ThrowRuntimeError(ctx, kMalformed);
 }
 
@@ -65,15 +67,23 @@ void PageRenderer::PaintPatternCoverage(const IntRect& rect, PaintSource& covera
   EngineContext& ctx = Context();
   GroupPainter& painter = *render_.painter;
   GraphicsState& s = State();
-  PaintSource* paint = CreatePatternPaint(rect, stroke);
+  GroupPainter* cells = nullptr;
+  PaintSource* paint = CreatePatternPaint(rect, stroke, cells);
+  const Fixed alpha = stroke ? s.stroke_alpha : s.fill_alpha;
+  const PaintExtent extent = MakePaintExtent(rect);
+  if (cells != nullptr) {
+    // The cells' layer is composed like a clip layer, through the coverage as its mask.
+    PaintSource* mask = CreateCoverageMask(ctx, extent, coverage, nullptr);
+    ComposeGroupInto(ctx, *cells, painter, s.blend_mode, alpha, mask, render_.clip);
+    AddPaintedArea(rect);
+    return;
+  }
   // A pattern that cannot be built paints nothing: black where a gradient was meant would
   // be worse than a gap.
   if (paint == nullptr) {
     notifier_.Notify(kNoticeShading);
     return;
   }
-  const Fixed alpha = stroke ? s.stroke_alpha : s.fill_alpha;
-  const PaintExtent extent = MakePaintExtent(rect);
   const int32_t n = painter.Space().ComponentCount();
   const PixelLayout layout = PixelLayout::InitColorOnly(n);
   PaintSource* fill = CreateMaskedPaintStage(

@@ -1,0 +1,27 @@
+#include "content/render/pattern_cell.h"
+
+#include "content/render/render_context.h"
+#include "content/replay/display_list_replay.h"
+#include "raster/clip_region.h"
+#include "raster/group_painter.h"
+#include "runtime/arena.h"
+#include "runtime/engine_context.h"
+#include "runtime/task.h"
+
+namespace scryva {
+
+void RenderPatternCell(RenderContext& outer, DisplayList& cell, GroupPainter& target,
+                       const FixedMatrix& tile, const IntRect& clip, RenderNotifier& notifier,
+                       const PageRenderer::PatternChain* chain) {
+  EngineContext& ctx = outer.ctx;
+  Arena& arena = ctx.CurrentTask().TransientArena();
+  ArenaCheckpoint checkpoint(arena);
+  ClipRegion* region = arena.New<ClipRegion>(ctx, arena, clip);
+  RenderContext* render = arena.New<RenderContext>(ctx, target, *region, tile, outer.fonts,
+                                                   *outer.colors, outer.small_text_threshold);
+  PageRenderer renderer(*render, -1, &cell.Scope(), notifier);
+  renderer.SetOuterPatterns(chain);
+  RunContentStream(cell, renderer);
+}
+
+}  // namespace scryva
