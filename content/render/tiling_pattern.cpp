@@ -95,6 +95,7 @@ PaintSource* PageRenderer::CreateTilingPaint(const IntRect& rect, bool /*stroke*
       (i1 - i0) * (j1 - j0) > kMaxTileReplays) {
     return nullptr;
   }
+  if (State().resources == nullptr) ThrowRuntimeError(ctx, kMalformed);
   GroupPainter* layer = CreateGroupPainter(ctx, *render_.painter, extent, true, 0);
   const ContentScopeHandle scope = MakeNestedScope(*State().resources, pattern);
   Arena& arena = ctx.CurrentTask().TransientArena();
