@@ -439,7 +439,7 @@ lattice = bytes(v for r in range(3) for c in range(3) for v in (c * 120, r * 120
 open(d + "/seed-lattice", "wb").write(bytes([1, 8, 8, 8, 0, 3]) + decode + lattice)
 grid = [(0, 0), (1, 0), (2, 0), (3, 0), (3, 1), (3, 2), (3, 3), (2, 3), (1, 3), (0, 3), (0, 2), (0, 1)]
 coons = bytes([0]) + bytes(v for x, y in grid for v in (x * 80, y * 70)) + bytes([0, 255, 60, 200])
-more = bytes([1]) + bytes(v for x, y in grid[4:] for v in (x * 80 - 40, y * 70 + 5)) + bytes([90, 30])
+more = bytes([1]) + bytes(v for x, y in grid[4:] for v in (x * 70 + 10, y * 70 + 5)) + bytes([90, 30])
 open(d + "/seed-coons", "wb").write(bytes([2, 8, 8, 8, 0, 0]) + decode + coons + more)
 tensor = bytes([0]) + bytes(v for x, y in grid + [(1, 1), (2, 1), (2, 2), (1, 2)] for v in (x * 80, 255 - y * 70)) + bytes([0, 255, 60, 200])
 open(d + "/seed-tensor", "wb").write(bytes([3, 8, 8, 8, 0, 0]) + decode + tensor)

@@ -217,7 +217,7 @@ void PatchPainter::SplitAcrossV(const SubPatch& piece, SubPatch& first, SubPatch
   FinishHalf(second);
 }
 
-bool PatchPainter::SubdividePatch(const SubPatch& piece, SubPatch& first, SubPatch& second) {
+bool PatchPainter::SubdividePatch(SubPatch& piece, SubPatch& first, SubPatch& second) {
   if (!limits_.second_pass && CornerOrientation(piece, 0, 1, 4) != limits_.orientation) {
     limits_.folded = true;
     return false;
@@ -237,8 +237,7 @@ bool PatchPainter::SubdividePatch(const SubPatch& piece, SubPatch& first, SubPat
     split = true;
   }
   if (!split) {
-    SubPatch& flagged = const_cast<SubPatch&>(piece);
-    FlagPieceCurves(flagged, kCurveSmall);
+    FlagPieceCurves(piece, kCurveSmall);
     const uint8_t* c = piece.curves;
     const uint8_t all_small = c[0] & c[3] & c[4] & c[7] & kCurveSmall;
     if (all_small != 0) return false;
@@ -349,7 +348,7 @@ void PatchPainter::DrawPiece(const SubPatch& piece) {
   raster_.PaintQuad(v00, v03, v33, v30, nullptr);
 }
 
-void PatchPainter::DrawPatchPiece(const SubPatch& piece, int depth) {
+void PatchPainter::DrawPatchPiece(SubPatch& piece, int depth) {
   if (limits_.folded || (piece.flags & kPieceCulled) != 0) return;
   CheckStackDepth(ctx_);
   if (depth < kMaxDepth) {

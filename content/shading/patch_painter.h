@@ -82,8 +82,8 @@ class PatchPainter {
   void FinishHalf(SubPatch& half) const;
   void SplitAcrossU(const SubPatch& piece, SubPatch& first, SubPatch& second) const;
   void SplitAcrossV(const SubPatch& piece, SubPatch& first, SubPatch& second) const;
-  bool SubdividePatch(const SubPatch& piece, SubPatch& first, SubPatch& second);
-  void DrawPatchPiece(const SubPatch& piece, int depth);
+  bool SubdividePatch(SubPatch& piece, SubPatch& first, SubPatch& second);
+  void DrawPatchPiece(SubPatch& piece, int depth);
   void DrawPiece(const SubPatch& piece);
   void CornerVertex(MeshVertex& vertex, Fixed x, Fixed y, Fixed u, Fixed v) const;
 

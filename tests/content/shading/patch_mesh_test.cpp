@@ -13,6 +13,8 @@
 #include "tests/content/shading/mesh_test_support.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/test_engine.h"
+#include "tests/support/test_task.h"
+#include "runtime/task_handle.h"
 
 namespace scryva {
 namespace {
@@ -205,6 +207,32 @@ TEST_F(PatchMeshTest, SubdivisionStopsAtTheDepthCap) {
   testing::RunInEngine(ctx(), [&] { painter.RenderPatch(tensor, record, FixedMatrix{}); });
   EXPECT_LT(painter.Splits(), int64_t{1} << PatchPainter::kMaxDepth);
   EXPECT_EQ(PaintedCount(*raster), 16 * 16);
+}
+
+// On the smallest worker stack the deep subdivision either finishes or stops with code 4
+// before the stack runs out; it never faults.
+TEST_F(PatchMeshTest, DeepSubdivisionOnASmallStackEndsCleanly) {
+  ctx().Scheduler().SetStackScale(2);
+  Raster({0, 0, 16, 16});
+  TensorPatch tensor;
+  for (int i = 0; i < 16; ++i) {
+    tensor.x[i] = ((i % 4) * 10000 - 15000) * 65536;
+    tensor.y[i] = ((i / 4) * 10000 - 15000) * 65536;
+  }
+  PatchRecord record;
+  record.colors[2][0] = kFixedOne;
+  std::optional<ErrorRecord> error;
+  bool finished = false;
+  TaskHandle task = testing::StartFunctionTask(ctx(), [&](EngineContext& c) {
+    PatchPainter painter(c, *raster);
+    error = testing::CaptureError(c, [&] { painter.RenderPatch(tensor, record, FixedMatrix{}); });
+    finished = true;
+  });
+  ctx().Scheduler().SwitchTask();
+  ASSERT_TRUE(finished);
+  if (error) {
+    EXPECT_TRUE(error->IsRuntime(kStackExhausted));
+  }
 }
 
 TEST_F(PatchMeshTest, ContinuingFlagsTakeTheirEdgeFromThePreviousPatch) {
