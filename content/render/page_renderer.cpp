@@ -213,7 +213,10 @@ void PageRenderer::PaintCoverage(const IntRect& rect, PaintSource& coverage, boo
   GroupPainter& painter = *render_.painter;
   GraphicsState& s = State();
   const PaintColor colour = MakePaintColor(ctx, s, *render_.colors, painter.Space(), stroke);
-  if (colour.pattern) notifier_.Notify(kNoticeShading);
+  if (colour.pattern) {
+    PaintPatternCoverage(rect, coverage, stroke);
+    return;
+  }
   if (!colour.paints) return;
   const Fixed alpha = stroke ? s.stroke_alpha : s.fill_alpha;
   const PaintExtent extent = MakePaintExtent(rect);
@@ -385,11 +388,6 @@ void PageRenderer::DrawXObject(std::string_view /*name*/) {
 void PageRenderer::DrawInlineImage(const RecordedOperator& /*image*/) {
   if (IsOutsideCurrentRange()) return;
   notifier_.Notify(kNoticeImage);
-}
-
-void PageRenderer::PaintShading(std::string_view /*name*/) {
-  if (IsOutsideCurrentRange()) return;
-  notifier_.Notify(kNoticeShading);
 }
 
 void PageRenderer::ShowText(const uint8_t* /*bytes*/, size_t length,

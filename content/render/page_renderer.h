@@ -18,6 +18,7 @@ namespace scryva {
 
 class GroupPainter;
 class PaintSource;
+class PdfObject;
 struct PdfValue;
 
 class PageRenderer : public ContentConsumer {
@@ -63,6 +64,11 @@ class PageRenderer : public ContentConsumer {
   void StrokePathPiece(PathPointPosition first, PathPointPosition end);
   // Paints coverage x alpha x colour into the painter within `rect` and the clip.
   void PaintCoverage(const IntRect& rect, PaintSource& coverage, bool stroke);
+  // The same in a Pattern colour (pattern_paint.cpp): the pattern's paint, or a notice.
+  void PaintPatternCoverage(const IntRect& rect, PaintSource& coverage, bool stroke);
+  // The paint of the current fill or stroke pattern over `rect`; null when it cannot be built.
+  PaintSource* CreatePatternPaint(const IntRect& rect, bool stroke);
+  PaintSource* CreateTilingPaint(const IntRect& rect, bool stroke, const PdfObject& pattern);
   void ApplyClipAndReplay(ReplayCursor& cursor, bool visible, PathPointPosition first,
                           PathPointPosition end, int32_t clip_rule);
   void ComposeLayer(PaintSource* mask, GroupPainter& parent, GroupPainter& layer, Fixed alpha,

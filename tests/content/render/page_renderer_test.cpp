@@ -254,7 +254,8 @@ TEST_F(PageRendererTest, WhatIsNotDrawnYetIsNotified) {
   spec.resources =
       "<< /ExtGState << /S << /SMask << /S /Luminosity /G 5 0 R >> >> >> /Shading << /Sh 6 0 R >> >>";
   spec.objects[5] = "<< >>";
-  spec.objects[6] = "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 1 0] "
+  // Coincident axis points: the shading has nothing to paint.
+  spec.objects[6] = "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 0 0] "
                     "/Function << /FunctionType 2 /Domain [0 1] /N 1 >> >>";
   spec.content = "/S gs /Sh sh BT ET 0 g 0 0 10 10 re f";
   RenderedPage page(ctx(), spec);

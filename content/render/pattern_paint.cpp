@@ -1,0 +1,90 @@
+// Fills and strokes in a Pattern colour: the pattern named by the colour paints the covered
+// area.
+
+#include "content/consumer/graphics_state.h"
+#include "content/render/page_renderer.h"
+#include "content/shading/create_shading.h"
+#include "pdf/objects/content_scope.h"
+#include "pdf/objects/pdf_object.h"
+#include "pdf/objects/resource_lookup.h"
+#include "raster/clip_region.h"
+#include "raster/constant_sources.h"
+#include "raster/group_painter.h"
+#include "raster/stage_assembly.h"
+#include "runtime/arena.h"
+#include "runtime/engine_context.h"
+#include "runtime/engine_error.h"
+#include "runtime/task.h"
+
+namespace scryva {
+
+namespace {
+
+constexpr int32_t kTilingPattern = 1;
+constexpr int32_t kShadingPattern = 2;
+
+// The pattern's Matrix (identity when absent); code 2 unless an array of six numbers.
+FixedMatrix ReadPatternMatrix(EngineContext& ctx, const PdfObject& pattern) {
+  const PdfObject entry = pattern.Get("Matrix");
+  if (entry.IsNull()) return kIdentityMatrix;
+  if (entry.Type() != kValueArray || entry.Count() < 6) ThrowRuntimeError(ctx, kMalformed);
+  return FixedMatrix{entry.FixedAt(0), entry.FixedAt(1), entry.FixedAt(2),
+                     entry.FixedAt(3), entry.FixedAt(4), entry.FixedAt(5)};
+}
+
+}  // namespace
+
+PaintSource* PageRenderer::CreatePatternPaint(const IntRect& rect, bool stroke) {
+  EngineContext& ctx = Context();
+  GraphicsState& s = State();
+  const FetchedColor fetched = s.CurrentColor(stroke);
+  OptionalObject pattern;
+  if (fetched.pattern_name != nullptr && s.resources != nullptr) {
+    pattern = LookupOptionalEntryIn(s.resources->Resources(), "Pattern", fetched.pattern_name);
+  }
+  if (!pattern || pattern->IsNull()) return nullptr;
+  const PdfObject& dict = pattern.Get();
+  if (dict.Type() != kValueDictionary) ThrowRuntimeError(ctx, kMalformed);
+  const PdfObject type = dict.Get("PatternType");
+  if (type.Type() != kValueInteger) ThrowRuntimeError(ctx, kMalformed);
+  const int32_t kind = dict.GetInt("PatternType");
+  if (kind == kShadingPattern) {
+    // The pattern lives in the default space of the page (or of the form or cell that uses
+    // it), not in the space current at the paint.
+    const FixedMatrix matrix = ::scryva::ConcatMatrix(ReadPatternMatrix(ctx, dict), BaseMatrix());
+    const PdfObject shading = dict.Get("Shading");
+    return CreateShadingByType(render_, rect, matrix, s.rendering_intent, false, s, shading,
+                               &notifier_);
+  }
+  if (kind == kTilingPattern) return CreateTilingPaint(rect, stroke, dict);
+  ThrowRuntimeError(ctx, kMalformed);
+}
+
+void PageRenderer::PaintPatternCoverage(const IntRect& rect, PaintSource& coverage,
+                                        bool stroke) {
+  EngineContext& ctx = Context();
+  GroupPainter& painter = *render_.painter;
+  GraphicsState& s = State();
+  PaintSource* paint = CreatePatternPaint(rect, stroke);
+  // A pattern that cannot be built paints nothing: black where a gradient was meant would
+  // be worse than a gap.
+  if (paint == nullptr) {
+    notifier_.Notify(kNoticeShading);
+    return;
+  }
+  const Fixed alpha = stroke ? s.stroke_alpha : s.fill_alpha;
+  const PaintExtent extent = MakePaintExtent(rect);
+  const int32_t n = painter.Space().ComponentCount();
+  const PixelLayout layout = PixelLayout::InitColorOnly(n);
+  PaintSource* fill = CreateMaskedPaintStage(
+      ctx, extent, CreateArenaPixelBuffer(ctx, layout, extent), coverage, *paint);
+  if (alpha < kFixedOne) {
+    PaintSource* constant = CreateConstantByteSource(ctx, extent, alpha);
+    fill = CreateMaskedPaintStage(ctx, extent, CreateArenaPixelBuffer(ctx, layout, extent),
+                                  *constant, *fill);
+  }
+  CompositePaintInto(ctx, painter, extent, *fill, s.blend_mode, render_.clip);
+  AddPaintedArea(rect);
+}
+
+}  // namespace scryva

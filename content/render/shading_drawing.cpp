@@ -1,0 +1,46 @@
+// The sh operator: a shading painted over the whole current clip.
+
+#include "content/render/page_renderer.h"
+#include "content/shading/create_shading.h"
+#include "pdf/objects/content_scope.h"
+#include "pdf/objects/resource_lookup.h"
+#include "raster/clip_region.h"
+#include "raster/constant_sources.h"
+#include "raster/group_painter.h"
+#include "raster/stage_assembly.h"
+#include "runtime/arena.h"
+#include "runtime/engine_context.h"
+#include "runtime/engine_error.h"
+#include "runtime/task.h"
+#include "runtime/task_scheduler.h"
+
+namespace scryva {
+
+void PageRenderer::PaintShading(std::string_view name) {
+  if (IsOutsideCurrentRange()) return;
+  EngineContext& ctx = Context();
+  ArenaCheckpoint checkpoint(ctx.CurrentTask().TransientArena());
+  GroupPainter& painter = *render_.painter;
+  const IntRect work = IntersectRect(painter.Extent().rect, render_.clip->Bounds());
+  if (work.x0 >= work.x1 || work.y0 >= work.y1) return;
+  GraphicsState& s = State();
+  if (s.resources == nullptr) ThrowRuntimeError(ctx, kMalformed);
+  const PdfObject shading = LookupResource(ctx, s.resources->Resources(), "Shading", name);
+  PaintSource* paint = CreateShadingByType(render_, work, CurrentUserMatrix(),
+                                           s.rendering_intent, true, s, shading, &notifier_);
+  if (paint == nullptr) {
+    notifier_.Notify(kNoticeShading);
+    return;
+  }
+  const PaintExtent extent = MakePaintExtent(work);
+  PaintSource* alpha = CreateConstantByteSource(ctx, extent, s.fill_alpha);
+  const int32_t n = painter.Space().ComponentCount();
+  PaintSource* fill = CreateMaskedPaintStage(
+      ctx, extent, CreateArenaPixelBuffer(ctx, PixelLayout::InitColorOnly(n), extent), *alpha,
+      *paint);
+  CompositePaintInto(ctx, painter, extent, *fill, s.blend_mode, render_.clip);
+  AddPaintedArea(work);
+  ReportPaintProgress();
+}
+
+}  // namespace scryva
