@@ -428,6 +428,27 @@ if [ ! -e "$build/corpus/cmap_fuzz/seed-ranges" ]; then
   printf '<< /Type /Font /Subtype /Type0 /BaseFont /B /Encoding /UniJIS-UCS2-H /DescendantFonts [7 0 R] >>\000<< /Type /Font /Subtype /CIDFontType0 /BaseFont /B /FontDescriptor 4 0 R /CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 6 >> /DW 1000 >>\000\000' >"$build/corpus/type0_font_fuzz/seed-predefined"
 fi
 
+# Mesh shadings: kind, BitsPerCoordinate, BitsPerComponent, BitsPerFlag, component count,
+# VerticesPerRow, the Decode bytes (units of 4 pixels), then the stream.
+if [ ! -e "$build/corpus/mesh_shading_fuzz/seed-free-form" ] && command -v python3 >/dev/null; then
+  mkdir -p "$build/corpus/mesh_shading_fuzz"
+  /usr/bin/env python3 - "$build/corpus/mesh_shading_fuzz" <<'PY' || true
+import sys
+d = sys.argv[1]
+decode = bytes([0, 10, 0, 10, 0, 1])
+tri = bytes([0, 0, 0, 0, 0, 255, 0, 80, 0, 0, 255, 160, 1, 255, 255, 40, 2, 128, 30, 255])
+open(d + "/seed-free-form", "wb").write(bytes([0, 8, 8, 8, 0, 3]) + decode + tri)
+lattice = bytes(v for r in range(3) for c in range(3) for v in (c * 120, r * 120, (r * 3 + c) * 28))
+open(d + "/seed-lattice", "wb").write(bytes([1, 8, 8, 8, 0, 3]) + decode + lattice)
+grid = [(0, 0), (1, 0), (2, 0), (3, 0), (3, 1), (3, 2), (3, 3), (2, 3), (1, 3), (0, 3), (0, 2), (0, 1)]
+coons = bytes([0]) + bytes(v for x, y in grid for v in (x * 80, y * 70)) + bytes([0, 255, 60, 200])
+more = bytes([1]) + bytes(v for x, y in grid[4:] for v in (x * 70 + 10, y * 70 + 5)) + bytes([90, 30])
+open(d + "/seed-coons", "wb").write(bytes([2, 8, 8, 8, 0, 0]) + decode + coons + more)
+tensor = bytes([0]) + bytes(v for x, y in grid + [(1, 1), (2, 1), (2, 2), (1, 2)] for v in (x * 80, 255 - y * 70)) + bytes([0, 255, 60, 200])
+open(d + "/seed-tensor", "wb").write(bytes([3, 8, 8, 8, 0, 0]) + decode + tensor)
+PY
+fi
+
 for target in "$build"/tests/fuzz/*_fuzz; do
   name=$(basename "$target")
   corpus="$build/corpus/$name"

@@ -1,13 +1,22 @@
-// Triangle meshes and patch meshes are not drawn yet: each paints nothing, and the caller
-// reports the shading as not drawn.
+// Triangle meshes and patch meshes: each builder rasterises its mesh while it is built
+// (mesh_shading_paint.cpp).
 
+#include "content/shading/mesh_shading_paint.h"
 #include "content/shading/shading_builders.h"
 
 namespace scryva {
 
-PaintSource* CreateFreeFormMeshPaint(const ShadingArgs&) { return nullptr; }
-PaintSource* CreateLatticeMeshPaint(const ShadingArgs&) { return nullptr; }
-PaintSource* CreateCoonsPatchPaint(const ShadingArgs&) { return nullptr; }
-PaintSource* CreateTensorPatchPaint(const ShadingArgs&) { return nullptr; }
+PaintSource* CreateFreeFormMeshPaint(const ShadingArgs& args) {
+  return BuildMeshShadingPaint(args, MeshShadingKind::kFreeForm);
+}
+PaintSource* CreateLatticeMeshPaint(const ShadingArgs& args) {
+  return BuildMeshShadingPaint(args, MeshShadingKind::kLattice);
+}
+PaintSource* CreateCoonsPatchPaint(const ShadingArgs& args) {
+  return BuildMeshShadingPaint(args, MeshShadingKind::kCoons);
+}
+PaintSource* CreateTensorPatchPaint(const ShadingArgs& args) {
+  return BuildMeshShadingPaint(args, MeshShadingKind::kTensor);
+}
 
 }  // namespace scryva
