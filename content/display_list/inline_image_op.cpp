@@ -27,11 +27,14 @@ bool IsWhite(uint8_t byte) { return (kCharacterClasses[byte] & kClassWhitespace)
 void CopyRawData(EngineContext& ctx, InputStream& stream, uint8_t* out, int64_t size) {
   int64_t filled = 0;
   while (filled < size) {
-    const ByteSpan span = stream.Peek(static_cast<size_t>(std::min<int64_t>(size - filled, 4096)));
+    const int64_t wanted = std::min<int64_t>(size - filled, 4096);
+    // Peek may show more than asked for.
+    const ByteSpan span = stream.Peek(static_cast<size_t>(wanted));
     if (span.size == 0) ThrowRuntimeError(ctx, kMalformed);
-    std::memcpy(out + filled, span.data, span.size);
-    stream.Advance(span.size);
-    filled += static_cast<int64_t>(span.size);
+    const size_t n = std::min(span.size, static_cast<size_t>(wanted));
+    std::memcpy(out + filled, span.data, n);
+    stream.Advance(n);
+    filled += static_cast<int64_t>(n);
   }
 }
 
@@ -50,6 +53,13 @@ void DecodeFilteredData(EngineContext& ctx, InputStream& stream, const PdfValue&
     filled += n;
   }
   std::memset(out + filled, 0, static_cast<size_t>(size - filled));
+  // Encoders end their data with a marker (and Flate with a checksum) that may follow the last
+  // sample: the filters read on to their end, unless the content already stands at EI.
+  for (;;) {
+    const ByteSpan next = stream.Peek(2);
+    if (next.size >= 2 && next.data[0] == 'E' && next.data[1] == 'I') break;
+    if (provider->NextBlock()->Length() == 0) break;
+  }
 }
 
 // After the data: one stray byte may stand before the white space and EI.

@@ -296,3 +296,67 @@ TEST_F(ImageDrawingTest, DamagedDictionariesAreMalformed) {
 
 }  // namespace
 }  // namespace scryva
+
+namespace scryva {
+namespace {
+
+TEST_F(ImageDrawingTest, InlineImagesAreRecordedAndDrawn) {
+  struct Case {
+    const char* name;
+    std::string content;
+    Rgb left;   // user (25, 50)
+    Rgb right;  // user (75, 50)
+  };
+  const Rgb k{0, 0, 0}, w{255, 255, 255}, red{255, 0, 0};
+  const std::string place = "q 100 0 0 100 0 0 cm ";
+  const Case cases[] = {
+      {"2 x 2 gray", place + "BI /W 2 /H 2 /BPC 8 /CS /G ID " + Bytes({0, 255, 0, 255}) +
+                         " EI Q",
+       k, w},
+      {"image mask", "1 0 0 rg " + place + "BI /IM true /W 2 /H 1 ID " + Bytes({0x40}) + " EI Q",
+       red, w},
+      {"hex data", place + "BI /W 2 /H 1 /BPC 8 /CS /G /F /AHx ID 00FF> EI Q", k, w},
+      {"hex then Flate", place + "BI /W 2 /H 1 /BPC 8 /CS /G /F [/AHx /Fl] ID 789c63f80f0001010100> EI Q", k, w},
+      {"full names and a Decode", place + "BI /Width 2 /Height 1 /BitsPerComponent 8 "
+                                          "/ColorSpace /DeviceGray /Decode [1 0] ID " +
+                                      Bytes({0, 255}) + " EI Q",
+       w, k},
+      {"one stray byte", place + "BI /W 2 /H 1 /BPC 8 /CS /G ID " + Bytes({0, 255}) + "x EI Q",
+       k, w},
+      // Decoding fails for want of support once the data are read: only the image is lost.
+      {"unsupported after the data",
+       place + "BI /W 2 /H 1 /BPC 8 /CS /G /F [/AHx /Fl] /DP [null << /Predictor 2 "
+               "/BitsPerComponent 4 /Columns 2 >>] ID 789c63f80f0001010100> EI Q "
+               "1 0 0 rg 50 0 50 100 re f",
+       w, red},
+  };
+  for (const Case& c : cases) {
+    PageSpec spec;
+    spec.content = c.content;
+    RenderedPage page(ctx(), spec);
+    ASSERT_FALSE(page.error) << c.name << " code " << page.error->code;
+    EXPECT_TRUE(Near(page.User(25, 50), c.left, 1)) << c.name;
+    EXPECT_TRUE(Near(page.User(75, 50), c.right, 1)) << c.name;
+  }
+}
+
+TEST_F(ImageDrawingTest, DamagedInlineImagesAreMalformed) {
+  const std::string cases[] = {
+      "BI /W 2 /H 1 /BPC 8 /CS /G ID " + Bytes({0, 255}) + "xy EI",
+      "BI /W 2 /H 1 /BPC 8 /CS /G /F /JBIG2Decode ID " + Bytes({0, 255}) + " EI",
+      "BI /W 0 /H 1 /BPC 8 /CS /G ID  EI",
+      "BI /W 2 /H 1 /BPC 8 /CS /G ID " + Bytes({0}),
+      // The size wraps in 32 bits.
+      "BI /W 65536 /H 65536 /BPC 8 /CS /CMYK ID x EI",
+  };
+  for (const std::string& content : cases) {
+    PageSpec spec;
+    spec.content = content;
+    RenderedPage page(ctx(), spec);
+    ASSERT_TRUE(page.error) << content;
+    EXPECT_TRUE(page.error->IsRuntime(kMalformed)) << content << " code " << page.error->code;
+  }
+}
+
+}  // namespace
+}  // namespace scryva
