@@ -61,6 +61,9 @@ if command -v python3 >/dev/null; then
   seed render_fuzz paint 00 page 'q 1 0 0 RG 3 w [4 2] 0 d 5 5 50 50 re B /G0 gs 0 0 1 rg 10 10 m 60 30 l 30 60 l h f* /G1 gs 0.5 g 20 20 30 30 re f Q 0 1 0 1 k 0 0 64 4 re f'
   seed render_fuzz clips 01 page 'q 10 10 40 40 re W n 0.7 0.7 -0.7 0.7 32 0 cm 0 0 m 30 0 l 0 30 l h W* n 0 g -50 -50 100 100 re f Q q 200 200 1 1 re W n 0 g 0 0 64 64 re f Q'
   seed render_fuzz forms 02 page '/Fm0 Do /G0 gs /Fm1 Do /G1 gs /Fm2 Do /G2 gs 1 0 0 rg 0 0 20 20 re f /Im0 Do /Sh sh BT ET'
+  seed inline_image_fuzz gray 17 python3 -c "import sys; sys.stdout.buffer.write(b'/W 2 /H 2 /BPC 8 /CS /G' + b'\\x00\\xff\\x80\\x40')"
+  seed inline_image_fuzz mask 1b python3 -c "import sys; sys.stdout.buffer.write(b'/IM true /W 8 /H 2 /D [1 0]' + b'\\x5a\\xa5')"
+  seed inline_image_fuzz hex-flate 26 python3 -c "import sys; sys.stdout.buffer.write(b'/W 2 /H 1 /BPC 8 /CS /P0 /F [/AHx /Fl]' + b'789c63f80f0001010100>')"
 fi
 if command -v cjpeg >/dev/null && command -v python3 >/dev/null; then
   picture() { python3 -c 'import sys; sys.stdout.buffer.write(b"P6\n40 24\n255\n" + bytes((x * 6 + y * c * 3) % 256 for y in range(24) for x in range(40) for c in range(3)))'; }

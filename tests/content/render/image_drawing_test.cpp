@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <jpeglib.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -356,6 +360,80 @@ TEST_F(ImageDrawingTest, DamagedInlineImagesAreMalformed) {
     ASSERT_TRUE(page.error) << content;
     EXPECT_TRUE(page.error->IsRuntime(kMalformed)) << content << " code " << page.error->code;
   }
+}
+
+}  // namespace
+}  // namespace scryva
+
+namespace scryva {
+namespace {
+
+// An RGB JPEG whose left half is red and right half blue.
+std::string RedBlueJpeg(int width, int height) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* output = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &output, &size);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+  for (int x = 0; x < width; ++x) {
+    const bool left = x < width / 2;
+    row[static_cast<size_t>(x) * 3] = left ? 255 : 0;
+    row[static_cast<size_t>(x) * 3 + 2] = left ? 0 : 255;
+  }
+  for (int y = 0; y < height; ++y) {
+    JSAMPROW p = row.data();
+    jpeg_write_scanlines(&info, &p, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::string jpeg(reinterpret_cast<const char*>(output), size);
+  jpeg_destroy_compress(&info);
+  std::free(output);
+  return jpeg;
+}
+
+TEST_F(ImageDrawingTest, JpegDrawnSmallIsDecodedReducedAndKeepsItsGeometry) {
+  // 402 x 240 drawn 100 x 60: the decoder reduces by 4 and delivers rows ceil(402 / 4) = 101
+  // pixels wide; read at the dictionary's width the rows would shear the halves.
+  const std::string jpeg = RedBlueJpeg(402, 240);
+  for (const char* size : {"100 0 0 60", "100 0 0 100", "50 0 0 30"}) {
+    PageSpec spec;
+    spec.resources = "<< /XObject << /Im0 5 0 R >> >>";
+    spec.streams[5] = {"<< /Subtype /Image /Width 402 /Height 240 /ColorSpace /DeviceRGB "
+                       "/BitsPerComponent 8 /Filter /DCTDecode >>",
+                       jpeg};
+    spec.content = std::string("q ") + size + " 0 0 cm /Im0 Do Q";
+    RenderedPage page(ctx(), spec);
+    ASSERT_FALSE(page.error) << size << " code " << page.error->code;
+    const int width = size[0] == '1' ? 100 : 50;
+    for (int y : {2, 28}) {
+      EXPECT_TRUE(Near(page.User(width / 4, y), {255, 0, 0}, 12)) << size << " row " << y;
+      EXPECT_TRUE(Near(page.User(width * 3 / 4, y), {0, 0, 255}, 12)) << size << " row " << y;
+    }
+  }
+}
+
+TEST_F(ImageDrawingTest, JpegFrameSmallerThanItsDictionaryIsMalformed) {
+  // The frame holds 40 rows; the dictionary promises 80: the missing rows are never read
+  // from beyond the decoder's output.
+  PageSpec spec;
+  spec.resources = "<< /XObject << /Im0 5 0 R >> >>";
+  spec.streams[5] = {"<< /Subtype /Image /Width 64 /Height 80 /ColorSpace /DeviceRGB "
+                     "/BitsPerComponent 8 /Filter /DCTDecode >>",
+                     RedBlueJpeg(64, 40)};
+  spec.content = "q 100 0 0 100 0 0 cm /Im0 Do Q";
+  RenderedPage page(ctx(), spec);
+  ASSERT_TRUE(page.error);
+  EXPECT_TRUE(page.error->IsRuntime(kMalformed)) << page.error->code;
 }
 
 }  // namespace
