@@ -64,6 +64,9 @@ if command -v python3 >/dev/null; then
   seed shading_fuzz axial '' objects '<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 64 32] /Extend [true false] /Background [0 1 0] /BBox [4 4 60 60] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>'
   seed shading_fuzz radial '' objects '<< /ShadingType 3 /ColorSpace /DeviceGray /Coords [20 30 5 40 30 20] /Domain [0 300] /Extend [true true] /Function [<< /FunctionType 2 /Domain [0 300] /C0 [0] /C1 [1] /N 2 >>] >>'
   seed shading_fuzz function '' objects '<< /ShadingType 1 /ColorSpace /DeviceRGB /Domain [0 1 0 1] /Matrix [64 0 0 64 0 0] /Function << /FunctionType 0 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] /Size [2 2] /BitsPerSample 8 /Length 12 >> >>'
+  seed inline_image_fuzz gray 17 python3 -c "import sys; sys.stdout.buffer.write(b'/W 2 /H 2 /BPC 8 /CS /G' + b'\\x00\\xff\\x80\\x40')"
+  seed inline_image_fuzz mask 1b python3 -c "import sys; sys.stdout.buffer.write(b'/IM true /W 8 /H 2 /D [1 0]' + b'\\x5a\\xa5')"
+  seed inline_image_fuzz hex-flate 26 python3 -c "import sys; sys.stdout.buffer.write(b'/W 2 /H 1 /BPC 8 /CS /P0 /F [/AHx /Fl]' + b'789c63f80f0001010100>')"
 fi
 if command -v cjpeg >/dev/null && command -v python3 >/dev/null; then
   picture() { python3 -c 'import sys; sys.stdout.buffer.write(b"P6\n40 24\n255\n" + bytes((x * 6 + y * c * 3) % 256 for y in range(24) for x in range(40) for c in range(3)))'; }

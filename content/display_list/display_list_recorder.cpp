@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "content/display_list/inline_image_op.h"
 #include "content/marked/marked_content_op.h"
 #include "content/render/blend_intent_names.h"
 #include "content/render/parsed_ext_gstate.h"
@@ -426,10 +427,13 @@ bool DisplayListRecorder::DoXObject(const PdfName& name) {
   return true;
 }
 
-bool DisplayListRecorder::InlineImage(const PdfValue& /*dictionary*/, InputStream& /*stream*/) {
+bool DisplayListRecorder::InlineImage(const PdfValue& dictionary, InputStream& stream) {
   RememberPosition();
-  // Inline images are not recorded yet: the page draws up to the first one.
-  ThrowRuntimeError(Context(), kUnsupported);
+  InlineImageOp* op = RecordInlineImage(Context(), list_.StreamArena(),
+                                        list_.Scope().Resources(), dictionary, stream);
+  list_.AppendObject(kOpRecordedObject, op);
+  Commit(false);
+  return false;
 }
 
 bool DisplayListRecorder::PaintShading(const PdfName& name) {

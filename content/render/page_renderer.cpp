@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "content/render/clip_region_combine.h"
+#include "content/display_list/inline_image_op.h"
 #include "content/render/device_box_clip.h"
+#include "content/render/image_drawing.h"
 #include "content/render/paint_alpha.h"
 #include "content/render/paint_color.h"
 #include "content/render/parsed_ext_gstate.h"
@@ -26,6 +28,7 @@
 #include "runtime/stack_depth.h"
 #include "runtime/task.h"
 #include "runtime/task_scheduler.h"
+#include "runtime/try_frame.h"
 
 namespace scryva {
 
@@ -380,14 +383,40 @@ void PageRenderer::RunList(DisplayList& list, const PdfObject* group, const Fixe
 
 // --- What is not drawn yet
 
-void PageRenderer::DrawXObject(std::string_view /*name*/) {
+void PageRenderer::DrawXObject(std::string_view name) {
   if (IsOutsideCurrentRange()) return;
-  notifier_.Notify(kNoticeImage);
+  EngineContext& ctx = Context();
+  GraphicsState& s = State();
+  if (s.resources == nullptr) ThrowRuntimeError(ctx, kMalformed);
+  const PdfObject image =
+      LookupResourceDictionary(ctx, s.resources->Resources(), "XObject", name);
+  const StencilPainter stencil = [this](const IntRect& rect, PaintSource& coverage) {
+    PaintCoverage(rect, coverage, false);
+  };
+  IntRect painted;
+  // An image the engine cannot decode (an unknown filter) is skipped: the page goes on.
+  const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
+    painted = DrawImageXObject(ctx, render_, s, image, s.resources->Resources(), stencil);
+  });
+  if (error) {
+    if (!error->IsRuntime(kUnsupported)) ThrowError(ctx, *error);
+    notifier_.Notify(kNoticeImage);
+  }
+  if (!Empty(painted)) AddPaintedArea(painted);
+  ReportPaintProgress();
 }
 
-void PageRenderer::DrawInlineImage(const RecordedOperator& /*image*/) {
-  if (IsOutsideCurrentRange()) return;
-  notifier_.Notify(kNoticeImage);
+void PageRenderer::DrawInlineImage(const RecordedOperator& image) {
+  if (IsOutsideCurrentRange() || image.Kind() != kRecordedInlineImage) return;
+  GraphicsState& s = State();
+  if (s.resources == nullptr) ThrowRuntimeError(Context(), kMalformed);
+  const StencilPainter stencil = [this](const IntRect& rect, PaintSource& coverage) {
+    PaintCoverage(rect, coverage, false);
+  };
+  const IntRect painted =
+      DrawRecordedInlineImage(Context(), render_, s, static_cast<const InlineImageOp&>(image),
+                              s.resources->Resources(), stencil);
+  if (!Empty(painted)) AddPaintedArea(painted);
 }
 
 void PageRenderer::ShowText(const uint8_t* /*bytes*/, size_t length,

@@ -94,9 +94,12 @@ TEST_F(DisplayListRecorderTest, TokensAndOperandChecks) {
       // After ID one white-space byte must follow, unless the filter is an ASCII one; inline
       // images are not recorded yet.
       {"q BI /W 1 /H 1 ID(", "q\nerror 2\n"},
-      {"q BI /W 1 /H 1 ID x", "q\nerror 5\n"},
-      {"q BI /W 1 /H 1 /F /AHx ID<", "q\nerror 5\n"},
-      {"q BI /W 1 /H 1 /F [/A85 /Fl] ID<", "q\nerror 5\n"},
+      {"q BI /W 1 /H 1 /BPC 8 /CS /G ID x EI Q", "q\nBI\nQ\n"},
+      // The ASCII filters need no white space after ID.
+      {"q BI /W 1 /H 1 /BPC 8 /CS /G /F /AHx ID<41> EI Q", "q\nBI\nQ\n"},
+      {"q BI /W 1 /H 1 /BPC 8 /CS /G /F [/A85 /Fl] ID GarOL!!%QMJH~> EI Q", "q\nBI\nQ\n"},
+      {"q BI /W 1 /H 1 /BPC 8 /CS /G /F /A85 ID 5l~> EI Q", "q\nBI\nQ\n"},
+      {"q BI /W 1 /H 1 /BPC 8 /CS /G /F [/AHx /Fl] ID 789c6b000000810081> EI Q", "q\nBI\nQ\n"},
       {"q BI /W 1 /H 1 /F [/Fl /A85] ID<", "q\nerror 2\n"},
       // A wrong operand type, or too few operands.
       {"/A w", "error 2\n"},

@@ -1,0 +1,110 @@
+#include "content/display_list/inline_image_op.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "colour/document_color_context.h"
+#include "content/render/image_entries.h"
+#include "pdf/io/character_classes.h"
+#include "pdf/io/input_stream.h"
+#include "pdf/objects/copy_value.h"
+#include "pdf/objects/dict_lookup.h"
+#include "pdf/objects/inline_image_data_provider.h"
+#include "pdf/objects/inline_image_filters.h"
+#include "pdf/objects/pdf_object.h"
+#include "runtime/arena.h"
+#include "runtime/counted_handle.h"
+#include "runtime/engine_error.h"
+#include "runtime/try_frame.h"
+
+namespace scryva {
+namespace {
+
+bool IsWhite(uint8_t byte) { return (kCharacterClasses[byte] & kClassWhitespace) != 0; }
+
+// Unfiltered data: exactly `size` bytes of the content stream.
+void CopyRawData(EngineContext& ctx, InputStream& stream, uint8_t* out, int64_t size) {
+  int64_t filled = 0;
+  while (filled < size) {
+    const int64_t wanted = std::min<int64_t>(size - filled, 4096);
+    // Peek may show more than asked for.
+    const ByteSpan span = stream.Peek(static_cast<size_t>(wanted));
+    if (span.size == 0) ThrowRuntimeError(ctx, kMalformed);
+    const size_t n = std::min(span.size, static_cast<size_t>(wanted));
+    std::memcpy(out + filled, span.data, n);
+    stream.Advance(n);
+    filled += static_cast<int64_t>(n);
+  }
+}
+
+// Filtered data: decoded until `size` bytes are had or the filters end (the rest reads as
+// zero bytes). The content is consumed only as far as the filters read it.
+void DecodeFilteredData(EngineContext& ctx, InputStream& stream, const PdfValue& dictionary,
+                        uint8_t* out, int64_t size) {
+  ProviderHandle provider = MakeCounted<InlineImageDataProvider>(ctx, stream);
+  BuildInlineImageFilters(ctx, provider, dictionary, true);
+  int64_t filled = 0;
+  while (filled < size) {
+    const BlockHandle block = provider->NextBlock();
+    if (block->Length() == 0) break;
+    const int64_t n = std::min<int64_t>(size - filled, static_cast<int64_t>(block->Length()));
+    std::memcpy(out + filled, block->Data(), static_cast<size_t>(n));
+    filled += n;
+  }
+  std::memset(out + filled, 0, static_cast<size_t>(size - filled));
+  // Encoders end their data with a marker (and Flate with a checksum) that may follow the last
+  // sample: the filters read on to their end, unless the content already stands at EI.
+  for (;;) {
+    const ByteSpan next = stream.Peek(2);
+    if (next.size >= 2 && next.data[0] == 'E' && next.data[1] == 'I') break;
+    if (provider->NextBlock()->Length() == 0) break;
+  }
+}
+
+// After the data: one stray byte may stand before the white space and EI.
+void ConsumeEndOfImage(InputStream& stream) {
+  if (stream.EnsureData(false) && !IsWhite(stream.CurrentByte()) && stream.CurrentByte() != 'E') {
+    stream.Advance(1);
+  }
+  stream.SkipWhileClass(kCharacterClasses, kClassWhitespace);
+  stream.ExpectKeyword("EI");
+}
+
+}  // namespace
+
+InlineImageOp* RecordInlineImage(EngineContext& ctx, Arena& arena,
+                                 const OptionalObject& resources, const PdfValue& dictionary,
+                                 InputStream& stream) {
+  auto* op = arena.New<InlineImageOp>();
+  op->dictionary = CopyValueToArena(arena, dictionary);
+  const PdfObject object(ctx, op->dictionary, {}, nullptr);
+  // The dictionary is checked and sized now; its colour space is resolved again when drawn,
+  // against the colour context of that render.
+  int64_t size = 0;
+  {
+    DocumentColorContext colors;
+    ImageEntries entries;
+    ReadImageDict(ctx, object, resources, colors, true, nullptr, 0, entries);
+    size = CheckedImageDataBytes(ctx, entries.record);
+  }
+  auto* samples = static_cast<uint8_t*>(arena.Allocate(static_cast<size_t>(size)));
+  const bool filtered = !object.GetKnownKey(kImageKeyFilter, true).IsNull();
+  const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
+    if (filtered) {
+      DecodeFilteredData(ctx, stream, *op->dictionary, samples, size);
+    } else {
+      CopyRawData(ctx, stream, samples, size);
+    }
+  });
+  if (error) {
+    if (!error->IsRuntime(kUnsupported)) ThrowError(ctx, *error);
+    op->skip = true;
+  }
+  ConsumeEndOfImage(stream);
+  op->samples = samples;
+  op->size = size;
+  return op;
+}
+
+}  // namespace scryva

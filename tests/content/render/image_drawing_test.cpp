@@ -1,0 +1,440 @@
+// Images drawn through the page renderer into an sRGB page painter and probed pixel by pixel:
+// bit depths, Indexed and Decode, image masks, colour-key, explicit and soft masks, the fill
+// alpha, hard and anti-aliased edges, and damaged image dictionaries.
+
+#include "content/render/image_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <jpeglib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "colour/icc/builtin_profiles.h"
+#include "content/render/render_notifier.h"
+#include "content/render/render_page_content.h"
+#include "raster/group_painter.h"
+#include "raster/plane_records.h"
+#include "runtime/arena.h"
+#include "runtime/task.h"
+#include "tests/content/content_test_document.h"
+#include "tests/support/engine_scope.h"
+#include "tests/support/test_engine.h"
+
+namespace scryva {
+namespace {
+
+using testing::PageSpec;
+
+constexpr int32_t kSize = 100;
+
+struct Rgb {
+  int r, g, b;
+};
+
+class CountingNotifier final : public RenderNotifier {
+ public:
+  void Notify(int32_t, int32_t b, int32_t) override { ++counts[b]; }
+  int counts[8] = {};
+};
+
+// The page drawn at 72 dpi over a 100 x 100 picture whose top left is user (0, 100).
+class RenderedPage {
+ public:
+  RenderedPage(EngineContext& ctx, const PageSpec& spec) {
+    testing::RunInEngine(ctx, [&] {
+      testing::ContentTestDocument document(ctx, spec);
+      Arena& arena = ctx.CurrentTask().TransientArena();
+      ArenaCheckpoint checkpoint(arena);
+      DocumentColorContext colors;
+      CountedHandle<ColorSpace> output = GetDefaultSrgbColorSpace(ctx, colors.output);
+      const PaintExtent extent = MakePaintExtent({0, 0, kSize, kSize});
+      GroupPainter* painter = CreatePageGroupPainter(ctx, extent, *output);
+      DisplayList list(ctx, document.Scope());
+      const FixedMatrix base{kFixedOne, 0, 0, -kFixedOne, 0, kSize * kFixedOne};
+      error = testing::CaptureError(ctx, [&] {
+        RenderPageContent(ctx, *painter, base, list, nullptr, colors, 2, notifier);
+      });
+      const PlaneDescriptor& colour = *painter->Buffer().StoredColor();
+      for (int32_t y = 0; y < kSize; ++y) {
+        for (int32_t x = 0; x < kSize; ++x) {
+          const uint8_t* p = PlanePixelAddress(colour, x, y);
+          pixels.push_back({p[2], p[1], p[0]});
+        }
+      }
+    });
+  }
+
+  // The pixel under user point (x, y).
+  Rgb User(int32_t x, int32_t y) const {
+    return pixels[static_cast<size_t>((kSize - 1 - y) * kSize + x)];
+  }
+
+  std::vector<Rgb> pixels;
+  std::optional<ErrorRecord> error;
+  CountingNotifier notifier;
+};
+
+std::string Bytes(std::initializer_list<int> bytes) {
+  std::string out;
+  for (int b : bytes) out.push_back(static_cast<char>(b));
+  return out;
+}
+
+// A page whose image /Im0 (object 5) fills the whole picture, after `before`.
+PageSpec ImagePage(const std::string& dictionary, const std::string& data,
+                   const std::string& before = "") {
+  PageSpec spec;
+  spec.resources = "<< /XObject << /Im0 5 0 R >> >>";
+  spec.streams[5] = {"<< /Type /XObject /Subtype /Image " + dictionary + " >>", data};
+  spec.content = before + " q 100 0 0 100 0 0 cm /Im0 Do Q";
+  return spec;
+}
+
+::testing::AssertionResult Near(Rgb got, Rgb want, int tolerance) {
+  if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+      std::abs(got.b - want.b) <= tolerance) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "got " << got.r << " " << got.g << " " << got.b
+                                       << ", want " << want.r << " " << want.g << " " << want.b;
+}
+
+class ImageDrawingTest : public ::testing::Test {
+ protected:
+  EngineContext& ctx() { return engine.Context(); }
+  testing::TestEngine engine;
+};
+
+// A 2 x 2 image: the colours at the centres of its four quadrants, top left first.
+struct QuadCase {
+  const char* name;
+  std::string dictionary;
+  std::string data;
+  Rgb want[4];
+  // Spaces converted through profiles land near, not on, the device colours.
+  int tolerance = 2;
+};
+
+TEST_F(ImageDrawingTest, SampleDepthsSpacesAndDecodeGiveTheirColours) {
+  const Rgb k{0, 0, 0}, w{255, 255, 255}, r{255, 0, 0}, g{0, 255, 0}, b{0, 0, 255};
+  const std::string quad = "/Width 2 /Height 2 ";
+  const QuadCase cases[] = {
+      {"8-bit RGB", quad + "/ColorSpace /DeviceRGB /BitsPerComponent 8",
+       Bytes({255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255}), {r, g, b, w}},
+      {"16-bit RGB", quad + "/ColorSpace /DeviceRGB /BitsPerComponent 16",
+       Bytes({255, 255, 0, 0, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0,
+              255, 255, 0, 0, 0, 0}),
+       {r, g, k, r}},
+      // Rows of 1-bit samples start on whole bytes.
+      {"1-bit gray", quad + "/ColorSpace /DeviceGray /BitsPerComponent 1", Bytes({0x80, 0x40}),
+       {w, k, k, w}},
+      {"2-bit gray", quad + "/ColorSpace /DeviceGray /BitsPerComponent 2", Bytes({0xC0, 0x30}),
+       {w, k, k, w}},
+      {"4-bit gray", quad + "/ColorSpace /DeviceGray /BitsPerComponent 4", Bytes({0xF0, 0x0F}),
+       {w, k, k, w}},
+      {"1-bit gray inverted", quad + "/ColorSpace /DeviceGray /BitsPerComponent 1 /Decode [1 0]",
+       Bytes({0x80, 0x40}), {k, w, w, k}},
+      {"8-bit CMYK", quad + "/ColorSpace /DeviceCMYK /BitsPerComponent 8",
+       Bytes({0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 255}), {w, k, w, k}, 60},
+      {"Indexed 8-bit", quad + "/ColorSpace [/Indexed /DeviceRGB 2 <FF000000FF000000FF>] "
+                               "/BitsPerComponent 8",
+       Bytes({0, 1, 2, 0}), {r, g, b, r}},
+      // [0 255] is the identity for 8-bit indices.
+      {"Indexed 8-bit Decode [0 255]",
+       quad + "/ColorSpace [/Indexed /DeviceRGB 2 <FF000000FF000000FF>] /BitsPerComponent 8 "
+              "/Decode [0 255]",
+       Bytes({0, 1, 2, 0}), {r, g, b, r}},
+      {"Indexed 1-bit", quad + "/ColorSpace [/Indexed /DeviceRGB 1 <0000FFFFFF00>] "
+                               "/BitsPerComponent 1",
+       Bytes({0x40, 0x80}), {b, {255, 255, 0}, {255, 255, 0}, b}},
+      {"Indexed 1-bit Decode [1 0]",
+       quad + "/ColorSpace [/Indexed /DeviceRGB 1 <FF00000000FF>] /BitsPerComponent 1 "
+              "/Decode [1 0]",
+       Bytes({0x40, 0x80}), {b, r, r, b}},
+  };
+  for (const QuadCase& c : cases) {
+    RenderedPage page(ctx(), ImagePage(c.dictionary, c.data));
+    ASSERT_FALSE(page.error) << c.name << " code " << page.error->code;
+    const int points[4][2] = {{25, 75}, {75, 75}, {25, 25}, {75, 25}};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_TRUE(Near(page.User(points[i][0], points[i][1]), c.want[i], c.tolerance))
+          << c.name << " quadrant " << i;
+    }
+  }
+}
+
+TEST_F(ImageDrawingTest, ImageMaskPaintsItsZeroSamplesUnlessDecodeTurnsItRound) {
+  struct Case {
+    const char* decode;
+    bool left_painted;
+  };
+  // Samples 0 then 1.
+  const Case cases[] = {{"", true}, {"/Decode [0 1]", true}, {"/Decode [1 0]", false}};
+  for (const Case& c : cases) {
+    RenderedPage page(ctx(), ImagePage(std::string("/Width 2 /Height 1 /ImageMask true ") +
+                                           c.decode,
+                                       Bytes({0x40}), "1 0 0 rg"));
+    ASSERT_FALSE(page.error) << c.decode;
+    const Rgb red{255, 0, 0}, white{255, 255, 255};
+    EXPECT_TRUE(Near(page.User(25, 50), c.left_painted ? red : white, 0)) << c.decode;
+    EXPECT_TRUE(Near(page.User(75, 50), c.left_painted ? white : red, 0)) << c.decode;
+  }
+}
+
+TEST_F(ImageDrawingTest, ColourKeyedPixelsAreExactlyTransparent) {
+  // Gray samples 10 and 200; the key [0 20] hides the first. A blue backdrop shows through.
+  RenderedPage page(ctx(), ImagePage("/Width 2 /Height 1 /ColorSpace /DeviceGray "
+                                     "/BitsPerComponent 8 /Mask [0 20]",
+                                     Bytes({10, 200}), "0 0 1 rg 0 0 100 100 re f"));
+  ASSERT_FALSE(page.error);
+  EXPECT_TRUE(Near(page.User(25, 50), {0, 0, 255}, 0));
+  // Gray converts to sRGB through the gray profile: near, not exactly, 200.
+  EXPECT_TRUE(Near(page.User(75, 50), {200, 200, 200}, 3));
+}
+
+TEST_F(ImageDrawingTest, ExplicitMaskHidesWhereItsSamplesAreOne) {
+  PageSpec spec = ImagePage("/Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+                            "/Mask 6 0 R",
+                            Bytes({0}), "0 0 1 rg 0 0 100 100 re f");
+  spec.streams[6] = {"<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /ImageMask true "
+                     "/BitsPerComponent 1 >>",
+                     Bytes({0x40})};
+  RenderedPage page(ctx(), spec);
+  ASSERT_FALSE(page.error);
+  EXPECT_TRUE(Near(page.User(25, 50), {0, 0, 0}, 0));
+  EXPECT_TRUE(Near(page.User(75, 50), {0, 0, 255}, 0));
+}
+
+TEST_F(ImageDrawingTest, SoftMaskGradientBlendsTheImageOverItsBackdrop) {
+  // A black image through a soft mask of 0, 85, 170, 255 from left to right, over white.
+  PageSpec spec = ImagePage("/Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+                            "/SMask 6 0 R",
+                            Bytes({0}));
+  spec.streams[6] = {"<< /Type /XObject /Subtype /Image /Width 4 /Height 1 "
+                     "/ColorSpace /DeviceGray /BitsPerComponent 8 >>",
+                     Bytes({0, 85, 170, 255})};
+  RenderedPage page(ctx(), spec);
+  ASSERT_FALSE(page.error);
+  const int want[4] = {255, 170, 85, 0};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(page.User(12 + 25 * i, 50).g, want[i], 2) << i;
+  }
+}
+
+TEST_F(ImageDrawingTest, FillAlphaAppliesToImages) {
+  PageSpec spec = ImagePage("/Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                            Bytes({0}), "/G0 gs");
+  spec.resources = "<< /XObject << /Im0 5 0 R >> /ExtGState << /G0 << /ca 0.5 >> >> >>";
+  RenderedPage page(ctx(), spec);
+  ASSERT_FALSE(page.error);
+  EXPECT_NEAR(page.User(50, 50).g, 128, 1);
+}
+
+TEST_F(ImageDrawingTest, OnePixelWideImageIsHardEdgedUnlessRotated) {
+  // A 1 x 100 black column 10.5 units wide starting at x 20.25.
+  PageSpec spec;
+  spec.resources = "<< /XObject << /Im0 5 0 R >> >>";
+  spec.streams[5] = {"<< /Subtype /Image /Width 1 /Height 100 /ColorSpace /DeviceGray "
+                     "/BitsPerComponent 8 >>",
+                     std::string(100, '\0')};
+  spec.content = "q 10.5 0 0 60 20.25 20 cm /Im0 Do Q";
+  RenderedPage upright(ctx(), spec);
+  ASSERT_FALSE(upright.error);
+  for (int x = 15; x < 40; ++x) {
+    const int g = upright.User(x, 50).g;
+    EXPECT_TRUE(g == 0 || g == 255) << "column " << x << " grey " << g;
+  }
+  spec.content = "q 9.093 5.25 -30 51.96 40 20 cm /Im0 Do Q";
+  RenderedPage turned(ctx(), spec);
+  ASSERT_FALSE(turned.error);
+  int partial = 0;
+  for (const Rgb& p : turned.pixels) partial += p.g > 10 && p.g < 245;
+  EXPECT_GT(partial, 20);
+}
+
+TEST_F(ImageDrawingTest, UnknownFilterSkipsTheImageAndThePageGoesOn) {
+  PageSpec spec = ImagePage("/Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+                            "/Filter /NoSuchDecode",
+                            Bytes({0}));
+  spec.content += " 1 0 0 rg 0 0 10 10 re f";
+  RenderedPage page(ctx(), spec);
+  ASSERT_FALSE(page.error);
+  EXPECT_EQ(page.notifier.counts[1], 1);
+  EXPECT_TRUE(Near(page.User(50, 50), {255, 255, 255}, 0));
+  EXPECT_TRUE(Near(page.User(5, 5), {255, 0, 0}, 0));
+}
+
+TEST_F(ImageDrawingTest, DamagedDictionariesAreMalformed) {
+  struct Case {
+    const char* name;
+    std::string dictionary;
+  };
+  const std::string gray = "/ColorSpace /DeviceGray /BitsPerComponent 8 ";
+  const Case cases[] = {
+      {"zero width", "/Width 0 /Height 1 " + gray},
+      {"negative height", "/Width 1 /Height -4 " + gray},
+      {"missing height", "/Width 1 " + gray},
+      {"bits 3", "/Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 3"},
+      {"short Decode", "/Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+                       "/Decode [0 1 0 1]"},
+      {"colour key of the wrong length", "/Width 1 /Height 1 " + gray + "/Mask [0 1 2]"},
+      {"pattern space", "/Width 1 /Height 1 /ColorSpace /Pattern /BitsPerComponent 8"},
+      {"soft mask in colour", "/Width 1 /Height 1 " + gray + "/SMask 6 0 R"},
+      // Wraps in 32 bits: 65536 x 65536 x 4 bytes.
+      {"huge", "/Width 65536 /Height 65536 /ColorSpace /DeviceCMYK /BitsPerComponent 8"},
+  };
+  for (const Case& c : cases) {
+    PageSpec spec = ImagePage(c.dictionary, Bytes({0, 0, 0}));
+    spec.streams[6] = {"<< /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
+                       "/BitsPerComponent 8 >>",
+                       Bytes({0, 0, 0})};
+    RenderedPage page(ctx(), spec);
+    ASSERT_TRUE(page.error) << c.name;
+    EXPECT_TRUE(page.error->IsRuntime(kMalformed)) << c.name << " code " << page.error->code;
+  }
+}
+
+}  // namespace
+}  // namespace scryva
+
+namespace scryva {
+namespace {
+
+TEST_F(ImageDrawingTest, InlineImagesAreRecordedAndDrawn) {
+  struct Case {
+    const char* name;
+    std::string content;
+    Rgb left;   // user (25, 50)
+    Rgb right;  // user (75, 50)
+  };
+  const Rgb k{0, 0, 0}, w{255, 255, 255}, red{255, 0, 0};
+  const std::string place = "q 100 0 0 100 0 0 cm ";
+  const Case cases[] = {
+      {"2 x 2 gray", place + "BI /W 2 /H 2 /BPC 8 /CS /G ID " + Bytes({0, 255, 0, 255}) +
+                         " EI Q",
+       k, w},
+      {"image mask", "1 0 0 rg " + place + "BI /IM true /W 2 /H 1 ID " + Bytes({0x40}) + " EI Q",
+       red, w},
+      {"hex data", place + "BI /W 2 /H 1 /BPC 8 /CS /G /F /AHx ID 00FF> EI Q", k, w},
+      {"hex then Flate", place + "BI /W 2 /H 1 /BPC 8 /CS /G /F [/AHx /Fl] ID 789c63f80f0001010100> EI Q", k, w},
+      {"full names and a Decode", place + "BI /Width 2 /Height 1 /BitsPerComponent 8 "
+                                          "/ColorSpace /DeviceGray /Decode [1 0] ID " +
+                                      Bytes({0, 255}) + " EI Q",
+       w, k},
+      {"one stray byte", place + "BI /W 2 /H 1 /BPC 8 /CS /G ID " + Bytes({0, 255}) + "x EI Q",
+       k, w},
+      // Decoding fails for want of support once the data are read: only the image is lost.
+      {"unsupported after the data",
+       place + "BI /W 2 /H 1 /BPC 8 /CS /G /F [/AHx /Fl] /DP [null << /Predictor 2 "
+               "/BitsPerComponent 4 /Columns 2 >>] ID 789c63f80f0001010100> EI Q "
+               "1 0 0 rg 50 0 50 100 re f",
+       w, red},
+  };
+  for (const Case& c : cases) {
+    PageSpec spec;
+    spec.content = c.content;
+    RenderedPage page(ctx(), spec);
+    ASSERT_FALSE(page.error) << c.name << " code " << page.error->code;
+    EXPECT_TRUE(Near(page.User(25, 50), c.left, 1)) << c.name;
+    EXPECT_TRUE(Near(page.User(75, 50), c.right, 1)) << c.name;
+  }
+}
+
+TEST_F(ImageDrawingTest, DamagedInlineImagesAreMalformed) {
+  const std::string cases[] = {
+      "BI /W 2 /H 1 /BPC 8 /CS /G ID " + Bytes({0, 255}) + "xy EI",
+      "BI /W 2 /H 1 /BPC 8 /CS /G /F /JBIG2Decode ID " + Bytes({0, 255}) + " EI",
+      "BI /W 0 /H 1 /BPC 8 /CS /G ID  EI",
+      "BI /W 2 /H 1 /BPC 8 /CS /G ID " + Bytes({0}),
+      // The size wraps in 32 bits.
+      "BI /W 65536 /H 65536 /BPC 8 /CS /CMYK ID x EI",
+  };
+  for (const std::string& content : cases) {
+    PageSpec spec;
+    spec.content = content;
+    RenderedPage page(ctx(), spec);
+    ASSERT_TRUE(page.error) << content;
+    EXPECT_TRUE(page.error->IsRuntime(kMalformed)) << content << " code " << page.error->code;
+  }
+}
+
+}  // namespace
+}  // namespace scryva
+
+namespace scryva {
+namespace {
+
+// An RGB JPEG whose left half is red and right half blue.
+std::string RedBlueJpeg(int width, int height) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* output = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &output, &size);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+  for (int x = 0; x < width; ++x) {
+    const bool left = x < width / 2;
+    row[static_cast<size_t>(x) * 3] = left ? 255 : 0;
+    row[static_cast<size_t>(x) * 3 + 2] = left ? 0 : 255;
+  }
+  for (int y = 0; y < height; ++y) {
+    JSAMPROW p = row.data();
+    jpeg_write_scanlines(&info, &p, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::string jpeg(reinterpret_cast<const char*>(output), size);
+  jpeg_destroy_compress(&info);
+  std::free(output);
+  return jpeg;
+}
+
+TEST_F(ImageDrawingTest, JpegDrawnSmallIsDecodedReducedAndKeepsItsGeometry) {
+  // 402 x 240 drawn 100 x 60: the decoder reduces by 4 and delivers rows ceil(402 / 4) = 101
+  // pixels wide; read at the dictionary's width the rows would shear the halves.
+  const std::string jpeg = RedBlueJpeg(402, 240);
+  for (const char* size : {"100 0 0 60", "100 0 0 100", "50 0 0 30"}) {
+    PageSpec spec;
+    spec.resources = "<< /XObject << /Im0 5 0 R >> >>";
+    spec.streams[5] = {"<< /Subtype /Image /Width 402 /Height 240 /ColorSpace /DeviceRGB "
+                       "/BitsPerComponent 8 /Filter /DCTDecode >>",
+                       jpeg};
+    spec.content = std::string("q ") + size + " 0 0 cm /Im0 Do Q";
+    RenderedPage page(ctx(), spec);
+    ASSERT_FALSE(page.error) << size << " code " << page.error->code;
+    const int width = size[0] == '1' ? 100 : 50;
+    for (int y : {2, 28}) {
+      EXPECT_TRUE(Near(page.User(width / 4, y), {255, 0, 0}, 12)) << size << " row " << y;
+      EXPECT_TRUE(Near(page.User(width * 3 / 4, y), {0, 0, 255}, 12)) << size << " row " << y;
+    }
+  }
+}
+
+TEST_F(ImageDrawingTest, JpegFrameSmallerThanItsDictionaryIsMalformed) {
+  // The frame holds 40 rows; the dictionary promises 80: the missing rows are never read
+  // from beyond the decoder's output.
+  PageSpec spec;
+  spec.resources = "<< /XObject << /Im0 5 0 R >> >>";
+  spec.streams[5] = {"<< /Subtype /Image /Width 64 /Height 80 /ColorSpace /DeviceRGB "
+                     "/BitsPerComponent 8 /Filter /DCTDecode >>",
+                     RedBlueJpeg(64, 40)};
+  spec.content = "q 100 0 0 100 0 0 cm /Im0 Do Q";
+  RenderedPage page(ctx(), spec);
+  ASSERT_TRUE(page.error);
+  EXPECT_TRUE(page.error->IsRuntime(kMalformed)) << page.error->code;
+}
+
+}  // namespace
+}  // namespace scryva
