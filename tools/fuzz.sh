@@ -425,6 +425,13 @@ if [ ! -e "$build/corpus/cmap_fuzz/seed-ranges" ]; then
   printf '<< /Type /Font /Subtype /Type0 /BaseFont /B /Encoding /UniJIS-UCS2-H /DescendantFonts [7 0 R] >>\000<< /Type /Font /Subtype /CIDFontType0 /BaseFont /B /FontDescriptor 4 0 R /CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 6 >> /DW 1000 >>\000\000' >"$build/corpus/type0_font_fuzz/seed-predefined"
 fi
 
+# Platform glyphs: flags (collection, sans, vertical, clip), four matrix terms, characters.
+if [ ! -e "$build/corpus/platform_glyph_fuzz/seed-vertical" ]; then
+  mkdir -p "$build/corpus/platform_glyph_fuzz"
+  printf '\031\000\000\024\000\000\000\000\000\000\000\000\000\000\000\354\377\014\060\000\000\000\116\000\000\102\060\000\000' >"$build/corpus/platform_glyph_fuzz/seed-vertical"
+  printf '\042\000\000\000\000\000\000\020\000\000\000\360\377\000\000\000\000\055\116\000\000\000\330\000\000' >"$build/corpus/platform_glyph_fuzz/seed-turned"
+fi
+
 for target in "$build"/tests/fuzz/*_fuzz; do
   name=$(basename "$target")
   corpus="$build/corpus/$name"
