@@ -37,6 +37,21 @@ uint32_t CidCodeMap::CodeToCid(const uint8_t*& cursor, const uint8_t* end, bool*
   return result.value;
 }
 
+namespace {
+
+// The character a list of UTF-16 units begins with: a surrogate pair stands for one code
+// point above 0xFFFF, which the platform draws as one character.
+uint32_t FirstCodePoint(const uint32_t* begin, const uint32_t* end) {
+  const uint32_t first = *begin;
+  if (first >= 0xD800 && first <= 0xDBFF && end - begin >= 2 && begin[1] >= 0xDC00 &&
+      begin[1] <= 0xDFFF) {
+    return 0x10000 + ((first - 0xD800) << 10) + (begin[1] - 0xDC00);
+  }
+  return first;
+}
+
+}  // namespace
+
 void CidCodeMap::Decode(const uint8_t*& cursor, const uint8_t* end, DecodedGlyph& out) const {
   bool space = false;
   uint32_t cid = CodeToCid(cursor, end, &space);
@@ -52,7 +67,7 @@ void CidCodeMap::Decode(const uint8_t*& cursor, const uint8_t* end, DecodedGlyph
     const uint8_t code[2] = {static_cast<uint8_t>(cid >> 8), static_cast<uint8_t>(cid)};
     const uint8_t* p = code;
     const CodeMappingResult result = ucs_->Lookup(p, code + 2, nullptr);
-    out.glyph = result.IsList() ? *result.list_begin : result.value;
+    out.glyph = result.IsList() ? FirstCodePoint(result.list_begin, result.list_end) : result.value;
   } else {
     out.glyph = cid;
   }

@@ -18,7 +18,8 @@ inline constexpr char16_t kDefaultSymbolProgramPath[] =
 using PlatformFontFactory = FontProgramHandle (*)(EngineContext& ctx, int32_t ordering,
                                                    int32_t supplement, bool sans, bool vertical);
 
-// The platform fonts for CJK text are not drawn yet: no platform font.
+// The device's font for a CJK collection as a font program (fonts/platform/platform_font.h),
+// or none when the device has no font with the collection's character set.
 FontProgramHandle CreatePlatformFont(EngineContext& ctx, int32_t ordering, int32_t supplement,
                                      bool sans, bool vertical);
 

@@ -46,6 +46,11 @@ void EngineContext::DestroyContextMaps() {
   DeleteAccounted(*this, std::exchange(font_cache_, nullptr));
 }
 
+platform::DeviceContext& EngineContext::Device() {
+  if (!device_) device_ = platform::CreateFontDeviceContext(device_config_file_);
+  return *device_;
+}
+
 EngineContext::~EngineContext() {
   DestroyContextMaps();
   caches_.UnlinkSentinels();

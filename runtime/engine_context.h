@@ -2,7 +2,9 @@
 // The root record that every engine operation receives.
 
 #include <memory>
+#include <string>
 
+#include "platform/fonts/device_context.h"
 #include "platform/services.h"
 #include "runtime/cache_registry.h"
 #include "runtime/memory_accountant.h"
@@ -44,6 +46,14 @@ class EngineContext {
   // whole life.
   NamedObjectCache& CMapCache() const { return *cmap_cache_; }
   NamedObjectCache& FontCache() const { return *font_cache_; }
+  // The device context that draws the platform fonts of CJK text, made over fontconfig's own
+  // configuration on first use; tests install one over a configuration of their own (or a
+  // double). Use it on the main task only.
+  platform::DeviceContext& Device();
+  void SetDevice(std::unique_ptr<platform::DeviceContext> device) { device_ = std::move(device); }
+  // The fontconfig file the device context is made over when it is first used (empty:
+  // fontconfig's own configuration).
+  void SetDeviceConfigFile(std::string file) { device_config_file_ = std::move(file); }
 
  private:
   EngineContext(EngineClient* client, platform::Services services);
@@ -53,6 +63,9 @@ class EngineContext {
 
   EngineClient* client_;
   platform::Services services_;
+  // Before the caches: scaled platform fonts still delete their fonts when the caches go.
+  std::unique_ptr<platform::DeviceContext> device_;
+  std::string device_config_file_;
   MemoryAccountant accountant_;
   TaskScheduler scheduler_;
   CacheRegistry caches_;

@@ -452,6 +452,13 @@ open(d + "/seed-tensor", "wb").write(bytes([3, 8, 8, 8, 0, 0]) + decode + tensor
 PY
 fi
 
+# Platform glyphs: flags (collection, sans, vertical, clip), four matrix terms, characters.
+if [ ! -e "$build/corpus/platform_glyph_fuzz/seed-vertical" ]; then
+  mkdir -p "$build/corpus/platform_glyph_fuzz"
+  printf '\031\000\000\024\000\000\000\000\000\000\000\000\000\000\000\354\377\014\060\000\000\000\116\000\000\102\060\000\000' >"$build/corpus/platform_glyph_fuzz/seed-vertical"
+  printf '\042\000\000\000\000\000\000\020\000\000\000\360\377\000\000\000\000\055\116\000\000\000\330\000\000' >"$build/corpus/platform_glyph_fuzz/seed-turned"
+fi
+
 for target in "$build"/tests/fuzz/*_fuzz; do
   name=$(basename "$target")
   corpus="$build/corpus/$name"

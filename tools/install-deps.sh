@@ -24,6 +24,9 @@ packages=(
   poppler-data
   # Page renders are scored against the reference renderer's pictures.
   python3-numpy python3-pil
+  # The platform fonts of CJK text: a gothic and mincho pair for Japanese (WenQuanYi Micro Hei
+  # above covers every collection).
+  fonts-ipaexfont-gothic fonts-ipaexfont-mincho
 )
 
 missing=()

@@ -293,6 +293,8 @@ TEST(Type0FontTest, ProgramsOfFontsWithoutEmbeddedOnes) {
       if (c.source == Source::kPlatform) {
         // Platform fonts draw Unicode characters: CID 843 is U+3042.
         EXPECT_EQ(DecodeOne(type0, std::string("\x03\x4B", 2)).glyph, 0x3042u);
+        // A character beyond 16 bits comes as a surrogate pair and is one code point.
+        EXPECT_EQ(DecodeOne(type0, std::string("\x1D\xD9", 2)).glyph, 0x28CDDu);
       }
     });
   }

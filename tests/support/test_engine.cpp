@@ -4,7 +4,10 @@
 
 namespace scryva::testing {
 
-TestEngine::TestEngine() : ctx(EngineContext::Create(&client, platform::Services{&heap, &clock})) {}
+TestEngine::TestEngine() : ctx(EngineContext::Create(&client, platform::Services{&heap, &clock})) {
+  // Tests see no installed platform fonts unless they install a configuration of their own.
+  if (ctx) ctx->SetDeviceConfigFile(SCRYVA_SOURCE_DIR "/tests/data/fonts/no_fonts.conf");
+}
 
 // The context goes before the heap that its blocks came from.
 TestEngine::~TestEngine() { ctx.reset(); }

@@ -1,0 +1,130 @@
+#include "fonts/platform/platform_font.h"
+
+#include <algorithm>
+
+#include "fonts/font_resources.h"
+#include "fonts/platform/device_selection.h"
+#include "fonts/platform/system_scaled_font.h"
+#include "runtime/engine_context.h"
+#include "runtime/main_task_call.h"
+
+namespace scryva {
+namespace {
+
+constexpr uint16_t kJapan1FullWidth[] = {
+#include "fonts/data/full_width_japan1.inc"
+};
+
+constexpr uint16_t kGb1FullWidth[] = {0x3013, 0x3016, 0x3017, 0xFF0E, 0xFF1D,
+                                      0xFF3B, 0xFF3D, 0xFF5E, 0xFFE3};
+
+struct OrderingFaces {
+  uint8_t char_set;
+  std::u16string_view sans;
+  std::u16string_view serif;
+};
+
+OrderingFaces FacesOf(int32_t ordering) {
+  switch (ordering) {
+    case 1: return {platform::kShiftJisCharset, u"MS Gothic", u"MS Mincho"};
+    case 2: return {platform::kGb2312Charset, u"SimHei", u"SimSun"};
+    case 3: return {platform::kChineseBig5Charset, u"MingLiU", u"MingLiU"};
+    case 4: return {platform::kHangulCharset, u"Batang", u"Batang"};
+    default: return {platform::kDefaultCharset, u"Arial", u"Arial"};
+  }
+}
+
+}  // namespace
+
+uint8_t CharsetForOrdering(int32_t ordering) { return FacesOf(ordering).char_set; }
+
+std::u16string_view FaceNameForOrdering(int32_t ordering, bool sans) {
+  const OrderingFaces faces = FacesOf(ordering);
+  return sans ? faces.sans : faces.serif;
+}
+
+platform::LogicalFontRecord FillPlatformFontDescription(int32_t ordering, bool sans,
+                                                        bool vertical) {
+  platform::LogicalFontRecord description;
+  description.height = -1;
+  description.char_set = CharsetForOrdering(ordering);
+  std::u16string_view name = FaceNameForOrdering(ordering, sans);
+  size_t at = 0;
+  if (vertical) {
+    description.escapement = 2700;
+    description.face_name[at++] = u'@';
+  }
+  for (const char16_t c : name) {
+    if (at + 1 >= std::size(description.face_name)) break;
+    description.face_name[at++] = c;
+  }
+  return description;
+}
+
+std::span<const uint16_t> FullWidthTable(int32_t ordering) {
+  if (ordering == 1) return kJapan1FullWidth;
+  if (ordering == 2) return kGb1FullWidth;
+  return {};
+}
+
+bool IsFullWidthCharacter(int32_t ordering, uint32_t value) {
+  const std::span<const uint16_t> table = FullWidthTable(ordering);
+  return value <= 0xFFFF &&
+         std::binary_search(table.begin(), table.end(), static_cast<uint16_t>(value));
+}
+
+bool CreatePlatformFont(platform::DeviceContext& device, EngineContext& /*ctx*/,
+                        int32_t ordering, int32_t /*supplement*/, bool sans) {
+  if (ordering == 0) return false;
+  const platform::GraphicsObject font =
+      device.CreateFontIndirect(FillPlatformFontDescription(ordering, sans, false));
+  if (font == 0) return false;
+  bool usable = false;
+  {
+    DeviceSelection selection(device, font);
+    platform::TextMetrics metrics;
+    usable = device.GetTextMetrics(metrics) &&
+             metrics.char_set == CharsetForOrdering(ordering);
+  }
+  device.DeleteObject(font);
+  return usable;
+}
+
+FontProgramHandle CreateSystemFontProgram(EngineContext& ctx, int32_t ordering,
+                                          int32_t /*supplement*/, bool sans, bool vertical) {
+  return MakeCounted<SystemFontProgram>(ctx, ctx, ordering, sans, vertical);
+}
+
+// The font objects' factory: a system font program when the device has a font for the
+// collection.
+FontProgramHandle CreatePlatformFont(EngineContext& ctx, int32_t ordering, int32_t supplement,
+                                     bool sans, bool vertical) {
+  if (ordering == 0) return FontProgramHandle();
+  const bool present = CallOnMainTask(
+      ctx, [&] { return CreatePlatformFont(ctx.Device(), ctx, ordering, supplement, sans); });
+  if (!present) return FontProgramHandle();
+  return CreateSystemFontProgram(ctx, ordering, supplement, sans, vertical);
+}
+
+SystemFontProgram::SystemFontProgram(EngineContext& ctx, int32_t ordering, bool sans,
+                                     bool vertical)
+    : FontProgram(ctx, DataSourceHandle()),
+      ordering_(ordering),
+      vertical_(vertical),
+      horizontal_(FillPlatformFontDescription(ordering, sans, false)),
+      vertical_font_(vertical ? FillPlatformFontDescription(ordering, sans, true)
+                              : platform::LogicalFontRecord{}) {}
+
+FixedRect SystemFontProgram::BoundingBox() const {
+  return FixedRect{-kFixedOne, -kFixedOne, kFixedOne, kFixedOne};
+}
+
+size_t SystemFontProgram::MemorySize() const {
+  return sizeof(*this) + (FontData() ? FontData()->MemorySize() : 0);
+}
+
+CountedHandle<ScaledFont> SystemFontProgram::CreateScaledFont(const FixedMatrix& m) {
+  return MakeCounted<SystemScaledFont>(Context(), Context(), m, *this);
+}
+
+}  // namespace scryva
