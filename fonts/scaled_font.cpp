@@ -1,8 +1,10 @@
 #include "fonts/scaled_font.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "runtime/engine_context.h"
+#include "runtime/stack_depth.h"
 #include "runtime/task.h"
 
 namespace scryva {
@@ -50,6 +52,28 @@ GlyphBitmap* ScaledFont::GetGlyphBitmap(const GlyphKey& key, const GlyphSource& 
   GlyphBitmap* bitmap = RenderGlyph(key, source, std::nullopt);
   if (cacheable_) bitmaps_.InsertOrReplace(bitmap, key);
   return bitmap;
+}
+
+PhaseAndCarry SubPixelPhase(Fixed fraction, int32_t factor) {
+  factor = std::max(factor, 1);
+  const int64_t product = int64_t{fraction & 0xFFFF} * factor;
+  const int32_t r = static_cast<int32_t>((product + 0x8000) >> 16);
+  return {static_cast<uint32_t>(r % factor), r / factor};
+}
+
+GlyphBitmap* ScaledFont::GetGlyphBitmapAt(uint32_t glyph, const GlyphSource& source,
+                                          const IntRect& clip, Fixed x, Fixed y,
+                                          int32_t& origin_x, int32_t& origin_y) {
+  CheckStackDepth(ctx_);
+  const PhaseAndCarry px = SubPixelPhase(x, oversampling_.x);
+  const PhaseAndCarry py = SubPixelPhase(y, oversampling_.y);
+  origin_x = (x >> 16) + px.carry;
+  origin_y = (y >> 16) + py.carry;
+  const GlyphKey key{glyph, MakePhaseWord(px.phase, py.phase)};
+  if (cacheable_) return GetGlyphBitmap(key, source);
+  const IntRect local{clip.x0 - origin_x - 2, clip.y0 - origin_y - 2, clip.x1 - origin_x + 2,
+                      clip.y1 - origin_y + 2};
+  return RenderGlyph(key, source, local);
 }
 
 Fixed MatrixAreaScale(const FixedMatrix& m) {

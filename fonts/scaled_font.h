@@ -47,6 +47,13 @@ class ScaledFont : public CountedObject {
 
   // The cached bitmap of `key`, rendering and (for a cacheable font) caching it on a miss.
   GlyphBitmap* GetGlyphBitmap(const GlyphKey& key, const GlyphSource& source);
+  // The bitmap of `glyph` with its origin at the device point (x, y): the fraction of each
+  // coordinate picks the sub-pixel phase, and `origin` receives the whole pixel the bitmap's
+  // box is relative to (floor plus the carry of a fraction that rounds up to a whole pixel).
+  // A font that does not cache renders only `clip` (device pixels) grown by 2 pixels.
+  GlyphBitmap* GetGlyphBitmapAt(uint32_t glyph, const GlyphSource& source, const IntRect& clip,
+                                Fixed x, Fixed y, int32_t& origin_x,
+                                int32_t& origin_y);
   GlyphBitmap* FindCachedBitmap(const GlyphKey& key) const { return bitmaps_.Find(key); }
   size_t CachedBitmapCount() const { return bitmaps_.Size(); }
   // Walks the cached bitmaps in key order.
@@ -76,6 +83,14 @@ class ScaledFontCache final : public CacheMap<ScaledFontKey, ScaledFont> {
  public:
   using CacheMap::CacheMap;
 };
+
+// The sub-pixel phase of a fraction (0 to 0xFFFF) at `factor` phases, and the whole-pixel
+// carry when it rounds up to the next pixel: 0.999 at 4 phases is phase 0, carry 1.
+struct PhaseAndCarry {
+  uint32_t phase = 0;
+  int32_t carry = 0;
+};
+PhaseAndCarry SubPixelPhase(Fixed fraction, int32_t factor);
 
 // One number for the size of a matrix: |a| for a plain uniform scale, otherwise the square
 // root of |ad - bc| computed on terms scaled into range.

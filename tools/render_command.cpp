@@ -24,6 +24,7 @@
 #include "content/render/render_notifier.h"
 #include "content/render/render_page_content.h"
 #include "document/page_boxes.h"
+#include "fonts/font_cache.h"
 #include "document/page_tree.h"
 #include "pdf/objects/content_scope.h"
 #include "raster/device_output.h"
@@ -223,8 +224,9 @@ int RunRender(EngineContext& ctx, const Arguments& arguments) {
     CountedHandle<ColorSpace> output = GetDefaultSrgbColorSpace(ctx, colors.output);
     const PaintExtent extent = MakePaintExtent({0, 0, width, height});
     GroupPainter* painter = CreatePageGroupPainter(ctx, extent, *output);
+    FontCache fonts(ctx, FontResources{});
     drawing_error = TryRun(ctx, [&] {
-      RenderPageContent(ctx, *painter, geometry.matrix, list, nullptr, colors,
+      RenderPageContent(ctx, *painter, geometry.matrix, list, &fonts, colors,
                         kSmallTextThreshold, notifier);
     });
     MemoryBitmap bitmap(options->kind, std::max(width, 1), std::max(height, 1));

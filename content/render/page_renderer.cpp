@@ -419,19 +419,6 @@ void PageRenderer::DrawInlineImage(const RecordedOperator& image) {
   if (!Empty(painted)) AddPaintedArea(painted);
 }
 
-void PageRenderer::ShowText(const uint8_t* /*bytes*/, size_t length,
-                            TextBoundsRecord& /*bounds*/) {
-  // Invisible text (mode 3) and clip-only text (mode 7) would draw nothing anyway.
-  const int32_t mode = State().text.render_mode;
-  if (length != 0 && mode != 3 && mode != 7) notifier_.Notify(kNoticeText);
-}
-
-void PageRenderer::ShowTextArray(const TextArrayElement* /*elements*/, size_t count,
-                                 TextBoundsRecord& /*bounds*/) {
-  const int32_t mode = State().text.render_mode;
-  if (count != 0 && mode != 3 && mode != 7) notifier_.Notify(kNoticeText);
-}
-
 // --- Progress
 
 void PageRenderer::ReportPaintedArea(const IntRect& /*area*/) {}

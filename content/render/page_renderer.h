@@ -16,6 +16,7 @@
 
 namespace scryva {
 
+class GlyphRun;
 class GroupPainter;
 class PaintSource;
 class PdfObject;
@@ -41,6 +42,9 @@ class PageRenderer : public ContentConsumer {
   void ShowTextArray(const TextArrayElement* elements, size_t count,
                      TextBoundsRecord& bounds) override;
   void RunList(DisplayList& list, const PdfObject* group, const FixedRect* box) override;
+  void EndTextObject(ReplayRange& range, ReplayCursor& cursor) override;
+  // A font that fails to load becomes an unusable font: its text notifies, the page goes on.
+  void SetFont(Fixed size, std::string_view name) override;
   PathSink* GetPathSink() override { return &sink_; }
   FontCache* GetFontCache() override { return render_.fonts; }
   DocumentColorContext* GetListParameter() override { return render_.colors; }
@@ -85,6 +89,13 @@ class PageRenderer : public ContentConsumer {
                     int32_t blend_mode);
   void AddPaintedArea(const IntRect& rect);
   void ReportPaintProgress();
+  // Text (text_painter.cpp): `append` adds the operator's glyphs to a run and moves Tm.
+  template <class Append>
+  void ShowGlyphs(TextBoundsRecord& bounds, const Append& append);
+  void PaintTextRun(const GlyphRun& run);
+  void FillGlyphs(const GlyphRun& run, size_t first, size_t end, const FixedMatrix& glyph_matrix);
+  void StrokeGlyphs(const GlyphRun& run, size_t first, size_t end);
+  void AddRunToTextClip(const GlyphRun& run);
 
   RenderContext& render_;
   RenderNotifier& notifier_;
@@ -94,6 +105,10 @@ class PageRenderer : public ContentConsumer {
   // The form dictionaries being drawn, innermost last: a form that draws itself is skipped.
   HeapVector<const PdfValue*> forms_;
   const PatternChain* patterns_ = nullptr;
+  // The glyph outlines of the clipping text modes (user space) since the last ET, and
+  // whether any clipping text was shown (a run of spaces clips everything away).
+  std::optional<PackedPath> text_clip_path_;
+  bool text_clip_pending_ = false;
 };
 
 }  // namespace scryva

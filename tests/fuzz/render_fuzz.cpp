@@ -1,7 +1,8 @@
 // Fuzzes page rendering: the input (after its first byte, which chooses the block size the
 // content is read in) is the content of a page whose resources hold ExtGStates (alpha, blend
 // modes, a soft mask), forms (with and without transparency groups, one turned, one that draws
-// itself) and an image, rendered into a small sRGB page. Every input must render or end with
+// itself), an image and fonts (a standard font and a Type 3 font), rendered into a small sRGB
+// page with the document's font cache, so that text in every render mode is drawn. Every input must render or end with
 // an error record, never crash, hang or leak.
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include "colour/icc/builtin_profiles.h"
 #include "content/render/render_notifier.h"
 #include "content/render/render_page_content.h"
+#include "fonts/font_cache.h"
 #include "raster/group_painter.h"
 #include "runtime/arena.h"
 #include "runtime/task.h"
@@ -40,7 +42,8 @@ std::string ResourceFile() {
       ("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 64 64] /Resources << "
        "/ExtGState << /G0 << /LW 2 /LC 1 /D [[3 1] 0] /BM [/Foo /Multiply] /ca 0.5 /SMask /None "
        ">> /G1 << /ca 1.5 /CA -1 /BM /Screen >> /G2 << /SMask << /S /Luminosity /G 4 0 R >> >> "
-       ">> /XObject << /Fm0 4 0 R /Fm1 6 0 R /Fm2 7 0 R /Im0 5 0 R >> >> >>"),
+       ">> /XObject << /Fm0 4 0 R /Fm1 6 0 R /Fm2 7 0 R /Im0 5 0 R >> "
+       "/Font << /F0 8 0 R /F1 9 0 R >> >> >>"),
       ("<< /Subtype /Form /BBox [0 0 10 10] /Matrix [1 0 0 1 2 2] /Resources << /XObject << "
        "/Fm0 4 0 R >> >> /Length 11 >>\nstream\n0 g /Fm0 Do\nendstream"),
       ("<< /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray "
@@ -50,6 +53,13 @@ std::string ResourceFile() {
        "endstream"),
       ("<< /Subtype /Form /BBox [0 0 64 64] /Group << /S /Transparency >> /Length 23 >>\n"
        "stream\n1 0 0 rg 5 5 50 50 re f\nendstream"),
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      ("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 750 750] /FontMatrix [0.001 0 0 0.001 0 "
+       "0] /FirstChar 97 /LastChar 98 /Widths [750 750] /Encoding << /Differences [97 /a /b] >> "
+       "/CharProcs << /a 10 0 R /b 11 0 R >> /Resources << /Font << /F1 9 0 R >> >> >>"),
+      ("<< /Length 59 >>\nstream\n750 0 0 0 750 750 d1 0 0 750 750 re f BT /F1 1 Tf (b) Tj "
+       "ET\nendstream"),
+      "<< /Length 30 >>\nstream\n1 0 0 rg 750 0 d0 0 0 9 9 re f\nendstream",
   };
   return fuzz::AssemblePdfFile(kObjects);
 }
@@ -85,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Drawing errors (a stored recording error, malformed operands) are fine: they are
     // records, thrown and caught.
     static_cast<void>(TryRun(ctx, [&] {
-      RenderPageContent(ctx, *painter, base, list, nullptr, colors, 2, notifier);
+      FontCache fonts(ctx, FontResources{});
+      RenderPageContent(ctx, *painter, base, list, &fonts, colors, 2, notifier);
     }));
   });
   // Setting up the page must not fail; only memory may run short.

@@ -1,0 +1,274 @@
+// Text showing for the page renderer: glyph runs painted by render mode, and text clips.
+
+#include <algorithm>
+
+#include "content/render/page_renderer.h"
+#include "content/replay/display_list_replay.h"
+#include "content/text/glyph_mask.h"
+#include "content/text/glyph_run.h"
+#include "fonts/programs/font_program.h"
+#include "pdf/objects/content_scope.h"
+#include "pdf/objects/resource_lookup.h"
+#include "fonts/programs/glyph_outline_sink.h"
+#include "fonts/outline_scaled_font.h"
+#include "fonts/scaled_font.h"
+#include "raster/group_painter.h"
+#include "raster/clip_region.h"
+#include "runtime/arena.h"
+#include "runtime/engine_context.h"
+#include "runtime/task.h"
+#include "runtime/task_scheduler.h"
+#include "runtime/try_frame.h"
+
+namespace scryva {
+
+namespace {
+
+constexpr int32_t kUnknownBox = static_cast<int32_t>(0x80000001);
+constexpr int32_t kEmptyBox = 0x7FFFFFFF;
+// 0.075: a stroke thinner than this on the device adds nothing a same-coloured fill lacks.
+constexpr Fixed kThinStroke = 4915;
+
+bool Empty(const IntRect& r) { return r.x0 >= r.x1 || r.y0 >= r.y1; }
+bool StrokesIn(int32_t mode) { return mode == 1 || mode == 2 || mode == 5 || mode == 6; }
+bool FillsIn(int32_t mode) { return mode == 0 || mode == 2 || mode == 4 || mode == 6; }
+
+FixedMatrix Linear(FixedMatrix m) {
+  m.tx = 0;
+  m.ty = 0;
+  return m;
+}
+
+// Collects a glyph's outline points: the residual the program leaves is known only after it
+// has drawn.
+class OutlineCollector final : public GlyphOutlineSink {
+ public:
+  explicit OutlineCollector(Arena& arena) : points_(arena, 64) {}
+  void AddPoint(Fixed x, Fixed y, OutlinePointKind kind) override {
+    points_.PushBack({x, y, kind});
+  }
+  // Appends the points through `m` and empties the collector.
+  void FlushInto(PackedPath& path, const FixedMatrix& m) {
+    for (const Point& p : points_) {
+      if (p.kind == kOutlineClose) {
+        path.ClosePath();
+        continue;
+      }
+      const FixedPoint q = TransformPoint(m, {p.x, p.y});
+      path.AppendPoint(q.x, q.y, static_cast<PathPointKind>(p.kind));
+    }
+    points_.Clear();
+  }
+
+ private:
+  struct Point {
+    Fixed x;
+    Fixed y;
+    OutlinePointKind kind;
+  };
+  ArenaVector<Point> points_;
+};
+
+// Appends the outlines of glyphs [first, end) in the run's user space.
+void AppendGlyphOutlines(Arena& arena, const GlyphRun& run, FontProgram& program,
+                         size_t first, size_t end, PackedPath& path) {
+  OutlineCollector collector(arena);
+  // The programs draw through the font matrix followed by the glyph's matrix.
+  const FixedMatrix matrix = OutlineScaledFont::GlyphMatrix(program, run.Trm());
+  for (size_t i = first; i < end; ++i) {
+    const GlyphRecord& g = run.At(i);
+    FixedMatrix residual;
+    program.DrawGlyph(collector, residual, g.glyph, matrix);
+    const FixedMatrix placed{kFixedOne, 0, 0, kFixedOne, g.placement.x, g.placement.y};
+    collector.FlushInto(path, ConcatMatrix(residual, placed));
+  }
+}
+
+// What a font that could not be built leaves in the state: it draws nothing.
+class UnusableFont final : public PdfFont {
+ public:
+  explicit UnusableFont(const PdfObject& dictionary) : PdfFont(dictionary) { SetUsable(false); }
+};
+
+}  // namespace
+
+void PageRenderer::SetFont(Fixed size, std::string_view name) {
+  EngineContext& ctx = Context();
+  GraphicsState& s = State();
+  const std::optional<ErrorRecord> error =
+      TryRun(ctx, [&] { ContentConsumer::SetFont(size, name); });
+  if (!error) return;
+  if (error->code != kMalformed && error->code != kUnsupported) {
+    ThrowRuntimeError(ctx, error->code);
+  }
+  const OptionalObject font =
+      LookupOptionalSubDictionary(s.resources->Resources(), "Font", name);
+  s.font = MakeCounted<UnusableFont>(ctx, font.Get());
+  s.font_size = size;
+}
+
+template <class Append>
+void PageRenderer::ShowGlyphs(TextBoundsRecord& shared_bounds, const Append& append) {
+  EngineContext& ctx = Context();
+  GraphicsState& s = State();
+  PdfFont& font = s.RequireFont();
+  // Ranges draw pieces of the page: they must not change what the plain render learnt.
+  TextBoundsRecord local = shared_bounds;
+  TextBoundsRecord& bounds = CurrentRange() != nullptr ? local : shared_bounds;
+  const int32_t mode = s.text.render_mode;
+  const bool clips = mode >= 4;
+  const bool own_colours = font.IsType3() && font.GlyphBoundsUnknown();
+  const bool usable = font.IsUsable() && font.CodeMap() != nullptr;
+  Arena& arena = ctx.CurrentTask().TransientArena();
+  ArenaCheckpoint checkpoint(arena);
+  // Skipping keeps the text state: Tm goes to the recorded end, and clipping modes still
+  // add their glyphs to the clip.
+  const auto skip = [&] {
+    if (clips && usable) {
+      GlyphRun run(arena, s, CurrentUserMatrix(), TextMatrix());
+      append(run, TextMatrix(), bounds);
+      AddRunToTextClip(run);
+      return;
+    }
+    if (clips) text_clip_pending_ = true;
+    if (usable) {
+      TextMatrix().tx = bounds.words[4];
+      TextMatrix().ty = bounds.words[5];
+    }
+  };
+  bool known = bounds.words[0] != kUnknownBox;
+  if (!own_colours && known) {
+    if (bounds.words[0] == kEmptyBox || (mode == 3 || mode == 7)) return skip();
+    const FixedRect box{bounds.words[0], bounds.words[1], bounds.words[2], bounds.words[3]};
+    const bool visible = IsBoxVisible(box, StrokesIn(mode));
+    if (visible && !usable) notifier_.Notify(kNoticeText);
+    if (!visible || !usable) return skip();
+  }
+  if (!usable) {
+    if (mode != 3 && mode != 7) notifier_.Notify(kNoticeText);
+    if (clips) text_clip_pending_ = true;
+    return;
+  }
+  GlyphRun run(arena, s, CurrentUserMatrix(), TextMatrix());
+  append(run, TextMatrix(), bounds);
+  if (!known) {
+    const FixedRect box = run.Bounds();
+    bounds.words[0] = box.x0;
+    bounds.words[1] = box.y0;
+    bounds.words[2] = box.x1;
+    bounds.words[3] = box.y1;
+    if (!own_colours && (run.Count() == 0 || !IsBoxVisible(box, StrokesIn(mode)))) {
+      if (clips) AddRunToTextClip(run);
+      return;
+    }
+  }
+  PaintTextRun(run);
+  ReportPaintProgress();
+}
+
+void PageRenderer::ShowText(const uint8_t* bytes, size_t length, TextBoundsRecord& bounds) {
+  if (IsOutsideCurrentRange()) return;
+  ShowGlyphs(bounds, [&](GlyphRun& run, FixedMatrix& tm, TextBoundsRecord& record) {
+    run.AppendString(bytes, length, tm, record);
+  });
+}
+
+void PageRenderer::ShowTextArray(const TextArrayElement* elements, size_t count,
+                                 TextBoundsRecord& bounds) {
+  if (IsOutsideCurrentRange()) return;
+  ShowGlyphs(bounds, [&](GlyphRun& run, FixedMatrix& tm, TextBoundsRecord& record) {
+    run.AppendPositioned(elements, count, tm, record);
+  });
+}
+
+void PageRenderer::PaintTextRun(const GlyphRun& run) {
+  GraphicsState& s = State();
+  const int32_t mode = s.text.render_mode;
+  bool strokes = StrokesIn(mode);
+  const bool fills = FillsIn(mode);
+  const bool semi_transparent =
+      !s.alpha_is_shape && ((fills && s.fill_alpha != kFixedOne) ||
+                            (strokes && s.stroke_alpha != kFixedOne));
+  const FixedMatrix& m = CurrentUserMatrix();
+  if (strokes && fills && s.StrokeMatchesFill() &&
+      FixedMul(s.stroke.line_width, MatrixScaleFactors(m).larger) < kThinStroke) {
+    strokes = false;
+  }
+  const size_t count = run.Count();
+  const size_t step = strokes || (semi_transparent && !s.text_knockout) ? 1 : count;
+  const FixedMatrix glyph_matrix = Linear(::scryva::ConcatMatrix(run.Trm(), m));
+  for (size_t first = 0; first < count; first += step) {
+    const size_t end = std::min(count, first + step);
+    if (fills) FillGlyphs(run, first, end, glyph_matrix);
+    if (strokes) StrokeGlyphs(run, first, end);
+  }
+  if (mode >= 4) AddRunToTextClip(run);
+}
+
+void PageRenderer::FillGlyphs(const GlyphRun& run, size_t first, size_t end,
+                              const FixedMatrix& glyph_matrix) {
+  EngineContext& ctx = Context();
+  const FontProgramHandle program = run.Font().Program();
+  if (!program) return;
+  ArenaCheckpoint checkpoint(ctx.CurrentTask().TransientArena());
+  IntRect work = IntersectRect(render_.painter->Extent().rect, render_.clip->Bounds());
+  if (Empty(work)) return;
+  const Fixed t = render_.small_text_threshold << 16;
+  PaintSource* coverage = nullptr;
+  if (t > 0 && FixedAbs(glyph_matrix.c) < t && FixedAbs(glyph_matrix.d) < t &&
+      int64_t{glyph_matrix.c} * glyph_matrix.c + int64_t{glyph_matrix.d} * glyph_matrix.d <
+          int64_t{t} * t) {
+    // Text too small to read is drawn once as bars over the whole run.
+    if (first != 0) return;
+    coverage = CreateTextBarSource(ctx, work, run);
+    if (coverage == nullptr) return;
+  } else {
+    const CountedHandle<ScaledFont> scaled = program->LookupScaledFont(glyph_matrix);
+    coverage = CreateGlyphMaskSource(ctx, work, *scaled, {program.Get()}, run.RunMatrix(), run,
+                                     first, end);
+  }
+  work = IntersectRect(work, coverage->bounds);
+  if (Empty(work)) return;
+  PaintCoverage(work, *coverage, false);
+}
+
+void PageRenderer::StrokeGlyphs(const GlyphRun& run, size_t first, size_t end) {
+  // A current matrix that cannot be inverted has no stroke to draw: only this stroke is
+  // skipped, the page goes on.
+  if (!State().inverse_valid) return;
+  const FontProgramHandle program = run.Font().Program();
+  if (!program) return;
+  Arena& arena = Context().CurrentTask().TransientArena();
+  ArenaCheckpoint checkpoint(arena);
+  auto* path = arena.New<PackedPath>(arena, 10);
+  AppendGlyphOutlines(arena, run, *program, first, end, *path);
+  if (path->IsEmpty()) return;
+  StrokePath(path->begin(), path->end());
+}
+
+void PageRenderer::AddRunToTextClip(const GlyphRun& run) {
+  text_clip_pending_ = true;
+  const FontProgramHandle program = run.Font().Program();
+  if (!program || run.Count() == 0) return;
+  if (!text_clip_path_) text_clip_path_.emplace(Context(), 100);
+  Arena& arena = Context().CurrentTask().TransientArena();
+  ArenaCheckpoint checkpoint(arena);
+  AppendGlyphOutlines(arena, run, *program, 0, run.Count(), *text_clip_path_);
+}
+
+void PageRenderer::EndTextObject(ReplayRange& /*range*/, ReplayCursor& cursor) {
+  if (!text_clip_pending_) return;
+  text_clip_pending_ = false;
+  Arena& arena = Context().CurrentTask().TransientArena();
+  ArenaCheckpoint checkpoint(arena);
+  // The clip's points move to the arena: the text objects replayed under the clip collect
+  // their own.
+  auto* path = arena.New<PackedPath>(arena, 100);
+  if (text_clip_path_) {
+    for (const PackedPathPoint& p : *text_clip_path_) path->AppendPoint(p);
+    text_clip_path_->Clear();
+  }
+  ApplyClipAndReplay(cursor, !path->IsEmpty(), path->begin(), path->end(), 0);
+}
+
+}  // namespace scryva

@@ -1,0 +1,182 @@
+#include "content/text/glyph_run.h"
+
+#include <algorithm>
+
+#include "fonts/font_code_map.h"
+#include "fonts/scaled_font.h"
+#include "runtime/arena.h"
+#include "runtime/engine_error.h"
+
+namespace scryva {
+
+namespace {
+
+// Records grow in tens: most shown strings are short.
+constexpr size_t kRunBlock = 10;
+
+FixedPoint Add(const FixedPoint& p, const FixedPoint& q) { return {p.x + q.x, p.y + q.y}; }
+FixedPoint Sub(const FixedPoint& p, const FixedPoint& q) { return {p.x - q.x, p.y - q.y}; }
+FixedPoint Scale(Fixed s, Fixed x, Fixed y) { return {FixedMul(s, x), FixedMul(s, y)}; }
+
+}  // namespace
+
+FixedMatrix TextRenderingMatrix(const GraphicsState& state, const FixedMatrix& text_matrix) {
+  const FixedMatrix size{FixedMul(state.font_size, state.text.horizontal_scaling), 0, 0,
+                         state.font_size, 0, state.text.rise};
+  return ConcatMatrix(size, text_matrix);
+}
+
+GlyphRun::GlyphRun(Arena& arena, GraphicsState& state, const FixedMatrix& run_matrix,
+                   const FixedMatrix& text_matrix)
+    : state_(state),
+      font_(&state.RequireFont()),
+      glyphs_(arena, kRunBlock),
+      starts_(arena, kRunBlock),
+      adjustments_(arena, kRunBlock),
+      run_matrix_(run_matrix),
+      user_matrix_(state.user_matrix),
+      font_box_(font_->BoundingBox()) {
+  usable_ = font_->IsUsable() && font_->CodeMap() != nullptr;
+  if (!usable_) return;
+  vertical_ = font_->CodeMap()->IsVertical();
+  trm_ = TextRenderingMatrix(state, text_matrix);
+  trm_.tx = 0;
+  trm_.ty = 0;
+  font_->GlyphBoxOffsets(trm_, upper_, lower_);
+  FixedMatrix linear = run_matrix;
+  linear.tx = 0;
+  linear.ty = 0;
+  device_lower_ = TransformPoint(linear, lower_);
+  device_upper_ = TransformPoint(linear, upper_);
+  size_scale_ = MatrixAreaScale(trm_);
+}
+
+void GlyphRun::AppendShownGlyphs(const uint8_t* bytes, size_t length, FixedMatrix& tm) {
+  const FixedMatrix trm = TextRenderingMatrix(state_, tm);
+  const TextState& text = state_.text;
+  const Fixed tc = FixedMul(text.char_spacing, text.horizontal_scaling);
+  const Fixed tw = FixedMul(text.word_spacing, text.horizontal_scaling);
+  const Fixed axis_x = vertical_ ? tm.c : tm.a;
+  const Fixed axis_y = vertical_ ? tm.d : tm.b;
+  const FixedPoint char_spacing = Scale(tc, axis_x, axis_y);
+  const FixedPoint word_spacing = Scale(tw, axis_x, axis_y);
+  const FixedPoint start{trm.tx, trm.ty};
+  FixedPoint pen = start;
+  starts_.PushBack(static_cast<uint32_t>(glyphs_.Size()));
+  const FontCodeMap& map = *font_->CodeMap();
+  const uint8_t* cursor = bytes;
+  const uint8_t* end = bytes + length;
+  while (cursor < end) {
+    DecodedGlyph decoded;
+    map.Decode(cursor, end, decoded);
+    GlyphRecord record;
+    record.glyph = decoded.glyph;
+    record.origin = pen;
+    if (vertical_) {
+      record.placement = Sub(pen, {FixedMul(decoded.vx, trm.a) + FixedMul(decoded.vy, trm.c),
+                                   FixedMul(decoded.vx, trm.b) + FixedMul(decoded.vy, trm.d)});
+      pen = Add(pen, Scale(decoded.w1y, trm.c, trm.d));
+    } else {
+      record.placement = pen;
+      pen = Add(pen, Scale(decoded.advance, trm.a, trm.b));
+    }
+    record.end = pen;
+    pen = Add(pen, char_spacing);
+    if (decoded.word_space) {
+      pen = Add(pen, word_spacing);
+    } else {
+      has_visible_glyph_ = true;
+    }
+    record.next = pen;
+    glyphs_.PushBack(record);
+  }
+  tm.tx += pen.x - start.x;
+  tm.ty += pen.y - start.y;
+}
+
+void GlyphRun::AppendString(const uint8_t* bytes, size_t length, FixedMatrix& tm,
+                            TextBoundsRecord& record) {
+  if (usable_) AppendShownGlyphs(bytes, length, tm);
+  record.words[4] = tm.tx;
+  record.words[5] = tm.ty;
+}
+
+void GlyphRun::AppendPositioned(const TextArrayElement* elements, size_t count, FixedMatrix& tm,
+                                TextBoundsRecord& record) {
+  EngineContext& ctx = state_.Context();
+  adjustments_.PushBack(0);
+  size_t string_index = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const TextArrayElement& element = elements[i];
+    if (element.type == TextArrayElement::kNumber) {
+      const Fixed d = TextAdjustment(element.number);
+      // Recomputed per number: the rendering matrix follows Tm only in its translation, so
+      // its linear part is the same for every element.
+      const FixedMatrix trm = TextRenderingMatrix(state_, tm);
+      const Fixed vx = vertical_ ? trm.c : trm.a;
+      const Fixed vy = vertical_ ? trm.d : trm.b;
+      tm.tx -= FixedMul(d, vx);
+      tm.ty -= FixedMul(d, vy);
+      adjustments_[string_index] += d;
+    } else if (element.type == TextArrayElement::kString) {
+      if (usable_) AppendShownGlyphs(element.bytes, element.length, tm);
+      adjustments_.PushBack(0);
+      ++string_index;
+    } else {
+      ThrowRuntimeError(ctx, kMalformed);
+    }
+  }
+  record.words[4] = tm.tx;
+  record.words[5] = tm.ty;
+}
+
+FixedRect GlyphRun::Bounds() const {
+  FixedRect box{0x7FFFFFFF, 0x7FFFFFFF, static_cast<Fixed>(0x80000001),
+                static_cast<Fixed>(0x80000001)};
+  if (glyphs_.IsEmpty()) return box;
+  const FixedRect glyph_box = TransformRectBounds(font_box_, trm_);
+  for (const GlyphRecord& g : glyphs_) {
+    box.x0 = std::min(box.x0, FixedAddSaturated(glyph_box.x0, g.placement.x));
+    box.y0 = std::min(box.y0, FixedAddSaturated(glyph_box.y0, g.placement.y));
+    box.x1 = std::max(box.x1, FixedAddSaturated(glyph_box.x1, g.placement.x));
+    box.y1 = std::max(box.y1, FixedAddSaturated(glyph_box.y1, g.placement.y));
+  }
+  return box;
+}
+
+const GlyphRecord& GlyphRun::AtChecked(size_t index) const {
+  if (index >= glyphs_.Size()) ThrowRuntimeError(state_.Context(), kMalformed);
+  return glyphs_[index];
+}
+
+FixedPoint GlyphRun::CharacterTextPoint(size_t glyph, int32_t k, int32_t n,
+                                        bool use_next) const {
+  const GlyphRecord& g = AtChecked(glyph);
+  const FixedPoint target = use_next ? g.next : g.end;
+  if (k == 0 || n <= 0) return g.origin;
+  if (k == n) return target;
+  const Fixed t = static_cast<Fixed>((int64_t{k} << 16) / n);
+  return {g.origin.x + FixedMul(t, target.x - g.origin.x),
+          g.origin.y + FixedMul(t, target.y - g.origin.y)};
+}
+
+FixedPoint GlyphRun::CharacterDevicePoint(size_t glyph, int32_t k, int32_t n) const {
+  return TransformPoint(run_matrix_, CharacterTextPoint(glyph, k, n, true));
+}
+
+FixedPoint GlyphRun::EndDevicePoint() const {
+  if (glyphs_.IsEmpty()) ThrowRuntimeError(state_.Context(), kMalformed);
+  return TransformPoint(run_matrix_, glyphs_.Back().next);
+}
+
+void GlyphQuadCorners(const FixedPoint& start, const FixedPoint& end, const FixedPoint& lower,
+                      const FixedPoint& upper, Fixed xs[4], Fixed ys[4]) {
+  const FixedPoint corners[4] = {Add(start, lower), Add(end, lower), Add(end, upper),
+                                 Add(start, upper)};
+  for (int i = 0; i < 4; ++i) {
+    xs[i] = corners[i].x;
+    ys[i] = corners[i].y;
+  }
+}
+
+}  // namespace scryva

@@ -1,0 +1,263 @@
+// Text drawn through the page renderer with real fonts (a standard font and an embedded
+// TrueType file), probed pixel by pixel: advances, render modes, clips and the faults that
+// text showing guards against.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "colour/icc/builtin_profiles.h"
+#include "content/render/render_notifier.h"
+#include "content/render/render_page_content.h"
+#include "fonts/font_cache.h"
+#include "raster/group_painter.h"
+#include "raster/plane_records.h"
+#include "runtime/arena.h"
+#include "runtime/task.h"
+#include "tests/content/content_test_document.h"
+#include "tests/support/engine_scope.h"
+#include "tests/support/test_engine.h"
+
+namespace scryva {
+namespace {
+
+using testing::PageSpec;
+
+constexpr int32_t kWidth = 200;
+constexpr int32_t kHeight = 100;
+
+class CountingNotifier final : public RenderNotifier {
+ public:
+  void Notify(int32_t, int32_t b, int32_t) override { ++counts[b]; }
+  int counts[8] = {};
+};
+
+// The page drawn at 72 dpi over a 200 x 100 grey picture whose top left is user (0, 100).
+class TextPage {
+ public:
+  TextPage(EngineContext& ctx, const PageSpec& spec, int renders = 1) {
+    testing::RunInEngine(ctx, [&] {
+      testing::ContentTestDocument document(ctx, spec);
+      FontCache fonts(ctx, FontResources{});
+      DisplayList list(ctx, document.Scope());
+      for (int pass = 0; pass < renders; ++pass) {
+        Arena& arena = ctx.CurrentTask().TransientArena();
+        ArenaCheckpoint checkpoint(arena);
+        DocumentColorContext colors;
+        CountedHandle<ColorSpace> output = GetDefaultSrgbColorSpace(ctx, colors.output);
+        const PaintExtent extent = MakePaintExtent({0, 0, kWidth, kHeight});
+        GroupPainter* painter = CreatePageGroupPainter(ctx, extent, *output);
+        const FixedMatrix base{kFixedOne, 0, 0, -kFixedOne, 0, kHeight * kFixedOne};
+        error = testing::CaptureError(ctx, [&] {
+          RenderPageContent(ctx, *painter, base, list, &fonts, colors, 0, notifier);
+        });
+        const PlaneDescriptor& colour = *painter->Buffer().StoredColor();
+        grey.clear();
+        for (int32_t y = 0; y < kHeight; ++y) {
+          for (int32_t x = 0; x < kWidth; ++x) grey.push_back(PlanePixelAddress(colour, x, y)[1]);
+        }
+      }
+    });
+  }
+
+  // The green byte of picture pixel (x, y), y down.
+  int At(int32_t x, int32_t y) const { return grey[static_cast<size_t>(y * kWidth + x)]; }
+  int User(int32_t x, int32_t y) const { return At(x, kHeight - 1 - y); }
+  // The leftmost and one past the rightmost column holding ink darker than `limit`.
+  std::pair<int, int> InkColumns(int limit = 128) const {
+    int lo = kWidth, hi = 0;
+    for (int32_t y = 0; y < kHeight; ++y) {
+      for (int32_t x = 0; x < kWidth; ++x) {
+        if (At(x, y) < limit) {
+          lo = std::min(lo, x);
+          hi = std::max(hi, x + 1);
+        }
+      }
+    }
+    return {lo, hi};
+  }
+  int InkPixels(int limit = 128) const {
+    int n = 0;
+    for (int v : grey) n += v < limit;
+    return n;
+  }
+
+  std::vector<uint8_t> grey;
+  std::optional<ErrorRecord> error;
+  CountingNotifier notifier;
+};
+
+PageSpec Helvetica(const std::string& content) {
+  PageSpec spec;
+  spec.resources = "<< /Font << /F1 5 0 R >> /ExtGState << /Half << /ca 0.5 /TK false >> /HalfK << /ca 0.5 >> >> >>";
+  spec.objects[5] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+  spec.content = content;
+  return spec;
+}
+
+std::string ReadFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream data;
+  data << in.rdbuf();
+  return data.str();
+}
+
+class TextRenderTest : public ::testing::Test {
+ protected:
+  EngineContext& ctx() { return engine.Context(); }
+  testing::TestEngine engine;
+};
+
+TEST_F(TextRenderTest, FourCapitalsSpanThreeMoreAdvancesThanOne) {
+  // Helvetica's H is 0.722 em: at 12 points each further H starts 8.664 pixels on.
+  const TextPage one(ctx(), Helvetica("BT /F1 12 Tf 10 40 Td (H) Tj ET"));
+  const TextPage four(ctx(), Helvetica("BT /F1 12 Tf 10 40 Td (HHHH) Tj ET"));
+  ASSERT_FALSE(one.error);
+  ASSERT_FALSE(four.error);
+  const auto [lo1, hi1] = one.InkColumns();
+  const auto [lo4, hi4] = four.InkColumns();
+  ASSERT_LT(lo1, hi1) << "nothing painted";
+  EXPECT_NEAR(lo1, 10, 2);
+  EXPECT_EQ(lo1, lo4);
+  EXPECT_NEAR((hi4 - lo4) - (hi1 - lo1), 3 * 8.664, 1.0);
+  // The glyph stands on the baseline: user rows 40..48 (cap height 0.718 em) carry ink.
+  EXPECT_LT(one.User(lo1, 42), 128);
+  EXPECT_GT(one.User(lo1, 38), 200);
+}
+
+TEST_F(TextRenderTest, EmbeddedTrueTypeFourCapitalsSpanThreeAdvances) {
+  const std::string program = ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  if (program.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  const auto spec = [&](const std::string& text) {
+    PageSpec s;
+    s.resources = "<< /Font << /F1 5 0 R >> >>";
+    s.objects[5] =
+        "<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /FirstChar 72 /LastChar 72 "
+        "/Widths [752] /FontDescriptor 6 0 R >>";
+    s.objects[6] =
+        "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 "
+        "1232] /ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 "
+        "7 0 R >>";
+    s.streams[7] = {"<< >>", program};
+    s.content = "BT /F1 12 Tf 10 40 Td (" + text + ") Tj ET";
+    return s;
+  };
+  const TextPage one(ctx(), spec("H"));
+  const TextPage four(ctx(), spec("HHHH"));
+  ASSERT_FALSE(one.error);
+  ASSERT_FALSE(four.error);
+  const auto [lo1, hi1] = one.InkColumns();
+  const auto [lo4, hi4] = four.InkColumns();
+  ASSERT_LT(lo1, hi1) << "nothing painted";
+  EXPECT_NEAR((hi4 - lo4) - (hi1 - lo1), 3 * 0.752 * 12, 1.0);
+}
+
+TEST_F(TextRenderTest, ArrayAdjustmentOfMinusThousandMovesOneEm) {
+  // -1000 adds one em: the second H starts 12 + 8.664 pixels after the first.
+  const TextPage plain(ctx(), Helvetica("BT /F1 12 Tf 10 40 Td [(HH)] TJ ET"));
+  const TextPage spaced(ctx(), Helvetica("BT /F1 12 Tf 10 40 Td [(H) -1000 (H)] TJ ET"));
+  ASSERT_FALSE(spaced.error);
+  const auto [lo, hi] = plain.InkColumns();
+  const auto [slo, shi] = spaced.InkColumns();
+  EXPECT_EQ(lo, slo);
+  EXPECT_NEAR(shi - hi, 12, 1);
+}
+
+struct ModeCase {
+  const char* name;
+  const char* content;
+  bool inked;  // the glyph's stem is dark
+  bool rect;   // the rectangle drawn after ET shows at (100, 80)
+};
+
+TEST_F(TextRenderTest, RenderModesPaintAndClipAsTheyName) {
+  const ModeCase cases[] = {
+      {"fill", "BT /F1 40 Tf 10 30 Td (H) Tj ET", true, true},
+      // A wide stroke covers the stem's middle too.
+      {"stroke", "BT /F1 40 Tf 1 Tr 4 w 10 30 Td (H) Tj ET", true, true},
+      {"invisible", "BT /F1 40 Tf 3 Tr 10 30 Td (H) Tj ET", false, true},
+      // Mode 7 paints nothing and clips the rest of the range to the glyph: the rectangle
+      // over the whole page shows only inside the H.
+      {"clip", "q BT /F1 40 Tf 7 Tr 10 30 Td (H) Tj ET 0 g 0 0 200 100 re f", true, false},
+      // Spaces in a clipping mode clip everything away.
+      {"clip spaces", "q BT /F1 40 Tf 7 Tr 10 30 Td (  ) Tj ET 0 g 0 0 200 100 re f", false,
+       false},
+      // The clip ends with its saved state.
+      {"clip ends", "q BT /F1 40 Tf 7 Tr 10 30 Td (H) Tj ET Q 0 g 90 70 20 20 re f", false,
+       true},
+  };
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string content = c.content;
+    const std::string name = c.name;
+    if (name.rfind("clip", 0) != 0) content += " 0 g 90 70 20 20 re f";
+    if (name == "clip" || name == "clip spaces") content += " Q";
+    const TextPage page(ctx(), Helvetica(content));
+    ASSERT_FALSE(page.error);
+    // The H's left stem at 40 points spans x 10+3.3 .. 10+7 (0.083..0.175 em).
+    EXPECT_EQ(page.User(15, 45) < 100, c.inked) << page.User(15, 45);
+    EXPECT_EQ(page.User(100, 80) < 100, c.rect) << page.User(100, 80);
+    // Between the stems, below the bar, nothing.
+    EXPECT_GT(page.User(20, 35), 200);
+  }
+}
+
+TEST_F(TextRenderTest, InvisibleTextStillAdvances) {
+  const TextPage page(ctx(), Helvetica("BT /F1 12 Tf 10 40 Td 3 Tr (HH) Tj 0 Tr (H) Tj ET"));
+  const auto [lo, hi] = page.InkColumns();
+  EXPECT_NEAR(lo, 10 + 2 * 8.664, 2);
+}
+
+TEST_F(TextRenderTest, SecondRenderSkipsWithTheRecordedBoxAndKeepsTheTextPosition) {
+  // The first string lies outside the page: the second render skips it by its recorded box, yet
+  // the second string still starts where the first one ended.
+  const std::string content = "BT /F1 12 Tf -100 40 Td (HHHHHHHHHH) Tj [-2000 (H)] TJ ET";
+  const TextPage once(ctx(), Helvetica(content));
+  const TextPage twice(ctx(), Helvetica(content), 2);
+  EXPECT_EQ(once.InkColumns(), twice.InkColumns());
+  // The H's stem starts 0.079 em after its origin.
+  EXPECT_NEAR(twice.InkColumns().first, -100 + 10 * 8.664 + 24 + 0.95, 1.5);
+}
+
+TEST_F(TextRenderTest, ThinStrokeOfTheFillColourAddsNothing) {
+  // Mode 2 with equal colours and a 0.05 line paints exactly the fill.
+  const TextPage fill(ctx(), Helvetica("BT /F1 30 Tf 10 30 Td (H) Tj ET"));
+  const TextPage both(ctx(), Helvetica("BT /F1 30 Tf 2 Tr 0.05 w 10 30 Td (H) Tj ET"));
+  const TextPage wide(ctx(), Helvetica("BT /F1 30 Tf 2 Tr 3 w 10 30 Td (H) Tj ET"));
+  EXPECT_EQ(fill.grey, both.grey);
+  EXPECT_GT(wide.InkPixels(), fill.InkPixels());
+}
+
+TEST_F(TextRenderTest, HalfAlphaWithoutKnockoutDarkensOverlaps) {
+  // Two Hs drawn over each other by a 722 adjustment: glyph by glyph, the overlap is darker;
+  // with knockout the run is one mask whose overlaps merge, painted once at half alpha.
+  const TextPage apart(ctx(), Helvetica("/Half gs BT /F1 40 Tf 10 30 Td [(H) 722 (H)] TJ ET"));
+  const TextPage merged(ctx(), Helvetica("/HalfK gs BT /F1 40 Tf 10 30 Td [(H) 722 (H)] TJ ET"));
+  ASSERT_FALSE(apart.error);
+  EXPECT_NEAR(apart.User(15, 45), 64, 4);
+  EXPECT_NEAR(merged.User(15, 45), 128, 4);
+}
+
+TEST_F(TextRenderTest, SingularMatrixSkipsTheStrokeAndTheRestOfThePageDraws) {
+  const TextPage page(ctx(),
+                      Helvetica("q 0 0 0 0 0 0 cm BT /F1 30 Tf 1 Tr (H) Tj ET Q 0 g 90 70 20 20 re f"));
+  EXPECT_FALSE(page.error);
+  EXPECT_LT(page.User(100, 80), 100);
+}
+
+TEST_F(TextRenderTest, UnusableFontNotifiesAndThePageGoesOn) {
+  PageSpec spec;
+  spec.resources = "<< /Font << /F1 5 0 R >> >>";
+  spec.objects[5] = "<< /Type /Font /Subtype /Bogus /BaseFont /NoSuch >>";
+  spec.content = "BT /F1 12 Tf 10 40 Td (H) Tj ET 0 g 90 70 20 20 re f";
+  const TextPage page(ctx(), spec);
+  EXPECT_FALSE(page.error);
+  EXPECT_EQ(page.notifier.counts[2], 1);
+  EXPECT_LT(page.User(100, 80), 100);
+}
+
+}  // namespace
+}  // namespace scryva
