@@ -25,6 +25,8 @@
 #include "content/render/render_page_content.h"
 #include "document/page_boxes.h"
 #include "document/page_tree.h"
+#include "fonts/font_cache.h"
+#include "fonts/font_resources.h"
 #include "pdf/objects/content_scope.h"
 #include "raster/device_output.h"
 #include "raster/group_painter.h"
@@ -223,8 +225,12 @@ int RunRender(EngineContext& ctx, const Arguments& arguments) {
     CountedHandle<ColorSpace> output = GetDefaultSrgbColorSpace(ctx, colors.output);
     const PaintExtent extent = MakePaintExtent({0, 0, width, height});
     GroupPainter* painter = CreatePageGroupPainter(ctx, extent, *output);
+    // Text resolves its fonts through one cache for the document, as in the viewer.
+    FontResources font_resources;
+    font_resources.cid_font_folder = CidFontFolderBesideTool();
+    FontCache fonts(ctx, font_resources);
     drawing_error = TryRun(ctx, [&] {
-      RenderPageContent(ctx, *painter, geometry.matrix, list, nullptr, colors,
+      RenderPageContent(ctx, *painter, geometry.matrix, list, &fonts, colors,
                         kSmallTextThreshold, notifier);
     });
     MemoryBitmap bitmap(options->kind, std::max(width, 1), std::max(height, 1));
