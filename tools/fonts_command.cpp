@@ -9,7 +9,6 @@
 // failure of the command: the dictionary breaks the font rules, and text in it shows nothing.
 
 #include <cstdio>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -176,14 +175,6 @@ class FontLister {
   std::set<int32_t> fonts_;
   std::set<int32_t> forms_;
 };
-
-// Resources/CIDFont in the tool's own folder.
-std::u16string CidFontFolderBesideTool() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::u16string();
-  return (self.parent_path() / "Resources" / "CIDFont").u16string();
-}
 
 }  // namespace
 

@@ -24,8 +24,9 @@
 #include "content/render/render_notifier.h"
 #include "content/render/render_page_content.h"
 #include "document/page_boxes.h"
-#include "fonts/font_cache.h"
 #include "document/page_tree.h"
+#include "fonts/font_cache.h"
+#include "fonts/font_resources.h"
 #include "pdf/objects/content_scope.h"
 #include "raster/device_output.h"
 #include "raster/group_painter.h"
@@ -224,7 +225,10 @@ int RunRender(EngineContext& ctx, const Arguments& arguments) {
     CountedHandle<ColorSpace> output = GetDefaultSrgbColorSpace(ctx, colors.output);
     const PaintExtent extent = MakePaintExtent({0, 0, width, height});
     GroupPainter* painter = CreatePageGroupPainter(ctx, extent, *output);
-    FontCache fonts(ctx, FontResources{});
+    // Text resolves its fonts through one cache for the document, as in the viewer.
+    FontResources font_resources;
+    font_resources.cid_font_folder = CidFontFolderBesideTool();
+    FontCache fonts(ctx, font_resources);
     drawing_error = TryRun(ctx, [&] {
       RenderPageContent(ctx, *painter, geometry.matrix, list, &fonts, colors,
                         kSmallTextThreshold, notifier);

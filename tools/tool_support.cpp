@@ -1,6 +1,8 @@
 #include "tools/tool_support.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "pdf/io/character_classes.h"
 #include "pdf/io/file_data_source.h"
@@ -291,6 +293,13 @@ std::string WriteValueSyntax(const PdfValue& value) {
   std::string out;
   WriteValue(value, out);
   return out;
+}
+
+std::u16string CidFontFolderBesideTool() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::u16string();
+  return (self.parent_path() / "Resources" / "CIDFont").u16string();
 }
 
 }  // namespace scryva::tool

@@ -1,5 +1,6 @@
 #include "content/marked/marked_content_op.h"
 
+#include "content/marked/optional_content.h"
 #include "pdf/objects/content_scope.h"
 #include "pdf/objects/dict_lookup.h"
 #include "pdf/objects/resource_lookup.h"
@@ -31,6 +32,8 @@ MarkedContentOp* BuildMarkedContentOp(EngineContext& ctx, Arena& arena, const Co
     const OptionalObject entry = LookupOptionalSubDictionary(
         scope.Resources(), "Properties", properties->payload.name->Text());
     if (!entry) return op;
+    op->hidden = IsOptionalContentHidden(
+        scope.Resources()->Get("Properties").GetUnresolved(properties->payload.name->Text()));
     const PdfObject mcid = entry->Get("MCID");
     if (mcid.Type() != kValueInteger) return op;
     op->mcid_present = true;

@@ -49,7 +49,8 @@ enum DeviceColorFamily : int32_t {
 // operands and calls one of these operations; the sink interprets them. Every operation
 // answers whether the scan goes on: false ends it after this operator (a recording chunk
 // ends, a path re-read stops at its painting operator). Name, string and container operands
-// live on the operand stack's arena and die with the scan.
+// live on the operand stack's arena and die with the scan. After each operator, known or
+// skipped inside BX ... EX, the operand stack is empty: no operand outlives its operator.
 //
 // The defaults do nothing and continue, so that a sink interested in a few operators (the
 // path collector) overrides only those.
@@ -59,6 +60,8 @@ class ContentOperatorSink : public ContentTokenConsumer {
 
   int32_t GraphicsState() const { return graphics_state_; }
   int32_t ClipRule() const { return clip_rule_; }
+
+  bool OnUnknown(bool at_end) override;
 
   // General graphics state.
   virtual bool SaveState() { return true; }

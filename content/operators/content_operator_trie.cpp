@@ -16,8 +16,12 @@ ContentOperatorSink& SinkOf(TokenConsumer& consumer) {
   return static_cast<ContentOperatorSink&>(consumer);
 }
 
-// The operators that take a name, string or container read it on top of the stack and
-// leave it there; once the sink has used it, the stack is emptied.
+// Every operator consumes its operands: the ones that take a name, string or container read
+// it on top of the stack and leave it there, and the ones that take none ignore what lies
+// there. Once the sink has run, the stack is emptied, so that numbers left by a careless
+// producer never reach a later operator (sc and scn take every number on the stack), and
+// a recording that ends its chunk after an operator, with a fresh stack for the next,
+// sees the same operands as one scan over the whole stream.
 bool Emptied(TokenConsumer& consumer, bool result) {
   consumer.Stack().Clear();
   return result;
@@ -42,8 +46,8 @@ const PdfString& TopString(TokenConsumer& consumer) {
 }
 
 // General graphics state.
-bool OpSave(TokenConsumer& c) { return SinkOf(c).SaveState(); }
-bool OpRestore(TokenConsumer& c) { return SinkOf(c).RestoreState(); }
+bool OpSave(TokenConsumer& c) { return Emptied(c, SinkOf(c).SaveState()); }
+bool OpRestore(TokenConsumer& c) { return Emptied(c, SinkOf(c).RestoreState()); }
 bool OpConcat(TokenConsumer& c) {
   const FixedMatrix m = PopMatrix(c.Stack());
   return Emptied(c, SinkOf(c).ConcatMatrix(m));
@@ -109,7 +113,7 @@ bool OpCurveY(TokenConsumer& c) {
   PopNumbers(c.Stack(), p, 4);
   return Emptied(c, SinkOf(c).CurveToY(p[0], p[1], p[2], p[3]));
 }
-bool OpClose(TokenConsumer& c) { return SinkOf(c).ClosePath(); }
+bool OpClose(TokenConsumer& c) { return Emptied(c, SinkOf(c).ClosePath()); }
 bool OpRectangle(TokenConsumer& c) {
   Fixed r[4];
   PopNumbers(c.Stack(), r, 4);
@@ -118,7 +122,7 @@ bool OpRectangle(TokenConsumer& c) {
 
 // XObjects, inline images, shadings.
 bool OpDo(TokenConsumer& c) { return Emptied(c, SinkOf(c).DoXObject(TopName(c))); }
-bool OpShading(TokenConsumer& c) { return SinkOf(c).PaintShading(TopName(c)); }
+bool OpShading(TokenConsumer& c) { return Emptied(c, SinkOf(c).PaintShading(TopName(c))); }
 
 // Whether the inline image's first filter is one of the ASCII filters, whose data may
 // follow ID without the separating white space.
@@ -149,26 +153,32 @@ bool OpBeginImage(TokenConsumer& c) {
 }
 
 // Clipping and painting.
-bool OpClip(TokenConsumer& c) { return SinkOf(c).SetClip(kClipNonzero); }
-bool OpClipEvenOdd(TokenConsumer& c) { return SinkOf(c).SetClip(kClipEvenOdd); }
-bool OpStroke(TokenConsumer& c) { return SinkOf(c).PaintPath(true, kFillNone); }
+bool OpClip(TokenConsumer& c) { return Emptied(c, SinkOf(c).SetClip(kClipNonzero)); }
+bool OpClipEvenOdd(TokenConsumer& c) { return Emptied(c, SinkOf(c).SetClip(kClipEvenOdd)); }
+bool OpStroke(TokenConsumer& c) { return Emptied(c, SinkOf(c).PaintPath(true, kFillNone)); }
 bool OpCloseStroke(TokenConsumer& c) {
   SinkOf(c).ClosePath();
-  return SinkOf(c).PaintPath(true, kFillNone);
+  return Emptied(c, SinkOf(c).PaintPath(true, kFillNone));
 }
-bool OpFill(TokenConsumer& c) { return SinkOf(c).PaintPath(false, kFillNonzero); }
-bool OpFillEvenOdd(TokenConsumer& c) { return SinkOf(c).PaintPath(false, kFillEvenOdd); }
-bool OpFillStroke(TokenConsumer& c) { return SinkOf(c).PaintPath(true, kFillNonzero); }
-bool OpFillStrokeEvenOdd(TokenConsumer& c) { return SinkOf(c).PaintPath(true, kFillEvenOdd); }
+bool OpFill(TokenConsumer& c) { return Emptied(c, SinkOf(c).PaintPath(false, kFillNonzero)); }
+bool OpFillEvenOdd(TokenConsumer& c) {
+  return Emptied(c, SinkOf(c).PaintPath(false, kFillEvenOdd));
+}
+bool OpFillStroke(TokenConsumer& c) {
+  return Emptied(c, SinkOf(c).PaintPath(true, kFillNonzero));
+}
+bool OpFillStrokeEvenOdd(TokenConsumer& c) {
+  return Emptied(c, SinkOf(c).PaintPath(true, kFillEvenOdd));
+}
 bool OpCloseFillStroke(TokenConsumer& c) {
   SinkOf(c).ClosePath();
-  return SinkOf(c).PaintPath(true, kFillNonzero);
+  return Emptied(c, SinkOf(c).PaintPath(true, kFillNonzero));
 }
 bool OpCloseFillStrokeEvenOdd(TokenConsumer& c) {
   SinkOf(c).ClosePath();
-  return SinkOf(c).PaintPath(true, kFillEvenOdd);
+  return Emptied(c, SinkOf(c).PaintPath(true, kFillEvenOdd));
 }
-bool OpEndPath(TokenConsumer& c) { return SinkOf(c).PaintPath(false, kFillNone); }
+bool OpEndPath(TokenConsumer& c) { return Emptied(c, SinkOf(c).PaintPath(false, kFillNone)); }
 
 // Colour.
 bool OpStrokeSpace(TokenConsumer& c) { return Emptied(c, SinkOf(c).SetColorSpace(true, TopName(c))); }
@@ -183,8 +193,8 @@ bool OpColor(TokenConsumer& c) {
 }
 
 // Text.
-bool OpBeginText(TokenConsumer& c) { return SinkOf(c).BeginText(); }
-bool OpEndText(TokenConsumer& c) { return SinkOf(c).EndText(); }
+bool OpBeginText(TokenConsumer& c) { return Emptied(c, SinkOf(c).BeginText()); }
+bool OpEndText(TokenConsumer& c) { return Emptied(c, SinkOf(c).EndText()); }
 template <bool (ContentOperatorSink::*kSetter)(Fixed)>
 bool OpTextValue(TokenConsumer& c) {
   const Fixed value = PopOperandFixed(c.Stack());
@@ -235,25 +245,30 @@ bool OpNextLineShowTextSpaced(TokenConsumer& c) {
 }
 
 // Marked content: the tag operand is never read.
-bool OpBeginMarked(TokenConsumer& c) { return SinkOf(c).BeginMarkedContent(nullptr); }
+bool OpBeginMarked(TokenConsumer& c) { return Emptied(c, SinkOf(c).BeginMarkedContent(nullptr)); }
 bool OpBeginMarkedProperties(TokenConsumer& c) {
   const PdfValue properties = c.Stack().Top();
   return Emptied(c, SinkOf(c).BeginMarkedContent(&properties));
 }
 bool OpMarkPoint(TokenConsumer& c) {
   SinkOf(c).BeginMarkedContent(nullptr);
-  return SinkOf(c).EndMarkedContent();
+  return Emptied(c, SinkOf(c).EndMarkedContent());
 }
-bool OpEndMarked(TokenConsumer& c) { return SinkOf(c).EndMarkedContent(); }
+bool OpEndMarked(TokenConsumer& c) { return Emptied(c, SinkOf(c).EndMarkedContent()); }
+
+// Keywords of other syntaxes that careless producers leave in content (endobj, trailer, and
+// a Type 3 glyph's d0 and d1 outside a glyph): they do nothing but take their operands.
+bool OpIgnored(TokenConsumer& c) { return Emptied(c, true); }
+bool OpIgnoredSkippingByte(TokenConsumer& c) { return Emptied(c, SkipByteAfterKeyword(c)); }
 
 // Compatibility sections.
 bool OpBeginCompatibility(TokenConsumer& c) {
   static_cast<ContentTokenConsumer&>(c).AdjustCompatibilityDepth(1);
-  return true;
+  return Emptied(c, true);
 }
 bool OpEndCompatibility(TokenConsumer& c) {
   static_cast<ContentTokenConsumer&>(c).AdjustCompatibilityDepth(-1);
-  return true;
+  return Emptied(c, true);
 }
 
 constexpr TrieRule kContentRules[] = {
@@ -280,10 +295,10 @@ constexpr TrieRule kContentRules[] = {
     KeywordRule("false", PushFalseToken),
     KeywordRule("null", PushNullToken),
     KeywordRule("obj", DropObjectHeader),
-    KeywordRule("endobj", IgnoreKeyword),
-    KeywordRule("d0", IgnoreKeyword),
-    KeywordRule("d1", IgnoreKeyword),
-    KeywordRule("trailer", SkipByteAfterKeyword),
+    KeywordRule("endobj", OpIgnored),
+    KeywordRule("d0", OpIgnored),
+    KeywordRule("d1", OpIgnored),
+    KeywordRule("trailer", OpIgnoredSkippingByte),
     KeywordRule("R", ReferenceKeyword),
     KeywordRule("ID", ImageDataKeyword),
     KeywordRule("BX", OpBeginCompatibility),

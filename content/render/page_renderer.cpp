@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "content/marked/optional_content.h"
 #include "content/render/clip_region_combine.h"
 #include "content/display_list/inline_image_op.h"
 #include "content/render/device_box_clip.h"
@@ -306,6 +307,7 @@ void PageRenderer::RunForm(std::string_view name, const FixedMatrix& matrix,
   if (outer.resources == nullptr) ThrowRuntimeError(ctx, kMalformed);
   const PdfObject form =
       LookupResourceDictionary(ctx, outer.resources->Resources(), "XObject", name);
+  if (IsOptionalContentHidden(form.GetUnresolved("OC"))) return;
   const PdfObject group_entry = form.Get("Group");
   std::optional<PdfObject> group;
   if (!group_entry.IsNull()) {

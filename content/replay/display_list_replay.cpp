@@ -77,13 +77,18 @@ void ReplayPathPaint(ReplayStep& step) {
   CheckStackDepth(consumer.Context());
   const PathWord word = DecodePathWord(cursor.NextWord());
   const FixedRect box = word.new_box ? cursor.ReadNextBox() : cursor.ReadLastBox();
-  const bool visible = consumer.IsBoxVisible(box, word.stroke);
+  // Hidden optional content paints nothing, but a clip it sets stays in effect.
+  const bool hidden = cursor.Hidden();
+  const bool stroke = word.stroke && !hidden;
+  const int32_t fill_rule = hidden ? static_cast<int32_t>(kFillNone) : word.fill_rule;
+  const bool skipped = hidden && word.clip_rule == kClipNone;
+  const bool visible = !skipped && consumer.IsBoxVisible(box, stroke);
   if (!word.by_position) {
     const PathPointPosition first = cursor.points;
     cursor.points.Advance(static_cast<std::ptrdiff_t>(word.count_or_position));
     cursor.points_consumed += word.count_or_position;
-    consumer.PaintPath(cursor, visible, first, cursor.points, word.stroke, word.fill_rule,
-                       word.clip_rule);
+    if (skipped) return;
+    consumer.PaintPath(cursor, visible, first, cursor.points, stroke, fill_rule, word.clip_rule);
     return;
   }
   uint64_t position = word.count_or_position;
@@ -91,6 +96,7 @@ void ReplayPathPaint(ReplayStep& step) {
     position = static_cast<uint64_t>(cursor.NextWord()) << 32;
     position |= cursor.NextWord();
   }
+  if (skipped) return;
   PathSink* sink = consumer.GetPathSink();
   if (sink != nullptr && sink->path != nullptr && (visible || word.clip_rule != kClipNone)) {
     if (sink->position != static_cast<int64_t>(position)) {
@@ -101,13 +107,33 @@ void ReplayPathPaint(ReplayStep& step) {
       sink->position = static_cast<int64_t>(position);
     }
     // A re-read path is always passed as visible: a pending clip needs it.
-    consumer.PaintPath(cursor, true, sink->path->begin(), sink->path->end(), word.stroke,
-                       word.fill_rule, word.clip_rule);
+    consumer.PaintPath(cursor, true, sink->path->begin(), sink->path->end(), stroke, fill_rule,
+                       word.clip_rule);
     return;
   }
-  consumer.PaintPath(cursor, false, cursor.points, cursor.points, word.stroke, word.fill_rule,
+  consumer.PaintPath(cursor, false, cursor.points, cursor.points, stroke, fill_rule,
                      word.clip_rule);
 }
+
+// Text in hidden optional content still moves the text position and still adds to a text
+// clip; it is shown in the invisible render mode (or the clip-only one).
+class HiddenTextMode {
+ public:
+  HiddenTextMode(ContentConsumer& consumer, bool hidden)
+      : state_(consumer.State()), saved_(state_.text.render_mode), hidden_(hidden) {
+    if (hidden_) state_.text.render_mode = saved_ >= 4 ? 7 : 3;
+  }
+  ~HiddenTextMode() {
+    if (hidden_) state_.text.render_mode = saved_;
+  }
+  HiddenTextMode(const HiddenTextMode&) = delete;
+  HiddenTextMode& operator=(const HiddenTextMode&) = delete;
+
+ private:
+  GraphicsState& state_;
+  int32_t saved_;
+  bool hidden_;
+};
 
 void ReplayRecordedObject(ReplayStep& step) {
   ReplayCursor& cursor = step.cursor;
@@ -117,6 +143,7 @@ void ReplayRecordedObject(ReplayStep& step) {
     case kRecordedTextShow: {
       auto* show = static_cast<TextShowOp*>(object);
       if (show->NewLine()) consumer.NextLine();
+      const HiddenTextMode mode(consumer, cursor.Hidden());
       consumer.ShowText(show->Bytes(), show->Length(), show->Bounds());
       return;
     }
@@ -125,22 +152,28 @@ void ReplayRecordedObject(ReplayStep& step) {
       consumer.SetWordSpacing(quote->WordSpacing());
       consumer.SetCharSpacing(quote->CharSpacing());
       consumer.NextLine();
+      const HiddenTextMode mode(consumer, cursor.Hidden());
       consumer.ShowText(quote->Bytes(), quote->Length(), quote->Bounds());
       return;
     }
     case kRecordedTextArray: {
       auto* array = static_cast<TextArrayOp*>(object);
+      const HiddenTextMode mode(consumer, cursor.Hidden());
       consumer.ShowTextArray(array->Elements(), array->Count(), array->Bounds());
       return;
     }
-    case kRecordedMarkedContent:
-      consumer.BeginMarkedContent(*static_cast<MarkedContentOp*>(object));
+    case kRecordedMarkedContent: {
+      auto* marked = static_cast<MarkedContentOp*>(object);
+      ++cursor.marked_depth;
+      if (marked->hidden && !cursor.Hidden()) cursor.hidden_depth = cursor.marked_depth;
+      consumer.BeginMarkedContent(*marked);
       return;
+    }
     case kRecordedExtGState:
       consumer.ApplyExtGState(*static_cast<ParsedExtGState*>(object));
       return;
     case kRecordedInlineImage:
-      consumer.DrawInlineImage(*object);
+      if (!cursor.Hidden()) consumer.DrawInlineImage(*object);
       return;
   }
 }
@@ -182,6 +215,10 @@ void ReplayStepOperator(ReplayStep& step) {
       CloseForRestore(cursor);
       return;
     case kOpEndMarkedContent:
+      if (cursor.marked_depth > 0) {
+        if (cursor.hidden_depth == cursor.marked_depth) cursor.hidden_depth = 0;
+        --cursor.marked_depth;
+      }
       consumer.EndMarkedContent();
       return;
     case kOpConcatMatrix:
@@ -232,7 +269,7 @@ void ReplayStepOperator(ReplayStep& step) {
       cursor.SkipName();
       const FixedMatrix matrix = cursor.NextMatrix();
       const FixedRect box = cursor.NextBox();
-      consumer.RunForm(name, matrix, box);
+      if (!cursor.Hidden()) consumer.RunForm(name, matrix, box);
       return;
     }
     case kOpImage:
@@ -240,6 +277,7 @@ void ReplayStepOperator(ReplayStep& step) {
       Insert(step);
       const std::string name = ReadListName(cursor.bytes);
       cursor.SkipName();
+      if (cursor.Hidden()) return;
       if (step.opcode == kOpImage) {
         consumer.DrawXObject(name);
       } else {

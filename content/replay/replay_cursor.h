@@ -53,6 +53,12 @@ struct ReplayCursor {
   size_t object_index = 0;
   // Made on the first by-position path.
   std::optional<PathRereader> rereader;
+  // Open marked-content sections, and the depth of the outermost one that hides its content
+  // (0 while nothing is hidden). Hidden content changes the state but paints nothing.
+  int marked_depth = 0;
+  int hidden_depth = 0;
+
+  bool Hidden() const { return hidden_depth != 0; }
 
   uint8_t NextByte() { return *bytes++; }
   uint32_t NextWord() { return *words++; }

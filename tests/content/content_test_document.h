@@ -29,6 +29,7 @@ struct PageSpec {
   std::string content;
   std::string resources = "<< >>";
   std::string page_entries;  // more entries of the page dictionary
+  std::string catalog_entries;  // more entries of the catalog
   std::map<int, std::string> objects;
   std::map<int, std::pair<std::string, std::string>> streams;  // dictionary, data
 };
@@ -37,7 +38,7 @@ class ContentTestDocument {
  public:
   ContentTestDocument(EngineContext& ctx, const PageSpec& spec) : ctx_(ctx) {
     TestPdfWriter writer;
-    writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R " + spec.catalog_entries + " >>");
     writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
                         "/Resources " + spec.resources + " " + spec.page_entries + " >>");

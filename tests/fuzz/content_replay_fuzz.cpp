@@ -253,24 +253,6 @@ class LineSink final : public ContentOperatorSink {
   int32_t clip_ = kClipNone;
 };
 
-// Known drift, kept as tests/data/fuzz/replay-stale-colour-operands: numbers left on the operand
-// stack by a malformed operator before sc/scn reach the lexer's sink but not the recorded list.
-// Until the two agree on stray operands, colour lines are compared without their operands.
-std::string WithoutColourOperands(const std::string& text) {
-  std::string out;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (line.rfind("color ", 0) == 0) line = line.substr(0, line.find(' ', 6));
-    out += line;
-    out += '\n';
-    start = end + 1;
-  }
-  return out;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -307,8 +289,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       sink.ResetStream(scope->OpenContents(), 0);
       while (!sink.AtEnd()) sink.Scan(stack);
     });
-    const std::string expected = WithoutColourOperands(sink.lines.text);
-    const std::string replayed = WithoutColourOperands(first);
+    const std::string& expected = sink.lines.text;
+    const std::string& replayed = first;
     if (list.StoredError()) {
       Check(expected.compare(0, replayed.size(), replayed) == 0);
     } else {

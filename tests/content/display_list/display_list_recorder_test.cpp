@@ -81,7 +81,7 @@ TEST_F(DisplayListRecorderTest, TokensAndOperandChecks) {
       {"BT 50 Tz 100 Tz ET", "BT\n0.49998 Tz\n1 Tz\nET\n"},
       // An integer operand beyond 32767 saturates.
       {"40000 w", "32767.99998 w\n"},
-      // BMC leaves its tag on the stack; rg reads the three numbers on top.
+      // BMC takes its tag along; rg reads its three numbers.
       {"/Tag BMC 1 0 0 rg", "BMC\n1 0 0 rg\n"},
       // ID outside an inline image; R and trailer are ignored with the byte after them.
       {"q ID", "q\nerror 2\n"},
