@@ -277,8 +277,8 @@ TEST_F(PatchMeshTest, ContinuingFlagsTakeTheirEdgeFromThePreviousPatch) {
 TEST_F(PatchMeshTest, APatchCutShortIsAnError) {
   BitWriter w;
   PutPatch(w, 0, SquareBoundary(0, 0, 10), {0, 1, 0, 1});
-  std::vector<uint8_t> bytes = w.Bytes();
-  bytes.resize(bytes.size() - 2);
+  // The last two bytes of the patch are missing.
+  const std::vector<uint8_t> bytes(w.Bytes().begin(), w.Bytes().end() - 2);
   const auto error = testing::CaptureError(ctx(), [&] {
     auto stream = StreamOver(ctx(), bytes);
     PatchDecoder decoder(*stream, PatchLayout(), false);
