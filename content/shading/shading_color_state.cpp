@@ -97,6 +97,9 @@ void ShadingColorTable::Lookup(uint8_t* out, ptrdiff_t byte_step, Fixed t) const
 
 void BuildShadingColorTable(ShadingColorState& state, Fixed t0, Fixed t1) {
   state.AttachTable(nullptr);
+  // A one-parameter shading has no colour but what its functions give: without them the
+  // parameter would be read as every component of the colour space.
+  if (!state.HasFunctions()) ThrowRuntimeError(state.Context(), kMalformed);
   const int32_t n = state.DestinationCount();
   Arena& arena = state.Context().CurrentTask().TransientArena();
   auto* bytes = static_cast<uint8_t*>(arena.Allocate(static_cast<size_t>(kTableEntries * n)));

@@ -366,6 +366,9 @@ TEST_F(ShadingRenderTest, MalformedShadingsRaiseCodeTwo) {
       "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 0] /BBox [0 0 1]" + fn + " >>",
       "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 0] /AntiAlias 1" + fn + " >>",
       "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 0] /Function 5 >>",
+      // Axial and radial shadings take their colours only from their functions.
+      "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 0] >>",
+      "<< /ShadingType 3 /ColorSpace /DeviceCMYK /Coords [0 0 1 0 0 2] >>",
       "<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [0 0 1 1 1]" + fn + " >>",
       "<< /ShadingType 1 /ColorSpace /DeviceRGB /Matrix [1 0 0 1]" + fn + " >>",
       // The function set must give exactly the components of the colour space: one output
