@@ -17,6 +17,7 @@
 #include "runtime/arena.h"
 #include "runtime/task.h"
 #include "tests/content/content_test_document.h"
+#include "tests/content/render/rendered_page.h"
 #include "tests/content/shading/mesh_test_support.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/test_engine.h"
@@ -27,61 +28,9 @@ namespace {
 using testing::BitWriter;
 using testing::PageSpec;
 
-constexpr int32_t kSize = 100;
-
-struct Rgb {
-  int r, g, b;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-class CountingNotifier final : public RenderNotifier {
- public:
-  void Notify(int32_t, int32_t b, int32_t) override { ++counts[b]; }
-  int counts[8] = {};
-};
-
-// The page drawn over a 100 x 100 picture whose top left is user (0, 100).
-class RenderedPage {
- public:
-  RenderedPage(EngineContext& ctx, const PageSpec& spec) {
-    testing::RunInEngine(ctx, [&] {
-      testing::ContentTestDocument document(ctx, spec);
-      Arena& arena = ctx.CurrentTask().TransientArena();
-      ArenaCheckpoint checkpoint(arena);
-      DocumentColorContext colors;
-      CountedHandle<ColorSpace> output = GetDefaultSrgbColorSpace(ctx, colors.output);
-      const PaintExtent extent = MakePaintExtent({0, 0, kSize, kSize});
-      GroupPainter* painter = CreatePageGroupPainter(ctx, extent, *output);
-      DisplayList list(ctx, document.Scope());
-      const FixedMatrix base{kFixedOne, 0, 0, -kFixedOne, 0, kSize * kFixedOne};
-      error = testing::CaptureError(ctx, [&] {
-        RenderPageContent(ctx, *painter, base, list, nullptr, colors, 2, notifier);
-      });
-      const PlaneDescriptor& colour = *painter->Buffer().StoredColor();
-      for (int32_t y = 0; y < kSize; ++y) {
-        for (int32_t x = 0; x < kSize; ++x) {
-          const uint8_t* p = PlanePixelAddress(colour, x, y);
-          pixels.push_back({p[2], p[1], p[0]});
-        }
-      }
-    });
-  }
-
-  Rgb At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y * kSize + x)]; }
-  // The pixel under user point (x, y) (its centre at x + 0.5, y + 0.5).
-  Rgb User(int32_t x, int32_t y) const { return At(x, kSize - 1 - y); }
-  bool AllWhite() const {
-    for (const Rgb& p : pixels) {
-      if (!IsWhite(p)) return false;
-    }
-    return true;
-  }
-  static bool IsWhite(Rgb c) { return c.r == 255 && c.g == 255 && c.b == 255; }
-
-  std::vector<Rgb> pixels;
-  std::optional<ErrorRecord> error;
-  CountingNotifier notifier;
-};
+constexpr int32_t kSize = testing::kRenderedPageSize;
+using testing::RenderedPage;
+using testing::Rgb;
 
 bool Near(Rgb c, Rgb want, int tolerance) {
   return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance &&

@@ -14,6 +14,7 @@
 #include "runtime/arena.h"
 #include "runtime/task.h"
 #include "tests/content/content_test_document.h"
+#include "tests/content/render/rendered_page.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/test_engine.h"
 
@@ -22,59 +23,9 @@ namespace {
 
 using testing::PageSpec;
 
-constexpr int32_t kSize = 100;
-
-struct Rgb {
-  int r, g, b;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-class CountingNotifier final : public RenderNotifier {
- public:
-  void Notify(int32_t, int32_t b, int32_t) override { ++counts[b]; }
-  int counts[8] = {};
-};
-
-class RenderedPage {
- public:
-  RenderedPage(EngineContext& ctx, const PageSpec& spec) {
-    testing::RunInEngine(ctx, [&] {
-      testing::ContentTestDocument document(ctx, spec);
-      Arena& arena = ctx.CurrentTask().TransientArena();
-      ArenaCheckpoint checkpoint(arena);
-      DocumentColorContext colors;
-      CountedHandle<ColorSpace> output = GetDefaultSrgbColorSpace(ctx, colors.output);
-      GroupPainter* painter =
-          CreatePageGroupPainter(ctx, MakePaintExtent({0, 0, kSize, kSize}), *output);
-      DisplayList list(ctx, document.Scope());
-      const FixedMatrix base{kFixedOne, 0, 0, -kFixedOne, 0, kSize * kFixedOne};
-      error = testing::CaptureError(ctx, [&] {
-        RenderPageContent(ctx, *painter, base, list, nullptr, colors, 2, notifier);
-      });
-      const PlaneDescriptor& colour = *painter->Buffer().StoredColor();
-      for (int32_t y = 0; y < kSize; ++y) {
-        for (int32_t x = 0; x < kSize; ++x) {
-          const uint8_t* p = PlanePixelAddress(colour, x, y);
-          pixels.push_back({p[2], p[1], p[0]});
-        }
-      }
-    });
-  }
-  // The pixel under user point (x, y).
-  Rgb User(int32_t x, int32_t y) const {
-    return pixels[static_cast<size_t>((kSize - 1 - y) * kSize + x)];
-  }
-  bool AllWhite() const {
-    for (const Rgb& p : pixels) {
-      if (!(p == Rgb{255, 255, 255})) return false;
-    }
-    return true;
-  }
-
-  std::vector<Rgb> pixels;
-  std::optional<ErrorRecord> error;
-  CountingNotifier notifier;
-};
+constexpr int32_t kSize = testing::kRenderedPageSize;
+using testing::RenderedPage;
+using testing::Rgb;
 
 const Rgb kWhite{255, 255, 255};
 const Rgb kRed{255, 0, 0};
