@@ -24,23 +24,25 @@ void FontCache::Recharge(const RefKey& key, size_t bytes) {
   fonts_.ChargeCacheEntryCost(key, 0, bytes);
 }
 
-PdfFontHandle CreateFontByType(const PdfObject& dictionary, const FontResources& resources) {
+PdfFontHandle CreateFontByType(const PdfObject& dictionary, const FontResources& resources,
+                               Type3FontMaker make_type3) {
   EngineContext& ctx = dictionary.Context();
   const std::string_view subtype = dictionary.GetName("Subtype").NameText();
   if (subtype == "Type1" || subtype == "MMType1" || subtype == "TrueType") {
     return MakeCounted<SimpleFont>(ctx, dictionary, resources);
   }
   if (subtype == "Type0") return BuildType0Font(dictionary, resources);
-  // Type 3 fonts are not drawn yet.
+  if (subtype == "Type3" && make_type3 != nullptr) return make_type3(dictionary, resources);
   ThrowRuntimeError(ctx, kUnsupported);
 }
 
-PdfFontHandle LookupCachedFont(FontCache& cache, const PdfObject& dictionary) {
+PdfFontHandle LookupCachedFont(FontCache& cache, const PdfObject& dictionary,
+                               Type3FontMaker make_type3) {
   const RefKey key = FontDictionaryKey(dictionary);
   PdfFont* created = nullptr;
   PdfFontHandle font = cache.Map().FindOrLoad(key, [&] {
     CacheLoad<PdfFont> load;
-    load.value = CreateFontByType(dictionary.AsDictionary(), cache.Resources());
+    load.value = CreateFontByType(dictionary.AsDictionary(), cache.Resources(), make_type3);
     load.byte_cost = load.value->MemorySize();
     created = load.value.Get();
     return load;

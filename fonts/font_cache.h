@@ -5,6 +5,7 @@
 
 #include "fonts/font_resources.h"
 #include "fonts/pdf_font.h"
+#include "fonts/type3_font_maker.h"
 #include "runtime/cache_map.h"
 #include "runtime/key_order.h"
 
@@ -38,12 +39,15 @@ class FontCache {
 };
 
 // The font object of a dictionary by its Subtype: Type1, MMType1 and TrueType are simple
-// fonts, Type0 a Type 0 font. Runtime code 2 when Subtype is missing or not a name, code 5
-// for any other kind.
-PdfFontHandle CreateFontByType(const PdfObject& dictionary, const FontResources& resources);
+// fonts, Type0 a Type 0 font, Type3 whatever `make_type3` builds. Runtime code 2 when Subtype
+// is missing or not a name, code 5 for any other kind (Type3 too without a maker).
+PdfFontHandle CreateFontByType(const PdfObject& dictionary, const FontResources& resources,
+                               Type3FontMaker make_type3 = nullptr);
 
 // The document's font for `dictionary`: from the cache, or built and cached (an unusable
-// font too, so that a failure is paid once). Errors while building cache nothing.
-PdfFontHandle LookupCachedFont(FontCache& cache, const PdfObject& dictionary);
+// font too, so that a failure is paid once). Errors while building cache nothing. Consumers
+// that can replay glyph procedures pass the Type 3 maker.
+PdfFontHandle LookupCachedFont(FontCache& cache, const PdfObject& dictionary,
+                               Type3FontMaker make_type3 = nullptr);
 
 }  // namespace scryva

@@ -22,8 +22,12 @@ inline constexpr Fixed kCacheableGlyphPixels = 200 * kFixedOne;
 
 // What a glyph request carries besides its key: the program that draws the outline (the
 // scaled font never holds its program, see FontProgram).
+struct Type3FontChain;
 struct GlyphSource {
   FontProgram* program = nullptr;
+  // The Type 3 fonts whose glyphs are being drawn around this request (the content layer's
+  // record), so that a glyph procedure cannot draw its own font again.
+  const Type3FontChain* type3_fonts = nullptr;
 };
 
 // The matrix takes glyph space through the font matrix to device pixels. Bitmaps of a

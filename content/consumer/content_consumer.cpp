@@ -2,6 +2,7 @@
 
 #include "content/render/parsed_ext_gstate.h"
 #include "content/replay/display_list_replay.h"
+#include "content/text/type3_font.h"
 #include "fonts/font_cache.h"
 #include "pdf/objects/content_scope.h"
 #include "pdf/objects/object_resolver.h"
@@ -65,7 +66,7 @@ void ContentConsumer::ApplyExtGState(const ParsedExtGState& entries) {
   const PdfObject dictionary = entries.font_document->FetchObject(ctx_, entries.font);
   if (dictionary.Type() != kValueDictionary) ThrowRuntimeError(ctx_, kMalformed);
   FontCache* cache = GetFontCache();
-  if (cache != nullptr) state_->font = LookupCachedFont(*cache, dictionary);
+  if (cache != nullptr) state_->font = LookupCachedFont(*cache, dictionary, MakeType3Font);
   state_->font_size = entries.font_size;
 }
 
@@ -147,7 +148,9 @@ void ContentConsumer::SetFont(Fixed size, std::string_view name) {
   if (scope == nullptr) return;
   const OptionalObject font = LookupOptionalSubDictionary(scope->Resources(), "Font", name);
   if (!font) return;
-  if (FontCache* cache = GetFontCache()) state_->font = LookupCachedFont(*cache, font.Get());
+  if (FontCache* cache = GetFontCache()) {
+    state_->font = LookupCachedFont(*cache, font.Get(), MakeType3Font);
+  }
   state_->font_size = size;
 }
 

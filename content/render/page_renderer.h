@@ -21,6 +21,7 @@ class GroupPainter;
 class PaintSource;
 class PdfObject;
 struct PdfValue;
+struct Type3FontChain;
 
 class PageRenderer : public ContentConsumer {
  public:
@@ -62,6 +63,8 @@ class PageRenderer : public ContentConsumer {
     const PatternChain* outer;
   };
   void SetOuterPatterns(const PatternChain* chain) { patterns_ = chain; }
+  // The Type 3 fonts whose glyphs are being drawn around this run (a glyph's own renderer).
+  void SetType3Fonts(const Type3FontChain* chain) { type3_fonts_ = chain; }
   // Forms nested deeper than this are skipped.
   static constexpr int32_t kMaxFormNesting = 32;
 
@@ -96,6 +99,8 @@ class PageRenderer : public ContentConsumer {
   void FillGlyphs(const GlyphRun& run, size_t first, size_t end, const FixedMatrix& glyph_matrix);
   void StrokeGlyphs(const GlyphRun& run, size_t first, size_t end);
   void AddRunToTextClip(const GlyphRun& run);
+  // Runs the procedures of glyphs that paint their own colours (type3_text_painter.cpp).
+  void PaintProcedureGlyphs(const GlyphRun& run);
 
   RenderContext& render_;
   RenderNotifier& notifier_;
@@ -105,6 +110,7 @@ class PageRenderer : public ContentConsumer {
   // The form dictionaries being drawn, innermost last: a form that draws itself is skipped.
   HeapVector<const PdfValue*> forms_;
   const PatternChain* patterns_ = nullptr;
+  const Type3FontChain* type3_fonts_ = nullptr;
   // The glyph outlines of the clipping text modes (user space) since the last ET, and
   // whether any clipping text was shown (a run of spaces clips everything away).
   std::optional<PackedPath> text_clip_path_;

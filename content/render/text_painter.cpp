@@ -6,6 +6,8 @@
 #include "content/replay/display_list_replay.h"
 #include "content/text/glyph_mask.h"
 #include "content/text/glyph_run.h"
+#include "content/text/type3_font_chain.h"
+#include "fonts/font_cache.h"
 #include "fonts/programs/font_program.h"
 #include "pdf/objects/content_scope.h"
 #include "pdf/objects/resource_lookup.h"
@@ -184,6 +186,15 @@ void PageRenderer::ShowTextArray(const TextArrayElement* elements, size_t count,
 void PageRenderer::PaintTextRun(const GlyphRun& run) {
   GraphicsState& s = State();
   const int32_t mode = s.text.render_mode;
+  if (const PdfFont& font = run.Font(); font.IsType3()) {
+    // Text in a Type 3 font whose glyphs are being drawn already would nest without end.
+    if (!MayDrawType3Font(type3_fonts_, FontDictionaryKey(font.Dictionary()))) return;
+    if (font.GlyphBoundsUnknown()) {
+      // Invisible text stays invisible, whatever colours its procedures set.
+      if (mode != 3 && mode != 7) PaintProcedureGlyphs(run);
+      return;
+    }
+  }
   bool strokes = StrokesIn(mode);
   const bool fills = FillsIn(mode);
   const bool semi_transparent =
@@ -223,9 +234,17 @@ void PageRenderer::FillGlyphs(const GlyphRun& run, size_t first, size_t end,
     coverage = CreateTextBarSource(ctx, work, run);
     if (coverage == nullptr) return;
   } else {
+    // A Type 3 font's glyphs are drawn inside the chain of fonts being drawn.
+    GlyphSource source{program.Get()};
+    Type3FontChain chain;
+    if (run.Font().IsType3()) {
+      chain = {FontDictionaryKey(run.Font().Dictionary()), type3_fonts_,
+               type3_fonts_ != nullptr ? type3_fonts_->depth + 1 : 1};
+      source.type3_fonts = &chain;
+    }
     const CountedHandle<ScaledFont> scaled = program->LookupScaledFont(glyph_matrix);
-    coverage = CreateGlyphMaskSource(ctx, work, *scaled, {program.Get()}, run.RunMatrix(), run,
-                                     first, end);
+    coverage = CreateGlyphMaskSource(ctx, work, *scaled, source, run.RunMatrix(), run, first,
+                                     end);
   }
   work = IntersectRect(work, coverage->bounds);
   if (Empty(work)) return;

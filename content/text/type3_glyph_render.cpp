@@ -1,0 +1,135 @@
+#include "content/text/type3_glyph_render.h"
+
+#include <cstring>
+
+#include "colour/document_color_context.h"
+#include "colour/icc/builtin_profiles.h"
+#include "content/display_list/display_list.h"
+#include "content/functions/function_tint_transform.h"
+#include "content/render/page_renderer.h"
+#include "content/render/render_context.h"
+#include "content/render/render_notifier.h"
+#include "content/replay/display_list_replay.h"
+#include "content/text/glyph_proc_scope.h"
+#include "content/text/type3_font.h"
+#include "content/text/type3_font_program.h"
+#include "fonts/font_cache.h"
+#include "raster/clip_region.h"
+#include "raster/group_painter.h"
+#include "raster/plane_records.h"
+#include "runtime/arena.h"
+#include "runtime/engine_context.h"
+#include "runtime/engine_error.h"
+#include "runtime/stack_depth.h"
+#include "runtime/task_event.h"
+#include "runtime/task_handle.h"
+#include "runtime/try_frame.h"
+
+namespace scryva {
+
+namespace {
+
+// A glyph's notices concern nobody: what it cannot draw is simply not in its coverage.
+class SilentNotifier final : public RenderNotifier {
+ public:
+  void Notify(int32_t, int32_t, int32_t) override {}
+};
+
+}  // namespace
+
+void RenderGlyphProcedure(const Type3Font& font, uint32_t glyph, const FixedMatrix& base,
+                          const IntRect& box, const Type3FontChain* chain,
+                          const OptionalObject& inherited, uint8_t* coverage) {
+  EngineContext& ctx = font.Context();
+  const PdfObject procedure = font.GlyphProcedure(glyph);
+  Arena& arena = ctx.CurrentTask().TransientArena();
+  ArenaCheckpoint checkpoint(arena);
+  // Glyph-local caches: fonts, colour spaces and images of the page stay out of the glyph.
+  DocumentColorContext colors;
+  FunctionTintTransformLoader tint_loader(ctx);
+  colors.tint_loader = &tint_loader;
+  FontCache fonts(ctx, font.Resources());
+  CountedHandle<ColorSpace> space = GetDefaultSrgbColorSpace(ctx, colors.output);
+  const PaintExtent extent = MakePaintExtent(box);
+  const PixelLayout layout = PixelLayout::InitColorOnly(space->ComponentCount());
+  auto* empty = arena.New<PlanarSourceFactory>(ctx, *space);
+  auto* buffer = arena.New<PixelBuffer>(ctx, arena, box, layout, false);
+  auto* painter = arena.New<GroupPainter>(ctx, extent, *buffer, *space, *empty, true, false);
+  auto* region = arena.New<ClipRegion>(ctx, arena, box);
+  const ContentScopeHandle scope =
+      MakeCounted<GlyphProcScope>(ctx, procedure, font.FontResourcesEntry(), inherited);
+  DisplayList list(ctx, scope);
+  RenderContext render(ctx, *painter, *region, base, &fonts, colors, 0);
+  SilentNotifier notifier;
+  PageRenderer renderer(render, -1, &list.Scope(), notifier);
+  renderer.SetType3Fonts(chain);
+  RunContentStream(list, renderer);
+  if (coverage == nullptr) return;
+  const PlaneDescriptor* alpha = buffer->StoredAlpha();
+  const int32_t width = box.x1 - box.x0;
+  for (int32_t y = box.y0; y < box.y1; ++y) {
+    uint8_t* row = coverage + static_cast<size_t>(y - box.y0) * width;
+    if (alpha == nullptr) {
+      std::memset(row, 0, static_cast<size_t>(width));
+      continue;
+    }
+    for (int32_t x = box.x0; x < box.x1; ++x) row[x - box.x0] = *PlanePixelAddress(*alpha, x, y);
+  }
+}
+
+GlyphBitmap* RenderType3GlyphBitmap(Type3ScaledFont& font, const GlyphKey& key,
+                                    const GlyphSource& source,
+                                    const std::optional<IntRect>& clip) {
+  EngineContext& ctx = font.Context();
+  auto* program = dynamic_cast<Type3FontProgram*>(source.program);
+  if (program == nullptr || program->Font() == nullptr) ThrowRuntimeError(ctx, kMalformed);
+  const Type3Font& type3 = *program->Font();
+  IntRect box = font.DeviceBox();
+  if (clip) box = IntersectRect(box, *clip);
+  if (box.x0 >= box.x1 || box.y0 >= box.y1) box = IntRect{0, 0, 0, 0};
+  GlyphBitmap* bitmap = font.AllocGlyphBitmap(key, box);
+  const size_t bytes = static_cast<size_t>(bitmap->Width()) * bitmap->Height();
+  std::memset(bitmap->Coverage(), 0, bytes);
+  if (key.glyph == 0 || bytes == 0) return bitmap;
+  const FixedMatrix base = ConcatMatrix(program->FontMatrix(), font.Matrix());
+  RenderGlyphProcedure(type3, key.glyph, base, box, source.type3_fonts, OptionalObject(),
+                       bitmap->Coverage());
+  return bitmap;
+}
+
+Type3GlyphTask::Type3GlyphTask(EngineContext& ctx, Type3ScaledFont& font, const GlyphKey& key,
+                               const GlyphSource& source, const std::optional<IntRect>& clip,
+                               TaskEvent& done)
+    : Task(ctx, kArenaBlockSize, kArenaLargeThreshold, kStackSize),
+      font_(font),
+      key_(key),
+      source_(source),
+      clip_(clip),
+      done_(done) {}
+
+void Type3GlyphTask::Run(EngineContext& ctx) {
+  error_ = TryRun(ctx, [&] {
+    ArenaCheckpoint checkpoint(TransientArena());
+    result_ = RenderType3GlyphBitmap(font_, key_, source_, clip_);
+  });
+  done_.Set();
+}
+
+GlyphBitmap* RenderType3GlyphOnTask(Type3ScaledFont& font, const GlyphKey& key,
+                                    const GlyphSource& source,
+                                    const std::optional<IntRect>& clip) {
+  EngineContext& ctx = font.Context();
+  if (!StackNearLimit(ctx)) return RenderType3GlyphBitmap(font, key, source, clip);
+  TaskEvent done(ctx, /*manual_reset=*/true);
+  TaskHandle task = MakeTask<Type3GlyphTask>(ctx, font, key, source, clip, done);
+  task.Start();
+  done.Wait();
+  auto* finished = static_cast<Type3GlyphTask*>(task.Get());
+  const std::optional<ErrorRecord> error = finished->StoredError();
+  GlyphBitmap* result = finished->Result();
+  task.Destroy();
+  if (error) ThrowError(ctx, *error);
+  return result;
+}
+
+}  // namespace scryva
