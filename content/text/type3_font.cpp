@@ -132,7 +132,7 @@ Type3Font::Type3Font(const PdfObject& dictionary, const FontResources& resources
       font_matrix_(kIdentityMatrix) {
   EngineContext& ctx = dictionary.Context();
   char_procs_ = dictionary.Get("CharProcs").AsDictionary();
-  entry_count_ = static_cast<uint32_t>(char_procs_.Count());
+  for (DictCursor cursor(char_procs_); !cursor.AtEnd(); ++cursor) ++entry_count_;
   font_matrix_ = ReadMatrix(dictionary.GetArray("FontMatrix"));
   SetSymbolic(true);
   BuildCodeMap();

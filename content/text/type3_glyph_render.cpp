@@ -73,7 +73,9 @@ void RenderGlyphProcedure(const Type3Font& font, uint32_t glyph, const FixedMatr
       std::memset(row, 0, static_cast<size_t>(width));
       continue;
     }
-    for (int32_t x = box.x0; x < box.x1; ++x) row[x - box.x0] = *PlanePixelAddress(*alpha, x, y);
+    for (int32_t x = box.x0; x < box.x1; ++x) {
+      row[x - box.x0] = PlanePixelAddress(*alpha, x, y)[alpha->steps->first_offset];
+    }
   }
 }
 

@@ -380,6 +380,7 @@ TEST_F(Type3FontTest, GlyphTaskRendersOnAFreshStackAndRethrowsItsError) {
       finished = true;
     });
     c.Scheduler().DriveMainTaskUntil([&] { return finished; });
+    task.Destroy();
     EXPECT_TRUE(near_limit);
     EXPECT_EQ(c.Scheduler().StacksInUse(), 0);
     if (k.fails) {
