@@ -47,9 +47,13 @@ class Type3ScaledFont final : public ScaledFont {
   GlyphBitmap* RenderGlyph(const GlyphKey& key, const GlyphSource& source,
                            const std::optional<IntRect>& clip) override;
   const IntRect& DeviceBox() const { return box_; }
+  // How many glyphs moved to a fresh stack to render.
+  uint32_t GlyphTaskCount() const { return glyph_tasks_; }
+  void CountGlyphTask() { ++glyph_tasks_; }
 
  private:
   IntRect box_;
+  uint32_t glyph_tasks_ = 0;
 };
 
 }  // namespace scryva

@@ -124,6 +124,7 @@ GlyphBitmap* RenderType3GlyphOnTask(Type3ScaledFont& font, const GlyphKey& key,
   if (!StackNearLimit(ctx)) return RenderType3GlyphBitmap(font, key, source, clip);
   TaskEvent done(ctx, /*manual_reset=*/true);
   TaskHandle task = MakeTask<Type3GlyphTask>(ctx, font, key, source, clip, done);
+  font.CountGlyphTask();
   task.Start();
   done.Wait();
   auto* finished = static_cast<Type3GlyphTask*>(task.Get());

@@ -360,6 +360,7 @@ TEST_F(Type3FontTest, GlyphTaskRendersOnAFreshStackAndRethrowsItsError) {
     std::optional<ErrorRecord> error;
     std::vector<uint8_t> coverage;
     IntRect box;
+    uint32_t glyph_tasks = 0;
     TaskHandle task = testing::StartFunctionTask(c, [&](EngineContext& e) {
       testing::ContentTestDocument document(e, Type3Spec(k.procedure, "", "/Resources << >>"));
       const PdfFontHandle font =
@@ -377,11 +378,13 @@ TEST_F(Type3FontTest, GlyphTaskRendersOnAFreshStackAndRethrowsItsError) {
                           bitmap->Coverage() + bitmap->Width() * bitmap->Height());
         });
       });
+      glyph_tasks = static_cast<Type3ScaledFont&>(*scaled).GlyphTaskCount();
       finished = true;
     });
     c.Scheduler().DriveMainTaskUntil([&] { return finished; });
     task.Destroy();
     EXPECT_TRUE(near_limit);
+    EXPECT_EQ(glyph_tasks, 1u);
     EXPECT_EQ(c.Scheduler().StacksInUse(), 0);
     if (k.fails) {
       ASSERT_TRUE(error);
