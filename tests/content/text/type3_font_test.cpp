@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "colour/icc/builtin_profiles.h"
+#include "content/consumer/content_consumer.h"
 #include "content/render/render_notifier.h"
+#include "content/text/glyph_run.h"
 #include "content/render/render_page_content.h"
 #include "content/text/type3_font_program.h"
 #include "content/text/type3_glyph_render.h"
@@ -214,6 +217,32 @@ TEST_F(Type3FontTest, GlyphShowingItsOwnFontDrawsTheRestAndThePageGoesOn) {
   }
 }
 
+TEST_F(Type3FontTest, NestingStopsAfterEightFonts) {
+  // Ten fonts, each glyph a bar that shows the next font's glyph 0.2 em higher: the bars of
+  // the first eight show, the ninth and tenth draw nothing.
+  PageSpec spec;
+  spec.resources = "<< /Font << /N 5 0 R >> >>";
+  for (int k = 0; k < 10; ++k) {
+    const int font = 5 + 2 * k;
+    spec.objects[font] =
+        "<< /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << /a " +
+        std::to_string(font + 1) +
+        " 0 R >> /Encoding << /Differences [97 /a] >> /FirstChar 97 /LastChar 97 /Widths "
+        "[1000] /Resources << /Font << /N " + std::to_string(font + 2) + " 0 R >> >> >>";
+    spec.streams[font + 1] = {"<< >>",
+                              "1000 0 d0 0 0 1000 100 re f BT /N 1000 Tf 0 200 Td (a) Tj ET"};
+  }
+  spec.content = "BT /N 20 Tf 10 20 Td (a) Tj ET";
+  const Type3Page page(ctx(), spec);
+  ASSERT_FALSE(page.error) << page.error->code;
+  for (int k = 0; k < 10; ++k) {
+    SCOPED_TRACE(k);
+    // The bars are two points high: one of their two rows is mostly covered.
+    const int g = std::min(page.User(20, 20 + 4 * k).g, page.User(20, 21 + 4 * k).g);
+    EXPECT_EQ(g < 100, k < 8);
+  }
+}
+
 TEST_F(Type3FontTest, MalformedDictionariesRaiseCodeTwo) {
   struct Case {
     const char* name;
@@ -295,6 +324,36 @@ TEST_F(Type3FontTest, WidthsScaleByTheFontMatrix) {
       EXPECT_EQ(decoded.glyph, 0u);
     });
   }
+}
+
+TEST_F(Type3FontTest, CharactersSharingOneGlyphSplitItsAdvance) {
+  // One glyph 1 em wide at 9 points stands for three characters (a ligature): their
+  // points lie at 0, 1/3, 2/3 and the whole of the way to the next origin.
+  testing::RunInEngine(ctx(), [&] {
+    testing::ContentTestDocument document(ctx(), Type3Spec("900 0 d0", ""));
+    PdfObject dictionary = document.Document().GetObject({5, 0});
+    DocumentColorContext colors;
+    InitialGraphicsState start(ctx(), kIdentityMatrix, IntRect{0, 0, 100, 100}, &colors);
+    GraphicsState& state = start.state;
+    state.font = MakeType3Font(dictionary, FontResources{});
+    state.font_size = 9 * kFixedOne;
+    Arena& arena = ctx().CurrentTask().TransientArena();
+    ArenaCheckpoint checkpoint(arena);
+    FixedMatrix tm = kIdentityMatrix;
+    TextBoundsRecord record;
+    GlyphRun run(arena, state, kIdentityMatrix, tm);
+    const uint8_t code[] = {'a'};
+    run.AppendString(code, 1, tm, record);
+    ASSERT_EQ(run.Count(), 1u);
+    const Fixed advance = run.At(0).next.x;
+    EXPECT_NEAR(advance, 9 * kFixedOne, 16);
+    for (int32_t k = 0; k <= 3; ++k) {
+      const FixedPoint p = run.CharacterTextPoint(0, k, 3, true);
+      // k/3 is taken as a 16.16 fraction, truncated.
+      EXPECT_NEAR(p.x, static_cast<int64_t>(advance) * k / 3, 8) << k;
+      EXPECT_EQ(p.y, 0);
+    }
+  });
 }
 
 TEST(GlyphHeadTest, SixNumbersAndD1DeclareTheBox) {
