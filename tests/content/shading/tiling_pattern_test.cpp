@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "colour/icc/builtin_profiles.h"
 #include "content/render/page_renderer.h"
 #include "content/render/render_page_content.h"
+#include "content/render/tiling_cell_plan.h"
 #include "raster/group_painter.h"
 #include "raster/plane_records.h"
 #include "runtime/arena.h"
@@ -41,6 +45,52 @@ PageSpec TilingPage(const std::string& entries,
   spec.resources = "<< /Pattern << /P0 5 0 R >> >>";
   spec.streams[5] = {"<< /PatternType 1 /PaintType 1 /TilingType 1 " + entries + " >>", cell};
   spec.content = before + "/Pattern cs /P0 scn 0 0 100 100 re f";
+  return spec;
+}
+
+// While it lives, every cell is drawn tile by tile: no raster is small enough.
+class TileByTileOnly {
+ public:
+  TileByTileOnly() : saved_(SetPatternCellChannelLimit(0)) {}
+  ~TileByTileOnly() { SetPatternCellChannelLimit(saved_); }
+  TileByTileOnly(const TileByTileOnly&) = delete;
+  TileByTileOnly& operator=(const TileByTileOnly&) = delete;
+
+ private:
+  int64_t saved_;
+};
+
+// How far two renders are apart: the largest channel difference, and the share of pixels
+// whose channels differ by more than 32 (a seam or a misplaced edge shows up there).
+struct RenderDistance {
+  int largest = 0;
+  double far_share = 0;
+};
+
+RenderDistance Distance(const RenderedPage& a, const RenderedPage& b) {
+  RenderDistance d;
+  int far = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) {
+    const int diff = std::max({std::abs(a.pixels[i].r - b.pixels[i].r),
+                               std::abs(a.pixels[i].g - b.pixels[i].g),
+                               std::abs(a.pixels[i].b - b.pixels[i].b)});
+    d.largest = std::max(d.largest, diff);
+    if (diff > 32) ++far;
+  }
+  d.far_share = static_cast<double>(far) / static_cast<double>(a.pixels.size());
+  return d;
+}
+
+// An uncoloured pattern 5 whose cell paints a 10 x 10 square in red (a colour it must not
+// show), filled with the underlying colour `colour` of an RGB Pattern space.
+PageSpec UncolouredPage(const std::string& colour, const std::string& space = "/DeviceRGB") {
+  PageSpec spec;
+  spec.resources = "<< /Pattern << /P0 5 0 R >> /ColorSpace << /PS [/Pattern " + space +
+                   "] >> >>";
+  spec.streams[5] = {"<< /PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 20 20] "
+                     "/XStep 20 /YStep 20 >>",
+                     "1 0 0 rg 0 0 10 10 re f"};
+  spec.content = "/PS cs " + colour + " /P0 scn 0 0 100 100 re f";
   return spec;
 }
 
@@ -141,6 +191,71 @@ TEST_F(TilingPatternTest, CellThatUsesItsOwnPatternIsNotDrawnAgain) {
   EXPECT_EQ(page.User(2, 2), kRed);
   EXPECT_EQ(page.User(22, 22), kRed);
   EXPECT_EQ(page.User(10, 10), kWhite);
+}
+
+TEST_F(TilingPatternTest, PrerenderedCellMatchesTileByTile) {
+  const std::string cases[] = {
+      // Upright, the cell on whole device pixels.
+      "/BBox [0 0 20 20] /XStep 20 /YStep 20",
+      // A step that is no whole number of pixels, and a BBox wider than the step: the
+      // neighbouring copies reach into each cell.
+      "/BBox [0 0 20 20] /XStep 13.3 /YStep 17.7",
+      // A BBox smaller than the step: transparent gaps between the cells.
+      "/BBox [0 0 10 10] /XStep 25 /YStep 25",
+      // Rotated, scaled and moved far off.
+      "/BBox [0 0 20 20] /XStep 20 /YStep 20 /Matrix [0.8 0.6 -0.6 0.8 9000 -7000]",
+      // A negative step.
+      "/BBox [0 0 20 20] /XStep -20 /YStep 20 /Matrix [1.5 0 0 1.5 3 4]",
+  };
+  for (const std::string& entries : cases) {
+    RenderedPage prerendered(ctx(), TilingPage(entries));
+    ASSERT_FALSE(prerendered.error) << entries;
+    EXPECT_EQ(prerendered.notifier.counts[3], 0) << entries;
+    std::optional<RenderedPage> tiles;
+    {
+      TileByTileOnly tile_by_tile;
+      tiles.emplace(ctx(), TilingPage(entries));
+    }
+    ASSERT_FALSE(tiles->error) << entries;
+    EXPECT_FALSE(prerendered.AllWhite()) << entries;
+    // The raster is filtered down from twice the resolution, so edges may differ by a
+    // pixel's antialiasing; away from edges both must be the same colour.
+    const RenderDistance d = Distance(prerendered, *tiles);
+    EXPECT_LT(d.far_share, 0.06) << entries << " largest " << d.largest;
+  }
+}
+
+TEST_F(TilingPatternTest, UncolouredCellPaintsTheGivenColour) {
+  for (const bool tile_by_tile : {false, true}) {
+    std::optional<TileByTileOnly> force;
+    if (tile_by_tile) force.emplace();
+    RenderedPage page(ctx(), UncolouredPage("0 0.5 1"));
+    ASSERT_FALSE(page.error);
+    EXPECT_EQ(page.notifier.counts[3], 0);
+    const Rgb azure{0, 128, 255};
+    EXPECT_EQ(page.User(5, 5), azure) << tile_by_tile;
+    EXPECT_EQ(page.User(25, 45), azure) << tile_by_tile;
+    EXPECT_EQ(page.User(15, 5), kWhite) << tile_by_tile;
+    EXPECT_EQ(page.User(5, 15), kWhite) << tile_by_tile;
+  }
+}
+
+TEST_F(TilingPatternTest, UncolouredCellWithoutAnUnderlyingSpacePaintsNothing) {
+  PageSpec spec = UncolouredPage("");
+  spec.resources = "<< /Pattern << /P0 5 0 R >> >>";
+  spec.content = "/Pattern cs /P0 scn 0 0 100 100 re f";
+  RenderedPage page(ctx(), spec);
+  ASSERT_FALSE(page.error);
+  EXPECT_TRUE(page.AllWhite());
+}
+
+TEST_F(TilingPatternTest, BBoxOfManyStepsEndsWithBoundedWork) {
+  // A pre-rendered cell draws every copy whose BBox reaches into one step: here a million.
+  RenderedPage page(ctx(), TilingPage("/BBox [0 0 100 100] /XStep 0.1 /YStep 0.1",
+                                      "1 0 0 rg 0 0 1 1 re f"));
+  ASSERT_FALSE(page.error);
+  EXPECT_TRUE(page.AllWhite());
+  EXPECT_EQ(page.notifier.counts[3], 1);
 }
 
 }  // namespace
