@@ -57,7 +57,7 @@ PaintSource* CreatePrerenderedCellPaint(RenderContext& render, DisplayList& cell
                           mapping)) {
     return CreateEmptySource(ctx, extent);
   }
-  PaintSource* source = CreateRepeatingImageSource(ctx, extent, *buffer, mapping, true);
+  PaintSource* source = CreateRepeatingImageSource(ctx, extent, *buffer, mapping, plan.filtered);
   return source != nullptr ? source : CreateEmptySource(ctx, extent);
 }
 

@@ -19,10 +19,12 @@ bool ToFixed(double v, Fixed& out) {
   return true;
 }
 
+constexpr double kLeastRasterSide = 8.0;
+
 // Raster pixels for a side of `device` pixels: oversampled, at least 8, at most 32,767.
 int32_t RasterSide(double device) {
   const double side = std::ceil(kPatternCellOversampling * device);
-  if (!(side >= 8.0)) return 8;
+  if (!(side >= kLeastRasterSide)) return static_cast<int32_t>(kLeastRasterSide);
   return static_cast<int32_t>(std::min(side, 32767.0));
 }
 
@@ -46,8 +48,12 @@ TilingCellPlan PlanPatternCellRaster(const FixedRect& box, double step_x, double
   if (!(sx * sy > 0.0) || det == 0.0 || !(step_x > 0.0) || !(step_y > 0.0)) return plan;
   // A sheared cell covers fewer device pixels than its column lengths say.
   const double k = std::min(1.0, std::sqrt(std::fabs(det) / (sx * sy)));
-  plan.width = RasterSide(sx * step_x * k);
-  plan.height = RasterSide(sy * step_y * k);
+  const double device_w = sx * step_x * k;
+  const double device_h = sy * step_y * k;
+  plan.width = RasterSide(device_w);
+  plan.height = RasterSide(device_h);
+  // Cells of a device pixel or more reduce by at most 4 x the oversampling.
+  plan.filtered = device_w >= 1.0 && device_h >= 1.0;
   const int64_t n = std::max(channels, 1);
   const int64_t allowed = (n + channel_limit.load() - 1) / n;
   if (int64_t{plan.width} * plan.height > allowed) return plan;

@@ -29,6 +29,10 @@ struct TilingCellPlan {
   // overlaps the next cells, and those copies are drawn into the raster too.
   int64_t copies_x = 1;
   int64_t copies_y = 1;
+  // Filtered unless the cell is below a device pixel a side: its raster, raised to the least
+  // size, would be reduced so strongly that a filter read thousands of raster pixels for
+  // every device pixel.
+  bool filtered = false;
 };
 
 // The plan for a cell of `box` (normalised, not empty) with steps `step_x`, `step_y` (their
