@@ -137,8 +137,11 @@ RepeatingImageSource* CreateRepeatingImageSource(EngineContext& ctx, const Paint
   Arena& arena = ctx.CurrentTask().TransientArena();
   ImageResampler* resampler = nullptr;
   if (filtered) {
+    // A box: an oversampled cell is averaged down over exactly the raster pixels under each
+    // device pixel, which keeps its edges as sharp as drawing it at the device's resolution.
     ImageFilter filter;
     filter.nearest = false;
+    filter.mode = 0;
     resampler = arena.New<ImageResampler>(mapping, filter);
   }
   return arena.New<RepeatingImageSource>(arena, extent, cell, mapping, resampler);

@@ -24,15 +24,9 @@ PaintSource* CreatePrerenderedCellPaint(RenderContext& render, DisplayList& cell
                                         const PageRenderer::PatternChain* chain,
                                         const std::span<const uint8_t>* uncoloured) {
   EngineContext& ctx = render.ctx;
-  ColorSpace& space = render.painter->Space();
-  Arena& arena = ctx.CurrentTask().TransientArena();
   const IntRect raster{0, 0, plan.width, plan.height};
-  // A transparent raster in the target's colours, premultiplied like every painter.
-  PixelBuffer* buffer = arena.New<PixelBuffer>(
-      ctx, arena, raster, PixelLayout::InitColorOnly(space.ComponentCount()), true);
-  PlanarSourceFactory* empty = arena.New<PlanarSourceFactory>(ctx, space);
-  GroupPainter* painter = arena.New<GroupPainter>(ctx, MakePaintExtent(raster), *buffer, space,
-                                                  *empty, true, false);
+  PixelBuffer* buffer = nullptr;
+  GroupPainter* painter = CreateCellPainter(ctx, render.painter->Space(), raster, buffer);
   // Copy (i, j) lies i steps across and j up; those whose BBox reaches into the step
   // rectangle are the ones at or below index 0, as far back as the BBox spans steps.
   for (int64_t j = 1 - plan.copies_y; j <= 0; ++j) {

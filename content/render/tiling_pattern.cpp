@@ -129,7 +129,12 @@ PaintSource* PageRenderer::CreateTilingPaint(const IntRect& rect, bool stroke,
       (i1 - i0) * (j1 - j0) > kMaxTileReplays) {
     return nullptr;
   }
-  GroupPainter* layer = CreateGroupPainter(ctx, *render_.painter, extent, true, 0);
+  // Coloured tiles are drawn into a group over the target and composed through the coverage;
+  // uncoloured ones into a transparent layer that is recoloured and painted like a colour.
+  PixelBuffer* buffer = nullptr;
+  GroupPainter* layer = uncoloured != nullptr
+                            ? CreateCellPainter(ctx, render_.painter->Space(), rect, buffer)
+                            : CreateGroupPainter(ctx, *render_.painter, extent, true, 0);
   DisplayList* cell = arena.New<DisplayList>(ctx, scope);
   for (int64_t j = j0; j < j1; ++j) {
     for (int64_t i = i0; i < i1; ++i) {
@@ -147,9 +152,12 @@ PaintSource* PageRenderer::CreateTilingPaint(const IntRect& rect, bool stroke,
       RenderPatternCell(render_, *cell, *layer, tile, clip, notifier_, &chain);
     }
   }
-  if (uncoloured != nullptr) RecolourThroughAlpha(layer->Buffer(), *uncoloured);
-  cells = layer;
-  return nullptr;
+  if (uncoloured == nullptr) {
+    cells = layer;
+    return nullptr;
+  }
+  RecolourThroughAlpha(*buffer, *uncoloured);
+  return CellBufferSource(ctx, extent, *buffer);
 }
 
 }  // namespace scryva

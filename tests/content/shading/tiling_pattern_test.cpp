@@ -60,25 +60,28 @@ class TileByTileOnly {
   int64_t saved_;
 };
 
-// How far two renders are apart: the largest channel difference, and the share of pixels
-// whose channels differ by more than 32 (a seam or a misplaced edge shows up there).
-struct RenderDistance {
-  int largest = 0;
-  double far_share = 0;
-};
-
-RenderDistance Distance(const RenderedPage& a, const RenderedPage& b) {
-  RenderDistance d;
+// How far two renders are apart: the share of pixels of `a` that differ by more than 32 in
+// some channel from every pixel of `b` within one pixel of theirs (an edge placed half a
+// pixel apart is no difference; a seam, a misplaced or a missing cell is).
+double FarShare(const RenderedPage& a, const RenderedPage& b) {
+  const auto near = [](const Rgb& p, const Rgb& q) {
+    return std::abs(p.r - q.r) <= 32 && std::abs(p.g - q.g) <= 32 && std::abs(p.b - q.b) <= 32;
+  };
   int far = 0;
-  for (size_t i = 0; i < a.pixels.size(); ++i) {
-    const int diff = std::max({std::abs(a.pixels[i].r - b.pixels[i].r),
-                               std::abs(a.pixels[i].g - b.pixels[i].g),
-                               std::abs(a.pixels[i].b - b.pixels[i].b)});
-    d.largest = std::max(d.largest, diff);
-    if (diff > 32) ++far;
+  for (int32_t y = 0; y < kSize; ++y) {
+    for (int32_t x = 0; x < kSize; ++x) {
+      bool matched = false;
+      for (int32_t dy = -1; dy <= 1 && !matched; ++dy) {
+        for (int32_t dx = -1; dx <= 1 && !matched; ++dx) {
+          const int32_t qx = std::clamp(x + dx, 0, kSize - 1);
+          const int32_t qy = std::clamp(y + dy, 0, kSize - 1);
+          matched = near(a.At(x, y), b.At(qx, qy));
+        }
+      }
+      if (!matched) ++far;
+    }
   }
-  d.far_share = static_cast<double>(far) / static_cast<double>(a.pixels.size());
-  return d;
+  return static_cast<double>(far) / (kSize * kSize);
 }
 
 // An uncoloured pattern 5 whose cell paints a 10 x 10 square in red (a colour it must not
@@ -193,6 +196,10 @@ TEST_F(TilingPatternTest, CellThatUsesItsOwnPatternIsNotDrawnAgain) {
   EXPECT_EQ(page.User(10, 10), kWhite);
 }
 
+// A cell of two colours, one overlapping the other, and a stroke across the cell's edge.
+const char kComparedCell[] =
+    "1 0 0 rg 2 2 9 9 re f 0 0 1 rg 0 0 m 20 7 l 9 20 l f 0 g 1.5 w 0 10 m 20 12 l S";
+
 TEST_F(TilingPatternTest, PrerenderedCellMatchesTileByTile) {
   const std::string cases[] = {
       // Upright, the cell on whole device pixels.
@@ -208,20 +215,21 @@ TEST_F(TilingPatternTest, PrerenderedCellMatchesTileByTile) {
       "/BBox [0 0 20 20] /XStep -20 /YStep 20 /Matrix [1.5 0 0 1.5 3 4]",
   };
   for (const std::string& entries : cases) {
-    RenderedPage prerendered(ctx(), TilingPage(entries));
+    RenderedPage prerendered(ctx(), TilingPage(entries, kComparedCell));
     ASSERT_FALSE(prerendered.error) << entries;
     EXPECT_EQ(prerendered.notifier.counts[3], 0) << entries;
     std::optional<RenderedPage> tiles;
     {
       TileByTileOnly tile_by_tile;
-      tiles.emplace(ctx(), TilingPage(entries));
+      tiles.emplace(ctx(), TilingPage(entries, kComparedCell));
     }
     ASSERT_FALSE(tiles->error) << entries;
     EXPECT_FALSE(prerendered.AllWhite()) << entries;
-    // The raster is filtered down from twice the resolution, so edges may differ by a
-    // pixel's antialiasing; away from edges both must be the same colour.
-    const RenderDistance d = Distance(prerendered, *tiles);
-    EXPECT_LT(d.far_share, 0.06) << entries << " largest " << d.largest;
+    // The raster is filtered down from twice the resolution, so edges and the thin stroke
+    // may differ by a pixel's antialiasing; a misplaced lattice, a seam or a lost copy
+    // differs over a far larger share.
+    EXPECT_LT(FarShare(prerendered, *tiles), 0.1) << entries;
+    EXPECT_LT(FarShare(*tiles, prerendered), 0.1) << entries;
   }
 }
 
