@@ -13,8 +13,8 @@
 namespace scryva {
 
 void RenderPatternCell(RenderContext& outer, DisplayList& cell, GroupPainter& target,
-                       const FixedMatrix& tile, const IntRect& clip, RenderNotifier& notifier,
-                       const PageRenderer::PatternChain* chain) {
+                       const FixedMatrix& tile, const IntRect& clip, const FixedRect& box,
+                       RenderNotifier& notifier, const PageRenderer::PatternChain* chain) {
   EngineContext& ctx = outer.ctx;
   Arena& arena = ctx.CurrentTask().TransientArena();
   ArenaCheckpoint checkpoint(arena);
@@ -23,7 +23,8 @@ void RenderPatternCell(RenderContext& outer, DisplayList& cell, GroupPainter& ta
                                                    *outer.colors, outer.small_text_threshold);
   PageRenderer renderer(*render, -1, &cell.Scope(), notifier);
   renderer.SetOuterPatterns(chain);
-  RunContentStream(cell, renderer);
+  // Run as a list with a box: the BBox clips exactly, through a mask when it is turned.
+  renderer.RunList(cell, nullptr, &box);
 }
 
 GroupPainter* CreateCellPainter(EngineContext& ctx, ColorSpace& space, const IntRect& rect,

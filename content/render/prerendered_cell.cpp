@@ -42,7 +42,7 @@ PaintSource* CreatePrerenderedCellPaint(RenderContext& render, DisplayList& cell
       if (!device) continue;
       const IntRect clip = IntersectRect(*device, raster);
       if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) continue;
-      RenderPatternCell(render, cell, *painter, tile, clip, notifier, chain);
+      RenderPatternCell(render, cell, *painter, tile, clip, box, notifier, chain);
     }
   }
   if (uncoloured != nullptr) RecolourThroughAlpha(*buffer, *uncoloured);

@@ -149,7 +149,7 @@ PaintSource* PageRenderer::CreateTilingPaint(const IntRect& rect, bool stroke,
       if (!device) continue;
       const IntRect clip = IntersectRect(*device, rect);
       if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) continue;
-      RenderPatternCell(render_, *cell, *layer, tile, clip, notifier_, &chain);
+      RenderPatternCell(render_, *cell, *layer, tile, clip, box, notifier_, &chain);
     }
   }
   if (uncoloured == nullptr) {
