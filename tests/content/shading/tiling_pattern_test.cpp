@@ -266,5 +266,23 @@ TEST_F(TilingPatternTest, BBoxOfManyStepsEndsWithBoundedWork) {
   EXPECT_EQ(page.notifier.counts[3], 1);
 }
 
+TEST_F(TilingPatternTest, TurnedBBoxClipsTheCellExactly) {
+  // The cell paints far beyond its BBox; turned by 45 degrees, each BBox is a diamond a
+  // quarter of its step square, while its device bounds would cover half of it.
+  const std::string entries =
+      "/BBox [0 0 20 20] /XStep 40 /YStep 40 /Matrix [0.7071 0.7071 -0.7071 0.7071 50 10]";
+  for (const bool tile_by_tile : {false, true}) {
+    std::optional<TileByTileOnly> force;
+    if (tile_by_tile) force.emplace();
+    RenderedPage page(ctx(), TilingPage(entries, "1 0 0 rg -10 -10 60 60 re f"));
+    ASSERT_FALSE(page.error);
+    int red = 0;
+    for (const Rgb& p : page.pixels) red += p.r == 255 && p.g < 128 ? 1 : 0;
+    const double share = red / static_cast<double>(page.pixels.size());
+    EXPECT_GT(share, 0.2) << tile_by_tile;
+    EXPECT_LT(share, 0.3) << tile_by_tile;
+  }
+}
+
 }  // namespace
 }  // namespace scryva
