@@ -68,6 +68,11 @@ if command -v python3 >/dev/null; then
   seed inline_image_fuzz mask 1b python3 -c "import sys; sys.stdout.buffer.write(b'/IM true /W 8 /H 2 /D [1 0]' + b'\\x5a\\xa5')"
   seed inline_image_fuzz hex-flate 26 python3 -c "import sys; sys.stdout.buffer.write(b'/W 2 /H 1 /BPC 8 /CS /P0 /F [/AHx /Fl]' + b'789c63f80f0001010100>')"
 fi
+if command -v python3 >/dev/null; then
+  entries() { python3 -c 'import sys; sys.stdout.write(sys.argv[1])' "$1"; }
+  seed tiling_pattern_fuzz coloured 00 entries '/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 12 12] /XStep 10 /YStep 14 /Matrix [1 0.2 0 1 3 5]'
+  seed tiling_pattern_fuzz uncoloured 01 entries '/PatternType 1 /PaintType 2 /TilingType 2 /BBox [0 0 6 6] /XStep -9 /YStep 9'
+fi
 if command -v cjpeg >/dev/null && command -v python3 >/dev/null; then
   picture() { python3 -c 'import sys; sys.stdout.buffer.write(b"P6\n40 24\n255\n" + bytes((x * 6 + y * c * 3) % 256 for y in range(24) for x in range(40) for c in range(3)))'; }
   seed dct_fuzz baseline 20 bash -c "$(declare -f picture); picture | cjpeg -quality 80"

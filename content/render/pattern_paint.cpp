@@ -1,6 +1,8 @@
 // Fills and strokes in a Pattern colour: the pattern named by the colour paints the covered
 // area.
 
+#include <optional>
+
 #include "content/consumer/graphics_state.h"
 #include "content/render/page_renderer.h"
 #include "content/shading/create_shading.h"
@@ -16,6 +18,7 @@
 #include "runtime/engine_context.h"
 #include "runtime/engine_error.h"
 #include "runtime/task.h"
+#include "runtime/try_frame.h"
 
 namespace scryva {
 
@@ -93,7 +96,14 @@ void PageRenderer::PaintPatternCoverage(const IntRect& rect, PaintSource& covera
     fill = CreateMaskedPaintStage(ctx, extent, CreateArenaPixelBuffer(ctx, layout, extent),
                                   *constant, *fill);
   }
-  CompositePaintInto(ctx, painter, extent, *fill, s.blend_mode, render_.clip);
+  // A shading whose function fails on its own values ends this paint, not the page.
+  const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
+    CompositePaintInto(ctx, painter, extent, *fill, s.blend_mode, render_.clip);
+  });
+  if (error) {
+    if (!error->IsRuntime(kMalformed)) ThrowError(ctx, *error);
+    notifier_.Notify(kNoticeShading);
+  }
   AddPaintedArea(rect);
 }
 

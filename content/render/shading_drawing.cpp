@@ -1,5 +1,7 @@
 // The sh operator: a shading painted over the whole current clip.
 
+#include <optional>
+
 #include "content/render/page_renderer.h"
 #include "content/shading/create_shading.h"
 #include "pdf/objects/content_scope.h"
@@ -13,6 +15,7 @@
 #include "runtime/engine_error.h"
 #include "runtime/task.h"
 #include "runtime/task_scheduler.h"
+#include "runtime/try_frame.h"
 
 namespace scryva {
 
@@ -38,7 +41,15 @@ void PageRenderer::PaintShading(std::string_view name) {
   PaintSource* fill = CreateMaskedPaintStage(
       ctx, extent, CreateArenaPixelBuffer(ctx, PixelLayout::InitColorOnly(n), extent), *alpha,
       *paint);
-  CompositePaintInto(ctx, painter, extent, *fill, s.blend_mode, render_.clip);
+  // A function that fails on the shading's own values (a calculator program given a wrong
+  // type) ends this paint, not the page: the shading is reported and drawing goes on.
+  const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
+    CompositePaintInto(ctx, painter, extent, *fill, s.blend_mode, render_.clip);
+  });
+  if (error) {
+    if (!error->IsRuntime(kMalformed)) ThrowError(ctx, *error);
+    notifier_.Notify(kNoticeShading);
+  }
   AddPaintedArea(work);
   ReportPaintProgress();
 }

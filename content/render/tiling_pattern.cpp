@@ -1,14 +1,22 @@
-// Tiling patterns: the cell's content drawn once for every tile that meets the painted area,
-// into a layer whose result is the paint.
+// Tiling patterns: the cell rendered once into an oversampled raster that is repeated over the
+// painted area, or, when that raster would be too large, the cell's content drawn for every
+// tile that meets the area into a layer whose result is the paint.
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
 
 #include "content/display_list/display_list.h"
 #include "content/render/page_renderer.h"
 #include "content/render/pattern_cell.h"
+#include "content/render/pattern_underlying_color.h"
+#include "content/render/prerendered_cell.h"
+#include "content/render/render_context.h"
+#include "content/render/tiling_cell_plan.h"
 #include "pdf/objects/content_scope.h"
 #include "pdf/objects/pdf_object.h"
+#include "raster/alpha_recolour.h"
 #include "raster/constant_sources.h"
 #include "raster/group_painter.h"
 #include "runtime/arena.h"
@@ -24,6 +32,9 @@ namespace {
 // tiny step over a large area (an XStep of 0.01 across a page asks for billions) would never
 // finish; 4,096 keeps the worst paint to a few thousand short replays, and covers a page
 // tiled by cells down to about a centimetre. Beyond it the pattern is skipped and reported.
+// A pre-rendered cell replays the copies whose BBox reaches into one step, ceil(BBox / step)
+// along each axis, under the same cap: a BBox of a thousand steps is as bad as a page of
+// tiles.
 constexpr int64_t kMaxTileReplays = 4096;
 
 double ToDouble(Fixed v) { return static_cast<double>(v) / kFixedOne; }
@@ -56,7 +67,7 @@ void TileIndexRange(double from, double to, double lo, double hi, double step, i
 
 }  // namespace
 
-PaintSource* PageRenderer::CreateTilingPaint(const IntRect& rect, bool /*stroke*/,
+PaintSource* PageRenderer::CreateTilingPaint(const IntRect& rect, bool stroke,
                                              const PdfObject& pattern, GroupPainter*& cells) {
   EngineContext& ctx = Context();
   const PaintExtent extent = MakePaintExtent(rect);
@@ -75,17 +86,40 @@ PaintSource* PageRenderer::CreateTilingPaint(const IntRect& rect, bool /*stroke*
   for (const PatternChain* p = patterns_; p != nullptr; p = p->outer) {
     if (p->pattern == identity) return CreateEmptySource(ctx, extent);
   }
-  // Uncoloured cells are not drawn yet.
-  if (paint_type == 2) return nullptr;
   if (box.x0 >= box.x1 || box.y0 >= box.y1) return CreateEmptySource(ctx, extent);
   const FixedMatrix m = ::scryva::ConcatMatrix(cell_matrix, BaseMatrix());
   const std::optional<FixedMatrix> inverse = InvertMatrix(m);
   if (!inverse) return CreateEmptySource(ctx, extent);
+  if (State().resources == nullptr) ThrowRuntimeError(ctx, kMalformed);
+  // An uncoloured cell gives only a shape, painted in the colour given beside the pattern.
+  PaintColor colour;
+  std::span<const uint8_t> colour_bytes;
+  if (paint_type == 2) {
+    colour = MakeUnderlyingPatternColor(ctx, State(), *render_.colors, render_.painter->Space(),
+                                        stroke);
+    if (!colour.paints) return nullptr;
+    colour_bytes = {colour.bytes, static_cast<size_t>(colour.count)};
+  }
+  const std::span<const uint8_t>* uncoloured = paint_type == 2 ? &colour_bytes : nullptr;
+  const double sx = std::fabs(ToDouble(xstep));
+  const double sy = std::fabs(ToDouble(ystep));
+  const ContentScopeHandle scope = MakeNestedScope(*State().resources, pattern);
+  Arena& arena = ctx.CurrentTask().TransientArena();
+  const PatternChain chain{identity, patterns_};
+  const int32_t channels = render_.painter->Space().ComponentCount() + 1;
+  const TilingCellPlan plan = PlanPatternCellRaster(box, sx, sy, m, channels);
+  if (plan.prerendered) {
+    if (plan.copies_x > kMaxTileReplays || plan.copies_y > kMaxTileReplays ||
+        plan.copies_x * plan.copies_y > kMaxTileReplays) {
+      return nullptr;
+    }
+    DisplayList* cell = arena.New<DisplayList>(ctx, scope);
+    return CreatePrerenderedCellPaint(render_, *cell, plan, box, sx, sy, extent, notifier_,
+                                      &chain, uncoloured);
+  }
   // The area in pattern space, and the tiles whose BBox meets it. The sign of a step does
   // not change which tiles those are.
   const FixedRect area = TransformRectBounds(IntRectToFixed(rect), *inverse);
-  const double sx = std::fabs(ToDouble(xstep));
-  const double sy = std::fabs(ToDouble(ystep));
   int64_t i0 = 0, i1 = 0, j0 = 0, j1 = 0;
   TileIndexRange(ToDouble(area.x0), ToDouble(area.x1), ToDouble(box.x0), ToDouble(box.x1), sx,
                  i0, i1);
@@ -95,12 +129,13 @@ PaintSource* PageRenderer::CreateTilingPaint(const IntRect& rect, bool /*stroke*
       (i1 - i0) * (j1 - j0) > kMaxTileReplays) {
     return nullptr;
   }
-  if (State().resources == nullptr) ThrowRuntimeError(ctx, kMalformed);
-  GroupPainter* layer = CreateGroupPainter(ctx, *render_.painter, extent, true, 0);
-  const ContentScopeHandle scope = MakeNestedScope(*State().resources, pattern);
-  Arena& arena = ctx.CurrentTask().TransientArena();
+  // Coloured tiles are drawn into a group over the target and composed through the coverage;
+  // uncoloured ones into a transparent layer that is recoloured and painted like a colour.
+  PixelBuffer* buffer = nullptr;
+  GroupPainter* layer = uncoloured != nullptr
+                            ? CreateCellPainter(ctx, render_.painter->Space(), rect, buffer)
+                            : CreateGroupPainter(ctx, *render_.painter, extent, true, 0);
   DisplayList* cell = arena.New<DisplayList>(ctx, scope);
-  const PatternChain chain{identity, patterns_};
   for (int64_t j = j0; j < j1; ++j) {
     for (int64_t i = i0; i < i1; ++i) {
       const double tx = static_cast<double>(i) * sx;
@@ -114,11 +149,15 @@ PaintSource* PageRenderer::CreateTilingPaint(const IntRect& rect, bool /*stroke*
       if (!device) continue;
       const IntRect clip = IntersectRect(*device, rect);
       if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) continue;
-      RenderPatternCell(render_, *cell, *layer, tile, clip, notifier_, &chain);
+      RenderPatternCell(render_, *cell, *layer, tile, clip, box, notifier_, &chain);
     }
   }
-  cells = layer;
-  return nullptr;
+  if (uncoloured == nullptr) {
+    cells = layer;
+    return nullptr;
+  }
+  RecolourThroughAlpha(*buffer, *uncoloured);
+  return CellBufferSource(ctx, extent, *buffer);
 }
 
 }  // namespace scryva

@@ -11,10 +11,17 @@
 #include "runtime/engine_context.h"
 #include "runtime/engine_error.h"
 #include "runtime/task.h"
+#include "runtime/work_budget.h"
 
 namespace scryva {
 
 namespace {
+
+// Every pixel runs the function set (a calculator program may be long): the heaviest per-pixel
+// charge of the painters, so a large function-based area lets other tasks run.
+constexpr int32_t kUnitsPerPixel = 10000;
+// Pixels charged at once, kept so that the units fit 32 bits.
+constexpr int32_t kPixelsPerCharge = 100000;
 
 class FunctionShadingPainter final : public ShadingRowPainter {
  public:
@@ -31,6 +38,9 @@ class FunctionShadingPainter final : public ShadingRowPainter {
 
  private:
   void PaintRow(int32_t y) override {
+    for (int32_t left = Columns(); left > 0; left -= kPixelsPerCharge) {
+      ChargeWorkBudget(Context(), std::min(left, kPixelsPerCharge) * kUnitsPerPixel);
+    }
     double u = 0;
     double v = 0;
     PixelToShading(FirstColumn(), y, u, v);

@@ -352,5 +352,25 @@ TEST_F(ShadingRenderTest, MalformedShadingsRaiseCodeTwo) {
   EXPECT_TRUE(type.error->IsRuntime(kMalformed));
 }
 
+TEST_F(ShadingRenderTest, FunctionFailingOnItsValuesEndsOnlyThatPaint) {
+  // floor keeps reals and mod takes integers: every pixel's evaluation is a wrong type. The
+  // shading is reported; what follows it on the page is still drawn.
+  const std::string failing =
+      "<< /ShadingType 1 /ColorSpace /DeviceGray /Domain [0 1 0 1] /Function 7 0 R >>";
+  const std::string calculator = "{ 4 mul floor exch 4 mul floor add 2 mod }";
+  const std::string after = " 1 0 0 rg 0 0 10 10 re f";
+  PageSpec sh = ShPage(failing);
+  sh.content += after;
+  PageSpec pattern = PatternPage(failing);
+  pattern.content += after;
+  for (PageSpec spec : {sh, pattern}) {
+    spec.streams[7] = {"<< /FunctionType 4 /Domain [0 1 0 1] /Range [0 1] >>", calculator};
+    RenderedPage page(ctx(), spec);
+    ASSERT_FALSE(page.error) << page.error->code;
+    EXPECT_EQ(page.notifier.counts[3], 1);
+    EXPECT_EQ(page.User(5, 5), kRed);
+  }
+}
+
 }  // namespace
 }  // namespace scryva

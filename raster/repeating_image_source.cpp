@@ -1,0 +1,150 @@
+#include "raster/repeating_image_source.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "raster/pixel_layout.h"
+#include "runtime/arena.h"
+#include "runtime/engine_context.h"
+#include "runtime/task.h"
+
+namespace scryva {
+
+namespace {
+
+constexpr double kStepScale = 4294967296.0;  // 32.32
+// Steps below 2^30 raster pixels per device pixel keep a 2^31-pixel row inside 2^62.
+constexpr double kMaxStep = 1073741824.0;
+
+int32_t ClampToInt(double v) {
+  return static_cast<int32_t>(std::clamp(v, -1073741824.0, 1073741824.0));
+}
+
+}  // namespace
+
+bool MapRepeatingRaster(const AffineMap& m, int32_t width, int32_t height, const IntRect& device,
+                        ImageMapping& out) {
+  out = ImageMapping{};
+  if (width <= 0 || height <= 0) return false;
+  const double det = m.a * m.d - m.b * m.c;
+  if (!(std::fabs(det) > 1e-12)) return false;
+  // Device to raster: the inverse of the map.
+  const double ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det;
+  const double itx = -(m.tx * ia + m.ty * ic);
+  const double ity = -(m.tx * ib + m.ty * id);
+  for (double v : {ia, ib, ic, id}) {
+    if (!(std::fabs(v) < kMaxStep)) return false;
+  }
+  // The centre of device pixel (0, 0), brought into the first period: the positions of a
+  // repeated raster only matter modulo its size.
+  double u0 = 0.5 * ia + 0.5 * ic + itx;
+  double v0 = 0.5 * ib + 0.5 * id + ity;
+  if (!std::isfinite(u0) || !std::isfinite(v0)) return false;
+  u0 -= std::floor(u0 / width) * width;
+  v0 -= std::floor(v0 / height) * height;
+  out.width = width;
+  out.height = height;
+  out.u0 = static_cast<int64_t>(std::floor(u0 * kStepScale));
+  out.v0 = static_cast<int64_t>(std::floor(v0 * kStepScale));
+  out.du_dx = static_cast<int64_t>(std::nearbyint(ia * kStepScale));
+  out.dv_dx = static_cast<int64_t>(std::nearbyint(ib * kStepScale));
+  out.du_dy = static_cast<int64_t>(std::nearbyint(ic * kStepScale));
+  out.dv_dy = static_cast<int64_t>(std::nearbyint(id * kStepScale));
+  out.cover_u1 = int64_t{width} << 32;
+  out.cover_v1 = int64_t{height} << 32;
+  out.device_bounds = IntRect{ClampToInt(device.x0), ClampToInt(device.y0),
+                              ClampToInt(device.x1), ClampToInt(device.y1)};
+  return true;
+}
+
+RepeatingImageSource::RepeatingImageSource(Arena& arena, const PaintExtent& extent,
+                                           const PixelBuffer& cell, const ImageMapping& mapping,
+                                           ImageResampler* resampler)
+    : mapping_(mapping), resampler_(resampler) {
+  const IntRect& r = cell.Rect();
+  const PlaneSteps& alpha = *cell.StoredAlpha()->steps;
+  image_.width = r.x1 - r.x0;
+  image_.height = r.y1 - r.y0;
+  image_.channels = cell.Layout().bytes_per_pixel;
+  image_.row_bytes = alpha.row_stride;
+  image_.data = std::span<const uint8_t>(
+      cell.Data(), static_cast<size_t>(image_.row_bytes) * static_cast<size_t>(image_.height));
+  wrap_ = ImageWrap{image_.width, image_.height};
+
+  const int32_t x0 = extent.column_x0;
+  columns_ = static_cast<int32_t>(
+      std::clamp<int64_t>(int64_t{extent.column_x1} - x0, 0, INT32_MAX));
+  origin_ = IntRect{x0, extent.rect.y0, static_cast<int32_t>(int64_t{x0} + columns_),
+                    extent.rect.y1};
+  const size_t columns = static_cast<size_t>(std::max(columns_, 1));
+  const size_t bytes = columns * static_cast<size_t>(image_.channels);
+  pixels_ = static_cast<uint8_t*>(arena.Allocate(bytes));
+  scratch_coverage_ = static_cast<uint8_t*>(arena.Allocate(columns));
+  std::fill(pixels_, pixels_ + bytes, 0);
+  if (resampler_ != nullptr) {
+    taps_ = static_cast<FilterTap*>(arena.Allocate(columns * sizeof(FilterTap)));
+  }
+  // The row buffer holds pixels laid out as the cell's: the same offsets, one row reused for
+  // every device row.
+  alpha_steps_ = alpha;
+  alpha_steps_.row_stride = 0;
+  const PlaneDescriptor alpha_plane{pixels_, &origin_, &alpha_steps_};
+  triple_.alpha = MakePlaneCursorOnArena(arena, &alpha_plane);
+  triple_.shape = MakePlaneCursorOnArena(arena, &alpha_plane);
+  if (cell.StoredColor() != nullptr) {
+    colour_steps_ = *cell.StoredColor()->steps;
+    colour_steps_.row_stride = 0;
+    const PlaneDescriptor colour_plane{pixels_, &origin_, &colour_steps_};
+    triple_.color = MakePlaneCursorOnArena(arena, &colour_plane);
+  }
+  InitBase(1, &triple_, kUnboundedIntRect, 0);
+}
+
+void RepeatingImageSource::SetRow(int32_t y) {
+  row_ = y;
+  SampleRow();
+}
+
+void RepeatingImageSource::NextRow() {
+  if (row_ < INT32_MAX) ++row_;
+  SampleRow();
+}
+
+void RepeatingImageSource::SampleRow() {
+  if (columns_ == 0) return;
+  const size_t columns = static_cast<size_t>(columns_);
+  const std::span<uint8_t> pixels(pixels_, columns * static_cast<size_t>(image_.channels));
+  const std::span<uint8_t> coverage(scratch_coverage_, columns);
+  // Every axis repeats, so every pixel is covered; the raster's alpha says how much.
+  if (resampler_ != nullptr) {
+    resampler_->SampleRow(image_, mapping_, wrap_, origin_.x0, row_, columns_, pixels, coverage,
+                          std::span(taps_, columns));
+  } else {
+    SampleNearestRow(image_, mapping_, wrap_, origin_.x0, row_, columns_, pixels, coverage);
+  }
+}
+
+RepeatingImageSource* CreateRepeatingImageSource(EngineContext& ctx, const PaintExtent& extent,
+                                                 const PixelBuffer& cell,
+                                                 const ImageMapping& mapping, bool filtered) {
+  const IntRect& r = cell.Rect();
+  if (cell.StoredAlpha() == nullptr || extent.column_x1 <= extent.column_x0 ||
+      mapping.width != r.x1 - r.x0 || mapping.height != r.y1 - r.y0 ||
+      cell.Layout().bytes_per_pixel > 32) {
+    return nullptr;
+  }
+  Arena& arena = ctx.CurrentTask().TransientArena();
+  ImageResampler* resampler = nullptr;
+  if (filtered) {
+    // A box: an oversampled cell is averaged down over exactly the raster pixels under each
+    // device pixel, which keeps its edges as sharp as drawing it at the device's resolution.
+    ImageFilter filter;
+    filter.nearest = false;
+    filter.mode = 0;
+    resampler = arena.New<ImageResampler>(mapping, filter);
+  }
+  return arena.New<RepeatingImageSource>(arena, extent, cell, mapping, resampler);
+}
+
+}  // namespace scryva

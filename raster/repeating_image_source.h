@@ -1,0 +1,71 @@
+#pragma once
+// A finished raster repeated across the device: a pattern cell rendered once, premultiplied,
+// read back at every device pixel through the cell's period. The raster's own alpha becomes
+// the paint's shape and alpha, its colour the paint's colour, so a repeated cell composites
+// through the ordinary stages like any other paint. Filtering reads across the seams from the
+// neighbouring copy, so tiles join without a visible edge.
+
+#include <cstdint>
+
+#include "raster/image_mapping.h"
+#include "raster/image_resampler.h"
+#include "raster/image_sampling.h"
+#include "raster/paint_extent.h"
+#include "raster/paint_source.h"
+
+namespace scryva {
+
+class Arena;
+class EngineContext;
+class PixelBuffer;
+
+// An affine map in doubles, x' = a x + c y + tx and y' = b x + d y + ty.
+struct AffineMap {
+  double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+};
+
+// The positions in a `width` x `height` raster of the device pixel centres, for a raster
+// mapped to the device by `raster_to_device` and repeated with the raster's size as period.
+// The start is reduced by whole periods so that any translation keeps exact positions. False
+// for a singular map, an empty raster or steps too large to step in 32.32.
+bool MapRepeatingRaster(const AffineMap& raster_to_device, int32_t width, int32_t height,
+                        const IntRect& device, ImageMapping& out);
+
+class RepeatingImageSource final : public PaintSource {
+ public:
+  // `cell` (its stored alpha, and colour when it has some) must outlive the source, as must
+  // `resampler` (null for nearest sampling).
+  RepeatingImageSource(Arena& arena, const PaintExtent& extent, const PixelBuffer& cell,
+                       const ImageMapping& mapping, ImageResampler* resampler);
+
+  void SetRow(int32_t y) override;
+  void NextRow() override;
+  int32_t Run(int32_t, int32_t limit) override { return limit; }
+  void CollectInputs(InputCollector& target) override { target.AddSource(this); }
+  void Release() override {}
+
+ private:
+  void SampleRow();
+
+  ImageSamples image_;
+  ImageMapping mapping_;
+  ImageWrap wrap_;
+  ImageResampler* resampler_ = nullptr;
+  IntRect origin_;
+  int32_t columns_ = 0;
+  int32_t row_ = 0;
+  uint8_t* pixels_ = nullptr;
+  uint8_t* scratch_coverage_ = nullptr;
+  FilterTap* taps_ = nullptr;
+  PlaneSteps alpha_steps_;
+  PlaneSteps colour_steps_;
+  PlaneTriple triple_;
+};
+
+// On the current task's transient arena; null (nothing to draw) when the cell has no stored
+// alpha, the mapping does not match its size or the extent holds no columns.
+RepeatingImageSource* CreateRepeatingImageSource(EngineContext& ctx, const PaintExtent& extent,
+                                                 const PixelBuffer& cell,
+                                                 const ImageMapping& mapping, bool filtered);
+
+}  // namespace scryva

@@ -1,0 +1,134 @@
+#include "raster/repeating_image_source.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "raster/pixel_layout.h"
+#include "runtime/arena.h"
+#include "runtime/task.h"
+#include "tests/support/engine_scope.h"
+#include "tests/support/test_engine.h"
+
+namespace scryva {
+namespace {
+
+// A cell raster of RGB and alpha, premultiplied, filled by `pixel(x, y, rgba)`.
+template <typename Fill>
+PixelBuffer* MakeCell(EngineContext& ctx, int32_t width, int32_t height, Fill pixel) {
+  Arena& arena = ctx.CurrentTask().TransientArena();
+  auto* cell = arena.New<PixelBuffer>(ctx, arena, IntRect{0, 0, width, height},
+                                      PixelLayout::InitColorOnly(3), true);
+  const PlaneDescriptor& colour = *cell->StoredColor();
+  const PlaneDescriptor& alpha = *cell->StoredAlpha();
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      uint8_t rgba[4] = {};
+      pixel(x, y, rgba);
+      uint8_t* c = PlanePixelAddress(colour, x, y) + colour.steps->first_offset;
+      for (int k = 0; k < 3; ++k) c[k * colour.steps->component_step] = rgba[k];
+      PlanePixelAddress(alpha, x, y)[alpha.steps->first_offset] = rgba[3];
+    }
+  }
+  return cell;
+}
+
+// The source's RGBA at every pixel of `rect`, row by row.
+std::vector<std::vector<uint8_t>> ReadSource(PaintSource& source, const IntRect& rect) {
+  std::vector<std::vector<uint8_t>> out;
+  const PlaneTriple& e = source.entries[0];
+  for (int32_t y = rect.y0; y < rect.y1; ++y) {
+    source.SetRow(y);
+    source.Run(rect.x0, rect.x1);
+    for (int32_t x = rect.x0; x < rect.x1; ++x) {
+      const uint8_t* c = CursorColumnAddress(*e.color, x) + e.color->steps->first_offset;
+      const int32_t step = e.color->steps->component_step;
+      const uint8_t a = CursorColumnAddress(*e.alpha, x)[e.alpha->steps->first_offset];
+      out.push_back({c[0], c[step], c[2 * step], a});
+    }
+  }
+  return out;
+}
+
+class RepeatingImageSourceTest : public ::testing::Test {
+ protected:
+  EngineContext& ctx() { return engine.Context(); }
+  testing::TestEngine engine;
+};
+
+TEST_F(RepeatingImageSourceTest, UniformCellReadsTheSameEverywhereSeamsIncluded) {
+  // A filter that read past the raster's edge into nothing would darken every seam.
+  const AffineMap maps[] = {
+      {0.5, 0, 0, 0.5, 0, 0},
+      {0.37 * std::cos(0.5), 0.37 * std::sin(0.5), -0.37 * std::sin(0.5), 0.37 * std::cos(0.5),
+       3.25, -7.5},
+      {3, 0, 0, -2.5, 12345.25, 40},
+  };
+  for (const AffineMap& m : maps) {
+    testing::RunInEngine(ctx(), [&] {
+      Arena& arena = ctx().CurrentTask().TransientArena();
+      ArenaCheckpoint checkpoint(arena);
+      PixelBuffer* cell = MakeCell(ctx(), 6, 5, [](int32_t, int32_t, uint8_t* p) {
+        p[0] = 64, p[1] = 32, p[2] = 100, p[3] = 128;
+      });
+      const IntRect area{0, 0, 40, 30};
+      ImageMapping mapping;
+      ASSERT_TRUE(MapRepeatingRaster(m, 6, 5, area, mapping));
+      RepeatingImageSource* source =
+          CreateRepeatingImageSource(ctx(), MakePaintExtent(area), *cell, mapping, true);
+      ASSERT_NE(source, nullptr);
+      for (const std::vector<uint8_t>& p : ReadSource(*source, area)) {
+        ASSERT_NEAR(p[0], 64, 1) << m.a;
+        ASSERT_NEAR(p[1], 32, 1) << m.a;
+        ASSERT_NEAR(p[2], 100, 1) << m.a;
+        ASSERT_NEAR(p[3], 128, 1) << m.a;
+      }
+    });
+  }
+}
+
+TEST_F(RepeatingImageSourceTest, WholePeriodsOfTranslationChangeNothing) {
+  // Nearest sampling at one raster pixel per device pixel: device (x, y) reads the cell at
+  // (x - 2, y - 1) modulo its size, wherever whole periods move the cell.
+  testing::RunInEngine(ctx(), [&] {
+    Arena& arena = ctx().CurrentTask().TransientArena();
+    ArenaCheckpoint checkpoint(arena);
+    PixelBuffer* cell = MakeCell(ctx(), 5, 3, [](int32_t x, int32_t y, uint8_t* p) {
+      p[0] = static_cast<uint8_t>(x * 40), p[1] = static_cast<uint8_t>(y * 70), p[2] = 9;
+      p[3] = 255;
+    });
+    const IntRect area{0, 0, 23, 11};
+    for (const double periods : {0.0, 1.0, -3.0, 4000.0, -250000.0}) {
+      ImageMapping mapping;
+      const AffineMap m{1, 0, 0, 1, 2 + 5 * periods, 1 + 3 * periods};
+      ASSERT_TRUE(MapRepeatingRaster(m, 5, 3, area, mapping));
+      RepeatingImageSource* source =
+          CreateRepeatingImageSource(ctx(), MakePaintExtent(area), *cell, mapping, false);
+      ASSERT_NE(source, nullptr);
+      const std::vector<std::vector<uint8_t>> pixels = ReadSource(*source, area);
+      for (int32_t y = area.y0; y < area.y1; ++y) {
+        for (int32_t x = area.x0; x < area.x1; ++x) {
+          const std::vector<uint8_t>& p = pixels[static_cast<size_t>(y * 23 + x)];
+          const int32_t cx = ((x - 2) % 5 + 5) % 5;
+          const int32_t cy = ((y - 1) % 3 + 3) % 3;
+          ASSERT_EQ(p, (std::vector<uint8_t>{static_cast<uint8_t>(cx * 40),
+                                             static_cast<uint8_t>(cy * 70), 9, 255}))
+              << periods << " at " << x << "," << y;
+        }
+      }
+    }
+  });
+}
+
+TEST_F(RepeatingImageSourceTest, SingularOrEmptyMapsAreRefused) {
+  ImageMapping mapping;
+  EXPECT_FALSE(MapRepeatingRaster({0, 0, 0, 0, 1, 1}, 4, 4, {0, 0, 8, 8}, mapping));
+  EXPECT_FALSE(MapRepeatingRaster({1, 2, 2, 4, 0, 0}, 4, 4, {0, 0, 8, 8}, mapping));
+  EXPECT_FALSE(MapRepeatingRaster({1, 0, 0, 1, 0, 0}, 0, 4, {0, 0, 8, 8}, mapping));
+  EXPECT_FALSE(MapRepeatingRaster({1e-12, 0, 0, 1e-12, 0, 0}, 4, 4, {0, 0, 8, 8}, mapping));
+}
+
+}  // namespace
+}  // namespace scryva
