@@ -113,10 +113,10 @@ TEST(SmallImageCacheTest, CachedSamplesDrawLikeStreamedOnes) {
   const Renders streamed = RenderPage(TwoImagePage(), 1, false);
   ASSERT_EQ(cached.reds.size(), streamed.reds.size());
   EXPECT_EQ(cached.reds, streamed.reds);
-  // And the checkerboard is really there: black and white squares on the left half.
+  // And the checkerboard is really there: squares 8 pixels wide and 16 tall on the left.
   EXPECT_EQ(streamed.reds[4 * kSize + 4], 0);
   EXPECT_EQ(streamed.reds[4 * kSize + 12], 255);
-  EXPECT_EQ(streamed.reds[12 * kSize + 4], 255);
+  EXPECT_EQ(streamed.reds[24 * kSize + 4], 255);
 }
 
 TEST(SmallImageCacheTest, OneImageDrawnTwiceOnAPageAndItsMasksAreShared) {
