@@ -1,11 +1,15 @@
 #include "content/render/image_drawing.h"
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
+#include <span>
 
 #include "content/consumer/graphics_state.h"
 #include "content/display_list/inline_image_op.h"
 #include "content/render/image_entries.h"
 #include "content/render/image_row_source.h"
+#include "content/render/image_sample_cache.h"
 #include "content/render/paint_alpha.h"
 #include "content/render/render_context.h"
 #include "pdf/objects/stream_data.h"
@@ -95,16 +99,21 @@ PaintSource* Masked(EngineContext& ctx, const PaintExtent& extent, int32_t chann
       coverage, paint);
 }
 
-// The rows of a stream object, opened on demand.
+// The rows of a stream object. The first opening may use the stream opened already to read
+// its dictionary with its decoder's information; later ones open it again.
 class StreamRowOpener final : public ImageRowOpener {
  public:
-  explicit StreamRowOpener(const PdfObject& stream) : stream_(stream) {}
+  explicit StreamRowOpener(const PdfObject& stream, ProviderHandle opened = {},
+                           ImageDecoderInfo* info = nullptr)
+      : stream_(stream), opened_(std::move(opened)), opened_info_(info) {}
   EngineContext& Context() override { return stream_.Context(); }
   PackedRowReader& Open(int64_t row_bytes, ImageDecoderInfo** info) override {
     EngineContext& ctx = stream_.Context();
     Arena& arena = ctx.CurrentTask().TransientArena();
-    ImageDecoderInfo* decoder = nullptr;
-    ProviderHandle provider = OpenStreamData(stream_, false, &decoder);
+    ImageDecoderInfo* decoder = opened_info_;
+    ProviderHandle provider = std::move(opened_);
+    opened_info_ = nullptr;
+    if (!provider) provider = OpenStreamData(stream_, false, &decoder);
     if (info != nullptr) *info = decoder;
     // A decoder that reports its frame must deliver every row the plan reads.
     reader_ = arena.New<StreamRowReader>(ctx, arena, std::move(provider), row_bytes,
@@ -115,6 +124,8 @@ class StreamRowOpener final : public ImageRowOpener {
 
  private:
   PdfObject stream_;
+  ProviderHandle opened_;
+  ImageDecoderInfo* opened_info_ = nullptr;
   StreamRowReader* reader_ = nullptr;
 };
 
@@ -135,6 +146,149 @@ class MemoryRowOpener final : public ImageRowOpener {
   std::span<const uint8_t> data_;
   MemoryRowReader* reader_ = nullptr;
 };
+
+// The rows of an image stream: the document's cached samples when the stream is an indirect
+// object whose decoded data is small, else the decoding stream. `opened` (with its decoder's
+// `info`), when given, is the stream opened already, used instead of opening it again.
+// `hold` keeps cached samples alive while they are drawn.
+ImageRowOpener& OpenImageRows(EngineContext& ctx, RenderContext& render, const PdfObject& stream,
+                              const std::optional<PdfReference>& reference,
+                              const ImageRecord& record, ProviderHandle opened,
+                              ImageDecoderInfo* info,
+                              CountedHandle<CachedImageSamples>& hold) {
+  Arena& arena = ctx.CurrentTask().TransientArena();
+  SmallImageCache* cache = render.images;
+  const int64_t size = CheckedImageDataBytes(ctx, record);
+  if (cache == nullptr || !reference || size > kSmallImageBytes) {
+    if (cache != nullptr) cache->CountStreamed();
+    return *arena.New<StreamRowOpener>(stream, std::move(opened), info);
+  }
+  hold = cache->LookupSmallImage(*reference, static_cast<size_t>(size),
+                                 [&](CachedImageSamples& samples) {
+    ImageDecoderInfo* decoder = info;
+    ProviderHandle provider = std::move(opened);
+    if (!provider) provider = OpenStreamData(stream, false, &decoder);
+    // The whole data as one row: short data reads as zeros, as it does row by row.
+    StreamRowReader whole(ctx, arena, std::move(provider), size, decoder != nullptr);
+    const std::span<const uint8_t> bytes = whole.NextRow();
+    std::memcpy(samples.Bytes().Data(), bytes.data(), bytes.size());
+  });
+  return *arena.New<MemoryRowOpener>(
+      ctx, std::span<const uint8_t>(hold->Bytes().Data(), static_cast<size_t>(size)));
+}
+
+// The object number and generation of a stream found as `entry`'s value; none for a direct
+// object.
+std::optional<PdfReference> ReferenceOf(const PdfObject& entry) {
+  if (entry.Type() != kValueReference) return std::nullopt;
+  return *entry.Value().payload.reference;
+}
+
+// The colour rows of an image whose soft mask carries a Matte colour: the image was
+// pre-multiplied against that colour with the mask's alpha, and is turned back here,
+// c = m + (c' - m) / alpha, before it is converted and masked. Only 8-bit images without
+// Decode over an 8-bit mask of their own size read this way; when the decoder reduces the
+// image, the mask rows no longer line up and the rows pass unchanged.
+class UnpremultipliedRows final : public PackedRowReader {
+ public:
+  UnpremultipliedRows(Arena& arena, PackedRowReader& image, PackedRowReader& alpha,
+                      int32_t width, int32_t components, const uint8_t* matte)
+      : image_(image), alpha_(alpha), width_(width), components_(components), matte_(matte) {
+    row_ = static_cast<uint8_t*>(arena.Allocate(static_cast<size_t>(width) *
+                                                static_cast<size_t>(components)));
+  }
+  std::span<const uint8_t> NextRow() override {
+    const std::span<const uint8_t> colour = image_.NextRow();
+    if (!aligned_) return colour;
+    const std::span<const uint8_t> alpha = alpha_.NextRow();
+    const size_t pixels = std::min<size_t>(static_cast<size_t>(width_),
+                                           std::min(alpha.size(), colour.size() /
+                                                    static_cast<size_t>(components_)));
+    for (size_t x = 0; x < pixels; ++x) {
+      const int32_t a = alpha[x];
+      for (int32_t c = 0; c < components_; ++c) {
+        const size_t at = x * static_cast<size_t>(components_) + static_cast<size_t>(c);
+        const int32_t m = matte_[c];
+        if (a == 0) {
+          row_[at] = static_cast<uint8_t>(m);
+          continue;
+        }
+        const int32_t scaled = (colour[at] - m) * 255;
+        const int32_t delta = (scaled >= 0 ? scaled + a / 2 : scaled - a / 2) / a;
+        row_[at] = static_cast<uint8_t>(std::clamp(m + delta, 0, 255));
+      }
+    }
+    // Pixels beyond a short mask row keep their stored colour.
+    const size_t done = pixels * static_cast<size_t>(components_);
+    if (colour.size() > done) std::memcpy(row_ + done, colour.data() + done, colour.size() - done);
+    return {row_, colour.size()};
+  }
+  void StopUnpremultiplying() { aligned_ = false; }
+
+ private:
+  PackedRowReader& image_;
+  PackedRowReader& alpha_;
+  int32_t width_;
+  int32_t components_;
+  const uint8_t* matte_;
+  uint8_t* row_ = nullptr;
+  bool aligned_ = true;
+};
+
+class UnpremultipliedRowOpener final : public ImageRowOpener {
+ public:
+  UnpremultipliedRowOpener(ImageRowOpener& image, ImageRowOpener& alpha, int32_t width,
+                           int32_t components, const uint8_t* matte)
+      : image_(image), alpha_(alpha), width_(width), components_(components), matte_(matte) {}
+  EngineContext& Context() override { return image_.Context(); }
+  PackedRowReader& Open(int64_t row_bytes, ImageDecoderInfo** info) override {
+    PackedRowReader& colour = image_.Open(row_bytes, info);
+    PackedRowReader& alpha = alpha_.Open(width_, nullptr);
+    reader_ = Context().CurrentTask().TransientArena().New<UnpremultipliedRows>(
+        Context().CurrentTask().TransientArena(), colour, alpha, width_, components_, matte_);
+    return *reader_;
+  }
+  void Resize(int64_t row_bytes) override {
+    image_.Resize(row_bytes);
+    reader_->StopUnpremultiplying();
+  }
+
+ private:
+  ImageRowOpener& image_;
+  ImageRowOpener& alpha_;
+  int32_t width_;
+  int32_t components_;
+  const uint8_t* matte_;
+  UnpremultipliedRows* reader_ = nullptr;
+};
+
+// The soft mask's Matte colour as sample bytes when the image and mask can be turned back
+// (see UnpremultipliedRows); null otherwise. A Matte array of the wrong length is ignored:
+// the image then draws as stored.
+const uint8_t* MatteBytes(Arena& arena, const PdfObject& soft_mask, const ImageEntries& image,
+                          const ImageEntries& mask) {
+  const PdfObject matte = soft_mask.Get("Matte");
+  if (matte.Type() != kValueArray) return nullptr;
+  const ImageRecord& colour = image.record;
+  const ImageRecord& alpha = mask.record;
+  const bool plain = colour.bits_per_component == 8 && !colour.raw_samples &&
+                     colour.decode.empty() && !colour.inverted_samples && !image.indexed;
+  const bool plain_mask = alpha.bits_per_component == 8 && alpha.decode.empty() &&
+                          !alpha.inverted_samples;
+  const bool same_size = colour.width == alpha.width && colour.height == alpha.height;
+  if (!plain || !plain_mask || !same_size ||
+      matte.Count() != static_cast<size_t>(colour.components)) {
+    return nullptr;
+  }
+  auto* bytes = static_cast<uint8_t*>(arena.Allocate(static_cast<size_t>(colour.components)));
+  for (int32_t c = 0; c < colour.components; ++c) {
+    const PdfObject value = matte.At(c);
+    if (!value.Value().IsNumber()) return nullptr;
+    const int64_t scaled = (int64_t{matte.FixedAt(c)} * 255 + kFixedOne / 2) / kFixedOne;
+    bytes[c] = static_cast<uint8_t>(std::clamp<int64_t>(scaled, 0, 255));
+  }
+  return bytes;
+}
 
 }  // namespace
 
@@ -198,18 +352,19 @@ IntRect DrawImage(EngineContext& ctx, RenderContext& render, GraphicsState& stat
 
 IntRect DrawImageXObject(EngineContext& ctx, RenderContext& render, GraphicsState& state,
                          const PdfObject& stream, const OptionalObject& resources,
-                         const StencilPainter& stencil) {
+                         const StencilPainter& stencil,
+                         const std::optional<PdfReference>& reference) {
   Arena& arena = ctx.CurrentTask().TransientArena();
   ArenaCheckpoint checkpoint(arena);
-  StreamRowOpener rows(stream);
   auto* image = arena.New<ImageEntries>();
-  {
-    // The decoder's information (bits it fixes, a soft mask in its data) is read with the
-    // dictionary; the stream is opened again for the rows.
-    ImageDecoderInfo* info = nullptr;
-    const ProviderHandle probe = OpenStreamData(stream, false, &info);
-    ReadImageDict(ctx, stream, resources, *render.colors, false, info, 0, *image);
-  }
+  // The stream is opened once: its decoder's information (bits it fixes, a soft mask in its
+  // data) is read with the dictionary, and the same opening then delivers the rows.
+  ImageDecoderInfo* info = nullptr;
+  ProviderHandle opened = OpenStreamData(stream, false, &info);
+  ReadImageDict(ctx, stream, resources, *render.colors, false, info, 0, *image);
+  CountedHandle<CachedImageSamples> samples;
+  ImageRowOpener& rows = OpenImageRows(ctx, render, stream, reference, image->record,
+                                       std::move(opened), info, samples);
   const int32_t kind = image->record.mask_kind;
   if (image->image_mask || kind == kImageMaskNone) {
     return DrawImage(ctx, render, state, *image, rows, nullptr, nullptr, stencil);
@@ -220,10 +375,13 @@ IntRect DrawImageXObject(EngineContext& ctx, RenderContext& render, GraphicsStat
     auto* key = arena.New<ImageEntries>();
     ReadImageDict(ctx, stream, resources, *render.colors, false, nullptr,
                   image->record.components, *key);
-    auto* key_rows = arena.New<StreamRowOpener>(stream);
-    return DrawImage(ctx, render, state, *image, rows, key, key_rows, stencil);
+    CountedHandle<CachedImageSamples> key_samples;
+    ImageRowOpener& key_rows =
+        OpenImageRows(ctx, render, stream, reference, key->record, {}, nullptr, key_samples);
+    return DrawImage(ctx, render, state, *image, rows, key, &key_rows, stencil);
   }
-  const PdfObject mask_stream = stream.Get(kind == kImageMaskSoft ? "SMask" : "Mask");
+  const char* mask_key = kind == kImageMaskSoft ? "SMask" : "Mask";
+  const PdfObject mask_stream = stream.Get(mask_key);
   if (mask_stream.Type() != kValueDictionary) {
     // A soft mask carried in the decoder's data is not read: the image draws unmasked.
     return DrawImage(ctx, render, state, *image, rows, nullptr, nullptr, stencil);
@@ -231,8 +389,22 @@ IntRect DrawImageXObject(EngineContext& ctx, RenderContext& render, GraphicsStat
   auto* mask = arena.New<ImageEntries>();
   ReadMaskDict(ctx, mask_stream, resources, *render.colors, kind == kImageMaskSoft, *mask);
   mask->record.mask_kind = kImageMaskNone;
-  auto* mask_rows = arena.New<StreamRowOpener>(mask_stream);
-  return DrawImage(ctx, render, state, *image, rows, mask, mask_rows, stencil);
+  const std::optional<PdfReference> mask_reference = ReferenceOf(stream.GetUnresolved(mask_key));
+  CountedHandle<CachedImageSamples> mask_samples;
+  ImageRowOpener& mask_rows = OpenImageRows(ctx, render, mask_stream, mask_reference,
+                                            mask->record, {}, nullptr, mask_samples);
+  const uint8_t* matte =
+      kind == kImageMaskSoft ? MatteBytes(arena, mask_stream, *image, *mask) : nullptr;
+  if (matte == nullptr) {
+    return DrawImage(ctx, render, state, *image, rows, mask, &mask_rows, stencil);
+  }
+  // The colour is turned back against the Matte with the mask read a second time.
+  CountedHandle<CachedImageSamples> alpha_samples;
+  ImageRowOpener& alpha_rows = OpenImageRows(ctx, render, mask_stream, mask_reference,
+                                             mask->record, {}, nullptr, alpha_samples);
+  auto* colour_rows = arena.New<UnpremultipliedRowOpener>(
+      rows, alpha_rows, image->record.width, image->record.components, matte);
+  return DrawImage(ctx, render, state, *image, *colour_rows, mask, &mask_rows, stencil);
 }
 
 IntRect DrawRecordedInlineImage(EngineContext& ctx, RenderContext& render, GraphicsState& state,
@@ -247,6 +419,14 @@ IntRect DrawRecordedInlineImage(EngineContext& ctx, RenderContext& render, Graph
   if (CheckedImageDataBytes(ctx, entries->record) > image.size) ThrowRuntimeError(ctx, kMalformed);
   MemoryRowOpener rows(ctx, {image.samples, static_cast<size_t>(image.size)});
   return DrawImage(ctx, render, state, *entries, rows, nullptr, nullptr, stencil);
+}
+
+std::optional<PdfReference> XObjectReference(const OptionalObject& resources,
+                                             std::string_view name) {
+  if (!resources) return std::nullopt;
+  const OptionalObject xobjects = resources->GetOptionalDictionary("XObject");
+  if (!xobjects) return std::nullopt;
+  return ReferenceOf(xobjects->GetUnresolved(name));
 }
 
 }  // namespace scryva

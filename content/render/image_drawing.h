@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 #include "pdf/objects/optional_object.h"
 #include "pdf/objects/pdf_object.h"
@@ -50,9 +52,17 @@ IntRect DrawImage(EngineContext& ctx, RenderContext& render, GraphicsState& stat
 
 // Draws the image XObject `stream` with its Mask or SMask. Returns the device rectangle
 // painted. Errors of the dictionary and data propagate (the caller decides which to skip).
+// `reference`, the stream's object number and generation when it was reached through one,
+// lets its small samples (and its masks') be kept in the render's small-image cache.
 IntRect DrawImageXObject(EngineContext& ctx, RenderContext& render, GraphicsState& state,
                          const PdfObject& stream, const OptionalObject& resources,
-                         const StencilPainter& stencil);
+                         const StencilPainter& stencil,
+                         const std::optional<PdfReference>& reference = std::nullopt);
+
+// The object number and generation of the XObject resource `name` when the resource
+// dictionary refers to it indirectly; none otherwise (or when there is no such entry).
+std::optional<PdfReference> XObjectReference(const OptionalObject& resources,
+                                             std::string_view name);
 
 // Draws an inline image from the samples its recording decoded; its colour space resolves
 // against `resources` and the render's colour context. Errors propagate.

@@ -392,13 +392,17 @@ void PageRenderer::DrawXObject(std::string_view name) {
   if (s.resources == nullptr) ThrowRuntimeError(ctx, kMalformed);
   const PdfObject image =
       LookupResourceDictionary(ctx, s.resources->Resources(), "XObject", name);
+  // An image in an optional-content group that the default view hides is not drawn.
+  if (IsOptionalContentHidden(image.GetUnresolved("OC"))) return;
+  const std::optional<PdfReference> reference = XObjectReference(s.resources->Resources(), name);
   const StencilPainter stencil = [this](const IntRect& rect, PaintSource& coverage) {
     PaintCoverage(rect, coverage, false);
   };
   IntRect painted;
   // An image the engine cannot decode (an unknown filter) is skipped: the page goes on.
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
-    painted = DrawImageXObject(ctx, render_, s, image, s.resources->Resources(), stencil);
+    painted = DrawImageXObject(ctx, render_, s, image, s.resources->Resources(), stencil,
+                               reference);
   });
   if (error) {
     if (!error->IsRuntime(kUnsupported)) ThrowError(ctx, *error);

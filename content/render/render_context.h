@@ -14,6 +14,7 @@ class ClipRegion;
 class EngineContext;
 class FontCache;
 class GroupPainter;
+class SmallImageCache;
 
 // Lives for one run (a page, an appearance, a glyph procedure, a pattern cell) on its
 // creator's arena or stack. The painter and the clip are replaced for the extent of a nested
@@ -32,6 +33,9 @@ struct RenderContext {
   DocumentColorContext* colors;
   int32_t small_text_threshold;
   InitialGraphicsState start;
+  // The document's decoded small images, kept across renders; null: every image is decoded
+  // anew.
+  SmallImageCache* images = nullptr;
 };
 
 }  // namespace scryva

@@ -13,12 +13,14 @@ namespace scryva {
 
 uint32_t RenderPageContent(EngineContext& ctx, GroupPainter& painter, const FixedMatrix& base,
                            DisplayList& list, FontCache* fonts, DocumentColorContext& colors,
-                           int32_t small_text_threshold, RenderNotifier& notifier) {
+                           int32_t small_text_threshold, RenderNotifier& notifier,
+                           SmallImageCache* images) {
   Arena& arena = ctx.CurrentTask().TransientArena();
   ArenaCheckpoint checkpoint(arena);
   ClipRegion* clip = arena.New<ClipRegion>(ctx, arena, painter.Extent().rect);
   RenderContext* render = arena.New<RenderContext>(ctx, painter, *clip, base, fonts, colors,
                                                    small_text_threshold);
+  render->images = images;
   PageRenderer renderer(*render, 0, &list.Scope(), notifier);
   RunContentStream(list, renderer);
   return renderer.Position().operator_count;

@@ -13,12 +13,15 @@ class EngineContext;
 class FontCache;
 class GroupPainter;
 class RenderNotifier;
+class SmallImageCache;
 
 // Replays `list` (recording what is still missing) into `painter` through `base` (default
 // user space to the device), clipped to the painter's extent. Returns the operators replayed.
-// Errors of recording and drawing pass on; what was drawn before them stays drawn.
+// Errors of recording and drawing pass on; what was drawn before them stays drawn. `images`,
+// the document's small-image cache, may be null.
 uint32_t RenderPageContent(EngineContext& ctx, GroupPainter& painter, const FixedMatrix& base,
                            DisplayList& list, FontCache* fonts, DocumentColorContext& colors,
-                           int32_t small_text_threshold, RenderNotifier& notifier);
+                           int32_t small_text_threshold, RenderNotifier& notifier,
+                           SmallImageCache* images = nullptr);
 
 }  // namespace scryva

@@ -392,5 +392,62 @@ TEST_F(ImageDrawingTest, JpegFrameSmallerThanItsDictionaryIsMalformed) {
   EXPECT_TRUE(page.error->IsRuntime(kMalformed)) << page.error->code;
 }
 
+TEST_F(ImageDrawingTest, SoftMaskMatteTurnsPremultipliedColourBack) {
+  // A 2 x 1 RGB image stored pre-multiplied against the mask's Matte colour: the left pixel
+  // at alpha 128, the right one opaque. Drawn over white, the left pixel shows its true
+  // colour at half strength; read as stored it would be darker (or lighter) than that.
+  struct MatteCase {
+    const char* name;
+    const char* matte;
+    std::string stored;  // both pixels
+    Rgb left;
+    Rgb right;
+  };
+  const MatteCase cases[] = {
+      // True colour red against black: stored (128, 0, 0); as stored it would draw 191.
+      {"black", "[0 0 0]", Bytes({128, 0, 0, 0, 255, 0}), {255, 127, 127}, {0, 255, 0}},
+      // True colour blue against white: stored (127, 127, 255).
+      {"white", "[1 1 1]", Bytes({127, 127, 255, 0, 0, 255}), {127, 127, 255}, {0, 0, 255}},
+      // Without a Matte the stored colour is the colour.
+      {"none", "", Bytes({128, 0, 0, 0, 255, 0}), {191, 127, 127}, {0, 255, 0}},
+  };
+  for (const MatteCase& c : cases) {
+    PageSpec spec = ImagePage("/Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+                              "/SMask 6 0 R",
+                              c.stored);
+    const std::string matte = *c.matte ? std::string("/Matte ") + c.matte : "";
+    spec.streams[6] = {"<< /Type /XObject /Subtype /Image /Width 2 /Height 1 "
+                       "/ColorSpace /DeviceGray /BitsPerComponent 8 " + matte + " >>",
+                       Bytes({128, 255})};
+    RenderedPage page(ctx(), spec);
+    ASSERT_FALSE(page.error) << c.name << " code " << page.error->code;
+    EXPECT_TRUE(Near(page.User(25, 50), c.left, 3)) << c.name;
+    EXPECT_TRUE(Near(page.User(75, 50), c.right, 3)) << c.name;
+  }
+}
+
+TEST_F(ImageDrawingTest, ImagesOfHiddenOptionalContentAreNotDrawn) {
+  // Two black images: the left one in a group the default view turns off, the right one in a
+  // group left on; an image mask in the hidden group as well.
+  PageSpec spec;
+  spec.catalog_entries = "/OCProperties << /OCGs [7 0 R 8 0 R] /D << /OFF [7 0 R] >> >>";
+  spec.resources = "<< /XObject << /Off 5 0 R /On 6 0 R /MaskOff 9 0 R >> >>";
+  spec.objects[7] = "<< /Type /OCG /Name (off) >>";
+  spec.objects[8] = "<< /Type /OCG /Name (on) >>";
+  const std::string gray = "/Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+                           "/BitsPerComponent 8 ";
+  spec.streams[5] = {"<< " + gray + "/OC 7 0 R >>", Bytes({0})};
+  spec.streams[6] = {"<< " + gray + "/OC 8 0 R >>", Bytes({0})};
+  spec.streams[9] = {"<< /Subtype /Image /Width 1 /Height 1 /ImageMask true /OC 7 0 R >>",
+                     Bytes({0})};
+  spec.content = "q 50 0 0 50 0 0 cm /Off Do Q q 50 0 0 50 50 0 cm /On Do Q "
+                 "q 50 0 0 50 0 50 cm /MaskOff Do Q";
+  RenderedPage page(ctx(), spec);
+  ASSERT_FALSE(page.error);
+  EXPECT_TRUE(RenderedPage::IsWhite(page.User(25, 25)));
+  EXPECT_TRUE(RenderedPage::IsWhite(page.User(25, 75)));
+  EXPECT_TRUE(Near(page.User(75, 25), {0, 0, 0}, 0));
+}
+
 }  // namespace
 }  // namespace scryva

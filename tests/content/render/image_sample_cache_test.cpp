@@ -1,0 +1,166 @@
+// The document's small-image cache: small image data is decoded once across renders, larger
+// data is decoded on every draw, cached samples draw like streamed ones, and the cache stays
+// within its bound.
+
+#include "content/render/image_sample_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "colour/icc/builtin_profiles.h"
+#include "content/render/render_notifier.h"
+#include "content/render/render_page_content.h"
+#include "raster/group_painter.h"
+#include "raster/plane_records.h"
+#include "runtime/arena.h"
+#include "runtime/task.h"
+#include "tests/content/content_test_document.h"
+#include "tests/support/engine_scope.h"
+#include "tests/support/test_engine.h"
+
+namespace scryva {
+namespace {
+
+class SilentNotifier final : public RenderNotifier {
+ public:
+  void Notify(int32_t, int32_t, int32_t) override {}
+};
+
+constexpr int32_t kSize = 64;
+
+// Draws the document's page `renders` times through one small-image cache (or none), and
+// keeps the last picture's red channel and the cache's tally.
+struct Renders {
+  std::vector<uint8_t> reds;
+  SmallImageCache::Counts tally;
+  size_t cached = 0;
+};
+
+Renders RenderPage(const testing::PageSpec& spec, int renders, bool with_cache) {
+  Renders out;
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  testing::RunInEngine(ctx, [&] {
+    testing::ContentTestDocument document(ctx, spec);
+    SmallImageCache cache(ctx);
+    DocumentColorContext colors;
+    CountedHandle<ColorSpace> output = GetDefaultSrgbColorSpace(ctx, colors.output);
+    for (int i = 0; i < renders; ++i) {
+      Arena& arena = ctx.CurrentTask().TransientArena();
+      ArenaCheckpoint checkpoint(arena);
+      GroupPainter* painter =
+          CreatePageGroupPainter(ctx, MakePaintExtent({0, 0, kSize, kSize}), *output);
+      DisplayList list(ctx, document.Scope());
+      const FixedMatrix base{kFixedOne, 0, 0, -kFixedOne, 0, kSize * kFixedOne};
+      SilentNotifier notifier;
+      RenderPageContent(ctx, *painter, base, list, nullptr, colors, 2, notifier,
+                        with_cache ? &cache : nullptr);
+      const PlaneDescriptor& colour = *painter->Buffer().StoredColor();
+      out.reds.clear();
+      for (int32_t y = 0; y < kSize; ++y) {
+        for (int32_t x = 0; x < kSize; ++x) out.reds.push_back(PlanePixelAddress(colour, x, y)[2]);
+      }
+    }
+    out.tally = cache.Tally();
+    out.cached = cache.Count();
+  });
+  return out;
+}
+
+// A 64 x 64 page: a 64 x 64 1-bit checkerboard of 16-sample squares (512 bytes) on the left
+// half and a 64 x 64 RGB gradient (12,288 bytes) on the right.
+testing::PageSpec TwoImagePage() {
+  std::string bits;
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize / 8; ++x) {
+      bits.push_back(static_cast<char>((x / 2 + y / 16) % 2 ? 0xFF : 0));
+    }
+  }
+  std::string rgb;
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      rgb.push_back(static_cast<char>(x * 4));
+      rgb.push_back(static_cast<char>(y * 4));
+      rgb.push_back(static_cast<char>(128));
+    }
+  }
+  testing::PageSpec spec;
+  spec.resources = "<< /XObject << /Bits 5 0 R /Photo 6 0 R >> >>";
+  spec.streams[5] = {"<< /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceGray "
+                     "/BitsPerComponent 1 >>",
+                     bits};
+  spec.streams[6] = {"<< /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceRGB "
+                     "/BitsPerComponent 8 >>",
+                     rgb};
+  spec.content = "q 32 0 0 64 0 0 cm /Bits Do Q q 32 0 0 64 32 0 cm /Photo Do Q";
+  return spec;
+}
+
+TEST(SmallImageCacheTest, SmallImageIsDecodedOnceAcrossRendersAndLargeOneEveryTime) {
+  const Renders renders = RenderPage(TwoImagePage(), 2, true);
+  EXPECT_EQ(renders.tally.loaded, 1);
+  EXPECT_EQ(renders.tally.reused, 1);
+  EXPECT_EQ(renders.tally.streamed, 2);
+  EXPECT_EQ(renders.cached, 1u);
+}
+
+TEST(SmallImageCacheTest, CachedSamplesDrawLikeStreamedOnes) {
+  // The second render draws from the cache; without a cache every draw decodes.
+  const Renders cached = RenderPage(TwoImagePage(), 2, true);
+  const Renders streamed = RenderPage(TwoImagePage(), 1, false);
+  ASSERT_EQ(cached.reds.size(), streamed.reds.size());
+  EXPECT_EQ(cached.reds, streamed.reds);
+  // And the checkerboard is really there: squares 8 pixels wide and 16 tall on the left.
+  EXPECT_EQ(streamed.reds[4 * kSize + 4], 0);
+  EXPECT_EQ(streamed.reds[4 * kSize + 12], 255);
+  EXPECT_EQ(streamed.reds[24 * kSize + 4], 255);
+}
+
+TEST(SmallImageCacheTest, OneImageDrawnTwiceOnAPageAndItsMasksAreShared) {
+  // The image and its explicit mask (both small) drawn twice: each decoded once.
+  testing::PageSpec spec;
+  spec.resources = "<< /XObject << /Im 5 0 R >> >>";
+  spec.streams[5] = {"<< /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray "
+                     "/BitsPerComponent 8 /Mask 6 0 R >>",
+                     std::string("\0\0", 2)};
+  spec.streams[6] = {"<< /Subtype /Image /Width 2 /Height 1 /ImageMask true >>",
+                     std::string("\x40", 1)};
+  spec.content = "q 32 0 0 32 0 0 cm /Im Do Q q 32 0 0 32 32 32 cm /Im Do Q";
+  const Renders renders = RenderPage(spec, 1, true);
+  EXPECT_EQ(renders.tally.loaded, 2);
+  EXPECT_EQ(renders.tally.reused, 2);
+  EXPECT_EQ(renders.tally.streamed, 0);
+  // The mask's 1 sample hides the right half of each copy.
+  const auto red = [&](int x, int y) { return renders.reds[static_cast<size_t>(y * kSize + x)]; };
+  EXPECT_EQ(red(8, 48), 0);
+  EXPECT_EQ(red(24, 48), 255);
+  EXPECT_EQ(red(40, 16), 0);
+  EXPECT_EQ(red(56, 16), 255);
+}
+
+TEST(SmallImageCacheTest, StaysWithinItsBound) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  testing::RunInEngine(ctx, [&] {
+    SmallImageCache cache(ctx);
+    const size_t size = kSmallImageBytes;
+    const auto fill = [](CachedImageSamples& samples) { samples.Bytes().Data()[0] = 7; };
+    const int64_t images = static_cast<int64_t>(2 * kSmallImageCacheBytes / size);
+    for (int32_t n = 1; n <= images; ++n) {
+      const CountedHandle<CachedImageSamples> samples =
+          cache.LookupSmallImage(PdfReference{n, 0}, size, fill);
+      ASSERT_EQ(samples->Bytes().Data()[0], 7);
+      EXPECT_LE(cache.Count() * size, kSmallImageCacheBytes) << n;
+    }
+    EXPECT_EQ(cache.Tally().loaded, images);
+    // The newest entry survived the fresh start.
+    cache.LookupSmallImage(PdfReference{static_cast<int32_t>(images), 0}, size, fill);
+    EXPECT_EQ(cache.Tally().reused, 1);
+  });
+}
+
+}  // namespace
+}  // namespace scryva
