@@ -280,6 +280,101 @@ class OpStage final : public StageHandler {
   const PlaneTriple* e_;
 };
 
+// Alpha at byte 3 and colour at bytes 2, 1, 0 of 4-byte pixels of one buffer.
+bool IsFourBytePixel(const PlaneTriple* t) {
+  if (t == nullptr || t->alpha == nullptr || t->color == nullptr) return false;
+  const PlaneSteps& a = *t->alpha->steps;
+  const PlaneSteps& c = *t->color->steps;
+  return t->alpha->data == t->color->data && a.first_offset == 3 && a.pixel_step == 4 &&
+         (a.channel_count == -1 || a.channel_count == 1) && c.first_offset == 2 &&
+         c.component_step == -1 && c.channel_count == 3 && c.pixel_step == 4;
+}
+
+// One alpha byte and three colour components (or one shared byte) that stay the same along
+// the row.
+bool IsConstantPixel(const PlaneTriple* t) {
+  if (t == nullptr || t->alpha == nullptr || t->color == nullptr) return false;
+  const PlaneSteps& a = *t->alpha->steps;
+  const PlaneSteps& c = *t->color->steps;
+  return a.pixel_step == 0 && (a.channel_count == -1 || a.channel_count == 1) &&
+         c.pixel_step == 0 && (c.channel_count == -1 || c.channel_count == 3);
+}
+
+// Normal for the layouts of every paint into the page or a group without shape: 4-byte
+// pixels under and out (possibly the same buffer: each pixel is read before it is written),
+// and the paint either one constant pixel (the inside of a fill) or 4-byte pixels (edges,
+// blended paints). Alpha is the union, which is the colour formula with the paint's alpha as
+// colour and the backdrop's alpha as backdrop colour, so all four bytes take one formula.
+class NormalFourByteStage final : public StageHandler {
+ public:
+  NormalFourByteStage(EntryTable& table, const PlaneTriple& a, const PlaneTriple& b,
+                      bool constant_paint)
+      : out_(*table.Current().alpha), under_(*a.alpha), paint_(b), constant_(constant_paint) {
+    output_index = table.Add(table.Current());
+  }
+
+  int32_t Run(int32_t x0, int32_t x1) override {
+    if (x0 >= x1) return x1;
+    uint8_t* out = CursorColumnAddress(out_, x0);
+    const uint8_t* under = CursorColumnAddress(under_, x0);
+    const int32_t n = x1 - x0;
+    if (constant_) {
+      const PlaneCursor& c = *paint_.color;
+      const uint8_t* colour = CursorColumnAddress(c, x0) + c.steps->first_offset;
+      const int32_t step = c.steps->component_step;
+      const int32_t alpha = CursorColumnAddress(*paint_.alpha, x0)[paint_.alpha->steps->first_offset];
+      const int32_t keep = 255 - alpha;
+      // The paint's share plus the rounding term of the division, per byte.
+      const int32_t s0 = colour[2 * step] * 255 + 128;
+      const int32_t s1 = colour[step] * 255 + 128;
+      const int32_t s2 = colour[0] * 255 + 128;
+      const int32_t s3 = alpha * 255 + 128;
+      for (int32_t i = 0; i < n; ++i, out += 4, under += 4) {
+        const int32_t t0 = s0 + keep * under[0];
+        const int32_t t1 = s1 + keep * under[1];
+        const int32_t t2 = s2 + keep * under[2];
+        const int32_t t3 = s3 + keep * under[3];
+        out[0] = static_cast<uint8_t>((t0 + (t0 >> 8)) >> 8);
+        out[1] = static_cast<uint8_t>((t1 + (t1 >> 8)) >> 8);
+        out[2] = static_cast<uint8_t>((t2 + (t2 >> 8)) >> 8);
+        out[3] = static_cast<uint8_t>((t3 + (t3 >> 8)) >> 8);
+      }
+      return x1;
+    }
+    const uint8_t* paint = CursorColumnAddress(*paint_.alpha, x0);
+    for (int32_t i = 0; i < n; ++i, out += 4, under += 4, paint += 4) {
+      const int32_t alpha = paint[3];
+      const int32_t keep = 255 - alpha;
+      if (keep == 0) {
+        std::memcpy(out, paint, 4);
+        continue;
+      }
+      const int32_t b0 = under[0], b1 = under[1], b2 = under[2], b3 = under[3];
+      out[0] = static_cast<uint8_t>(Div255(paint[0] * 255 + keep * b0));
+      out[1] = static_cast<uint8_t>(Div255(paint[1] * 255 + keep * b1));
+      out[2] = static_cast<uint8_t>(Div255(paint[2] * 255 + keep * b2));
+      out[3] = static_cast<uint8_t>(Div255(alpha * 255 + keep * b3));
+    }
+    return x1;
+  }
+
+ private:
+  const PlaneCursor& out_;
+  const PlaneCursor& under_;
+  PlaneTriple paint_;
+  bool constant_;
+};
+
+StageHandler* MakeNormal(Arena& arena, EntryTable& table, const PlaneTriple* a,
+                         const PlaneTriple* b, const PlaneTriple* e) {
+  const PlaneTriple& d = table.Current();
+  if (d.shape == nullptr && IsFourBytePixel(&d) && IsFourBytePixel(a)) {
+    if (IsConstantPixel(b)) return arena.New<NormalFourByteStage>(table, *a, *b, true);
+    if (IsFourBytePixel(b)) return arena.New<NormalFourByteStage>(table, *a, *b, false);
+  }
+  return arena.New<OpStage<NormalOp>>(table, a, b, e);
+}
+
 template <class Op>
 StageHandler* Make(Arena& arena, EntryTable& table, const PlaneTriple* a, const PlaneTriple* b,
                    const PlaneTriple* e) {
@@ -350,7 +445,7 @@ StageHandler* MakeCompositeStage(Arena& arena, StageKind kind, EntryTable& table
   switch (kind) {
     case StageKind::kMaskMultiply: return Make<MaskMultiplyOp>(arena, table, a, b, e);
     case StageKind::kMaskUnion: return Make<MaskUnionOp>(arena, table, a, b, e);
-    case StageKind::kNormal: return Make<NormalOp>(arena, table, a, b, e);
+    case StageKind::kNormal: return MakeNormal(arena, table, a, b, e);
     case StageKind::kSourceOverColour: return Make<SourceOverColourOp>(arena, table, a, b, e);
     case StageKind::kShapeAlphaUnion: return Make<ShapeAlphaUnionOp>(arena, table, a, b, e);
     case StageKind::kAlphaUnion: return Make<AlphaUnionOp>(arena, table, a, b, e);

@@ -7,6 +7,7 @@
 #include "runtime/engine_context.h"
 #include "runtime/task.h"
 #include "raster/clip_region.h"
+#include "raster/registered_plane_cursor.h"
 
 namespace scryva {
 
@@ -153,6 +154,13 @@ SpanPainterSet::SpanPainterSet(EngineContext& ctx, const PlaneTriple& destinatio
   InitBase(0, nullptr, kUnboundedIntRect, kSourceRowFree);
 }
 
+SpanPainterSet* CreateSpanPainterSet(EngineContext& ctx, const PaintExtent& /*extent*/,
+                                     const PlaneTriple& destination, PaintSource& source,
+                                     const ClipRegion* clip) {
+  return ctx.CurrentTask().TransientArena().New<SpanPainterSet>(
+      ctx, destination, source, clip, IsBgraDestination(destination));
+}
+
 void SpanPainterSet::SetRow(int32_t y) {
   row_ = y;
   if (clip_ != nullptr) clip_->SetRow(y);
@@ -217,10 +225,12 @@ void CompositeThroughStages(EngineContext& ctx, const PaintExtent& extent, Paint
   if (source.collector != nullptr) return;  // already being drawn: nothing sound to do
   InputCollector collector(ctx);
   CollectionGuard guard(source, collector);
-  collector.AddCursor(destination.shape);
-  collector.AddCursor(destination.alpha);
-  collector.AddCursor(destination.color);
-  SpanPainterSet painters(ctx, destination, source, clip, true);
+  // The loop's own cursors over the target: a stage that writes the same planes in place
+  // keeps cursors of its own, so no cursor is moved twice.
+  const PlaneTriple target{MakeRegisteredPlaneCursor(ctx, collector, destination.shape),
+                           MakeRegisteredPlaneCursor(ctx, collector, destination.alpha),
+                           MakeRegisteredPlaneCursor(ctx, collector, destination.color)};
+  SpanPainterSet& painters = *CreateSpanPainterSet(ctx, extent, target, source, clip);
   collector.SetRow(rect.y0);
   painters.SetRow(rect.y0);
   for (int32_t y = rect.y0; y < rect.y1; ++y) {
