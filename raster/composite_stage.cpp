@@ -313,6 +313,36 @@ class NormalFourByteStage final : public StageHandler {
     output_index = table.Add(table.Current());
   }
 
+  // The four bytes of a pixel in 16-bit lanes of one word, and back.
+  static uint64_t Spread(uint32_t w) {
+    uint64_t v = w;
+    v = (v | v << 16) & 0x0000FFFF0000FFFFull;
+    return (v | v << 8) & 0x00FF00FF00FF00FFull;
+  }
+  static uint32_t Gather(uint64_t v) {
+    v = (v | v >> 8) & 0x0000FFFF0000FFFFull;
+    return static_cast<uint32_t>(v | v >> 16);
+  }
+  // The paint's share plus the rounding term, s x 255 + 128, in each lane (B, G, R, alpha).
+  static uint64_t PackedShare(int32_t b, int32_t g, int32_t r, int32_t alpha) {
+    const auto lane = [](int32_t v) { return static_cast<uint64_t>(v * 255 + 128); };
+    return lane(b) | lane(g) << 16 | lane(r) << 32 | lane(alpha) << 48;
+  }
+  // With every colour byte at most its alpha, s x 255 + (255 - alpha) x under + 128 is at
+  // most 65,153 and with its rounding shift at most 65,407: four lanes in one multiply, the same
+  // bytes as each byte on its own.
+  static void RunConstantPacked(uint8_t* out, const uint8_t* under, int32_t n, uint64_t share,
+                                int32_t keep) {
+    constexpr uint64_t kLow = 0x00FF00FF00FF00FFull;
+    for (int32_t i = 0; i < n; ++i, out += 4, under += 4) {
+      uint32_t w;
+      std::memcpy(&w, under, 4);
+      const uint64_t t = Spread(w) * static_cast<uint64_t>(keep) + share;
+      const uint32_t result = Gather(((t + ((t >> 8) & kLow)) >> 8) & kLow);
+      std::memcpy(out, &result, 4);
+    }
+  }
+
   int32_t Run(int32_t x0, int32_t x1) override {
     if (x0 >= x1) return x1;
     uint8_t* out = CursorColumnAddress(out_, x0);
@@ -322,12 +352,19 @@ class NormalFourByteStage final : public StageHandler {
       const PlaneCursor& c = *paint_.color;
       const uint8_t* colour = CursorColumnAddress(c, x0) + c.steps->first_offset;
       const int32_t step = c.steps->component_step;
-      const int32_t alpha = CursorColumnAddress(*paint_.alpha, x0)[paint_.alpha->steps->first_offset];
+      const int32_t alpha =
+          CursorColumnAddress(*paint_.alpha, x0)[paint_.alpha->steps->first_offset];
       const int32_t keep = 255 - alpha;
+      const int32_t b = colour[2 * step], g = colour[step], r = colour[0];
+      if (b <= alpha && g <= alpha && r <= alpha) {
+        RunConstantPacked(out, under, n, PackedShare(b, g, r, alpha), keep);
+        return x1;
+      }
+      // Colour above alpha: the sums leave 16 bits, so each byte on its own.
       // The paint's share plus the rounding term of the division, per byte.
-      const int32_t s0 = colour[2 * step] * 255 + 128;
-      const int32_t s1 = colour[step] * 255 + 128;
-      const int32_t s2 = colour[0] * 255 + 128;
+      const int32_t s0 = b * 255 + 128;
+      const int32_t s1 = g * 255 + 128;
+      const int32_t s2 = r * 255 + 128;
       const int32_t s3 = alpha * 255 + 128;
       for (int32_t i = 0; i < n; ++i, out += 4, under += 4) {
         const int32_t t0 = s0 + keep * under[0];
@@ -373,6 +410,70 @@ StageHandler* MakeNormal(Arena& arena, EntryTable& table, const PlaneTriple* a,
     if (IsFourBytePixel(b)) return arena.New<NormalFourByteStage>(table, *a, *b, false);
   }
   return arena.New<OpStage<NormalOp>>(table, a, b, e);
+}
+
+// Backdrop removal for 4-byte pixels: the group B (4-byte pixels) with the share of the
+// backdrop A (4-byte pixels, or one constant pixel such as the white page) that the united
+// alpha leaves uncovered taken out, into a 4-byte row. The united alpha is worked out once a
+// pixel instead of once a component.
+class BackdropRemovalFourByteStage final : public StageHandler {
+ public:
+  BackdropRemovalFourByteStage(EntryTable& table, const PlaneTriple& a, const PlaneTriple& b,
+                               bool constant_backdrop)
+      : out_(*table.Current().alpha), backdrop_(a), group_(*b.alpha),
+        constant_(constant_backdrop) {
+    output_index = table.Add(table.Current());
+  }
+
+  int32_t Run(int32_t x0, int32_t x1) override {
+    if (x0 >= x1) return x1;
+    uint8_t* out = CursorColumnAddress(out_, x0);
+    const uint8_t* group = CursorColumnAddress(group_, x0);
+    if (constant_) {
+      const PlaneCursor& c = *backdrop_.color;
+      const uint8_t* colour = CursorColumnAddress(c, x0) + c.steps->first_offset;
+      const int32_t step = c.steps->component_step;
+      const uint8_t pixel[4] = {
+          colour[2 * step], colour[step], colour[0],
+          CursorColumnAddress(*backdrop_.alpha, x0)[backdrop_.alpha->steps->first_offset]};
+      Loop(out, pixel, 0, group, x1 - x0);
+    } else {
+      Loop(out, CursorColumnAddress(*backdrop_.alpha, x0), 4, group, x1 - x0);
+    }
+    return x1;
+  }
+
+ private:
+  static void Loop(uint8_t* out, const uint8_t* under, int32_t under_step,
+                   const uint8_t* group, int32_t n) {
+    for (int32_t i = 0; i < n; ++i, out += 4, under += under_step, group += 4) {
+      const int32_t united = Union255(under[3], group[3]);
+      const int32_t uncovered = 255 - united;
+      for (int32_t k = 0; k < 3; ++k) {
+        const int32_t taken = Div255(uncovered * under[k]);
+        const int32_t colour = group[k];
+        out[k] = static_cast<uint8_t>(colour >= taken ? std::min(united, colour - taken) : 0);
+      }
+      out[3] = static_cast<uint8_t>(united);
+    }
+  }
+
+  const PlaneCursor& out_;
+  PlaneTriple backdrop_;
+  const PlaneCursor& group_;
+  bool constant_;
+};
+
+StageHandler* MakeBackdropRemoval(Arena& arena, EntryTable& table, const PlaneTriple* a,
+                                  const PlaneTriple* b, const PlaneTriple* e) {
+  const PlaneTriple& d = table.Current();
+  if (d.shape == nullptr && IsFourBytePixel(&d) && IsFourBytePixel(b)) {
+    if (IsConstantPixel(a) && a->color->steps->channel_count == 3) {
+      return arena.New<BackdropRemovalFourByteStage>(table, *a, *b, true);
+    }
+    if (IsFourBytePixel(a)) return arena.New<BackdropRemovalFourByteStage>(table, *a, *b, false);
+  }
+  return arena.New<OpStage<BackdropRemovalOp>>(table, a, b, e);
 }
 
 template <class Op>
@@ -449,7 +550,7 @@ StageHandler* MakeCompositeStage(Arena& arena, StageKind kind, EntryTable& table
     case StageKind::kSourceOverColour: return Make<SourceOverColourOp>(arena, table, a, b, e);
     case StageKind::kShapeAlphaUnion: return Make<ShapeAlphaUnionOp>(arena, table, a, b, e);
     case StageKind::kAlphaUnion: return Make<AlphaUnionOp>(arena, table, a, b, e);
-    case StageKind::kBackdropRemoval: return Make<BackdropRemovalOp>(arena, table, a, b, e);
+    case StageKind::kBackdropRemoval: return MakeBackdropRemoval(arena, table, a, b, e);
     case StageKind::kMaskLerp: return Make<MaskLerpOp>(arena, table, a, b, e);
     case StageKind::kShapeAlphaLerp: return Make<ShapeAlphaLerpOp>(arena, table, a, b, e);
     case StageKind::kBlend: return MakeBlend(arena, table, a, b, blend_mode, subtractive);

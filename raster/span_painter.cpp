@@ -120,6 +120,16 @@ bool IsOpaqueConstantBgr(const PlaneTriple& e) {
          IsConstantBgr(*e.color->steps);
 }
 
+// One alpha byte and B, G, R that stay the same everywhere (a painter's starting colour over
+// a transparent backdrop): the same 4-byte word at every pixel.
+bool IsConstantBgra(const PlaneTriple& e) {
+  if (e.alpha == nullptr || e.color == nullptr || !IsConstantBgr(*e.color->steps)) {
+    return false;
+  }
+  const PlaneSteps& a = *e.alpha->steps;
+  return a.pixel_step == 0 && a.row_stride == 0 && (a.channel_count == -1 || a.channel_count == 1);
+}
+
 Painter* ChoosePainter(Arena& arena, const PlaneTriple& destination, const PlaneTriple& entry,
                        bool copy_chooser) {
   Painter* painter = arena.New<Painter>();
@@ -130,6 +140,12 @@ Painter* ChoosePainter(Arena& arena, const PlaneTriple& destination, const Plane
   } else if (copy_chooser && IsOpaqueConstantBgr(entry)) {
     const uint8_t* c = entry.color->data;  // B, G, R at offsets 0, 1, 2
     painter->constant_word = 0xFF000000u | uint32_t{c[2]} << 16 | uint32_t{c[1]} << 8 | c[0];
+    painter->paint = StoreWord;
+  } else if (copy_chooser && IsConstantBgra(entry) && entry.color->steps->row_stride == 0) {
+    const uint8_t* c = entry.color->data;
+    const uint8_t alpha = entry.alpha->data[entry.alpha->steps->first_offset];
+    painter->constant_word =
+        uint32_t{alpha} << 24 | uint32_t{c[2]} << 16 | uint32_t{c[1]} << 8 | c[0];
     painter->paint = StoreWord;
   } else if (copy_chooser && IsBgraPixel(entry)) {
     painter->paint = CopyBgra;
