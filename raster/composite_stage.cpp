@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "runtime/arena.h"
 #include "raster/blend_formulas.h"
@@ -334,7 +337,22 @@ class NormalFourByteStage final : public StageHandler {
   static void RunConstantPacked(uint8_t* out, const uint8_t* under, int32_t n, uint64_t share,
                                 int32_t keep) {
     constexpr uint64_t kLow = 0x00FF00FF00FF00FFull;
-    for (int32_t i = 0; i < n; ++i, out += 4, under += 4) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // The same lanes, four pixels at a time.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i times = _mm_set1_epi16(static_cast<int16_t>(keep));
+    const __m128i add = _mm_set1_epi64x(static_cast<int64_t>(share));
+    for (; i + 4 <= n; i += 4, out += 16, under += 16) {
+      const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under));
+      __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), times), add);
+      __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), times), add);
+      lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+      hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i, out += 4, under += 4) {
       uint32_t w;
       std::memcpy(&w, under, 4);
       const uint64_t t = Spread(w) * static_cast<uint64_t>(keep) + share;
@@ -412,16 +430,29 @@ StageHandler* MakeNormal(Arena& arena, EntryTable& table, const PlaneTriple* a,
   return arena.New<OpStage<NormalOp>>(table, a, b, e);
 }
 
+// The bytes B, G, R, alpha of a pixel that is constant along the row (the white page, a
+// fill's colour) read once per run.
+struct FourBytes {
+  int32_t v[4];
+};
+
+FourBytes ConstantPixelBytes(const PlaneTriple& t, int32_t x) {
+  const PlaneCursor& c = *t.color;
+  const uint8_t* colour = CursorColumnAddress(c, x) + c.steps->first_offset;
+  const int32_t step = c.steps->component_step;
+  return {{colour[2 * step], colour[step], colour[0],
+           CursorColumnAddress(*t.alpha, x)[t.alpha->steps->first_offset]}};
+}
+
 // Backdrop removal for 4-byte pixels: the group B (4-byte pixels) with the share of the
 // backdrop A (4-byte pixels, or one constant pixel such as the white page) that the united
 // alpha leaves uncovered taken out, into a 4-byte row. The united alpha is worked out once a
 // pixel instead of once a component.
+template <bool kConstantBackdrop>
 class BackdropRemovalFourByteStage final : public StageHandler {
  public:
-  BackdropRemovalFourByteStage(EntryTable& table, const PlaneTriple& a, const PlaneTriple& b,
-                               bool constant_backdrop)
-      : out_(*table.Current().alpha), backdrop_(a), group_(*b.alpha),
-        constant_(constant_backdrop) {
+  BackdropRemovalFourByteStage(EntryTable& table, const PlaneTriple& a, const PlaneTriple& b)
+      : out_(*table.Current().alpha), backdrop_(a), group_(*b.alpha) {
     output_index = table.Add(table.Current());
   }
 
@@ -429,57 +460,102 @@ class BackdropRemovalFourByteStage final : public StageHandler {
     if (x0 >= x1) return x1;
     uint8_t* out = CursorColumnAddress(out_, x0);
     const uint8_t* group = CursorColumnAddress(group_, x0);
-    if (constant_) {
-      const PlaneCursor& c = *backdrop_.color;
-      const uint8_t* colour = CursorColumnAddress(c, x0) + c.steps->first_offset;
-      const int32_t step = c.steps->component_step;
-      const uint8_t pixel[4] = {
-          colour[2 * step], colour[step], colour[0],
-          CursorColumnAddress(*backdrop_.alpha, x0)[backdrop_.alpha->steps->first_offset]};
-      Loop(out, pixel, 0, group, x1 - x0);
-    } else {
-      Loop(out, CursorColumnAddress(*backdrop_.alpha, x0), 4, group, x1 - x0);
+    const uint8_t* under = CursorColumnAddress(*backdrop_.alpha, x0);
+    FourBytes fixed{};
+    if (kConstantBackdrop) fixed = ConstantPixelBytes(backdrop_, x0);
+    for (int32_t i = 0, n = x1 - x0; i < n; ++i, out += 4, group += 4) {
+      FourBytes b = fixed;
+      if (!kConstantBackdrop) {
+        b = {{under[0], under[1], under[2], under[3]}};
+        under += 4;
+      }
+      const int32_t g0 = group[0], g1 = group[1], g2 = group[2], g3 = group[3];
+      const int32_t united = Union255(b.v[3], g3);
+      const int32_t uncovered = 255 - united;
+      const uint8_t result[4] = {Remove(g0, Div255(uncovered * b.v[0]), united),
+                                 Remove(g1, Div255(uncovered * b.v[1]), united),
+                                 Remove(g2, Div255(uncovered * b.v[2]), united),
+                                 static_cast<uint8_t>(united)};
+      std::memcpy(out, result, 4);
     }
     return x1;
   }
 
  private:
-  static void Loop(uint8_t* out, const uint8_t* under, int32_t under_step,
-                   const uint8_t* group, int32_t n) {
-    for (int32_t i = 0; i < n; ++i, out += 4, under += under_step, group += 4) {
-      const int32_t united = Union255(under[3], group[3]);
-      const int32_t uncovered = 255 - united;
-      for (int32_t k = 0; k < 3; ++k) {
-        const int32_t taken = Div255(uncovered * under[k]);
-        const int32_t colour = group[k];
-        out[k] = static_cast<uint8_t>(colour >= taken ? std::min(united, colour - taken) : 0);
-      }
-      out[3] = static_cast<uint8_t>(united);
-    }
+  static uint8_t Remove(int32_t colour, int32_t taken, int32_t united) {
+    return static_cast<uint8_t>(colour >= taken ? std::min(united, colour - taken) : 0);
   }
 
   const PlaneCursor& out_;
   PlaneTriple backdrop_;
   const PlaneCursor& group_;
-  bool constant_;
 };
 
 StageHandler* MakeBackdropRemoval(Arena& arena, EntryTable& table, const PlaneTriple* a,
                                   const PlaneTriple* b, const PlaneTriple* e) {
   const PlaneTriple& d = table.Current();
   if (d.shape == nullptr && IsFourBytePixel(&d) && IsFourBytePixel(b)) {
-    if (IsConstantPixel(a) && a->color->steps->channel_count == 3) {
-      return arena.New<BackdropRemovalFourByteStage>(table, *a, *b, true);
-    }
-    if (IsFourBytePixel(a)) return arena.New<BackdropRemovalFourByteStage>(table, *a, *b, false);
+    if (IsConstantPixel(a)) return arena.New<BackdropRemovalFourByteStage<true>>(table, *a, *b);
+    if (IsFourBytePixel(a)) return arena.New<BackdropRemovalFourByteStage<false>>(table, *a, *b);
   }
   return arena.New<OpStage<BackdropRemovalOp>>(table, a, b, e);
 }
+
+// A blend function over 4-byte pixels: the backdrop A's pixels (the blending backdrop row),
+// the paint B's pixels or one constant pixel (the inside of a fill), into a 4-byte row; the
+// paint's alpha is kept.
+template <BlendFunction F, bool kConstantPaint>
+class BlendFourByteStage final : public StageHandler {
+ public:
+  BlendFourByteStage(EntryTable& table, const PlaneTriple& a, const PlaneTriple& b)
+      : out_(*table.Current().alpha), backdrop_(*a.alpha), paint_(b) {
+    output_index = table.Add(table.Current());
+  }
+
+  int32_t Run(int32_t x0, int32_t x1) override {
+    if (x0 >= x1) return x1;
+    uint8_t* out = CursorColumnAddress(out_, x0);
+    const uint8_t* under = CursorColumnAddress(backdrop_, x0);
+    const uint8_t* paint = CursorColumnAddress(*paint_.alpha, x0);
+    FourBytes fixed{};
+    if (kConstantPaint) fixed = ConstantPixelBytes(paint_, x0);
+    for (int32_t i = 0, n = x1 - x0; i < n; ++i, out += 4, under += 4) {
+      FourBytes s = fixed;
+      if (!kConstantPaint) {
+        s = {{paint[0], paint[1], paint[2], paint[3]}};
+        paint += 4;
+      }
+      const int32_t ab = under[3];
+      const uint8_t result[4] = {static_cast<uint8_t>(F(ab, under[0], s.v[3], s.v[0])),
+                                 static_cast<uint8_t>(F(ab, under[1], s.v[3], s.v[1])),
+                                 static_cast<uint8_t>(F(ab, under[2], s.v[3], s.v[2])),
+                                 static_cast<uint8_t>(s.v[3])};
+      std::memcpy(out, result, 4);
+    }
+    return x1;
+  }
+
+ private:
+  const PlaneCursor& out_;
+  const PlaneCursor& backdrop_;
+  PlaneTriple paint_;
+};
 
 template <class Op>
 StageHandler* Make(Arena& arena, EntryTable& table, const PlaneTriple* a, const PlaneTriple* b,
                    const PlaneTriple* e) {
   return arena.New<OpStage<Op>>(table, a, b, e);
+}
+
+template <BlendFunction F>
+StageHandler* MakeBlendOf(Arena& arena, EntryTable& table, const PlaneTriple* a,
+                          const PlaneTriple* b) {
+  const PlaneTriple& d = table.Current();
+  if (d.shape == nullptr && IsFourBytePixel(&d) && IsFourBytePixel(a)) {
+    if (IsConstantPixel(b)) return arena.New<BlendFourByteStage<F, true>>(table, *a, *b);
+    if (IsFourBytePixel(b)) return arena.New<BlendFourByteStage<F, false>>(table, *a, *b);
+  }
+  return arena.New<OpStage<BlendOp<F>>>(table, a, b, nullptr);
 }
 
 StageHandler* MakeBlend(Arena& arena, EntryTable& table, const PlaneTriple* a,
@@ -500,29 +576,29 @@ StageHandler* MakeBlend(Arena& arena, EntryTable& table, const PlaneTriple* a,
   using namespace blend;
   if (subtractive) {
     switch (mode) {
-      case kBlendOverlay: return Make<BlendOp<OverlaySubtractive>>(arena, table, a, b, nullptr);
+      case kBlendOverlay: return MakeBlendOf<OverlaySubtractive>(arena, table, a, b);
       case kBlendHardLight:
-        return Make<BlendOp<HardLightSubtractive>>(arena, table, a, b, nullptr);
+        return MakeBlendOf<HardLightSubtractive>(arena, table, a, b);
       case kBlendSoftLight:
-        return Make<BlendOp<SoftLightSubtractive>>(arena, table, a, b, nullptr);
+        return MakeBlendOf<SoftLightSubtractive>(arena, table, a, b);
       case kBlendDifference:
-        return Make<BlendOp<DifferenceSubtractive>>(arena, table, a, b, nullptr);
+        return MakeBlendOf<DifferenceSubtractive>(arena, table, a, b);
       default:
-        return Make<BlendOp<ExclusionSubtractive>>(arena, table, a, b, nullptr);
+        return MakeBlendOf<ExclusionSubtractive>(arena, table, a, b);
     }
   }
   switch (mode) {
-    case kBlendMultiply: return Make<BlendOp<Multiply>>(arena, table, a, b, nullptr);
-    case kBlendScreen: return Make<BlendOp<Screen>>(arena, table, a, b, nullptr);
-    case kBlendOverlay: return Make<BlendOp<Overlay>>(arena, table, a, b, nullptr);
-    case kBlendDarken: return Make<BlendOp<Darken>>(arena, table, a, b, nullptr);
-    case kBlendLighten: return Make<BlendOp<Lighten>>(arena, table, a, b, nullptr);
-    case kBlendColorDodge: return Make<BlendOp<ColorDodge>>(arena, table, a, b, nullptr);
-    case kBlendColorBurn: return Make<BlendOp<ColorBurn>>(arena, table, a, b, nullptr);
-    case kBlendHardLight: return Make<BlendOp<HardLight>>(arena, table, a, b, nullptr);
-    case kBlendSoftLight: return Make<BlendOp<SoftLight>>(arena, table, a, b, nullptr);
-    case kBlendDifference: return Make<BlendOp<Difference>>(arena, table, a, b, nullptr);
-    default: return Make<BlendOp<Exclusion>>(arena, table, a, b, nullptr);
+    case kBlendMultiply: return MakeBlendOf<Multiply>(arena, table, a, b);
+    case kBlendScreen: return MakeBlendOf<Screen>(arena, table, a, b);
+    case kBlendOverlay: return MakeBlendOf<Overlay>(arena, table, a, b);
+    case kBlendDarken: return MakeBlendOf<Darken>(arena, table, a, b);
+    case kBlendLighten: return MakeBlendOf<Lighten>(arena, table, a, b);
+    case kBlendColorDodge: return MakeBlendOf<ColorDodge>(arena, table, a, b);
+    case kBlendColorBurn: return MakeBlendOf<ColorBurn>(arena, table, a, b);
+    case kBlendHardLight: return MakeBlendOf<HardLight>(arena, table, a, b);
+    case kBlendSoftLight: return MakeBlendOf<SoftLight>(arena, table, a, b);
+    case kBlendDifference: return MakeBlendOf<Difference>(arena, table, a, b);
+    default: return MakeBlendOf<Exclusion>(arena, table, a, b);
   }
 }
 

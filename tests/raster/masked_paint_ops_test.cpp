@@ -92,8 +92,12 @@ TEST_F(MaskedPaintOpsTest, NormalOverFourBytePixelsKeepsTheFormulaBytes) {
       for (auto& p : under) p = {byte(), byte(), byte(), byte()};
       for (auto& p : over) p = {byte(), byte(), byte(), byte()};
       over[0][0] = 255;  // an opaque pixel among the others
-      const std::array<uint8_t, 4> single = {byte(), byte(), byte(), byte()};
+      std::array<uint8_t, 4> single = {byte(), byte(), byte(), byte()};
       const bool constant = round % 2 == 0;
+      // Every other constant pixel validly premultiplied (colour at most alpha).
+      if (round % 4 == 0) {
+        for (int k = 1; k < 4; ++k) single[k] = static_cast<uint8_t>(single[k] % (single[0] + 1));
+      }
       PaintSource* paint = constant ? Constant(single, extent) : Pixels(over);
       const PlaneTriple row = CreateArenaPixelBuffer(ctx(), PixelLayout::InitColorOnly(3), extent);
       PaintSource* stage = CreateNormalCompositeStage(ctx(), extent, row, *Pixels(under), *paint);
