@@ -1,6 +1,7 @@
 #include "raster/device_output.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "runtime/engine_context.h"
 #include "runtime/engine_error.h"
@@ -48,27 +49,56 @@ using SpanConverter = void (*)(uint8_t* out, SpanInput in, int32_t count, int32_
 
 void Nothing(uint8_t*, SpanInput, int32_t, int32_t, int32_t) {}
 
+// One RGB565 halfword into the raster, stored or XORed, in native or swapped byte order.
+template <bool kSwapped, bool kXor>
+void PutHalfword(uint8_t* out, uint16_t value) {
+  if (kSwapped) value = static_cast<uint16_t>(value >> 8 | value << 8);
+  if (kXor) {
+    uint16_t old;
+    std::memcpy(&old, out, 2);
+    value = static_cast<uint16_t>(value ^ old);
+  }
+  std::memcpy(out, &value, 2);
+}
+
+// The span in pairs of columns, whose two dither offsets stay the same along the row. The
+// steps are template arguments for the page buffer's layout (components at -1, 4-byte
+// pixels), so its loop runs with fixed offsets; 0, 0 means the steps of `in`.
+template <bool kSwapped, bool kXor, int32_t kComponentStep, int32_t kPixelStep>
+void Rgb565Run(uint8_t* out, SpanInput in, int32_t count, int32_t row_parity,
+               int32_t column_parity) {
+  const Rgb565Tables& t = Tables();
+  const int32_t c1 = kPixelStep != 0 ? kComponentStep : in.component_step;
+  const int32_t pixel_step = kPixelStep != 0 ? kPixelStep : in.pixel_step;
+  const int32_t c2 = 2 * c1;
+  const int32_t d0 = row_parity * 2 + (column_parity & 1);
+  const int32_t d1 = row_parity * 2 + ((column_parity + 1) & 1);
+  const uint16_t* red[2] = {t.red + kDither565RedBlue[d0], t.red + kDither565RedBlue[d1]};
+  const uint16_t* green[2] = {t.green + kDither565Green[d0], t.green + kDither565Green[d1]};
+  const uint16_t* blue[2] = {t.blue + kDither565RedBlue[d0], t.blue + kDither565RedBlue[d1]};
+  const uint8_t* at = in.at;
+  int32_t i = 0;
+  for (; i + 2 <= count; i += 2, out += 4, at += 2 * pixel_step) {
+    const uint8_t* second = at + pixel_step;
+    PutHalfword<kSwapped, kXor>(
+        out, static_cast<uint16_t>(red[0][at[0]] + green[0][at[c1]] + blue[0][at[c2]]));
+    PutHalfword<kSwapped, kXor>(out + 2, static_cast<uint16_t>(red[1][second[0]] +
+                                                               green[1][second[c1]] +
+                                                               blue[1][second[c2]]));
+  }
+  if (i < count) {
+    PutHalfword<kSwapped, kXor>(
+        out, static_cast<uint16_t>(red[0][at[0]] + green[0][at[c1]] + blue[0][at[c2]]));
+  }
+}
+
 template <bool kSwapped, bool kXor>
 void Rgb565Span(uint8_t* out, SpanInput in, int32_t count, int32_t row_parity,
                 int32_t column_parity) {
-  const Rgb565Tables& t = Tables();
-  const int32_t c1 = in.component_step;
-  const int32_t c2 = 2 * in.component_step;
-  for (int32_t i = 0; i < count; ++i, out += 2, in.at += in.pixel_step) {
-    const int32_t d = row_parity * 2 + ((column_parity + i) & 1);
-    uint16_t value = static_cast<uint16_t>(t.red[in.at[0] + kDither565RedBlue[d]] +
-                                           t.green[in.at[c1] + kDither565Green[d]] +
-                                           t.blue[in.at[c2] + kDither565RedBlue[d]]);
-    uint8_t lo = static_cast<uint8_t>(value & 0xFF);
-    uint8_t hi = static_cast<uint8_t>(value >> 8);
-    if (kSwapped) std::swap(lo, hi);
-    if (kXor) {
-      out[0] ^= lo;
-      out[1] ^= hi;
-    } else {
-      out[0] = lo;
-      out[1] = hi;
-    }
+  if (in.component_step == -1 && in.pixel_step == 4) {
+    Rgb565Run<kSwapped, kXor, -1, 4>(out, in, count, row_parity, column_parity);
+  } else {
+    Rgb565Run<kSwapped, kXor, 0, 0>(out, in, count, row_parity, column_parity);
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "runtime/arena.h"
 #include "runtime/engine_context.h"
@@ -67,7 +70,14 @@ uint8_t* BgraAt(const PlaneTriple& t, int32_t x) {
 
 void StoreWord(const Painter& p, int32_t x0, int32_t x1) {
   uint8_t* out = BgraAt(p.destination, x0);
-  for (int32_t x = x0; x < x1; ++x, out += 4) std::memcpy(out, &p.constant_word, 4);
+  int32_t x = x0;
+#if defined(__SSE2__)
+  const __m128i words = _mm_set1_epi32(static_cast<int32_t>(p.constant_word));
+  for (; x + 4 <= x1; x += 4, out += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), words);
+  }
+#endif
+  for (; x < x1; ++x, out += 4) std::memcpy(out, &p.constant_word, 4);
 }
 
 void CopyBgra(const Painter& p, int32_t x0, int32_t x1) {
