@@ -462,8 +462,17 @@ class BackdropRemovalFourByteStage final : public StageHandler {
     const uint8_t* group = CursorColumnAddress(group_, x0);
     const uint8_t* under = CursorColumnAddress(*backdrop_.alpha, x0);
     FourBytes fixed{};
-    if (kConstantBackdrop) fixed = ConstantPixelBytes(backdrop_, x0);
-    for (int32_t i = 0, n = x1 - x0; i < n; ++i, out += 4, group += 4) {
+    int32_t i = 0;
+    const int32_t n = x1 - x0;
+    if (kConstantBackdrop) {
+      fixed = ConstantPixelBytes(backdrop_, x0);
+#if defined(__SSE2__)
+      i = RunConstantFourPixels(out, group, n, fixed);
+      out += 4 * i;
+      group += 4 * i;
+#endif
+    }
+    for (; i < n; ++i, out += 4, group += 4) {
       FourBytes b = fixed;
       if (!kConstantBackdrop) {
         b = {{under[0], under[1], under[2], under[3]}};
@@ -482,8 +491,55 @@ class BackdropRemovalFourByteStage final : public StageHandler {
   }
 
  private:
+#if defined(__SSE2__)
+  // Div255 of 16-bit lanes holding t + 128 <= 65,153.
+  static __m128i Div255Lanes(__m128i t) {
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  }
+
+  // Four pixels at a time over a constant backdrop, in 16-bit lanes (B, G, R, alpha per
+  // pixel); answers the pixels done. The uncovered share is D((255 - ab)(255 - as)), the
+  // united alpha 255 less it.
+  static int32_t RunConstantFourPixels(uint8_t* out, const uint8_t* group, int32_t n,
+                                       const FourBytes& b) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i round = _mm_set1_epi16(128);
+    const __m128i backdrop_clear = _mm_set1_epi16(static_cast<int16_t>(255 - b.v[3]));
+    const __m128i backdrop = _mm_set_epi16(0, static_cast<int16_t>(b.v[2]),
+                                           static_cast<int16_t>(b.v[1]),
+                                           static_cast<int16_t>(b.v[0]), 0,
+                                           static_cast<int16_t>(b.v[2]),
+                                           static_cast<int16_t>(b.v[1]),
+                                           static_cast<int16_t>(b.v[0]));
+    const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const auto half = [&](__m128i g) {
+      const __m128i ga = _mm_shufflehi_epi16(_mm_shufflelo_epi16(g, 0xFF), 0xFF);
+      const __m128i uncovered = Div255Lanes(
+          _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(full, ga), backdrop_clear), round));
+      const __m128i united = _mm_sub_epi16(full, uncovered);
+      const __m128i taken =
+          Div255Lanes(_mm_add_epi16(_mm_mullo_epi16(uncovered, backdrop), round));
+      const __m128i colour =
+          _mm_max_epi16(zero, _mm_min_epi16(united, _mm_sub_epi16(g, taken)));
+      return _mm_or_si128(_mm_and_si128(alpha_lanes, united),
+                          _mm_andnot_si128(alpha_lanes, colour));
+    };
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4, out += 16, group += 16) {
+      const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group));
+      const __m128i lo = half(_mm_unpacklo_epi8(g, zero));
+      const __m128i hi = half(_mm_unpackhi_epi8(g, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
+    }
+    return i;
+  }
+#endif
+
+  // The colour less the taken share, clamped into [0, united]; without a branch, since
+  // whether a share exceeds the colour changes from pixel to pixel.
   static uint8_t Remove(int32_t colour, int32_t taken, int32_t united) {
-    return static_cast<uint8_t>(colour >= taken ? std::min(united, colour - taken) : 0);
+    return static_cast<uint8_t>(std::max(0, std::min(united, colour - taken)));
   }
 
   const PlaneCursor& out_;

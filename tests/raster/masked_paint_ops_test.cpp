@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "runtime/arena.h"
 #include "runtime/counted_handle.h"
 #include "runtime/task.h"
+#include "raster/blend_formulas.h"
 #include "raster/byte_math.h"
 #include "raster/constant_sources.h"
 #include "raster/coverage_mask.h"
@@ -108,6 +110,53 @@ TEST_F(MaskedPaintOpsTest, NormalOverFourBytePixelsKeepsTheFormulaBytes) {
         for (int k = 1; k < 4; ++k) {
           EXPECT_EQ(out[x][k], LowByte(Div255(s[k] * 255 + (255 - s[0]) * under[x][k])))
               << round << " " << x << " " << k;
+        }
+      }
+    }
+  });
+}
+
+// Backdrop removal over a constant backdrop (the white page, or any pixel) and each blend
+// function with a constant paint, over 4-byte rows of any bytes: the formula bytes, in
+// whole groups of four pixels and in the columns left over.
+TEST_F(MaskedPaintOpsTest, ConstantInputStagesKeepTheFormulaBytes) {
+  testing::RunInEngine(ctx(), [&] {
+    std::mt19937 random(9);
+    const auto byte = [&] { return static_cast<uint8_t>(random() & 0xFF); };
+    constexpr int32_t kWidth = 37;
+    const PaintExtent extent = MakePaintExtent({0, 0, kWidth, 1});
+    for (int round = 0; round < 24; ++round) {
+      ArenaCheckpoint checkpoint(arena());
+      std::vector<std::array<uint8_t, 4>> row(kWidth);
+      for (auto& p : row) p = {byte(), byte(), byte(), byte()};
+      std::array<uint8_t, 4> single = {byte(), byte(), byte(), byte()};
+      if (round == 0) single = {0, 255, 255, 255};  // the white page
+      const auto fresh = [&] {
+        return CreateArenaPixelBuffer(ctx(), PixelLayout::InitColorOnly(3), extent);
+      };
+      PaintSource* removal = CreatePairStage(ctx(), StageKind::kBackdropRemoval, extent,
+                                             fresh(), *Constant(single, extent), *Pixels(row));
+      const auto removed = Drain(*removal, kWidth);
+      for (int32_t x = 0; x < kWidth; ++x) {
+        const int united = Union255(single[0], row[x][0]);
+        EXPECT_EQ(removed[x][0], united);
+        for (int k = 1; k < 4; ++k) {
+          const int taken = Div255((255 - united) * single[k]);
+          const int expected = row[x][k] >= taken ? std::min(united, row[x][k] - taken) : 0;
+          EXPECT_EQ(removed[x][k], expected) << round << " " << x << " " << k;
+        }
+      }
+      const int32_t mode = 1 + round % 11;
+      const bool subtractive = round % 2 == 1;
+      PaintSource* blend = CreateBlendStage(ctx(), extent, mode, subtractive, fresh(),
+                                            *Pixels(row), *Constant(single, extent));
+      const auto blended = Drain(*blend, kWidth);
+      const BlendFunction f = BlendFunctionFor(mode, subtractive);
+      for (int32_t x = 0; x < kWidth; ++x) {
+        EXPECT_EQ(blended[x][0], single[0]);
+        for (int k = 1; k < 4; ++k) {
+          EXPECT_EQ(blended[x][k], f(row[x][0], row[x][k], single[0], single[k]))
+              << mode << " " << x << " " << k;
         }
       }
     }
