@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -84,7 +85,9 @@ const char* kModeNames[] = {"Normal",     "Multiply",  "Screen",    "Overlay",
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // An optional mode number (0 Normal, 1 to 11) runs that mode alone, for profiling.
+  const int32_t only = argc > 1 ? std::atoi(argv[1]) : -1;
   platform::SystemServices services;
   auto ctx_holder = EngineContext::Create(nullptr, services.Get());
   EngineContext& ctx = *ctx_holder;
@@ -102,6 +105,7 @@ int main() {
               pixels / 1e6);
   std::printf("%-12s %12s %12s %8s\n", "mode", "ours Mpx/s", "cairo Mpx/s", "ratio");
   for (int32_t mode = 0; mode < 12; ++mode) {
+    if (only >= 0 && mode != only) continue;
     const double ours = bench::BestSeconds(kRepeats, [&] {
       ArenaCheckpoint checkpoint(arena);
       GroupPainter* page = CreatePageGroupPainter(ctx, extent, *space);

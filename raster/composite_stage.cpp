@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "runtime/arena.h"
 #include "raster/blend_formulas.h"
@@ -280,10 +283,335 @@ class OpStage final : public StageHandler {
   const PlaneTriple* e_;
 };
 
+// Alpha at byte 3 and colour at bytes 2, 1, 0 of 4-byte pixels of one buffer.
+bool IsFourBytePixel(const PlaneTriple* t) {
+  if (t == nullptr || t->alpha == nullptr || t->color == nullptr) return false;
+  const PlaneSteps& a = *t->alpha->steps;
+  const PlaneSteps& c = *t->color->steps;
+  return t->alpha->data == t->color->data && a.first_offset == 3 && a.pixel_step == 4 &&
+         (a.channel_count == -1 || a.channel_count == 1) && c.first_offset == 2 &&
+         c.component_step == -1 && c.channel_count == 3 && c.pixel_step == 4;
+}
+
+// One alpha byte and three colour components (or one shared byte) that stay the same along
+// the row.
+bool IsConstantPixel(const PlaneTriple* t) {
+  if (t == nullptr || t->alpha == nullptr || t->color == nullptr) return false;
+  const PlaneSteps& a = *t->alpha->steps;
+  const PlaneSteps& c = *t->color->steps;
+  return a.pixel_step == 0 && (a.channel_count == -1 || a.channel_count == 1) &&
+         c.pixel_step == 0 && (c.channel_count == -1 || c.channel_count == 3);
+}
+
+// Normal for the layouts of every paint into the page or a group without shape: 4-byte
+// pixels under and out (possibly the same buffer: each pixel is read before it is written),
+// and the paint either one constant pixel (the inside of a fill) or 4-byte pixels (edges,
+// blended paints). Alpha is the union, which is the colour formula with the paint's alpha as
+// colour and the backdrop's alpha as backdrop colour, so all four bytes take one formula.
+class NormalFourByteStage final : public StageHandler {
+ public:
+  NormalFourByteStage(EntryTable& table, const PlaneTriple& a, const PlaneTriple& b,
+                      bool constant_paint)
+      : out_(*table.Current().alpha), under_(*a.alpha), paint_(b), constant_(constant_paint) {
+    output_index = table.Add(table.Current());
+  }
+
+  // The four bytes of a pixel in 16-bit lanes of one word, and back.
+  static uint64_t Spread(uint32_t w) {
+    uint64_t v = w;
+    v = (v | v << 16) & 0x0000FFFF0000FFFFull;
+    return (v | v << 8) & 0x00FF00FF00FF00FFull;
+  }
+  static uint32_t Gather(uint64_t v) {
+    v = (v | v >> 8) & 0x0000FFFF0000FFFFull;
+    return static_cast<uint32_t>(v | v >> 16);
+  }
+  // The paint's share plus the rounding term, s x 255 + 128, in each lane (B, G, R, alpha).
+  static uint64_t PackedShare(int32_t b, int32_t g, int32_t r, int32_t alpha) {
+    const auto lane = [](int32_t v) { return static_cast<uint64_t>(v * 255 + 128); };
+    return lane(b) | lane(g) << 16 | lane(r) << 32 | lane(alpha) << 48;
+  }
+  // With every colour byte at most its alpha, s x 255 + (255 - alpha) x under + 128 is at
+  // most 65,153 and with its rounding shift at most 65,407: four lanes in one multiply, the same
+  // bytes as each byte on its own.
+  static void RunConstantPacked(uint8_t* out, const uint8_t* under, int32_t n, uint64_t share,
+                                int32_t keep) {
+    constexpr uint64_t kLow = 0x00FF00FF00FF00FFull;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // The same lanes, four pixels at a time.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i times = _mm_set1_epi16(static_cast<int16_t>(keep));
+    const __m128i add = _mm_set1_epi64x(static_cast<int64_t>(share));
+    for (; i + 4 <= n; i += 4, out += 16, under += 16) {
+      const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under));
+      __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), times), add);
+      __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), times), add);
+      lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+      hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i, out += 4, under += 4) {
+      uint32_t w;
+      std::memcpy(&w, under, 4);
+      const uint64_t t = Spread(w) * static_cast<uint64_t>(keep) + share;
+      const uint32_t result = Gather(((t + ((t >> 8) & kLow)) >> 8) & kLow);
+      std::memcpy(out, &result, 4);
+    }
+  }
+
+  int32_t Run(int32_t x0, int32_t x1) override {
+    if (x0 >= x1) return x1;
+    uint8_t* out = CursorColumnAddress(out_, x0);
+    const uint8_t* under = CursorColumnAddress(under_, x0);
+    const int32_t n = x1 - x0;
+    if (constant_) {
+      const PlaneCursor& c = *paint_.color;
+      const uint8_t* colour = CursorColumnAddress(c, x0) + c.steps->first_offset;
+      const int32_t step = c.steps->component_step;
+      const int32_t alpha =
+          CursorColumnAddress(*paint_.alpha, x0)[paint_.alpha->steps->first_offset];
+      const int32_t keep = 255 - alpha;
+      const int32_t b = colour[2 * step], g = colour[step], r = colour[0];
+      if (b <= alpha && g <= alpha && r <= alpha) {
+        RunConstantPacked(out, under, n, PackedShare(b, g, r, alpha), keep);
+        return x1;
+      }
+      // Colour above alpha: the sums leave 16 bits, so each byte on its own.
+      // The paint's share plus the rounding term of the division, per byte.
+      const int32_t s0 = b * 255 + 128;
+      const int32_t s1 = g * 255 + 128;
+      const int32_t s2 = r * 255 + 128;
+      const int32_t s3 = alpha * 255 + 128;
+      for (int32_t i = 0; i < n; ++i, out += 4, under += 4) {
+        const int32_t t0 = s0 + keep * under[0];
+        const int32_t t1 = s1 + keep * under[1];
+        const int32_t t2 = s2 + keep * under[2];
+        const int32_t t3 = s3 + keep * under[3];
+        out[0] = static_cast<uint8_t>((t0 + (t0 >> 8)) >> 8);
+        out[1] = static_cast<uint8_t>((t1 + (t1 >> 8)) >> 8);
+        out[2] = static_cast<uint8_t>((t2 + (t2 >> 8)) >> 8);
+        out[3] = static_cast<uint8_t>((t3 + (t3 >> 8)) >> 8);
+      }
+      return x1;
+    }
+    const uint8_t* paint = CursorColumnAddress(*paint_.alpha, x0);
+    for (int32_t i = 0; i < n; ++i, out += 4, under += 4, paint += 4) {
+      const int32_t alpha = paint[3];
+      const int32_t keep = 255 - alpha;
+      if (keep == 0) {
+        std::memcpy(out, paint, 4);
+        continue;
+      }
+      const int32_t b0 = under[0], b1 = under[1], b2 = under[2], b3 = under[3];
+      out[0] = static_cast<uint8_t>(Div255(paint[0] * 255 + keep * b0));
+      out[1] = static_cast<uint8_t>(Div255(paint[1] * 255 + keep * b1));
+      out[2] = static_cast<uint8_t>(Div255(paint[2] * 255 + keep * b2));
+      out[3] = static_cast<uint8_t>(Div255(alpha * 255 + keep * b3));
+    }
+    return x1;
+  }
+
+ private:
+  const PlaneCursor& out_;
+  const PlaneCursor& under_;
+  PlaneTriple paint_;
+  bool constant_;
+};
+
+StageHandler* MakeNormal(Arena& arena, EntryTable& table, const PlaneTriple* a,
+                         const PlaneTriple* b, const PlaneTriple* e) {
+  const PlaneTriple& d = table.Current();
+  if (d.shape == nullptr && IsFourBytePixel(&d) && IsFourBytePixel(a)) {
+    if (IsConstantPixel(b)) return arena.New<NormalFourByteStage>(table, *a, *b, true);
+    if (IsFourBytePixel(b)) return arena.New<NormalFourByteStage>(table, *a, *b, false);
+  }
+  return arena.New<OpStage<NormalOp>>(table, a, b, e);
+}
+
+// The bytes B, G, R, alpha of a pixel that is constant along the row (the white page, a
+// fill's colour) read once per run.
+struct FourBytes {
+  int32_t v[4];
+};
+
+FourBytes ConstantPixelBytes(const PlaneTriple& t, int32_t x) {
+  const PlaneCursor& c = *t.color;
+  const uint8_t* colour = CursorColumnAddress(c, x) + c.steps->first_offset;
+  const int32_t step = c.steps->component_step;
+  return {{colour[2 * step], colour[step], colour[0],
+           CursorColumnAddress(*t.alpha, x)[t.alpha->steps->first_offset]}};
+}
+
+// Backdrop removal for 4-byte pixels: the group B (4-byte pixels) with the share of the
+// backdrop A (4-byte pixels, or one constant pixel such as the white page) that the united
+// alpha leaves uncovered taken out, into a 4-byte row. The united alpha is worked out once a
+// pixel instead of once a component.
+template <bool kConstantBackdrop>
+class BackdropRemovalFourByteStage final : public StageHandler {
+ public:
+  BackdropRemovalFourByteStage(EntryTable& table, const PlaneTriple& a, const PlaneTriple& b)
+      : out_(*table.Current().alpha), backdrop_(a), group_(*b.alpha) {
+    output_index = table.Add(table.Current());
+  }
+
+  int32_t Run(int32_t x0, int32_t x1) override {
+    if (x0 >= x1) return x1;
+    uint8_t* out = CursorColumnAddress(out_, x0);
+    const uint8_t* group = CursorColumnAddress(group_, x0);
+    const uint8_t* under = CursorColumnAddress(*backdrop_.alpha, x0);
+    FourBytes fixed{};
+    int32_t i = 0;
+    const int32_t n = x1 - x0;
+    if (kConstantBackdrop) {
+      fixed = ConstantPixelBytes(backdrop_, x0);
+#if defined(__SSE2__)
+      i = RunConstantFourPixels(out, group, n, fixed);
+      out += 4 * i;
+      group += 4 * i;
+#endif
+    }
+    for (; i < n; ++i, out += 4, group += 4) {
+      FourBytes b = fixed;
+      if (!kConstantBackdrop) {
+        b = {{under[0], under[1], under[2], under[3]}};
+        under += 4;
+      }
+      const int32_t g0 = group[0], g1 = group[1], g2 = group[2], g3 = group[3];
+      const int32_t united = Union255(b.v[3], g3);
+      const int32_t uncovered = 255 - united;
+      const uint8_t result[4] = {Remove(g0, Div255(uncovered * b.v[0]), united),
+                                 Remove(g1, Div255(uncovered * b.v[1]), united),
+                                 Remove(g2, Div255(uncovered * b.v[2]), united),
+                                 static_cast<uint8_t>(united)};
+      std::memcpy(out, result, 4);
+    }
+    return x1;
+  }
+
+ private:
+#if defined(__SSE2__)
+  // Div255 of 16-bit lanes holding t + 128 <= 65,153.
+  static __m128i Div255Lanes(__m128i t) {
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  }
+
+  // Four pixels at a time over a constant backdrop, in 16-bit lanes (B, G, R, alpha per
+  // pixel); answers the pixels done. The uncovered share is D((255 - ab)(255 - as)), the
+  // united alpha 255 less it.
+  static int32_t RunConstantFourPixels(uint8_t* out, const uint8_t* group, int32_t n,
+                                       const FourBytes& b) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i round = _mm_set1_epi16(128);
+    const __m128i backdrop_clear = _mm_set1_epi16(static_cast<int16_t>(255 - b.v[3]));
+    const __m128i backdrop = _mm_set_epi16(0, static_cast<int16_t>(b.v[2]),
+                                           static_cast<int16_t>(b.v[1]),
+                                           static_cast<int16_t>(b.v[0]), 0,
+                                           static_cast<int16_t>(b.v[2]),
+                                           static_cast<int16_t>(b.v[1]),
+                                           static_cast<int16_t>(b.v[0]));
+    const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const auto half = [&](__m128i g) {
+      const __m128i ga = _mm_shufflehi_epi16(_mm_shufflelo_epi16(g, 0xFF), 0xFF);
+      const __m128i uncovered = Div255Lanes(
+          _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(full, ga), backdrop_clear), round));
+      const __m128i united = _mm_sub_epi16(full, uncovered);
+      const __m128i taken =
+          Div255Lanes(_mm_add_epi16(_mm_mullo_epi16(uncovered, backdrop), round));
+      const __m128i colour =
+          _mm_max_epi16(zero, _mm_min_epi16(united, _mm_sub_epi16(g, taken)));
+      return _mm_or_si128(_mm_and_si128(alpha_lanes, united),
+                          _mm_andnot_si128(alpha_lanes, colour));
+    };
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4, out += 16, group += 16) {
+      const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group));
+      const __m128i lo = half(_mm_unpacklo_epi8(g, zero));
+      const __m128i hi = half(_mm_unpackhi_epi8(g, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
+    }
+    return i;
+  }
+#endif
+
+  // The colour less the taken share, clamped into [0, united]; without a branch, since
+  // whether a share exceeds the colour changes from pixel to pixel.
+  static uint8_t Remove(int32_t colour, int32_t taken, int32_t united) {
+    return static_cast<uint8_t>(std::max(0, std::min(united, colour - taken)));
+  }
+
+  const PlaneCursor& out_;
+  PlaneTriple backdrop_;
+  const PlaneCursor& group_;
+};
+
+StageHandler* MakeBackdropRemoval(Arena& arena, EntryTable& table, const PlaneTriple* a,
+                                  const PlaneTriple* b, const PlaneTriple* e) {
+  const PlaneTriple& d = table.Current();
+  if (d.shape == nullptr && IsFourBytePixel(&d) && IsFourBytePixel(b)) {
+    if (IsConstantPixel(a)) return arena.New<BackdropRemovalFourByteStage<true>>(table, *a, *b);
+    if (IsFourBytePixel(a)) return arena.New<BackdropRemovalFourByteStage<false>>(table, *a, *b);
+  }
+  return arena.New<OpStage<BackdropRemovalOp>>(table, a, b, e);
+}
+
+// A blend function over 4-byte pixels: the backdrop A's pixels (the blending backdrop row),
+// the paint B's pixels or one constant pixel (the inside of a fill), into a 4-byte row; the
+// paint's alpha is kept.
+template <BlendFunction F, bool kConstantPaint>
+class BlendFourByteStage final : public StageHandler {
+ public:
+  BlendFourByteStage(EntryTable& table, const PlaneTriple& a, const PlaneTriple& b)
+      : out_(*table.Current().alpha), backdrop_(*a.alpha), paint_(b) {
+    output_index = table.Add(table.Current());
+  }
+
+  int32_t Run(int32_t x0, int32_t x1) override {
+    if (x0 >= x1) return x1;
+    uint8_t* out = CursorColumnAddress(out_, x0);
+    const uint8_t* under = CursorColumnAddress(backdrop_, x0);
+    const uint8_t* paint = CursorColumnAddress(*paint_.alpha, x0);
+    FourBytes fixed{};
+    if (kConstantPaint) fixed = ConstantPixelBytes(paint_, x0);
+    for (int32_t i = 0, n = x1 - x0; i < n; ++i, out += 4, under += 4) {
+      FourBytes s = fixed;
+      if (!kConstantPaint) {
+        s = {{paint[0], paint[1], paint[2], paint[3]}};
+        paint += 4;
+      }
+      const int32_t ab = under[3];
+      const uint8_t result[4] = {static_cast<uint8_t>(F(ab, under[0], s.v[3], s.v[0])),
+                                 static_cast<uint8_t>(F(ab, under[1], s.v[3], s.v[1])),
+                                 static_cast<uint8_t>(F(ab, under[2], s.v[3], s.v[2])),
+                                 static_cast<uint8_t>(s.v[3])};
+      std::memcpy(out, result, 4);
+    }
+    return x1;
+  }
+
+ private:
+  const PlaneCursor& out_;
+  const PlaneCursor& backdrop_;
+  PlaneTriple paint_;
+};
+
 template <class Op>
 StageHandler* Make(Arena& arena, EntryTable& table, const PlaneTriple* a, const PlaneTriple* b,
                    const PlaneTriple* e) {
   return arena.New<OpStage<Op>>(table, a, b, e);
+}
+
+template <BlendFunction F>
+StageHandler* MakeBlendOf(Arena& arena, EntryTable& table, const PlaneTriple* a,
+                          const PlaneTriple* b) {
+  const PlaneTriple& d = table.Current();
+  if (d.shape == nullptr && IsFourBytePixel(&d) && IsFourBytePixel(a)) {
+    if (IsConstantPixel(b)) return arena.New<BlendFourByteStage<F, true>>(table, *a, *b);
+    if (IsFourBytePixel(b)) return arena.New<BlendFourByteStage<F, false>>(table, *a, *b);
+  }
+  return arena.New<OpStage<BlendOp<F>>>(table, a, b, nullptr);
 }
 
 StageHandler* MakeBlend(Arena& arena, EntryTable& table, const PlaneTriple* a,
@@ -304,29 +632,29 @@ StageHandler* MakeBlend(Arena& arena, EntryTable& table, const PlaneTriple* a,
   using namespace blend;
   if (subtractive) {
     switch (mode) {
-      case kBlendOverlay: return Make<BlendOp<OverlaySubtractive>>(arena, table, a, b, nullptr);
+      case kBlendOverlay: return MakeBlendOf<OverlaySubtractive>(arena, table, a, b);
       case kBlendHardLight:
-        return Make<BlendOp<HardLightSubtractive>>(arena, table, a, b, nullptr);
+        return MakeBlendOf<HardLightSubtractive>(arena, table, a, b);
       case kBlendSoftLight:
-        return Make<BlendOp<SoftLightSubtractive>>(arena, table, a, b, nullptr);
+        return MakeBlendOf<SoftLightSubtractive>(arena, table, a, b);
       case kBlendDifference:
-        return Make<BlendOp<DifferenceSubtractive>>(arena, table, a, b, nullptr);
+        return MakeBlendOf<DifferenceSubtractive>(arena, table, a, b);
       default:
-        return Make<BlendOp<ExclusionSubtractive>>(arena, table, a, b, nullptr);
+        return MakeBlendOf<ExclusionSubtractive>(arena, table, a, b);
     }
   }
   switch (mode) {
-    case kBlendMultiply: return Make<BlendOp<Multiply>>(arena, table, a, b, nullptr);
-    case kBlendScreen: return Make<BlendOp<Screen>>(arena, table, a, b, nullptr);
-    case kBlendOverlay: return Make<BlendOp<Overlay>>(arena, table, a, b, nullptr);
-    case kBlendDarken: return Make<BlendOp<Darken>>(arena, table, a, b, nullptr);
-    case kBlendLighten: return Make<BlendOp<Lighten>>(arena, table, a, b, nullptr);
-    case kBlendColorDodge: return Make<BlendOp<ColorDodge>>(arena, table, a, b, nullptr);
-    case kBlendColorBurn: return Make<BlendOp<ColorBurn>>(arena, table, a, b, nullptr);
-    case kBlendHardLight: return Make<BlendOp<HardLight>>(arena, table, a, b, nullptr);
-    case kBlendSoftLight: return Make<BlendOp<SoftLight>>(arena, table, a, b, nullptr);
-    case kBlendDifference: return Make<BlendOp<Difference>>(arena, table, a, b, nullptr);
-    default: return Make<BlendOp<Exclusion>>(arena, table, a, b, nullptr);
+    case kBlendMultiply: return MakeBlendOf<Multiply>(arena, table, a, b);
+    case kBlendScreen: return MakeBlendOf<Screen>(arena, table, a, b);
+    case kBlendOverlay: return MakeBlendOf<Overlay>(arena, table, a, b);
+    case kBlendDarken: return MakeBlendOf<Darken>(arena, table, a, b);
+    case kBlendLighten: return MakeBlendOf<Lighten>(arena, table, a, b);
+    case kBlendColorDodge: return MakeBlendOf<ColorDodge>(arena, table, a, b);
+    case kBlendColorBurn: return MakeBlendOf<ColorBurn>(arena, table, a, b);
+    case kBlendHardLight: return MakeBlendOf<HardLight>(arena, table, a, b);
+    case kBlendSoftLight: return MakeBlendOf<SoftLight>(arena, table, a, b);
+    case kBlendDifference: return MakeBlendOf<Difference>(arena, table, a, b);
+    default: return MakeBlendOf<Exclusion>(arena, table, a, b);
   }
 }
 
@@ -350,11 +678,11 @@ StageHandler* MakeCompositeStage(Arena& arena, StageKind kind, EntryTable& table
   switch (kind) {
     case StageKind::kMaskMultiply: return Make<MaskMultiplyOp>(arena, table, a, b, e);
     case StageKind::kMaskUnion: return Make<MaskUnionOp>(arena, table, a, b, e);
-    case StageKind::kNormal: return Make<NormalOp>(arena, table, a, b, e);
+    case StageKind::kNormal: return MakeNormal(arena, table, a, b, e);
     case StageKind::kSourceOverColour: return Make<SourceOverColourOp>(arena, table, a, b, e);
     case StageKind::kShapeAlphaUnion: return Make<ShapeAlphaUnionOp>(arena, table, a, b, e);
     case StageKind::kAlphaUnion: return Make<AlphaUnionOp>(arena, table, a, b, e);
-    case StageKind::kBackdropRemoval: return Make<BackdropRemovalOp>(arena, table, a, b, e);
+    case StageKind::kBackdropRemoval: return MakeBackdropRemoval(arena, table, a, b, e);
     case StageKind::kMaskLerp: return Make<MaskLerpOp>(arena, table, a, b, e);
     case StageKind::kShapeAlphaLerp: return Make<ShapeAlphaLerpOp>(arena, table, a, b, e);
     case StageKind::kBlend: return MakeBlend(arena, table, a, b, blend_mode, subtractive);

@@ -67,4 +67,10 @@ PlaneTriple CreateArenaPixelBuffer(EngineContext& ctx, PixelLayout layout,
           MakePlaneCursorOnArena(arena, buffer->StoredColor())};
 }
 
+PlaneTriple CreateMaskRowBuffer(EngineContext& ctx, int32_t shape_mode, int32_t alpha_mode,
+                                bool has_color, int32_t channels, const PaintExtent& extent) {
+  return CreateArenaPixelBuffer(
+      ctx, PixelLayout(channels, shape_mode, alpha_mode, has_color, false, true), extent);
+}
+
 }  // namespace scryva

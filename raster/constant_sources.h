@@ -35,5 +35,9 @@ PlanarSource* CreateEmptySource(EngineContext& ctx, const PaintExtent& extent);
 // on the current task's transient arena; cursors over its stored planes, null where absent.
 PlaneTriple CreateArenaPixelBuffer(EngineContext& ctx, PixelLayout layout,
                                    const PaintExtent& extent);
+// The same for the layout of those modes (PixelLayout's shape and alpha modes), colour flag
+// and channel count: the row that a mask or a masked paint is computed into.
+PlaneTriple CreateMaskRowBuffer(EngineContext& ctx, int32_t shape_mode, int32_t alpha_mode,
+                                bool has_color, int32_t channels, const PaintExtent& extent);
 
 }  // namespace scryva

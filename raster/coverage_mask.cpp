@@ -20,7 +20,8 @@ PaintSource* CreateCoverageMask(EngineContext& ctx, const PaintExtent& extent,
       CreatePlanarSource(ctx, extent, buffer->ShapePlane(), buffer->AlphaPlane(), nullptr);
   if (RectIsEmpty(extent.rect)) return mask;
   PaintSource* paint = previous != nullptr ? previous : CreateOpaqueSource(ctx, extent);
-  const PlaneTriple row = CreateArenaPixelBuffer(ctx, layout, extent);
+  const PlaneTriple row = CreateMaskRowBuffer(ctx, layout.shape_mode, layout.alpha_mode,
+                                              layout.has_color, 0, extent);
   PaintSource* masked = CreateMaskedPaintStage(ctx, extent, row, coverage, *paint);
   const PlaneTriple target{MakePlaneCursor(ctx, buffer->StoredShape()), nullptr, nullptr};
   CompositeOverExtent(ctx, extent, *masked, target);

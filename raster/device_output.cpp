@@ -1,6 +1,10 @@
 #include "raster/device_output.h"
 
 #include <algorithm>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "runtime/engine_context.h"
 #include "runtime/engine_error.h"
@@ -48,27 +52,116 @@ using SpanConverter = void (*)(uint8_t* out, SpanInput in, int32_t count, int32_
 
 void Nothing(uint8_t*, SpanInput, int32_t, int32_t, int32_t) {}
 
+// One RGB565 halfword into the raster, stored or XORed, in native or swapped byte order.
+template <bool kSwapped, bool kXor>
+void PutHalfword(uint8_t* out, uint16_t value) {
+  if (kSwapped) value = static_cast<uint16_t>(value >> 8 | value << 8);
+  if (kXor) {
+    uint16_t old;
+    std::memcpy(&old, out, 2);
+    value = static_cast<uint16_t>(value ^ old);
+  }
+  std::memcpy(out, &value, 2);
+}
+
+#if defined(__SSE2__)
+// Four B, G, R, x pixels at a time into RGB565, with the tables' arithmetic in 16-bit lanes:
+// a level is (c + m (v + dither)) / 255 (c, m = 15, 31 for red and blue, 31, 63 for green),
+// the division exact as the high half of x times 0x8081, shifted by 7; the levels are moved to
+// their bits by a multiply and the pixel's lanes ORed. Dither offsets d0 and d1 are those of
+// the even and odd pixels; answers the pixels done.
+template <bool kSwapped, bool kXor>
+int32_t Rgb565FourPixels(uint8_t* out, const uint8_t* pixels, int32_t count, int32_t d0,
+                         int32_t d1) {
+  const auto lanes = [](int32_t b0, int32_t g0, int32_t r0, int32_t b1, int32_t g1,
+                        int32_t r1) {
+    return _mm_set_epi16(0, static_cast<int16_t>(r1), static_cast<int16_t>(g1),
+                         static_cast<int16_t>(b1), 0, static_cast<int16_t>(r0),
+                         static_cast<int16_t>(g0), static_cast<int16_t>(b0));
+  };
+  const __m128i scale = lanes(31, 63, 31, 31, 63, 31);
+  const int32_t rb0 = kDither565RedBlue[d0], rb1 = kDither565RedBlue[d1];
+  const int32_t g0 = kDither565Green[d0], g1 = kDither565Green[d1];
+  const __m128i offset = lanes(15 + 31 * rb0, 31 + 63 * g0, 15 + 31 * rb0, 15 + 31 * rb1,
+                               31 + 63 * g1, 15 + 31 * rb1);
+  const __m128i place = lanes(1, 32, 2048, 1, 32, 2048);
+  const __m128i divide = _mm_set1_epi16(static_cast<int16_t>(0x8081));
+  const __m128i zero = _mm_setzero_si128();
+  // Two pixels in 16-bit lanes to their two halfwords in the low 32 bits.
+  const auto two = [&](__m128i v) {
+    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(v, scale), offset);
+    const __m128i level = _mm_srli_epi16(_mm_mulhi_epu16(x, divide), 7);
+    __m128i bits = _mm_mullo_epi16(level, place);
+    bits = _mm_or_si128(bits, _mm_srli_epi64(bits, 16));
+    bits = _mm_or_si128(bits, _mm_srli_epi64(bits, 32));
+    bits = _mm_shuffle_epi32(bits, _MM_SHUFFLE(3, 3, 2, 0));
+    bits = _mm_shufflelo_epi16(bits, _MM_SHUFFLE(3, 1, 2, 0));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(bits));
+  };
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4, out += 8, pixels += 16) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    uint32_t halves[2] = {two(_mm_unpacklo_epi8(p, zero)), two(_mm_unpackhi_epi8(p, zero))};
+    for (uint32_t& h : halves) {
+      if (kSwapped) h = (h & 0x00FF00FFu) << 8 | (h >> 8 & 0x00FF00FFu);
+    }
+    if (kXor) {
+      uint32_t old[2];
+      std::memcpy(old, out, 8);
+      halves[0] ^= old[0];
+      halves[1] ^= old[1];
+    }
+    std::memcpy(out, halves, 8);
+  }
+  return i;
+}
+#endif
+
+// The span in pairs of columns, whose two dither offsets stay the same along the row. The
+// steps are template arguments for the page buffer's layout (components at -1, 4-byte
+// pixels), so its loop runs with fixed offsets; 0, 0 means the steps of `in`.
+template <bool kSwapped, bool kXor, int32_t kComponentStep, int32_t kPixelStep>
+void Rgb565Run(uint8_t* out, SpanInput in, int32_t count, int32_t row_parity,
+               int32_t column_parity) {
+  const Rgb565Tables& t = Tables();
+  const int32_t c1 = kPixelStep != 0 ? kComponentStep : in.component_step;
+  const int32_t pixel_step = kPixelStep != 0 ? kPixelStep : in.pixel_step;
+  const int32_t c2 = 2 * c1;
+  const int32_t d0 = row_parity * 2 + (column_parity & 1);
+  const int32_t d1 = row_parity * 2 + ((column_parity + 1) & 1);
+  const uint16_t* red[2] = {t.red + kDither565RedBlue[d0], t.red + kDither565RedBlue[d1]};
+  const uint16_t* green[2] = {t.green + kDither565Green[d0], t.green + kDither565Green[d1]};
+  const uint16_t* blue[2] = {t.blue + kDither565RedBlue[d0], t.blue + kDither565RedBlue[d1]};
+  const uint8_t* at = in.at;
+  int32_t i = 0;
+#if defined(__SSE2__)
+  if (kPixelStep == 4 && kComponentStep == -1) {
+    i = Rgb565FourPixels<kSwapped, kXor>(out, at - 2, count, d0, d1);
+    out += 2 * i;
+    at += 4 * i;
+  }
+#endif
+  for (; i + 2 <= count; i += 2, out += 4, at += 2 * pixel_step) {
+    const uint8_t* second = at + pixel_step;
+    PutHalfword<kSwapped, kXor>(
+        out, static_cast<uint16_t>(red[0][at[0]] + green[0][at[c1]] + blue[0][at[c2]]));
+    PutHalfword<kSwapped, kXor>(out + 2, static_cast<uint16_t>(red[1][second[0]] +
+                                                               green[1][second[c1]] +
+                                                               blue[1][second[c2]]));
+  }
+  if (i < count) {
+    PutHalfword<kSwapped, kXor>(
+        out, static_cast<uint16_t>(red[0][at[0]] + green[0][at[c1]] + blue[0][at[c2]]));
+  }
+}
+
 template <bool kSwapped, bool kXor>
 void Rgb565Span(uint8_t* out, SpanInput in, int32_t count, int32_t row_parity,
                 int32_t column_parity) {
-  const Rgb565Tables& t = Tables();
-  const int32_t c1 = in.component_step;
-  const int32_t c2 = 2 * in.component_step;
-  for (int32_t i = 0; i < count; ++i, out += 2, in.at += in.pixel_step) {
-    const int32_t d = row_parity * 2 + ((column_parity + i) & 1);
-    uint16_t value = static_cast<uint16_t>(t.red[in.at[0] + kDither565RedBlue[d]] +
-                                           t.green[in.at[c1] + kDither565Green[d]] +
-                                           t.blue[in.at[c2] + kDither565RedBlue[d]]);
-    uint8_t lo = static_cast<uint8_t>(value & 0xFF);
-    uint8_t hi = static_cast<uint8_t>(value >> 8);
-    if (kSwapped) std::swap(lo, hi);
-    if (kXor) {
-      out[0] ^= lo;
-      out[1] ^= hi;
-    } else {
-      out[0] = lo;
-      out[1] = hi;
-    }
+  if (in.component_step == -1 && in.pixel_step == 4) {
+    Rgb565Run<kSwapped, kXor, -1, 4>(out, in, count, row_parity, column_parity);
+  } else {
+    Rgb565Run<kSwapped, kXor, 0, 0>(out, in, count, row_parity, column_parity);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "raster/blend_formulas.h"
 #include "raster/clip_region.h"
 #include "raster/constant_sources.h"
+#include "raster/group_result_source.h"
 #include "raster/region_switch_source.h"
 #include "raster/span_painter.h"
 #include "raster/stage_assembly.h"
@@ -106,8 +107,7 @@ PlaneTriple GroupPainter::TargetCursors() {
 }
 
 PaintSource* GroupPainter::ResultSource(const PaintExtent& extent) {
-  return CreatePlanarSource(ctx_, extent, OrNull(read_shape_, has_shape_),
-                            OrNull(read_alpha_, has_alpha_), OrNull(read_color_, has_color_));
+  return CreateGroupResultSource(ctx_, *this, extent);
 }
 
 PaintSource* GroupPainter::MakeCompositeSource(const PaintExtent& extent, ColorSpace& wanted,
@@ -181,7 +181,10 @@ void CompositePaintInto(EngineContext& ctx, GroupPainter& painter, const PaintEx
                               *backdrop, paint);
   }
   PaintSource* under = painter.ResultSource(inside);
-  const PlaneTriple row = CreateArenaPixelBuffer(ctx, painter.Layout(), inside);
+  // Into the painter's own pixels when they are 4-byte pixels without shape: Normal reads
+  // each pixel before writing it, and the copy from a row buffer is saved.
+  PlaneTriple row = painter.TargetCursors();
+  if (!IsBgraDestination(row)) row = CreateArenaPixelBuffer(ctx, painter.Layout(), inside);
   PaintSource* over = CreateNormalCompositeStage(ctx, inside, row, *under, *source);
   CompositeThroughStages(ctx, inside, *over, clip, painter.TargetCursors());
 }

@@ -85,6 +85,10 @@ class GroupPainter final : public Backdrop {
   PaintSource* ResultSource(const PaintExtent& extent);
   // Cursors over the stored planes, for writing (fresh ones per call).
   PlaneTriple TargetCursors();
+  // The planes a reader of the finished painter uses; null where absent.
+  const PlaneDescriptor* ResultShape() const { return has_shape_ ? &read_shape_ : nullptr; }
+  const PlaneDescriptor* ResultAlpha() const { return has_alpha_ ? &read_alpha_ : nullptr; }
+  const PlaneDescriptor* ResultColor() const { return has_color_ ? &read_color_ : nullptr; }
 
   EngineContext& Context() const { return ctx_; }
   const PaintExtent& Extent() const { return extent_; }

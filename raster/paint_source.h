@@ -87,7 +87,7 @@ class InputCollector {
 };
 
 // A source over one triple of planes: values are read straight from the planes.
-class PlanarSource final : public PaintSource {
+class PlanarSource : public PaintSource {
  public:
   // Cursors on the arena over the three descriptors (each may be null).
   PlanarSource(Arena& arena, const PaintExtent& extent, const PlaneDescriptor* shape,

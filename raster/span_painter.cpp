@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "runtime/arena.h"
 #include "runtime/engine_context.h"
 #include "runtime/task.h"
 #include "raster/clip_region.h"
+#include "raster/registered_plane_cursor.h"
 
 namespace scryva {
 
@@ -66,7 +70,14 @@ uint8_t* BgraAt(const PlaneTriple& t, int32_t x) {
 
 void StoreWord(const Painter& p, int32_t x0, int32_t x1) {
   uint8_t* out = BgraAt(p.destination, x0);
-  for (int32_t x = x0; x < x1; ++x, out += 4) std::memcpy(out, &p.constant_word, 4);
+  int32_t x = x0;
+#if defined(__SSE2__)
+  const __m128i words = _mm_set1_epi32(static_cast<int32_t>(p.constant_word));
+  for (; x + 4 <= x1; x += 4, out += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), words);
+  }
+#endif
+  for (; x < x1; ++x, out += 4) std::memcpy(out, &p.constant_word, 4);
 }
 
 void CopyBgra(const Painter& p, int32_t x0, int32_t x1) {
@@ -119,6 +130,16 @@ bool IsOpaqueConstantBgr(const PlaneTriple& e) {
          IsConstantBgr(*e.color->steps);
 }
 
+// One alpha byte and B, G, R that stay the same everywhere (a painter's starting colour over
+// a transparent backdrop): the same 4-byte word at every pixel.
+bool IsConstantBgra(const PlaneTriple& e) {
+  if (e.alpha == nullptr || e.color == nullptr || !IsConstantBgr(*e.color->steps)) {
+    return false;
+  }
+  const PlaneSteps& a = *e.alpha->steps;
+  return a.pixel_step == 0 && a.row_stride == 0 && (a.channel_count == -1 || a.channel_count == 1);
+}
+
 Painter* ChoosePainter(Arena& arena, const PlaneTriple& destination, const PlaneTriple& entry,
                        bool copy_chooser) {
   Painter* painter = arena.New<Painter>();
@@ -129,6 +150,12 @@ Painter* ChoosePainter(Arena& arena, const PlaneTriple& destination, const Plane
   } else if (copy_chooser && IsOpaqueConstantBgr(entry)) {
     const uint8_t* c = entry.color->data;  // B, G, R at offsets 0, 1, 2
     painter->constant_word = 0xFF000000u | uint32_t{c[2]} << 16 | uint32_t{c[1]} << 8 | c[0];
+    painter->paint = StoreWord;
+  } else if (copy_chooser && IsConstantBgra(entry) && entry.color->steps->row_stride == 0) {
+    const uint8_t* c = entry.color->data;
+    const uint8_t alpha = entry.alpha->data[entry.alpha->steps->first_offset];
+    painter->constant_word =
+        uint32_t{alpha} << 24 | uint32_t{c[2]} << 16 | uint32_t{c[1]} << 8 | c[0];
     painter->paint = StoreWord;
   } else if (copy_chooser && IsBgraPixel(entry)) {
     painter->paint = CopyBgra;
@@ -151,6 +178,13 @@ SpanPainterSet::SpanPainterSet(EngineContext& ctx, const PlaneTriple& destinatio
                                  copy_chooser && IsBgraDestination(destination));
   }
   InitBase(0, nullptr, kUnboundedIntRect, kSourceRowFree);
+}
+
+SpanPainterSet* CreateSpanPainterSet(EngineContext& ctx, const PaintExtent& /*extent*/,
+                                     const PlaneTriple& destination, PaintSource& source,
+                                     const ClipRegion* clip) {
+  return ctx.CurrentTask().TransientArena().New<SpanPainterSet>(
+      ctx, destination, source, clip, IsBgraDestination(destination));
 }
 
 void SpanPainterSet::SetRow(int32_t y) {
@@ -217,10 +251,12 @@ void CompositeThroughStages(EngineContext& ctx, const PaintExtent& extent, Paint
   if (source.collector != nullptr) return;  // already being drawn: nothing sound to do
   InputCollector collector(ctx);
   CollectionGuard guard(source, collector);
-  collector.AddCursor(destination.shape);
-  collector.AddCursor(destination.alpha);
-  collector.AddCursor(destination.color);
-  SpanPainterSet painters(ctx, destination, source, clip, true);
+  // The loop's own cursors over the target: a stage that writes the same planes in place
+  // keeps cursors of its own, so no cursor is moved twice.
+  const PlaneTriple target{MakeRegisteredPlaneCursor(ctx, collector, destination.shape),
+                           MakeRegisteredPlaneCursor(ctx, collector, destination.alpha),
+                           MakeRegisteredPlaneCursor(ctx, collector, destination.color)};
+  SpanPainterSet& painters = *CreateSpanPainterSet(ctx, extent, target, source, clip);
   collector.SetRow(rect.y0);
   painters.SetRow(rect.y0);
   for (int32_t y = rect.y0; y < rect.y1; ++y) {

@@ -51,6 +51,13 @@ class SpanPainterSet final : public PaintSource {
   Painter** painters_ = nullptr;
 };
 
+// The painter set of one paint operation, on the current task's transient arena: the copy
+// chooser's 4-byte fast paths when the destination is the page buffer's layout
+// (IsBgraDestination), the generic chooser for any other destination.
+SpanPainterSet* CreateSpanPainterSet(EngineContext& ctx, const PaintExtent& extent,
+                                     const PlaneTriple& destination, PaintSource& source,
+                                     const ClipRegion* clip);
+
 // Composites `source` into the destination planes over the extent's rectangle (and inside
 // the clip when one is given): the source's inputs and the destination cursors are moved row
 // by row, and the source's collection is released when the loop ends or unwinds.

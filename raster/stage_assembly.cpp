@@ -8,6 +8,7 @@
 #include "runtime/task.h"
 #include "raster/blend_formulas.h"
 #include "raster/color_space.h"
+#include "raster/masked_paint_ops.h"
 #include "raster/plane_buffer.h"
 
 namespace scryva {
@@ -84,6 +85,12 @@ int32_t BlendStage::Run(int32_t x, int32_t limit) {
 }
 
 void BlendStage::CollectInputs(InputCollector& target) {
+  // A stage that writes a painter's planes in place moves its destination with the rows (a
+  // row buffer does not move and is not added).
+  const PlaneTriple& destination = table_.Current();
+  target.AddCursor(destination.shape);
+  target.AddCursor(destination.alpha);
+  target.AddCursor(destination.color);
   CollectOnce(p_, target);
   CollectOnce(q_, target);
   if (extra_ != nullptr) CollectOnce(*extra_, target);
@@ -186,19 +193,20 @@ PaintSource* CreateMaskedPaintStage(EngineContext& ctx, const PaintExtent& /*ext
   bounds = {std::max(bounds.x0, paint.bounds.x0), std::max(bounds.y0, paint.bounds.y0),
             std::min(bounds.x1, paint.bounds.x1), std::min(bounds.y1, paint.bounds.y1)};
   BlendStage* stage = NewStage(ctx, coverage, paint, destination, bounds);
-  Arena& arena = stage->StageArena();
+  BuildMaskedOpSet(ctx, *stage);
+  return stage;
+}
+
+void BuildMaskedOpSet(EngineContext& /*ctx*/, BlendStage& stage) {
+  Arena& arena = stage.StageArena();
   // Constant coverage is forwarded, not computed.
   const PlaneDescriptor zero = ZeroPlane();
   PlaneCursor* zero_cursor = MakePlaneCursorOnArena(arena, &zero);
   const PlaneTriple* empty = arena.New<PlaneTriple>(PlaneTriple{zero_cursor, zero_cursor,
                                                                 zero_cursor});
-  stage->Build([&](EntryTable& table, const PlaneTriple* a,
-                   const PlaneTriple* b) -> StageHandler* {
-    if (ReadsZeroPlane(a->shape)) return arena.New<EntryForwardStage>(table, *empty);
-    if (ReadsOpaquePlane(a->shape)) return arena.New<EntryForwardStage>(table, *b);
-    return MakeCompositeStage(arena, StageKind::kMaskMultiply, table, a, b);
+  stage.Build([&](EntryTable& table, const PlaneTriple* coverage, const PlaneTriple* paint) {
+    return SelectMaskedPaintOp(arena, table, *coverage, *paint, *empty);
   });
-  return stage;
 }
 
 PaintSource* CreatePairStage(EngineContext& ctx, StageKind kind, const PaintExtent& /*extent*/,

@@ -65,6 +65,9 @@ PaintSource* CreateBlendStage(EngineContext& ctx, const PaintExtent& extent, int
 PaintSource* CreateMaskedPaintStage(EngineContext& ctx, const PaintExtent& extent,
                                     const PlaneTriple& destination, PaintSource& coverage,
                                     PaintSource& paint);
+// The handlers of a masked paint stage over (coverage, paint): one SelectMaskedPaintOp per
+// pair of entries, so empty and full coverage runs cost no pixel work.
+void BuildMaskedOpSet(EngineContext& ctx, BlendStage& stage);
 // The group kinds: A is the backdrop side, B the group side.
 PaintSource* CreatePairStage(EngineContext& ctx, StageKind kind, const PaintExtent& extent,
                              const PlaneTriple& destination, PaintSource& a, PaintSource& b);
