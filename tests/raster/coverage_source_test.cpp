@@ -97,6 +97,37 @@ TEST_F(CoverageSourceTest, OverlapsByFillRule) {
             (std::vector<uint8_t>{255, 255, 255, 64, 0, 0, 255, 255, 255}));
 }
 
+// Shapes far wider than the extent put many chains on the tile's clip borders, where each row
+// counts them together: the coverage inside must be what the same shape gives when its sides
+// lie inside a wider extent. Rectangles of both orientations start and end on pixel rows,
+// grid rows and between them; a few have one side inside, one a side in the margin cell.
+TEST_F(CoverageSourceTest, ChainsOnTheClipBordersCoverAsTheirShapeDoes) {
+  PackedPath path(arena(), 10);
+  PathBuilder builder(path);
+  const auto rect = [&builder](double x0, double y0, double x1, double y1, bool reversed) {
+    if (reversed) {
+      builder.Move(x0, y0).Line(x0, y1).Line(x1, y1).Line(x1, y0).Close();
+    } else {
+      builder.Rect(x0, y0, x1, y1);
+    }
+  };
+  for (int i = 0; i < 24; ++i) {
+    const double top = 0.125 * ((i * 13) % 64) - 1;
+    rect(-20 - i, top, 30 + i, top + 0.5 + 0.25 * (i % 9), i % 3 == 0);
+  }
+  rect(-15, 2.3, 4.6, 5.75, false);
+  rect(5.2, 1, 25, 9.5, true);
+  rect(-0.9, 3.25, 2, 8, false);
+  rect(3.5, 0.75, 7, 10.25, true);
+  const IntRect narrow{0, 0, 10, 12};
+  const IntRect wide{-60, -5, 70, 20};
+  for (const bool even_odd : {false, true}) {
+    EXPECT_EQ(DrainCoverage(*Fill(path, narrow, even_odd), narrow),
+              DrainCoverage(*Fill(path, wide, even_odd), narrow))
+        << even_odd;
+  }
+}
+
 TEST_F(CoverageSourceTest, HairlinesLightTheCellsTheyCrossAndSkipAnImplicitClose) {
   PackedPath diagonal(arena(), 10);
   PathBuilder(diagonal).Move(0, 0).Line(10, 10);
