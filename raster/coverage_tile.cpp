@@ -16,6 +16,9 @@ constexpr int32_t kEntryWork = 100;
 // Rows with fewer entries than this are sorted by comparison.
 constexpr size_t kCountingSortMin = 64;
 
+// Tiles with fewer chains on their clip borders walk them like any other.
+constexpr size_t kBorderChainsMin = 16;
+
 int64_t FloorDiv(int64_t a, int64_t b) {
   const int64_t q = a / b;
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
@@ -86,6 +89,61 @@ CoverageTile::CoverageTile(EngineContext& ctx, Arena& arena, const IntRect& tile
   const size_t width = static_cast<size_t>(bounds_.x1 - bounds_.x0) + 1;
   cells_ = static_cast<int32_t*>(arena.Allocate(width * sizeof(int32_t)));
   whole_ = static_cast<int32_t*>(arena.Allocate(width * sizeof(int32_t)));
+  if (!hairline_) CollectBorderChains(arena);
+}
+
+void CoverageTile::CollectBorderChains(Arena& arena) {
+  ArenaVector<GridChain>& chains = edges_.chains;
+  size_t border_chains = 0;
+  for (const GridChain& chain : chains) border_chains += chain.border != 0 ? 1 : 0;
+  // A few are cheaper walked with the rest.
+  if (border_chains < kBorderChainsMin) return;
+  grid_rows_ = (tile_.y1 - tile_.y0) * grid_;
+  const size_t slots = static_cast<size_t>(grid_rows_) + 1;
+  for (int side = 0; side < 2; ++side) {
+    border_counts_[side] = static_cast<int32_t*>(arena.Allocate(slots * sizeof(int32_t)));
+    border_directions_[side] = static_cast<int32_t*>(arena.Allocate(slots * sizeof(int32_t)));
+    std::fill(border_counts_[side], border_counts_[side] + slots, 0);
+    std::fill(border_directions_[side], border_directions_[side] + slots, 0);
+  }
+  // A chain meets grid row r when top_y < (r + 1) 65536 and bottom_y >= r 65536: the rows
+  // from top_y >> 16 to bottom_y >> 16, marked as changes and summed below.
+  size_t kept = 0;
+  for (size_t i = 0; i < chains.Size(); ++i) {
+    const GridChain& chain = chains[i];
+    if (chain.border == 0) {
+      chains[kept++] = chain;
+      continue;
+    }
+    const int side = chain.border < 0 ? 0 : 1;
+    const int32_t first = std::max<int32_t>(chain.top_y >> 16, 0);
+    const int32_t last = std::min<int32_t>(chain.bottom_y >> 16, grid_rows_ - 1);
+    if (first > last) continue;
+    ++border_counts_[side][first];
+    --border_counts_[side][last + 1];
+    border_directions_[side][first] += chain.direction;
+    border_directions_[side][last + 1] -= chain.direction;
+  }
+  while (chains.Size() > kept) chains.PopBack();
+  for (int side = 0; side < 2; ++side) {
+    for (int32_t r = 1; r < grid_rows_; ++r) {
+      border_counts_[side][r] += border_counts_[side][r - 1];
+      border_directions_[side][r] += border_directions_[side][r - 1];
+    }
+  }
+}
+
+void CoverageTile::AddBorderEntry(int side, int32_t r) {
+  if (border_counts_[side] == nullptr || r < 0 || r >= grid_rows_) return;
+  const int32_t count = border_counts_[side][r];
+  if (count == 0) return;
+  // The chains share one cell and x, and the spans of a row do not depend on the order within
+  // a cell: taken one after another they change the winding by the sum of their directions
+  // (by the parity of their count under the even-odd rule), and a winding that returns to 0
+  // among them ends no span, since the next one starts it again in the same cell.
+  const Fixed x = side == 0 ? edges_.border_x0 : edges_.border_x1;
+  const int32_t direction = even_odd_ ? (count & 1) : border_directions_[side][r];
+  entries_.PushBack({x, x, direction});
 }
 
 void CoverageTile::SetRow(int32_t y) {
@@ -196,6 +254,8 @@ void CoverageTile::BuildSpans(int32_t r, ArenaVector<int32_t>& spans) {
       entries_.PushBack({static_cast<Fixed>(lo), static_cast<Fixed>(hi), chain.direction});
     }
   }
+  AddBorderEntry(0, r);
+  AddBorderEntry(1, r);
   if (entries_.IsEmpty()) return;
   ChargeWorkBudget(ctx_, static_cast<int32_t>(entries_.Size()) * kEntryWork);
   SortEntriesByCell();

@@ -44,6 +44,11 @@ class CoverageTile {
   void SortEntriesByCell();
   // Adds the cells of one sub-row's spans to the row's counts.
   void AccumulateSpans(const ArenaVector<int32_t>& spans);
+  // Takes the chains that lie wholly on a clip border out of the row walk and counts them
+  // per grid row instead.
+  void CollectBorderChains(Arena& arena);
+  // The one entry that stands for a border's chains in grid row r, when any meets it.
+  void AddBorderEntry(int side, int32_t r);
 
   EngineContext& ctx_;
   IntRect tile_;
@@ -70,6 +75,13 @@ class CoverageTile {
   // complete. Both hold one entry more than the bounds are wide.
   int32_t* cells_ = nullptr;
   int32_t* whole_ = nullptr;
+  // Per grid row of the tile, for the left [0] and right [1] clip borders: how many chains
+  // lying wholly on the border meet the row, and the sum of their directions. Shapes far
+  // larger than the tile (thousands of overlapping dash caps) put most of their chains there,
+  // and each row then costs one entry per border instead of one per chain.
+  int32_t grid_rows_ = 0;
+  int32_t* border_counts_[2] = {nullptr, nullptr};
+  int32_t* border_directions_[2] = {nullptr, nullptr};
 };
 
 }  // namespace scryva

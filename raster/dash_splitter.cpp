@@ -156,10 +156,10 @@ void DashSplitter::EmitDash(const SegmentList& list, const PathPosition& from,
                             const PathPosition& to, OutlineEmitter& emitter) {
   ChargeWorkBudget(ctx_, kDashWork);
   if (from.segment == to.segment && from.segment < list.Count()) {
+    // A dash of one straight piece has no join: only its caps reach beyond it.
     const StrokeSegment& s = list.At(from.segment);
-    if (LineCullTest(metrics_.cull, PointAlong(s, from.distance), PointAlong(s, to.distance))) {
-      return;
-    }
+    const FixedRect& box = metrics_.hairline ? metrics_.cull : metrics_.cap_cull;
+    if (LineCullTest(box, PointAlong(s, from.distance), PointAlong(s, to.distance))) return;
   }
   dash_.Clear();
   CopyRange(list, from, to);

@@ -65,7 +65,10 @@ EdgeBuilder::EdgeBuilder(EngineContext& ctx, Arena& arena, const IntRect& tile, 
       clip_x1_((int64_t{tile.x1} - tile.x0 + 1) * grid * 65536),
       clip_y1_((int64_t{tile.y1} - tile.y0 + 1) * grid * 65536),
       out_(out),
-      subpath_(arena) {}
+      subpath_(arena) {
+  out_.border_x0 = static_cast<Fixed>(clip_x0_);
+  out_.border_x1 = static_cast<Fixed>(clip_x1_);
+}
 
 GridPoint EdgeBuilder::ToGrid(const FixedPoint& p) const {
   const GridPoint device = TransformPointWide(matrix_, p);
@@ -283,6 +286,8 @@ void EdgeBuilder::AppendChain(size_t begin, size_t count, int32_t direction, boo
   chain.direction = direction;
   chain.top_y = kFixedMax;
   chain.bottom_y = kFixedMin;
+  bool on_left = true;
+  bool on_right = true;
   for (size_t k = 0; k < count; ++k) {
     const size_t index = reversed ? (begin + count - 1 - k) % n : (begin + k) % n;
     const PathSegment& s = subpath_[index];
@@ -295,8 +300,11 @@ void EdgeBuilder::AppendChain(size_t begin, size_t count, int32_t direction, boo
     }
     chain.top_y = std::min(chain.top_y, g.y_top);
     chain.bottom_y = std::max(chain.bottom_y, g.y_bottom);
+    on_left = on_left && g.x_top == clip_x0_ && g.x_bottom == clip_x0_;
+    on_right = on_right && g.x_top == clip_x1_ && g.x_bottom == clip_x1_;
     out_.segments.PushBack(g);
   }
+  if (count != 0 && !hairline_) chain.border = on_left ? -1 : on_right ? 1 : 0;
   chain.last = static_cast<uint32_t>(out_.segments.Size());
   chain.cursor = chain.first;
   out_.chains.PushBack(chain);

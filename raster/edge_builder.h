@@ -38,6 +38,9 @@ struct GridChain {
   int32_t direction = 0;
   Fixed top_y = 0;
   Fixed bottom_y = 0;
+  // -1 when every segment lies on the tile's left clip border, +1 on its right one, else 0.
+  // Such a chain only adds its direction at that border in every grid row it meets.
+  int32_t border = 0;
   // The first segment not yet left behind by the row walk.
   uint32_t cursor = 0;
   // The crossing last computed at the bottom of a grid row, which the next row starts from.
@@ -55,6 +58,9 @@ struct TileEdges {
   ArenaVector<GridChain> chains;
   // Bounds of every stored segment, in grid units; empty when there is none.
   FixedRect bounds{kFixedMax, kFixedMax, kFixedMin, kFixedMin};
+  // The x of the left and right clip borders, where pieces beside the tile are moved.
+  Fixed border_x0 = 0;
+  Fixed border_x1 = 0;
 };
 
 class EdgeBuilder {

@@ -47,20 +47,24 @@ AdjustedWidth AdjustedLineWidth(const StrokeParams& params, const FixedMatrix& m
 
 FixedRect StrokeCullBounds(const StrokeParams& params, Fixed width, const IntRect& device_clip,
                            const FixedMatrix& m) {
-  constexpr FixedRect kUnbounded{-kFixedMax, -kFixedMax, kFixedMax, kFixedMax};
   // Any miter limit grows the box by its own reach: the products saturate, so a long miter
   // leaves a large box rather than none, and dashes far outside the clip are still skipped.
   const Fixed limit = params.line_join == kJoinMiter ? params.miter_limit : kFixedOne;
+  const Fixed grow = MulSaturated(FixedAddSaturated(std::max(limit, kFixedOne),
+                                                    std::max(limit, kFixedOne)),
+                                  width);
+  return StrokeCullBoundsGrownBy(grow, device_clip, m);
+}
+
+FixedRect StrokeCullBoundsGrownBy(Fixed reach, const IntRect& device_clip, const FixedMatrix& m) {
+  constexpr FixedRect kUnbounded{-kFixedMax, -kFixedMax, kFixedMax, kFixedMax};
   const std::optional<FixedMatrix> inverse = InvertMatrix(m);
   if (!inverse) return kUnbounded;
   const FixedRect clip{FixedFromInt(device_clip.x0), FixedFromInt(device_clip.y0),
                        FixedFromInt(device_clip.x1), FixedFromInt(device_clip.y1)};
   if (!TransformFitsRange(*inverse, clip)) return kUnbounded;
   const FixedRect user = TransformRectBounds(clip, *inverse);
-  const Fixed grow = MulSaturated(FixedAddSaturated(std::max(limit, kFixedOne),
-                                                    std::max(limit, kFixedOne)),
-                                  width);
-  FixedRect out = InsetRectSymmetric(user, FixedNegate(grow), FixedNegate(grow));
+  FixedRect out = InsetRectSymmetric(user, FixedNegate(reach), FixedNegate(reach));
   if (out.x0 > out.x1 || out.y0 > out.y1) out = {};
   return out;
 }
@@ -83,6 +87,7 @@ StrokeMetrics::StrokeMetrics(EngineContext& ctx, const StrokeParams& p, const In
   width = adjusted.user;
   device_pixel = s.larger <= 0 ? kFixedMax : FixedDiv(kFixedOne, s.larger);
   cull = StrokeCullBounds(p, width, device_clip, m);
+  cap_cull = StrokeCullBoundsGrownBy(width, device_clip, m);
   quarter_pixel = std::max(s.larger <= 0 ? kFixedMax : FixedDiv(kQuarterPixel, s.larger),
                            kMinQuarterPixel);
   flatten_tolerance = quarter_pixel;
@@ -102,6 +107,7 @@ StrokeMetrics::StrokeMetrics(EngineContext& ctx, const StrokeParams& p, const In
     // An unbounded side stays unbounded.
     const auto side = [&](Fixed v) { return FixedAbs(v) == kFixedMax ? v : FixedDiv(v, scale); };
     cull = {side(cull.x0), side(cull.y0), side(cull.x1), side(cull.y1)};
+    cap_cull = {side(cap_cull.x0), side(cap_cull.y0), side(cap_cull.x1), side(cap_cull.y1)};
     quarter_pixel = std::max<Fixed>(FixedDiv(quarter_pixel, scale), 1);
     flatten_tolerance = quarter_pixel;
     width = FixedDiv(width, scale);

@@ -36,6 +36,8 @@ AdjustedWidth AdjustedLineWidth(const StrokeParams& params, const FixedMatrix& m
 // the width times the miter limit, saturating); unbounded when the matrix cannot be inverted.
 FixedRect StrokeCullBounds(const StrokeParams& params, Fixed width, const IntRect& device_clip,
                            const FixedMatrix& m);
+// The device clip mapped back into user space and grown by `reach` on every side.
+FixedRect StrokeCullBoundsGrownBy(Fixed reach, const IntRect& device_clip, const FixedMatrix& m);
 
 // Whether both points lie beyond one and the same side of the box (the segment cannot reach
 // the box then).
@@ -55,6 +57,9 @@ struct StrokeMetrics {
   SmallIntArray<8> dash_lengths;  // empty when the stroke is solid
   Fixed device_pixel = 0;
   FixedRect cull{};
+  // The box for a stroke without joins (a dash of one straight piece), grown by the width: its
+  // caps reach at most sqrt(2) half widths, however long a miter the joins elsewhere may draw.
+  FixedRect cap_cull{};
   Fixed quarter_pixel = 64;
   // The chord tolerance for flattening curves before they are offset.
   Fixed flatten_tolerance = 64;

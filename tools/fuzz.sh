@@ -470,10 +470,6 @@ for target in "$build"/tests/fuzz/*_fuzz; do
   log="$build/$name.log"
   mkdir -p "$corpus"
   limit=$input_seconds
-  # Strokes with thousands of visible dashes still cost coverage work in proportion to their
-  # edges: tests/data/fuzz/stroke-many-dashes takes about 15 s here under the sanitizers. Until
-  # the coverage rows handle that many edges faster, only a far slower input is a finding.
-  [ "$name" = stroke_fuzz ] && [ "$limit" -lt 60 ] && limit=60
   if "$target" -max_total_time="$seconds" -timeout="$limit" -rss_limit_mb=2048 -print_final_stats=1 \
       "$corpus" >"$log" 2>&1; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)

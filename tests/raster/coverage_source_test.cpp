@@ -97,6 +97,37 @@ TEST_F(CoverageSourceTest, OverlapsByFillRule) {
             (std::vector<uint8_t>{255, 255, 255, 64, 0, 0, 255, 255, 255}));
 }
 
+// Shapes far wider than the extent put many chains on the tile's clip borders, where each row
+// counts them together: the coverage inside must be what the same shapes give when their sides
+// lie inside a wider extent. Triangles whose upright side lies beyond the left or the right of
+// the extent (their tips inside), in both orientations, start and end those sides on pixel
+// rows, grid rows and between them; a few rectangles have a side inside, one in the margin
+// cell.
+TEST_F(CoverageSourceTest, ChainsOnTheClipBordersCoverAsTheirShapeDoes) {
+  PackedPath path(arena(), 10);
+  PathBuilder builder(path);
+  for (int i = 0; i < 40; ++i) {
+    const double top = 0.125 * ((i * 13) % 72) - 1;
+    const double bottom = top + 0.5 + 0.25 * (i % 11);
+    const double side = i % 2 == 0 ? -20 - i : 30 + i;
+    const double tip = i % 2 == 0 ? 1.5 + i % 7 : 8.5 - i % 7;
+    const double middle = i % 4 < 2 ? top : bottom;
+    builder.Move(side, top).Line(tip, middle).Line(side, bottom).Close();
+  }
+  builder.Rect(-15, 2.3, 4.6, 5.75).Rect(5.2, 1, 25, 9.5).Rect(-0.9, 3.25, 2, 8);
+  // In their middle rows nothing but the upright side reaches the border.
+  builder.Move(4, 2.3).Line(30, -10).Line(30, 20).Line(4, 9.6).Close();
+  builder.Move(6, 3.1).Line(-25, -10).Line(-25, 20).Line(6, 8.4).Close();
+  builder.Move(3.5, 0.75).Line(3.5, 10.25).Line(7, 10.25).Line(7, 0.75).Close();
+  const IntRect narrow{0, 0, 10, 12};
+  const IntRect wide{-70, -5, 80, 20};
+  for (const bool even_odd : {false, true}) {
+    EXPECT_EQ(DrainCoverage(*Fill(path, narrow, even_odd), narrow),
+              DrainCoverage(*Fill(path, wide, even_odd), narrow))
+        << even_odd;
+  }
+}
+
 TEST_F(CoverageSourceTest, HairlinesLightTheCellsTheyCrossAndSkipAnImplicitClose) {
   PackedPath diagonal(arena(), 10);
   PathBuilder(diagonal).Move(0, 0).Line(10, 10);

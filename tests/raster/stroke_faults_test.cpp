@@ -75,6 +75,40 @@ TEST_F(StrokeFaultsTest, DashWorkIsBoundedByWhatCanBeSeen) {
   }
 }
 
+// A long miter limit leaves the stroke's cull box unbounded, but a dash of one straight piece
+// has no join and is culled by its caps' reach alone: dashes just outside the extent whose caps
+// and sides reach in must still be drawn as the same stroke under a larger extent draws them.
+TEST_F(StrokeFaultsTest, DashesCulledByTheirCapsKeepWhatReachesIn) {
+  PackedPath path(arena(), 10);
+  // 1.5 units beyond the bottom and the left, and ending 1.5 units left of the extent.
+  PathBuilder(path).Move(-10, 21.5).Line(30, 21.5).Move(-1.5, -10).Line(-1.5, 30)
+      .Move(-32.5, 10).Line(-1.5, 10);
+  StrokeParams p(ctx());
+  p.line_width = ToFixed(4);
+  p.line_cap = kCapSquare;
+  p.line_join = kJoinMiter;
+  p.miter_limit = ToFixed(2560);
+  p.dash_count = 2;
+  p.dash_lengths.Resize(2);
+  p.dash_lengths[0] = ToFixed(3);
+  p.dash_lengths[1] = ToFixed(7);
+  p.dash_phase = ToFixed(0.5);
+  const IntRect small{0, 0, 20, 20};
+  const IntRect large{-40, -40, 60, 60};
+  const auto drain = [&](const IntRect& rect) {
+    CoverageSource* source = CreateStrokeCoverage(ctx(), MakePaintExtent(rect), path.begin(),
+                                                  path.end(), p, kIdentityMatrix, nullptr);
+    return testing::DrainCoverage(*source, small);
+  };
+  const std::vector<uint8_t> seen = drain(small);
+  EXPECT_EQ(seen, drain(large));
+  // The dashes over [-0.5, 2.5] of the first two lines and the last dash of the third, which
+  // ends 1.5 units before the extent: sides and caps reach its last row and first column.
+  EXPECT_NE(seen[19 * 20 + 1], 0);
+  EXPECT_NE(seen[1 * 20], 0);
+  EXPECT_NE(seen[10 * 20], 0);
+}
+
 TEST_F(StrokeFaultsTest, ArcHandleFactorIndexIsClamped) {
   EXPECT_EQ(ArcHandleFactor(0), 36194);
   EXPECT_EQ(ArcHandleFactor(128), 0);

@@ -169,6 +169,23 @@ TEST_F(StrokeOutlineTest, CollinearLinesHaveNoJoin) {
   }
 }
 
+// A curve that runs out along the x axis and back (its speed is 0 at the turn: a cusp) is
+// flattened to two chords; the reversal between them is no corner of the path, so a round
+// arc goes around the tip whatever the join, and both sides fold onto the same outline.
+TEST_F(StrokeOutlineTest, CuspTurnsRoundItsTip) {
+  PackedPath cusp(arena(), 10);
+  PathBuilder(cusp).Move(0, 0).Curve(8, 0, 8, 0, 0, 0);
+  const Fixed hk = (ToFixed(0.875) * int64_t{36194}) >> 16;
+  const std::string tip = "C " + Coord(ToFixed(6) + hk) + ",0.875 6.875," + Coord(hk) +
+                          " 6.875,0 C 6.875," + Coord(-hk) + " " + Coord(ToFixed(6) + hk) +
+                          ",-0.875 6,-0.875";
+  const std::string side = "L 6,0.875 " + tip + " L 0,-0.875 L 0,0.875";
+  for (int32_t join : {kJoinMiter, kJoinRound, kJoinBevel}) {
+    EXPECT_EQ(Stroke(cusp, Params(2, kCapButt, join)), "M 0,0.875 " + side + " " + side + " Z")
+        << join;
+  }
+}
+
 TEST_F(StrokeOutlineTest, ClosedSquareIsTwoLoopsThroughItsStart) {
   PackedPath square(arena(), 10);
   PathBuilder(square).Move(0, 0).Line(10, 0).Line(10, 10).Line(0, 10).Close();
