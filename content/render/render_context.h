@@ -13,7 +13,9 @@ namespace scryva {
 class ClipRegion;
 class EngineContext;
 class FontCache;
+class UnicodeMapCache;
 class GroupPainter;
+struct LayerTrack;
 
 // Lives for one run (a page, an appearance, a glyph procedure, a pattern cell) on its
 // creator's arena or stack. The painter and the clip are replaced for the extent of a nested
@@ -32,6 +34,12 @@ struct RenderContext {
   DocumentColorContext* colors;
   int32_t small_text_threshold;
   InitialGraphicsState start;
+  // The layers with knockout work (knockout groups and what is drawn into them), innermost
+  // first; null when there are none.
+  LayerTrack* layers = nullptr;
+  // The document's Unicode maps of fonts (keyed like the font cache), for the consumers that
+  // need the text behind the codes; null when the creator keeps none.
+  UnicodeMapCache* unicode_maps = nullptr;
 };
 
 }  // namespace scryva
