@@ -37,7 +37,11 @@ GroupPainter* CreatePageGroupLayer(EngineContext& ctx, DocumentColorContext& col
     const bool isolated = group.GetBoolOr("I", false);
     CountedHandle<ColorSpace> space = GroupColorSpaceOrDefault(
         ctx, colors, scope.SourceObject(), scope.Resources(), painter.Space());
-    const bool same_space = &*space == &painter.Space() || space->Equals(painter.Space());
+    // A space of the same kind as the page's (an RGB profile over an RGB page) blends like
+    // the page's own: converting into it and back out would only cost accuracy.
+    const bool same_space = &*space == &painter.Space() || space->Equals(painter.Space()) ||
+                            (space->ComponentCount() == painter.Space().ComponentCount() &&
+                             space->IsSubtractive() == painter.Space().IsSubtractive());
     if (same_space && !knockout) return;
     layer = CreateGroupPainter(ctx, painter, painter.Extent(), isolated, 0,
                                same_space ? nullptr : &*space);
