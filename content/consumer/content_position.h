@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "runtime/fixed_matrix.h"
 #include "runtime/key_order.h"
 
 namespace scryva {
@@ -27,10 +28,16 @@ inline bool PositionLess(const ContentPosition& a, const ContentPosition& b) {
   return CompareSixPartKeys(a.Key(), b.Key()) < 0;
 }
 
-// A stretch of content that a restricted consumer works on, both ends included.
+// A stretch of content that a restricted consumer works on, both ends included, and the
+// matrix that places it (between its user space and the run's base matrix).
 struct ContentRange {
   ContentPosition low;
   ContentPosition high;
+  FixedMatrix matrix;
 };
+
+inline bool PositionInRange(const ContentPosition& position, const ContentRange& range) {
+  return !PositionLess(position, range.low) && !PositionLess(range.high, position);
+}
 
 }  // namespace scryva

@@ -4,9 +4,11 @@
 
 #include "content/marked/optional_content.h"
 #include "content/render/clip_region_combine.h"
+#include "content/render/clip_task.h"
 #include "content/display_list/inline_image_op.h"
 #include "content/render/device_box_clip.h"
 #include "content/render/image_drawing.h"
+#include "content/render/knockout_group.h"
 #include "content/render/paint_alpha.h"
 #include "content/render/paint_color.h"
 #include "content/render/parsed_ext_gstate.h"
@@ -21,6 +23,7 @@
 #include "raster/coverage_mask.h"
 #include "raster/coverage_source.h"
 #include "raster/group_painter.h"
+#include "raster/knockout_planes.h"
 #include "raster/stage_assembly.h"
 #include "raster/stroke_driver.h"
 #include "runtime/arena.h"
@@ -28,6 +31,8 @@
 #include "runtime/engine_error.h"
 #include "runtime/stack_depth.h"
 #include "runtime/task.h"
+#include "runtime/task_event.h"
+#include "runtime/task_handle.h"
 #include "runtime/task_scheduler.h"
 #include "runtime/try_frame.h"
 
@@ -117,7 +122,8 @@ PageRenderer::PageRenderer(RenderContext& render, int32_t run, const ContentScop
       render_(render),
       notifier_(notifier),
       sink_path_(render.ctx, 100),
-      forms_(render.ctx) {
+      forms_(render.ctx),
+      ranges_(ranges) {
   sink_.path = &sink_path_;
   sink_.position = -1;
 }
@@ -147,15 +153,36 @@ void PageRenderer::ApplyExtGState(const ParsedExtGState& e) {
 
 // --- Ranges and matrices
 
-bool PageRenderer::IsOutsideCurrentRange() const { return false; }
+bool PageRenderer::IsOutsideCurrentRange() {
+  if (ranges_ == nullptr) return false;
+  const ContentRange* range = CurrentRange();
+  // Past the last range nothing more of the run is drawn.
+  if (range == nullptr) return true;
+  return !PositionInRange(Position(), *range);
+}
+
+const FixedMatrix& PageRenderer::CurrentUserMatrix() {
+  const GraphicsState& s = State();
+  const ContentRange* range = ranges_ != nullptr ? CurrentRange() : nullptr;
+  if (range == nullptr) return s.device_matrix;
+  range_user_matrix_ =
+      scryva::ConcatMatrix(scryva::ConcatMatrix(s.user_matrix, range->matrix), BaseMatrix());
+  return range_user_matrix_;
+}
 
 const FixedMatrix* PageRenderer::UsableInverseMatrix() {
   const GraphicsState& s = State();
-  return s.inverse_valid ? &s.inverse_matrix : nullptr;
+  // A range moves the content away from where the state's inverse maps.
+  return s.inverse_valid && ranges_ == nullptr ? &s.inverse_matrix : nullptr;
 }
 
 bool PageRenderer::IsBoxVisible(const FixedRect& box, bool stroke) {
   const GraphicsState& s = State();
+  const ContentRange* range = ranges_ != nullptr ? CurrentRange() : nullptr;
+  if (range != nullptr) {
+    return BoxMayTouchClip(s.user_matrix, s.inverse_valid, s.user_clip, range->matrix,
+                           s.stroke.line_width, s.stroke.miter_limit, box, stroke);
+  }
   return StrokedBoundsIntersect(s.stroke.line_width, s.stroke.miter_limit, s.user_clip, box,
                                 stroke);
 }
@@ -169,7 +196,10 @@ void PageRenderer::PaintPath(ReplayCursor& cursor, bool visible, PathPointPositi
   if (visible && fill_rule != 2) FillPath(first, end, fill_rule == 1);
   if (visible && stroke) StrokePath(first, end);
   if (fill_rule != 2 || stroke) ReportPaintProgress();
-  if (clip_rule != 2) ApplyClipAndReplay(cursor, visible, first, end, clip_rule);
+  // A restricted run draws its pieces away from where the page's clips lie: it clips nothing.
+  if (clip_rule != 2 && ranges_ == nullptr) {
+    ApplyPendingClip(cursor, visible, first, end, clip_rule);
+  }
 }
 
 void PageRenderer::FillPath(PathPointPosition first, PathPointPosition end, bool even_odd) {
@@ -213,6 +243,22 @@ void PageRenderer::StrokePathPiece(PathPointPosition first, PathPointPosition en
 }
 
 void PageRenderer::PaintCoverage(const IntRect& rect, PaintSource& coverage, bool stroke) {
+  KnockoutElement element(render_, *render_.painter, rect);
+  if (!element.Active()) {
+    PaintCoverageDirectly(rect, coverage, stroke);
+    return;
+  }
+  // In a knockout group the coverage is the element's shape: kept as bytes, it is both
+  // painted through and used to combine the element with what lay there before.
+  EngineContext& ctx = Context();
+  auto* shape = TransientArena(ctx).New<ShapeMap>(ctx, rect);
+  shape->Fill(ctx, coverage, render_.clip);
+  PaintCoverageDirectly(rect, *shape->Source(ctx), stroke);
+  element.Finish(*shape);
+}
+
+void PageRenderer::PaintCoverageDirectly(const IntRect& rect, PaintSource& coverage,
+                                         bool stroke) {
   EngineContext& ctx = Context();
   GroupPainter& painter = *render_.painter;
   GraphicsState& s = State();
@@ -234,6 +280,25 @@ void PageRenderer::PaintCoverage(const IntRect& rect, PaintSource& coverage, boo
 }
 
 // --- Clips
+
+void PageRenderer::ApplyPendingClip(ReplayCursor& cursor, bool visible, PathPointPosition first,
+                                    PathPointPosition end, int32_t clip_rule) {
+  EngineContext& ctx = Context();
+  if (!StackNearLimit(ctx)) {
+    ApplyClipAndReplay(cursor, visible, first, end, clip_rule);
+    return;
+  }
+  TaskEvent done(ctx, /*manual_reset=*/true);
+  TaskHandle task =
+      MakeTask<ClipTask>(ctx, ClipTask::Arguments{this, &cursor, visible, first, end, clip_rule},
+                         done);
+  ++clip_tasks_;
+  task.Start();
+  done.Wait();
+  const std::optional<ErrorRecord> error = static_cast<ClipTask*>(task.Get())->StoredError();
+  task.Destroy();
+  if (error) ThrowError(ctx, *error);
+}
 
 void PageRenderer::ApplyClipAndReplay(ReplayCursor& cursor, bool visible,
                                       PathPointPosition first, PathPointPosition end,
@@ -277,9 +342,15 @@ void PageRenderer::ApplyClipAndReplay(ReplayCursor& cursor, bool visible,
   // Clip layers are made only for a mask and composed plainly: the operators inside paint
   // with their own alpha and blend mode already.
   GroupPainter* layer = &parent;
+  std::optional<KnockoutElement> element;
   if (mask != nullptr && !Empty(work)) {
+    element.emplace(render_, parent, work);
     layer = CreateGroupPainter(ctx, parent, MakePaintExtent(work), false, 0);
   }
+  // A clip layer in a knockout group is one too: its elements still knock each other out.
+  const LayerTrack* parent_track = FindLayerTrack(render_, &parent);
+  LayerTrackScope track(render_, parent, *layer,
+                        parent_track != nullptr && parent_track->initial != nullptr);
   RenderTargetRestorer restorer(render_, state);
   render_.painter = layer;
   render_.clip = region;
@@ -287,7 +358,11 @@ void PageRenderer::ApplyClipAndReplay(ReplayCursor& cursor, bool visible,
   state.SetDeviceClip(IntRectToFixed(work));
   ReplayOperators(*cursor.range, *this, cursor);
   restorer.Restore();
-  if (layer != &parent) ComposeLayer(mask, parent, *layer, kFixedOne, 0);
+  if (layer == &parent) return;
+  ShapeMap* shape = nullptr;
+  if (element && element->Active()) shape = &element->LayerShape(track.Track(), mask, work);
+  ComposeLayer(mask, parent, *layer, kFixedOne, 0);
+  if (shape != nullptr) element->Finish(*shape);
 }
 
 void PageRenderer::ComposeLayer(PaintSource* mask, GroupPainter& parent, GroupPainter& layer,
@@ -342,7 +417,7 @@ void PageRenderer::RunList(DisplayList& list, const PdfObject* group, const Fixe
   GroupPainter& parent = *render_.painter;
   ClipRegion* region = render_.clip;
   PaintSource* mask = nullptr;
-  if (box != nullptr) {
+  if (box != nullptr && ranges_ == nullptr) {
     const FixedRect normal{std::min(box->x0, box->x1), std::min(box->y0, box->y1),
                            std::max(box->x0, box->x1), std::max(box->y0, box->y1)};
     region = ClipToDeviceBox(ctx, arena, CurrentUserMatrix(), *render_.clip,
@@ -351,13 +426,20 @@ void PageRenderer::RunList(DisplayList& list, const PdfObject* group, const Fixe
   IntRect extent = IntersectRect(parent.Extent().rect, region->Bounds());
   // A list whose box shows nothing is not run: it could only paint outside the clip.
   if (Empty(extent)) return;
+  // Made before the layer, so that a layer in a knockout group starts from its initial
+  // backdrop.
+  KnockoutElement element(render_, parent, extent);
+  const bool knockout = group != nullptr && group->GetBoolOr("K", false);
   GroupPainter* layer = CreateTransparencyGroupPainter(
       ctx, *render_.colors, group, list.Scope().Resources(), parent, mask, state.fill_alpha,
       state.blend_mode, extent);
-  if (layer == &parent && mask != nullptr) {
-    // A rotated box without a group still needs its mask: a plain layer composed through it.
+  // A rotated box without a group still needs its mask, a knockout group its own buffer,
+  // and a group inside a knockout group its own shape: plain layers.
+  if (layer == &parent && (mask != nullptr || knockout || (group && element.Active()))) {
     layer = CreateGroupPainter(ctx, parent, MakePaintExtent(extent), false, 0);
   }
+  if (layer == &parent) element.Cancel();
+  LayerTrackScope track(render_, parent, *layer, knockout);
   const Fixed alpha = state.fill_alpha;
   const int32_t blend = state.blend_mode;
   RenderTargetRestorer restorer(render_, state);
@@ -379,7 +461,11 @@ void PageRenderer::RunList(DisplayList& list, const PdfObject* group, const Fixe
     RunContentStream(list, *this);
   }
   restorer.Restore();
-  if (layer != &parent) ComposeLayer(mask, parent, *layer, alpha, blend);
+  if (layer != &parent) {
+    ShapeMap* shape = element.Active() ? &element.LayerShape(track.Track(), mask, extent) : nullptr;
+    ComposeLayer(mask, parent, *layer, alpha, blend);
+    if (shape != nullptr) element.Finish(*shape);
+  }
   ReportPaintProgress();
 }
 

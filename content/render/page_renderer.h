@@ -54,8 +54,9 @@ class PageRenderer : public ContentConsumer {
   virtual void ReportPaintedArea(const IntRect& area);
 
   RenderContext& Render() const { return render_; }
-  // The matrix from the current drawing space to the device.
-  const FixedMatrix& CurrentUserMatrix() { return State().device_matrix; }
+  // The matrix from the current drawing space to the device: while a range is current, the
+  // user matrix, then the range's matrix, then the base matrix.
+  const FixedMatrix& CurrentUserMatrix();
   // The tiling patterns whose cells are being drawn, innermost first: a cell that uses one of
   // them again is not drawn.
   struct PatternChain {
@@ -65,11 +66,15 @@ class PageRenderer : public ContentConsumer {
   void SetOuterPatterns(const PatternChain* chain) { patterns_ = chain; }
   // The Type 3 fonts whose glyphs are being drawn around this run (a glyph's own renderer).
   void SetType3Fonts(const Type3FontChain* chain) { type3_fonts_ = chain; }
+  // Clips whose work moved to a fresh stack (a ClipTask) in this run.
+  uint32_t ClipTaskCount() const { return clip_tasks_; }
   // Forms nested deeper than this are skipped.
   static constexpr int32_t kMaxFormNesting = 32;
 
  protected:
-  bool IsOutsideCurrentRange() const;
+  // False for a whole run; with a range list, true when the list is exhausted or the
+  // current position lies outside the current range.
+  bool IsOutsideCurrentRange();
 
  private:
   const FixedMatrix* UsableInverseMatrix();
@@ -78,6 +83,8 @@ class PageRenderer : public ContentConsumer {
   void StrokePathPiece(PathPointPosition first, PathPointPosition end);
   // Paints coverage x alpha x colour into the painter within `rect` and the clip.
   void PaintCoverage(const IntRect& rect, PaintSource& coverage, bool stroke);
+  // The same without knockout work.
+  void PaintCoverageDirectly(const IntRect& rect, PaintSource& coverage, bool stroke);
   // The same in a Pattern colour (pattern_paint.cpp): the pattern's paint, or a notice.
   void PaintPatternCoverage(const IntRect& rect, PaintSource& coverage, bool stroke);
   // The paint of the current fill or stroke pattern over `rect`; null when it cannot be built.
@@ -86,8 +93,13 @@ class PageRenderer : public ContentConsumer {
   PaintSource* CreatePatternPaint(const IntRect& rect, bool stroke, GroupPainter*& cells);
   PaintSource* CreateTilingPaint(const IntRect& rect, bool stroke, const PdfObject& pattern,
                                  GroupPainter*& cells);
+  // Applies a clip and replays the rest of the range under it, on a ClipTask when this
+  // task's stack is nearly used.
+  void ApplyPendingClip(ReplayCursor& cursor, bool visible, PathPointPosition first,
+                        PathPointPosition end, int32_t clip_rule);
   void ApplyClipAndReplay(ReplayCursor& cursor, bool visible, PathPointPosition first,
                           PathPointPosition end, int32_t clip_rule);
+  friend class ClipTask;
   void ComposeLayer(PaintSource* mask, GroupPainter& parent, GroupPainter& layer, Fixed alpha,
                     int32_t blend_mode);
   void AddPaintedArea(const IntRect& rect);
@@ -111,6 +123,11 @@ class PageRenderer : public ContentConsumer {
   HeapVector<const PdfValue*> forms_;
   const PatternChain* patterns_ = nullptr;
   const Type3FontChain* type3_fonts_ = nullptr;
+  // The range list this run is restricted to (null for a whole run), and the last matrix
+  // CurrentUserMatrix made for a range.
+  const ChunkedSequence<ContentRange>* ranges_ = nullptr;
+  FixedMatrix range_user_matrix_;
+  uint32_t clip_tasks_ = 0;
   // The glyph outlines of the clipping text modes (user space) since the last ET, and
   // whether any clipping text was shown (a run of spaces clips everything away).
   std::optional<PackedPath> text_clip_path_;

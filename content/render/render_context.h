@@ -13,8 +13,10 @@ namespace scryva {
 class ClipRegion;
 class EngineContext;
 class FontCache;
+class UnicodeMapCache;
 class GroupPainter;
 class SmallImageCache;
+struct LayerTrack;
 
 // Lives for one run (a page, an appearance, a glyph procedure, a pattern cell) on its
 // creator's arena or stack. The painter and the clip are replaced for the extent of a nested
@@ -36,6 +38,12 @@ struct RenderContext {
   // The document's decoded small images, kept across renders; null: every image is decoded
   // anew.
   SmallImageCache* images = nullptr;
+  // The layers with knockout work (knockout groups and what is drawn into them), innermost
+  // first; null when there are none.
+  LayerTrack* layers = nullptr;
+  // The document's Unicode maps of fonts (keyed like the font cache), for the consumers that
+  // need the text behind the codes; null when the creator keeps none.
+  UnicodeMapCache* unicode_maps = nullptr;
 };
 
 }  // namespace scryva

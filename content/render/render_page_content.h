@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "colour/icc/builtin_profiles.h"
+#include "content/consumer/content_position.h"
+#include "runtime/chunked_sequence.h"
 #include "runtime/fixed_matrix.h"
 
 namespace scryva {
@@ -12,16 +14,22 @@ class DisplayList;
 class EngineContext;
 class FontCache;
 class GroupPainter;
+class PaintProgressSink;
 class RenderNotifier;
 class SmallImageCache;
 
 // Replays `list` (recording what is still missing) into `painter` through `base` (default
 // user space to the device), clipped to the painter's extent. Returns the operators replayed.
 // Errors of recording and drawing pass on; what was drawn before them stays drawn. `images`,
-// the document's small-image cache, may be null.
+// the document's small-image cache, may be null. With
+// `ranges` only the operators inside them are drawn, each range through its own matrix.
+// With `progress`, painted areas are reported to it as they are drawn, the operators counted
+// from `start_count` (the operators of earlier runs of the page).
 uint32_t RenderPageContent(EngineContext& ctx, GroupPainter& painter, const FixedMatrix& base,
                            DisplayList& list, FontCache* fonts, DocumentColorContext& colors,
                            int32_t small_text_threshold, RenderNotifier& notifier,
-                           SmallImageCache* images = nullptr);
+                           SmallImageCache* images = nullptr,
+                           const ChunkedSequence<ContentRange>* ranges = nullptr,
+                           PaintProgressSink* progress = nullptr, uint32_t start_count = 0);
 
 }  // namespace scryva

@@ -22,6 +22,15 @@ CountedHandle<ColorSpace> ResolveGroupColorSpace(EngineContext& ctx, DocumentCol
   return CountedHandle<ColorSpace>(ctx, &fallback);
 }
 
+CountedHandle<ColorSpace> GroupColorSpaceOrDefault(EngineContext& ctx, DocumentColorContext& colors,
+                                                   const PdfObject& object,
+                                                   const OptionalObject& resources,
+                                                   ColorSpace& fallback) {
+  const PdfObject group = object.Get("Group");
+  if (group.Type() != kValueDictionary) return CountedHandle<ColorSpace>(ctx, &fallback);
+  return ResolveGroupColorSpace(ctx, colors, group, resources, fallback);
+}
+
 GroupPainter* CreateTransparencyGroupPainter(EngineContext& ctx, DocumentColorContext& colors,
                                              const PdfObject* group,
                                              const OptionalObject& resources,
@@ -29,7 +38,8 @@ GroupPainter* CreateTransparencyGroupPainter(EngineContext& ctx, DocumentColorCo
                                              Fixed fill_alpha, int32_t blend_mode,
                                              const IntRect& extent) {
   const bool isolated = group != nullptr && group->GetBoolOr("I", false);
-  // Knockout is read (and checked) but drawn as a plain group.
+  // Knockout is read here so that a wrong type fails before anything is drawn; the page
+  // renderer gives a knockout group a buffer of its own and knocks its elements out.
   if (group != nullptr) static_cast<void>(group->GetBoolOr("K", false));
   CountedHandle<ColorSpace> space(ctx, &parent.Space());
   if (isolated) space = ResolveGroupColorSpace(ctx, colors, *group, resources, parent.Space());

@@ -23,6 +23,13 @@ CountedHandle<ColorSpace> ResolveGroupColorSpace(EngineContext& ctx, DocumentCol
                                                  const OptionalObject& resources,
                                                  ColorSpace& fallback);
 
+// The blending space of an object's "Group" entry when it is a dictionary (a page's own
+// group), otherwise `fallback`.
+CountedHandle<ColorSpace> GroupColorSpaceOrDefault(EngineContext& ctx, DocumentColorContext& colors,
+                                                   const PdfObject& object,
+                                                   const OptionalObject& resources,
+                                                   ColorSpace& fallback);
+
 // What the content of a group (or the rest of a range under a clip mask) is drawn into. The
 // parent itself when nothing asks for a buffer: no mask, fill alpha 1.0, blend mode Normal, a
 // group that is not isolated and keeps the parent's space. Otherwise a fresh painter over the

@@ -10,6 +10,7 @@
 #include "content/display_list/display_list.h"
 #include "content/render/render_notifier.h"
 #include "content/render/render_page_content.h"
+#include "content/render/view_page_renderer.h"
 #include "raster/group_painter.h"
 #include "raster/plane_records.h"
 #include "runtime/arena.h"
@@ -36,7 +37,11 @@ class RenderedPage {
  public:
   static constexpr int32_t kSize = kRenderedPageSize;
 
-  RenderedPage(EngineContext& ctx, const PageSpec& spec) {
+  // With `ranges`, only the operators inside them are drawn (run 0 is the page's).
+  // With `progress`, painted areas are reported to it, operators counted from `start_count`.
+  RenderedPage(EngineContext& ctx, const PageSpec& spec,
+               const std::vector<ContentRange>* ranges = nullptr,
+               PaintProgressSink* progress = nullptr, uint32_t start_count = 0) {
     RunInEngine(ctx, [&] {
       ContentTestDocument document(ctx, spec);
       Arena& arena = ctx.CurrentTask().TransientArena();
@@ -48,7 +53,13 @@ class RenderedPage {
       DisplayList list(ctx, document.Scope());
       const FixedMatrix base{kFixedOne, 0, 0, -kFixedOne, 0, kSize * kFixedOne};
       error = CaptureError(ctx, [&] {
-        RenderPageContent(ctx, *painter, base, list, nullptr, colors, 2, notifier);
+        std::optional<ChunkedSequence<ContentRange>> list_ranges;
+        if (ranges != nullptr) {
+          list_ranges.emplace(ctx, 8);
+          for (const ContentRange& r : *ranges) list_ranges->PushBack(r);
+        }
+        RenderPageContent(ctx, *painter, base, list, nullptr, colors, 2, notifier, nullptr,
+                          list_ranges ? &*list_ranges : nullptr, progress, start_count);
       });
       const PlaneDescriptor& colour = *painter->Buffer().StoredColor();
       for (int32_t y = 0; y < kSize; ++y) {

@@ -1,0 +1,83 @@
+#include "content/render/knockout_group.h"
+
+#include "content/render/render_context.h"
+#include "raster/group_painter.h"
+#include "raster/knockout_planes.h"
+#include "raster/paint_source.h"
+#include "runtime/arena.h"
+#include "runtime/engine_context.h"
+#include "runtime/task.h"
+
+namespace scryva {
+
+namespace {
+
+Arena& TransientArena(EngineContext& ctx) { return ctx.CurrentTask().TransientArena(); }
+
+}  // namespace
+
+LayerTrack* FindLayerTrack(const RenderContext& render, const GroupPainter* painter) {
+  for (LayerTrack* t = render.layers; t != nullptr; t = t->outer) {
+    if (t->painter == painter) return t;
+  }
+  return nullptr;
+}
+
+LayerTrackScope::LayerTrackScope(RenderContext& render, GroupPainter& parent,
+                                 GroupPainter& layer, bool knockout)
+    : render_(render), previous_(render.layers) {
+  if (&layer == &parent) return;
+  const bool parent_tracked = FindLayerTrack(render, &parent) != nullptr;
+  if (!knockout && !parent_tracked) return;
+  EngineContext& ctx = render.ctx;
+  Arena& arena = TransientArena(ctx);
+  track_ = arena.New<LayerTrack>();
+  track_->painter = &layer;
+  // The layer's buffer holds its initial backdrop right after it was made.
+  if (knockout) {
+    track_->initial = arena.New<PixelSnapshot>(ctx, layer.Buffer(), layer.Extent().rect);
+  }
+  if (parent_tracked) track_->shape = arena.New<ShapeMap>(ctx, layer.Extent().rect);
+  track_->outer = render.layers;
+  render.layers = track_;
+}
+
+LayerTrackScope::~LayerTrackScope() { render_.layers = previous_; }
+
+KnockoutElement::KnockoutElement(RenderContext& render, GroupPainter& painter,
+                                 const IntRect& rect)
+    : render_(render),
+      painter_(painter),
+      rect_(IntersectRect(rect, painter.Extent().rect)),
+      track_(FindLayerTrack(render, &painter)) {
+  if (track_ == nullptr || track_->initial == nullptr) return;
+  before_ = TransientArena(render.ctx).New<PixelSnapshot>(render.ctx, painter.Buffer(), rect_);
+  track_->initial->RestoreInto(painter.Buffer(), rect_);
+}
+
+void KnockoutElement::Cancel() {
+  if (before_ != nullptr) before_->RestoreInto(painter_.Buffer(), rect_);
+  track_ = nullptr;
+  before_ = nullptr;
+}
+
+void KnockoutElement::Finish(const ShapeMap& shape) {
+  if (track_ == nullptr) return;
+  if (before_ != nullptr) {
+    KnockOutElement(painter_.Buffer(), rect_, *track_->initial, *before_, shape);
+  }
+  if (track_->shape != nullptr) track_->shape->Unite(shape);
+}
+
+ShapeMap& KnockoutElement::LayerShape(const LayerTrack* layer, PaintSource* mask,
+                                      const IntRect& rect) {
+  EngineContext& ctx = render_.ctx;
+  auto* shape = TransientArena(ctx).New<ShapeMap>(ctx, IntersectRect(rect, rect_));
+  const PaintExtent extent = MakePaintExtent(shape->Rect());
+  PaintSource* coverage = mask != nullptr ? mask : CreateOpaqueSource(ctx, extent);
+  shape->Fill(ctx, *coverage, render_.clip);
+  if (layer != nullptr && layer->shape != nullptr) shape->Multiply(*layer->shape);
+  return *shape;
+}
+
+}  // namespace scryva
