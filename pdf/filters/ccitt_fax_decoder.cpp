@@ -22,10 +22,10 @@ bool CcittFaxDecoder::BitInput::NextByte(uint8_t& byte) {
   return true;
 }
 
-void CcittFaxDecoder::BitInput::Fill() {
+void CcittFaxDecoder::BitInput::Fill(int n) {
   // Past the end of the data, 0 bytes are read: they make a row damaged or end the data at
   // the next row start.
-  while (count_ <= 56) {
+  while (count_ < n) {
     uint8_t byte = 0;
     NextByte(byte);
     bits_ = (bits_ << 8) | byte;
@@ -157,7 +157,9 @@ CcittFaxDecoder::RowStart CcittFaxDecoder::StartRow() {
     if (!ScanToEndOfLine()) return RowStart::kEnd;
   }
 
-  for (;;) {
+  const int closing = p.k < 0 ? 2 : (p.damaged_rows_before_error > 0 ? 3 : 6);
+  // The closing sequence ends the data: nothing after it is looked at.
+  while (eols < closing) {
     if (AtEndOfLine()) {
       if (!ConsumeEndOfLine()) break;
       ++eols;
@@ -170,7 +172,6 @@ CcittFaxDecoder::RowStart CcittFaxDecoder::StartRow() {
     }
     break;
   }
-  const int closing = p.k < 0 ? 2 : (p.damaged_rows_before_error > 0 ? 3 : 6);
   if (eols >= closing) return RowStart::kEnd;
   if (eols > 1) return RowStart::kDamaged;
   if (eols == 0) {

@@ -53,11 +53,11 @@ class CcittFaxDecoder {
    public:
     explicit BitInput(CcittFaxInput& input) : input_(input) {}
     uint32_t Peek(int n) {
-      if (count_ < n) Fill();
+      if (count_ < n) Fill(n);
       return static_cast<uint32_t>(bits_ >> (count_ - n)) & ((1u << n) - 1);
     }
     void Skip(int n) {
-      if (count_ < n) Fill();
+      if (count_ < n) Fill(n);
       count_ -= n;
     }
     void AlignToByte() { count_ -= count_ & 7; }
@@ -66,7 +66,10 @@ class CcittFaxDecoder {
     void Reset();
 
    private:
-    void Fill();
+    // Loads whole bytes until `n` bits are held, and no further: data embedded in a content
+    // stream (an inline image) ends where the decoder stops, so reading ahead would swallow
+    // what follows it.
+    void Fill(int n);
     bool NextByte(uint8_t& byte);
 
     CcittFaxInput& input_;

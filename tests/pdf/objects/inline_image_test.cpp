@@ -84,6 +84,25 @@ TEST_F(InlineImageTest, DataHoldingEAndEIIsDecodedCompletelyAndTheContentGoesOnA
   }
 }
 
+TEST_F(InlineImageTest, FaxDataEndsAtItsEndOfBlockAndTheContentGoesOnAtEI) {
+  // An 84 x 84 group 4 glyph bitmap as a font's glyph procedure holds it: the end-of-block
+  // code is followed by the content's "EI", which the decoder must leave unread.
+  const std::string fax(
+      "\x26\xa0\x78\x68\x82\x5a\x74" + std::string(78, '\xb4') +
+      std::string("\xa2\xa4\xd5\x28\x00\x80\x08", 7));
+  for (size_t block : {size_t{1}, size_t{7}, size_t{4096}}) {
+    SCOPED_TRACE(block);
+    RunInEngine(ctx(), [&] {
+      std::string rest;
+      const std::string rows =
+          DecodeImage("<< /W 84 /H 84 /IM true /F /CCF /DP << /K -1 /Columns 84 >> >>",
+                      fax + "\nEI Q Q", &rest, true, block);
+      EXPECT_EQ(rows.size(), size_t{84 * 11});
+      EXPECT_EQ(rest, "EI Q Q");
+    });
+  }
+}
+
 TEST_F(InlineImageTest, FiltersAndParametersComeFromTheRawDictionary) {
   const std::string rows = "0123456789abcdefghij";  // 5 rows of 4 bytes
   const std::string predicted = testing::DeflateText(testing::PngUpRows(rows, 4));
