@@ -26,28 +26,30 @@ PaintColor MakePaintColor(EngineContext& ctx, GraphicsState& state, DocumentColo
     colour.paints = false;
     return colour;
   }
-  Fixed out[kMaxPaintComponents] = {};
   if (!space.space) {
     // No colour-space object: DeviceGray black.
     CountedHandle<ColorSpace> gray = GetDeviceColorSpace(ctx, colors, kDeviceGray);
     const Fixed black[1] = {0};
-    ColorConverter* converter = gray->CreateValueConverter(target, state.rendering_intent,
-                                                           kConverterForValues, false);
-    if (converter == nullptr) ThrowRuntimeError(ctx, kOutOfMemory);
-    converter->ConvertPixel(reinterpret_cast<uint8_t*>(out), 4,
-                            reinterpret_cast<const uint8_t*>(black), 4);
+    ConvertComponentsToPaintColor(ctx, *gray, target, state.rendering_intent, black, colour);
   } else {
-    const FetchedColor fetched = state.CurrentColor(stroke);
-    ColorConverter* converter = space.space->CreateValueConverter(
-        target, state.rendering_intent, kConverterForValues, false);
-    if (converter == nullptr) ThrowRuntimeError(ctx, kOutOfMemory);
-    converter->ConvertPixel(reinterpret_cast<uint8_t*>(out), 4,
-                            reinterpret_cast<const uint8_t*>(fetched.components), 4);
+    ConvertComponentsToPaintColor(ctx, *space.space, target, state.rendering_intent,
+                                  state.CurrentColor(stroke).components, colour);
   }
+  return colour;
+}
+
+void ConvertComponentsToPaintColor(EngineContext& ctx, ColorSpace& space, ColorSpace& target,
+                                   int32_t rendering_intent, const Fixed* components,
+                                   PaintColor& colour) {
+  Fixed out[kMaxPaintComponents] = {};
+  ColorConverter* converter =
+      space.CreateValueConverter(target, rendering_intent, kConverterForValues, false);
+  if (converter == nullptr) ThrowRuntimeError(ctx, kOutOfMemory);
+  converter->ConvertPixel(reinterpret_cast<uint8_t*>(out), 4,
+                          reinterpret_cast<const uint8_t*>(components), 4);
   for (int32_t k = 0; k < colour.count; ++k) {
     colour.bytes[k] = FixedToByte(std::clamp<Fixed>(out[k], 0, kFixedOne));
   }
-  return colour;
 }
 
 PaintSource* CreateAlphaColorSource(EngineContext& ctx, const PaintExtent& extent,

@@ -31,6 +31,12 @@ struct PaintColor {
 PaintColor MakePaintColor(EngineContext& ctx, GraphicsState& state, DocumentColorContext& colors,
                           ColorSpace& target, bool stroke);
 
+// Colour components (16.16, as many as `space` has) converted into `target` (the rendering
+// intent's value converter), clamped into [0, 1.0] and stored as bytes in `colour`.
+void ConvertComponentsToPaintColor(EngineContext& ctx, ColorSpace& space, ColorSpace& target,
+                                   int32_t rendering_intent, const Fixed* components,
+                                   PaintColor& colour);
+
 // Full coverage of the colour through a constant alpha (clamped into [0, 1.0]): the colour
 // premultiplied once, with the alpha's byte in the shape and alpha planes.
 PaintSource* CreateAlphaColorSource(EngineContext& ctx, const PaintExtent& extent,

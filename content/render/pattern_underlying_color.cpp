@@ -3,10 +3,7 @@
 #include <algorithm>
 
 #include "content/consumer/graphics_state.h"
-#include "raster/color_space.h"
-#include "raster/constant_sources.h"
 #include "runtime/engine_context.h"
-#include "runtime/engine_error.h"
 
 namespace scryva {
 
@@ -22,15 +19,8 @@ PaintColor MakeUnderlyingPatternColor(EngineContext& ctx, GraphicsState& state,
     colour.paints = false;
     return colour;
   }
-  Fixed out[kMaxPaintComponents] = {};
-  ColorConverter* converter = space.space->CreateValueConverter(
-      target, state.rendering_intent, kConverterForValues, false);
-  if (converter == nullptr) ThrowRuntimeError(ctx, kOutOfMemory);
-  converter->ConvertPixel(reinterpret_cast<uint8_t*>(out), 4,
-                          reinterpret_cast<const uint8_t*>(fetched.components), 4);
-  for (int32_t k = 0; k < colour.count; ++k) {
-    colour.bytes[k] = FixedToByte(std::clamp<Fixed>(out[k], 0, kFixedOne));
-  }
+  ConvertComponentsToPaintColor(ctx, *space.space, target, state.rendering_intent,
+                                fetched.components, colour);
   return colour;
 }
 
