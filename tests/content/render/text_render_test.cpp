@@ -79,6 +79,19 @@ class TextPage {
     }
     return {lo, hi};
   }
+  // The topmost and one past the bottommost picture row holding ink darker than `limit`.
+  std::pair<int, int> InkRows(int limit = 128) const {
+    int lo = kHeight, hi = 0;
+    for (int32_t y = 0; y < kHeight; ++y) {
+      for (int32_t x = 0; x < kWidth; ++x) {
+        if (At(x, y) < limit) {
+          lo = std::min(lo, y);
+          hi = std::max(hi, y + 1);
+        }
+      }
+    }
+    return {lo, hi};
+  }
   int InkPixels(int limit = 128) const {
     int n = 0;
     for (int v : grey) n += v < limit;
@@ -164,6 +177,71 @@ TEST_F(TextRenderTest, ArrayAdjustmentOfMinusThousandMovesOneEm) {
   const auto [slo, shi] = spaced.InkColumns();
   EXPECT_EQ(lo, slo);
   EXPECT_NEAR(shi - hi, 12, 1);
+}
+
+struct WritingCase {
+  const char* encoding;
+  const char* shown;  // the TJ array
+  double right;       // how much further right the ink ends than one glyph's, in pixels
+  double down;        // how much further down the ink ends than one glyph's, in pixels
+};
+
+TEST_F(TextRenderTest, VerticalWritingStacksGlyphsDownAndAdjustmentsMoveAgainstTheAdvance) {
+  // An embedded TrueType H (gid 43, 0.752 em wide, ink 0..0.729 em high) as a two-byte CID
+  // font at 20 points. Across, the second H starts 15.04 pixels right; down, the default
+  // vertical advance is one em, so it starts 20 pixels lower. A number in the array is taken
+  // off the pen along the text axes, left across and down a column: -1000 adds one em across
+  // but takes one em back up the column, putting both Hs in one place; 1000 adds one em down.
+  const std::string program = ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  if (program.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  const auto spec = [&](const std::string& encoding, const std::string& shown) {
+    PageSpec s;
+    s.resources = "<< /Font << /F1 5 0 R >> >>";
+    s.objects[5] = "<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /" +
+                   encoding + " /DescendantFonts [8 0 R] >>";
+    s.objects[8] =
+        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /CIDSystemInfo << "
+        "/Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 6 0 R "
+        "/CIDToGIDMap /Identity /DW 752 >>";
+    s.objects[6] =
+        "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 "
+        "1232] /ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 "
+        "7 0 R >>";
+    s.streams[7] = {"<< >>", program};
+    s.content = "BT /F1 20 Tf 60 80 Td [" + shown + "] TJ ET";
+    return s;
+  };
+  const WritingCase cases[] = {
+      {"Identity-H", "<002B> <002B>", 15.04, 0},
+      {"Identity-H", "<002B> -1000 <002B>", 35.04, 0},
+      {"Identity-V", "<002B> <002B>", 0, 20},
+      {"Identity-V", "<002B> -1000 <002B>", 0, 0},
+      {"Identity-V", "<002B> 1000 <002B>", 0, 40},
+  };
+  for (const WritingCase& c : cases) {
+    SCOPED_TRACE(std::string(c.encoding) + " [" + c.shown + "]");
+    const TextPage one(ctx(), spec(c.encoding, "<002B>"));
+    const TextPage two(ctx(), spec(c.encoding, c.shown));
+    ASSERT_FALSE(one.error);
+    ASSERT_FALSE(two.error);
+    const auto [left, right] = one.InkColumns();
+    const auto [top, bottom] = one.InkRows();
+    ASSERT_LT(left, right) << "nothing painted";
+    const auto [left2, right2] = two.InkColumns();
+    const auto [top2, bottom2] = two.InkRows();
+    EXPECT_NEAR(left2, left, 1);
+    EXPECT_NEAR(top2, top, 1);
+    EXPECT_NEAR(right2 - right, c.right, 1);
+    EXPECT_NEAR(bottom2 - bottom, c.down, 1);
+  }
+  // Down the column the pen is the glyph's top centre, 0.88 em above its baseline: the H's
+  // ink starts 7.52 - 1.96 pixels left of the pen and ends 17.6 - 14.58 pixels below it.
+  const TextPage across(ctx(), spec("Identity-H", "<002B>"));
+  const TextPage down(ctx(), spec("Identity-V", "<002B>"));
+  EXPECT_NEAR(across.InkColumns().first, 60 + 1.96, 1);
+  EXPECT_NEAR(across.InkRows().second, kHeight - 80, 1);
+  EXPECT_NEAR(down.InkColumns().first, 60 - 7.52 + 1.96, 1);
+  EXPECT_NEAR(down.InkRows().first, kHeight - 80 + 17.6 - 14.58, 1);
 }
 
 struct ModeCase {
