@@ -6,8 +6,7 @@
 #include <optional>
 
 #include "content/consumer/content_consumer.h"
-#include "runtime/error_record.h"
-#include "runtime/task.h"
+#include "runtime/auxiliary_task.h"
 
 namespace scryva {
 
@@ -17,7 +16,7 @@ class TaskEvent;
 // Applies one clip and replays the rest of its range on its own stack for a renderer whose
 // task's stack is nearly used. The starting task waits on `done` and then rethrows the error
 // the task stored, if any.
-class ClipTask final : public Task {
+class ClipTask final : public AuxiliaryTask {
  public:
   struct Arguments {
     PageRenderer* renderer;
@@ -31,16 +30,9 @@ class ClipTask final : public Task {
   ClipTask(EngineContext& ctx, const Arguments& arguments, TaskEvent& done);
 
   void Run(EngineContext& ctx) override;
-  const std::optional<ErrorRecord>& StoredError() const { return error_; }
-
-  static constexpr size_t kArenaBlockSize = 4096;
-  static constexpr size_t kArenaLargeThreshold = 1024;
-  static constexpr size_t kStackSize = 16'384;
 
  private:
   Arguments arguments_;
-  std::optional<ErrorRecord> error_;
-  TaskEvent& done_;
 };
 
 }  // namespace scryva

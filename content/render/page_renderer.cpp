@@ -31,8 +31,7 @@
 #include "runtime/engine_error.h"
 #include "runtime/stack_depth.h"
 #include "runtime/task.h"
-#include "runtime/task_event.h"
-#include "runtime/task_handle.h"
+#include "runtime/auxiliary_task.h"
 #include "runtime/task_scheduler.h"
 #include "runtime/try_frame.h"
 
@@ -288,16 +287,9 @@ void PageRenderer::ApplyPendingClip(ReplayCursor& cursor, bool visible, PathPoin
     ApplyClipAndReplay(cursor, visible, first, end, clip_rule);
     return;
   }
-  TaskEvent done(ctx, /*manual_reset=*/true);
-  TaskHandle task =
-      MakeTask<ClipTask>(ctx, ClipTask::Arguments{this, &cursor, visible, first, end, clip_rule},
-                         done);
   ++clip_tasks_;
-  task.Start();
-  done.Wait();
-  const std::optional<ErrorRecord> error = static_cast<ClipTask*>(task.Get())->StoredError();
-  task.Destroy();
-  if (error) ThrowError(ctx, *error);
+  RunOnAuxiliaryTask<ClipTask>(
+      ctx, [](ClipTask&) {}, ClipTask::Arguments{this, &cursor, visible, first, end, clip_rule});
 }
 
 void PageRenderer::ApplyClipAndReplay(ReplayCursor& cursor, bool visible,

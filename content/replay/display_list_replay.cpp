@@ -9,8 +9,7 @@
 #include "runtime/engine_error.h"
 #include "runtime/stack_depth.h"
 #include "runtime/task.h"
-#include "runtime/task_event.h"
-#include "runtime/task_handle.h"
+#include "runtime/auxiliary_task.h"
 #include "runtime/work_budget.h"
 
 namespace scryva {
@@ -491,15 +490,8 @@ void RunSavedStateGuarded(ContentConsumer& consumer, ReplayRange& range, ReplayC
     RunSavedStateRange(consumer, range, cursor);
     return;
   }
-  TaskEvent done(ctx, /*manual_reset=*/true);
-  TaskHandle task = MakeTask<SavedStateTask>(ctx, consumer, range, cursor, done);
   consumer.CountSavedStateTask();
-  task.Start();
-  done.Wait();
-  const std::optional<ErrorRecord> error =
-      static_cast<SavedStateTask*>(task.Get())->StoredError();
-  task.Destroy();
-  if (error) ThrowError(ctx, *error);
+  RunOnAuxiliaryTask<SavedStateTask>(ctx, [](SavedStateTask&) {}, consumer, range, cursor);
 }
 
 void RunContentStream(DisplayList& list, ContentConsumer& consumer) {

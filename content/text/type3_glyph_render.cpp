@@ -21,9 +21,7 @@
 #include "runtime/engine_context.h"
 #include "runtime/engine_error.h"
 #include "runtime/stack_depth.h"
-#include "runtime/task_event.h"
-#include "runtime/task_handle.h"
-#include "runtime/try_frame.h"
+#include "runtime/auxiliary_task.h"
 
 namespace scryva {
 
@@ -102,19 +100,10 @@ GlyphBitmap* RenderType3GlyphBitmap(Type3ScaledFont& font, const GlyphKey& key,
 Type3GlyphTask::Type3GlyphTask(EngineContext& ctx, Type3ScaledFont& font, const GlyphKey& key,
                                const GlyphSource& source, const std::optional<IntRect>& clip,
                                TaskEvent& done)
-    : Task(ctx, kArenaBlockSize, kArenaLargeThreshold, kStackSize),
-      font_(font),
-      key_(key),
-      source_(source),
-      clip_(clip),
-      done_(done) {}
+    : AuxiliaryTask(ctx, done), font_(font), key_(key), source_(source), clip_(clip) {}
 
 void Type3GlyphTask::Run(EngineContext& ctx) {
-  error_ = TryRun(ctx, [&] {
-    ArenaCheckpoint checkpoint(TransientArena());
-    result_ = RenderType3GlyphBitmap(font_, key_, source_, clip_);
-  });
-  done_.Set();
+  RunAndSignal(ctx, [&] { result_ = RenderType3GlyphBitmap(font_, key_, source_, clip_); });
 }
 
 GlyphBitmap* RenderType3GlyphOnTask(Type3ScaledFont& font, const GlyphKey& key,
@@ -122,16 +111,10 @@ GlyphBitmap* RenderType3GlyphOnTask(Type3ScaledFont& font, const GlyphKey& key,
                                     const std::optional<IntRect>& clip) {
   EngineContext& ctx = font.Context();
   if (!StackNearLimit(ctx)) return RenderType3GlyphBitmap(font, key, source, clip);
-  TaskEvent done(ctx, /*manual_reset=*/true);
-  TaskHandle task = MakeTask<Type3GlyphTask>(ctx, font, key, source, clip, done);
   font.CountGlyphTask();
-  task.Start();
-  done.Wait();
-  auto* finished = static_cast<Type3GlyphTask*>(task.Get());
-  const std::optional<ErrorRecord> error = finished->StoredError();
-  GlyphBitmap* result = finished->Result();
-  task.Destroy();
-  if (error) ThrowError(ctx, *error);
+  GlyphBitmap* result = nullptr;
+  RunOnAuxiliaryTask<Type3GlyphTask>(
+      ctx, [&](Type3GlyphTask& finished) { result = finished.Result(); }, font, key, source, clip);
   return result;
 }
 

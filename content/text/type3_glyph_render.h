@@ -8,8 +8,7 @@
 #include "fonts/glyph_bitmap.h"
 #include "fonts/scaled_font.h"
 #include "pdf/objects/optional_object.h"
-#include "runtime/error_record.h"
-#include "runtime/task.h"
+#include "runtime/auxiliary_task.h"
 
 namespace scryva {
 
@@ -42,27 +41,20 @@ GlyphBitmap* RenderType3GlyphOnTask(Type3ScaledFont& font, const GlyphKey& key,
 
 // Renders one glyph bitmap on its own stack and stores the result or the error; sets `done`
 // in every case.
-class Type3GlyphTask final : public Task {
+class Type3GlyphTask final : public AuxiliaryTask {
  public:
   Type3GlyphTask(EngineContext& ctx, Type3ScaledFont& font, const GlyphKey& key,
                  const GlyphSource& source, const std::optional<IntRect>& clip, TaskEvent& done);
 
   void Run(EngineContext& ctx) override;
   GlyphBitmap* Result() const { return result_; }
-  const std::optional<ErrorRecord>& StoredError() const { return error_; }
-
-  static constexpr size_t kArenaBlockSize = 4096;
-  static constexpr size_t kArenaLargeThreshold = 1024;
-  static constexpr size_t kStackSize = 16'384;
 
  private:
   Type3ScaledFont& font_;
   GlyphKey key_;
   GlyphSource source_;
   std::optional<IntRect> clip_;
-  TaskEvent& done_;
   GlyphBitmap* result_ = nullptr;
-  std::optional<ErrorRecord> error_;
 };
 
 }  // namespace scryva
