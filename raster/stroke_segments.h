@@ -1,7 +1,8 @@
 #pragma once
-// The segments of one subpath as the stroker walks them: straight pieces in user units (curves
-// are flattened to the stroke's tolerance first), each knowing whether its ends are corners of
-// the path as drawn, where joins take the path's line-join style.
+// The segments of one subpath as the stroker walks them, in user units: lines, and either the
+// chords of curves flattened to the stroke's tolerance or (tolerance 0) the curves' pieces
+// between the points where x or y turn, each knowing whether its ends are corners of the path
+// as drawn, where joins take the path's line-join style.
 
 #include <cstdint>
 
@@ -16,13 +17,18 @@ class Arena;
 inline constexpr uint8_t kVertexAtStart = 1;
 inline constexpr uint8_t kVertexAtEnd = 2;
 
+// A line from p0 to p1, or when `curve` is set the cubic p0, c1, c2, p1. A piece of a longer
+// segment (a dash) is a segment of its own with its own control points.
 struct StrokeSegment {
   FixedPoint p0;
   FixedPoint p1;
   uint8_t vertex_flags = 0;
-  bool from_curve = false;
+  bool from_curve = false;  // a chord or a piece of a curve of the path
+  bool curve = false;
+  FixedPoint c1{};
+  FixedPoint c2{};
 
-  bool IsDegenerate() const { return p0 == p1; }
+  bool IsDegenerate() const { return p0 == p1 && (!curve || (c1 == p0 && c2 == p0)); }
 };
 
 class SegmentList {
