@@ -21,6 +21,9 @@ void RenderPatternCell(RenderContext& outer, DisplayList& cell, GroupPainter& ta
   ClipRegion* region = arena.New<ClipRegion>(ctx, arena, clip);
   RenderContext* render = arena.New<RenderContext>(ctx, target, *region, tile, outer.fonts,
                                                    *outer.colors, outer.small_text_threshold);
+  // A cell draws the page's images and text: it shares the page's caches of both.
+  render->images = outer.images;
+  render->unicode_maps = outer.unicode_maps;
   PageRenderer renderer(*render, -1, &cell.Scope(), notifier);
   renderer.SetOuterPatterns(chain);
   // Run as a list with a box: the BBox clips exactly, through a mask when it is turned.

@@ -141,6 +141,28 @@ TEST(SmallImageCacheTest, OneImageDrawnTwiceOnAPageAndItsMasksAreShared) {
   EXPECT_EQ(red(56, 16), 255);
 }
 
+TEST(SmallImageCacheTest, ImagesInsidePatternCellsComeFromTheCacheToo) {
+  // A tiling pattern whose one cell draws the small image: the cell renders through the
+  // page's cache like the page's own drawing of it.
+  testing::PageSpec spec;
+  spec.resources = "<< /XObject << /Im 5 0 R >> /Pattern << /P 6 0 R >> >>";
+  spec.streams[5] = {"<< /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray "
+                     "/BitsPerComponent 8 >>",
+                     std::string("\0\xFF", 2)};
+  spec.streams[6] = {"<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 64 64] "
+                     "/XStep 64 /YStep 64 /Resources << /XObject << /Im 5 0 R >> >> >>",
+                     "q 64 0 0 64 0 0 cm /Im Do Q"};
+  spec.content = "/Pattern cs /P scn 0 0 64 64 re f q 32 0 0 32 0 0 cm /Im Do Q";
+  const Renders renders = RenderPage(spec, 1, true);
+  EXPECT_EQ(renders.tally.loaded, 1);
+  EXPECT_EQ(renders.tally.reused, 1);
+  EXPECT_EQ(renders.tally.streamed, 0);
+  // The cell's image: black on the left half, white on the right, above the page's copy.
+  const auto red = [&](int x, int y) { return renders.reds[static_cast<size_t>(y * kSize + x)]; };
+  EXPECT_EQ(red(16, 8), 0);
+  EXPECT_EQ(red(48, 8), 255);
+}
+
 TEST(SmallImageCacheTest, StaysWithinItsBound) {
   testing::TestEngine engine;
   EngineContext& ctx = engine.Context();
