@@ -36,7 +36,7 @@ RenderedPage Render(const std::string& content, const std::vector<ContentRange>*
   testing::TestEngine engine;
   PageSpec spec;
   spec.content = content;
-  return RenderedPage(engine.Context(), spec, ranges);
+  return RenderedPage(engine.Context(), spec, {.ranges = ranges});
 }
 
 TEST(ContentRangeTest, OnlyOperatorsInsideTheRangesDraw) {

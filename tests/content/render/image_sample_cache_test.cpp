@@ -10,64 +10,24 @@
 #include <string>
 #include <vector>
 
-#include "colour/icc/builtin_profiles.h"
-#include "content/render/render_notifier.h"
-#include "content/render/render_page_content.h"
-#include "raster/group_painter.h"
-#include "raster/plane_records.h"
-#include "runtime/arena.h"
-#include "runtime/task.h"
 #include "tests/content/content_test_document.h"
+#include "tests/content/render/rendered_page.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/test_engine.h"
 
 namespace scryva {
 namespace {
 
-class SilentNotifier final : public RenderNotifier {
- public:
-  void Notify(int32_t, int32_t, int32_t) override {}
-};
+using testing::RenderedPage;
 
 constexpr int32_t kSize = 64;
 
-// Draws the document's page `renders` times through one small-image cache (or none), and
-// keeps the last picture's red channel and the cache's tally.
-struct Renders {
-  std::vector<uint8_t> reds;
-  SmallImageCache::Counts tally;
-  size_t cached = 0;
-};
-
-Renders RenderPage(const testing::PageSpec& spec, int renders, bool with_cache) {
-  Renders out;
+// The page drawn on a 64 x 64 picture `renders` times, through one small-image cache or none.
+RenderedPage RenderPage(const testing::PageSpec& spec, int renders, bool with_cache) {
   testing::TestEngine engine;
-  EngineContext& ctx = engine.Context();
-  testing::RunInEngine(ctx, [&] {
-    testing::ContentTestDocument document(ctx, spec);
-    SmallImageCache cache(ctx);
-    DocumentColorContext colors;
-    CountedHandle<ColorSpace> output = GetDefaultSrgbColorSpace(ctx, colors.output);
-    for (int i = 0; i < renders; ++i) {
-      Arena& arena = ctx.CurrentTask().TransientArena();
-      ArenaCheckpoint checkpoint(arena);
-      GroupPainter* painter =
-          CreatePageGroupPainter(ctx, MakePaintExtent({0, 0, kSize, kSize}), *output);
-      DisplayList list(ctx, document.Scope());
-      const FixedMatrix base{kFixedOne, 0, 0, -kFixedOne, 0, kSize * kFixedOne};
-      SilentNotifier notifier;
-      RenderPageContent(ctx, *painter, base, list, nullptr, colors, 2, notifier,
-                        with_cache ? &cache : nullptr);
-      const PlaneDescriptor& colour = *painter->Buffer().StoredColor();
-      out.reds.clear();
-      for (int32_t y = 0; y < kSize; ++y) {
-        for (int32_t x = 0; x < kSize; ++x) out.reds.push_back(PlanePixelAddress(colour, x, y)[2]);
-      }
-    }
-    out.tally = cache.Tally();
-    out.cached = cache.Count();
-  });
-  return out;
+  return RenderedPage(engine.Context(), spec,
+                      {.width = kSize, .height = kSize, .renders = renders,
+                       .image_cache = with_cache});
 }
 
 // A 64 x 64 page: a 64 x 64 1-bit checkerboard of 16-sample squares (512 bytes) on the left
@@ -100,23 +60,25 @@ testing::PageSpec TwoImagePage() {
 }
 
 TEST(SmallImageCacheTest, SmallImageIsDecodedOnceAcrossRendersAndLargeOneEveryTime) {
-  const Renders renders = RenderPage(TwoImagePage(), 2, true);
-  EXPECT_EQ(renders.tally.loaded, 1);
-  EXPECT_EQ(renders.tally.reused, 1);
-  EXPECT_EQ(renders.tally.streamed, 2);
-  EXPECT_EQ(renders.cached, 1u);
+  const RenderedPage renders = RenderPage(TwoImagePage(), 2, true);
+  ASSERT_FALSE(renders.error);
+  EXPECT_EQ(renders.image_tally.loaded, 1);
+  EXPECT_EQ(renders.image_tally.reused, 1);
+  EXPECT_EQ(renders.image_tally.streamed, 2);
+  EXPECT_EQ(renders.images_cached, 1u);
 }
 
 TEST(SmallImageCacheTest, CachedSamplesDrawLikeStreamedOnes) {
   // The second render draws from the cache; without a cache every draw decodes.
-  const Renders cached = RenderPage(TwoImagePage(), 2, true);
-  const Renders streamed = RenderPage(TwoImagePage(), 1, false);
-  ASSERT_EQ(cached.reds.size(), streamed.reds.size());
-  EXPECT_EQ(cached.reds, streamed.reds);
+  const RenderedPage cached = RenderPage(TwoImagePage(), 2, true);
+  const RenderedPage streamed = RenderPage(TwoImagePage(), 1, false);
+  ASSERT_FALSE(cached.error);
+  ASSERT_FALSE(streamed.error);
+  EXPECT_EQ(cached.pixels, streamed.pixels);
   // And the checkerboard is really there: squares 8 pixels wide and 16 tall on the left.
-  EXPECT_EQ(streamed.reds[4 * kSize + 4], 0);
-  EXPECT_EQ(streamed.reds[4 * kSize + 12], 255);
-  EXPECT_EQ(streamed.reds[24 * kSize + 4], 255);
+  EXPECT_EQ(streamed.At(4, 4).r, 0);
+  EXPECT_EQ(streamed.At(12, 4).r, 255);
+  EXPECT_EQ(streamed.At(4, 24).r, 255);
 }
 
 TEST(SmallImageCacheTest, OneImageDrawnTwiceOnAPageAndItsMasksAreShared) {
@@ -129,12 +91,13 @@ TEST(SmallImageCacheTest, OneImageDrawnTwiceOnAPageAndItsMasksAreShared) {
   spec.streams[6] = {"<< /Subtype /Image /Width 2 /Height 1 /ImageMask true >>",
                      std::string("\x40", 1)};
   spec.content = "q 32 0 0 32 0 0 cm /Im Do Q q 32 0 0 32 32 32 cm /Im Do Q";
-  const Renders renders = RenderPage(spec, 1, true);
-  EXPECT_EQ(renders.tally.loaded, 2);
-  EXPECT_EQ(renders.tally.reused, 2);
-  EXPECT_EQ(renders.tally.streamed, 0);
+  const RenderedPage renders = RenderPage(spec, 1, true);
+  ASSERT_FALSE(renders.error);
+  EXPECT_EQ(renders.image_tally.loaded, 2);
+  EXPECT_EQ(renders.image_tally.reused, 2);
+  EXPECT_EQ(renders.image_tally.streamed, 0);
   // The mask's 1 sample hides the right half of each copy.
-  const auto red = [&](int x, int y) { return renders.reds[static_cast<size_t>(y * kSize + x)]; };
+  const auto red = [&](int x, int y) { return renders.At(x, y).r; };
   EXPECT_EQ(red(8, 48), 0);
   EXPECT_EQ(red(24, 48), 255);
   EXPECT_EQ(red(40, 16), 0);
@@ -153,12 +116,13 @@ TEST(SmallImageCacheTest, ImagesInsidePatternCellsComeFromTheCacheToo) {
                      "/XStep 64 /YStep 64 /Resources << /XObject << /Im 5 0 R >> >> >>",
                      "q 64 0 0 64 0 0 cm /Im Do Q"};
   spec.content = "/Pattern cs /P scn 0 0 64 64 re f q 32 0 0 32 0 0 cm /Im Do Q";
-  const Renders renders = RenderPage(spec, 1, true);
-  EXPECT_EQ(renders.tally.loaded, 1);
-  EXPECT_EQ(renders.tally.reused, 1);
-  EXPECT_EQ(renders.tally.streamed, 0);
+  const RenderedPage renders = RenderPage(spec, 1, true);
+  ASSERT_FALSE(renders.error);
+  EXPECT_EQ(renders.image_tally.loaded, 1);
+  EXPECT_EQ(renders.image_tally.reused, 1);
+  EXPECT_EQ(renders.image_tally.streamed, 0);
   // The cell's image: black on the left half, white on the right, above the page's copy.
-  const auto red = [&](int x, int y) { return renders.reds[static_cast<size_t>(y * kSize + x)]; };
+  const auto red = [&](int x, int y) { return renders.At(x, y).r; };
   EXPECT_EQ(red(16, 8), 0);
   EXPECT_EQ(red(48, 8), 255);
 }

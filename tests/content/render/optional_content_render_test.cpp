@@ -5,49 +5,21 @@
 
 #include <string>
 
-#include "colour/icc/builtin_profiles.h"
-#include "content/render/render_notifier.h"
-#include "content/render/render_page_content.h"
-#include "raster/group_painter.h"
-#include "raster/plane_records.h"
-#include "runtime/arena.h"
-#include "runtime/task.h"
 #include "tests/content/content_test_document.h"
-#include "tests/support/engine_scope.h"
+#include "tests/content/render/rendered_page.h"
 #include "tests/support/test_engine.h"
 
 namespace scryva {
 namespace {
 
-class SilentNotifier final : public RenderNotifier {
- public:
-  void Notify(int32_t, int32_t, int32_t) override {}
-};
-
 // The red channel of user points (5, 5), (25, 5), (45, 5) and (65, 5) of a 100 x 100 page
 // drawn at 72 dpi: 0 where something black was painted, 255 where the page is white.
 std::string Probe(const testing::PageSpec& spec) {
-  constexpr int32_t kSize = 100;
-  std::string reds;
   testing::TestEngine engine;
-  EngineContext& ctx = engine.Context();
-  testing::RunInEngine(ctx, [&] {
-    testing::ContentTestDocument document(ctx, spec);
-    Arena& arena = ctx.CurrentTask().TransientArena();
-    ArenaCheckpoint checkpoint(arena);
-    DocumentColorContext colors;
-    CountedHandle<ColorSpace> output = GetDefaultSrgbColorSpace(ctx, colors.output);
-    GroupPainter* painter = CreatePageGroupPainter(ctx, MakePaintExtent({0, 0, kSize, kSize}),
-                                                   *output);
-    DisplayList list(ctx, document.Scope());
-    const FixedMatrix base{kFixedOne, 0, 0, -kFixedOne, 0, kSize * kFixedOne};
-    SilentNotifier notifier;
-    RenderPageContent(ctx, *painter, base, list, nullptr, colors, 2, notifier);
-    const PlaneDescriptor& colour = *painter->Buffer().StoredColor();
-    for (int32_t x : {5, 25, 45, 65}) {
-      reds += std::to_string(PlanePixelAddress(colour, x, kSize - 1 - 5)[2]) + " ";
-    }
-  });
+  const testing::RenderedPage page(engine.Context(), spec);
+  if (page.error) return "error " + std::to_string(page.error->code);
+  std::string reds;
+  for (int32_t x : {5, 25, 45, 65}) reds += std::to_string(page.User(x, 5).r) + " ";
   return reds;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// A test page drawn through the page renderer at 72 dpi over a 100 x 100 picture whose top
-// left is user (0, 100), with its pixels, its error and its notifications kept for probing.
+// A test page drawn through the page renderer at 72 dpi over a picture (100 x 100 unless the
+// options say otherwise) whose top left is user (0, height), with its pixels, its error and
+// its notifications kept for probing.
 
 #include <cstdint>
 #include <optional>
@@ -9,8 +10,10 @@
 #include "colour/document_color_context.h"
 #include "content/display_list/display_list.h"
 #include "content/render/render_notifier.h"
+#include "content/render/image_sample_cache.h"
 #include "content/render/render_page_content.h"
 #include "content/render/view_page_renderer.h"
+#include "fonts/font_cache.h"
 #include "raster/group_painter.h"
 #include "raster/plane_records.h"
 #include "runtime/arena.h"
@@ -29,52 +32,82 @@ struct Rgb {
 
 class CountingNotifier final : public RenderNotifier {
  public:
-  void Notify(int32_t, int32_t b, int32_t) override { ++counts[b]; }
+  void Notify(int32_t, int32_t b, int32_t) override { ++counts[b & 7]; }
   int counts[8] = {};
+};
+
+// How a RenderedPage is drawn; the defaults draw the page once, without fonts, at 100 x 100.
+struct RenderedPageOptions {
+  int32_t width = kRenderedPageSize;
+  int32_t height = kRenderedPageSize;
+  // Without a font cache text is left out of the picture.
+  bool font_cache = false;
+  // Text smaller than this many pixels is drawn as a grey bar; 0 draws every glyph.
+  int32_t small_text_threshold = 2;
+  // Draws through one display list (and font cache) this many times, keeping the last
+  // picture, so later renders replay what the first one recorded.
+  int renders = 1;
+  // Draws images through one small-image cache across the renders, its tally kept.
+  bool image_cache = false;
+  // With `ranges`, only the operators inside them are drawn (run 0 is the page's).
+  const std::vector<ContentRange>* ranges = nullptr;
+  // With `progress`, painted areas are reported to it, operators counted from `start_count`.
+  PaintProgressSink* progress = nullptr;
+  uint32_t start_count = 0;
 };
 
 class RenderedPage {
  public:
   static constexpr int32_t kSize = kRenderedPageSize;
 
-  // With `ranges`, only the operators inside them are drawn (run 0 is the page's).
-  // With `progress`, painted areas are reported to it, operators counted from `start_count`.
-  RenderedPage(EngineContext& ctx, const PageSpec& spec,
-               const std::vector<ContentRange>* ranges = nullptr,
-               PaintProgressSink* progress = nullptr, uint32_t start_count = 0) {
+  RenderedPage(EngineContext& ctx, const PageSpec& spec, const RenderedPageOptions& options = {})
+      : width(options.width), height(options.height) {
     RunInEngine(ctx, [&] {
       ContentTestDocument document(ctx, spec);
-      Arena& arena = ctx.CurrentTask().TransientArena();
-      ArenaCheckpoint checkpoint(arena);
-      DocumentColorContext colors;
-      CountedHandle<ColorSpace> output = GetDefaultSrgbColorSpace(ctx, colors.output);
-      const PaintExtent extent = MakePaintExtent({0, 0, kSize, kSize});
-      GroupPainter* painter = CreatePageGroupPainter(ctx, extent, *output);
+      std::optional<FontCache> fonts;
+      if (options.font_cache) fonts.emplace(ctx, FontResources{});
+      std::optional<SmallImageCache> images;
+      if (options.image_cache) images.emplace(ctx);
       DisplayList list(ctx, document.Scope());
-      const FixedMatrix base{kFixedOne, 0, 0, -kFixedOne, 0, kSize * kFixedOne};
-      error = CaptureError(ctx, [&] {
-        std::optional<ChunkedSequence<ContentRange>> list_ranges;
-        if (ranges != nullptr) {
-          list_ranges.emplace(ctx, 8);
-          for (const ContentRange& r : *ranges) list_ranges->PushBack(r);
+      for (int pass = 0; pass < options.renders; ++pass) {
+        Arena& arena = ctx.CurrentTask().TransientArena();
+        ArenaCheckpoint checkpoint(arena);
+        DocumentColorContext colors;
+        CountedHandle<ColorSpace> output = GetDefaultSrgbColorSpace(ctx, colors.output);
+        const PaintExtent extent = MakePaintExtent({0, 0, width, height});
+        GroupPainter* painter = CreatePageGroupPainter(ctx, extent, *output);
+        const FixedMatrix base{kFixedOne, 0, 0, -kFixedOne, 0, height * kFixedOne};
+        error = CaptureError(ctx, [&] {
+          std::optional<ChunkedSequence<ContentRange>> list_ranges;
+          if (options.ranges != nullptr) {
+            list_ranges.emplace(ctx, 8);
+            for (const ContentRange& r : *options.ranges) list_ranges->PushBack(r);
+          }
+          RenderPageContent(ctx, *painter, base, list, fonts ? &*fonts : nullptr, colors,
+                            options.small_text_threshold, notifier, images ? &*images : nullptr,
+                            list_ranges ? &*list_ranges : nullptr, options.progress,
+                            options.start_count);
+        });
+        const PlaneDescriptor& colour = *painter->Buffer().StoredColor();
+        pixels.clear();
+        for (int32_t y = 0; y < height; ++y) {
+          for (int32_t x = 0; x < width; ++x) {
+            const uint8_t* p = PlanePixelAddress(colour, x, y);
+            pixels.push_back({p[2], p[1], p[0]});
+          }
         }
-        RenderPageContent(ctx, *painter, base, list, nullptr, colors, 2, notifier, nullptr,
-                          list_ranges ? &*list_ranges : nullptr, progress, start_count);
-      });
-      const PlaneDescriptor& colour = *painter->Buffer().StoredColor();
-      for (int32_t y = 0; y < kSize; ++y) {
-        for (int32_t x = 0; x < kSize; ++x) {
-          const uint8_t* p = PlanePixelAddress(colour, x, y);
-          pixels.push_back({p[2], p[1], p[0]});
-        }
+      }
+      if (images) {
+        image_tally = images->Tally();
+        images_cached = images->Count();
       }
     });
   }
 
   // The pixel of the picture at (x, y), y down.
-  Rgb At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y * kSize + x)]; }
+  Rgb At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y * width + x)]; }
   // The pixel under user point (x, y) (its centre at x + 0.5, y + 0.5).
-  Rgb User(int32_t x, int32_t y) const { return At(x, kSize - 1 - y); }
+  Rgb User(int32_t x, int32_t y) const { return At(x, height - 1 - y); }
   bool AllWhite() const {
     for (const Rgb& p : pixels) {
       if (!IsWhite(p)) return false;
@@ -83,9 +116,14 @@ class RenderedPage {
   }
   static bool IsWhite(Rgb c) { return c.r == 255 && c.g == 255 && c.b == 255; }
 
+  int32_t width;
+  int32_t height;
   std::vector<Rgb> pixels;
   std::optional<ErrorRecord> error;
   CountingNotifier notifier;
+  // With the image cache: what drawing through it cost, and the images it holds at the end.
+  SmallImageCache::Counts image_tally;
+  size_t images_cached = 0;
 };
 
 }  // namespace scryva::testing

@@ -4,21 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "colour/icc/builtin_profiles.h"
-#include "content/render/render_notifier.h"
-#include "content/render/render_page_content.h"
-#include "fonts/font_cache.h"
-#include "raster/group_painter.h"
-#include "raster/plane_records.h"
-#include "runtime/arena.h"
-#include "runtime/task.h"
 #include "tests/content/content_test_document.h"
-#include "tests/support/engine_scope.h"
+#include "tests/content/render/rendered_page.h"
 #include "tests/support/test_engine.h"
 
 namespace scryva {
@@ -29,78 +22,54 @@ using testing::PageSpec;
 constexpr int32_t kWidth = 200;
 constexpr int32_t kHeight = 100;
 
-class CountingNotifier final : public RenderNotifier {
+// The page drawn through a font cache at 72 dpi over a 200 x 100 picture whose top left is
+// user (0, 100), every glyph drawn however small; grey text is probed by its green channel.
+class TextPage : public testing::RenderedPage {
  public:
-  void Notify(int32_t, int32_t b, int32_t) override { ++counts[b]; }
-  int counts[8] = {};
-};
+  TextPage(EngineContext& ctx, const PageSpec& spec, int renders = 1)
+      : RenderedPage(ctx, spec,
+                     {.width = kWidth,
+                      .height = kHeight,
+                      .font_cache = true,
+                      .small_text_threshold = 0,
+                      .renders = renders}) {}
 
-// The page drawn at 72 dpi over a 200 x 100 grey picture whose top left is user (0, 100).
-class TextPage {
- public:
-  TextPage(EngineContext& ctx, const PageSpec& spec, int renders = 1) {
-    testing::RunInEngine(ctx, [&] {
-      testing::ContentTestDocument document(ctx, spec);
-      FontCache fonts(ctx, FontResources{});
-      DisplayList list(ctx, document.Scope());
-      for (int pass = 0; pass < renders; ++pass) {
-        Arena& arena = ctx.CurrentTask().TransientArena();
-        ArenaCheckpoint checkpoint(arena);
-        DocumentColorContext colors;
-        CountedHandle<ColorSpace> output = GetDefaultSrgbColorSpace(ctx, colors.output);
-        const PaintExtent extent = MakePaintExtent({0, 0, kWidth, kHeight});
-        GroupPainter* painter = CreatePageGroupPainter(ctx, extent, *output);
-        const FixedMatrix base{kFixedOne, 0, 0, -kFixedOne, 0, kHeight * kFixedOne};
-        error = testing::CaptureError(ctx, [&] {
-          RenderPageContent(ctx, *painter, base, list, &fonts, colors, 0, notifier);
-        });
-        const PlaneDescriptor& colour = *painter->Buffer().StoredColor();
-        grey.clear();
-        for (int32_t y = 0; y < kHeight; ++y) {
-          for (int32_t x = 0; x < kWidth; ++x) grey.push_back(PlanePixelAddress(colour, x, y)[1]);
-        }
-      }
-    });
-  }
-
-  // The green byte of picture pixel (x, y), y down.
-  int At(int32_t x, int32_t y) const { return grey[static_cast<size_t>(y * kWidth + x)]; }
-  int User(int32_t x, int32_t y) const { return At(x, kHeight - 1 - y); }
+  // The green byte of the pixel under user point (x, y).
+  int Grey(int32_t x, int32_t y) const { return User(x, y).g; }
   // The leftmost and one past the rightmost column holding ink darker than `limit`.
   std::pair<int, int> InkColumns(int limit = 128) const {
-    int lo = kWidth, hi = 0;
-    for (int32_t y = 0; y < kHeight; ++y) {
-      for (int32_t x = 0; x < kWidth; ++x) {
-        if (At(x, y) < limit) {
-          lo = std::min(lo, x);
-          hi = std::max(hi, x + 1);
-        }
-      }
-    }
-    return {lo, hi};
+    const Box ink = InkBox(limit);
+    return {ink.left, ink.right};
   }
   // The topmost and one past the bottommost picture row holding ink darker than `limit`.
   std::pair<int, int> InkRows(int limit = 128) const {
-    int lo = kHeight, hi = 0;
-    for (int32_t y = 0; y < kHeight; ++y) {
-      for (int32_t x = 0; x < kWidth; ++x) {
-        if (At(x, y) < limit) {
-          lo = std::min(lo, y);
-          hi = std::max(hi, y + 1);
-        }
-      }
-    }
-    return {lo, hi};
+    const Box ink = InkBox(limit);
+    return {ink.top, ink.bottom};
   }
   int InkPixels(int limit = 128) const {
     int n = 0;
-    for (int v : grey) n += v < limit;
+    for (const testing::Rgb& p : pixels) n += p.g < limit;
     return n;
   }
 
-  std::vector<uint8_t> grey;
-  std::optional<ErrorRecord> error;
-  CountingNotifier notifier;
+ private:
+  // Picture columns left..right and rows top..bottom (ends excluded); empty, left past right
+  // and top past bottom, where nothing is darker than `limit`.
+  struct Box {
+    int left, top, right, bottom;
+  };
+  Box InkBox(int limit) const {
+    Box ink{kWidth, kHeight, 0, 0};
+    for (int32_t y = 0; y < kHeight; ++y) {
+      for (int32_t x = 0; x < kWidth; ++x) {
+        if (At(x, y).g < limit) {
+          ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x + 1),
+                 std::max(ink.bottom, y + 1)};
+        }
+      }
+    }
+    return ink;
+  }
 };
 
 PageSpec Helvetica(const std::string& content) {
@@ -137,8 +106,8 @@ TEST_F(TextRenderTest, FourCapitalsSpanThreeMoreAdvancesThanOne) {
   EXPECT_EQ(lo1, lo4);
   EXPECT_NEAR((hi4 - lo4) - (hi1 - lo1), 3 * 8.664, 1.0);
   // The glyph stands on the baseline: user rows 40..48 (cap height 0.718 em) carry ink.
-  EXPECT_LT(one.User(lo1, 42), 128);
-  EXPECT_GT(one.User(lo1, 38), 200);
+  EXPECT_LT(one.Grey(lo1, 42), 128);
+  EXPECT_GT(one.Grey(lo1, 38), 200);
 }
 
 TEST_F(TextRenderTest, EmbeddedTrueTypeFourCapitalsSpanThreeAdvances) {
@@ -276,10 +245,10 @@ TEST_F(TextRenderTest, RenderModesPaintAndClipAsTheyName) {
     const TextPage page(ctx(), Helvetica(content));
     ASSERT_FALSE(page.error);
     // The H's left stem at 40 points spans x 10+3.3 .. 10+7 (0.083..0.175 em).
-    EXPECT_EQ(page.User(15, 45) < 100, c.inked) << page.User(15, 45);
-    EXPECT_EQ(page.User(100, 80) < 100, c.rect) << page.User(100, 80);
+    EXPECT_EQ(page.Grey(15, 45) < 100, c.inked) << page.Grey(15, 45);
+    EXPECT_EQ(page.Grey(100, 80) < 100, c.rect) << page.Grey(100, 80);
     // Between the stems, below the bar, nothing.
-    EXPECT_GT(page.User(20, 35), 200);
+    EXPECT_GT(page.Grey(20, 35), 200);
   }
 }
 
@@ -305,7 +274,7 @@ TEST_F(TextRenderTest, ThinStrokeOfTheFillColourAddsNothing) {
   const TextPage fill(ctx(), Helvetica("BT /F1 30 Tf 10 30 Td (H) Tj ET"));
   const TextPage both(ctx(), Helvetica("BT /F1 30 Tf 2 Tr 0.05 w 10 30 Td (H) Tj ET"));
   const TextPage wide(ctx(), Helvetica("BT /F1 30 Tf 2 Tr 3 w 10 30 Td (H) Tj ET"));
-  EXPECT_EQ(fill.grey, both.grey);
+  EXPECT_EQ(fill.pixels, both.pixels);
   EXPECT_GT(wide.InkPixels(), fill.InkPixels());
 }
 
@@ -315,15 +284,15 @@ TEST_F(TextRenderTest, HalfAlphaWithoutKnockoutDarkensOverlaps) {
   const TextPage apart(ctx(), Helvetica("/Half gs BT /F1 40 Tf 10 30 Td [(H) 722 (H)] TJ ET"));
   const TextPage merged(ctx(), Helvetica("/HalfK gs BT /F1 40 Tf 10 30 Td [(H) 722 (H)] TJ ET"));
   ASSERT_FALSE(apart.error);
-  EXPECT_NEAR(apart.User(15, 45), 64, 4);
-  EXPECT_NEAR(merged.User(15, 45), 128, 4);
+  EXPECT_NEAR(apart.Grey(15, 45), 64, 4);
+  EXPECT_NEAR(merged.Grey(15, 45), 128, 4);
 }
 
 TEST_F(TextRenderTest, SingularMatrixSkipsTheStrokeAndTheRestOfThePageDraws) {
   const TextPage page(ctx(),
                       Helvetica("q 0 0 0 0 0 0 cm BT /F1 30 Tf 1 Tr (H) Tj ET Q 0 g 90 70 20 20 re f"));
   EXPECT_FALSE(page.error);
-  EXPECT_LT(page.User(100, 80), 100);
+  EXPECT_LT(page.Grey(100, 80), 100);
 }
 
 TEST_F(TextRenderTest, UnusableFontNotifiesAndThePageGoesOn) {
@@ -334,7 +303,7 @@ TEST_F(TextRenderTest, UnusableFontNotifiesAndThePageGoesOn) {
   const TextPage page(ctx(), spec);
   EXPECT_FALSE(page.error);
   EXPECT_EQ(page.notifier.counts[2], 1);
-  EXPECT_LT(page.User(100, 80), 100);
+  EXPECT_LT(page.Grey(100, 80), 100);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST(ViewPageRendererTest, ReportsEachPaintedAreaWithTheOperatorsDrawnSoFar) {
   spec.content =
       "1 0 0 rg 10 10 20 20 re f 200 200 5 5 re f 0 0 1 rg 60 60 20 20 re f 0 0 50 50 re W n";
   RecordingSink sink;
-  RenderedPage page(engine.Context(), spec, nullptr, &sink, 1000);
+  RenderedPage page(engine.Context(), spec, {.progress = &sink, .start_count = 1000});
   ASSERT_FALSE(page.error);
   // One report per painted square, in drawing order; the invisible path reports nothing.
   ASSERT_EQ(sink.reports.size(), 2u);
@@ -62,7 +62,7 @@ TEST(ViewPageRendererTest, PlainRenderReportsNothingAndDrawsTheSame) {
   PageSpec spec;
   spec.content = "1 0 0 rg 10 10 20 20 re f";
   RecordingSink sink;
-  const RenderedPage viewed(engine.Context(), spec, nullptr, &sink, 0);
+  const RenderedPage viewed(engine.Context(), spec, {.progress = &sink});
   const RenderedPage plain(engine.Context(), spec);
   EXPECT_EQ(viewed.pixels, plain.pixels);
   EXPECT_EQ(sink.reports.size(), 1u);

@@ -14,22 +14,19 @@
 
 #include "colour/icc/builtin_profiles.h"
 #include "content/consumer/content_consumer.h"
-#include "content/render/render_notifier.h"
 #include "content/text/glyph_run.h"
-#include "content/render/render_page_content.h"
 #include "content/text/type3_font_program.h"
 #include "content/text/type3_glyph_render.h"
 #include "fonts/font_cache.h"
 #include "fonts/scaled_font.h"
 #include "platform/sanitizer.h"
-#include "raster/group_painter.h"
-#include "raster/plane_records.h"
 #include "runtime/arena.h"
 #include "runtime/stack_depth.h"
 #include "runtime/task.h"
 #include "runtime/task_handle.h"
 #include "runtime/task_stack_limits.h"
 #include "tests/content/content_test_document.h"
+#include "tests/content/render/rendered_page.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/test_engine.h"
 #include "tests/support/test_task.h"
@@ -38,56 +35,14 @@ namespace scryva {
 namespace {
 
 using testing::PageSpec;
+using testing::Rgb;
 
-constexpr int32_t kWidth = 100;
-constexpr int32_t kHeight = 100;
-
-struct Rgb {
-  int r, g, b;
-};
-
-class CountingNotifier final : public RenderNotifier {
+// The page drawn through a font cache at 72 dpi over a 100 x 100 RGB picture whose top left
+// is user (0, 100), every glyph drawn however small.
+class Type3Page : public testing::RenderedPage {
  public:
-  void Notify(int32_t, int32_t b, int32_t) override { ++counts[b & 7]; }
-  int counts[8] = {};
-};
-
-// The page drawn at 72 dpi over a 100 x 100 RGB picture whose top left is user (0, 100).
-class Type3Page {
- public:
-  Type3Page(EngineContext& ctx, const PageSpec& spec) {
-    testing::RunInEngine(ctx, [&] {
-      testing::ContentTestDocument document(ctx, spec);
-      FontCache fonts(ctx, FontResources{});
-      DisplayList list(ctx, document.Scope());
-      Arena& arena = ctx.CurrentTask().TransientArena();
-      ArenaCheckpoint checkpoint(arena);
-      DocumentColorContext colors;
-      CountedHandle<ColorSpace> output = GetDefaultSrgbColorSpace(ctx, colors.output);
-      const PaintExtent extent = MakePaintExtent({0, 0, kWidth, kHeight});
-      GroupPainter* painter = CreatePageGroupPainter(ctx, extent, *output);
-      const FixedMatrix base{kFixedOne, 0, 0, -kFixedOne, 0, kHeight * kFixedOne};
-      error = testing::CaptureError(ctx, [&] {
-        RenderPageContent(ctx, *painter, base, list, &fonts, colors, 0, notifier);
-      });
-      const PlaneDescriptor& colour = *painter->Buffer().StoredColor();
-      for (int32_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < kWidth; ++x) {
-          const uint8_t* p = PlanePixelAddress(colour, x, y);
-          pixels.push_back({p[2], p[1], p[0]});
-        }
-      }
-    });
-  }
-
-  // The pixel at user (x, y), y up.
-  Rgb User(int32_t x, int32_t y) const {
-    return pixels[static_cast<size_t>((kHeight - 1 - y) * kWidth + x)];
-  }
-
-  std::vector<Rgb> pixels;
-  std::optional<ErrorRecord> error;
-  CountingNotifier notifier;
+  Type3Page(EngineContext& ctx, const PageSpec& spec)
+      : RenderedPage(ctx, spec, {.font_cache = true, .small_text_threshold = 0}) {}
 };
 
 bool IsRed(Rgb c) { return c.r > 200 && c.g < 60 && c.b < 60; }
