@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "raster/curve_arc.h"
 #include "runtime/work_budget.h"
 
 namespace scryva {
@@ -67,38 +68,186 @@ void VisibleStretch(const FixedRect& box, const StrokeSegment& s, int64_t length
   to = std::clamp<int64_t>(static_cast<int64_t>(std::ceil(t1 * double(length))), from, length);
 }
 
-// Whether one period of the pattern along the segment spans less than a quarter device pixel:
-// the cell grid shows such a stretch solid, however many dashes it would take.
-bool PatternTooFineAlong(const StrokeMetrics& metrics, const StrokeSegment& s, int64_t period) {
-  const double dx = double(s.p1.x) - s.p0.x, dy = double(s.p1.y) - s.p0.y;
+// How many device pixels one unit along direction (dx, dy) spans under the matrix.
+double StretchAlong(const FixedMatrix& m, double dx, double dy) {
   const double length = std::hypot(dx, dy);
-  if (length == 0) return false;
-  const FixedMatrix& m = metrics.matrix;
+  if (length == 0) return 0;
   const double ux = dx / length, uy = dy / length;
-  const double stretch =
-      std::hypot(double(m.a) * ux + double(m.c) * uy, double(m.b) * ux + double(m.d) * uy) /
-      65536.0;
+  return std::hypot(double(m.a) * ux + double(m.c) * uy, double(m.b) * ux + double(m.d) * uy) /
+         65536.0;
+}
+
+// The largest stretch over the directions a curve's tangent takes. Those lie in the cone of
+// the derivative's three control vectors; the stretch over a cone peaks at one of its edges or
+// along the matrix's major axis when that lies inside. A cone of half a turn or more holds
+// every direction.
+double LargestStretchAlongCurve(const FixedMatrix& m, const StrokeSegment& s) {
+  const double pi = std::acos(-1.0);
+  const double vectors[3][2] = {{double(s.c1.x) - s.p0.x, double(s.c1.y) - s.p0.y},
+                                {double(s.c2.x) - s.c1.x, double(s.c2.y) - s.c1.y},
+                                {double(s.p1.x) - s.c2.x, double(s.p1.y) - s.c2.y}};
+  double angles[3];
+  int n = 0;
+  double largest = 0;
+  for (const auto& v : vectors) {
+    if (v[0] == 0 && v[1] == 0) continue;
+    angles[n++] = std::atan2(v[1], v[0]);
+    largest = std::max(largest, StretchAlong(m, v[0], v[1]));
+  }
+  // At most three: sorted by hand.
+  for (int i = 1; i < n; ++i) {
+    for (int j = i; j > 0 && angles[j - 1] > angles[j]; --j) std::swap(angles[j - 1], angles[j]);
+  }
+  // The cone runs counter-clockwise from `from` by `span`: the complement of the widest gap
+  // between neighbouring directions.
+  double from = n > 0 ? angles[0] : 0, widest_gap = 2 * pi;
+  for (int i = 0; i < n; ++i) {
+    const double next = i + 1 < n ? angles[i + 1] : angles[0] + 2 * pi;
+    if (i == 0 || next - angles[i] > widest_gap) {
+      widest_gap = next - angles[i];
+      from = next;
+    }
+  }
+  const double span = 2 * pi - widest_gap;
+  // The major axis of the matrix: the direction that maximises |M u|^2, a quadratic form in
+  // the angle, and the opposite direction (stretch ignores the sign).
+  const double a = double(m.a) * m.a + double(m.b) * m.b;
+  const double c = double(m.c) * m.c + double(m.d) * m.d;
+  const double b = double(m.a) * m.c + double(m.b) * m.d;
+  const double major = 0.5 * std::atan2(2 * b, a - c);
+  const auto inside = [&](double angle) {
+    const double offset = std::fmod(std::fmod(angle - from, 2 * pi) + 2 * pi, 2 * pi);
+    return offset <= span;
+  };
+  if (span >= pi || inside(major) || inside(major + pi)) {
+    largest = std::max(largest, StretchAlong(m, std::cos(major), std::sin(major)));
+  }
+  return largest;
+}
+
+// Whether one period of the pattern along the segment spans less than a quarter device pixel
+// wherever the segment runs: the cell grid shows such a stretch solid, however many dashes it
+// would take.
+bool PatternTooFineAlong(const StrokeMetrics& metrics, const StrokeSegment& s, int64_t period) {
+  const double stretch = s.curve ? LargestStretchAlongCurve(metrics.matrix, s)
+                                 : StretchAlong(metrics.matrix, double(s.p1.x) - s.p0.x,
+                                                double(s.p1.y) - s.p0.y);
+  if (stretch == 0) return false;
   const double device_period = double(period) / 65536.0 * (metrics.scale / 65536.0) * stretch;
   return device_period < 0.25;
 }
 
-}  // namespace
-
-int64_t SegmentLength(const StrokeSegment& s) {
-  const double dx = double(s.p1.x) - s.p0.x, dy = double(s.p1.y) - s.p0.y;
-  if (dy == 0) return static_cast<int64_t>(std::abs(dx));
-  if (dx == 0) return static_cast<int64_t>(std::abs(dy));
-  return std::llround(std::hypot(dx, dy));
+// A sub-curve of a dash is culled when all its points lie beyond one side of the box.
+bool CurvePartCulled(const FixedRect& box, const FixedPoint (&p)[4]) {
+  return CubicCullTest(box, p[0], p[1], p[2], p[3]);
 }
 
-FixedPoint PointAlong(const StrokeSegment& s, int64_t distance) {
-  const int64_t length = SegmentLength(s);
-  if (distance <= 0 || length == 0) return s.p0;
-  if (distance >= length) return s.p1;
+// Pieces of a curve smaller than this many device pixels are not split further to find where
+// the curve enters the visible box; nor are pieces past this depth.
+constexpr double kVisibleSplitPixels = 8;
+constexpr int kVisibleSplitDepth = 16;
+
+struct VisibleSplitter {
+  const FixedRect& box;
+  double smallest;  // user units, raw
+  EngineContext& ctx;
+
+  // Calls run(u0, u1, visible) for consecutive parameter ranges of the curve, in order.
+  template <typename Run>
+  void Split(const FixedPoint (&curve)[4], double u0, double u1, int depth, Run& run) const {
+    FixedPoint part[4];
+    CubicPart(curve, u0, u1, part);
+    ChargeWorkBudget(ctx, 1);
+    if (CurvePartCulled(box, part)) {
+      run(u0, u1, false);
+      return;
+    }
+    bool inside = true;
+    double x0 = part[0].x, x1 = part[0].x, y0 = part[0].y, y1 = part[0].y;
+    for (const FixedPoint& p : part) {
+      inside = inside && p.x >= box.x0 && p.x <= box.x1 && p.y >= box.y0 && p.y <= box.y1;
+      x0 = std::min<double>(x0, p.x);
+      x1 = std::max<double>(x1, p.x);
+      y0 = std::min<double>(y0, p.y);
+      y1 = std::max<double>(y1, p.y);
+    }
+    if (inside || depth >= kVisibleSplitDepth || std::max(x1 - x0, y1 - y0) < smallest) {
+      run(u0, u1, true);
+      return;
+    }
+    const double mid = (u0 + u1) / 2;
+    Split(curve, u0, mid, depth + 1, run);
+    Split(curve, mid, u1, depth + 1, run);
+  }
+};
+
+}  // namespace
+
+SegmentMeasure::SegmentMeasure(const StrokeSegment& s) : segment_(s) {
+  if (s.curve) {
+    arc_.emplace(s.p0, s.c1, s.c2, s.p1);
+    length_ = std::llround(arc_->Length());
+    return;
+  }
+  const double dx = double(s.p1.x) - s.p0.x, dy = double(s.p1.y) - s.p0.y;
+  if (dy == 0) {
+    length_ = static_cast<int64_t>(std::abs(dx));
+  } else if (dx == 0) {
+    length_ = static_cast<int64_t>(std::abs(dy));
+  } else {
+    length_ = std::llround(std::hypot(dx, dy));
+  }
+}
+
+double SegmentMeasure::ParameterAt(int64_t distance) const {
+  if (distance <= 0 || length_ == 0) return 0;
+  if (distance >= length_) return 1;
+  if (arc_) return arc_->ParameterAt(double(distance));
+  return double(distance) / double(length_);
+}
+
+int64_t SegmentMeasure::DistanceAt(double u) const {
+  if (!(u > 0)) return 0;
+  if (u >= 1) return length_;
+  const double d = arc_ ? arc_->DistanceAt(u) : u * double(length_);
+  return std::clamp<int64_t>(std::llround(d), 0, length_);
+}
+
+FixedPoint SegmentMeasure::PointAt(int64_t distance) const {
+  const StrokeSegment& s = segment_;
+  if (distance <= 0 || length_ == 0) return s.p0;
+  if (distance >= length_) return s.p1;
+  if (arc_) return CubicPointAt(s.p0, s.c1, s.c2, s.p1, arc_->ParameterAt(double(distance)));
   const auto along = [&](Fixed a, Fixed b) {
-    return static_cast<Fixed>(a + static_cast<int64_t>(Wide{int64_t{b} - a} * distance / length));
+    return static_cast<Fixed>(a + static_cast<int64_t>(Wide{int64_t{b} - a} * distance / length_));
   };
   return {along(s.p0.x, s.p1.x), along(s.p0.y, s.p1.y)};
+}
+
+StrokeSegment SegmentMeasure::Part(int64_t from, int64_t to) const {
+  StrokeSegment piece = segment_;
+  if (!segment_.curve) {
+    piece.p0 = PointAt(from);
+    piece.p1 = PointAt(to);
+  } else {
+    const FixedPoint curve[4] = {segment_.p0, segment_.c1, segment_.c2, segment_.p1};
+    FixedPoint part[4];
+    CubicPart(curve, ParameterAt(from), ParameterAt(to), part);
+    piece.p0 = part[0];
+    piece.c1 = part[1];
+    piece.c2 = part[2];
+    piece.p1 = part[3];
+  }
+  // Only the path's own corners keep their join style.
+  if (from > 0) piece.vertex_flags &= ~kVertexAtStart;
+  if (to < length_) piece.vertex_flags &= ~kVertexAtEnd;
+  return piece;
+}
+
+int64_t SegmentLength(const StrokeSegment& s) { return SegmentMeasure(s).Length(); }
+
+FixedPoint PointAlong(const StrokeSegment& s, int64_t distance) {
+  return SegmentMeasure(s).PointAt(distance);
 }
 
 bool DashGapsInvisible(const SmallIntArray<8>& lengths, Fixed threshold) {
@@ -136,19 +285,13 @@ DashSplitter::DashSplitter(EngineContext& ctx, Arena& arena, const StrokeMetrics
 void DashSplitter::CopyRange(const SegmentList& list, const PathPosition& from,
                              const PathPosition& to) {
   for (size_t i = from.segment; i <= to.segment && i < list.Count(); ++i) {
-    const StrokeSegment& s = list.At(i);
-    const int64_t length = SegmentLength(s);
+    const SegmentMeasure measure(list.At(i));
+    const int64_t length = measure.Length();
     const int64_t a = i == from.segment ? from.distance : 0;
     const int64_t b = i == to.segment ? to.distance : length;
     // A dash that starts at the very end of a segment starts on the next one.
     if (a == length && i < to.segment) continue;
-    StrokeSegment piece = s;
-    piece.p0 = PointAlong(s, a);
-    piece.p1 = PointAlong(s, b);
-    // Only the path's own corners keep their join style.
-    if (a > 0) piece.vertex_flags &= ~kVertexAtStart;
-    if (b < length) piece.vertex_flags &= ~kVertexAtEnd;
-    dash_.Append(piece);
+    dash_.Append(measure.Part(a, b));
   }
 }
 
@@ -156,10 +299,13 @@ void DashSplitter::EmitDash(const SegmentList& list, const PathPosition& from,
                             const PathPosition& to, OutlineEmitter& emitter) {
   ChargeWorkBudget(ctx_, kDashWork);
   if (from.segment == to.segment && from.segment < list.Count()) {
-    // A dash of one straight piece has no join: only its caps reach beyond it.
-    const StrokeSegment& s = list.At(from.segment);
+    // A dash of one piece has no join: only its caps reach beyond it.
+    const SegmentMeasure measure(list.At(from.segment));
     const FixedRect& box = metrics_.hairline ? metrics_.cull : metrics_.cap_cull;
-    if (LineCullTest(box, PointAlong(s, from.distance), PointAlong(s, to.distance))) return;
+    const StrokeSegment part = measure.Part(from.distance, to.distance);
+    const bool culled = part.curve ? CubicCullTest(box, part.p0, part.c1, part.c2, part.p1)
+                                   : LineCullTest(box, part.p0, part.p1);
+    if (culled) return;
   }
   dash_.Clear();
   CopyRange(list, from, to);
@@ -238,50 +384,96 @@ void DashSplitter::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
   const size_t count = list.Count();
   for (size_t i = 0; i < count; ++i) {
     const StrokeSegment& s = list.At(i);
-    const int64_t length = SegmentLength(s);
-    // Only the part of the segment inside the visible box is walked dash by dash; a dash is
-    // cut where the segment leaves the box, beyond the reach of its caps.
-    int64_t visible_from = 0;
-    int64_t visible_to = length;
-    VisibleStretch(metrics_.cull, s, length, visible_from, visible_to);
+    const SegmentMeasure measure(s);
+    const int64_t length = measure.Length();
     int64_t pos = 0;
-    if (visible_from > 0) {
-      if (dash_open) end_dash({i, 0});
-      skip(visible_from);
-      pos = visible_from;
-    }
-    if (visible_from < visible_to && PatternTooFineAlong(metrics_, s, period_)) {
-      // Solid over the visible stretch: one dash runs through it, and the pattern moves on.
-      if (!dash_open) {
-        dash_open = true;
-        dash_start = {i, pos};
+    // What lies outside the visible box cannot be seen: the pattern moves past it at once,
+    // and a dash is cut where the segment leaves the box, beyond the reach of its caps.
+    const auto pass_invisible = [&](int64_t to) {
+      if (to <= pos) return;
+      if (dash_open) end_dash({i, pos});
+      skip(to - pos);
+      pos = to;
+    };
+    // Inside the box the pattern is walked dash by dash.
+    bool too_fine_known = false;
+    bool too_fine = false;
+    const auto walk_visible = [&](int64_t to) {
+      if (pos < to) {
+        if (!too_fine_known) {
+          too_fine = PatternTooFineAlong(metrics_, s, period_);
+          too_fine_known = true;
+        }
+        if (too_fine) {
+          // Solid over the stretch: one dash runs through it, and the pattern moves on.
+          if (!dash_open) {
+            dash_open = true;
+            dash_start = {i, pos};
+          }
+          skip(to - pos);
+          pos = to;
+          if (!on) end_dash({i, to});
+        }
       }
-      skip(visible_to - pos);
-      pos = visible_to;
-      if (!on) end_dash({i, visible_to});
-    }
-    for (;;) {
-      if (on && !dash_open) {
-        dash_open = true;
-        dash_start = {i, pos};
+      for (;;) {
+        if (on && !dash_open) {
+          dash_open = true;
+          dash_start = {i, pos};
+        }
+        // On a closed subpath a dash that reaches the end goes on into the first one.
+        const bool runs_on = on && first_kept && i + 1 == count && to == length &&
+                             remaining == to - pos;
+        if (remaining > to - pos || runs_on) {
+          remaining -= to - pos;
+          pos = to;
+          break;
+        }
+        pos += remaining;
+        if (on) end_dash({i, pos});
+        next_entry();
+        ChargeWorkBudget(ctx_, 1);
       }
-      // On a closed subpath a dash that reaches the end goes on into the first one.
-      const bool runs_on =
-          on && first_kept && i + 1 == count && remaining == visible_to - pos;
-      if (remaining > visible_to - pos || runs_on) {
-        remaining -= visible_to - pos;
-        pos = visible_to;
-        break;
+    };
+
+    if (!s.curve) {
+      int64_t visible_from = 0;
+      int64_t visible_to = length;
+      VisibleStretch(metrics_.cull, s, length, visible_from, visible_to);
+      pass_invisible(visible_from);
+      walk_visible(visible_to);
+      pass_invisible(length);
+      continue;
+    }
+    // A curve is split where it enters and leaves the box; neighbouring pieces of the same
+    // kind are walked as one stretch.
+    const FixedPoint curve[4] = {s.p0, s.c1, s.c2, s.p1};
+    bool any_visible = false;
+    bool run_visible = false;
+    double run_end = 0;
+    const auto finish_run = [&](bool last) {
+      if (run_visible) {
+        // Visible stretches are widened to whole raw units, invisible ones narrowed.
+        const int64_t to = last ? length : std::min(length, measure.DistanceAt(run_end) + 1);
+        walk_visible(std::max(pos, to));
+        any_visible = true;
+      } else {
+        pass_invisible(last ? length : std::max<int64_t>(0, measure.DistanceAt(run_end) - 1));
       }
-      pos += remaining;
-      if (on) end_dash({i, pos});
-      next_entry();
-      ChargeWorkBudget(ctx_, 1);
-    }
-    if (visible_to < length) {
-      if (dash_open) end_dash({i, visible_to});
-      skip(length - visible_to);
-    }
+    };
+    bool started = false;
+    const auto run = [&](double, double u1, bool visible) {
+      if (started && visible != run_visible) finish_run(false);
+      started = true;
+      run_visible = visible;
+      run_end = u1;
+    };
+    const double smallest = kVisibleSplitPixels * double(metrics_.device_pixel);
+    const VisibleSplitter splitter{metrics_.cull, smallest, ctx_};
+    splitter.Split(curve, 0, 1, 0, run);
+    finish_run(true);
+    // A curve wholly outside still opens a dash at its end when the pattern is on there, as
+    // an invisible line does.
+    if (!any_visible) walk_visible(length);
   }
 
   const PathPosition list_end{count - 1, SegmentLength(list.At(count - 1))};
