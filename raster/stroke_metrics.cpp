@@ -109,7 +109,10 @@ StrokeMetrics::StrokeMetrics(EngineContext& ctx, const StrokeParams& p, const In
     cull = {side(cull.x0), side(cull.y0), side(cull.x1), side(cull.y1)};
     cap_cull = {side(cap_cull.x0), side(cap_cull.y0), side(cap_cull.x1), side(cap_cull.y1)};
     quarter_pixel = std::max<Fixed>(FixedDiv(quarter_pixel, scale), 1);
-    flatten_tolerance = quarter_pixel;
+    // Chords of a wide stroke show as facets along its far side: its curves are offset by
+    // fitted cubics instead. Dashed strokes keep their chords until the dash walk can cut
+    // curve pieces.
+    flatten_tolerance = Dashed() ? quarter_pixel : 0;
     width = FixedDiv(width, scale);
   }
   half_width = width >> 1;

@@ -61,7 +61,8 @@ struct StrokeMetrics {
   // caps reach at most sqrt(2) half widths, however long a miter the joins elsewhere may draw.
   FixedRect cap_cull{};
   Fixed quarter_pixel = 64;
-  // The chord tolerance for flattening curves before they are offset.
+  // The chord tolerance for flattening curves before they are offset; 0 when curves are
+  // offset by fitted cubics instead.
   Fixed flatten_tolerance = 64;
   bool hairline = false;
   Fixed width = 0;
