@@ -90,7 +90,8 @@ StrokeMetrics::StrokeMetrics(EngineContext& ctx, const StrokeParams& p, const In
   cap_cull = StrokeCullBoundsGrownBy(width, device_clip, m);
   quarter_pixel = std::max(s.larger <= 0 ? kFixedMax : FixedDiv(kQuarterPixel, s.larger),
                            kMinQuarterPixel);
-  flatten_tolerance = quarter_pixel;
+  // A dash must follow the curve itself, not its chords: dashed curves stay cubics.
+  flatten_tolerance = Dashed() ? 0 : quarter_pixel;
   hairline = IsHairlineStroke(p, m);
   if (width > kWideStrokeLimit) {
     scale = width;
@@ -110,9 +111,8 @@ StrokeMetrics::StrokeMetrics(EngineContext& ctx, const StrokeParams& p, const In
     cap_cull = {side(cap_cull.x0), side(cap_cull.y0), side(cap_cull.x1), side(cap_cull.y1)};
     quarter_pixel = std::max<Fixed>(FixedDiv(quarter_pixel, scale), 1);
     // Chords of a wide stroke show as facets along its far side: its curves are offset by
-    // fitted cubics instead. Dashed strokes keep their chords until the dash walk can cut
-    // curve pieces.
-    flatten_tolerance = Dashed() ? quarter_pixel : 0;
+    // fitted cubics instead.
+    flatten_tolerance = 0;
     width = FixedDiv(width, scale);
   }
   half_width = width >> 1;

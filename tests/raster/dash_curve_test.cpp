@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "raster/dash_splitter.h"
+#include "raster/stroke_driver.h"
 #include "raster/outline_emitter.h"
 #include "raster/stroke_metrics.h"
 #include "raster/stroke_segments.h"
@@ -21,6 +22,7 @@
 namespace scryva {
 namespace {
 
+using testing::PathBuilder;
 using testing::ToFixed;
 
 const double kPi = std::acos(-1.0);
@@ -279,6 +281,51 @@ TEST_F(DashCurveTest, CurvesLeavingTheBoxKeepThePatternInside) {
   }
   // All but the dashes cut where the curve leaves the box are the same dashes.
   EXPECT_GE(matched + 2, clipped.size());
+}
+
+// Through the stroke driver, dashed curves stay cubics: a dashed hairline writes each dash of
+// the quarter circle as a move and a curve lying on the circle, and a dashed stroke's outline
+// follows its dashes with fitted curves. A solid thin stroke still works from chords.
+TEST_F(DashCurveTest, DashedCurvesReachTheOutlineAsCurves) {
+  PackedPath quarter(arena(), 10);
+  const double h = kRadius * kQuarterHandle;
+  PathBuilder(quarter).Move(100, 0).Curve(100, h, h, 100, 0, 100);
+  const struct {
+    const char* what;
+    double width;
+    std::vector<double> dashes;
+    StrokeKind kind;
+    bool curves;
+  } cases[] = {
+      {"dashed hairline", 0, {10, 5}, StrokeKind::kDashedHairline, true},
+      {"dashed stroke", 2, {10, 5}, StrokeKind::kOutline, true},
+      {"solid stroke", 2, {}, StrokeKind::kOutline, false},
+  };
+  for (const auto& c : cases) {
+    const StrokeParams p = Params(c.dashes, 0, c.width);
+    PackedPath out(arena(), 10);
+    const StrokeKind kind =
+        StrokePathToOutline(ctx(), p, kWideClip, kFour, quarter.begin(), quarter.end(), out);
+    EXPECT_EQ(kind, c.kind) << c.what;
+    int moves = 0, curve_points = 0;
+    for (const PackedPathPoint& point : out) {
+      const PathPointKind k = PackedPointKind(point);
+      moves += k == kPointMove;
+      curve_points += k == kPointCurve;
+      if (c.kind != StrokeKind::kDashedHairline || k == kPointClose) continue;
+      // The centre lines' end points lie on the circle (to the outline's 1/128 unit).
+      if (k == kPointMove || curve_points % 3 == 0) {
+        EXPECT_NEAR(RadiusOf(Units(PackedPointX(point)), Units(PackedPointY(point))), kRadius,
+                    0.05)
+            << c.what;
+      }
+    }
+    EXPECT_EQ(curve_points > 0, c.curves) << c.what;
+    if (c.kind == StrokeKind::kDashedHairline) {
+      EXPECT_EQ(moves, 11) << c.what;
+      EXPECT_EQ(curve_points, 3 * 11) << c.what;
+    }
+  }
 }
 
 // Fine patterns along long curves cost work in proportion to what can be seen, not to the
