@@ -365,21 +365,44 @@ void DashSplitter::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
     dash_open = false;
   };
 
+  // Where the pattern stands `amount` further on: its entry, whether that entry is a dash, and
+  // what is left of it. A whole number of periods costs nothing.
+  struct Stand {
+    size_t entry;
+    bool on;
+    int64_t remaining;
+  };
+  const auto advanced = [&](Stand st, int64_t amount) {
+    const auto next = [&] {
+      st.entry = (st.entry + 1) % n;
+      st.on = !st.on;
+      st.remaining = lengths[st.entry];
+    };
+    if (amount < st.remaining) {
+      st.remaining -= amount;
+      return st;
+    }
+    amount = (amount - st.remaining) % period_;
+    next();
+    while (amount >= st.remaining) {
+      amount -= st.remaining;
+      next();
+    }
+    st.remaining -= amount;
+    return st;
+  };
   // Advances the pattern by `amount` at once: what lies there cannot be seen.
   const auto skip = [&](int64_t amount) {
     ChargeWorkBudget(ctx_, kDashWork);
-    if (amount < remaining) {
-      remaining -= amount;
-      return;
-    }
-    amount = (amount - remaining) % period_;
-    next_entry();
-    while (amount >= remaining) {
-      amount -= remaining;
-      next_entry();
-    }
-    remaining -= amount;
+    const Stand st = advanced({entry, on, remaining}, amount);
+    entry = st.entry;
+    on = st.on;
+    remaining = st.remaining;
   };
+  // Segments are walked dash by dash only where the body and caps of a dash could be seen: a
+  // dash inside one segment has no join. Where a dash turns a corner of the path its join may
+  // reach further, and that dash is walked whole (see pass_invisible).
+  const FixedRect& walk_box = metrics_.hairline ? metrics_.cull : metrics_.cap_cull;
 
   const size_t count = list.Count();
   for (size_t i = 0; i < count; ++i) {
@@ -387,14 +410,6 @@ void DashSplitter::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
     const SegmentMeasure measure(s);
     const int64_t length = measure.Length();
     int64_t pos = 0;
-    // What lies outside the visible box cannot be seen: the pattern moves past it at once,
-    // and a dash is cut where the segment leaves the box, beyond the reach of its caps.
-    const auto pass_invisible = [&](int64_t to) {
-      if (to <= pos) return;
-      if (dash_open) end_dash({i, pos});
-      skip(to - pos);
-      pos = to;
-    };
     // Inside the box the pattern is walked dash by dash.
     bool too_fine_known = false;
     bool too_fine = false;
@@ -435,10 +450,34 @@ void DashSplitter::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
       }
     };
 
+    // What lies outside the box cannot be seen: the pattern moves past it at once, and a dash
+    // is cut where the segment leaves the box, beyond the reach of its caps. Only the dashes
+    // that turn the corners at the segment's ends are walked, so that they keep their joins.
+    const auto pass_invisible = [&](int64_t to) {
+      if (pos == 0 && on && to > 0) walk_visible(std::min(to, remaining));
+      if (to <= pos) return;
+      if (to == length) {
+        const Stand at_end = advanced({entry, on, remaining}, to - pos);
+        if (at_end.on) {
+          const int64_t begins = to - (lengths[at_end.entry] - at_end.remaining);
+          if (begins > pos) {
+            if (dash_open) end_dash({i, pos});
+            skip(begins - pos);
+            pos = begins;
+          }
+          walk_visible(to);
+          return;
+        }
+      }
+      if (dash_open) end_dash({i, pos});
+      skip(to - pos);
+      pos = to;
+    };
+
     if (!s.curve) {
       int64_t visible_from = 0;
       int64_t visible_to = length;
-      VisibleStretch(metrics_.cull, s, length, visible_from, visible_to);
+      VisibleStretch(walk_box, s, length, visible_from, visible_to);
       pass_invisible(visible_from);
       walk_visible(visible_to);
       pass_invisible(length);
@@ -468,7 +507,7 @@ void DashSplitter::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
       run_end = u1;
     };
     const double smallest = kVisibleSplitPixels * double(metrics_.device_pixel);
-    const VisibleSplitter splitter{metrics_.cull, smallest, ctx_};
+    const VisibleSplitter splitter{walk_box, smallest, ctx_};
     splitter.Split(curve, 0, 1, 0, run);
     finish_run(true);
     // A curve wholly outside still opens a dash at its end when the pattern is on there, as

@@ -14,6 +14,7 @@
 
 #include "raster/dash_splitter.h"
 #include "raster/outline_emitter.h"
+#include "raster/packed_path.h"
 #include "raster/stroke_metrics.h"
 #include "raster/stroke_segments.h"
 #include "raster/subpath_handler.h"

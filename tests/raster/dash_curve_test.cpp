@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "raster/dash_splitter.h"
-#include "raster/stroke_driver.h"
 #include "raster/outline_emitter.h"
+#include "raster/stroke_driver.h"
 #include "raster/stroke_metrics.h"
 #include "raster/stroke_segments.h"
 #include "runtime/arena.h"
 #include "runtime/engine_context.h"
 #include "runtime/task.h"
 #include "runtime/task_scheduler.h"
+#include "tests/support/coverage_raster.h"
 #include "tests/support/path_builder.h"
 #include "tests/support/test_engine.h"
 
@@ -333,7 +334,8 @@ TEST_F(DashCurveTest, DashedCurvesReachTheOutlineAsCurves) {
 TEST_F(DashCurveTest, WorkAlongLongCurvesIsBounded) {
   const FixedMatrix identity = kIdentityMatrix;
   const IntRect clip{0, 0, 100, 100};
-  // An S over 60,000 units crossing the clip at (12.5, 50), a straight cubic along y = 50, and a loop wholly outside it.
+  // An S over 60,000 units crossing the clip at (12.5, 50), a straight cubic along y = 50, and a
+  // loop wholly outside the clip.
   const StrokeSegment across = Curve(Pt(-30000, -20000), Pt(40000, -20000), Pt(-40000, 20100),
                                      Pt(30100, 20100));
   const StrokeSegment outside = Curve(Pt(-30000, 5000), Pt(30000, 25000), Pt(-30000, 25000),
@@ -345,23 +347,59 @@ TEST_F(DashCurveTest, WorkAlongLongCurvesIsBounded) {
     StrokeSegment curve;
     std::vector<double> dashes;
     double phase;
+    double miter_limit;
     int64_t most_work;
     size_t least_dashes;
     size_t most_dashes;
   } cases[] = {
       // 5/65536 units of period: solid, one piece.
-      {"tiny period", across, {2.5 / 65536, 2.5 / 65536}, 32767, 10'000, 1, 1},
+      {"tiny period", across, {2.5 / 65536, 2.5 / 65536}, 32767, 10, 10'000, 1, 1},
       // 0.3 pixel of period: only the stretches in the box are walked dash by dash.
-      {"visible-sized period", across, {0.15, 0.15}, 32767, 400'000, 100, 2'000},
-      {"outside", outside, {0.15, 0.15}, 0, 10'000, 0, 0},
-      {"straight through", through, {0.15, 0.15}, 32767, 400'000, 100, 2'000},
+      {"visible-sized period", across, {0.15, 0.15}, 32767, 10, 200'000, 100, 2'000},
+      {"outside", outside, {0.15, 0.15}, 0, 10, 10'000, 0, 0},
+      {"straight through", through, {0.15, 0.15}, 32767, 10, 200'000, 100, 2'000},
+      // Miters this long could reach 40,000 units from a corner; the dashes' bodies and caps
+      // still reach only a width beyond the clip, and only they are walked.
+      {"long miters", through, {0.15, 0.15}, 32767, 10'000, 200'000, 100, 2'000},
   };
   for (const auto& c : cases) {
     size_t dashes = 0;
-    const int64_t work = WorkOf({c.curve}, Params(c.dashes, c.phase, 2), clip, identity, &dashes);
+    StrokeParams p = Params(c.dashes, c.phase, 2);
+    p.miter_limit = ToFixed(c.miter_limit);
+    const int64_t work = WorkOf({c.curve}, p, clip, identity, &dashes);
     EXPECT_LT(work, c.most_work) << c.what;
     EXPECT_LE(dashes, c.most_dashes) << c.what;
     EXPECT_GE(dashes, c.least_dashes) << c.what;
+  }
+}
+
+// A dash that turns a sharp corner just outside the extent keeps its join there: its miter
+// reaches in although the dash's body and caps do not. The stroke draws the same inside the
+// extent as it does under an extent that holds the whole path.
+TEST_F(DashCurveTest, DashesTurningCornersOutsideKeepTheirJoins) {
+  PackedPath lines(arena(), 10);
+  PathBuilder(lines).Move(-40, 4).Line(-6, 10).Line(-40, 16);
+  PackedPath curves(arena(), 10);
+  PathBuilder(curves).Move(-40, 4).Curve(-30, 2, -20, 9, -6, 10).Curve(-20, 11, -30, 18, -40, 16);
+  const struct {
+    const char* what;
+    const PackedPath* path;
+  } cases[] = {{"lines", &lines}, {"curves", &curves}};
+  StrokeParams p = Params({20, 5}, 0, 4);
+  p.miter_limit = ToFixed(50);
+  const IntRect small{0, 0, 20, 20};
+  const IntRect large{-60, -60, 60, 60};
+  for (const auto& c : cases) {
+    const auto drain = [&](const IntRect& rect) {
+      ArenaCheckpoint checkpoint(arena());
+      CoverageSource* source = CreateStrokeCoverage(ctx(), MakePaintExtent(rect), c.path->begin(),
+                                                    c.path->end(), p, kIdentityMatrix, nullptr);
+      return testing::DrainCoverage(*source, small);
+    };
+    const std::vector<uint8_t> seen = drain(small);
+    EXPECT_EQ(seen, drain(large)) << c.what;
+    // The miter's tip, on the corner's line y = 10.
+    EXPECT_NE(seen[10 * 20 + 1], 0) << c.what;
   }
 }
 
