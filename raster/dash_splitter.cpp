@@ -68,39 +68,42 @@ void VisibleStretch(const FixedRect& box, const StrokeSegment& s, int64_t length
   to = std::clamp<int64_t>(static_cast<int64_t>(std::ceil(t1 * double(length))), from, length);
 }
 
-// How many device pixels one unit along direction (dx, dy) spans under the matrix.
-double StretchAlong(const FixedMatrix& m, double dx, double dy) {
-  const double length = std::hypot(dx, dy);
-  if (length == 0) return 0;
-  const double ux = dx / length, uy = dy / length;
-  return std::hypot(double(m.a) * ux + double(m.c) * uy, double(m.b) * ux + double(m.d) * uy) /
-         65536.0;
-}
+// The linear part of a matrix in doubles, mapping (x, y) to (a x + c y, b x + d y).
+struct Linear {
+  double a, b, c, d;
 
-// The largest stretch over the directions a curve's tangent takes. Those lie in the cone of
-// the derivative's three control vectors; the stretch over a cone peaks at one of its edges or
-// along the matrix's major axis when that lies inside. A cone of half a turn or more holds
-// every direction.
-double LargestStretchAlongCurve(const FixedMatrix& m, const StrokeSegment& s) {
+  double LengthOf(double ux, double uy) const {
+    return std::hypot(a * ux + c * uy, b * ux + d * uy);
+  }
+};
+
+// The smallest or largest |K u| over the directions u a curve's tangent takes. Those lie in the
+// cone of the derivative's three control vectors; over a cone |K u| peaks at one of its edges
+// or along K's major or minor axis when that lies inside. A cone of half a turn or more holds
+// every direction. Zero for a curve with no direction.
+double ExtremeOverCurve(const Linear& k, const StrokeSegment& s, bool largest) {
   const double pi = std::acos(-1.0);
   const double vectors[3][2] = {{double(s.c1.x) - s.p0.x, double(s.c1.y) - s.p0.y},
                                 {double(s.c2.x) - s.c1.x, double(s.c2.y) - s.c1.y},
                                 {double(s.p1.x) - s.c2.x, double(s.p1.y) - s.c2.y}};
   double angles[3];
   int n = 0;
-  double largest = 0;
+  double extreme = 0;
   for (const auto& v : vectors) {
     if (v[0] == 0 && v[1] == 0) continue;
-    angles[n++] = std::atan2(v[1], v[0]);
-    largest = std::max(largest, StretchAlong(m, v[0], v[1]));
+    angles[n] = std::atan2(v[1], v[0]);
+    const double length = k.LengthOf(std::cos(angles[n]), std::sin(angles[n]));
+    extreme = n == 0 ? length : largest ? std::max(extreme, length) : std::min(extreme, length);
+    ++n;
   }
+  if (n == 0) return 0;
   // At most three: sorted by hand.
   for (int i = 1; i < n; ++i) {
     for (int j = i; j > 0 && angles[j - 1] > angles[j]; --j) std::swap(angles[j - 1], angles[j]);
   }
   // The cone runs counter-clockwise from `from` by `span`: the complement of the widest gap
   // between neighbouring directions.
-  double from = n > 0 ? angles[0] : 0, widest_gap = 2 * pi;
+  double from = angles[0], widest_gap = 2 * pi;
   for (int i = 0; i < n; ++i) {
     const double next = i + 1 < n ? angles[i + 1] : angles[0] + 2 * pi;
     if (i == 0 || next - angles[i] > widest_gap) {
@@ -109,31 +112,44 @@ double LargestStretchAlongCurve(const FixedMatrix& m, const StrokeSegment& s) {
     }
   }
   const double span = 2 * pi - widest_gap;
-  // The major axis of the matrix: the direction that maximises |M u|^2, a quadratic form in
-  // the angle, and the opposite direction (stretch ignores the sign).
-  const double a = double(m.a) * m.a + double(m.b) * m.b;
-  const double c = double(m.c) * m.c + double(m.d) * m.d;
-  const double b = double(m.a) * m.c + double(m.b) * m.d;
-  const double major = 0.5 * std::atan2(2 * b, a - c);
+  // |K u|^2 is a quadratic form in the angle of u: largest along the major axis, smallest a
+  // quarter turn away; either axis may point both ways.
+  const double qa = k.a * k.a + k.b * k.b;
+  const double qc = k.c * k.c + k.d * k.d;
+  const double qb = k.a * k.c + k.b * k.d;
+  const double axis = 0.5 * std::atan2(2 * qb, qa - qc) + (largest ? 0 : pi / 2);
   const auto inside = [&](double angle) {
     const double offset = std::fmod(std::fmod(angle - from, 2 * pi) + 2 * pi, 2 * pi);
     return offset <= span;
   };
-  if (span >= pi || inside(major) || inside(major + pi)) {
-    largest = std::max(largest, StretchAlong(m, std::cos(major), std::sin(major)));
+  if (span >= pi || inside(axis) || inside(axis + pi)) {
+    const double v = k.LengthOf(std::cos(axis), std::sin(axis));
+    extreme = largest ? std::max(extreme, v) : std::min(extreme, v);
   }
-  return largest;
+  return extreme;
 }
 
-// Whether one period of the pattern along the segment spans less than a quarter device pixel
-// wherever the segment runs: the cell grid shows such a stretch solid, however many dashes it
-// would take.
+// Whether the pattern's stripes lie less than a quarter device pixel apart wherever the
+// segment runs: the cell grid shows such a stretch solid, however many dashes it would take.
+// The ends of the dashes cross the stroke along the centre line's normal in user space, and the
+// matrix shears them: stripes one user unit apart along u lie |det M| / |adj(M)' u| device pixels
+// apart measured across them (the stretch |M u| itself where the matrix keeps angles). Measured
+// along the curve instead, a shearing matrix would keep thousands of dashes that draw as one.
 bool PatternTooFineAlong(const StrokeMetrics& metrics, const StrokeSegment& s, int64_t period) {
-  const double stretch = s.curve ? LargestStretchAlongCurve(metrics.matrix, s)
-                                 : StretchAlong(metrics.matrix, double(s.p1.x) - s.p0.x,
-                                                double(s.p1.y) - s.p0.y);
-  if (stretch == 0) return false;
-  const double device_period = double(period) / 65536.0 * (metrics.scale / 65536.0) * stretch;
+  const FixedMatrix& m = metrics.matrix;
+  const double det = std::abs(double(m.a) * m.d - double(m.b) * m.c) / (65536.0 * 65536.0);
+  // adj(M) transposed: u maps to (d ux - b uy, -c ux + a uy).
+  const Linear adjugate{m.d / 65536.0, -m.c / 65536.0, -m.b / 65536.0, m.a / 65536.0};
+  double across = 0;
+  if (s.curve) {
+    across = ExtremeOverCurve(adjugate, s, false);
+  } else {
+    const double dx = double(s.p1.x) - s.p0.x, dy = double(s.p1.y) - s.p0.y;
+    const double length = std::hypot(dx, dy);
+    if (length > 0) across = adjugate.LengthOf(dx / length, dy / length);
+  }
+  if (across == 0 || det == 0) return false;
+  const double device_period = double(period) / 65536.0 * (metrics.scale / 65536.0) * det / across;
   return device_period < 0.25;
 }
 
@@ -420,14 +436,17 @@ void DashSplitter::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
           too_fine_known = true;
         }
         if (too_fine) {
-          // Solid over the stretch: one dash runs through it, and the pattern moves on.
+          // Solid over the stretch: one dash runs through it, and on into the next segment
+          // when that is solid too, and the pattern moves on.
           if (!dash_open) {
             dash_open = true;
             dash_start = {i, pos};
           }
           skip(to - pos);
           pos = to;
-          if (!on) end_dash({i, to});
+        } else if (dash_open && !on) {
+          // A solid stretch before this one ends where the pattern shows again.
+          end_dash({i, pos});
         }
       }
       for (;;) {

@@ -373,6 +373,44 @@ TEST_F(DashCurveTest, WorkAlongLongCurvesIsBounded) {
   }
 }
 
+// Under a shearing matrix the ends of the dashes, which cross the stroke along the normal in
+// user space, run nearly along it in device space: dashes 2 pixels long along the centre line
+// lie 1/500 pixel apart measured across them, and the stroke shows solid, along a line and
+// along a curve of two pieces as one. Without the shear the same pattern shows.
+TEST_F(DashCurveTest, PatternsShearedFinerThanAPixelAreSolid) {
+  PackedPath line(arena(), 10);
+  PathBuilder(line).Move(0, 0).Line(10, 0);
+  PackedPath curve(arena(), 10);
+  PathBuilder(curve).Move(0, 0).Curve(3, 0.5, 7, 0.5, 10, 0);
+  // Device (x + 1000 y, y).
+  const FixedMatrix shear{kFixedOne, 0, 1000 * kFixedOne, kFixedOne, 0, 0};
+  const FixedMatrix identity = kIdentityMatrix;
+  const struct {
+    const char* what;
+    const PackedPath* path;
+    const FixedMatrix* m;
+    bool solid;
+  } cases[] = {
+      {"sheared line", &line, &shear, true},
+      {"sheared curve", &curve, &shear, true},
+      {"line", &line, &identity, false},
+      {"curve", &curve, &identity, false},
+  };
+  for (const auto& c : cases) {
+    // One outline for the whole path when solid; one for each dash when the pattern shows.
+    PackedPath out(arena(), 10);
+    StrokePathToOutline(ctx(), Params({2, 2}, 0, 2), kWideClip, *c.m, c.path->begin(),
+                        c.path->end(), out);
+    int outlines = 0;
+    for (const PackedPathPoint& q : out) outlines += PackedPointKind(q) == kPointMove;
+    if (c.solid) {
+      EXPECT_EQ(outlines, 1) << c.what;
+    } else {
+      EXPECT_GE(outlines, 2) << c.what;
+    }
+  }
+}
+
 // A dash that turns a sharp corner just outside the extent keeps its join there: its miter
 // reaches in although the dash's body and caps do not. The stroke draws the same inside the
 // extent as it does under an extent that holds the whole path.
