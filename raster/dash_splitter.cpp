@@ -135,22 +135,30 @@ double ExtremeOverCurve(const Linear& k, const StrokeSegment& s, bool largest) {
 // matrix shears them: stripes one user unit apart along u lie |det M| / |adj(M)' u| device pixels
 // apart measured across them (the stretch |M u| itself where the matrix keeps angles). Measured
 // along the curve instead, a shearing matrix would keep thousands of dashes that draw as one.
-bool PatternTooFineAlong(const StrokeMetrics& metrics, const StrokeSegment& s, int64_t period) {
+struct Fineness {
+  bool everywhere = false;  // too fine along every direction the segment takes
+  bool somewhere = false;   // too fine along at least one of them
+};
+Fineness PatternFineness(const StrokeMetrics& metrics, const StrokeSegment& s, int64_t period) {
   const FixedMatrix& m = metrics.matrix;
   const double det = std::abs(double(m.a) * m.d - double(m.b) * m.c) / (65536.0 * 65536.0);
   // adj(M) transposed: u maps to (d ux - b uy, -c ux + a uy).
   const Linear adjugate{m.d / 65536.0, -m.c / 65536.0, -m.b / 65536.0, m.a / 65536.0};
-  double across = 0;
+  double least = 0, most = 0;  // |adj(M)' u| over the directions
   if (s.curve) {
-    across = ExtremeOverCurve(adjugate, s, false);
+    least = ExtremeOverCurve(adjugate, s, false);
+    most = ExtremeOverCurve(adjugate, s, true);
   } else {
     const double dx = double(s.p1.x) - s.p0.x, dy = double(s.p1.y) - s.p0.y;
     const double length = std::hypot(dx, dy);
-    if (length > 0) across = adjugate.LengthOf(dx / length, dy / length);
+    if (length > 0) least = most = adjugate.LengthOf(dx / length, dy / length);
   }
-  if (across == 0 || det == 0) return false;
-  const double device_period = double(period) / 65536.0 * (metrics.scale / 65536.0) * det / across;
-  return device_period < 0.25;
+  Fineness out;
+  if (most == 0 || det == 0) return out;
+  const double device_period = double(period) / 65536.0 * (metrics.scale / 65536.0) * det;
+  out.everywhere = least > 0 && device_period / least < 0.25;
+  out.somewhere = device_period / most < 0.25;
+  return out;
 }
 
 // A sub-curve of a dash is culled when all its points lie beyond one side of the box.
@@ -162,38 +170,61 @@ bool CurvePartCulled(const FixedRect& box, const FixedPoint (&p)[4]) {
 // the curve enters the visible box; nor are pieces past this depth.
 constexpr double kVisibleSplitPixels = 8;
 constexpr int kVisibleSplitDepth = 16;
+// A visible piece along part of which the pattern is too fine to show is split further while
+// it would hold more than this many periods, so that only the part where it shows is walked.
+constexpr double kFineSplitPeriods = 64;
 
-struct VisibleSplitter {
+enum class PieceKind { kInvisible, kWalk, kSolid };
+
+struct CurveSplitter {
+  const StrokeMetrics& metrics;
   const FixedRect& box;
-  double smallest;  // user units, raw
+  int64_t period;
   EngineContext& ctx;
 
-  // Calls run(u0, u1, visible) for consecutive parameter ranges of the curve, in order.
+  // Calls run(u0, u1, kind) for consecutive parameter ranges of the curve, in order.
   template <typename Run>
-  void Split(const FixedPoint (&curve)[4], double u0, double u1, int depth, Run& run) const {
+  void Split(const StrokeSegment& s, double u0, double u1, int depth, Run& run) const {
+    const FixedPoint curve[4] = {s.p0, s.c1, s.c2, s.p1};
     FixedPoint part[4];
     CubicPart(curve, u0, u1, part);
     ChargeWorkBudget(ctx, 1);
     if (CurvePartCulled(box, part)) {
-      run(u0, u1, false);
+      run(u0, u1, PieceKind::kInvisible);
       return;
     }
     bool inside = true;
     double x0 = part[0].x, x1 = part[0].x, y0 = part[0].y, y1 = part[0].y;
-    for (const FixedPoint& p : part) {
+    double reach = 0;  // the control polygon's length, at least the curve's
+    for (int k = 0; k < 4; ++k) {
+      const FixedPoint& p = part[k];
       inside = inside && p.x >= box.x0 && p.x <= box.x1 && p.y >= box.y0 && p.y <= box.y1;
       x0 = std::min<double>(x0, p.x);
       x1 = std::max<double>(x1, p.x);
       y0 = std::min<double>(y0, p.y);
       y1 = std::max<double>(y1, p.y);
+      if (k > 0) reach += std::hypot(double(p.x) - part[k - 1].x, double(p.y) - part[k - 1].y);
     }
-    if (inside || depth >= kVisibleSplitDepth || std::max(x1 - x0, y1 - y0) < smallest) {
-      run(u0, u1, true);
+    StrokeSegment piece = s;
+    piece.p0 = part[0];
+    piece.c1 = part[1];
+    piece.c2 = part[2];
+    piece.p1 = part[3];
+    const Fineness fine = PatternFineness(metrics, piece, period);
+    const bool last = depth >= kVisibleSplitDepth;
+    const bool small = std::max(x1 - x0, y1 - y0) < kVisibleSplitPixels * metrics.device_pixel;
+    if (fine.everywhere) {
+      run(u0, u1, PieceKind::kSolid);
+      return;
+    }
+    const bool mixed = fine.somewhere && reach > kFineSplitPeriods * double(period);
+    if (last || ((inside || small) && !mixed)) {
+      run(u0, u1, PieceKind::kWalk);
       return;
     }
     const double mid = (u0 + u1) / 2;
-    Split(curve, u0, mid, depth + 1, run);
-    Split(curve, mid, u1, depth + 1, run);
+    Split(s, u0, mid, depth + 1, run);
+    Split(s, mid, u1, depth + 1, run);
   }
 };
 
@@ -426,16 +457,10 @@ void DashSplitter::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
     const SegmentMeasure measure(s);
     const int64_t length = measure.Length();
     int64_t pos = 0;
-    // Inside the box the pattern is walked dash by dash.
-    bool too_fine_known = false;
-    bool too_fine = false;
-    const auto walk_visible = [&](int64_t to) {
+    // Inside the box the pattern is walked dash by dash, unless it is too fine to show there.
+    const auto walk_visible = [&](int64_t to, bool solid) {
       if (pos < to) {
-        if (!too_fine_known) {
-          too_fine = PatternTooFineAlong(metrics_, s, period_);
-          too_fine_known = true;
-        }
-        if (too_fine) {
+        if (solid) {
           // Solid over the stretch: one dash runs through it, and on into the next segment
           // when that is solid too, and the pattern moves on.
           if (!dash_open) {
@@ -473,7 +498,7 @@ void DashSplitter::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
     // is cut where the segment leaves the box, beyond the reach of its caps. Only the dashes
     // that turn the corners at the segment's ends are walked, so that they keep their joins.
     const auto pass_invisible = [&](int64_t to) {
-      if (pos == 0 && on && to > 0) walk_visible(std::min(to, remaining));
+      if (pos == 0 && on && to > 0) walk_visible(std::min(to, remaining), false);
       if (to <= pos) return;
       if (to == length) {
         const Stand at_end = advanced({entry, on, remaining}, to - pos);
@@ -484,7 +509,7 @@ void DashSplitter::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
             skip(begins - pos);
             pos = begins;
           }
-          walk_visible(to);
+          walk_visible(to, false);
           return;
         }
       }
@@ -498,40 +523,39 @@ void DashSplitter::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
       int64_t visible_to = length;
       VisibleStretch(walk_box, s, length, visible_from, visible_to);
       pass_invisible(visible_from);
-      walk_visible(visible_to);
+      walk_visible(visible_to, visible_from < visible_to &&
+                                   PatternFineness(metrics_, s, period_).everywhere);
       pass_invisible(length);
       continue;
     }
-    // A curve is split where it enters and leaves the box; neighbouring pieces of the same
-    // kind are walked as one stretch.
-    const FixedPoint curve[4] = {s.p0, s.c1, s.c2, s.p1};
+    // A curve is split where it enters and leaves the box, and where the pattern stops or
+    // starts showing along it; neighbouring pieces of the same kind form one stretch.
     bool any_visible = false;
-    bool run_visible = false;
+    PieceKind run_kind = PieceKind::kInvisible;
     double run_end = 0;
     const auto finish_run = [&](bool last) {
-      if (run_visible) {
+      if (run_kind != PieceKind::kInvisible) {
         // Visible stretches are widened to whole raw units, invisible ones narrowed.
         const int64_t to = last ? length : std::min(length, measure.DistanceAt(run_end) + 1);
-        walk_visible(std::max(pos, to));
+        walk_visible(std::max(pos, to), run_kind == PieceKind::kSolid);
         any_visible = true;
       } else {
         pass_invisible(last ? length : std::max<int64_t>(0, measure.DistanceAt(run_end) - 1));
       }
     };
     bool started = false;
-    const auto run = [&](double, double u1, bool visible) {
-      if (started && visible != run_visible) finish_run(false);
+    const auto run = [&](double, double u1, PieceKind kind) {
+      if (started && kind != run_kind) finish_run(false);
       started = true;
-      run_visible = visible;
+      run_kind = kind;
       run_end = u1;
     };
-    const double smallest = kVisibleSplitPixels * double(metrics_.device_pixel);
-    const VisibleSplitter splitter{walk_box, smallest, ctx_};
-    splitter.Split(curve, 0, 1, 0, run);
+    const CurveSplitter splitter{metrics_, walk_box, period_, ctx_};
+    splitter.Split(s, 0, 1, 0, run);
     finish_run(true);
     // A curve wholly outside still opens a dash at its end when the pattern is on there, as
     // an invisible line does.
-    if (!any_visible) walk_visible(length);
+    if (!any_visible) walk_visible(length, false);
   }
 
   const PathPosition list_end{count - 1, SegmentLength(list.At(count - 1))};

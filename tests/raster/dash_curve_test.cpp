@@ -342,31 +342,37 @@ TEST_F(DashCurveTest, WorkAlongLongCurvesIsBounded) {
                                       Pt(30000, 5000));
   const StrokeSegment through = Curve(Pt(-30000, 50), Pt(-10000, 50), Pt(10000, 50),
                                       Pt(30000, 50));
+  // Along y = 50 for 30,000 units, then turning up along x = 0. Under (x + 1000 y, y) the
+  // pattern's stripes along x lie 1/1000 of a period apart: solid; along y it shows.
+  const StrokeSegment turning = Curve(Pt(-30000, 50), Pt(0, 50), Pt(0, 50), Pt(0, 100));
+  const FixedMatrix shear{kFixedOne, 0, 1000 * kFixedOne, kFixedOne, 0, 0};
   const struct {
     const char* what;
     StrokeSegment curve;
     std::vector<double> dashes;
     double phase;
     double miter_limit;
+    const FixedMatrix* m;
     int64_t most_work;
     size_t least_dashes;
     size_t most_dashes;
   } cases[] = {
       // 5/65536 units of period: solid, one piece.
-      {"tiny period", across, {2.5 / 65536, 2.5 / 65536}, 32767, 10, 10'000, 1, 1},
+      {"tiny period", across, {2.5 / 65536, 2.5 / 65536}, 32767, 10, &identity, 10'000, 1, 1},
       // 0.3 pixel of period: only the stretches in the box are walked dash by dash.
-      {"visible-sized period", across, {0.15, 0.15}, 32767, 10, 200'000, 100, 2'000},
-      {"outside", outside, {0.15, 0.15}, 0, 10, 10'000, 0, 0},
-      {"straight through", through, {0.15, 0.15}, 32767, 10, 200'000, 100, 2'000},
+      {"visible-sized period", across, {0.15, 0.15}, 32767, 10, &identity, 200'000, 100, 2'000},
+      {"outside", outside, {0.15, 0.15}, 0, 10, &identity, 10'000, 0, 0},
+      {"straight through", through, {0.15, 0.15}, 32767, 10, &identity, 200'000, 100, 2'000},
       // Miters this long could reach 40,000 units from a corner; the dashes' bodies and caps
       // still reach only a width beyond the clip, and only they are walked.
-      {"long miters", through, {0.15, 0.15}, 32767, 10'000, 200'000, 100, 2'000},
+      {"long miters", through, {0.15, 0.15}, 32767, 10'000, &identity, 200'000, 100, 2'000},
+      {"turning under a shear", turning, {0.15, 0.15}, 0, 10, &shear, 200'000, 10, 2'000},
   };
   for (const auto& c : cases) {
     size_t dashes = 0;
     StrokeParams p = Params(c.dashes, c.phase, 2);
     p.miter_limit = ToFixed(c.miter_limit);
-    const int64_t work = WorkOf({c.curve}, p, clip, identity, &dashes);
+    const int64_t work = WorkOf({c.curve}, p, clip, *c.m, &dashes);
     EXPECT_LT(work, c.most_work) << c.what;
     EXPECT_LE(dashes, c.most_dashes) << c.what;
     EXPECT_GE(dashes, c.least_dashes) << c.what;
