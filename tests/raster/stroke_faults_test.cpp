@@ -162,3 +162,19 @@ TEST_F(StrokeFaultsTest, OffsetsNearTheCoordinateLimitSaturate) {
 
 }  // namespace
 }  // namespace scryva
+
+namespace scryva {
+namespace {
+
+// The most negative width has a device width at the bottom of the range; taking the quarter
+// pixel off must not run past it (the sanitizer build traps on that), and the width is 0.
+TEST_F(StrokeFaultsTest, MostNegativeWidthIsNoWidth) {
+  StrokeParams p(ctx());
+  p.line_width = -kFixedMax;
+  const AdjustedWidth width = AdjustedLineWidth(p, kIdentityMatrix);
+  EXPECT_EQ(width.user, 0);
+  EXPECT_EQ(width.device, 0);
+}
+
+}  // namespace
+}  // namespace scryva
