@@ -143,7 +143,7 @@ Fineness PatternFineness(const StrokeMetrics& metrics, const StrokeSegment& s, i
   const FixedMatrix& m = metrics.matrix;
   const double det = std::abs(double(m.a) * m.d - double(m.b) * m.c) / (65536.0 * 65536.0);
   // adj(M) transposed: u maps to (d ux - b uy, -c ux + a uy).
-  const Linear adjugate{m.d / 65536.0, -m.c / 65536.0, -m.b / 65536.0, m.a / 65536.0};
+  const Linear adjugate{m.d / 65536.0, -(m.c / 65536.0), -(m.b / 65536.0), m.a / 65536.0};
   double least = 0, most = 0;  // |adj(M)' u| over the directions
   if (s.curve) {
     least = ExtremeOverCurve(adjugate, s, false);

@@ -93,6 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Arena& arena = ctx.CurrentTask().TransientArena();
   ArenaCheckpoint checkpoint(arena);
   TryRun(ctx, [&] {
+    // As the stroke driver does: a matrix that flattens the plane draws nothing.
+    if (!InvertMatrix(m)) return;
     const StrokeMetrics metrics(ctx, params, IntRect{0, 0, kSize, kSize}, m);
     if (!metrics.Dashed()) return;
     SegmentList list(arena, metrics);
