@@ -292,6 +292,8 @@ TEST_F(StrokeOffsetTest, WideCurvesCoverExactlyThePointsWithinTheHalfWidth) {
       {"loop", {0, 0, 900, 500, -300, 500, 600, 0}},
       {"cusp", {0, 0, 600, 400, 0, 400, 600, 0}},
       {"out and back", {0, 0, 500, 100, 500, 100, 0, 200}},
+      {"loop tighter than the half width", {0, 0, 200, 120, -50, 120, 150, 0}},
+      {"U-turn of the width", {0, 0, 250, 0, 250, 100, 0, 100}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -331,6 +333,41 @@ TEST_F(StrokeOffsetTest, WideCurvesCoverExactlyThePointsWithinTheHalfWidth) {
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(inside, 100);
+  }
+}
+
+// Where a piece's offset runs backward (its end normals cross), the outline goes out to the
+// crossing X, on to the end E, back along the reversed piece to its start and again through
+// X to E: the points L X, L E, C .. S, L X, L E.
+TEST_F(StrokeOffsetTest, FoldedPiecesAreWrittenAsLoopsThroughTheNormalsCrossing) {
+  const struct {
+    const char* what;
+    double c[8];
+    bool folds;
+  } cases[] = {
+      {"gentle arc", {0, 0, 0, 300, 300, 600, 600, 600}, false},
+      {"tighter than the half width", {0, 0, 60, 250, 140, 250, 200, 0}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ArenaCheckpoint checkpoint(arena());
+    PackedPath path(arena(), 10);
+    PathBuilder(path).Move(c.c[0], c.c[1]).Curve(c.c[2], c.c[3], c.c[4], c.c[5], c.c[6], c.c[7]);
+    PackedPath out(arena(), 10);
+    StrokePathToOutline(ctx(), Params(200, kCapButt, kJoinMiter), kClip, kIdentityMatrix,
+                        path.begin(), path.end(), out);
+    std::vector<PackedPathPoint> points(out.begin(), out.end());
+    int loops = 0;
+    for (size_t i = 1; i + 7 <= points.size(); ++i) {
+      const auto kind = [&](size_t k) { return PackedPointKind(points[i + k]); };
+      const auto at = [&](size_t k) { return UnpackPathPoint(points[i + k]); };
+      if (kind(0) == kPointLine && kind(1) == kPointLine && kind(2) == kPointCurve &&
+          kind(4) == kPointCurve && kind(5) == kPointLine && kind(6) == kPointLine &&
+          at(0) == at(5) && at(1) == at(6) && at(4) == UnpackPathPoint(points[i - 1])) {
+        ++loops;
+      }
+    }
+    EXPECT_EQ(loops > 0, c.folds) << loops;
   }
 }
 
