@@ -45,8 +45,8 @@ class OffsetPen {
   // The next piece in travel order; false once the segment has none left.
   bool NextPiece(OffsetPiece& piece);
 
-  // The curve's fit is computed in doubles, in raw 16.16 units: no product of coordinates
-  // anywhere in the 16.16 range can overflow.
+  // A point or vector of the fit, which is computed in doubles in raw 16.16 units: no product
+  // of coordinates anywhere in the 16.16 range can overflow.
   struct Vec {
     double x = 0;
     double y = 0;
