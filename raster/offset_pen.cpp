@@ -189,6 +189,22 @@ bool OffsetPen::Tangent(double t, double ta, double tb, Vec& out) const {
   return true;
 }
 
+Vec OffsetPen::OffsetDirection(double t, Vec tangent, Vec chord) const {
+  // The offset moves at |P'| (1 - h k) along the tangent, k the curvature (positive turning
+  // left, toward the offset): backward where the curve bends tighter than the half width.
+  const double m = 1 - t;
+  const Vec d1 = q_[1] - q_[0], d2 = q_[2] - q_[1], d3 = q_[3] - q_[2];
+  const Vec velocity = 3 * (m * m) * d1 + (6 * m * t) * d2 + 3 * (t * t) * d3;
+  const Vec acceleration = 6 * m * (d2 - d1) + (6 * t) * (d3 - d2);
+  const double speed = Norm(velocity);
+  const double factor = speed * speed * speed - h_ * Cross(velocity, acceleration);
+  const double scale = speed * speed * speed + h_ * std::abs(Cross(velocity, acceleration));
+  if (std::abs(factor) > 1e-9 * scale) return factor > 0 ? tangent : -1 * tangent;
+  // At a cusp of the offset its chord tells the way.
+  const double length = Norm(chord);
+  return length > 0 ? (1 / length) * chord : tangent;
+}
+
 bool OffsetPen::Offset(double t, double ta, double tb, Vec& point, Vec& normal) const {
   Vec dir;
   if (!Tangent(t, ta, tb, dir)) return false;
@@ -251,9 +267,10 @@ bool OffsetPen::Fit(Fixed t0, Fixed t1, OffsetPiece& piece) const {
     c1 = c1 + w[i] * r;
     c2 = c2 + w[kSamples - 1 - i] * r;
   }
-  // A fit that runs back against the curve's direction at either end draws a loop the true
+  // A fit that runs back against the true offset's direction at either end draws a loop the
   // offset has not: pull its control points between the ends once, else give up.
-  const Vec start_dir{o0.y / h_, -o0.x / h_}, end_dir{o1.y / h_, -o1.x / h_};
+  const Vec start_dir = OffsetDirection(ta, {o0.y / h_, -o0.x / h_}, e - s);
+  const Vec end_dir = OffsetDirection(tb, {o1.y / h_, -o1.x / h_}, e - s);
   if (!KeepsDirection(s, c1, c2, e, start_dir) || !KeepsDirection(s, c1, c2, e, end_dir)) {
     c1 = PullIntoRange(c1, s, e, start_dir);
     c2 = PullIntoRange(c2, s, e, end_dir);

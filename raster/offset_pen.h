@@ -45,8 +45,8 @@ class OffsetPen {
   // The next piece in travel order; false once the segment has none left.
   bool NextPiece(OffsetPiece& piece);
 
-  // The curve's fit is computed in doubles, in raw 16.16 units: no product of coordinates
-  // anywhere in the 16.16 range can overflow.
+  // A point or vector of the fit, which is computed in doubles in raw 16.16 units: no product
+  // of coordinates anywhere in the 16.16 range can overflow.
   struct Vec {
     double x = 0;
     double y = 0;
@@ -59,6 +59,9 @@ class OffsetPen {
   // The unit direction of travel at t; over [ta, tb] its chord stands in where the curve
   // stops (a cusp or a control point on an end).
   bool Tangent(double t, double ta, double tb, Vec& out) const;
+  // The unit direction in which the true offset moves at t: along the tangent, or against
+  // it where the curve bends tighter than the half width.
+  Vec OffsetDirection(double t, Vec tangent, Vec chord) const;
   bool Offset(double t, double ta, double tb, Vec& point, Vec& normal) const;
   // The cubic fitted to the offset over [t0, t1] (16.16 parameters) into the piece; false when
   // it misses the samples by more than the tolerance.

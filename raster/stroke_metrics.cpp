@@ -37,7 +37,7 @@ AdjustedWidth AdjustedLineWidth(const StrokeParams& params, const FixedMatrix& m
                               s.larger - s.smaller <= FixedMul(s.smaller, kNearlyUniformSpread) &&
                               out.device <= 1000 * kFixedOne;
   if (nearly_uniform) {
-    // A negative width's device width may lie at the bottom of the range: subtract in 64 bits.
+    // A negative width saturates its device width at the bottom of the range: no wrapping.
     out.device = static_cast<Fixed>(std::max<int64_t>(0, int64_t{out.device} - kQuarterPixel));
     out.user = FixedDiv(out.device, s.larger);
   }

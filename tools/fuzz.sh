@@ -241,6 +241,20 @@ square = [(4, 4, 0), (20, 4, 1), (20, 20, 1), (4, 20, 1), (0, 0, 3)]
 open(sys.argv[1] + "/seed-square", "wb").write(header(2, 0, 2, [3, 1, 0.5], 1) + b"".join(packed(*p) for p in square))
 PY
 fi
+# A curve over 90 units wide, whose offset is fitted by cubics, with a loop and a cusp.
+if command -v python3 >/dev/null && [ -d "$build/corpus/stroke_fuzz" ] &&
+    [ ! -e "$build/corpus/stroke_fuzz/seed-wide-curve" ]; then
+  python3 - "$build/corpus/stroke_fuzz/seed-wide-curve" <<'PY'
+import struct, sys
+def packed(x, y, kind):
+    vx = (int(x * 65536) & ~0x1FF) | ((kind & 1) << 8)
+    vy = (int(y * 65536) & ~0x1FF) | ((kind & 2) << 7)
+    return struct.pack("<hhBB", vx >> 16, vy >> 16, (vx >> 8) & 255, (vy >> 8) & 255)
+head = struct.pack("<6i3i3B", 6554, 0, 0, 6554, 0, 0, 150 << 16, 10 << 16, 0, 1, 1, 0)
+curve = [(0, 0, 0), (180, 100, 2), (-60, 100, 2), (120, 0, 2), (120, 200, 2), (0, 200, 2), (120, 0, 2)]
+open(sys.argv[1], "wb").write(head + b"".join(packed(*p) for p in curve))
+PY
+fi
 
 # Curve dashes start from a dashed closed circle of four cubics and an open S of a curve and a
 # line, under a scale of 2.

@@ -144,6 +144,16 @@ TEST_F(StrokeFaultsTest, ProductsSaturateInsteadOfWrapping) {
   EXPECT_EQ(testing::DrainCoverage(*source, area), std::vector<uint8_t>(100 * 100, 255));
 }
 
+TEST_F(StrokeFaultsTest, NegativeWidthsOfSaturatedDeviceWidthAdjustToZero) {
+  StrokeParams p(ctx());
+  p.line_width = ToFixed(-30000);
+  const FixedMatrix doubling{2 * kFixedOne, 0, 0, 2 * kFixedOne, 0, 0};
+  // -60,000 device pixels saturate; taking the quarter pixel off must not wrap them positive.
+  const AdjustedWidth width = AdjustedLineWidth(p, doubling);
+  EXPECT_EQ(width.user, 0);
+  EXPECT_EQ(width.device, 0);
+}
+
 TEST_F(StrokeFaultsTest, OffsetsNearTheCoordinateLimitSaturate) {
   // Offsets past 32,767 units clamp instead of wrapping to the other side of the plane.
   PackedPath edge(arena(), 10);
@@ -158,22 +168,6 @@ TEST_F(StrokeFaultsTest, OffsetsNearTheCoordinateLimitSaturate) {
   const FixedRect bounds = PackedPathBounds(out.begin(), out.end());
   EXPECT_GT(bounds.x0, ToFixed(31900));
   EXPECT_LT(bounds.y0, ToFixed(0));
-}
-
-}  // namespace
-}  // namespace scryva
-
-namespace scryva {
-namespace {
-
-// The most negative width has a device width at the bottom of the range; taking the quarter
-// pixel off must not run past it (the sanitizer build traps on that), and the width is 0.
-TEST_F(StrokeFaultsTest, MostNegativeWidthIsNoWidth) {
-  StrokeParams p(ctx());
-  p.line_width = -kFixedMax;
-  const AdjustedWidth width = AdjustedLineWidth(p, kIdentityMatrix);
-  EXPECT_EQ(width.user, 0);
-  EXPECT_EQ(width.device, 0);
 }
 
 }  // namespace
