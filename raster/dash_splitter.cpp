@@ -42,13 +42,9 @@ Fixed DashCapReachAfter(int32_t cap, Fixed p, Fixed w) {
 
 // The stretch of the segment (as distances along it) inside the box; from = to = length when
 // none of it is.
-void VisibleStretch(const FixedRect& box, const StrokeSegment& s, int64_t length, int64_t& from,
-                    int64_t& to) {
-  double t0 = 0, t1 = 1;
-  const double d[2] = {double(s.p1.x) - s.p0.x, double(s.p1.y) - s.p0.y};
-  const double p[2] = {double(s.p0.x), double(s.p0.y)};
-  const double lo[2] = {double(box.x0), double(box.y0)};
-  const double hi[2] = {double(box.x1), double(box.y1)};
+// Narrows [t0, t1] to where the line p + t d lies inside lo..hi.
+void ClipLine(const double (&p)[2], const double (&d)[2], const double (&lo)[2],
+              const double (&hi)[2], double& t0, double& t1) {
   for (int axis = 0; axis < 2; ++axis) {
     if (d[axis] == 0) {
       if (p[axis] < lo[axis] || p[axis] > hi[axis]) t0 = 2;
@@ -60,6 +56,75 @@ void VisibleStretch(const FixedRect& box, const StrokeSegment& s, int64_t length
     t0 = std::max(t0, a);
     t1 = std::min(t1, b);
   }
+}
+
+// The device clip grown by how far a dash's body and caps reach from its centre line in
+// device pixels (a width under the larger scale factor, and a pixel), and the map of user
+// points (raw, in units of the stroke's scale) into device space, in doubles. The boxes in user
+// space are unbounded where the matrix's inverse does not fit 16.16; this one never is.
+struct DeviceReach {
+  explicit DeviceReach(const StrokeMetrics& metrics) : m(metrics.matrix) {
+    unit = metrics.scale / 65536.0 / 65536.0;
+    const double stretch = std::max(std::hypot(double(m.a), double(m.b)),
+                                    std::hypot(double(m.c), double(m.d))) / 65536.0;
+    // |M u| is at most the sum of the columns' lengths.
+    const double reach = 2 * stretch * (metrics.width * unit) + 1;
+    lo[0] = metrics.clip_rect.x0 - reach;
+    lo[1] = metrics.clip_rect.y0 - reach;
+    hi[0] = metrics.clip_rect.x1 + reach;
+    hi[1] = metrics.clip_rect.y1 + reach;
+  }
+  void Map(const FixedPoint& p, double (&out)[2]) const {
+    const double x = p.x * unit, y = p.y * unit;
+    out[0] = (m.a * x + m.c * y + m.tx) / 65536.0;
+    out[1] = (m.b * x + m.d * y + m.ty) / 65536.0;
+  }
+  // Whether all the points lie beyond one side of the grown clip.
+  template <size_t N>
+  bool Culls(const FixedPoint (&points)[N]) const {
+    double mapped[N][2];
+    for (size_t k = 0; k < N; ++k) Map(points[k], mapped[k]);
+    for (int axis = 0; axis < 2; ++axis) {
+      bool below = true, above = true;
+      for (size_t k = 0; k < N; ++k) {
+        below = below && mapped[k][axis] < lo[axis];
+        above = above && mapped[k][axis] > hi[axis];
+      }
+      if (below || above) return true;
+    }
+    return false;
+  }
+  template <size_t N>
+  bool Holds(const FixedPoint (&points)[N]) const {
+    for (const FixedPoint& p : points) {
+      double q[2];
+      Map(p, q);
+      if (q[0] < lo[0] || q[0] > hi[0] || q[1] < lo[1] || q[1] > hi[1]) return false;
+    }
+    return true;
+  }
+
+  const FixedMatrix& m;
+  double unit;  // user units per raw unit of the stroke's scale
+  double lo[2];
+  double hi[2];
+};
+
+// The stretch of the segment (as distances along it) inside the box and the grown device clip;
+// from = to = length when none of it is.
+void VisibleStretch(const FixedRect& box, const DeviceReach& device, const StrokeSegment& s,
+                    int64_t length, int64_t& from, int64_t& to) {
+  double t0 = 0, t1 = 1;
+  const double d[2] = {double(s.p1.x) - s.p0.x, double(s.p1.y) - s.p0.y};
+  const double p[2] = {double(s.p0.x), double(s.p0.y)};
+  const double lo[2] = {double(box.x0), double(box.y0)};
+  const double hi[2] = {double(box.x1), double(box.y1)};
+  ClipLine(p, d, lo, hi, t0, t1);
+  double q0[2], q1[2];
+  device.Map(s.p0, q0);
+  device.Map(s.p1, q1);
+  const double dq[2] = {q1[0] - q0[0], q1[1] - q0[1]};
+  ClipLine(q0, dq, device.lo, device.hi, t0, t1);
   if (t0 > t1) {
     from = to = length;
     return;
@@ -179,6 +244,7 @@ enum class PieceKind { kInvisible, kWalk, kSolid };
 struct CurveSplitter {
   const StrokeMetrics& metrics;
   const FixedRect& box;
+  const DeviceReach& device;
   int64_t period;
   EngineContext& ctx;
 
@@ -189,7 +255,7 @@ struct CurveSplitter {
     FixedPoint part[4];
     CubicPart(curve, u0, u1, part);
     ChargeWorkBudget(ctx, 1);
-    if (CurvePartCulled(box, part)) {
+    if (CurvePartCulled(box, part) || device.Culls(part)) {
       run(u0, u1, PieceKind::kInvisible);
       return;
     }
@@ -211,6 +277,7 @@ struct CurveSplitter {
     piece.c2 = part[2];
     piece.p1 = part[3];
     const Fineness fine = PatternFineness(metrics, piece, period);
+    inside = inside && device.Holds(part);
     const bool last = depth >= kVisibleSplitDepth;
     const bool small = std::max(x1 - x0, y1 - y0) < kVisibleSplitPixels * metrics.device_pixel;
     if (fine.everywhere) {
@@ -450,6 +517,7 @@ void DashSplitter::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
   // dash inside one segment has no join. Where a dash turns a corner of the path its join may
   // reach further, and that dash is walked whole (see pass_invisible).
   const FixedRect& walk_box = metrics_.hairline ? metrics_.cull : metrics_.cap_cull;
+  const DeviceReach device(metrics_);
 
   const size_t count = list.Count();
   for (size_t i = 0; i < count; ++i) {
@@ -521,7 +589,7 @@ void DashSplitter::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
     if (!s.curve) {
       int64_t visible_from = 0;
       int64_t visible_to = length;
-      VisibleStretch(walk_box, s, length, visible_from, visible_to);
+      VisibleStretch(walk_box, device, s, length, visible_from, visible_to);
       pass_invisible(visible_from);
       walk_visible(visible_to, visible_from < visible_to &&
                                    PatternFineness(metrics_, s, period_).everywhere);
@@ -550,7 +618,7 @@ void DashSplitter::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
       run_kind = kind;
       run_end = u1;
     };
-    const CurveSplitter splitter{metrics_, walk_box, period_, ctx_};
+    const CurveSplitter splitter{metrics_, walk_box, device, period_, ctx_};
     splitter.Split(s, 0, 1, 0, run);
     finish_run(true);
     // A curve wholly outside still opens a dash at its end when the pattern is on there, as

@@ -94,6 +94,7 @@ StrokeMetrics::StrokeMetrics(EngineContext& ctx, const StrokeParams& p, const In
   device_pixel = s.larger <= 0 ? kFixedMax : FixedDiv(kFixedOne, s.larger);
   cull = StrokeCullBounds(p, width, device_clip, m);
   cap_cull = StrokeCullBoundsGrownBy(width, device_clip, m);
+  clip_rect = device_clip;
   quarter_pixel = std::max(s.larger <= 0 ? kFixedMax : FixedDiv(kQuarterPixel, s.larger),
                            kMinQuarterPixel);
   // A dash must follow the curve itself, not its chords: dashed curves stay cubics.

@@ -64,6 +64,9 @@ struct StrokeMetrics {
   // The box for a stroke without joins (a dash of one straight piece), grown by the width: its
   // caps reach at most sqrt(2) half widths, however long a miter the joins elsewhere may draw.
   FixedRect cap_cull{};
+  // The device clip itself: where the boxes above are unbounded (a matrix whose inverse does
+  // not fit 16.16), dashes are culled against it in device space.
+  IntRect clip_rect{};
   Fixed quarter_pixel = 64;
   // The chord tolerance for flattening curves before they are offset; 0 when curves are
   // offset by fitted cubics instead.

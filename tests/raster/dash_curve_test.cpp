@@ -342,10 +342,11 @@ TEST_F(DashCurveTest, WorkAlongLongCurvesIsBounded) {
                                       Pt(30000, 5000));
   const StrokeSegment through = Curve(Pt(-30000, 50), Pt(-10000, 50), Pt(10000, 50),
                                       Pt(30000, 50));
-  // Along y = 50 for 30,000 units, then turning up along x = 0. Under (x + 1000 y, y) the
-  // pattern's stripes along x lie 1/1000 of a period apart: solid; along y it shows.
-  const StrokeSegment turning = Curve(Pt(-30000, 50), Pt(0, 50), Pt(0, 50), Pt(0, 100));
-  const FixedMatrix shear{kFixedOne, 0, 1000 * kFixedOne, kFixedOne, 0, 0};
+  // Up along x = 50 for 30,000 units, then turning right along y = 0. Under (x, y / 1000 + 50)
+  // the upward stretch is 30 pixels long and the pattern's stripes along it lie 1/1000 of a
+  // period apart: solid; along x it shows.
+  const StrokeSegment turning = Curve(Pt(50, -30000), Pt(50, 0), Pt(50, 0), Pt(100, 0));
+  const FixedMatrix squeeze{kFixedOne, 0, 0, kFixedOne / 1000, 0, 50 * kFixedOne};
   const struct {
     const char* what;
     StrokeSegment curve;
@@ -366,7 +367,7 @@ TEST_F(DashCurveTest, WorkAlongLongCurvesIsBounded) {
       // Miters this long could reach 40,000 units from a corner; the dashes' bodies and caps
       // still reach only a width beyond the clip, and only they are walked.
       {"long miters", through, {0.15, 0.15}, 32767, 10'000, &identity, 200'000, 100, 2'000},
-      {"turning under a shear", turning, {0.15, 0.15}, 0, 10, &shear, 200'000, 10, 2'000},
+      {"turning under a squeeze", turning, {0.15, 0.15}, 0, 10, &squeeze, 200'000, 10, 2'000},
   };
   for (const auto& c : cases) {
     size_t dashes = 0;
