@@ -2,7 +2,8 @@
 // 1,000 x 1,000 target beside cairo stroking the same paths into an A8 surface, in the same
 // run. Widths 0.5 to 20 pixels, every join and cap; solid and dashed strokes are timed apart.
 // A third set dashes wide strokes into thousands of quarter-pixel dashes each, so every
-// coverage row holds thousands of overlapping dash edges.
+// coverage row holds thousands of overlapping dash edges. A fourth strokes curves over 90 units
+// wide under a scale of 0.1 (10 to 40 pixels), whose offsets are fitted cubics.
 
 #include <cairo.h>
 
@@ -42,7 +43,10 @@ struct RandomStroke {
   double phase;
 };
 
-enum class Dashing { kSolid, kDashed, kMany };
+enum class Dashing { kSolid, kDashed, kMany, kWide };
+
+// The wide set's user space: ten units to the pixel.
+constexpr double kWideScale = 0.1;
 
 RandomStroke MakeStroke(std::mt19937& random, Dashing dashing) {
   std::uniform_real_distribution<double> unit(0, 1);
@@ -55,7 +59,7 @@ RandomStroke MakeStroke(std::mt19937& random, Dashing dashing) {
   };
   auto [sx, sy] = point();
   s.ops.push_back({kPointMove, sx, sy});
-  const bool curves = unit(random) < 0.5;
+  const bool curves = dashing == Dashing::kWide || unit(random) < 0.5;
   const int pieces = 2 + static_cast<int>(unit(random) * 5);
   for (int i = 0; i < pieces; ++i) {
     for (int k = 0; k < (curves ? 3 : 1); ++k) {
@@ -73,6 +77,12 @@ RandomStroke MakeStroke(std::mt19937& random, Dashing dashing) {
     s.width = 10 + 10 * unit(random);
     s.dashes = {0.25, 0.25};
     s.phase = unit(random);
+  } else if (dashing == Dashing::kWide) {
+    s.width = (10 + 30 * unit(random)) / kWideScale;
+    for (Op& op : s.ops) {
+      op.x /= kWideScale;
+      op.y /= kWideScale;
+    }
   }
   return s;
 }
@@ -139,6 +149,8 @@ void RunSet(EngineContext& ctx, const char* name, Dashing dashing, int count) {
   }
   std::vector<uint8_t> target(static_cast<size_t>(kTarget) * kTarget);
   size_t covered = 0;
+  const double scale = dashing == Dashing::kWide ? kWideScale : 1;
+  const FixedMatrix m{ToFixed(scale), 0, 0, ToFixed(scale), 0, 0};
   const double ours = bench::BestSeconds(kRepeats, [&] {
     covered = 0;
     for (size_t i = 0; i < strokes.size(); ++i) {
@@ -155,7 +167,7 @@ void RunSet(EngineContext& ctx, const char* name, Dashing dashing, int count) {
       for (size_t k = 0; k < s.dashes.size(); ++k) params.dash_lengths[k] = ToFixed(s.dashes[k]);
       params.dash_phase = ToFixed(s.phase);
       CoverageSource* source = CreateStrokeCoverage(ctx, extent, path->begin(), path->end(),
-                                                    params, kIdentityMatrix, nullptr);
+                                                    params, m, nullptr);
       covered += Drain(*source, target.data());
     }
   });
@@ -163,6 +175,7 @@ void RunSet(EngineContext& ctx, const char* name, Dashing dashing, int count) {
 
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, kTarget, kTarget);
   cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, scale, scale);
   const double theirs = bench::BestSeconds(kRepeats, [&] {
     for (const RandomStroke& s : strokes) CairoStroke(cr, s);
     cairo_surface_flush(surface);
@@ -184,6 +197,7 @@ int main() {
   auto ctx = EngineContext::Create(nullptr, services.Get());
   RunSet(*ctx, "solid strokes, 0.5 to 20 px", Dashing::kSolid, kStrokes);
   RunSet(*ctx, "dashed strokes, 0.5 to 20 px", Dashing::kDashed, kStrokes);
+  RunSet(*ctx, "wide curves, 100 to 400 units at scale 0.1", Dashing::kWide, kStrokes);
   RunSet(*ctx, "many-dash strokes, 0.25 px dashes, 10 to 20 px", Dashing::kMany, kStrokes / 50);
   return 0;
 }

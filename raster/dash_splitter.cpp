@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "raster/curve_arc.h"
 #include "runtime/work_budget.h"
 
 namespace scryva {
@@ -41,13 +42,9 @@ Fixed DashCapReachAfter(int32_t cap, Fixed p, Fixed w) {
 
 // The stretch of the segment (as distances along it) inside the box; from = to = length when
 // none of it is.
-void VisibleStretch(const FixedRect& box, const StrokeSegment& s, int64_t length, int64_t& from,
-                    int64_t& to) {
-  double t0 = 0, t1 = 1;
-  const double d[2] = {double(s.p1.x) - s.p0.x, double(s.p1.y) - s.p0.y};
-  const double p[2] = {double(s.p0.x), double(s.p0.y)};
-  const double lo[2] = {double(box.x0), double(box.y0)};
-  const double hi[2] = {double(box.x1), double(box.y1)};
+// Narrows [t0, t1] to where the line p + t d lies inside lo..hi.
+void ClipLine(const double (&p)[2], const double (&d)[2], const double (&lo)[2],
+              const double (&hi)[2], double& t0, double& t1) {
   for (int axis = 0; axis < 2; ++axis) {
     if (d[axis] == 0) {
       if (p[axis] < lo[axis] || p[axis] > hi[axis]) t0 = 2;
@@ -59,6 +56,75 @@ void VisibleStretch(const FixedRect& box, const StrokeSegment& s, int64_t length
     t0 = std::max(t0, a);
     t1 = std::min(t1, b);
   }
+}
+
+// The device clip grown by how far a dash's body and caps reach from its centre line in
+// device pixels (a width under the larger scale factor, and a pixel), and the map of user
+// points (raw, in units of the stroke's scale) into device space, in doubles. The boxes in user
+// space are unbounded where the matrix's inverse does not fit 16.16; this one never is.
+struct DeviceReach {
+  explicit DeviceReach(const StrokeMetrics& metrics) : m(metrics.matrix) {
+    unit = metrics.scale / 65536.0 / 65536.0;
+    const double stretch = std::max(std::hypot(double(m.a), double(m.b)),
+                                    std::hypot(double(m.c), double(m.d))) / 65536.0;
+    // |M u| is at most the sum of the columns' lengths.
+    const double reach = 2 * stretch * (metrics.width * unit) + 1;
+    lo[0] = metrics.clip_rect.x0 - reach;
+    lo[1] = metrics.clip_rect.y0 - reach;
+    hi[0] = metrics.clip_rect.x1 + reach;
+    hi[1] = metrics.clip_rect.y1 + reach;
+  }
+  void Map(const FixedPoint& p, double (&out)[2]) const {
+    const double x = p.x * unit, y = p.y * unit;
+    out[0] = (m.a * x + m.c * y + m.tx) / 65536.0;
+    out[1] = (m.b * x + m.d * y + m.ty) / 65536.0;
+  }
+  // Whether all the points lie beyond one side of the grown clip.
+  template <size_t N>
+  bool Culls(const FixedPoint (&points)[N]) const {
+    double mapped[N][2];
+    for (size_t k = 0; k < N; ++k) Map(points[k], mapped[k]);
+    for (int axis = 0; axis < 2; ++axis) {
+      bool below = true, above = true;
+      for (size_t k = 0; k < N; ++k) {
+        below = below && mapped[k][axis] < lo[axis];
+        above = above && mapped[k][axis] > hi[axis];
+      }
+      if (below || above) return true;
+    }
+    return false;
+  }
+  template <size_t N>
+  bool Holds(const FixedPoint (&points)[N]) const {
+    for (const FixedPoint& p : points) {
+      double q[2];
+      Map(p, q);
+      if (q[0] < lo[0] || q[0] > hi[0] || q[1] < lo[1] || q[1] > hi[1]) return false;
+    }
+    return true;
+  }
+
+  const FixedMatrix& m;
+  double unit;  // user units per raw unit of the stroke's scale
+  double lo[2];
+  double hi[2];
+};
+
+// The stretch of the segment (as distances along it) inside the box and the grown device clip;
+// from = to = length when none of it is.
+void VisibleStretch(const FixedRect& box, const DeviceReach& device, const StrokeSegment& s,
+                    int64_t length, int64_t& from, int64_t& to) {
+  double t0 = 0, t1 = 1;
+  const double d[2] = {double(s.p1.x) - s.p0.x, double(s.p1.y) - s.p0.y};
+  const double p[2] = {double(s.p0.x), double(s.p0.y)};
+  const double lo[2] = {double(box.x0), double(box.y0)};
+  const double hi[2] = {double(box.x1), double(box.y1)};
+  ClipLine(p, d, lo, hi, t0, t1);
+  double q0[2], q1[2];
+  device.Map(s.p0, q0);
+  device.Map(s.p1, q1);
+  const double dq[2] = {q1[0] - q0[0], q1[1] - q0[1]};
+  ClipLine(q0, dq, device.lo, device.hi, t0, t1);
   if (t0 > t1) {
     from = to = length;
     return;
@@ -67,38 +133,235 @@ void VisibleStretch(const FixedRect& box, const StrokeSegment& s, int64_t length
   to = std::clamp<int64_t>(static_cast<int64_t>(std::ceil(t1 * double(length))), from, length);
 }
 
-// Whether one period of the pattern along the segment spans less than a quarter device pixel:
-// the cell grid shows such a stretch solid, however many dashes it would take.
-bool PatternTooFineAlong(const StrokeMetrics& metrics, const StrokeSegment& s, int64_t period) {
-  const double dx = double(s.p1.x) - s.p0.x, dy = double(s.p1.y) - s.p0.y;
-  const double length = std::hypot(dx, dy);
-  if (length == 0) return false;
-  const FixedMatrix& m = metrics.matrix;
-  const double ux = dx / length, uy = dy / length;
-  const double stretch =
-      std::hypot(double(m.a) * ux + double(m.c) * uy, double(m.b) * ux + double(m.d) * uy) /
-      65536.0;
-  const double device_period = double(period) / 65536.0 * (metrics.scale / 65536.0) * stretch;
-  return device_period < 0.25;
+// The linear part of a matrix in doubles, mapping (x, y) to (a x + c y, b x + d y).
+struct Linear {
+  double a, b, c, d;
+
+  double LengthOf(double ux, double uy) const {
+    return std::hypot(a * ux + c * uy, b * ux + d * uy);
+  }
+};
+
+// The smallest or largest |K u| over the directions u a curve's tangent takes. Those lie in the
+// cone of the derivative's three control vectors; over a cone |K u| peaks at one of its edges
+// or along K's major or minor axis when that lies inside. A cone of half a turn or more holds
+// every direction. Zero for a curve with no direction.
+double ExtremeOverCurve(const Linear& k, const StrokeSegment& s, bool largest) {
+  const double pi = std::acos(-1.0);
+  const double vectors[3][2] = {{double(s.c1.x) - s.p0.x, double(s.c1.y) - s.p0.y},
+                                {double(s.c2.x) - s.c1.x, double(s.c2.y) - s.c1.y},
+                                {double(s.p1.x) - s.c2.x, double(s.p1.y) - s.c2.y}};
+  double angles[3];
+  int n = 0;
+  double extreme = 0;
+  for (const auto& v : vectors) {
+    if (v[0] == 0 && v[1] == 0) continue;
+    angles[n] = std::atan2(v[1], v[0]);
+    const double length = k.LengthOf(std::cos(angles[n]), std::sin(angles[n]));
+    extreme = n == 0 ? length : largest ? std::max(extreme, length) : std::min(extreme, length);
+    ++n;
+  }
+  if (n == 0) return 0;
+  // At most three: sorted by hand.
+  for (int i = 1; i < n; ++i) {
+    for (int j = i; j > 0 && angles[j - 1] > angles[j]; --j) std::swap(angles[j - 1], angles[j]);
+  }
+  // The cone runs counter-clockwise from `from` by `span`: the complement of the widest gap
+  // between neighbouring directions.
+  double from = angles[0], widest_gap = 2 * pi;
+  for (int i = 0; i < n; ++i) {
+    const double next = i + 1 < n ? angles[i + 1] : angles[0] + 2 * pi;
+    if (i == 0 || next - angles[i] > widest_gap) {
+      widest_gap = next - angles[i];
+      from = next;
+    }
+  }
+  const double span = 2 * pi - widest_gap;
+  // |K u|^2 is a quadratic form in the angle of u: largest along the major axis, smallest a
+  // quarter turn away; either axis may point both ways.
+  const double qa = k.a * k.a + k.b * k.b;
+  const double qc = k.c * k.c + k.d * k.d;
+  const double qb = k.a * k.c + k.b * k.d;
+  const double axis = 0.5 * std::atan2(2 * qb, qa - qc) + (largest ? 0 : pi / 2);
+  const auto inside = [&](double angle) {
+    const double offset = std::fmod(std::fmod(angle - from, 2 * pi) + 2 * pi, 2 * pi);
+    return offset <= span;
+  };
+  if (span >= pi || inside(axis) || inside(axis + pi)) {
+    const double v = k.LengthOf(std::cos(axis), std::sin(axis));
+    extreme = largest ? std::max(extreme, v) : std::min(extreme, v);
+  }
+  return extreme;
 }
+
+// Whether the pattern's stripes lie less than a quarter device pixel apart wherever the
+// segment runs: the cell grid shows such a stretch solid, however many dashes it would take.
+// The ends of the dashes cross the stroke along the centre line's normal in user space, and the
+// matrix shears them: stripes one user unit apart along u lie |det M| / |adj(M)' u| device pixels
+// apart measured across them (the stretch |M u| itself where the matrix keeps angles). Measured
+// along the curve instead, a shearing matrix would keep thousands of dashes that draw as one.
+struct Fineness {
+  bool everywhere = false;  // too fine along every direction the segment takes
+  bool somewhere = false;   // too fine along at least one of them
+};
+Fineness PatternFineness(const StrokeMetrics& metrics, const StrokeSegment& s, int64_t period) {
+  const FixedMatrix& m = metrics.matrix;
+  const double det = std::abs(double(m.a) * m.d - double(m.b) * m.c) / (65536.0 * 65536.0);
+  // adj(M) transposed: u maps to (d ux - b uy, -c ux + a uy).
+  const Linear adjugate{m.d / 65536.0, -(m.c / 65536.0), -(m.b / 65536.0), m.a / 65536.0};
+  double least = 0, most = 0;  // |adj(M)' u| over the directions
+  if (s.curve) {
+    least = ExtremeOverCurve(adjugate, s, false);
+    most = ExtremeOverCurve(adjugate, s, true);
+  } else {
+    const double dx = double(s.p1.x) - s.p0.x, dy = double(s.p1.y) - s.p0.y;
+    const double length = std::hypot(dx, dy);
+    if (length > 0) least = most = adjugate.LengthOf(dx / length, dy / length);
+  }
+  Fineness out;
+  if (most == 0 || det == 0) return out;
+  const double device_period = double(period) / 65536.0 * (metrics.scale / 65536.0) * det;
+  out.everywhere = least > 0 && device_period / least < 0.25;
+  out.somewhere = device_period / most < 0.25;
+  return out;
+}
+
+// A sub-curve of a dash is culled when all its points lie beyond one side of the box.
+bool CurvePartCulled(const FixedRect& box, const FixedPoint (&p)[4]) {
+  return CubicCullTest(box, p[0], p[1], p[2], p[3]);
+}
+
+// Pieces of a curve smaller than this many device pixels are not split further to find where
+// the curve enters the visible box; nor are pieces past this depth.
+constexpr double kVisibleSplitPixels = 8;
+constexpr int kVisibleSplitDepth = 16;
+// A visible piece along part of which the pattern is too fine to show is split further while
+// it would hold more than this many periods, so that only the part where it shows is walked.
+constexpr double kFineSplitPeriods = 64;
+
+enum class PieceKind { kInvisible, kWalk, kSolid };
+
+struct CurveSplitter {
+  const StrokeMetrics& metrics;
+  const FixedRect& box;
+  const DeviceReach& device;
+  int64_t period;
+  EngineContext& ctx;
+
+  // Calls run(u0, u1, kind) for consecutive parameter ranges of the curve, in order.
+  template <typename Run>
+  void Split(const StrokeSegment& s, double u0, double u1, int depth, Run& run) const {
+    const FixedPoint curve[4] = {s.p0, s.c1, s.c2, s.p1};
+    FixedPoint part[4];
+    CubicPart(curve, u0, u1, part);
+    ChargeWorkBudget(ctx, 1);
+    if (CurvePartCulled(box, part) || device.Culls(part)) {
+      run(u0, u1, PieceKind::kInvisible);
+      return;
+    }
+    bool inside = true;
+    double x0 = part[0].x, x1 = part[0].x, y0 = part[0].y, y1 = part[0].y;
+    double reach = 0;  // the control polygon's length, at least the curve's
+    for (int k = 0; k < 4; ++k) {
+      const FixedPoint& p = part[k];
+      inside = inside && p.x >= box.x0 && p.x <= box.x1 && p.y >= box.y0 && p.y <= box.y1;
+      x0 = std::min<double>(x0, p.x);
+      x1 = std::max<double>(x1, p.x);
+      y0 = std::min<double>(y0, p.y);
+      y1 = std::max<double>(y1, p.y);
+      if (k > 0) reach += std::hypot(double(p.x) - part[k - 1].x, double(p.y) - part[k - 1].y);
+    }
+    StrokeSegment piece = s;
+    piece.p0 = part[0];
+    piece.c1 = part[1];
+    piece.c2 = part[2];
+    piece.p1 = part[3];
+    const Fineness fine = PatternFineness(metrics, piece, period);
+    inside = inside && device.Holds(part);
+    const bool last = depth >= kVisibleSplitDepth;
+    const bool small = std::max(x1 - x0, y1 - y0) < kVisibleSplitPixels * metrics.device_pixel;
+    if (fine.everywhere) {
+      run(u0, u1, PieceKind::kSolid);
+      return;
+    }
+    const bool mixed = fine.somewhere && reach > kFineSplitPeriods * double(period);
+    if (last || ((inside || small) && !mixed)) {
+      run(u0, u1, PieceKind::kWalk);
+      return;
+    }
+    const double mid = (u0 + u1) / 2;
+    Split(s, u0, mid, depth + 1, run);
+    Split(s, mid, u1, depth + 1, run);
+  }
+};
 
 }  // namespace
 
-int64_t SegmentLength(const StrokeSegment& s) {
+SegmentMeasure::SegmentMeasure(const StrokeSegment& s) : segment_(s) {
+  if (s.curve) {
+    arc_.emplace(s.p0, s.c1, s.c2, s.p1);
+    length_ = std::llround(arc_->Length());
+    return;
+  }
   const double dx = double(s.p1.x) - s.p0.x, dy = double(s.p1.y) - s.p0.y;
-  if (dy == 0) return static_cast<int64_t>(std::abs(dx));
-  if (dx == 0) return static_cast<int64_t>(std::abs(dy));
-  return std::llround(std::hypot(dx, dy));
+  if (dy == 0) {
+    length_ = static_cast<int64_t>(std::abs(dx));
+  } else if (dx == 0) {
+    length_ = static_cast<int64_t>(std::abs(dy));
+  } else {
+    length_ = std::llround(std::hypot(dx, dy));
+  }
 }
 
-FixedPoint PointAlong(const StrokeSegment& s, int64_t distance) {
-  const int64_t length = SegmentLength(s);
-  if (distance <= 0 || length == 0) return s.p0;
-  if (distance >= length) return s.p1;
+double SegmentMeasure::ParameterAt(int64_t distance) const {
+  if (distance <= 0 || length_ == 0) return 0;
+  if (distance >= length_) return 1;
+  if (arc_) return arc_->ParameterAt(double(distance));
+  return double(distance) / double(length_);
+}
+
+int64_t SegmentMeasure::DistanceAt(double u) const {
+  if (!(u > 0)) return 0;
+  if (u >= 1) return length_;
+  const double d = arc_ ? arc_->DistanceAt(u) : u * double(length_);
+  return std::clamp<int64_t>(std::llround(d), 0, length_);
+}
+
+FixedPoint SegmentMeasure::PointAt(int64_t distance) const {
+  const StrokeSegment& s = segment_;
+  if (distance <= 0 || length_ == 0) return s.p0;
+  if (distance >= length_) return s.p1;
+  if (arc_) return CubicPointAt(s.p0, s.c1, s.c2, s.p1, arc_->ParameterAt(double(distance)));
   const auto along = [&](Fixed a, Fixed b) {
-    return static_cast<Fixed>(a + static_cast<int64_t>(Wide{int64_t{b} - a} * distance / length));
+    return static_cast<Fixed>(a + static_cast<int64_t>(Wide{int64_t{b} - a} * distance / length_));
   };
   return {along(s.p0.x, s.p1.x), along(s.p0.y, s.p1.y)};
+}
+
+StrokeSegment SegmentMeasure::Part(int64_t from, int64_t to) const {
+  StrokeSegment piece = segment_;
+  if (!segment_.curve) {
+    piece.p0 = PointAt(from);
+    piece.p1 = PointAt(to);
+  } else {
+    const FixedPoint curve[4] = {segment_.p0, segment_.c1, segment_.c2, segment_.p1};
+    FixedPoint part[4];
+    CubicPart(curve, ParameterAt(from), ParameterAt(to), part);
+    piece.p0 = part[0];
+    piece.c1 = part[1];
+    piece.c2 = part[2];
+    piece.p1 = part[3];
+  }
+  // Only the path's own corners keep their join style.
+  if (from > 0) piece.vertex_flags &= ~kVertexAtStart;
+  if (to < length_) piece.vertex_flags &= ~kVertexAtEnd;
+  return piece;
+}
+
+int64_t SegmentLength(const StrokeSegment& s) { return SegmentMeasure(s).Length(); }
+
+FixedPoint PointAlong(const StrokeSegment& s, int64_t distance) {
+  return SegmentMeasure(s).PointAt(distance);
 }
 
 bool DashGapsInvisible(const SmallIntArray<8>& lengths, Fixed threshold) {
@@ -136,19 +399,13 @@ DashSplitter::DashSplitter(EngineContext& ctx, Arena& arena, const StrokeMetrics
 void DashSplitter::CopyRange(const SegmentList& list, const PathPosition& from,
                              const PathPosition& to) {
   for (size_t i = from.segment; i <= to.segment && i < list.Count(); ++i) {
-    const StrokeSegment& s = list.At(i);
-    const int64_t length = SegmentLength(s);
+    const SegmentMeasure measure(list.At(i));
+    const int64_t length = measure.Length();
     const int64_t a = i == from.segment ? from.distance : 0;
     const int64_t b = i == to.segment ? to.distance : length;
     // A dash that starts at the very end of a segment starts on the next one.
     if (a == length && i < to.segment) continue;
-    StrokeSegment piece = s;
-    piece.p0 = PointAlong(s, a);
-    piece.p1 = PointAlong(s, b);
-    // Only the path's own corners keep their join style.
-    if (a > 0) piece.vertex_flags &= ~kVertexAtStart;
-    if (b < length) piece.vertex_flags &= ~kVertexAtEnd;
-    dash_.Append(piece);
+    dash_.Append(measure.Part(a, b));
   }
 }
 
@@ -156,10 +413,13 @@ void DashSplitter::EmitDash(const SegmentList& list, const PathPosition& from,
                             const PathPosition& to, OutlineEmitter& emitter) {
   ChargeWorkBudget(ctx_, kDashWork);
   if (from.segment == to.segment && from.segment < list.Count()) {
-    // A dash of one straight piece has no join: only its caps reach beyond it.
-    const StrokeSegment& s = list.At(from.segment);
+    // A dash of one piece has no join: only its caps reach beyond it.
+    const SegmentMeasure measure(list.At(from.segment));
     const FixedRect& box = metrics_.hairline ? metrics_.cull : metrics_.cap_cull;
-    if (LineCullTest(box, PointAlong(s, from.distance), PointAlong(s, to.distance))) return;
+    const StrokeSegment part = measure.Part(from.distance, to.distance);
+    const bool culled = part.curve ? CubicCullTest(box, part.p0, part.c1, part.c2, part.p1)
+                                   : LineCullTest(box, part.p0, part.p1);
+    if (culled) return;
   }
   dash_.Clear();
   CopyRange(list, from, to);
@@ -219,69 +479,151 @@ void DashSplitter::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
     dash_open = false;
   };
 
+  // Where the pattern stands `amount` further on: its entry, whether that entry is a dash, and
+  // what is left of it. A whole number of periods costs nothing.
+  struct Stand {
+    size_t entry;
+    bool on;
+    int64_t remaining;
+  };
+  const auto advanced = [&](Stand st, int64_t amount) {
+    const auto next = [&] {
+      st.entry = (st.entry + 1) % n;
+      st.on = !st.on;
+      st.remaining = lengths[st.entry];
+    };
+    if (amount < st.remaining) {
+      st.remaining -= amount;
+      return st;
+    }
+    amount = (amount - st.remaining) % period_;
+    next();
+    while (amount >= st.remaining) {
+      amount -= st.remaining;
+      next();
+    }
+    st.remaining -= amount;
+    return st;
+  };
   // Advances the pattern by `amount` at once: what lies there cannot be seen.
   const auto skip = [&](int64_t amount) {
     ChargeWorkBudget(ctx_, kDashWork);
-    if (amount < remaining) {
-      remaining -= amount;
-      return;
-    }
-    amount = (amount - remaining) % period_;
-    next_entry();
-    while (amount >= remaining) {
-      amount -= remaining;
-      next_entry();
-    }
-    remaining -= amount;
+    const Stand st = advanced({entry, on, remaining}, amount);
+    entry = st.entry;
+    on = st.on;
+    remaining = st.remaining;
   };
+  // Segments are walked dash by dash only where the body and caps of a dash could be seen: a
+  // dash inside one segment has no join. Where a dash turns a corner of the path its join may
+  // reach further, and that dash is walked whole (see pass_invisible).
+  const FixedRect& walk_box = metrics_.hairline ? metrics_.cull : metrics_.cap_cull;
+  const DeviceReach device(metrics_);
 
   const size_t count = list.Count();
   for (size_t i = 0; i < count; ++i) {
     const StrokeSegment& s = list.At(i);
-    const int64_t length = SegmentLength(s);
-    // Only the part of the segment inside the visible box is walked dash by dash; a dash is
-    // cut where the segment leaves the box, beyond the reach of its caps.
-    int64_t visible_from = 0;
-    int64_t visible_to = length;
-    VisibleStretch(metrics_.cull, s, length, visible_from, visible_to);
+    const SegmentMeasure measure(s);
+    const int64_t length = measure.Length();
     int64_t pos = 0;
-    if (visible_from > 0) {
-      if (dash_open) end_dash({i, 0});
-      skip(visible_from);
-      pos = visible_from;
-    }
-    if (visible_from < visible_to && PatternTooFineAlong(metrics_, s, period_)) {
-      // Solid over the visible stretch: one dash runs through it, and the pattern moves on.
-      if (!dash_open) {
-        dash_open = true;
-        dash_start = {i, pos};
+    // Inside the box the pattern is walked dash by dash, unless it is too fine to show there.
+    const auto walk_visible = [&](int64_t to, bool solid) {
+      if (pos < to) {
+        if (solid) {
+          // Solid over the stretch: one dash runs through it, and on into the next segment
+          // when that is solid too, and the pattern moves on.
+          if (!dash_open) {
+            dash_open = true;
+            dash_start = {i, pos};
+          }
+          skip(to - pos);
+          pos = to;
+        } else if (dash_open && !on) {
+          // A solid stretch before this one ends where the pattern shows again.
+          end_dash({i, pos});
+        }
       }
-      skip(visible_to - pos);
-      pos = visible_to;
-      if (!on) end_dash({i, visible_to});
-    }
-    for (;;) {
-      if (on && !dash_open) {
-        dash_open = true;
-        dash_start = {i, pos};
+      for (;;) {
+        if (on && !dash_open) {
+          dash_open = true;
+          dash_start = {i, pos};
+        }
+        // On a closed subpath a dash that reaches the end goes on into the first one.
+        const bool runs_on = on && first_kept && i + 1 == count && to == length &&
+                             remaining == to - pos;
+        if (remaining > to - pos || runs_on) {
+          remaining -= to - pos;
+          pos = to;
+          break;
+        }
+        pos += remaining;
+        if (on) end_dash({i, pos});
+        next_entry();
+        ChargeWorkBudget(ctx_, 1);
       }
-      // On a closed subpath a dash that reaches the end goes on into the first one.
-      const bool runs_on =
-          on && first_kept && i + 1 == count && remaining == visible_to - pos;
-      if (remaining > visible_to - pos || runs_on) {
-        remaining -= visible_to - pos;
-        pos = visible_to;
-        break;
+    };
+
+    // What lies outside the box cannot be seen: the pattern moves past it at once, and a dash
+    // is cut where the segment leaves the box, beyond the reach of its caps. Only the dashes
+    // that turn the corners at the segment's ends are walked, so that they keep their joins.
+    const auto pass_invisible = [&](int64_t to) {
+      if (pos == 0 && on && to > 0) walk_visible(std::min(to, remaining), false);
+      if (to <= pos) return;
+      if (to == length) {
+        const Stand at_end = advanced({entry, on, remaining}, to - pos);
+        if (at_end.on) {
+          const int64_t begins = to - (lengths[at_end.entry] - at_end.remaining);
+          if (begins > pos) {
+            if (dash_open) end_dash({i, pos});
+            skip(begins - pos);
+            pos = begins;
+          }
+          walk_visible(to, false);
+          return;
+        }
       }
-      pos += remaining;
-      if (on) end_dash({i, pos});
-      next_entry();
-      ChargeWorkBudget(ctx_, 1);
+      if (dash_open) end_dash({i, pos});
+      skip(to - pos);
+      pos = to;
+    };
+
+    if (!s.curve) {
+      int64_t visible_from = 0;
+      int64_t visible_to = length;
+      VisibleStretch(walk_box, device, s, length, visible_from, visible_to);
+      pass_invisible(visible_from);
+      walk_visible(visible_to, visible_from < visible_to &&
+                                   PatternFineness(metrics_, s, period_).everywhere);
+      pass_invisible(length);
+      continue;
     }
-    if (visible_to < length) {
-      if (dash_open) end_dash({i, visible_to});
-      skip(length - visible_to);
-    }
+    // A curve is split where it enters and leaves the box, and where the pattern stops or
+    // starts showing along it; neighbouring pieces of the same kind form one stretch.
+    bool any_visible = false;
+    PieceKind run_kind = PieceKind::kInvisible;
+    double run_end = 0;
+    const auto finish_run = [&](bool last) {
+      if (run_kind != PieceKind::kInvisible) {
+        // Visible stretches are widened to whole raw units, invisible ones narrowed.
+        const int64_t to = last ? length : std::min(length, measure.DistanceAt(run_end) + 1);
+        walk_visible(std::max(pos, to), run_kind == PieceKind::kSolid);
+        any_visible = true;
+      } else {
+        pass_invisible(last ? length : std::max<int64_t>(0, measure.DistanceAt(run_end) - 1));
+      }
+    };
+    bool started = false;
+    const auto run = [&](double, double u1, PieceKind kind) {
+      if (started && kind != run_kind) finish_run(false);
+      started = true;
+      run_kind = kind;
+      run_end = u1;
+    };
+    const CurveSplitter splitter{metrics_, walk_box, device, period_, ctx_};
+    splitter.Split(s, 0, 1, 0, run);
+    finish_run(true);
+    // A curve wholly outside still opens a dash at its end when the pattern is on there, as
+    // an invisible line does.
+    if (!any_visible) walk_visible(length, false);
   }
 
   const PathPosition list_end{count - 1, SegmentLength(list.At(count - 1))};

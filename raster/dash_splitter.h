@@ -3,7 +3,9 @@
 // stroker, or the hairline replayer for dashed hairlines).
 
 #include <cstdint>
+#include <optional>
 
+#include "raster/curve_arc.h"
 #include "raster/stroke_segments.h"
 #include "raster/subpath_handler.h"
 
@@ -18,9 +20,30 @@ struct PathPosition {
   int64_t distance = 0;
 };
 
-// The length of a segment in raw 16.16 units, rounded.
+// Distances along one segment, in raw 16.16 units: exact along a line, by the arc length of
+// `CubicArc` along a curve.
+class SegmentMeasure {
+ public:
+  explicit SegmentMeasure(const StrokeSegment& segment);
+
+  // Rounded to a raw unit.
+  int64_t Length() const { return length_; }
+  // The parameter at a distance, and the distance (rounded) at a parameter.
+  double ParameterAt(int64_t distance) const;
+  int64_t DistanceAt(double u) const;
+  // The point at a distance: on the line (exact along the axes) or on the curve.
+  FixedPoint PointAt(int64_t distance) const;
+  // The part between two distances as a segment of its own: a line between its points, or the
+  // sub-curve with its own control points. Ends inside the segment are no vertices.
+  StrokeSegment Part(int64_t from, int64_t to) const;
+
+ private:
+  const StrokeSegment& segment_;
+  std::optional<CubicArc> arc_;
+  int64_t length_ = 0;
+};
+
 int64_t SegmentLength(const StrokeSegment& segment);
-// The point `distance` along the segment (exact along the axes).
 FixedPoint PointAlong(const StrokeSegment& segment, int64_t distance);
 
 // Whether gaps of at most `threshold` in the pattern would be swallowed by the caps and the

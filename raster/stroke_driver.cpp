@@ -15,13 +15,20 @@ namespace scryva {
 
 namespace {
 
-// Dashed hairlines: each dash's segments as path segments, its centre line.
+// Dashed hairlines: each dash's segments as path segments, its centre line; pieces of curves
+// stay curves.
 class HairlineReplayer final : public SubpathHandler {
  public:
   void HandleSubpath(SegmentList& list, OutlineEmitter& emitter) override {
     if (list.IsEmpty()) return;
     emitter.MoveTo(list.At(0).p0);
-    for (const StrokeSegment& s : list.Segments()) emitter.LineTo(s.p1);
+    for (const StrokeSegment& s : list.Segments()) {
+      if (s.curve) {
+        emitter.CurveTo(s.c1, s.c2, s.p1);
+      } else {
+        emitter.LineTo(s.p1);
+      }
+    }
     if (list.Closed()) emitter.Close();
   }
 };

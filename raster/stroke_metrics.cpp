@@ -37,7 +37,8 @@ AdjustedWidth AdjustedLineWidth(const StrokeParams& params, const FixedMatrix& m
                               s.larger - s.smaller <= FixedMul(s.smaller, kNearlyUniformSpread) &&
                               out.device <= 1000 * kFixedOne;
   if (nearly_uniform) {
-    out.device = std::max<Fixed>(0, out.device - kQuarterPixel);
+    // A negative width saturates its device width at the bottom of the range: no wrapping.
+    out.device = static_cast<Fixed>(std::max<int64_t>(0, int64_t{out.device} - kQuarterPixel));
     out.user = FixedDiv(out.device, s.larger);
   }
   // Widths are never negative; the coverage grid keeps thin strokes visible on its own.
@@ -46,24 +47,29 @@ AdjustedWidth AdjustedLineWidth(const StrokeParams& params, const FixedMatrix& m
 }
 
 FixedRect StrokeCullBounds(const StrokeParams& params, Fixed width, const IntRect& device_clip,
-                           const FixedMatrix& m) {
+                           const FixedMatrix& m, Fixed scale) {
   // Any miter limit grows the box by its own reach: the products saturate, so a long miter
   // leaves a large box rather than none, and dashes far outside the clip are still skipped.
   const Fixed limit = params.line_join == kJoinMiter ? params.miter_limit : kFixedOne;
   const Fixed grow = MulSaturated(FixedAddSaturated(std::max(limit, kFixedOne),
                                                     std::max(limit, kFixedOne)),
                                   width);
-  return StrokeCullBoundsGrownBy(grow, device_clip, m);
+  return StrokeCullBoundsGrownBy(grow, device_clip, m, scale);
 }
 
-FixedRect StrokeCullBoundsGrownBy(Fixed reach, const IntRect& device_clip, const FixedMatrix& m) {
+FixedRect StrokeCullBoundsGrownBy(Fixed reach, const IntRect& device_clip, const FixedMatrix& m,
+                                  Fixed scale) {
   constexpr FixedRect kUnbounded{-kFixedMax, -kFixedMax, kFixedMax, kFixedMax};
   const std::optional<FixedMatrix> inverse = InvertMatrix(m);
   if (!inverse) return kUnbounded;
   const FixedRect clip{FixedFromInt(device_clip.x0), FixedFromInt(device_clip.y0),
                        FixedFromInt(device_clip.x1), FixedFromInt(device_clip.y1)};
   if (!TransformFitsRange(*inverse, clip)) return kUnbounded;
-  const FixedRect user = TransformRectBounds(clip, *inverse);
+  FixedRect user = TransformRectBounds(clip, *inverse);
+  if (scale != kFixedOne) {
+    user = {FixedDiv(user.x0, scale), FixedDiv(user.y0, scale), FixedDiv(user.x1, scale),
+            FixedDiv(user.y1, scale)};
+  }
   FixedRect out = InsetRectSymmetric(user, FixedNegate(reach), FixedNegate(reach));
   if (out.x0 > out.x1 || out.y0 > out.y1) out = {};
   return out;
@@ -88,9 +94,11 @@ StrokeMetrics::StrokeMetrics(EngineContext& ctx, const StrokeParams& p, const In
   device_pixel = s.larger <= 0 ? kFixedMax : FixedDiv(kFixedOne, s.larger);
   cull = StrokeCullBounds(p, width, device_clip, m);
   cap_cull = StrokeCullBoundsGrownBy(width, device_clip, m);
+  clip_rect = device_clip;
   quarter_pixel = std::max(s.larger <= 0 ? kFixedMax : FixedDiv(kQuarterPixel, s.larger),
                            kMinQuarterPixel);
-  flatten_tolerance = quarter_pixel;
+  // A dash must follow the curve itself, not its chords: dashed curves stay cubics.
+  flatten_tolerance = Dashed() ? 0 : quarter_pixel;
   hairline = IsHairlineStroke(p, m);
   if (width > kWideStrokeLimit) {
     scale = width;
@@ -104,12 +112,12 @@ StrokeMetrics::StrokeMetrics(EngineContext& ctx, const StrokeParams& p, const In
       dash_lengths[i] = FixedDiv(dash_lengths[i], scale);
     }
     device_pixel = FixedDiv(device_pixel, scale);
-    // An unbounded side stays unbounded.
-    const auto side = [&](Fixed v) { return FixedAbs(v) == kFixedMax ? v : FixedDiv(v, scale); };
-    cull = {side(cull.x0), side(cull.y0), side(cull.x1), side(cull.y1)};
-    cap_cull = {side(cap_cull.x0), side(cap_cull.y0), side(cap_cull.x1), side(cap_cull.y1)};
+    cull = StrokeCullBounds(p, FixedDiv(width, scale), device_clip, m, scale);
+    cap_cull = StrokeCullBoundsGrownBy(FixedDiv(width, scale), device_clip, m, scale);
     quarter_pixel = std::max<Fixed>(FixedDiv(quarter_pixel, scale), 1);
-    flatten_tolerance = quarter_pixel;
+    // Chords of a wide stroke show as facets along its far side: its curves are offset by
+    // fitted cubics instead.
+    flatten_tolerance = 0;
     width = FixedDiv(width, scale);
   }
   half_width = width >> 1;

@@ -34,10 +34,14 @@ AdjustedWidth AdjustedLineWidth(const StrokeParams& params, const FixedMatrix& m
 
 // The device clip mapped back into user space and grown by the reach of joins and caps (twice
 // the width times the miter limit, saturating); unbounded when the matrix cannot be inverted.
+// With a scale, the box is divided by it before it is grown (the width is then in units of the
+// scale): grown first, a box far from the origin would saturate and lose its sides.
 FixedRect StrokeCullBounds(const StrokeParams& params, Fixed width, const IntRect& device_clip,
-                           const FixedMatrix& m);
-// The device clip mapped back into user space and grown by `reach` on every side.
-FixedRect StrokeCullBoundsGrownBy(Fixed reach, const IntRect& device_clip, const FixedMatrix& m);
+                           const FixedMatrix& m, Fixed scale = kFixedOne);
+// The device clip mapped back into user space, divided by the scale and grown by `reach` on
+// every side.
+FixedRect StrokeCullBoundsGrownBy(Fixed reach, const IntRect& device_clip, const FixedMatrix& m,
+                                  Fixed scale = kFixedOne);
 
 // Whether both points lie beyond one and the same side of the box (the segment cannot reach
 // the box then).
@@ -60,8 +64,12 @@ struct StrokeMetrics {
   // The box for a stroke without joins (a dash of one straight piece), grown by the width: its
   // caps reach at most sqrt(2) half widths, however long a miter the joins elsewhere may draw.
   FixedRect cap_cull{};
+  // The device clip itself: where the boxes above are unbounded (a matrix whose inverse does
+  // not fit 16.16), dashes are culled against it in device space.
+  IntRect clip_rect{};
   Fixed quarter_pixel = 64;
-  // The chord tolerance for flattening curves before they are offset.
+  // The chord tolerance for flattening curves before they are offset; 0 when curves are
+  // offset by fitted cubics instead.
   Fixed flatten_tolerance = 64;
   bool hairline = false;
   Fixed width = 0;

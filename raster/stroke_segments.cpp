@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "runtime/arena.h"
+#include "raster/cubic_monotone.h"
 
 namespace scryva {
 
@@ -65,6 +66,27 @@ void SegmentList::AddCurve(const FixedPoint& p0, const FixedPoint& p1, const Fix
     AddLine(p0, p3);
     return;
   }
+  if (metrics_.flatten_tolerance != 0) {
+    AddFlattenedCurve(p0, p1, p2, p3);
+    return;
+  }
+  if (!metrics_.Dashed() && CubicCullTest(metrics_.cull, p0, p1, p2, p3)) return;
+  Connect(p0);
+  // Pieces that run one way in x and y, offset later by fitted cubics; only the curve's own
+  // ends are corners of the path.
+  const MonotonePieces split = SplitCubicMonotone(p0, p1, p2, p3);
+  for (int i = 0; i < split.count; ++i) {
+    const CubicPoints& c = split.pieces[i];
+    uint8_t flags = 0;
+    if (i == 0) flags |= kVertexAtStart;
+    if (i == split.count - 1) flags |= kVertexAtEnd;
+    StrokeSegment segment{c[0], c[3], flags, true, true, c[1], c[2]};
+    segments_.PushBack(segment);
+  }
+}
+
+void SegmentList::AddFlattenedCurve(const FixedPoint& p0, const FixedPoint& p1,
+                                    const FixedPoint& p2, const FixedPoint& p3) {
   FlattenCurve(p0, p1, p2, p3, kVertexAtStart | kVertexAtEnd, 0);
 }
 

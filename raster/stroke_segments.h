@@ -37,7 +37,8 @@ class SegmentList {
 
   // Nothing for a solid stroke whose segment cannot reach the visible box.
   void AddLine(const FixedPoint& a, const FixedPoint& b);
-  // The curve as chords within the flattening tolerance, at most 64 of them.
+  // The curve as chords within the flattening tolerance, at most 64 of them; with tolerance 0,
+  // as its pieces between the points where x or y turn, curve segments of their own.
   void AddCurve(const FixedPoint& p0, const FixedPoint& p1, const FixedPoint& p2,
                 const FixedPoint& p3);
   // Closes the subpath: the end snaps onto the start when it is within 4/65536, else a
@@ -61,6 +62,8 @@ class SegmentList {
  private:
   // A connecting line (never a vertex) from the last segment's end when it is not at p.
   void Connect(const FixedPoint& p);
+  void AddFlattenedCurve(const FixedPoint& p0, const FixedPoint& p1, const FixedPoint& p2,
+                         const FixedPoint& p3);
   void FlattenCurve(const FixedPoint& p0, const FixedPoint& p1, const FixedPoint& p2,
                     const FixedPoint& p3, uint8_t flags, int depth);
 

@@ -41,20 +41,6 @@ int64_t Dot(const FixedPoint& u, const FixedPoint& v) {
 }
 double Length(const FixedPoint& v) { return std::hypot(double(v.x), double(v.y)); }
 
-// d scaled to length h, exact along the axes; nothing when d is too short to have a direction.
-bool ScaleToLength(const FixedPoint& d, Fixed h, double threshold, FixedPoint& out) {
-  const double length = Length(d);
-  if (length <= threshold || length == 0) return false;
-  if (d.y == 0) {
-    out = {d.x > 0 ? h : -h, 0};
-  } else if (d.x == 0) {
-    out = {0, d.y > 0 ? h : -h};
-  } else {
-    out = {Saturate(std::llround(d.x * (h / length))), Saturate(std::llround(d.y * (h / length)))};
-  }
-  return true;
-}
-
 // The end point of a pending outline segment, when it has one.
 bool SlotEnd(const PendingSegment& slot, FixedPoint& out) {
   if (slot.kind == 1 || slot.kind == 2) {
@@ -88,30 +74,10 @@ void SubpathStroker::Reset() {
   pending_ = false;
 }
 
-bool SubpathStroker::OffsetPiece(const StrokeSegment& segment, bool forward, Piece& piece) const {
-  piece.start = forward ? segment.p0 : segment.p1;
-  piece.end = forward ? segment.p1 : segment.p0;
-  const bool at_p0 = (segment.vertex_flags & kVertexAtStart) != 0;
-  const bool at_p1 = (segment.vertex_flags & kVertexAtEnd) != 0;
-  piece.start_vertex = forward ? at_p0 : at_p1;
-  piece.end_vertex = forward ? at_p1 : at_p0;
-  // A direction shorter than this (in raw units) is noise next to the quarter pixel.
-  const double threshold =
-      double(2 * ((int64_t{metrics_.half_width} * 4) >> 16)) * 65536.0 / metrics_.quarter_pixel;
-  FixedPoint d;
-  if (!ScaleToLength(Sub(piece.end, piece.start), metrics_.half_width, threshold, d)) {
-    return false;
-  }
-  const FixedPoint n{FixedNegate(d.y), d.x};
-  piece.offset_start = Add(piece.start, n);
-  piece.offset_end = Add(piece.end, n);
-  return true;
-}
-
 void SubpathStroker::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
   if (list.IsEmpty()) return;
   const StrokeSegment& first = list.At(0);
-  if (list.Count() == 1) {
+  if (list.Count() == 1 && !first.curve) {
     ChargeWorkBudget(ctx_, kStrokeSegmentWork);
     SingleLineOutline(first, emitter);
     return;
@@ -156,36 +122,56 @@ bool SubpathStroker::Pass(const SegmentList& list, OutlineEmitter& emitter, bool
   for (size_t k = 0; k < n; ++k) {
     const StrokeSegment& segment = list.At(forward ? k : n - 1 - k);
     if (segment.IsDegenerate()) continue;
-    ChargeWorkBudget(ctx_, kStrokeSegmentWork);
-    Piece piece;
-    if (!OffsetPiece(segment, forward, piece)) {
-      // The next join bridges the gap from the last offset point.
-      pending_ = true;
-      continue;
+    OffsetPen pen(metrics_, segment, forward);
+    OffsetPiece piece;
+    while (pen.NextPiece(piece)) {
+      ChargeWorkBudget(ctx_, kStrokeSegmentWork);
+      if (!piece.valid) {
+        // The next join bridges the gap from the last offset point.
+        pending_ = true;
+        continue;
+      }
+      if (emitted == 0) {
+        if (start == Start::kMove) emitter.MoveTo(piece.offset_start);
+        if (start == Start::kLine) emitter.LineTo(piece.offset_start);
+      }
+      if (closing) {
+        Join(emitter, piece, false);
+        return true;
+      }
+      Join(emitter, piece, true);
+      EmitPiece(emitter, piece);
+      ++emitted;
     }
-    if (emitted == 0) {
-      if (start == Start::kMove) emitter.MoveTo(piece.offset_start);
-      if (start == Start::kLine) emitter.LineTo(piece.offset_start);
-    }
-    if (closing) {
-      Join(emitter, piece, false);
-      return true;
-    }
-    Join(emitter, piece, true);
-    emitter.LineTo(piece.offset_end);
-    last_offset_ = piece.offset_end;
-    last_centre_ = piece.end;
-    end_vertex_ = piece.end_vertex;
-    pending_ = false;
-    ++pieces_;
-    ++emitted;
   }
   if (emitted == 0) return false;
   if (open_ && !closing) EndCap(emitter);
   return true;
 }
 
-void SubpathStroker::Join(OutlineEmitter& emitter, const Piece& piece, bool with_following) {
+void SubpathStroker::EmitPiece(OutlineEmitter& emitter, const OffsetPiece& piece) {
+  if (!piece.curve) {
+    emitter.LineTo(piece.offset_end);
+  } else if (const std::optional<FixedPoint> fold = IntersectSegments(
+                 piece.offset_start, piece.start, piece.offset_end, piece.end)) {
+    // The normals at the ends cross: the offset runs backward between them. Going out to the
+    // crossing, round the reversed curve and back covers the fold with nonzero winding.
+    emitter.LineTo(*fold);
+    emitter.LineTo(piece.offset_end);
+    emitter.CurveTo(piece.c2, piece.c1, piece.offset_start);
+    emitter.LineTo(*fold);
+    emitter.LineTo(piece.offset_end);
+  } else {
+    emitter.CurveTo(piece.c1, piece.c2, piece.offset_end);
+  }
+  last_offset_ = piece.offset_end;
+  last_centre_ = piece.end;
+  end_vertex_ = piece.end_vertex;
+  pending_ = false;
+  ++pieces_;
+}
+
+void SubpathStroker::Join(OutlineEmitter& emitter, const OffsetPiece& piece, bool with_following) {
   if (pieces_ == 0) return;
   const FixedPoint vertex = pending_ ? piece.start : last_centre_;
   const FixedPoint& offset = piece.offset_start;
@@ -197,7 +183,8 @@ void SubpathStroker::Join(OutlineEmitter& emitter, const Piece& piece, bool with
   } else if (piece.start_vertex || end_vertex_) {
     switch (metrics_.params->line_join) {
       case kJoinMiter:
-        MiterJoin(emitter, vertex, offset, with_following);
+        // A curve starts from the offset point itself, not somewhere along its line.
+        MiterJoin(emitter, vertex, offset, with_following && !piece.curve);
         break;
       case kJoinRound:
         SmoothJoin(emitter, vertex, offset);
@@ -216,11 +203,11 @@ void SubpathStroker::Join(OutlineEmitter& emitter, const Piece& piece, bool with
   pending_ = false;
 }
 
-bool SubpathStroker::InnerJoin(OutlineEmitter& emitter, const Piece& piece, bool with_following,
+bool SubpathStroker::InnerJoin(OutlineEmitter& emitter, const OffsetPiece& piece, bool with_following,
                                const FixedPoint& vertex) {
   // Where the pending offset line crosses the new one, both are cut at the crossing.
   FixedPoint from;
-  if (with_following && emitter.Newer().kind == 2 && SlotEnd(emitter.Older(), from)) {
+  if (with_following && !piece.curve && emitter.Newer().kind == 2 && SlotEnd(emitter.Older(), from)) {
     std::optional<FixedPoint> x =
         IntersectSegments(from, emitter.Newer().p0, piece.offset_start, piece.offset_end);
     if (x) {

@@ -241,6 +241,46 @@ square = [(4, 4, 0), (20, 4, 1), (20, 20, 1), (4, 20, 1), (0, 0, 3)]
 open(sys.argv[1] + "/seed-square", "wb").write(header(2, 0, 2, [3, 1, 0.5], 1) + b"".join(packed(*p) for p in square))
 PY
 fi
+# A curve over 90 units wide, whose offset is fitted by cubics, with a loop and a cusp.
+if command -v python3 >/dev/null && [ -d "$build/corpus/stroke_fuzz" ] &&
+    [ ! -e "$build/corpus/stroke_fuzz/seed-wide-curve" ]; then
+  python3 - "$build/corpus/stroke_fuzz/seed-wide-curve" <<'PY'
+import struct, sys
+def packed(x, y, kind):
+    vx = (int(x * 65536) & ~0x1FF) | ((kind & 1) << 8)
+    vy = (int(y * 65536) & ~0x1FF) | ((kind & 2) << 7)
+    return struct.pack("<hhBB", vx >> 16, vy >> 16, (vx >> 8) & 255, (vy >> 8) & 255)
+head = struct.pack("<6i3i3B", 6554, 0, 0, 6554, 0, 0, 150 << 16, 10 << 16, 0, 1, 1, 0)
+curve = [(0, 0, 0), (180, 100, 2), (-60, 100, 2), (120, 0, 2), (120, 200, 2), (0, 200, 2), (120, 0, 2)]
+open(sys.argv[1], "wb").write(head + b"".join(packed(*p) for p in curve))
+PY
+fi
+
+# Curve dashes start from a dashed closed circle of four cubics and an open S of a curve and a
+# line, under a scale of 2.
+if command -v python3 >/dev/null && ! ls "$build/corpus/dash_curve_fuzz/seed-"* >/dev/null 2>&1; then
+  mkdir -p "$build/corpus/dash_curve_fuzz"
+  python3 - "$build/corpus/dash_curve_fuzz" <<'PY'
+import struct, sys
+def fx(v):
+    return struct.pack("<i", int(v * 65536))
+def header(width, cap, dashes, phase, closed):
+    return (struct.pack("<6i", 2 << 16, 0, 0, 2 << 16, 0, 0) + fx(width) + fx(phase) +
+            bytes([cap, len(dashes), closed]) + b"".join(fx(d) for d in dashes))
+def pt(x, y):
+    return fx(x) + fx(y)
+def curve(c1, c2, end):
+    return b"\x01" + pt(*c1) + pt(*c2) + pt(*end)
+def line(end):
+    return b"\x00" + pt(0, 0) + pt(0, 0) + pt(*end)
+k = 10 * 0.5523
+circle = (pt(22, 12) + curve((22, 12 + k), (12 + k, 22), (12, 22)) + curve((12 - k, 22), (2, 12 + k), (2, 12)) +
+          curve((2, 12 - k), (12 - k, 2), (12, 2)) + curve((12 + k, 2), (22, 12 - k), (22, 12)))
+open(sys.argv[1] + "/seed-circle", "wb").write(header(2, 1, [3, 1.5], 1, 1) + circle)
+s = pt(2, 2) + curve((30, 2), (-6, 22), (22, 22)) + line((22, 4))
+open(sys.argv[1] + "/seed-s", "wb").write(header(0, 0, [0.5], 0.25, 0) + s)
+PY
+fi
 
 # Documents start from small files of each kind: a classic table with an incremental update,
 # a cross-reference stream with object streams (qpdf), a linearized file (qpdf).

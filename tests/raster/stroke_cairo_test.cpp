@@ -42,6 +42,9 @@ void Zigzag(PathBuilder& b) { b.Move(10, 60).Line(30, 15).Line(45, 65).Line(70, 
 void SharpTurn(PathBuilder& b) { b.Move(8, 30).Line(72, 40).Line(8, 50); }
 void Loop(PathBuilder& b) { b.Move(15, 70).Curve(85, 5, 0, 5, 70, 70); }
 void Wave(PathBuilder& b) { b.Move(8, 40).Curve(25, 0, 45, 80, 72, 30); }
+// The wave and the loop five times as large, for strokes over 90 units under a scale of 0.2.
+void WideWave(PathBuilder& b) { b.Move(40, 200).Curve(125, 0, 225, 400, 360, 150); }
+void WideLoop(PathBuilder& b) { b.Move(75, 350).Curve(425, 25, 0, 25, 350, 350); }
 void Square(PathBuilder& b) { b.Move(15, 15).Line(65, 15).Line(65, 65).Line(15, 65).Close(); }
 void Spiral(PathBuilder& b) {
   b.Move(40, 40);
@@ -111,6 +114,9 @@ std::vector<StrokeCase> Cases() {
                    WithMatrix(Stroke(2, 1, 0, 10, {6, 3}, 1), 1, 0, 0.3, 0.4, 0, 25)});
   cases.push_back({"thin-under-133", TinyCurve,
                    WithMatrix(Stroke(0.006, 1, 1), 133, 0, 0, 133, 3, 3)});
+  // Over 90 units wide: curves offset by fitted cubics.
+  cases.push_back({"wide-wave", WideWave, WithMatrix(Stroke(200, 1, 1), 0.2, 0, 0, 0.2, 0, 0)});
+  cases.push_back({"wide-loop", WideLoop, WithMatrix(Stroke(100, 0, 0), 0.2, 0, 0, 0.2, 0, 0)});
   return cases;
 }
 

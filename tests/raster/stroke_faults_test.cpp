@@ -144,6 +144,16 @@ TEST_F(StrokeFaultsTest, ProductsSaturateInsteadOfWrapping) {
   EXPECT_EQ(testing::DrainCoverage(*source, area), std::vector<uint8_t>(100 * 100, 255));
 }
 
+TEST_F(StrokeFaultsTest, NegativeWidthsOfSaturatedDeviceWidthAdjustToZero) {
+  StrokeParams p(ctx());
+  p.line_width = ToFixed(-30000);
+  const FixedMatrix doubling{2 * kFixedOne, 0, 0, 2 * kFixedOne, 0, 0};
+  // -60,000 device pixels saturate; taking the quarter pixel off must not wrap them positive.
+  const AdjustedWidth width = AdjustedLineWidth(p, doubling);
+  EXPECT_EQ(width.user, 0);
+  EXPECT_EQ(width.device, 0);
+}
+
 TEST_F(StrokeFaultsTest, OffsetsNearTheCoordinateLimitSaturate) {
   // Offsets past 32,767 units clamp instead of wrapping to the other side of the plane.
   PackedPath edge(arena(), 10);
@@ -158,6 +168,32 @@ TEST_F(StrokeFaultsTest, OffsetsNearTheCoordinateLimitSaturate) {
   const FixedRect bounds = PackedPathBounds(out.begin(), out.end());
   EXPECT_GT(bounds.x0, ToFixed(31900));
   EXPECT_LT(bounds.y0, ToFixed(0));
+}
+
+}  // namespace
+}  // namespace scryva
+
+namespace scryva {
+namespace {
+
+// A stroke 28,518 units wide is computed at a scale of 16,384 (the largest the matrix's 2.0
+// allows). Its clip maps to about x = -14,865: grown by the width before the scale divides it,
+// the box would run past the 16.16 range and lose its lower sides, and every dash far to the
+// left would be walked.
+TEST_F(StrokeFaultsTest, WideStrokeBoxesKeepTheirSidesAtTheScale) {
+  StrokeParams p(ctx());
+  p.line_width = ToFixed(28518);
+  const FixedMatrix m{2 * kFixedOne, 0, 0, 2 * kFixedOne, ToFixed(29753), ToFixed(24421)};
+  const StrokeMetrics metrics(ctx(), p, IntRect{0, 0, 48, 48}, m);
+  ASSERT_NEAR(metrics.scale, ToFixed(16384), 1);
+  // The clip at the scale lies about x -0.91, y -0.745; the width there is about 1.74.
+  EXPECT_GT(metrics.cap_cull.x0, ToFixed(-2.8));
+  EXPECT_LT(metrics.cap_cull.x0, ToFixed(-2.5));
+  EXPECT_GT(metrics.cap_cull.y0, ToFixed(-2.6));
+  EXPECT_LT(metrics.cap_cull.x1, ToFixed(1));
+  // Grown by 20 widths for the miters of limit 10.
+  EXPECT_GT(metrics.cull.x0, ToFixed(-40));
+  EXPECT_LT(metrics.cull.x0, ToFixed(-30));
 }
 
 }  // namespace
