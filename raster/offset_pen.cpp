@@ -17,6 +17,8 @@ constexpr int kSamples = 6;
 // A fitted cubic may run back against its end tangents by this fraction of its speed: less
 // than rounding shows, and a quarter-turn fit touches zero there.
 constexpr double kBackwardAllowance = 1e-3;
+// A derivative shorter than this fraction of the control polygon is taken for zero: a cusp.
+constexpr double kVanishingDerivative = 1e-9;
 // Where a control point is pulled back between the ends, it goes this fraction of their
 // spread further in.
 constexpr double kPullMargin = 1e-3;
@@ -167,7 +169,11 @@ bool OffsetPen::Tangent(double t, double ta, double tb, Vec& out) const {
   const double m = 1 - t;
   const Vec d1 = q_[1] - q_[0], d2 = q_[2] - q_[1], d3 = q_[3] - q_[2];
   const Vec d = 3 * (m * m) * d1 + (6 * m * t) * d2 + 3 * (t * t) * d3;
-  if (Manhattan(d) > threshold_) {
+  // In doubles the derivative keeps its direction however short it is against the pixel
+  // (a curve far smaller than the width): only one that vanishes against the curve's own
+  // size is no direction.
+  const double size = Manhattan(d1) + Manhattan(d2) + Manhattan(d3);
+  if (Manhattan(d) > kVanishingDerivative * size) {
     out = (1 / Norm(d)) * d;
     return true;
   }

@@ -294,6 +294,7 @@ TEST_F(StrokeOffsetTest, WideCurvesCoverExactlyThePointsWithinTheHalfWidth) {
       {"out and back", {0, 0, 500, 100, 500, 100, 0, 200}},
       {"loop tighter than the half width", {0, 0, 200, 120, -50, 120, 150, 0}},
       {"U-turn of the width", {0, 0, 250, 0, 250, 100, 0, 100}},
+      {"far smaller than the width", {0, 0, 5, 10, 10, -10, 15, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
