@@ -98,7 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const StrokeMetrics metrics(ctx, params, IntRect{0, 0, kSize, kSize}, m);
     if (!metrics.Dashed()) return;
     SegmentList list(arena, metrics);
-    const FixedPoint start = PointAt(rest);
+    // Points as the stroke driver reads a path: in units of the stroke's scale.
+    const auto read = [&](const uint8_t* p) {
+      const FixedPoint q = PointAt(p);
+      return FixedPoint{FixedDiv(q.x, metrics.scale), FixedDiv(q.y, metrics.scale)};
+    };
+    const FixedPoint start = read(rest);
     FixedPoint current = start;
     FixedRect box{current.x, current.y, current.x, current.y};
     const auto grow = [&](const FixedPoint& p) {
@@ -113,9 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       s.curve = rest[0] & 1;
       s.from_curve = s.curve;
       s.vertex_flags = kVertexAtStart | kVertexAtEnd;
-      s.c1 = PointAt(rest + 1);
-      s.c2 = PointAt(rest + 9);
-      s.p1 = PointAt(rest + 17);
+      s.c1 = read(rest + 1);
+      s.c2 = read(rest + 9);
+      s.p1 = read(rest + 17);
       if (!s.curve) s.c1 = s.c2 = FixedPoint{};
       grow(s.p1);
       if (s.curve) {
