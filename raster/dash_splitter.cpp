@@ -73,6 +73,56 @@ struct DeviceReach {
     lo[1] = metrics.clip_rect.y0 - reach;
     hi[0] = metrics.clip_rect.x1 + reach;
     hi[1] = metrics.clip_rect.y1 + reach;
+    clip_lo[0] = metrics.clip_rect.x0 - 1.0;
+    clip_lo[1] = metrics.clip_rect.y0 - 1.0;
+    clip_hi[0] = metrics.clip_rect.x1 + 1.0;
+    clip_hi[1] = metrics.clip_rect.y1 + 1.0;
+  }
+  // Narrows [t0, t1] (fractions of the straight segment) to where a dash can reach the clip:
+  // its body covers `across` on either side of the segment and its caps reach `along` past its
+  // ends (raw units). The clip's corners are taken into the segment's own frame and cut to the
+  // band the body covers; only the stretch they span along the segment can be seen. A stroke
+  // far wider than the clip is thus walked only across the clip, not along its whole width.
+  void ClipAlong(const StrokeSegment& s, double across, double along, double& t0,
+                 double& t1) const {
+    const double ux = double(s.p1.x) - s.p0.x, uy = double(s.p1.y) - s.p0.y;
+    const double length = std::hypot(ux, uy);
+    const double det = (double(m.a) * m.d - double(m.b) * m.c) / (65536.0 * 65536.0);
+    if (length == 0 || det == 0 || !std::isfinite(det)) return;
+    double q0[2];
+    Map(s.p0, q0);
+    // Each corner as (distance along, distance across) from p0, in raw units.
+    double a[4], c[4];
+    const double xs[4] = {clip_lo[0], clip_hi[0], clip_hi[0], clip_lo[0]};
+    const double ys[4] = {clip_lo[1], clip_lo[1], clip_hi[1], clip_hi[1]};
+    for (int k = 0; k < 4; ++k) {
+      const double dx = xs[k] - q0[0], dy = ys[k] - q0[1];
+      const double vx = (m.d * dx - m.c * dy) / 65536.0 / det / unit;
+      const double vy = (m.a * dy - m.b * dx) / 65536.0 / det / unit;
+      a[k] = (vx * ux + vy * uy) / length;
+      c[k] = (ux * vy - uy * vx) / length;
+    }
+    // The extent along the segment of the corner polygon cut to |across| <= across.
+    double least = HUGE_VAL, most = -HUGE_VAL;
+    const auto take = [&](double along_at) {
+      least = std::min(least, along_at);
+      most = std::max(most, along_at);
+    };
+    for (int k = 0; k < 4; ++k) {
+      const int j = (k + 1) % 4;
+      if (std::abs(c[k]) <= across) take(a[k]);
+      for (const double edge : {-across, across}) {
+        if ((c[k] - edge) * (c[j] - edge) < 0) {
+          take(a[k] + (a[j] - a[k]) * (edge - c[k]) / (c[j] - c[k]));
+        }
+      }
+    }
+    if (least > most) {
+      t0 = 2;
+      return;
+    }
+    t0 = std::max(t0, (least - along) / length);
+    t1 = std::min(t1, (most + along) / length);
   }
   void Map(const FixedPoint& p, double (&out)[2]) const {
     const double x = p.x * unit, y = p.y * unit;
@@ -108,12 +158,14 @@ struct DeviceReach {
   double unit;  // user units per raw unit of the stroke's scale
   double lo[2];
   double hi[2];
+  double clip_lo[2];  // the clip itself, a pixel larger
+  double clip_hi[2];
 };
 
 // The stretch of the segment (as distances along it) inside the box and the grown device clip;
 // from = to = length when none of it is.
 void VisibleStretch(const FixedRect& box, const DeviceReach& device, const StrokeSegment& s,
-                    int64_t length, int64_t& from, int64_t& to) {
+                    double across, double along, int64_t length, int64_t& from, int64_t& to) {
   double t0 = 0, t1 = 1;
   const double d[2] = {double(s.p1.x) - s.p0.x, double(s.p1.y) - s.p0.y};
   const double p[2] = {double(s.p0.x), double(s.p0.y)};
@@ -125,6 +177,7 @@ void VisibleStretch(const FixedRect& box, const DeviceReach& device, const Strok
   device.Map(s.p1, q1);
   const double dq[2] = {q1[0] - q0[0], q1[1] - q0[1]};
   ClipLine(q0, dq, device.lo, device.hi, t0, t1);
+  device.ClipAlong(s, across, along, t0, t1);
   if (t0 > t1) {
     from = to = length;
     return;
@@ -518,6 +571,12 @@ void DashSplitter::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
   // reach further, and that dash is walked whole (see pass_invisible).
   const FixedRect& walk_box = metrics_.hairline ? metrics_.cull : metrics_.cap_cull;
   const DeviceReach device(metrics_);
+  // How far a dash's body reaches across its segment and its caps along it, with two pixels
+  // to spare for the coverage grid.
+  const double spare = 2.0 * metrics_.device_pixel;
+  const double across = double(metrics_.half_width) + spare;
+  const double along =
+      (metrics_.params->line_cap == kCapButt ? 0.0 : double(metrics_.half_width)) + spare;
 
   const size_t count = list.Count();
   for (size_t i = 0; i < count; ++i) {
@@ -589,7 +648,7 @@ void DashSplitter::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
     if (!s.curve) {
       int64_t visible_from = 0;
       int64_t visible_to = length;
-      VisibleStretch(walk_box, device, s, length, visible_from, visible_to);
+      VisibleStretch(walk_box, device, s, across, along, length, visible_from, visible_to);
       pass_invisible(visible_from);
       walk_visible(visible_to, visible_from < visible_to &&
                                    PatternFineness(metrics_, s, period_).everywhere);

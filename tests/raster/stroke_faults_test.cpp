@@ -54,6 +54,7 @@ TEST_F(StrokeFaultsTest, DashWorkIsBoundedByWhatCanBeSeen) {
     std::vector<double> dashes;
     double phase;
     int64_t most;
+    double width = 2;
   } cases[] = {
       // 5/65536 units of period: solid, whatever the phase.
       {"tiny period", &line, {2.5 / 65536, 2.5 / 65536}, 32767, 10'000},
@@ -61,10 +62,13 @@ TEST_F(StrokeFaultsTest, DashWorkIsBoundedByWhatCanBeSeen) {
       {"invisible segments", &outside, {0.15, 0.15}, 32767, 10'000},
       // A huge phase over a visible pattern costs no more than phase 0.
       {"huge phase", &line, {7, 3}, 32767, 200'000},
+      // A stroke far wider than the clip: only the stripes crossing the clip can be seen,
+      // not every one within its width of it.
+      {"wide butt stroke", &line, {2, 2}, 0, 50'000, 20000},
   };
   for (const auto& c : cases) {
     StrokeParams p(ctx());
-    p.line_width = ToFixed(2);
+    p.line_width = ToFixed(c.width);
     p.dash_count = static_cast<int32_t>(c.dashes.size());
     p.dash_lengths.Resize(c.dashes.size());
     for (size_t i = 0; i < c.dashes.size(); ++i) p.dash_lengths[i] = ToFixed(c.dashes[i]);
@@ -107,6 +111,43 @@ TEST_F(StrokeFaultsTest, DashesCulledByTheirCapsKeepWhatReachesIn) {
   EXPECT_NE(seen[19 * 20 + 1], 0);
   EXPECT_NE(seen[1 * 20], 0);
   EXPECT_NE(seen[10 * 20], 0);
+}
+
+// Dashes of wide strokes are walked only where they cross the clip along their segment: under
+// turned and sheared matrices, with every cap, what a small extent shows is what a large one
+// draws there.
+TEST_F(StrokeFaultsTest, WideDashesCulledAlongTheirSegmentKeepWhatReachesIn) {
+  PackedPath path(arena(), 10);
+  PathBuilder(path).Move(-200, -150).Line(260, 170).Move(-300, 40).Line(300, 10)
+      .Move(30, -400).Line(-20, 400);
+  const FixedMatrix matrices[] = {
+      {ToFixed(0.8), ToFixed(0.6), ToFixed(-0.6), ToFixed(0.8), ToFixed(5), ToFixed(-3)},
+      {ToFixed(1), 0, ToFixed(1.7), ToFixed(0.5), 0, ToFixed(2)},
+      {ToFixed(0.3), ToFixed(-1.1), ToFixed(0.9), ToFixed(0.2), ToFixed(9), ToFixed(11)},
+  };
+  const IntRect small{0, 0, 24, 24};
+  const IntRect large{-300, -300, 324, 324};
+  for (const FixedMatrix& m : matrices) {
+    for (int32_t cap : {kCapButt, kCapRound, kCapSquare}) {
+      for (double width : {40.0, 300.0}) {
+        StrokeParams p(ctx());
+        p.line_width = ToFixed(width);
+        p.line_cap = cap;
+        p.dash_count = 2;
+        p.dash_lengths.Resize(2);
+        p.dash_lengths[0] = ToFixed(3);
+        p.dash_lengths[1] = ToFixed(5);
+        const auto drain = [&](const IntRect& rect) {
+          ArenaCheckpoint checkpoint(arena());
+          CoverageSource* source = CreateStrokeCoverage(ctx(), MakePaintExtent(rect),
+                                                        path.begin(), path.end(), p, m, nullptr);
+          return testing::DrainCoverage(*source, small);
+        };
+        const std::vector<uint8_t> seen = drain(small);
+        EXPECT_EQ(seen, drain(large)) << "cap " << cap << " width " << width << " m.a " << m.a;
+      }
+    }
+  }
 }
 
 TEST_F(StrokeFaultsTest, ArcHandleFactorIndexIsClamped) {
