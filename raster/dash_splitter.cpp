@@ -78,20 +78,26 @@ struct DeviceReach {
     clip_hi[0] = metrics.clip_rect.x1 + 1.0;
     clip_hi[1] = metrics.clip_rect.y1 + 1.0;
   }
-  // Narrows [t0, t1] (fractions of the straight segment) to where a dash can reach the clip:
-  // its body covers `across` on either side of the segment and its caps reach `along` past its
-  // ends (raw units). The clip's corners are taken into the segment's own frame and cut to the
-  // band the body covers; only the stretch they span along the segment can be seen. A stroke
-  // far wider than the clip is thus walked only across the clip, not along its whole width.
-  void ClipAlong(const StrokeSegment& s, double across, double along, double& t0,
-                 double& t1) const {
-    const double ux = double(s.p1.x) - s.p0.x, uy = double(s.p1.y) - s.p0.y;
+  void Map(const FixedPoint& p, double (&out)[2]) const {
+    const double x = p.x * unit, y = p.y * unit;
+    out[0] = (m.a * x + m.c * y + m.tx) / 65536.0;
+    out[1] = (m.b * x + m.d * y + m.ty) / 65536.0;
+  }
+  // The stretch, along the direction from `origin` to `toward`, of the part of the clip (a
+  // pixel larger) that lies within [band_lo, band_hi] across that direction; distances in raw
+  // units from `origin`. False when no part of the clip lies in the band (or the direction is
+  // not defined: then the stretch is unbounded and true is returned).
+  bool ClipStretch(const FixedPoint& origin, const FixedPoint& toward, double band_lo,
+                   double band_hi, double& least, double& most) const {
+    least = -HUGE_VAL;
+    most = HUGE_VAL;
+    const double ux = double(toward.x) - origin.x, uy = double(toward.y) - origin.y;
     const double length = std::hypot(ux, uy);
     const double det = (double(m.a) * m.d - double(m.b) * m.c) / (65536.0 * 65536.0);
-    if (length == 0 || det == 0 || !std::isfinite(det)) return;
+    if (length == 0 || det == 0 || !std::isfinite(det)) return true;
     double q0[2];
-    Map(s.p0, q0);
-    // Each corner as (distance along, distance across) from p0, in raw units.
+    Map(origin, q0);
+    // Each corner as (distance along, distance across) from the origin, in raw units.
     double a[4], c[4];
     const double xs[4] = {clip_lo[0], clip_hi[0], clip_hi[0], clip_lo[0]};
     const double ys[4] = {clip_lo[1], clip_lo[1], clip_hi[1], clip_hi[1]};
@@ -102,34 +108,79 @@ struct DeviceReach {
       a[k] = (vx * ux + vy * uy) / length;
       c[k] = (ux * vy - uy * vx) / length;
     }
-    // The extent along the segment of the corner polygon cut to |across| <= across.
-    double least = HUGE_VAL, most = -HUGE_VAL;
+    // The extent along the direction of the corner polygon cut to the band.
+    least = HUGE_VAL;
+    most = -HUGE_VAL;
     const auto take = [&](double along_at) {
       least = std::min(least, along_at);
       most = std::max(most, along_at);
     };
     for (int k = 0; k < 4; ++k) {
       const int j = (k + 1) % 4;
-      if (std::abs(c[k]) <= across) take(a[k]);
-      for (const double edge : {-across, across}) {
+      if (c[k] >= band_lo && c[k] <= band_hi) take(a[k]);
+      for (const double edge : {band_lo, band_hi}) {
         if ((c[k] - edge) * (c[j] - edge) < 0) {
           take(a[k] + (a[j] - a[k]) * (edge - c[k]) / (c[j] - c[k]));
         }
       }
     }
-    if (least > most) {
+    return least <= most;
+  }
+  // Narrows [t0, t1] (fractions of the straight segment) to where a dash can reach the clip:
+  // its body covers `across` on either side of the segment and its caps reach `along` past its
+  // ends (raw units). Only the stretch of the segment that the clip spans within the band the
+  // body covers can be seen: a stroke far wider than the clip is thus walked only across the
+  // clip, not along its whole width.
+  void ClipAlong(const StrokeSegment& s, double across, double along, double& t0,
+                 double& t1) const {
+    double least, most;
+    if (!ClipStretch(s.p0, s.p1, -across, across, least, most)) {
       t0 = 2;
       return;
     }
+    const double length = std::hypot(double(s.p1.x) - s.p0.x, double(s.p1.y) - s.p0.y);
+    if (length == 0 || !std::isfinite(least) || !std::isfinite(most)) return;
     t0 = std::max(t0, (least - along) / length);
     t1 = std::min(t1, (most + along) / length);
   }
-  void Map(const FixedPoint& p, double (&out)[2]) const {
-    const double x = p.x * unit, y = p.y * unit;
-    out[0] = (m.a * x + m.c * y + m.tx) / 65536.0;
-    out[1] = (m.b * x + m.d * y + m.ty) / 65536.0;
+  // Where a curve piece stands against the clip seen along its chord: its points lie in the
+  // hull of `part`, its body reaches `across` beyond that across the chord and, where its
+  // direction turns away from the chord, h sin(turn) along it, its caps `along` further.
+  enum class Along { kUnknown, kCulled, kPartly, kWholly };
+  Along CurveAlong(const FixedPoint (&part)[4], double half_width, double across,
+                   double along) const {
+    const double ux = double(part[3].x) - part[0].x, uy = double(part[3].y) - part[0].y;
+    const double length = std::hypot(ux, uy);
+    if (length == 0) return Along::kUnknown;
+    double sine = 0;  // the largest turn of the control polygon away from the chord
+    for (int k = 0; k < 3; ++k) {
+      const double vx = double(part[k + 1].x) - part[k].x, vy = double(part[k + 1].y) - part[k].y;
+      const double v = std::hypot(vx, vy);
+      if (v == 0) continue;
+      if (vx * ux + vy * uy < 0) return Along::kUnknown;
+      sine = std::max(sine, std::abs(ux * vy - uy * vx) / (v * length));
+    }
+    double a0 = HUGE_VAL, a1 = -HUGE_VAL, c0 = HUGE_VAL, c1 = -HUGE_VAL;
+    for (const FixedPoint& p : part) {
+      const double dx = double(p.x) - part[0].x, dy = double(p.y) - part[0].y;
+      const double a = (dx * ux + dy * uy) / length, c = (ux * dy - uy * dx) / length;
+      a0 = std::min(a0, a);
+      a1 = std::max(a1, a);
+      c0 = std::min(c0, c);
+      c1 = std::max(c1, c);
+    }
+    // A square cap's corner reaches a half width across the cap's own direction, which turns
+    // as far as the body does.
+    const double turn = half_width * sine;
+    double least, most;
+    if (!ClipStretch(part[0], part[3], c0 - across - turn, c1 + across + turn, least, most)) {
+      return Along::kCulled;
+    }
+    const double reach = 2 * turn + along;
+    if (most < a0 - reach || least > a1 + reach) return Along::kCulled;
+    return least - reach <= a0 && most + reach >= a1 ? Along::kWholly : Along::kPartly;
   }
-  // Whether all the points lie beyond one side of the grown clip.
+
   template <size_t N>
   bool Culls(const FixedPoint (&points)[N]) const {
     double mapped[N][2];
@@ -300,6 +351,8 @@ struct CurveSplitter {
   const DeviceReach& device;
   int64_t period;
   EngineContext& ctx;
+  double across;  // how far a dash's body and caps reach, as for straight segments
+  double along;
 
   // Calls run(u0, u1, kind) for consecutive parameter ranges of the curve, in order.
   template <typename Run>
@@ -308,11 +361,13 @@ struct CurveSplitter {
     FixedPoint part[4];
     CubicPart(curve, u0, u1, part);
     ChargeWorkBudget(ctx, 1);
-    if (CurvePartCulled(box, part) || device.Culls(part)) {
+    const DeviceReach::Along seen =
+        device.CurveAlong(part, double(metrics.half_width), across, along);
+    if (CurvePartCulled(box, part) || device.Culls(part) || seen == DeviceReach::Along::kCulled) {
       run(u0, u1, PieceKind::kInvisible);
       return;
     }
-    bool inside = true;
+    bool inside = seen == DeviceReach::Along::kWholly;
     double x0 = part[0].x, x1 = part[0].x, y0 = part[0].y, y1 = part[0].y;
     double reach = 0;  // the control polygon's length, at least the curve's
     for (int k = 0; k < 4; ++k) {
@@ -449,10 +504,18 @@ DashSplitter::DashSplitter(EngineContext& ctx, Arena& arena, const StrokeMetrics
   }
 }
 
+const SegmentMeasure& DashSplitter::MeasureOf(const StrokeSegment& segment) {
+  if (measured_ != &segment) {
+    measure_.emplace(segment);
+    measured_ = &segment;
+  }
+  return *measure_;
+}
+
 void DashSplitter::CopyRange(const SegmentList& list, const PathPosition& from,
                              const PathPosition& to) {
   for (size_t i = from.segment; i <= to.segment && i < list.Count(); ++i) {
-    const SegmentMeasure measure(list.At(i));
+    const SegmentMeasure& measure = MeasureOf(list.At(i));
     const int64_t length = measure.Length();
     const int64_t a = i == from.segment ? from.distance : 0;
     const int64_t b = i == to.segment ? to.distance : length;
@@ -467,7 +530,7 @@ void DashSplitter::EmitDash(const SegmentList& list, const PathPosition& from,
   ChargeWorkBudget(ctx_, kDashWork);
   if (from.segment == to.segment && from.segment < list.Count()) {
     // A dash of one piece has no join: only its caps reach beyond it.
-    const SegmentMeasure measure(list.At(from.segment));
+    const SegmentMeasure& measure = MeasureOf(list.At(from.segment));
     const FixedRect& box = metrics_.hairline ? metrics_.cull : metrics_.cap_cull;
     const StrokeSegment part = measure.Part(from.distance, to.distance);
     const bool culled = part.curve ? CubicCullTest(box, part.p0, part.c1, part.c2, part.p1)
@@ -481,6 +544,8 @@ void DashSplitter::EmitDash(const SegmentList& list, const PathPosition& from,
 }
 
 void DashSplitter::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
+  // A cleared list reuses its storage: a measure kept from the last subpath is stale.
+  measured_ = nullptr;
   if (list.IsEmpty()) return;
   if (solid_) {
     wrapped_.HandleSubpath(list, emitter);
@@ -677,7 +742,7 @@ void DashSplitter::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
       run_kind = kind;
       run_end = u1;
     };
-    const CurveSplitter splitter{metrics_, walk_box, device, period_, ctx_};
+    const CurveSplitter splitter{metrics_, walk_box, device, period_, ctx_, across, along};
     splitter.Split(s, 0, 1, 0, run);
     finish_run(true);
     // A curve wholly outside still opens a dash at its end when the pattern is on there, as

@@ -72,7 +72,13 @@ class DashSplitter final : public SubpathHandler {
   EngineContext& ctx_;
   const StrokeMetrics& metrics_;
   SubpathHandler& wrapped_;
+  // The measure of a segment of the subpath being cut, kept from one dash to the next: each
+  // dash of a curve would otherwise measure the whole curve again.
+  const SegmentMeasure& MeasureOf(const StrokeSegment& segment);
+
   SegmentList dash_;
+  std::optional<SegmentMeasure> measure_;
+  const StrokeSegment* measured_ = nullptr;
   bool solid_ = false;
   int64_t period_ = 0;
   Fixed threshold_ = 0;

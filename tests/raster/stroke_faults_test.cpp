@@ -113,13 +113,14 @@ TEST_F(StrokeFaultsTest, DashesCulledByTheirCapsKeepWhatReachesIn) {
   EXPECT_NE(seen[10 * 20], 0);
 }
 
-// Dashes of wide strokes are walked only where they cross the clip along their segment: under
-// turned and sheared matrices, with every cap, what a small extent shows is what a large one
-// draws there.
+// Dashes of wide strokes are walked only where they cross the clip along their segment or the
+// chord of a piece of their curve: under turned and sheared matrices, with every cap, what a
+// small extent shows is what a large one draws there.
 TEST_F(StrokeFaultsTest, WideDashesCulledAlongTheirSegmentKeepWhatReachesIn) {
   PackedPath path(arena(), 10);
   PathBuilder(path).Move(-200, -150).Line(260, 170).Move(-300, 40).Line(300, 10)
-      .Move(30, -400).Line(-20, 400);
+      .Move(30, -400).Line(-20, 400).Move(-250, 200).Curve(-50, -300, 150, 350, 280, -90)
+      .Move(40, -300).Curve(-60, 20, 90, 30, -10, 320);
   const FixedMatrix matrices[] = {
       {ToFixed(0.8), ToFixed(0.6), ToFixed(-0.6), ToFixed(0.8), ToFixed(5), ToFixed(-3)},
       {ToFixed(1), 0, ToFixed(1.7), ToFixed(0.5), 0, ToFixed(2)},
