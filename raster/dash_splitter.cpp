@@ -83,14 +83,18 @@ struct DeviceReach {
     out[0] = (m.a * x + m.c * y + m.tx) / 65536.0;
     out[1] = (m.b * x + m.d * y + m.ty) / 65536.0;
   }
-  // The stretch, along the direction from `origin` to `toward`, of the part of the clip (a
-  // pixel larger) that lies within [band_lo, band_hi] across that direction; distances in raw
-  // units from `origin`. False when no part of the clip lies in the band (or the direction is
-  // not defined: then the stretch is unbounded and true is returned).
+  // The part of the clip (a pixel larger) that lies within [band_lo, band_hi] across the
+  // direction from `origin` to `toward`: its extent along that direction and across it, in raw
+  // units from `origin`.
+  struct Stretch {
+    double least = -HUGE_VAL, most = HUGE_VAL;              // along
+    double cross_least = -HUGE_VAL, cross_most = HUGE_VAL;  // across
+  };
+  // False when no part of the clip lies in the band. When the direction is not defined the
+  // stretch is unbounded and true is returned.
   bool ClipStretch(const FixedPoint& origin, const FixedPoint& toward, double band_lo,
-                   double band_hi, double& least, double& most) const {
-    least = -HUGE_VAL;
-    most = HUGE_VAL;
+                   double band_hi, Stretch& out) const {
+    out = Stretch{};
     const double ux = double(toward.x) - origin.x, uy = double(toward.y) - origin.y;
     const double length = std::hypot(ux, uy);
     const double det = (double(m.a) * m.d - double(m.b) * m.c) / (65536.0 * 65536.0);
@@ -108,23 +112,25 @@ struct DeviceReach {
       a[k] = (vx * ux + vy * uy) / length;
       c[k] = (ux * vy - uy * vx) / length;
     }
-    // The extent along the direction of the corner polygon cut to the band.
-    least = HUGE_VAL;
-    most = -HUGE_VAL;
-    const auto take = [&](double along_at) {
-      least = std::min(least, along_at);
-      most = std::max(most, along_at);
+    // The extent of the corner polygon cut to the band.
+    out.least = out.cross_least = HUGE_VAL;
+    out.most = out.cross_most = -HUGE_VAL;
+    const auto take = [&](double along_at, double across_at) {
+      out.least = std::min(out.least, along_at);
+      out.most = std::max(out.most, along_at);
+      out.cross_least = std::min(out.cross_least, across_at);
+      out.cross_most = std::max(out.cross_most, across_at);
     };
     for (int k = 0; k < 4; ++k) {
       const int j = (k + 1) % 4;
-      if (c[k] >= band_lo && c[k] <= band_hi) take(a[k]);
+      if (c[k] >= band_lo && c[k] <= band_hi) take(a[k], c[k]);
       for (const double edge : {band_lo, band_hi}) {
         if ((c[k] - edge) * (c[j] - edge) < 0) {
-          take(a[k] + (a[j] - a[k]) * (edge - c[k]) / (c[j] - c[k]));
+          take(a[k] + (a[j] - a[k]) * (edge - c[k]) / (c[j] - c[k]), edge);
         }
       }
     }
-    return least <= most;
+    return out.least <= out.most;
   }
   // Narrows [t0, t1] (fractions of the straight segment) to where a dash can reach the clip:
   // its body covers `across` on either side of the segment and its caps reach `along` past its
@@ -133,33 +139,44 @@ struct DeviceReach {
   // clip, not along its whole width.
   void ClipAlong(const StrokeSegment& s, double across, double along, double& t0,
                  double& t1) const {
-    double least, most;
-    if (!ClipStretch(s.p0, s.p1, -across, across, least, most)) {
+    Stretch seen;
+    if (!ClipStretch(s.p0, s.p1, -across, across, seen)) {
       t0 = 2;
       return;
     }
     const double length = std::hypot(double(s.p1.x) - s.p0.x, double(s.p1.y) - s.p0.y);
-    if (length == 0 || !std::isfinite(least) || !std::isfinite(most)) return;
-    t0 = std::max(t0, (least - along) / length);
-    t1 = std::min(t1, (most + along) / length);
+    if (length == 0 || !std::isfinite(seen.least) || !std::isfinite(seen.most)) return;
+    t0 = std::max(t0, (seen.least - along) / length);
+    t1 = std::min(t1, (seen.most + along) / length);
   }
-  // Where a curve piece stands against the clip seen along its chord: its points lie in the
-  // hull of `part`, its body reaches `across` beyond that across the chord and, where its
-  // direction turns away from the chord, h sin(turn) along it, its caps `along` further.
+  // Where a curve piece stands against the clip seen along its chord. Its points lie in the
+  // hull of `part` and its direction turns from the chord's by at most the angle whose sine is
+  // the largest turn of its control polygon. A dash at a point of the piece covers, in its own
+  // frame, `along` before and after and `across` on either side. A point of the clip at
+  // (da, dc) from that point, along and across the chord, has the dash frame's coordinates
+  // da cos + dc sin and dc cos - da sin: so dc is within across + along sin, and da within
+  // (along + |dc| sin) / cos. The second term is the fan of the dashes' ends: wide where the
+  // piece turns and the clip lies far across, and narrowing as the piece is split.
   enum class Along { kUnknown, kCulled, kPartly, kWholly };
-  Along CurveAlong(const FixedPoint (&part)[4], double half_width, double across,
-                   double along) const {
+  struct CurveView {
+    Along where = Along::kUnknown;
+    bool fanned = false;  // the fan, not the clip, spans the piece
+  };
+  CurveView CurveAlong(const FixedPoint (&part)[4], double across, double along) const {
     const double ux = double(part[3].x) - part[0].x, uy = double(part[3].y) - part[0].y;
     const double length = std::hypot(ux, uy);
-    if (length == 0) return Along::kUnknown;
-    double sine = 0;  // the largest turn of the control polygon away from the chord
+    if (length == 0) return {};
+    double sine = 0;
     for (int k = 0; k < 3; ++k) {
       const double vx = double(part[k + 1].x) - part[k].x, vy = double(part[k + 1].y) - part[k].y;
       const double v = std::hypot(vx, vy);
       if (v == 0) continue;
-      if (vx * ux + vy * uy < 0) return Along::kUnknown;
+      if (vx * ux + vy * uy < 0) return {};
       sine = std::max(sine, std::abs(ux * vy - uy * vx) / (v * length));
     }
+    // Past a turn of about 86 degrees the fan is unbounded: split first.
+    const double cosine = std::sqrt(std::max(0.0, 1 - sine * sine));
+    if (cosine < 1.0 / 16) return {};
     double a0 = HUGE_VAL, a1 = -HUGE_VAL, c0 = HUGE_VAL, c1 = -HUGE_VAL;
     for (const FixedPoint& p : part) {
       const double dx = double(p.x) - part[0].x, dy = double(p.y) - part[0].y;
@@ -169,16 +186,39 @@ struct DeviceReach {
       c0 = std::min(c0, c);
       c1 = std::max(c1, c);
     }
-    // A square cap's corner reaches a half width across the cap's own direction, which turns
-    // as far as the body does.
-    const double turn = half_width * sine;
-    double least, most;
-    if (!ClipStretch(part[0], part[3], c0 - across - turn, c1 + across + turn, least, most)) {
-      return Along::kCulled;
+    const double band = across + along * sine;
+    Stretch seen;
+    if (!ClipStretch(part[0], part[3], c0 - band, c1 + band, seen)) return {Along::kCulled};
+    if (!std::isfinite(seen.least) || !std::isfinite(seen.most)) return {};
+    const double far_across = std::max({0.0, seen.cross_most - c0, c1 - seen.cross_least});
+    const double fan = far_across * sine / cosine;
+    const double reach = along / cosine + fan;
+    if (seen.most < a0 - reach || seen.least > a1 + reach) return {Along::kCulled};
+    const bool wholly = seen.least - reach <= a0 && seen.most + reach >= a1;
+    return {wholly ? Along::kWholly : Along::kPartly, 4 * fan > a1 - a0};
+  }
+
+  // The clip's corners (a pixel larger) mapped back into raw units, and the user length of a
+  // device pixel along the direction the matrix shrinks most.
+  DashSplitter::UserClip ClipInUser() const {
+    DashSplitter::UserClip out;
+    const double a = m.a / 65536.0, b = m.b / 65536.0, c = m.c / 65536.0, d = m.d / 65536.0;
+    const double det = a * d - b * c;
+    if (det == 0 || !std::isfinite(det) || unit <= 0) return out;
+    const double xs[4] = {clip_lo[0], clip_hi[0], clip_hi[0], clip_lo[0]};
+    const double ys[4] = {clip_lo[1], clip_lo[1], clip_hi[1], clip_hi[1]};
+    for (int k = 0; k < 4; ++k) {
+      const double dx = xs[k] - m.tx / 65536.0, dy = ys[k] - m.ty / 65536.0;
+      out.x[k] = (d * dx - c * dy) / det / unit;
+      out.y[k] = (a * dy - b * dx) / det / unit;
     }
-    const double reach = 2 * turn + along;
-    if (most < a0 - reach || least > a1 + reach) return Along::kCulled;
-    return least - reach <= a0 && most + reach >= a1 ? Along::kWholly : Along::kPartly;
+    // The smaller singular value of the linear part.
+    const double sum = a * a + b * b + c * c + d * d;
+    const double least = (sum - std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2;
+    if (!(least > 0)) return out;
+    out.pixel = 1 / std::sqrt(least) / unit;
+    out.known = std::isfinite(out.pixel);
+    return out;
   }
 
   template <size_t N>
@@ -353,6 +393,9 @@ struct CurveSplitter {
   EngineContext& ctx;
   double across;  // how far a dash's body and caps reach, as for straight segments
   double along;
+  // The caps swallow every gap: the visible pieces are drawn solid, however the pattern
+  // falls on them, so neither its fineness nor its fan need be found.
+  bool gaps_hidden;
 
   // Calls run(u0, u1, kind) for consecutive parameter ranges of the curve, in order.
   template <typename Run>
@@ -361,13 +404,13 @@ struct CurveSplitter {
     FixedPoint part[4];
     CubicPart(curve, u0, u1, part);
     ChargeWorkBudget(ctx, 1);
-    const DeviceReach::Along seen =
-        device.CurveAlong(part, double(metrics.half_width), across, along);
-    if (CurvePartCulled(box, part) || device.Culls(part) || seen == DeviceReach::Along::kCulled) {
+    const DeviceReach::CurveView seen = device.CurveAlong(part, across, along);
+    if (CurvePartCulled(box, part) || device.Culls(part) ||
+        seen.where == DeviceReach::Along::kCulled) {
       run(u0, u1, PieceKind::kInvisible);
       return;
     }
-    bool inside = seen == DeviceReach::Along::kWholly;
+    bool inside = seen.where == DeviceReach::Along::kWholly;
     double x0 = part[0].x, x1 = part[0].x, y0 = part[0].y, y1 = part[0].y;
     double reach = 0;  // the control polygon's length, at least the curve's
     for (int k = 0; k < 4; ++k) {
@@ -384,16 +427,24 @@ struct CurveSplitter {
     piece.c1 = part[1];
     piece.c2 = part[2];
     piece.p1 = part[3];
-    const Fineness fine = PatternFineness(metrics, piece, period);
     inside = inside && device.Holds(part);
     const bool last = depth >= kVisibleSplitDepth;
     const bool small = std::max(x1 - x0, y1 - y0) < kVisibleSplitPixels * metrics.device_pixel;
+    if (gaps_hidden && (last || inside || small)) {
+      run(u0, u1, PieceKind::kSolid);
+      return;
+    }
+    const Fineness fine = PatternFineness(metrics, piece, period);
     if (fine.everywhere) {
       run(u0, u1, PieceKind::kSolid);
       return;
     }
     const bool mixed = fine.somewhere && reach > kFineSplitPeriods * double(period);
-    if (last || ((inside || small) && !mixed)) {
+    // Where the dashes' ends fan out across a turn, the clip sees only those of a few of them:
+    // split while that can spare more than a few dozen dashes.
+    const bool fanned =
+        !gaps_hidden && seen.fanned && reach > kFineSplitPeriods * double(period);
+    if (last || ((inside || small) && !mixed && !fanned)) {
       run(u0, u1, PieceKind::kWalk);
       return;
     }
@@ -502,6 +553,70 @@ DashSplitter::DashSplitter(EngineContext& ctx, Arena& arena, const StrokeMetrics
     threshold_ = DashCapReach(metrics.params->line_cap, p, metrics.width);
     threshold_after_curve_ = DashCapReachAfter(metrics.params->line_cap, p, metrics.width);
   }
+  clip_ = DeviceReach(metrics).ClipInUser();
+}
+
+namespace {
+
+// The direction a segment leaves its start in, and the one it reaches its end in.
+bool StartDirection(const StrokeSegment& s, double& x, double& y) {
+  const FixedPoint& next = !s.curve ? s.p1 : s.c1 != s.p0 ? s.c1 : s.c2 != s.p0 ? s.c2 : s.p1;
+  x = double(next.x) - s.p0.x;
+  y = double(next.y) - s.p0.y;
+  const double length = std::hypot(x, y);
+  if (length == 0) return false;
+  x /= length;
+  y /= length;
+  return true;
+}
+bool EndDirection(const StrokeSegment& s, double& x, double& y) {
+  const FixedPoint& before = !s.curve ? s.p0 : s.c2 != s.p1 ? s.c2 : s.c1 != s.p1 ? s.c1 : s.p0;
+  x = double(s.p1.x) - before.x;
+  y = double(s.p1.y) - before.y;
+  const double length = std::hypot(x, y);
+  if (length == 0) return false;
+  x /= length;
+  y /= length;
+  return true;
+}
+
+}  // namespace
+
+bool DashSplitter::DashHoldsClip(const SegmentList& dash) const {
+  if (!clip_.known || metrics_.hairline || dash.IsEmpty()) return false;
+  // A pixel inside the dash's edges, so that the outline's own tolerances cannot matter.
+  const double h = double(metrics_.half_width) - clip_.pixel;
+  if (!(h > 0)) return false;
+  // Whether every corner lies at `lo` to `hi` along the direction (x, y) from `origin`, and
+  // within h across it; round caps add the corners within h of the ends.
+  const auto holds = [&](const FixedPoint& origin, double x, double y, double lo, double hi,
+                         bool round) {
+    for (int k = 0; k < 4; ++k) {
+      const double dx = clip_.x[k] - origin.x, dy = clip_.y[k] - origin.y;
+      const double a = dx * x + dy * y, c = dx * y - dy * x;
+      const double beyond = a < lo ? lo - a : a > hi ? a - hi : 0;
+      if (round ? std::hypot(beyond, c) > h : beyond > 0 || std::abs(c) > h) return false;
+    }
+    return true;
+  };
+  const int32_t cap = metrics_.params->line_cap;
+  const StrokeSegment& first = dash.At(0);
+  const StrokeSegment& last = dash.At(dash.Count() - 1);
+  double x, y;
+  if (dash.Count() == 1 && !first.curve && StartDirection(first, x, y)) {
+    // A straight dash: its body and both caps.
+    const double length = std::hypot(double(first.p1.x) - first.p0.x,
+                                     double(first.p1.y) - first.p0.y);
+    if (cap == kCapSquare) return holds(first.p0, x, y, -h, length + h, false);
+    if (cap == kCapRound) return holds(first.p0, x, y, 0, length, true);
+    return holds(first.p0, x, y, clip_.pixel, length - clip_.pixel, false);
+  }
+  if (cap == kCapRound) {
+    return holds(first.p0, 1, 0, 0, 0, true) || holds(last.p1, 1, 0, 0, 0, true);
+  }
+  if (cap != kCapSquare) return false;
+  if (StartDirection(first, x, y) && holds(first.p0, x, y, -h, 0, false)) return true;
+  return EndDirection(last, x, y) && holds(last.p1, x, y, 0, h, false);
 }
 
 const SegmentMeasure& DashSplitter::MeasureOf(const StrokeSegment& segment) {
@@ -527,6 +642,7 @@ void DashSplitter::CopyRange(const SegmentList& list, const PathPosition& from,
 
 void DashSplitter::EmitDash(const SegmentList& list, const PathPosition& from,
                             const PathPosition& to, OutlineEmitter& emitter) {
+  if (clip_covered_) return;
   ChargeWorkBudget(ctx_, kDashWork);
   if (from.segment == to.segment && from.segment < list.Count()) {
     // A dash of one piece has no join: only its caps reach beyond it.
@@ -540,25 +656,30 @@ void DashSplitter::EmitDash(const SegmentList& list, const PathPosition& from,
   dash_.Clear();
   CopyRange(list, from, to);
   wrapped_.HandleSubpath(dash_, emitter);
+  clip_covered_ = DashHoldsClip(dash_);
   dash_.Clear();
 }
 
 void DashSplitter::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
   // A cleared list reuses its storage: a measure kept from the last subpath is stale.
   measured_ = nullptr;
-  if (list.IsEmpty()) return;
+  if (list.IsEmpty() || clip_covered_) return;
   if (solid_) {
     wrapped_.HandleSubpath(list, emitter);
     return;
   }
   const SmallIntArray<8>& lengths = metrics_.dash_lengths;
   const size_t n = lengths.Count();
-  if (metrics_.hairline || list.Count() == 1) {
-    const Fixed t = list.LastWasCurvePiece() ? threshold_after_curve_ : threshold_;
-    if (DashGapsInvisible(lengths, t)) {
-      wrapped_.HandleSubpath(list, emitter);
-      return;
-    }
+  // Gaps the caps swallow leave the subpath drawn as if solid. One segment is stroked solid at
+  // once; along several, every stretch that can be seen is one dash that turns the corners
+  // with their joins, and where the pattern starts in a gap the start keeps its caps.
+  bool any_curve = false;
+  for (const StrokeSegment& s : list.Segments()) any_curve = any_curve || s.from_curve;
+  const bool gaps_hidden =
+      DashGapsInvisible(lengths, any_curve ? threshold_after_curve_ : threshold_);
+  if (gaps_hidden && (metrics_.hairline || list.Count() == 1)) {
+    wrapped_.HandleSubpath(list, emitter);
+    return;
   }
   // The phase, reduced modulo the period first so that a huge phase costs no more than the
   // pattern's length; a negative phase counts back from the start.
@@ -640,17 +761,22 @@ void DashSplitter::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
   // to spare for the coverage grid.
   const double spare = 2.0 * metrics_.device_pixel;
   const double across = double(metrics_.half_width) + spare;
+  const int32_t cap = metrics_.params->line_cap;
   const double along =
-      (metrics_.params->line_cap == kCapButt ? 0.0 : double(metrics_.half_width)) + spare;
+      (cap == kCapRound || cap == kCapSquare ? double(metrics_.half_width) : 0.0) + spare;
 
   const size_t count = list.Count();
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count && !clip_covered_; ++i) {
     const StrokeSegment& s = list.At(i);
     const SegmentMeasure measure(s);
     const int64_t length = measure.Length();
     int64_t pos = 0;
     // Inside the box the pattern is walked dash by dash, unless it is too fine to show there.
     const auto walk_visible = [&](int64_t to, bool solid) {
+      if (clip_covered_) {
+        pos = std::max(pos, to);
+        return;
+      }
       if (pos < to) {
         if (solid) {
           // Solid over the stretch: one dash runs through it, and on into the next segment
@@ -681,6 +807,10 @@ void DashSplitter::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
         }
         pos += remaining;
         if (on) end_dash({i, pos});
+        if (clip_covered_) {
+          pos = to;
+          return;
+        }
         next_entry();
         ChargeWorkBudget(ctx_, 1);
       }
@@ -690,6 +820,10 @@ void DashSplitter::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
     // is cut where the segment leaves the box, beyond the reach of its caps. Only the dashes
     // that turn the corners at the segment's ends are walked, so that they keep their joins.
     const auto pass_invisible = [&](int64_t to) {
+      if (clip_covered_) {
+        pos = std::max(pos, to);
+        return;
+      }
       if (pos == 0 && on && to > 0) walk_visible(std::min(to, remaining), false);
       if (to <= pos) return;
       if (to == length) {
@@ -715,8 +849,9 @@ void DashSplitter::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
       int64_t visible_to = length;
       VisibleStretch(walk_box, device, s, across, along, length, visible_from, visible_to);
       pass_invisible(visible_from);
-      walk_visible(visible_to, visible_from < visible_to &&
-                                   PatternFineness(metrics_, s, period_).everywhere);
+      walk_visible(visible_to,
+                   visible_from < visible_to &&
+                       (gaps_hidden || PatternFineness(metrics_, s, period_).everywhere));
       pass_invisible(length);
       continue;
     }
@@ -742,7 +877,8 @@ void DashSplitter::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
       run_kind = kind;
       run_end = u1;
     };
-    const CurveSplitter splitter{metrics_, walk_box, device, period_, ctx_, across, along};
+    const CurveSplitter splitter{metrics_, walk_box, device, period_,
+                                 ctx_,     across,   along,  gaps_hidden};
     splitter.Split(s, 0, 1, 0, run);
     finish_run(true);
     // A curve wholly outside still opens a dash at its end when the pattern is on there, as
@@ -750,6 +886,7 @@ void DashSplitter::HandleSubpath(SegmentList& list, OutlineEmitter& emitter) {
     if (!any_visible) walk_visible(length, false);
   }
 
+  if (clip_covered_) return;
   const PathPosition list_end{count - 1, SegmentLength(list.At(count - 1))};
   if (first_open) {
     // The whole closed subpath lies in its first dash: stroked as the closed path it is.

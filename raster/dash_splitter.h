@@ -63,6 +63,14 @@ class DashSplitter final : public SubpathHandler {
   bool Solid() const { return solid_; }
   int64_t Period() const { return period_; }
 
+  // The device clip, a pixel larger, in the stroke's raw units: its corners, and the longest a
+  // device pixel can be there. Unknown where the matrix has no inverse.
+  struct UserClip {
+    bool known = false;
+    double x[4] = {}, y[4] = {};
+    double pixel = 0;
+  };
+
  private:
   // Appends the part of `list` between the positions to dash_.
   void CopyRange(const SegmentList& list, const PathPosition& from, const PathPosition& to);
@@ -79,6 +87,11 @@ class DashSplitter final : public SubpathHandler {
   SegmentList dash_;
   std::optional<SegmentMeasure> measure_;
   const StrokeSegment* measured_ = nullptr;
+  // Once one dash holds the whole clip the coverage is full there, whatever the others add:
+  // the rest of the stroke is passed over.
+  bool DashHoldsClip(const SegmentList& dash) const;
+  UserClip clip_;
+  bool clip_covered_ = false;
   bool solid_ = false;
   int64_t period_ = 0;
   Fixed threshold_ = 0;

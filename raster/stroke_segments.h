@@ -52,7 +52,6 @@ class SegmentList {
   size_t Count() const { return segments_.Count(); }
   bool IsEmpty() const { return segments_.IsEmpty(); }
   bool Closed() const { return closed_; }
-  bool LastWasCurvePiece() const { return !IsEmpty() && segments_.Back().from_curve; }
   const StrokeSegment& At(size_t i) const { return const_cast<SegmentList*>(this)->segments_.At(i); }
   StrokeSegment& At(size_t i) { return segments_.At(i); }
   ChunkedSequence<StrokeSegment>& Segments() { return segments_; }

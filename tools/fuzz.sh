@@ -510,10 +510,6 @@ for target in "$build"/tests/fuzz/*_fuzz; do
   log="$build/$name.log"
   mkdir -p "$corpus"
   limit=$input_seconds
-  # Curved strokes millions of pixels wide still take tens of seconds under the fuzz
-  # sanitizers while their offsets are fitted piece by piece; until that work is bounded more
-  # tightly, such an input is not reported as a finding here.
-  if [ "$name" = stroke_fuzz ]; then limit=$((input_seconds * 24)); fi
   if "$target" -max_total_time="$seconds" -timeout="$limit" -rss_limit_mb=2048 -print_final_stats=1 \
       "$corpus" >"$log" 2>&1; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)

@@ -448,5 +448,48 @@ TEST_F(DashCurveTest, DashesTurningCornersOutsideKeepTheirJoins) {
   }
 }
 
+// Gaps that the caps swallow leave a path of several segments one dash: it runs through the
+// pieces of a curve and turns the corners between lines with their joins. Butt caps after a
+// curve swallow no gap: the wedge a gap opens on the outside of a turn stays visible.
+TEST_F(DashCurveTest, GapsTheCapsSwallowLeaveSeveralSegmentsOneDash) {
+  const std::vector<StrokeSegment> circle = {QuarterCircle(0), QuarterCircle(1), QuarterCircle(2)};
+  StrokeSegment first = Curve(Pt(0, 0), Pt(0, 0), Pt(0, 0), Pt(0, 0));
+  first.curve = false;
+  first.from_curve = false;
+  std::vector<StrokeSegment> lines = {first, first, first};
+  lines[0].p1 = lines[1].p0 = Pt(50, 0);
+  lines[1].p1 = lines[2].p0 = Pt(50, 50);
+  lines[2].p1 = Pt(0, 50);
+  const struct {
+    const char* what;
+    const std::vector<StrokeSegment>* segments;
+    int32_t cap;
+    bool one_dash;
+  } cases[] = {
+      {"round caps along curves", &circle, kCapRound, true},
+      {"butt caps along lines", &lines, kCapButt, true},
+      {"butt caps along curves", &circle, kCapButt, false},
+  };
+  for (const auto& c : cases) {
+    // Gaps of a thousandth of a unit: 1/250 pixel.
+    StrokeParams p = Params({5, 0.001}, 0, 6);
+    p.line_cap = c.cap;
+    const std::vector<RecordedDash> dashes = Dash(*c.segments, false, p);
+    if (!c.one_dash) {
+      EXPECT_GT(dashes.size(), 10u) << c.what;
+      continue;
+    }
+    ASSERT_EQ(dashes.size(), 1u) << c.what;
+    ASSERT_EQ(dashes[0].segments.size(), c.segments->size()) << c.what;
+    for (size_t i = 0; i < c.segments->size(); ++i) {
+      const StrokeSegment& a = dashes[0].segments[i];
+      const StrokeSegment& b = (*c.segments)[i];
+      EXPECT_TRUE(a.p0 == b.p0 && a.c1 == b.c1 && a.c2 == b.c2 && a.p1 == b.p1 &&
+                  a.vertex_flags == b.vertex_flags)
+          << c.what << " segment " << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace scryva

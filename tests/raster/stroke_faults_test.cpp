@@ -30,12 +30,13 @@ class StrokeFaultsTest : public ::testing::Test {
 
   // The work the stroke charged, counted from a full budget (the budget stops at 0, so the
   // count is exact below the full budget).
-  int64_t WorkOf(const PackedPath& path, const StrokeParams& p, const IntRect& clip) {
+  int64_t WorkOf(const PackedPath& path, const StrokeParams& p, const IntRect& clip,
+                 const FixedMatrix& m = kIdentityMatrix) {
     TaskScheduler& scheduler = ctx().Scheduler();
     scheduler.ChargeWorkBudget(scheduler.WorkBudget() - TaskScheduler::kWorkBudget);
     ArenaCheckpoint checkpoint(arena());
     PackedPath out(arena(), 10);
-    StrokePathToOutline(ctx(), p, clip, kIdentityMatrix, path.begin(), path.end(), out);
+    StrokePathToOutline(ctx(), p, clip, m, path.begin(), path.end(), out);
     return TaskScheduler::kWorkBudget - scheduler.WorkBudget();
   }
 
@@ -47,6 +48,14 @@ TEST_F(StrokeFaultsTest, DashWorkIsBoundedByWhatCanBeSeen) {
   PathBuilder(line).Move(-30000, 50).Line(30000, 50);
   PackedPath outside(arena(), 10);
   PathBuilder(outside).Move(-30000, 5000).Line(30000, 5000).Line(30000, 9000);
+  // Turns of half a circle, one of them about the clip: at each turn the dashes fan out.
+  PackedPath turns(arena(), 10);
+  PathBuilder(turns).Move(-3000, 50).Curve(3000, 50, 3000, 3050, -3000, 3050)
+      .Move(-3000, -1000).Curve(1000, -1000, 1000, 1100, -3000, 1100);
+  // A loop that turns sharply under a shearing matrix, many thousand pixels wide.
+  PackedPath loop(arena(), 10);
+  PathBuilder(loop).Move(76, 0).Curve(0, 5120, 256, 22, 0, 0);
+  const FixedMatrix shear{ToFixed(2), ToFixed(1024), ToFixed(256), 0, ToFixed(44), 0};
   const IntRect clip{0, 0, 100, 100};
   const struct {
     const char* what;
@@ -55,6 +64,8 @@ TEST_F(StrokeFaultsTest, DashWorkIsBoundedByWhatCanBeSeen) {
     double phase;
     int64_t most;
     double width = 2;
+    FixedMatrix m = kIdentityMatrix;
+    int32_t cap = kCapButt;
   } cases[] = {
       // 5/65536 units of period: solid, whatever the phase.
       {"tiny period", &line, {2.5 / 65536, 2.5 / 65536}, 32767, 10'000},
@@ -65,6 +76,11 @@ TEST_F(StrokeFaultsTest, DashWorkIsBoundedByWhatCanBeSeen) {
       // A stroke far wider than the clip: only the stripes crossing the clip can be seen,
       // not every one within its width of it.
       {"wide butt stroke", &line, {2, 2}, 0, 50'000, 20000},
+      // Only the few dashes whose fan crosses the clip are walked, not all within the width.
+      {"wide turning stroke", &turns, {2, 2}, 0, 120'000, 20000},
+      {"sheared turning stroke", &loop, {1.0 / 512}, 3, 400'000, 2560, shear},
+      // Every dash's square cap holds the clip: the first that does makes the coverage full.
+      {"sheared square caps", &loop, {1.0 / 512}, 3, 400'000, 2560, shear, kCapSquare},
   };
   for (const auto& c : cases) {
     StrokeParams p(ctx());
@@ -73,7 +89,8 @@ TEST_F(StrokeFaultsTest, DashWorkIsBoundedByWhatCanBeSeen) {
     p.dash_lengths.Resize(c.dashes.size());
     for (size_t i = 0; i < c.dashes.size(); ++i) p.dash_lengths[i] = ToFixed(c.dashes[i]);
     p.dash_phase = ToFixed(c.phase);
-    const int64_t work = WorkOf(*c.path, p, clip);
+    p.line_cap = c.cap;
+    const int64_t work = WorkOf(*c.path, p, clip, c.m);
     EXPECT_GT(work, 0) << c.what;
     EXPECT_LT(work, c.most) << c.what;
   }
@@ -114,14 +131,22 @@ TEST_F(StrokeFaultsTest, DashesCulledByTheirCapsKeepWhatReachesIn) {
 }
 
 // Dashes of wide strokes are walked only where they cross the clip along their segment or the
-// chord of a piece of their curve: under turned and sheared matrices, with every cap, what a
-// small extent shows is what a large one draws there.
+// chord of a piece of their curve, and where a curve turns, only where the fan of its dashes
+// crosses the clip: under turned and sheared matrices, with every cap, what a small extent
+// shows is what a large one draws there.
 TEST_F(StrokeFaultsTest, WideDashesCulledAlongTheirSegmentKeepWhatReachesIn) {
   PackedPath path(arena(), 10);
   PathBuilder(path).Move(-200, -150).Line(260, 170).Move(-300, 40).Line(300, 10)
       .Move(30, -400).Line(-20, 400).Move(-250, 200).Curve(-50, -300, 150, 350, 280, -90)
-      .Move(40, -300).Curve(-60, 20, 90, 30, -10, 320);
+      .Move(40, -300).Curve(-60, 20, 90, 30, -10, 320)
+      // Turns about the clip and beside it, a hairpin, and an arc whose dashes fan out past
+      // its centre over the clip, which lies beyond twice its radius: there the clip is seen
+      // off the arc's chords.
+      .Move(-100, -60).Curve(80, -60, 80, 84, -100, 84)
+      .Move(90, -150).Curve(20, 250, 160, 250, 90, -150)
+      .Move(-5.32, -98).Curve(2.38, -111.34, 21.62, -111.34, 29.32, -98);
   const FixedMatrix matrices[] = {
+      kIdentityMatrix,
       {ToFixed(0.8), ToFixed(0.6), ToFixed(-0.6), ToFixed(0.8), ToFixed(5), ToFixed(-3)},
       {ToFixed(1), 0, ToFixed(1.7), ToFixed(0.5), 0, ToFixed(2)},
       {ToFixed(0.3), ToFixed(-1.1), ToFixed(0.9), ToFixed(0.2), ToFixed(9), ToFixed(11)},
@@ -147,6 +172,42 @@ TEST_F(StrokeFaultsTest, WideDashesCulledAlongTheirSegmentKeepWhatReachesIn) {
         const std::vector<uint8_t> seen = drain(small);
         EXPECT_EQ(seen, drain(large)) << "cap " << cap << " width " << width << " m.a " << m.a;
       }
+    }
+  }
+}
+
+// Once one dash's shape holds the whole extent, the dashes after it are passed over: only a
+// dash that holds it all may stop them. Here the first dash's caps hold all but a strip of the
+// extent, which the next dash or the next subpath covers.
+TEST_F(StrokeFaultsTest, DashesHoldingTheExtentStopOnlyWhenTheyHoldAllOfIt) {
+  PackedPath path(arena(), 10);
+  PathBuilder(path).Move(-10, 12).Line(200, 12).Move(22, -60).Line(22, 90);
+  const struct {
+    int32_t cap;
+    double dash, gap;
+  } cases[] = {{kCapSquare, 10, 45}, {kCapRound, 10, 30}, {kCapButt, 26, 10}, {kCapButt, 40, 10}};
+  const FixedMatrix matrices[] = {
+      kIdentityMatrix,
+      {ToFixed(0.96), ToFixed(0.28), ToFixed(-0.28), ToFixed(0.96), ToFixed(3), ToFixed(-2)},
+  };
+  const IntRect small{0, 0, 24, 24};
+  const IntRect large{-100, -100, 300, 124};
+  for (const FixedMatrix& m : matrices) {
+    for (const auto& c : cases) {
+      StrokeParams p(ctx());
+      p.line_width = ToFixed(40);
+      p.line_cap = c.cap;
+      p.dash_count = 2;
+      p.dash_lengths.Resize(2);
+      p.dash_lengths[0] = ToFixed(c.dash);
+      p.dash_lengths[1] = ToFixed(c.gap);
+      const auto drain = [&](const IntRect& rect) {
+        ArenaCheckpoint checkpoint(arena());
+        CoverageSource* source = CreateStrokeCoverage(ctx(), MakePaintExtent(rect), path.begin(),
+                                                      path.end(), p, m, nullptr);
+        return testing::DrainCoverage(*source, small);
+      };
+      EXPECT_EQ(drain(small), drain(large)) << "cap " << c.cap << " dash " << c.dash;
     }
   }
 }
