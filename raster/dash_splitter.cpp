@@ -440,8 +440,8 @@ struct CurveSplitter {
       return;
     }
     const bool mixed = fine.somewhere && reach > kFineSplitPeriods * double(period);
-    // Where the dashes' ends fan out across a turn, the clip sees only those of a few of them:
-    // split while that can spare more than a few dozen dashes.
+    // Where the dashes' ends fan out across a turn, few of them cross the clip: split while
+    // that can spare more than a few dozen dashes.
     const bool fanned =
         !gaps_hidden && seen.fanned && reach > kFineSplitPeriods * double(period);
     if (last || ((inside || small) && !mixed && !fanned)) {
