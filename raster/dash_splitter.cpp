@@ -73,10 +73,26 @@ struct DeviceReach {
     lo[1] = metrics.clip_rect.y0 - reach;
     hi[0] = metrics.clip_rect.x1 + reach;
     hi[1] = metrics.clip_rect.y1 + reach;
-    clip_lo[0] = metrics.clip_rect.x0 - 1.0;
-    clip_lo[1] = metrics.clip_rect.y0 - 1.0;
-    clip_hi[0] = metrics.clip_rect.x1 + 1.0;
-    clip_hi[1] = metrics.clip_rect.y1 + 1.0;
+    // The clip, a pixel larger, mapped back into raw units once, and the user length of a
+    // device pixel along the direction the matrix shrinks most.
+    const double a = m.a / 65536.0, b = m.b / 65536.0, c = m.c / 65536.0, d = m.d / 65536.0;
+    const double det = a * d - b * c;
+    invertible = det != 0 && std::isfinite(det) && unit > 0;
+    if (!invertible) return;
+    const IntRect& r = metrics.clip_rect;
+    const double xs[4] = {r.x0 - 1.0, r.x1 + 1.0, r.x1 + 1.0, r.x0 - 1.0};
+    const double ys[4] = {r.y0 - 1.0, r.y0 - 1.0, r.y1 + 1.0, r.y1 + 1.0};
+    for (int k = 0; k < 4; ++k) {
+      const double dx = xs[k] - m.tx / 65536.0, dy = ys[k] - m.ty / 65536.0;
+      user_clip.x[k] = (d * dx - c * dy) / det / unit;
+      user_clip.y[k] = (a * dy - b * dx) / det / unit;
+    }
+    // The smaller singular value of the linear part.
+    const double sum = a * a + b * b + c * c + d * d;
+    const double least = (sum - std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2;
+    if (!(least > 0)) return;
+    user_clip.pixel = 1 / std::sqrt(least) / unit;
+    user_clip.known = std::isfinite(user_clip.pixel);
   }
   void Map(const FixedPoint& p, double (&out)[2]) const {
     const double x = p.x * unit, y = p.y * unit;
@@ -97,18 +113,11 @@ struct DeviceReach {
     out = Stretch{};
     const double ux = double(toward.x) - origin.x, uy = double(toward.y) - origin.y;
     const double length = std::hypot(ux, uy);
-    const double det = (double(m.a) * m.d - double(m.b) * m.c) / (65536.0 * 65536.0);
-    if (length == 0 || det == 0 || !std::isfinite(det)) return true;
-    double q0[2];
-    Map(origin, q0);
+    if (length == 0 || !invertible) return true;
     // Each corner as (distance along, distance across) from the origin, in raw units.
     double a[4], c[4];
-    const double xs[4] = {clip_lo[0], clip_hi[0], clip_hi[0], clip_lo[0]};
-    const double ys[4] = {clip_lo[1], clip_lo[1], clip_hi[1], clip_hi[1]};
     for (int k = 0; k < 4; ++k) {
-      const double dx = xs[k] - q0[0], dy = ys[k] - q0[1];
-      const double vx = (m.d * dx - m.c * dy) / 65536.0 / det / unit;
-      const double vy = (m.a * dy - m.b * dx) / 65536.0 / det / unit;
+      const double vx = user_clip.x[k] - origin.x, vy = user_clip.y[k] - origin.y;
       a[k] = (vx * ux + vy * uy) / length;
       c[k] = (ux * vy - uy * vx) / length;
     }
@@ -198,29 +207,6 @@ struct DeviceReach {
     return {wholly ? Along::kWholly : Along::kPartly, 4 * fan > a1 - a0};
   }
 
-  // The clip's corners (a pixel larger) mapped back into raw units, and the user length of a
-  // device pixel along the direction the matrix shrinks most.
-  DashSplitter::UserClip ClipInUser() const {
-    DashSplitter::UserClip out;
-    const double a = m.a / 65536.0, b = m.b / 65536.0, c = m.c / 65536.0, d = m.d / 65536.0;
-    const double det = a * d - b * c;
-    if (det == 0 || !std::isfinite(det) || unit <= 0) return out;
-    const double xs[4] = {clip_lo[0], clip_hi[0], clip_hi[0], clip_lo[0]};
-    const double ys[4] = {clip_lo[1], clip_lo[1], clip_hi[1], clip_hi[1]};
-    for (int k = 0; k < 4; ++k) {
-      const double dx = xs[k] - m.tx / 65536.0, dy = ys[k] - m.ty / 65536.0;
-      out.x[k] = (d * dx - c * dy) / det / unit;
-      out.y[k] = (a * dy - b * dx) / det / unit;
-    }
-    // The smaller singular value of the linear part.
-    const double sum = a * a + b * b + c * c + d * d;
-    const double least = (sum - std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2;
-    if (!(least > 0)) return out;
-    out.pixel = 1 / std::sqrt(least) / unit;
-    out.known = std::isfinite(out.pixel);
-    return out;
-  }
-
   template <size_t N>
   bool Culls(const FixedPoint (&points)[N]) const {
     double mapped[N][2];
@@ -249,8 +235,8 @@ struct DeviceReach {
   double unit;  // user units per raw unit of the stroke's scale
   double lo[2];
   double hi[2];
-  double clip_lo[2];  // the clip itself, a pixel larger
-  double clip_hi[2];
+  bool invertible = false;
+  DashSplitter::UserClip user_clip;
 };
 
 // The stretch of the segment (as distances along it) inside the box and the grown device clip;
@@ -553,31 +539,29 @@ DashSplitter::DashSplitter(EngineContext& ctx, Arena& arena, const StrokeMetrics
     threshold_ = DashCapReach(metrics.params->line_cap, p, metrics.width);
     threshold_after_curve_ = DashCapReachAfter(metrics.params->line_cap, p, metrics.width);
   }
-  clip_ = DeviceReach(metrics).ClipInUser();
+  clip_ = DeviceReach(metrics).user_clip;
 }
 
 namespace {
 
-// The direction a segment leaves its start in, and the one it reaches its end in.
-bool StartDirection(const StrokeSegment& s, double& x, double& y) {
-  const FixedPoint& next = !s.curve ? s.p1 : s.c1 != s.p0 ? s.c1 : s.c2 != s.p0 ? s.c2 : s.p1;
-  x = double(next.x) - s.p0.x;
-  y = double(next.y) - s.p0.y;
+// The unit direction from one point to another; false where they coincide.
+bool UnitDirection(const FixedPoint& from, const FixedPoint& to, double& x, double& y) {
+  x = double(to.x) - from.x;
+  y = double(to.y) - from.y;
   const double length = std::hypot(x, y);
   if (length == 0) return false;
   x /= length;
   y /= length;
   return true;
 }
+// The direction a segment leaves its start in, and the one it reaches its end in.
+bool StartDirection(const StrokeSegment& s, double& x, double& y) {
+  const FixedPoint& next = !s.curve ? s.p1 : s.c1 != s.p0 ? s.c1 : s.c2 != s.p0 ? s.c2 : s.p1;
+  return UnitDirection(s.p0, next, x, y);
+}
 bool EndDirection(const StrokeSegment& s, double& x, double& y) {
   const FixedPoint& before = !s.curve ? s.p0 : s.c2 != s.p1 ? s.c2 : s.c1 != s.p1 ? s.c1 : s.p0;
-  x = double(s.p1.x) - before.x;
-  y = double(s.p1.y) - before.y;
-  const double length = std::hypot(x, y);
-  if (length == 0) return false;
-  x /= length;
-  y /= length;
-  return true;
+  return UnitDirection(before, s.p1, x, y);
 }
 
 }  // namespace
