@@ -3,7 +3,8 @@
 cleanly: exit 0 with nothing on standard error, or exit 1 with exactly one line on standard
 error that starts with "error: ", within the time limit, without a sanitizer report.
 
-Usage: tools/check_corpus.py --tool PATH [--corpus DIR] [--jobs N] [--timeout S] [--verbose]
+Usage: tools/check_corpus.py --tool PATH [--corpus DIR] [--jobs N] [--timeout S] [--every K]
+       [--verbose]
 The corpus directory holds MANIFEST.tsv (file, bytes, password, features). Exits 0 when
 every file passes; prints the files that do not and exits 1 otherwise. Without a corpus it
 prints a note and exits 0 (the ctest that runs it is then skipped by its SKIP_RETURN_CODE
@@ -59,6 +60,7 @@ def main():
     parser.add_argument("--corpus", default="")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     parser.add_argument("--timeout", type=float, default=10.0)
+    parser.add_argument("--every", type=int, default=1, help="only every K-th file")
     parser.add_argument("--skip-code", type=int, default=0)
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
@@ -66,7 +68,7 @@ def main():
         print("no corpus: nothing checked")
         return args.skip_code
 
-    files = list(manifest(args.corpus))
+    files = list(manifest(args.corpus))[::max(args.every, 1)]
     outcomes = {}
     problems = []
     slowest = (0.0, "")

@@ -504,20 +504,33 @@ if [ ! -e "$build/corpus/platform_glyph_fuzz/seed-vertical" ]; then
   printf '\042\000\000\000\000\000\000\020\000\000\000\360\377\000\000\000\000\055\116\000\000\000\330\000\000' >"$build/corpus/platform_glyph_fuzz/seed-turned"
 fi
 
-for target in "$build"/tests/fuzz/*_fuzz; do
+# Every target runs for the same time; SCRYVA_FUZZ_JOBS targets at once (default: one per
+# core), each writing its own log, reported in name order once all have ended.
+fuzz_one() {  # fuzz_one TARGET: prints one result line, then the log's tail on a failure
+  local target=$1 name corpus log runs
   name=$(basename "$target")
   corpus="$build/corpus/$name"
   log="$build/$name.log"
   mkdir -p "$corpus"
-  limit=$input_seconds
-  if "$target" -max_total_time="$seconds" -timeout="$limit" -rss_limit_mb=2048 -print_final_stats=1 \
-      "$corpus" >"$log" 2>&1; then
+  if "$target" -max_total_time="$seconds" -timeout="$input_seconds" -rss_limit_mb=2048 \
+      -print_final_stats=1 "$corpus" >"$log" 2>&1; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
     echo "$name: ok, ${runs:-?} inputs in ${seconds}s, corpus $(ls "$corpus" | wc -l)"
   else
     echo "$name: FAILED (log: $log)"
     tail -n 40 "$log"
-    status=1
+    return 1
   fi
+}
+export -f fuzz_one
+export build seconds input_seconds
+results="$build/results"
+rm -rf "$results" && mkdir -p "$results"
+ls "$build"/tests/fuzz/*_fuzz | xargs -P "${SCRYVA_FUZZ_JOBS:-$(nproc)}" -I{} \
+  bash -c 'fuzz_one "$1" >"$2/$(basename "$1")" 2>&1 || touch "$2/$(basename "$1").failed"' \
+  _ {} "$results"
+for result in "$results"/*_fuzz; do
+  cat "$result"
+  if [ -e "$result.failed" ]; then status=1; fi
 done
 exit $status
