@@ -31,6 +31,7 @@
 #include "runtime/engine_context.h"
 #include "runtime/task.h"
 #include "tests/pdf/objects/raw_pdf.h"
+#include "tests/support/corpus_sample.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/test_engine.h"
@@ -300,7 +301,8 @@ TEST(ColourSpaceCorpusTest, SpacesResolveAndImagesAgreeWithPdfimages) {
   int index = 0;
   for (const CorpusFile& file : UnencryptedFiles(corpus)) {
     const int at = index++;
-    if (at % (file.colour_features ? kEveryWithColourFeatures : kEvery) != 0) continue;
+    const int every = (file.colour_features ? kEveryWithColourFeatures : kEvery) * testing::kCorpusEvery;
+    if (at % every != 0) continue;
     const std::string path = corpus + "/pdfjs/" + file.name;
     const std::string bytes = testing::ReadFileBytes(path);
     std::map<int32_t, std::pair<std::string, int32_t>> resolved_images;

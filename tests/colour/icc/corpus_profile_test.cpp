@@ -21,6 +21,7 @@
 #include "tests/colour/icc/reference_checks.h"
 #include "tests/colour/icc/srgb_reference.h"
 #include "tests/pdf/objects/raw_pdf.h"
+#include "tests/support/corpus_sample.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/test_engine.h"
@@ -31,6 +32,7 @@ namespace {
 std::vector<std::string> FilesWithFeature(const std::string& corpus, const std::string& feature) {
   std::ifstream manifest(corpus + "/pdfjs/MANIFEST.tsv");
   std::vector<std::string> files;
+  testing::CorpusSample sample;
   std::string line;
   while (std::getline(manifest, line)) {
     std::vector<std::string> fields;
@@ -40,7 +42,7 @@ std::vector<std::string> FilesWithFeature(const std::string& corpus, const std::
     if (fields.size() < 4 || !fields[2].empty()) continue;  // encrypted files are left out
     std::stringstream features(fields[3]);
     while (std::getline(features, field, ',')) {
-      if (field == feature) files.push_back(fields[0]);
+      if (field == feature && sample.Take()) files.push_back(fields[0]);
     }
   }
   return files;

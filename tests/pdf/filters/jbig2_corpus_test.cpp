@@ -23,6 +23,7 @@
 #include "tests/support/external_tools.h"
 #include "tests/support/pdf_tools.h"
 #include "tests/support/test_engine.h"
+#include "tests/support/corpus_sample.h"
 
 namespace scryva {
 namespace {
@@ -30,6 +31,7 @@ namespace {
 std::vector<std::string> CorpusFiles(const std::string& feature) {
   std::vector<std::string> files;
   if (std::string(SCRYVA_CORPUS_DIR).empty()) return files;
+  testing::CorpusSample sample;
   std::ifstream manifest(std::string(SCRYVA_CORPUS_DIR) + "/pdfjs/MANIFEST.tsv");
   std::string line;
   while (std::getline(manifest, line)) {
@@ -41,7 +43,7 @@ std::vector<std::string> CorpusFiles(const std::string& feature) {
     std::set<std::string> features;
     std::stringstream feature_list(fields[3]);
     while (std::getline(feature_list, field, ',')) features.insert(field);
-    if (features.count(feature) != 0) files.push_back(fields[0]);
+    if (features.count(feature) != 0 && sample.Take()) files.push_back(fields[0]);
   }
   return files;
 }

@@ -228,13 +228,13 @@ TEST_P(Jbig2TablesSegmentCases, BuildTheirTable) {
   ASSERT_FALSE(error.has_value()) << error->code;
   const Jbig2HuffmanTable* table = Jbig2SegmentTable(decoder.PageSegment(1));
   ASSERT_NE(table, nullptr);
-  for (const auto& [text, value] : c.values) {
-    SCOPED_TRACE(text);
-    const std::vector<uint8_t> data = Bits(text);
+  for (const auto& entry : c.values) {
+    SCOPED_TRACE(entry.first);
+    const std::vector<uint8_t> data = Bits(entry.first);
     EXPECT_NO_ENGINE_ERROR(ctx, {
       Jbig2Cursor cursor(ctx, data);
       bool oob = true;
-      EXPECT_EQ(table->Decode(cursor, oob), value);
+      EXPECT_EQ(table->Decode(cursor, oob), entry.second);
       EXPECT_FALSE(oob);
     });
   }

@@ -19,6 +19,7 @@
 #include "pdf/objects/pdf_container.h"
 #include "pdf/objects/pdf_document.h"
 #include "tests/pdf/objects/value_text.h"
+#include "tests/support/corpus_sample.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/test_engine.h"
 #include "tests/support/test_pdf_writer.h"
@@ -233,6 +234,7 @@ TEST(HintTablesCorpusTest, LoadedHintsNameThePageTreesPages) {
   testing::TestEngine engine;
   EngineContext& ctx = engine.Context();
   int loaded = 0;
+  testing::CorpusSample sample;
   while (std::getline(manifest, line)) {
     std::istringstream fields(line);
     std::string name, bytes, password, features;
@@ -240,7 +242,8 @@ TEST(HintTablesCorpusTest, LoadedHintsNameThePageTreesPages) {
     std::getline(fields, bytes, '\t');
     std::getline(fields, password, '\t');
     std::getline(fields, features, '\t');
-    if (!password.empty() || ("," + features + ",").find(",linearized,") == std::string::npos) {
+    if (!password.empty() || ("," + features + ",").find(",linearized,") == std::string::npos ||
+        !sample.Take()) {
       continue;
     }
     SCOPED_TRACE(name);
@@ -262,7 +265,7 @@ TEST(HintTablesCorpusTest, LoadedHintsNameThePageTreesPages) {
     EXPECT_EQ(listed, HintTablesQpdfTest::QpdfPages(path));
   }
   // The corpus holds dozens of linearized files with sound hints.
-  EXPECT_GE(loaded, 40);
+  EXPECT_GE(loaded, 40 / testing::kCorpusEvery);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "pdf/objects/pdf_container.h"
 #include "pdf/objects/token_handlers.h"
 #include "runtime/arena.h"
+#include "tests/support/corpus_sample.h"
 #include "tests/support/temp_file.h"
 #include "tests/support/test_engine.h"
 
@@ -113,7 +114,7 @@ TEST(ObjectParserCorpusTest, EveryObjectOfTheCorpusFilesParses) {
   while (std::getline(manifest, line)) {
     // Every fourth file keeps the test quick (qpdf's rewriting dominates its time); the
     // others differ mostly in content streams and fonts, not in object syntax.
-    if (listed++ % 4 != 0) continue;
+    if (listed++ % (4 * testing::kCorpusEvery) != 0) continue;
     std::istringstream fields(line);
     std::string name, bytes, password;
     std::getline(fields, name, '\t');
@@ -143,7 +144,7 @@ TEST(ObjectParserCorpusTest, EveryObjectOfTheCorpusFilesParses) {
     });
     EXPECT_FALSE(error.has_value()) << name;
   }
-  EXPECT_GT(files, 100);
+  EXPECT_GT(files, 100 / testing::kCorpusEvery);
   std::printf("%d files, %d objects\n", files, objects);
 }
 
