@@ -342,6 +342,40 @@ out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (size,
 open(sys.argv[1], "wb").write(out)
 PY
 fi
+# An outline: open and closed branches two levels deep, UTF-16 and PDFDocEncoding titles with
+# a language mark and control codes, and a linearized copy that asks for the outline first.
+if command -v python3 >/dev/null && [ -d "$build/corpus/document_fuzz" ] &&
+    [ ! -e "$build/corpus/document_fuzz/seed-outline" ]; then
+  python3 - "$build/corpus/document_fuzz/seed-outline" <<'PY'
+import sys
+objects = {1: "<< /Type /Catalog /Pages 2 0 R /Outlines 4 0 R >>",
+           2: "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+           3: "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+           4: "<< /Type /Outlines /First 10 0 R /Last 13 0 R /Count 5 >>",
+           10: "<< /Title (A\\t\\351) /Parent 4 0 R /First 11 0 R /Last 12 0 R /Next 13 0 R /Count 3 >>",
+           11: "<< /Title <FEFF001B0065006E001B00420031> /Parent 10 0 R /Next 12 0 R /First 14 0 R /Last 14 0 R /Count -1 >>",
+           12: "<< /Title <FEFFD83DDE00> /Parent 10 0 R /Prev 11 0 R >>",
+           13: "<< /Title (B) /Parent 4 0 R /Prev 10 0 R /First 15 0 R /Last 15 0 R /Count -1 >>",
+           14: "<< /Title (C) /Parent 11 0 R >>",
+           15: "<< /Title (D) /Parent 13 0 R >>"}
+out = b"%PDF-1.7\n"
+offsets = {}
+for n, body in objects.items():
+    offsets[n] = len(out)
+    out += ("%d 0 obj\n%s\nendobj\n" % (n, body)).encode()
+size = max(objects) + 1
+xref = len(out)
+out += b"xref\n0 %d\n0000000000 65535 f \n" % size
+for n in range(1, size):
+    out += b"%010d 00000 n \n" % offsets[n] if n in offsets else b"0000000000 00001 f \n"
+out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (size, xref)
+open(sys.argv[1], "wb").write(out)
+PY
+  if command -v qpdf >/dev/null; then
+    qpdf --linearize "$build/corpus/document_fuzz/seed-outline" \
+      "$build/corpus/document_fuzz/seed-outline-linearized" || true
+  fi
+fi
 # Encrypted with RC4 and an empty user password, so that the empty password opens them.
 documents="$build/corpus/document_fuzz"
 if command -v qpdf >/dev/null && [ -e "$documents/seed-table" ] && [ ! -e "$documents/seed-rc4-40" ]; then
