@@ -15,8 +15,15 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from render_corpus_bench import cpu_seconds  # noqa: E402
+
+
+def child_cpu_seconds(command, timeout):
+    """User + system seconds of one run of `command`, its output thrown away."""
+    before = os.times()
+    subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=timeout)
+    after = os.times()
+    return (after.children_user - before.children_user) + \
+        (after.children_system - before.children_system)
 
 # Children per entry at each level: 5 + 30 + 240 + 2,400 + 48,000 = 50,675 entries.
 FAN_OUT = (5, 6, 8, 10, 20)
@@ -92,8 +99,8 @@ def main():
 
     ours, theirs, first_pass, total = [], [], [], []
     for _ in range(options.runs):
-        ours.append(cpu_seconds([options.tool, "outline", path], options.timeout))
-        theirs.append(cpu_seconds(["mutool", "show", path, "outline"], options.timeout))
+        ours.append(child_cpu_seconds([options.tool, "outline", path], options.timeout))
+        theirs.append(child_cpu_seconds(["mutool", "show", path, "outline"], options.timeout))
         timing = subprocess.run([options.tool, "outline", path, "--timing"], capture_output=True,
                                 timeout=options.timeout).stderr.decode()
         match = re.search(r"first-pass-ms: ([\d.]+) total-ms: ([\d.]+)", timing)

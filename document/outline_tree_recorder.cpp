@@ -37,9 +37,11 @@ OutlineTreeRecorder::~OutlineTreeRecorder() { DeleteOutlineTree(ctx_, root_); }
 std::string OutlineTreeRecorder::TitleUtf8(const OutlineTreeItem* item) {
   if (item == nullptr) return "-";
   std::string out;
-  for (const char16_t* cursor = item->GetTitle(); *cursor != 0; cursor = Utf16Advance(cursor)) {
+  for (const char16_t* cursor = item->GetTitle(); *cursor != 0;) {
     const int32_t code = Utf16DecodeAt(cursor);
+    // A surrogate that does not start a pair stands alone: the unit after it is its own.
     AppendUtf8(code < 0 ? U'\uFFFD' : static_cast<char32_t>(code), out);
+    cursor += code >= 0x10000 ? 2 : 1;
   }
   return out;
 }

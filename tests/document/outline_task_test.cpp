@@ -13,6 +13,7 @@
 #include "document/outline_sync.h"
 #include "tests/document/outline_fixture.h"
 #include "tests/support/engine_scope.h"
+#include "tests/support/test_task.h"
 
 namespace scryva {
 namespace {
@@ -159,17 +160,21 @@ TEST_F(OutlineTaskTest, ABookmarkIsFoundAgainByItsPosition) {
 
 TEST_F(OutlineTaskTest, DeletingATreeNeedsNoStackPerLevel) {
   const size_t before = engine_.heap.LiveBytes();
+  OutlineTreeItem* root = nullptr;
   EXPECT_NO_ENGINE_ERROR(ctx(), {
-    // 100,000 levels, each with a sibling.
-    OutlineTreeItem* root = NewOutlineTreeItem(ctx(), 0, nullptr);
+    // 20,000 levels, each with a sibling: far more than a task's stack holds frames for.
+    root = NewOutlineTreeItem(ctx(), 0, nullptr);
     OutlineTreeItem* item = root;
-    for (int i = 0; i < 100'000; ++i) {
+    for (int i = 0; i < 20'000; ++i) {
       item->next_sibling = NewOutlineTreeItem(ctx(), 1, item->parent);
       item->first_child = NewOutlineTreeItem(ctx(), 0, item);
       item = item->first_child;
     }
-    DeleteOutlineTree(ctx(), root);
   });
+  TaskHandle worker = testing::StartFunctionTask(ctx(), [&](EngineContext& c) { DeleteOutlineTree(c, root); });
+  RunTasksUntil(ctx(), [&] { return worker->IsFinished(); });
+  ASSERT_TRUE(worker->IsFinished());
+  worker.Destroy();
   EXPECT_EQ(engine_.heap.LiveBytes(), before);
 }
 
