@@ -35,7 +35,10 @@ SANITIZER_MARKS = ("AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSaniti
 MAX_TITLE_UNITS = 255
 
 # Files whose differences are understood: file name -> reason.
-KNOWN_DIFFERENCES = {}
+KNOWN_DIFFERENCES = {
+    "xfa_filled_imm1344e.pdf": "the titles end in a 0 byte: mutool ends them there, the bookmark "
+                               "tree shows the byte as a space",
+}
 
 
 def corpus_files(corpus):
@@ -96,11 +99,30 @@ def mutool_outline(path, password, timeout):
             continue
         state = {"|": "leaf", "+": "closed", "-": "open"}[match.group(1)]
         entries.append((len(match.group(2)) - 1, match.group(3), state))
-    listed = []
-    for depth, text, state in entries:
-        end = text.rfind('"\t')
-        listed.append((depth, display_title(text[:end] if end >= 0 else text), state))
-    return listed
+    return [(depth, display_title(unescape_title(text)), state) for depth, text, state in entries]
+
+
+ESCAPES = {"n": "\n", "t": "\t", "r": "\r", "b": "\b", "f": "\f", "\\": "\\", '"': '"'}
+
+
+def unescape_title(text):
+    """The title that mutool prints between quotes, C escapes (\\n, \\", \\x11) undone; the
+    first quote that is not escaped ends it."""
+    title = []
+    i = 0
+    while i < len(text) and text[i] != '"':
+        if text[i] == "\\" and i + 1 < len(text):
+            match = re.match(r"x([0-9a-fA-F]{2})|u([0-9a-fA-F]{4})", text[i + 1:])
+            if match:
+                title.append(chr(int(match.group(1) or match.group(2), 16)))
+                i += 1 + len(match.group(0))
+                continue
+            title.append(ESCAPES.get(text[i + 1], text[i + 1]))
+            i += 2
+            continue
+        title.append(text[i])
+        i += 1
+    return "".join(title)
 
 
 def tool_outline(out):
