@@ -23,15 +23,14 @@ failed. Without a corpus or mutool it exits 0 (or --skip-code).
 
 import argparse
 import concurrent.futures
-import csv
 import os
 import re
 import shutil
-import subprocess
 import sys
 
-SANITIZER_MARKS = ("AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer",
-                   "runtime error:")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_pages_corpus import SANITIZER_MARKS, corpus_files, run  # noqa: E402
+
 MAX_TITLE_UNITS = 255
 
 # Files whose differences are understood: file name -> reason.
@@ -39,24 +38,6 @@ KNOWN_DIFFERENCES = {
     "xfa_filled_imm1344e.pdf": "the titles end in a 0 byte: mutool ends them there, the bookmark "
                                "tree shows the byte as a space",
 }
-
-
-def corpus_files(corpus):
-    with open(os.path.join(corpus, "MANIFEST.tsv"), newline="", encoding="utf-8") as handle:
-        for row in csv.DictReader(handle, delimiter="\t"):
-            yield row["file"], row.get("password") or ""
-
-
-def run(command, timeout):
-    environment = dict(os.environ)
-    environment.setdefault("ASAN_OPTIONS", "exitcode=86")
-    environment.setdefault("UBSAN_OPTIONS", "halt_on_error=1:exitcode=87")
-    try:
-        result = subprocess.run(command, capture_output=True, timeout=timeout, env=environment)
-    except subprocess.TimeoutExpired:
-        return None, "", ""
-    return (result.returncode, result.stdout.decode("utf-8", "replace"),
-            result.stderr.decode("utf-8", "replace"))
 
 
 def mutool(arguments, path, password, timeout):

@@ -51,18 +51,9 @@ void CheckPositions(PdfDocument& document, const OutlineTreeRecorder& tree, std:
 }  // namespace
 
 int RunOutline(EngineContext& ctx, const Arguments& arguments) {
-  Arguments rest;
-  bool round_trip = false;
-  bool timing = false;
-  for (const std::string& argument : arguments) {
-    if (argument == "--round-trip") {
-      round_trip = true;
-    } else if (argument == "--timing") {
-      timing = true;
-    } else {
-      rest.push_back(argument);
-    }
-  }
+  Arguments rest = arguments;
+  const bool round_trip = TakeFlag(rest, "--round-trip");
+  const bool timing = TakeFlag(rest, "--timing");
   const auto parsed = ParseDocumentArguments(rest);
   if (!parsed) return 2;
   if (parsed->positional.size() != 1) return UsageError(kUsage);

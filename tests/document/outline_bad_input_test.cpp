@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/document/outline_fixture.h"
@@ -18,9 +19,7 @@ using testing::WriteOutlineFile;
 std::string Ref(int number) { return std::to_string(number) + " 0 R"; }
 
 size_t CountLines(const std::string& text) {
-  size_t lines = 0;
-  for (char c : text) lines += c == '\n';
-  return lines;
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 class OutlineBadInputTest : public ::testing::Test {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/document/outline_fixture.h"
-#include "tests/support/external_tools.h"
+#include "tests/document/tool_command_fixture.h"
 
 #ifndef SCRYVA_TOOL_PATH
 #define SCRYVA_TOOL_PATH ""
@@ -15,28 +15,15 @@
 namespace scryva {
 namespace {
 
-using testing::ShellQuote;
-
 class OutlineCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::string(SCRYVA_TOOL_PATH).empty()) GTEST_SKIP() << "no scryva-tool";
   }
 
-  // Exit code, standard output, then standard error.
   std::string Run(const testing::ObjectList& objects, const std::string& options = "") {
-    const std::string file = scratch_.File("outline.pdf");
-    const std::string err = scratch_.File("stderr");
-    const std::string bytes = testing::WriteOutlineFile(objects);
-    FILE* out = std::fopen(file.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
-    const auto result = testing::RunCommand(ShellQuote(SCRYVA_TOOL_PATH) + " outline " +
-                                            ShellQuote(file) + options + " 2>" + ShellQuote(err));
-    std::string errors = testing::ReadFileBytes(err);
-    const size_t path = errors.find(file);
-    if (path != std::string::npos) errors.replace(path, file.size(), "FILE");
-    return std::to_string(result.exit_code) + "\n" + result.output + errors;
+    return testing::RunToolOnBytes(scratch_, SCRYVA_TOOL_PATH, "outline",
+                                   testing::WriteOutlineFile(objects), options);
   }
 
   testing::ScratchDirectory scratch_;
