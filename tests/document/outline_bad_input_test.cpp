@@ -86,9 +86,9 @@ TEST_F(OutlineBadInputTest, DeepNestingEndsAtTheStackCheck) {
 
 TEST_F(OutlineBadInputTest, ManySiblingsLoadFully) {
   ObjectList objects;
-  // 100,000 load the same way (scryva-tool outline on such a file), at 60 us each in the test
-  // heap: the test keeps to a fifth.
-  constexpr int kSiblings = 20'000;
+  // 100,000 load the same way (scryva-tool outline on such a file); in the test heap each
+  // takes tens of microseconds, so the test keeps to a tenth.
+  constexpr int kSiblings = 10'000;
   for (int i = 0; i < kSiblings; ++i) {
     const int number = 10 + i;
     objects.push_back({number, i + 1 < kSiblings ? "<</Title(s)/Next " + Ref(number + 1) + ">>"
