@@ -54,4 +54,41 @@ Utf16Buffer TextStringToUtf16(EngineContext& ctx, std::span<const uint8_t> bytes
   return text;
 }
 
+namespace {
+
+bool IsHighSurrogate(char16_t code) { return code >= 0xD800 && code <= 0xDBFF; }
+bool IsLowSurrogate(char16_t code) { return code >= 0xDC00 && code <= 0xDFFF; }
+
+char16_t DisplayCode(char16_t code) {
+  return code < 0x18 || code == kReplacementCharacter ? u' ' : code;
+}
+
+}  // namespace
+
+size_t TextStringDisplaySize(std::span<const uint8_t> bytes) {
+  size_t length = 0;
+  char16_t code;
+  for (TextStringCursor counter(bytes); counter.Next(code);) ++length;
+  return length + 1;
+}
+
+size_t TextStringToDisplayUtf16(std::span<const uint8_t> bytes, std::span<char16_t> out) {
+  if (out.empty()) return 0;
+  const size_t room = out.size() - 1;
+  size_t written = 0;
+  char16_t code;
+  TextStringCursor reader(bytes);
+  while (reader.Next(code)) {
+    if (written == room) {
+      // Only the high half of a pair fitted: take it back. A lone low surrogate after an
+      // ordinary character takes nothing with it.
+      if (IsLowSurrogate(code) && written > 0 && IsHighSurrogate(out[written - 1])) --written;
+      break;
+    }
+    out[written++] = DisplayCode(code);
+  }
+  out[written] = 0;
+  return written;
+}
+
 }  // namespace scryva

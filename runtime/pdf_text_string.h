@@ -39,4 +39,15 @@ class TextStringCursor {
 // The whole string as UTF-16, in an accounted buffer of exactly its length.
 Utf16Buffer TextStringToUtf16(EngineContext& ctx, std::span<const uint8_t> bytes);
 
+// The display form of a text string, for titles and document properties: its characters as
+// TextStringCursor reads them, with every code below 0x18 (the control codes, tab and line
+// breaks among them) and U+FFFD shown as a space, so that one line shows the whole title.
+//
+// The units the display form needs, its terminating NUL included.
+size_t TextStringDisplaySize(std::span<const uint8_t> bytes);
+// Writes the display form into `out`: at most out.size() - 1 units, then a NUL (nothing at
+// all into an empty span). A surrogate pair cut by the end of `out` is left out whole, so
+// the text never ends in half a character. Returns the units written before the NUL.
+size_t TextStringToDisplayUtf16(std::span<const uint8_t> bytes, std::span<char16_t> out);
+
 }  // namespace scryva

@@ -179,15 +179,8 @@ class FontLister {
 }  // namespace
 
 int RunFonts(EngineContext& ctx, const Arguments& arguments) {
-  std::vector<std::string> rest;
-  bool unicode = false;
-  for (const std::string& argument : arguments) {
-    if (argument == "--unicode") {
-      unicode = true;
-    } else {
-      rest.push_back(argument);
-    }
-  }
+  std::vector<std::string> rest = arguments;
+  const bool unicode = TakeFlag(rest, "--unicode");
   const auto parsed = ParseDocumentArguments(rest);
   if (!parsed) return 2;
   if (parsed->positional.size() != 1) return UsageError(kUsage);

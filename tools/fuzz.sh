@@ -310,35 +310,61 @@ PY
     "$build/corpus/document_fuzz/seed-linearized" || true
 fi
 # Page trees and a Dests name tree: nested Pages nodes, a kid of another Type, inherited
-# boxes and rotation, contents in pieces, name-tree kids with Limits.
+# boxes and rotation, contents in pieces, name-tree kids with Limits. An outline: open and
+# closed branches two levels deep, UTF-16 and PDFDocEncoding titles with a language mark and
+# control codes, and a linearized copy that asks for the outline first.
 if command -v python3 >/dev/null && [ -d "$build/corpus/document_fuzz" ] &&
-    [ ! -e "$build/corpus/document_fuzz/seed-pages" ]; then
-  python3 - "$build/corpus/document_fuzz/seed-pages" <<'PY'
+    { [ ! -e "$build/corpus/document_fuzz/seed-pages" ] ||
+      [ ! -e "$build/corpus/document_fuzz/seed-outline" ]; }; then
+  python3 - "$build/corpus/document_fuzz" <<'PY'
+import os
 import sys
-objects = {1: "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 20 0 R >> >>",
-           2: "<< /Type /Pages /Kids [3 0 R 7 0 R 8 0 R] /Count 3 /MediaBox [0 0 612 792] /Rotate 90 >>",
-           3: "<< /Type /Pages /Kids [4 0 R 5 0 R] /Count 2 /Parent 2 0 R /CropBox [-10 -10 300 900] >>",
-           4: "<< /Type /Page /Parent 3 0 R /Contents [6 0 R 6 0 R] /Rotate -90.0 >>",
-           5: "<< /Parent 3 0 R /Contents 6 0 R >>",
-           6: "<< /Length 8 >>\nstream\n0 0 m S\n\nendstream",
-           7: "<< /Type /Template >>",
-           8: "<< /Type /Page /Parent 2 0 R /MediaBox [612 792 0 0] /Rotate 450 >>",
-           20: "<< /Kids [21 0 R 22 0 R] >>",
-           21: "<< /Limits [(a) (chapter9)] /Names [(chapter1) [4 0 R /Fit] (b) 1] >>",
-           22: "<< /Limits [<E9> <FF>] /Names [<E974E9> [8 0 R /XYZ 0 0 0]] >>"}
-out = b"%PDF-1.7\n"
-offsets = {}
-for n, body in objects.items():
-    offsets[n] = len(out)
-    out += ("%d 0 obj\n%s\nendobj\n" % (n, body)).encode()
-size = max(objects) + 1
-xref = len(out)
-out += b"xref\n0 %d\n0000000000 65535 f \n" % size
-for n in range(1, size):
-    out += b"%010d 00000 n \n" % offsets[n] if n in offsets else b"0000000000 00001 f \n"
-out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (size, xref)
-open(sys.argv[1], "wb").write(out)
+
+
+def write(name, objects):
+    out = b"%PDF-1.7\n"
+    offsets = {}
+    for n, body in objects.items():
+        offsets[n] = len(out)
+        out += ("%d 0 obj\n%s\nendobj\n" % (n, body)).encode()
+    size = max(objects) + 1
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % size
+    for n in range(1, size):
+        out += b"%010d 00000 n \n" % offsets[n] if n in offsets else b"0000000000 00001 f \n"
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (size, xref)
+    open(os.path.join(sys.argv[1], name), "wb").write(out)
+
+
+write("seed-pages",
+      {1: "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 20 0 R >> >>",
+       2: "<< /Type /Pages /Kids [3 0 R 7 0 R 8 0 R] /Count 3 /MediaBox [0 0 612 792] /Rotate 90 >>",
+       3: "<< /Type /Pages /Kids [4 0 R 5 0 R] /Count 2 /Parent 2 0 R /CropBox [-10 -10 300 900] >>",
+       4: "<< /Type /Page /Parent 3 0 R /Contents [6 0 R 6 0 R] /Rotate -90.0 >>",
+       5: "<< /Parent 3 0 R /Contents 6 0 R >>",
+       6: "<< /Length 8 >>\nstream\n0 0 m S\n\nendstream",
+       7: "<< /Type /Template >>",
+       8: "<< /Type /Page /Parent 2 0 R /MediaBox [612 792 0 0] /Rotate 450 >>",
+       20: "<< /Kids [21 0 R 22 0 R] >>",
+       21: "<< /Limits [(a) (chapter9)] /Names [(chapter1) [4 0 R /Fit] (b) 1] >>",
+       22: "<< /Limits [<E9> <FF>] /Names [<E974E9> [8 0 R /XYZ 0 0 0]] >>"})
+write("seed-outline",
+      {1: "<< /Type /Catalog /Pages 2 0 R /Outlines 4 0 R >>",
+       2: "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       3: "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+       4: "<< /Type /Outlines /First 10 0 R /Last 13 0 R /Count 5 >>",
+       10: "<< /Title (A\\t\\351) /Parent 4 0 R /First 11 0 R /Last 12 0 R /Next 13 0 R /Count 3 >>",
+       11: "<< /Title <FEFF001B0065006E001B00420031> /Parent 10 0 R /Next 12 0 R /First 14 0 R "
+           "/Last 14 0 R /Count -1 >>",
+       12: "<< /Title <FEFFD83DDE00> /Parent 10 0 R /Prev 11 0 R >>",
+       13: "<< /Title (B) /Parent 4 0 R /Prev 10 0 R /First 15 0 R /Last 15 0 R /Count -1 >>",
+       14: "<< /Title (C) /Parent 11 0 R >>",
+       15: "<< /Title (D) /Parent 13 0 R >>"})
 PY
+  if command -v qpdf >/dev/null; then
+    qpdf --linearize "$build/corpus/document_fuzz/seed-outline" \
+      "$build/corpus/document_fuzz/seed-outline-linearized" || true
+  fi
 fi
 # Encrypted with RC4 and an empty user password, so that the empty password opens them.
 documents="$build/corpus/document_fuzz"

@@ -22,15 +22,8 @@ constexpr char kUsage[] = "pages FILE [--password P] [--round-trip]";
 }  // namespace
 
 int RunPages(EngineContext& ctx, const Arguments& arguments) {
-  Arguments rest;
-  bool round_trip = false;
-  for (const std::string& argument : arguments) {
-    if (argument == "--round-trip") {
-      round_trip = true;
-    } else {
-      rest.push_back(argument);
-    }
-  }
+  Arguments rest = arguments;
+  const bool round_trip = TakeFlag(rest, "--round-trip");
   const auto parsed = ParseDocumentArguments(rest);
   if (!parsed) return 2;
   if (parsed->positional.size() != 1) return UsageError(kUsage);

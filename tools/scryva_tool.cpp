@@ -46,6 +46,11 @@ constexpr Command kCommands[] = {
      "pages FILE [--password P] [--round-trip]\n"
      "      one line per page: INDEX NUM GEN x0 y0 x1 y1 ROTATE (the visible box, the\n"
      "      rotation); --round-trip also finds each index again from its reference"},
+    {"outline", scryva::tool::RunOutline,
+     "outline FILE [--password P] [--round-trip] [--timing]\n"
+     "      the bookmark tree as the outline task loads it: one line per entry, a tab per\n"
+     "      level, the title, a tab, open or closed; --round-trip finds each entry again by\n"
+     "      its position; --timing prints the item count and pass times on standard error"},
     {"content", scryva::tool::RunContent,
      "content FILE [PAGE] [--password P] [--count]\n"
      "      the page's (1-based, default 1) content as recorded: one operator per line,\n"

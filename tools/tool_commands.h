@@ -23,6 +23,7 @@ int RunStream(EngineContext& ctx, const Arguments& arguments);
 int RunHints(EngineContext& ctx, const Arguments& arguments);
 int RunContent(EngineContext& ctx, const Arguments& arguments);
 int RunPages(EngineContext& ctx, const Arguments& arguments);
+int RunOutline(EngineContext& ctx, const Arguments& arguments);
 int RunGlyph(EngineContext& ctx, const Arguments& arguments);
 int RunColour(EngineContext& ctx, const Arguments& arguments);
 int RunFonts(EngineContext& ctx, const Arguments& arguments);

@@ -1,5 +1,7 @@
 #include "tools/tool_support.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -206,6 +208,13 @@ std::optional<DocumentArguments> ParseDocumentArguments(const std::vector<std::s
     }
   }
   return parsed;
+}
+
+bool TakeFlag(std::vector<std::string>& arguments, std::string_view flag) {
+  const auto kept = std::remove(arguments.begin(), arguments.end(), flag);
+  const bool found = kept != arguments.end();
+  arguments.erase(kept, arguments.end());
+  return found;
 }
 
 std::optional<int32_t> ParseObjectNumber(const std::string& text) {

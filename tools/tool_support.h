@@ -29,6 +29,9 @@ struct DocumentArguments {
 // Nothing when an option is unknown or a password is missing (a message is printed).
 std::optional<DocumentArguments> ParseDocumentArguments(const std::vector<std::string>& arguments);
 
+// Removes every `flag` from `arguments`; true when there was one.
+bool TakeFlag(std::vector<std::string>& arguments, std::string_view flag);
+
 // Reads a decimal object or generation number in 0..2147483647.
 std::optional<int32_t> ParseObjectNumber(const std::string& text);
 

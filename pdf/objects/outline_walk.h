@@ -8,9 +8,10 @@
 
 namespace scryva {
 
-// An entry of the viewer's outline tree. Complete once all its children have been read.
-struct OutlineTreeItem {
-  bool complete = false;
+// What the walk keeps of an entry of the viewer's outline tree: whether every child below it
+// has been read, so that a later walk skips the subtree.
+struct OutlineWalkItem {
+  bool children_complete = false;
 };
 
 // The viewer's outline tree, as the walk sees it.
@@ -19,8 +20,8 @@ class OutlineTree {
   // The tree item of the outline entry `item`, created on first sight and updated after: its
   // parent (null at the top) and previous sibling (null for the first), its index among its
   // siblings, and whether it has children, a successor and is open.
-  virtual OutlineTreeItem* SyncItem(const PdfObject& item, OutlineTreeItem* parent,
-                                    OutlineTreeItem* previous, int32_t index, bool has_children,
+  virtual OutlineWalkItem* SyncItem(const PdfObject& item, OutlineWalkItem* parent,
+                                    OutlineWalkItem* previous, int32_t index, bool has_children,
                                     bool has_successor, bool open) = 0;
 
  protected:
@@ -33,11 +34,14 @@ PdfObject OutlineChildAt(const PdfObject& item, int32_t n);
 
 // Syncs the sibling chain that starts at `first` into `tree` below `parent`, and the children
 // of every item below it: all of them, or with `open_only` those of open items only (an item
-// is open when it has children and a positive Count). A parent whose children have all been
-// read is flagged complete, and a complete item is not read again. Runtime code 4 when the
-// outline nests too deep for the task's stack, code 2 for a sibling chain that runs in a
-// circle or an entry of the wrong type.
-void ReadOutlineItems(OutlineTree& tree, OutlineTreeItem* parent, const OptionalObject& first,
+// is open when it has children and a positive Count). A parent is flagged complete once its
+// children have all been read and each of them that has children is complete too (a closed
+// item two levels down keeps its ancestors incomplete, so that the next walk reaches it); a
+// complete item is not read again. Runtime code 4 when the outline nests too deep for the
+// task's stack; code 2 for an entry of the wrong type, and for an entry that the walk
+// reaches twice through First or Next (a circle, or subtrees shared between parents, which
+// would multiply the tree).
+void ReadOutlineItems(OutlineTree& tree, OutlineWalkItem* parent, const OptionalObject& first,
                       bool open_only);
 
 }  // namespace scryva

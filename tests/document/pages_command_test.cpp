@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/document/page_tree_fixture.h"
-#include "tests/support/external_tools.h"
+#include "tests/document/tool_command_fixture.h"
 
 #ifndef SCRYVA_TOOL_PATH
 #define SCRYVA_TOOL_PATH ""
@@ -14,8 +14,6 @@
 
 namespace scryva {
 namespace {
-
-using testing::ShellQuote;
 
 class PagesCommandTest : public ::testing::Test {
  protected:
@@ -25,19 +23,8 @@ class PagesCommandTest : public ::testing::Test {
 
   // Exit code, standard output, then standard error.
   std::string Run(const testing::ObjectList& objects, const std::string& options = "") {
-    const std::string file = scratch_.File("pages.pdf");
-    const std::string err = scratch_.File("stderr");
-    testing::TestPdfWriter writer;
-    writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    for (const auto& [number, body] : objects) writer.AddObject(number, body);
-    writer.SetTrailer("/Root 1 0 R");
-    writer.WriteTo(file);
-    const auto result = testing::RunCommand(ShellQuote(SCRYVA_TOOL_PATH) + " pages " +
-                                            ShellQuote(file) + options + " 2>" + ShellQuote(err));
-    std::string errors = testing::ReadFileBytes(err);
-    const size_t path = errors.find(file);
-    if (path != std::string::npos) errors.replace(path, file.size(), "FILE");
-    return std::to_string(result.exit_code) + "\n" + result.output + errors;
+    return testing::RunToolOnBytes(scratch_, SCRYVA_TOOL_PATH, "pages",
+                                   testing::WriteTree(objects), options);
   }
 
   testing::ScratchDirectory scratch_;

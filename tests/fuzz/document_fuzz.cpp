@@ -7,14 +7,18 @@
 // streams), then every object number the sections list (the first few thousand) is resolved
 // and the first blocks of each stream are decoded. Then the pages are walked as the viewer
 // walks them: each page by index, its boxes and rotation, its index found back from its
-// reference and its contents read to the end; and a key is looked up in the catalog's Dests
-// name tree.
+// reference and its contents read to the end; a key is looked up in the catalog's Dests
+// name tree; and the outline task loads the bookmark tree into a recording tree, whose first
+// entries are then found again by their positions.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "document/name_tree.h"
+#include "document/outline_item_dictionary.h"
+#include "document/outline_task.h"
+#include "document/outline_tree_recorder.h"
 #include "document/page_boxes.h"
 #include "document/page_tree.h"
 #include "pdf/io/memory_data_source.h"
@@ -25,7 +29,9 @@
 #include "pdf/objects/stream_data.h"
 #include "pdf/security/authenticate_document.h"
 #include "platform/services.h"
+#include "runtime/drive_loops.h"
 #include "runtime/engine_context.h"
+#include "runtime/task_handle.h"
 #include "runtime/try_frame.h"
 
 namespace {
@@ -65,6 +71,24 @@ void LookUpNamedDestination(PdfDocument& document) {
   NameTreeLookup(dests, "\xE9t\xE9");
 }
 
+// Entries found again by position: each walk is as long as the entry's depth and index, so
+// only the first few are asked for.
+constexpr size_t kMaxOutlineLookups = 64;
+
+void LoadOutline(PdfDocument& document) {
+  EngineContext& ctx = document.Context();
+  OutlineTreeRecorder tree(ctx, /*has_tree=*/true, /*keep_log=*/false);
+  {
+    TaskHandle task = MakeTask<OutlineTask>(ctx, document, tree);
+    task.Start();
+    RunTasksUntil(ctx, [&] { return task->IsFinished(); });
+  }
+  static_cast<void>(tree.Listing());
+  for (size_t i = 0; i < tree.EntryCount() && i < kMaxOutlineLookups; ++i) {
+    TryRun(ctx, [&] { OutlineItemDictionary(document, tree.EntryItem(i)); });
+  }
+}
+
 void ReadStreamStart(const PdfObject& object) {
   const PdfValue& value = object.Value();
   if (value.type != kValueDictionary || value.payload.container->stream_position <= 0) return;
@@ -93,6 +117,7 @@ void Exercise(EngineContext& ctx, const uint8_t* data, size_t size) {
       }
     });
     TryRun(ctx, [&] { LookUpNamedDestination(document); });
+    TryRun(ctx, [&] { LoadOutline(document); });
     TryRun(ctx, [&] { document.LoadWholeChain(); });
     int32_t budget = kMaxNumbersPerInput;
     for (size_t i = 0; i < document.KnownChain().Size() && budget > 0; ++i) {

@@ -95,6 +95,59 @@ TEST(PdfTextStringTest, BufferHasExactlyTheTextsLength) {
   EXPECT_RUNTIME_ERROR(ctx, TextStringToUtf16(ctx, bytes), kOutOfMemory);
 }
 
+// The display form in a buffer of `size` units; "size N" and the text written.
+std::u16string Display(const std::vector<uint8_t>& bytes, size_t size) {
+  std::u16string buffer(size, u'#');
+  const size_t written = TextStringToDisplayUtf16(bytes, buffer);
+  EXPECT_EQ(buffer.find(u'\0'), size == 0 ? std::u16string::npos : written);
+  return buffer.substr(0, written);
+}
+
+std::vector<uint8_t> Utf16Bytes(const std::u16string& text) {
+  std::vector<uint8_t> bytes = {0xFE, 0xFF};
+  for (char16_t unit : text) {
+    bytes.push_back(static_cast<uint8_t>(unit >> 8));
+    bytes.push_back(static_cast<uint8_t>(unit & 0xFF));
+  }
+  return bytes;
+}
+
+TEST(PdfTextStringTest, DisplayFormShowsControlCodesAndUnknownBytesAsSpaces) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    std::u16string shown;
+  };
+  const Case cases[] = {
+      {"tab, line feed, carriage return", {'a', 0x09, 'b', 0x0A, 'c', 0x0D, 'd'}, u"a b c d"},
+      {"undefined PDFDocEncoding bytes", {'x', 0x01, 0x7F, 'y'}, u"x  y"},
+      {"PDFDocEncoding above 0x17 is kept", {0x18, 0x80, 0xE9}, u"\u02D8\u2022\u00E9"},
+      {"UTF-16 controls and U+FFFD", Utf16Bytes(u"\x0001\x0017\x0018\xFFFD!"), u"  \x0018 !"},
+      {"language mark skipped", Utf16Bytes(u"\x1B" u"en\x1B" u"Hi"), u"Hi"},
+      {"surrogate pair kept", Utf16Bytes(u"\U0001F600"), u"\U0001F600"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Display(c.bytes, 64), c.shown) << c.what;
+    EXPECT_EQ(TextStringDisplaySize(c.bytes), c.shown.size() + 1) << c.what;
+  }
+}
+
+TEST(PdfTextStringTest, DisplayFormIsCutWithoutSplittingAPair) {
+  const std::vector<uint8_t> long_title(300, 'x');
+  EXPECT_EQ(TextStringDisplaySize(long_title), 301u);
+  EXPECT_EQ(Display(long_title, 256), std::u16string(255, u'x'));
+  // A pair at units 255 and 256: the text stops before it.
+  const std::u16string pair_at_end = std::u16string(254, u'p') + u"\U0001F600" + u"zz";
+  EXPECT_EQ(Display(Utf16Bytes(pair_at_end), 256), std::u16string(254, u'p'));
+  EXPECT_EQ(Display(Utf16Bytes(pair_at_end), 257), pair_at_end.substr(0, 256));
+  // A lone low surrogate at the cut takes nothing back with it.
+  const std::u16string lone_low = std::u16string(255, u'q') + u"\xDC00";
+  EXPECT_EQ(Display(Utf16Bytes(lone_low), 256), std::u16string(255, u'q'));
+  // Room for the NUL only, and no room at all.
+  EXPECT_EQ(Display(long_title, 1), u"");
+  EXPECT_EQ(Display(long_title, 0), u"");
+}
+
 // The table against a black-box reader: a document title holding every defined byte, as
 // pdfinfo prints it in UTF-8.
 std::u16string Utf8ToUtf16(const std::string& utf8) {

@@ -18,12 +18,12 @@ using testing::RunInEngine;
 // Keeps one tree item per Title and records every sync as "Title<parent" lines.
 class FakeOutlineTree final : public OutlineTree {
  public:
-  struct Item : OutlineTreeItem {
+  struct Item : OutlineWalkItem {
     std::string title;
     bool open = false;
   };
-  OutlineTreeItem* SyncItem(const PdfObject& item, OutlineTreeItem* parent,
-                            OutlineTreeItem* previous, int32_t index, bool has_children,
+  OutlineWalkItem* SyncItem(const PdfObject& item, OutlineWalkItem* parent,
+                            OutlineWalkItem* previous, int32_t index, bool has_children,
                             bool has_successor, bool open) override {
     const std::string title(item.GetString("Title").StringBytes());
     Item*& slot = by_title[title];
@@ -39,7 +39,7 @@ class FakeOutlineTree final : public OutlineTree {
     return slot;
   }
   // The title of a tree item of this tree; "-" for the root or none.
-  std::string TitleOf(const OutlineTreeItem* item) const {
+  std::string TitleOf(const OutlineWalkItem* item) const {
     for (const Item& known : items) {
       if (&known == item) return known.title;
     }
@@ -73,12 +73,12 @@ class OutlineWalkTest : public ::testing::Test {
 
 TEST_F(OutlineWalkTest, AFullWalkReadsEveryItemAndCompletesEveryParent) {
   RunInEngine(ctx(), [&] {
-    OutlineTreeItem root;
+    OutlineWalkItem root;
     ReadOutlineItems(tree, &root, First(), /*open_only=*/false);
     EXPECT_EQ(tree.log, "A<-:0cs A1<A:0s A2<A:1pc A2a<A2:0 B<-:1pc B1<B:0 ");
-    EXPECT_TRUE(root.complete);
-    EXPECT_TRUE(Item("A").complete);
-    EXPECT_TRUE(Item("A2").complete);
+    EXPECT_TRUE(root.children_complete);
+    EXPECT_TRUE(Item("A").children_complete);
+    EXPECT_TRUE(Item("A2").children_complete);
     EXPECT_TRUE(Item("A").open);
     EXPECT_FALSE(Item("B").open);
   });
@@ -86,16 +86,16 @@ TEST_F(OutlineWalkTest, AFullWalkReadsEveryItemAndCompletesEveryParent) {
 
 TEST_F(OutlineWalkTest, AnOpenOnlyWalkLeavesClosedChildrenForLater) {
   RunInEngine(ctx(), [&] {
-    OutlineTreeItem root;
+    OutlineWalkItem root;
     ReadOutlineItems(tree, &root, First(), /*open_only=*/true);
     EXPECT_EQ(tree.log, "A<-:0cs A1<A:0s A2<A:1pc B<-:1pc ");
-    EXPECT_FALSE(root.complete);
-    EXPECT_FALSE(Item("A").complete);
+    EXPECT_FALSE(root.children_complete);
+    EXPECT_FALSE(Item("A").children_complete);
     // Opening B later reads only B's children.
     tree.log.clear();
     ReadOutlineItems(tree, &Item("B"), table.FetchObject(ctx(), {3, 0}).GetOptionalDictionary("First"), true);
     EXPECT_EQ(tree.log, "B1<B:0 ");
-    EXPECT_TRUE(Item("B").complete);
+    EXPECT_TRUE(Item("B").children_complete);
     // A complete parent is not read again.
     tree.log.clear();
     ReadOutlineItems(tree, &Item("B"), table.FetchObject(ctx(), {3, 0}).GetOptionalDictionary("First"), true);
@@ -103,10 +103,39 @@ TEST_F(OutlineWalkTest, AnOpenOnlyWalkLeavesClosedChildrenForLater) {
   });
 }
 
+TEST_F(OutlineWalkTest, AParentIsCompleteOnlyWhenItsChildrenWithChildrenAreComplete) {
+  // X (open: Y (open: Z (closed: Z1))): the open-only walk reads down to Z and leaves Z1.
+  table.Add(20, "<< /Title (X) /First 21 0 R /Count 3 >>");
+  table.Add(21, "<< /Title (Y) /First 22 0 R /Count 2 >>");
+  table.Add(22, "<< /Title (Z) /First 23 0 R /Count -1 >>");
+  table.Add(23, "<< /Title (Z1) >>");
+  RunInEngine(ctx(), [&] {
+    OptionalObject x(table.FetchObject(ctx(), {20, 0}));
+    ReadOutlineItems(tree, nullptr, x, /*open_only=*/true);
+    EXPECT_EQ(tree.log, "X<-:0c Y<X:0c Z<Y:0c ");
+    EXPECT_FALSE(Item("Z").children_complete);
+    EXPECT_FALSE(Item("Y").children_complete);
+    EXPECT_FALSE(Item("X").children_complete);
+    // So the full walk comes down to Z's child.
+    tree.log.clear();
+    ReadOutlineItems(tree, nullptr, x, /*open_only=*/false);
+    EXPECT_EQ(tree.log, "X<-:0c Y<X:0c Z<Y:0c Z1<Z:0 ");
+    EXPECT_TRUE(Item("X").children_complete);
+  });
+}
+
+TEST_F(OutlineWalkTest, SharedChildrenAreMalformed) {
+  // B's First is A's child A1: the walk would show A1 and A2 twice.
+  table.Add(3, "<< /Title (B) /First 4 0 R /Count 2 >>");
+  OutlineWalkItem root;
+  EXPECT_RUNTIME_ERROR(ctx(), ReadOutlineItems(tree, &root, First(), false), kMalformed);
+  EXPECT_EQ(tree.log, "A<-:0cs A1<A:0s A2<A:1pc A2a<A2:0 B<-:1pc ");
+}
+
 TEST_F(OutlineWalkTest, ASiblingChainInACircleIsMalformedInsteadOfEndless) {
   // A2 leads back to A1: A1, A2, A1, ...
   table.Add(5, "<< /Title (A2) /Next 4 0 R >>");
-  OutlineTreeItem root;
+  OutlineWalkItem root;
   EXPECT_RUNTIME_ERROR(ctx(), ReadOutlineItems(tree, &root, First(), false), kMalformed);
   // A circle of one, and a longer one entered after a run of items.
   table.Add(8, "<< /Title (L) /Next 8 0 R >>");
