@@ -455,12 +455,13 @@ fi
 
 # The project's own JBIG2 test files (streams that once decoded for seconds) seed the JBIG2
 # and document targets every time; the bilevel decoders also start from the JBIG2 and CCITT
-# streams of the shared corpus.
+# streams of the shared corpus. Every JBIG2 seed comes with its variants of stripped region
+# data (the bytes a decoder supplies itself left off, then the data cut shorter).
 if command -v python3 >/dev/null; then
   python3 "$root/tools/fuzz_seeds.py" --fixtures-only "$build/corpus" >/dev/null || true
 fi
 if command -v python3 >/dev/null && command -v qpdf >/dev/null &&
-    ! ls "$build/corpus/jbig2_fuzz/seed-"* >/dev/null 2>&1; then
+    ! ls "$build/corpus/jbig2_fuzz/seed-"*-stripped >/dev/null 2>&1; then
   python3 "$root/tools/fuzz_seeds.py" "$build/corpus" >/dev/null || true
 fi
 

@@ -160,7 +160,8 @@ class CountingNotifier final : public RenderNotifier {
     for (const auto& [key, count] : counts_) {
       const auto [a, b, c] = key;
       const char* what = "something was not drawn";
-      if (b == 1) what = "images not drawn";
+      if (b == 1) what = c == 3 ? "images drawn in part (their data failed part-way)"
+                                : "images not drawn";
       if (b == 2) what = "text not drawn (no usable font)";
       if (b == 3) what = "shadings or patterns not drawn";
       if (b == 4) what = "soft masks not applied";

@@ -12,6 +12,7 @@
 #include "content/render/image_sample_cache.h"
 #include "content/render/paint_alpha.h"
 #include "content/render/render_context.h"
+#include "pdf/filters/jbig2_filter.h"
 #include "pdf/objects/stream_data.h"
 #include "raster/clip_region.h"
 #include "raster/color_space.h"
@@ -353,7 +354,7 @@ IntRect DrawImage(EngineContext& ctx, RenderContext& render, GraphicsState& stat
 IntRect DrawImageXObject(EngineContext& ctx, RenderContext& render, GraphicsState& state,
                          const PdfObject& stream, const OptionalObject& resources,
                          const StencilPainter& stencil,
-                         const std::optional<PdfReference>& reference) {
+                         const std::optional<PdfReference>& reference, bool* drawn_in_part) {
   Arena& arena = ctx.CurrentTask().TransientArena();
   ArenaCheckpoint checkpoint(arena);
   auto* image = arena.New<ImageEntries>();
@@ -361,6 +362,7 @@ IntRect DrawImageXObject(EngineContext& ctx, RenderContext& render, GraphicsStat
   // data) is read with the dictionary, and the same opening then delivers the rows.
   ImageDecoderInfo* info = nullptr;
   ProviderHandle opened = OpenStreamData(stream, false, &info);
+  if (drawn_in_part != nullptr) *drawn_in_part = IsJbig2PageKeptPartWay(*opened);
   ReadImageDict(ctx, stream, resources, *render.colors, false, info, 0, *image);
   CountedHandle<CachedImageSamples> samples;
   ImageRowOpener& rows = OpenImageRows(ctx, render, stream, reference, image->record,

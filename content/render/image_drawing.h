@@ -54,10 +54,13 @@ IntRect DrawImage(EngineContext& ctx, RenderContext& render, GraphicsState& stat
 // painted. Errors of the dictionary and data propagate (the caller decides which to skip).
 // `reference`, the stream's object number and generation when it was reached through one,
 // lets its small samples (and its masks') be kept in the render's small-image cache.
+// `drawn_in_part`, when given, learns whether the image's decoder kept only part of it (a
+// JBIG2 page that failed part-way), so that the reader can be told.
 IntRect DrawImageXObject(EngineContext& ctx, RenderContext& render, GraphicsState& state,
                          const PdfObject& stream, const OptionalObject& resources,
                          const StencilPainter& stencil,
-                         const std::optional<PdfReference>& reference = std::nullopt);
+                         const std::optional<PdfReference>& reference = std::nullopt,
+                         bool* drawn_in_part = nullptr);
 
 // The object number and generation of the XObject resource `name` when the resource
 // dictionary refers to it indirectly; none otherwise (or when there is no such entry).

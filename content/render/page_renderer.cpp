@@ -477,14 +477,17 @@ void PageRenderer::DrawXObject(std::string_view name) {
     PaintCoverage(rect, coverage, false);
   };
   IntRect painted;
+  bool drawn_in_part = false;
   // An image the engine cannot decode (an unknown filter) is skipped: the page goes on.
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
     painted = DrawImageXObject(ctx, render_, s, image, s.resources->Resources(), stencil,
-                               reference);
+                               reference, &drawn_in_part);
   });
   if (error) {
     if (!error->IsRuntime(kUnsupported)) ThrowError(ctx, *error);
     notifier_.Notify(kNoticeImage);
+  } else if (drawn_in_part) {
+    notifier_.Notify(kNoticeImageInPart);
   }
   if (!Empty(painted)) AddPaintedArea(painted);
   ReportPaintProgress();

@@ -13,6 +13,8 @@ struct RenderNotice {
 };
 // An image could not be drawn.
 inline constexpr RenderNotice kNoticeImage{0, 1, 2};
+// An image was drawn in part: its data failed part-way, and what came before is shown.
+inline constexpr RenderNotice kNoticeImageInPart{0, 1, 3};
 // Visible text was not drawn: its font cannot be used.
 inline constexpr RenderNotice kNoticeText{0, 2, 1};
 // A shading or a pattern could not be built.

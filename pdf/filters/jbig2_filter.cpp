@@ -69,6 +69,11 @@ size_t Jbig2Filter::MemorySize() const {
          (decoder_ ? sizeof(Jbig2Decoder) + decoder_->Page().ByteSize() : 0);
 }
 
+bool IsJbig2PageKeptPartWay(const BlockProvider& provider) {
+  const auto* filter = dynamic_cast<const Jbig2Filter*>(&provider);
+  return filter != nullptr && filter->KeptPartOfPage();
+}
+
 void CreateJbig2Filter(EngineContext& ctx, ProviderHandle& provider, ProviderHandle globals) {
   Jbig2Filter* filter = NewAccounted<Jbig2Filter>(ctx, ctx, provider, std::move(globals));
   provider = ProviderHandle(ctx, filter);

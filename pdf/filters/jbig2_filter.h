@@ -1,7 +1,7 @@
 #pragma once
 // JBIG2Decode: the JBIG2 decoder as a block provider. The whole page is decoded when the
-// filter is built, so a malformed stream fails there (runtime code 1) and the filter does not
-// exist.
+// filter is built, so a stream that fails before its page exists fails there (runtime code 1)
+// and the filter does not exist; one that fails later hands out the page as far as it got.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +26,8 @@ class Jbig2Filter final : public BlockProvider {
   void Rewind() override { handed_out_ = false; }
   bool IsAtEnd() const override { return handed_out_; }
   size_t MemorySize() const override;
+  // Whether the decode failed part-way and the page holds only what came before the failure.
+  bool KeptPartOfPage() const { return decoder_->FailedStatus() != 0; }
 
  private:
   // A provider's bytes read whole into one accounted buffer.
@@ -49,5 +51,9 @@ class Jbig2Filter final : public BlockProvider {
 
 void CreateJbig2Filter(EngineContext& ctx, ProviderHandle& provider,
                        ProviderHandle globals = {});
+
+// Whether `provider` is a JBIG2 filter that kept its page part-way: the image it delivers
+// shows only what was decoded, and the reader should be told.
+bool IsJbig2PageKeptPartWay(const BlockProvider& provider);
 
 }  // namespace scryva

@@ -99,9 +99,9 @@ inline uint32_t AtPixel(const Jbig2Bitmap& bitmap, uint32_t x, uint32_t y,
   return static_cast<uint32_t>(bitmap.GetPixel(px, py));
 }
 
-// Returns the rows decoded: all of them, or those before the data ran out (the decoder read
-// more bytes past its end than a coded stream can need), checked after every byte of a row
-// since one row may be millions of pixels wide.
+// Returns the rows decoded: all of them, or those before the decoder may not go on
+// (MqDecoder::MayGoOn: its data ran out and its made-up allowance, if any, is spent), checked
+// after every byte of a row since one row may be millions of pixels wide.
 template <int kTemplate, bool kNominal>
 uint32_t DecodeRows(MqDecoder& mq, Jbig2ContextStore& contexts, const Jbig2GenericParameters& p,
                     Jbig2Bitmap& bitmap) {
@@ -114,10 +114,11 @@ uint32_t DecodeRows(MqDecoder& mq, Jbig2ContextStore& contexts, const Jbig2Gener
   int ltp = 0;
   for (uint32_t y = 0; y < height; ++y) {
     Jbig2ChargeRow(ctx, width);
-    if (mq.Exhausted()) return y;
     if (p.tpgdon) {
       ltp ^= mq.Decode(contexts[T::kTypical]);
       if (ltp != 0) {
+        // A repeated row costs no decision but is still produced.
+        if (!mq.MayGoOn(width)) return y;
         bitmap.CopyRow(y, static_cast<int64_t>(y) - 1);
         continue;
       }
@@ -152,7 +153,7 @@ uint32_t DecodeRows(MqDecoder& mq, Jbig2ContextStore& contexts, const Jbig2Gener
         r0 = (r0 << 1) | pixel;
       }
       row[byte] = static_cast<uint8_t>(gathered << (8 - count));
-      if (mq.Exhausted()) return y;
+      if (!mq.MayGoOn(static_cast<uint64_t>(count))) return y;
     }
   }
   return height;
@@ -247,7 +248,9 @@ void Jbig2DecodeGenericRegion(Jbig2Decoder& decoder, Jbig2Segment& segment,
       p.at[i].y = cursor.ReadI8();
     }
     Jbig2ContextStore contexts(heap, 16);
-    MqDecoder mq(cursor.Rest(), &heap.Counters());
+    // The region may decode its rows from made-up bytes as far as the stream's allowance goes.
+    MqDecoder mq(Jbig2RegionCodedData(heap.Context(), cursor.Rest(), *bitmap), &heap.Counters(),
+                 &heap.MadeUpAllowance());
     rows = Jbig2DecodeGenericBitmap(mq, contexts, p, *bitmap);
   }
   Jbig2PlaceDecodedRows(decoder, segment, page, std::move(bitmap), rows,

@@ -34,8 +34,8 @@ struct Jbig2GenericParameters {
 Jbig2GenericParameters Jbig2NominalGenericParameters(int template_id);
 
 // Decodes the rows of `bitmap` (whose size is the region's) with arithmetic coding, top to
-// bottom, and returns how many it decoded: all of them, unless the coded data ran out
-// (MqDecoder::Exhausted) first; the row being decoded then is left unfinished. `contexts`
+// bottom, and returns how many it decoded: all of them, unless the decoder could not go on
+// (MqDecoder::MayGoOn) first; the row being decoded then is left unfinished. `contexts`
 // must hold 2^16 contexts. A template outside 0 to 3 decodes nothing.
 [[nodiscard]] uint32_t Jbig2DecodeGenericBitmap(MqDecoder& mq, Jbig2ContextStore& contexts,
                                                 const Jbig2GenericParameters& parameters,

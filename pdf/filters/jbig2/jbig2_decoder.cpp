@@ -18,6 +18,11 @@
 #include "runtime/try_frame.h"
 
 namespace scryva {
+namespace {
+
+constexpr uint64_t kMadeUpPassesPerPage = 2;
+
+}  // namespace
 
 Jbig2Decoder::Jbig2Decoder(EngineContext& ctx, std::span<const uint8_t> globals,
                            std::span<const uint8_t> page_data)
@@ -48,13 +53,14 @@ const Jbig2HuffmanTable& Jbig2Decoder::StandardTable(int number) {
 
 void Jbig2Decoder::DecodePage() {
   const std::optional<ErrorRecord> error = TryRun(ctx_, [&] { DecodeAll(); });
-  if (error) {
-    if (std::string_view(error->domain) == kJbig2StatusDomain) {
-      ThrowRuntimeError(ctx_, kOutOfRange);
-    }
-    ThrowError(ctx_, *error);
-  }
   Jbig2Bitmap* first = FirstPage();
+  if (error) {
+    if (std::string_view(error->domain) != kJbig2StatusDomain) ThrowError(ctx_, *error);
+    // What was decoded before the failure is shown, as other decoders show it, rather than
+    // the whole image lost.
+    if (first == nullptr) ThrowRuntimeError(ctx_, kOutOfRange);
+    failed_status_ = error->code;
+  }
   if (first == nullptr) ThrowRuntimeError(ctx_, kOutOfRange);
   // PDF image samples have 1 for white.
   first->Invert();
@@ -287,6 +293,10 @@ void Jbig2Decoder::DecodePageSegments(Jbig2PageRecord& page) {
   }
   page.bitmap = Jbig2AllocBitmap(heap_, static_cast<int32_t>(info.width), height,
                                  info.DefaultPixel());
+  // Regions may decode this page's area this many times over from bytes made up past their
+  // data: a region and a refinement of it, each written without its trailing bytes.
+  heap_.MadeUpAllowance().Add(kMadeUpPassesPerPage * uint64_t{page.bitmap->Width()} *
+                              page.bitmap->Height());
 
   for (uint32_t i = 0; i < page.count; ++i) {
     Jbig2Segment& segment = *page.segments[i];

@@ -30,11 +30,15 @@ class Jbig2Decoder {
   Jbig2Decoder& operator=(const Jbig2Decoder&) = delete;
   ~Jbig2Decoder();
 
-  // The whole decode as the filter needs it: every decoder status becomes runtime code 1
-  // (memory shortage stays code 0). Afterwards Page() is the first page, 1 = white, its rows
-  // packed one after the other.
+  // The whole decode as the filter needs it. Afterwards Page() is the first page, 1 = white,
+  // its rows packed one after the other. A decode that fails once the page exists keeps the
+  // page as far as it got (the regions and rows decoded before the failure, the rest as the
+  // page was filled) and tells it in FailedStatus(); one that fails before is runtime code 1
+  // (memory shortage stays code 0).
   void DecodePage();
   const Jbig2Bitmap& Page() const { return *page_; }
+  // The status that ended a decode that kept its page part-way, else kJbig2Ok (0).
+  int32_t FailedStatus() const { return failed_status_; }
 
   // Parses and decodes every segment, leaving the page bitmaps as decoded (1 = black).
   // Failures are errors of kJbig2StatusDomain with the status as their code.
@@ -89,6 +93,7 @@ class Jbig2Decoder {
   Jbig2PageRecord* pages_ = nullptr;
   uint32_t page_count_ = 0;
   const Jbig2Bitmap* page_ = nullptr;
+  int32_t failed_status_ = 0;
   Jbig2StandardTables* standard_tables_ = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "pdf/filters/jbig2/mq_decoder.h"
 #include "runtime/block_pool.h"
 
 namespace scryva {
@@ -46,6 +47,8 @@ class Jbig2Heap {
   EngineContext& Context() const { return ctx_; }
   const Jbig2Limits& Limits() const { return limits_; }
   Jbig2DecodeCounters& Counters() { return counters_; }
+  // What the region decoders of this decode may still decode from made-up bytes.
+  Jbig2MadeUpAllowance& MadeUpAllowance() { return made_up_; }
 
   // n bytes (runtime code 0 when memory is short).
   void* Allocate(size_t n) { return pool_.Allocate(n); }
@@ -76,6 +79,7 @@ class Jbig2Heap {
   BlockPool pool_;
   Jbig2Limits limits_;
   Jbig2DecodeCounters counters_;
+  Jbig2MadeUpAllowance made_up_;
 };
 
 // Frees one block of the heap when it goes: the scratch arrays of one decoding step.

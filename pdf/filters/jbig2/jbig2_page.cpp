@@ -67,6 +67,14 @@ uint32_t Jbig2RowsOnPage(const Jbig2Segment& segment, const Jbig2PageRecord* pag
   return std::min(height, page_height - y);
 }
 
+std::span<const uint8_t> Jbig2RegionCodedData(EngineContext& ctx, std::span<const uint8_t> data,
+                                              const Jbig2Bitmap& bitmap) {
+  if (data.empty() && bitmap.Width() > 0 && bitmap.Height() > 0) {
+    Jbig2Fail(ctx, kJbig2Truncated);
+  }
+  return data;
+}
+
 void Jbig2PlaceDecodedRows(Jbig2Decoder& decoder, Jbig2Segment& segment, Jbig2PageRecord* page,
                            Jbig2BitmapHandle bitmap, uint32_t rows, Jbig2ComposeOp op) {
   const bool complete = rows >= bitmap->Height();

@@ -3,12 +3,14 @@
 // decoded regions reach it.
 
 #include <cstdint>
+#include <span>
 
 #include "pdf/filters/jbig2/jbig2_bitmap.h"
 #include "pdf/filters/jbig2/jbig2_segment.h"
 
 namespace scryva {
 
+class EngineContext;
 class Jbig2Cursor;
 class Jbig2Decoder;
 class Jbig2Heap;
@@ -44,6 +46,12 @@ Jbig2ComposeOp Jbig2PageRegionOp(const Jbig2PageRecord* page, const Jbig2RegionI
 // refer to an immediate region. Other regions (and sizes that are negative in the decoder's
 // 32-bit arithmetic, which the bitmap allocation refuses) keep their height.
 uint32_t Jbig2RowsOnPage(const Jbig2Segment& segment, const Jbig2PageRecord* page);
+
+// The arithmetic-coded data of a region that has pixels to decode into `bitmap`: refused with
+// kJbig2Truncated when there is none. A coder always writes bytes, and a decoder given none
+// would make the whole region up from nothing.
+std::span<const uint8_t> Jbig2RegionCodedData(EngineContext& ctx, std::span<const uint8_t> data,
+                                              const Jbig2Bitmap& bitmap);
 
 // Hands on a region whose decoder returned `rows`: all of its rows go on as Jbig2PlaceRegion
 // says; fewer mean that its coded data ran out, and then the rows decoded so far are composed

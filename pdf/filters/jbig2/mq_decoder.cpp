@@ -52,8 +52,9 @@ void Jbig2ContextStore::CopyFrom(const Jbig2ContextStore& other) {
 
 void Jbig2ContextStore::Reset() { std::memset(states_, 0, Size()); }
 
-MqDecoder::MqDecoder(std::span<const uint8_t> data, Jbig2DecodeCounters* counters)
-    : data_(data.data()), size_(data.size()), counters_(counters) {
+MqDecoder::MqDecoder(std::span<const uint8_t> data, Jbig2DecodeCounters* counters,
+                     Jbig2MadeUpAllowance* allowance)
+    : data_(data.data()), size_(data.size()), counters_(counters), allowance_(allowance) {
   c_ = static_cast<uint32_t>(size_ > 0 ? data_[0] : 0xFF) << 16;
   ByteIn();
   c_ <<= 7;

@@ -10,6 +10,35 @@ namespace scryva {
 class Jbig2Heap;
 struct Jbig2DecodeCounters;
 
+// The decisions that the region decoders of one decode may still make from bytes made up past
+// the end of their data, beyond the few any coded stream needs. A writer may leave off every
+// trailing byte that the decoder supplies itself (the 1 bits of a long run of likely
+// decisions), so a region may rightly decode many rows from made-up bytes; but each decision
+// made there comes from nothing, and a stream of a few bytes that declares regions of billions
+// of pixels must not buy that many. The decoder adds an allowance in proportion to each page
+// it decodes (Jbig2Decoder), so the made-up work of a stream follows the area it shows.
+class Jbig2MadeUpAllowance {
+ public:
+  void Add(uint64_t decisions) {
+    left_ = decisions > UINT64_MAX - left_ ? UINT64_MAX : left_ + decisions;
+  }
+  // Takes `decisions` from what is left; once a request finds too little, the allowance is
+  // spent and every later request fails too.
+  bool Take(uint64_t decisions) {
+    if (spent_ || decisions > left_) {
+      spent_ = true;
+      return false;
+    }
+    left_ -= decisions;
+    return true;
+  }
+  uint64_t Left() const { return spent_ ? 0 : left_; }
+
+ private:
+  uint64_t left_ = 0;
+  bool spent_ = false;
+};
+
 // The adaptive state of 2^bits contexts, all starting at probability state 0 with MPS 0.
 // One byte per context: the state index (0 to 46) shifted left by one, the MPS in bit 0.
 class Jbig2ContextStore {
@@ -35,8 +64,10 @@ class MqDecoder {
  public:
   // Starts decoding `data` (INITDEC). Past the end of the data the decoder reads 1 bits, as
   // it also does after a marker (0xFF followed by a byte above 0x8F). `counters`, when given,
-  // learn how far past the end the decoder read once it goes.
-  explicit MqDecoder(std::span<const uint8_t> data, Jbig2DecodeCounters* counters = nullptr);
+  // learn how far past the end the decoder read once it goes. `allowance`, when given, lets a
+  // region go on past the bytes any coded stream needs (MayGoOn).
+  explicit MqDecoder(std::span<const uint8_t> data, Jbig2DecodeCounters* counters = nullptr,
+                     Jbig2MadeUpAllowance* allowance = nullptr);
   MqDecoder(const MqDecoder&) = delete;
   MqDecoder& operator=(const MqDecoder&) = delete;
   ~MqDecoder();
@@ -89,13 +120,24 @@ class MqDecoder {
   // encoder wrote before its flush; the flush writes those two. A well-ended stream thus
   // needs one or two made-up bytes, and a writer that leaves off the flush's bytes where they
   // are the 1 bits the decoder supplies (and the end marker, which is never read as data)
-  // makes that at most five. Eight leaves room beyond that; past it the decisions are made up
-  // from nothing. Each byte past the end is at most 8 x 32768 decisions (the most skewed state
-  // renormalises once in 32768), so a region ends after a bounded amount of work once its data
-  // is spent.
+  // makes that at most five. Eight leaves room beyond that. A writer may also leave off the
+  // coded bytes before the flush where they are 1 bits (a long run of likely decisions), so
+  // region decoders go on past this within an allowance (MayGoOn); loops that end on decoded
+  // values stop here. Each byte past the end is at most 8 x 32768 decisions (the most skewed
+  // state renormalises once in 32768), so the work up to here is bounded.
   static constexpr size_t kMaxBytesPastEnd = 8;
-  // Whether the data ran out: more made-up bytes were read than any coded stream needs.
+  // Whether the data ran out: more made-up bytes were read than any coded stream needs. Loops
+  // that end on decoded values stop here.
   bool Exhausted() const { return past_end_ > kMaxBytesPastEnd; }
+
+  // Whether a region decoder, whose work ends with its last row, may go on to make `decisions`
+  // more decisions (or to produce that many pixels without one): always until the data runs
+  // out (Exhausted), then while the stream's made-up allowance holds them. Without an
+  // allowance the decoder stops where its data runs out.
+  bool MayGoOn(uint64_t decisions) {
+    if (past_end_ <= kMaxBytesPastEnd) return true;
+    return allowance_ != nullptr && allowance_->Take(decisions);
+  }
 
   // The probability estimation table: 47 states.
   static const uint16_t kQe[47];
@@ -122,6 +164,7 @@ class MqDecoder {
   int count_ = 0;
   size_t past_end_ = 0;
   Jbig2DecodeCounters* counters_;
+  Jbig2MadeUpAllowance* allowance_;
 };
 
 }  // namespace scryva

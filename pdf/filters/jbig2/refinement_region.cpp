@@ -71,9 +71,11 @@ uint32_t DecodeRefinementPerPixel(MqDecoder& mq, Jbig2ContextStore& contexts,
   const uint32_t typical = kTypicalContext[p.template_id == 0 ? 0 : 1];
   int ltp = 0;
   for (uint32_t y = 0; y < out.Height(); ++y) {
-    if (mq.Exhausted()) return y;
+    if (!mq.MayGoOn(0)) return y;
     std::memset(out.Row(y), 0, out.RowBytes());
     if (p.tpgron) ltp ^= mq.Decode(contexts[typical]);
+    const bool paid = ltp != 0 && mq.Exhausted();
+    if (paid && !mq.MayGoOn(out.Width())) return y;
     const int64_t ry = static_cast<int64_t>(y) - p.reference_dy;
     for (uint32_t x = 0; x < out.Width(); ++x) {
       const int64_t rx = static_cast<int64_t>(x) - p.reference_dx;
@@ -86,7 +88,7 @@ uint32_t DecodeRefinementPerPixel(MqDecoder& mq, Jbig2ContextStore& contexts,
       }
       const uint32_t context = Template::Context(out, ref, x, y, rx, ry, p.at);
       out.SetPixel(x, y, mq.Decode(contexts[context]));
-      if (mq.Exhausted()) return y;
+      if (!paid && !mq.MayGoOn(1)) return y;
     }
   }
   return out.Height();
@@ -95,7 +97,8 @@ uint32_t DecodeRefinementPerPixel(MqDecoder& mq, Jbig2ContextStore& contexts,
 // The same contexts from 3-pixel windows that slide along the row above in the bitmap and the
 // three reference rows around (x', y'): four pixel reads per pixel instead of thirteen. Bit 2 of
 // a window is the pixel left of the centre, bit 0 the one right of it. Returns the rows decoded
-// before the data ran out, checked after every decision since a row may be millions wide.
+// before the decoder could not go on, checked after every decision since a row may be millions
+// wide. A row that typical prediction copies makes no decision but is produced all the same.
 template <int kTemplate>
 uint32_t DecodeRefinementWindowed(MqDecoder& mq, Jbig2ContextStore& contexts,
                                   const Jbig2RefinementParameters& p, Jbig2Bitmap& out) {
@@ -109,10 +112,13 @@ uint32_t DecodeRefinementWindowed(MqDecoder& mq, Jbig2ContextStore& contexts,
   int ltp = 0;
   for (uint32_t y = 0; y < out.Height(); ++y) {
     Jbig2ChargeRow(ctx, out.Width());
-    if (mq.Exhausted()) return y;
+    if (!mq.MayGoOn(0)) return y;
     // Decoded 1 bits are set into a cleared row.
     std::memset(out.Row(y), 0, out.RowBytes());
     if (p.tpgron) ltp ^= mq.Decode(contexts[typical]);
+    // A typical row decoded from made-up bytes is paid for whole, its decisions with it.
+    const bool paid = ltp != 0 && mq.Exhausted();
+    if (paid && !mq.MayGoOn(out.Width())) return y;
     const int64_t yy = y;
     const int64_t ry = yy - p.reference_dy;
     int64_t rx = -static_cast<int64_t>(p.reference_dx);
@@ -146,7 +152,7 @@ uint32_t DecodeRefinementWindowed(MqDecoder& mq, Jbig2ContextStore& contexts,
                     (((r_above >> 1) & 1) << 9);
         }
         pixel = static_cast<uint32_t>(mq.Decode(contexts[context]));
-        if (mq.Exhausted()) return y;
+        if (!paid && !mq.MayGoOn(1)) return y;
       }
       if (pixel != 0) out.SetPixel(x, y, 1);
       left = pixel;
@@ -227,7 +233,9 @@ void Jbig2DecodeRefinementRegion(Jbig2Decoder& decoder, Jbig2Segment& segment,
   p.reference = reference.Get();
 
   Jbig2ContextStore contexts(heap, 16);
-  MqDecoder mq(cursor.Rest(), &heap.Counters());
+  // As a generic region, it may decode its rows from made-up bytes within the allowance.
+  MqDecoder mq(Jbig2RegionCodedData(ctx, cursor.Rest(), *bitmap), &heap.Counters(),
+               &heap.MadeUpAllowance());
   const uint32_t rows = Jbig2DecodeRefinementBitmap(mq, contexts, p, *bitmap);
   reference.Reset();
   Jbig2PlaceDecodedRows(decoder, segment, page, std::move(bitmap), rows, op);

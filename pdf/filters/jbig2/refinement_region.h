@@ -24,8 +24,8 @@ struct Jbig2RefinementParameters {
 };
 
 // Decodes the pixels of `bitmap` as a refinement of the reference, row by row, and returns
-// how many rows it decoded: all of them, unless the coded data ran out
-// (MqDecoder::Exhausted) first. `contexts` must hold 2^16 contexts.
+// how many rows it decoded: all of them, unless the decoder could not go on
+// (MqDecoder::MayGoOn) first. `contexts` must hold 2^16 contexts.
 [[nodiscard]] uint32_t Jbig2DecodeRefinementBitmap(MqDecoder& mq, Jbig2ContextStore& contexts,
                                                    const Jbig2RefinementParameters& parameters,
                                                    Jbig2Bitmap& bitmap);

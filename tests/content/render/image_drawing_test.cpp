@@ -22,6 +22,7 @@
 #include "runtime/task.h"
 #include "tests/content/content_test_document.h"
 #include "tests/content/render/rendered_page.h"
+#include "tests/pdf/filters/jbig2_test_stream.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/test_engine.h"
 
@@ -222,6 +223,43 @@ TEST_F(ImageDrawingTest, UnknownFilterSkipsTheImageAndThePageGoesOn) {
   EXPECT_EQ(page.notifier.counts[1], 1);
   EXPECT_TRUE(Near(page.User(50, 50), {255, 255, 255}, 0));
   EXPECT_TRUE(Near(page.User(5, 5), {255, 0, 0}, 0));
+}
+
+// A JBIG2 image whose decode fails part-way draws what was decoded (here its top two rows,
+// black, the rest white) and tells the reader; a whole one tells nothing.
+TEST_F(ImageDrawingTest, Jbig2ImageFailingPartWayDrawsWhatWasDecoded) {
+  using testing::Stream;
+  std::vector<uint8_t> top = testing::RegionInfo(8, 2, 0, 0);
+  top.push_back(0x01);  // MMR
+  const std::vector<uint8_t> rows = testing::MmrEncode({std::vector<int>(8, 1),
+                                                        std::vector<int>(8, 1)});
+  top.insert(top.end(), rows.begin(), rows.end());
+  const std::vector<uint8_t> page_info = testing::PageInfo(8, 8);
+  // A refinement of the region above, which is no intermediate region: it fails once the
+  // page holds the region.
+  std::vector<uint8_t> refinement = testing::RegionInfo(8, 2, 0, 4);
+  for (uint8_t b : {0x01, 0xFF, 0xAC}) refinement.push_back(b);
+  for (const bool failing : {false, true}) {
+    SCOPED_TRACE(failing);
+    std::vector<testing::Jbig2SegmentSpec> segments = {{0, 48, {}, 1, page_info},
+                                                       {1, 38, {}, 1, top}};
+    if (failing) segments.push_back({2, 42, {1}, 1, refinement});
+    const std::vector<uint8_t> stream = Stream(segments);
+    const PageSpec spec = ImagePage(
+        "/Width 8 /Height 8 /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode",
+        std::string(stream.begin(), stream.end()));
+    RenderedPage page(ctx(), spec);
+    ASSERT_FALSE(page.error);
+    EXPECT_TRUE(Near(page.User(50, 90), {0, 0, 0}, 0));
+    EXPECT_TRUE(Near(page.User(50, 30), {255, 255, 255}, 0));
+    ASSERT_EQ(page.notifier.notices.size(), failing ? 1u : 0u);
+    if (failing) {
+      const RenderNotice notice = page.notifier.notices[0];
+      EXPECT_EQ(notice.a, kNoticeImageInPart.a);
+      EXPECT_EQ(notice.b, kNoticeImageInPart.b);
+      EXPECT_EQ(notice.c, kNoticeImageInPart.c);
+    }
+  }
 }
 
 TEST_F(ImageDrawingTest, DamagedDictionariesAreMalformed) {

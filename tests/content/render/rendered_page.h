@@ -32,8 +32,12 @@ struct Rgb {
 
 class CountingNotifier final : public RenderNotifier {
  public:
-  void Notify(int32_t, int32_t b, int32_t) override { ++counts[b & 7]; }
+  void Notify(int32_t a, int32_t b, int32_t c) override {
+    ++counts[b & 7];
+    notices.push_back({a, b, c});
+  }
   int counts[8] = {};
+  std::vector<RenderNotice> notices;  // in order
 };
 
 // How a RenderedPage is drawn; the defaults draw the page once, without fonts, at 100 x 100.

@@ -91,6 +91,7 @@ TEST_P(Jbig2PageCases, DecodeAsExpected) {
   const PageCase& c = GetParam();
   testing::TestEngine engine;
   EngineContext& ctx = engine.Context();
+  bool page_made = false;
   {
     Jbig2Decoder decoder(ctx, c.globals, c.page);
     const auto error = TryRun(ctx, [&] { decoder.DecodeAll(); });
@@ -101,13 +102,20 @@ TEST_P(Jbig2PageCases, DecodeAsExpected) {
       EXPECT_EQ(std::string_view(error->domain), kJbig2StatusDomain);
       EXPECT_EQ(error->code, c.status);
     }
+    page_made = decoder.FirstPageBitmap() != nullptr;
   }
-  // Through the filter's entry every status is runtime code 1.
+  // Through the filter's entry a status is runtime code 1 where no page was made; a page that
+  // was is kept as far as it got, the status told beside it.
   Jbig2Decoder decoder(ctx, c.globals, c.page);
   const auto error = TryRun(ctx, [&] { decoder.DecodePage(); });
   if (c.status != 0) {
-    ASSERT_TRUE(error.has_value());
-    EXPECT_TRUE(error->IsRuntime(kOutOfRange));
+    if (page_made) {
+      EXPECT_FALSE(error.has_value());
+      EXPECT_EQ(decoder.FailedStatus(), c.status);
+    } else {
+      ASSERT_TRUE(error.has_value());
+      EXPECT_TRUE(error->IsRuntime(kOutOfRange));
+    }
     return;
   }
   ASSERT_FALSE(error.has_value());

@@ -20,6 +20,7 @@
 #include "pdf/filters/jbig2/mq_decoder.h"
 #include "runtime/memory_limits.h"
 #include "runtime/try_frame.h"
+#include "tests/pdf/filters/jbig2_reference.h"
 #include "tests/pdf/filters/jbig2_slow_files.h"
 #include "tests/pdf/filters/jbig2_test_stream.h"
 #include "tests/support/test_engine.h"
@@ -28,15 +29,12 @@
 namespace scryva {
 namespace {
 
+using testing::GenericRegion;
 using testing::PageInfo;
 using testing::RegionInfo;
 using testing::Stream;
 
 constexpr uint8_t kImmediateGeneric = 38, kImmediateRefinement = 42;
-
-// One decision can renormalise past two bytes, and the generic routines check after each byte
-// of a row (8 decisions): they may find the decoder that much past the bound.
-constexpr size_t kCheckSlack = 2 * 8;
 
 // The decoder's status after DecodeAll (kJbig2Ok for none), with the decoder for inspection.
 int32_t DecodeAllStatus(EngineContext& ctx, Jbig2Decoder& decoder) {
@@ -54,16 +52,6 @@ std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed) {
   return bytes;
 }
 
-// A generic region (template 0, nominal adaptive pixels) over `coded`.
-std::vector<uint8_t> GenericRegion(uint32_t width, uint32_t height, uint32_t y,
-                                   const std::vector<uint8_t>& coded) {
-  std::vector<uint8_t> data = RegionInfo(width, height, 0, y);
-  data.push_back(0x00);
-  for (uint8_t b : {3, 0xFF, 0xFD, 0xFF, 2, 0xFE, 0xFE, 0xFE}) data.push_back(b);
-  data.insert(data.end(), coded.begin(), coded.end());
-  return data;
-}
-
 // A refinement of the page area under it (template 1) over `coded`.
 std::vector<uint8_t> PageRefinement(uint32_t width, uint32_t height, uint32_t y,
                                     const std::vector<uint8_t>& coded) {
@@ -78,16 +66,15 @@ std::vector<uint8_t> PageBytes(const Jbig2Bitmap& page) {
 }
 
 // The seven streams that once decoded for seconds: regions of millions of rows or columns
-// over a few dozen bytes. Each now ends once its data is spent (status 15) or, where nothing
-// it declares reaches the page, decodes; either way its decoders read no more than the bound
-// (and what one check's group of decisions adds) past their data.
-TEST(Jbig2SpentDataTest, SlowFilesEndWithinTheBoundOnBytesPastTheData) {
+// over a few dozen bytes. Their regions decode past their data only within the allowance of
+// twice the page's area: five need more and end where the allowance ran out (status 15), their
+// pages kept as far as they got; slow-2's fit in it and decode; slow-5's page has no row.
+TEST(Jbig2SpentDataTest, SlowFilesEndWithinTheMadeUpAllowance) {
   testing::TestEngine engine;
   EngineContext& ctx = engine.Context();
-  // slow-5's page is 0 rows high: its regions have no row to decode.
-  const int32_t expected[testing::kSlowFileCount] = {kJbig2Truncated, kJbig2Truncated,
-                                                     kJbig2Truncated, kJbig2Truncated, kJbig2Ok,
-                                                     kJbig2Truncated, kJbig2Truncated};
+  const int32_t expected[testing::kSlowFileCount] = {kJbig2Truncated, kJbig2Ok, kJbig2Truncated,
+                                                     kJbig2Truncated, kJbig2Ok, kJbig2Truncated,
+                                                     kJbig2Truncated};
   for (int n = 1; n <= testing::kSlowFileCount; ++n) {
     SCOPED_TRACE("slow-" + std::to_string(n));
     const std::vector<uint8_t> stream =
@@ -95,53 +82,134 @@ TEST(Jbig2SpentDataTest, SlowFilesEndWithinTheBoundOnBytesPastTheData) {
     ASSERT_FALSE(stream.empty());
     Jbig2Decoder decoder(ctx, {}, stream);
     EXPECT_EQ(DecodeAllStatus(ctx, decoder), expected[n - 1]);
-    const size_t past_end = decoder.Counters().most_bytes_past_end;
-    std::printf("slow-%d: %zu bytes read past the data\n", n, past_end);
-    EXPECT_LE(past_end, MqDecoder::kMaxBytesPastEnd + kCheckSlack);
+    std::printf("slow-%d: %zu bytes read past the data\n", n,
+                decoder.Counters().most_bytes_past_end);
+    // The allowance, not the data, ended the failing ones.
     if (expected[n - 1] == kJbig2Truncated) {
-      EXPECT_GT(past_end, MqDecoder::kMaxBytesPastEnd);
+      EXPECT_EQ(decoder.Heap().MadeUpAllowance().Left(), 0u);
     }
-    // The filter's entry point: the status becomes runtime code 1.
+    // The filter's entry point keeps the page, the status told beside it.
     Jbig2Decoder filter_decoder(ctx, {}, stream);
-    if (expected[n - 1] == kJbig2Ok) {
-      EXPECT_NO_ENGINE_ERROR(ctx, filter_decoder.DecodePage());
-    } else {
-      EXPECT_RUNTIME_ERROR(ctx, filter_decoder.DecodePage(), kOutOfRange);
-    }
+    EXPECT_NO_ENGINE_ERROR(ctx, filter_decoder.DecodePage());
+    EXPECT_EQ(filter_decoder.FailedStatus(), expected[n - 1]);
   }
 }
 
-// Data spent before the region's last row: the region fails, and the page keeps the rows
-// decoded up to there (the rest of the page its fill).
+// Data spent before the region's last row: the region goes on decoding from made-up bytes as
+// long as the stream's allowance (twice its page's area) lasts. A region that fits decodes
+// whole; one that does not fails, and the page keeps the rows decoded up to there (the rest of
+// the page its fill), which the filter's entry point hands out with the failure told.
 TEST(Jbig2SpentDataTest, SpentDataKeepsTheRowsDecodedSoFar) {
   testing::TestEngine engine;
   EngineContext& ctx = engine.Context();
+  constexpr uint32_t kPageWidth = 64, kPageHeight = 400;
   const std::vector<uint8_t> coded = RandomBytes(40, 3);
-  // What the region's rows are, decoded on their own.
-  uint32_t rows = 0;
-  std::vector<uint8_t> alone;
-  EXPECT_NO_ENGINE_ERROR(ctx, {
-    Jbig2Heap heap(ctx, {});
-    Jbig2BitmapHandle bitmap = Jbig2AllocBitmap(heap, 64, 400, 0);
-    Jbig2ContextStore contexts(heap, 16);
-    MqDecoder mq(coded);
-    rows = Jbig2DecodeGenericBitmap(mq, contexts, Jbig2NominalGenericParameters(0), *bitmap);
-    alone = PageBytes(*bitmap);
-  });
-  ASSERT_GT(rows, 0u);
-  ASSERT_LT(rows, 400u);
-  const std::vector<uint8_t> stream =
-      Stream({{0, 48, {}, 1, PageInfo(64, 400)},
-              {1, kImmediateGeneric, {}, 1, GenericRegion(64, 400, 0, coded)}});
-  Jbig2Decoder decoder(ctx, {}, stream);
-  EXPECT_EQ(DecodeAllStatus(ctx, decoder), kJbig2Truncated);
-  ASSERT_NE(decoder.FirstPageBitmap(), nullptr);
-  const std::vector<uint8_t> page = PageBytes(*decoder.FirstPageBitmap());
-  const size_t kept = size_t{rows} * 8;
-  EXPECT_TRUE(std::equal(page.begin(), page.begin() + static_cast<std::ptrdiff_t>(kept),
-                         alone.begin()));
-  EXPECT_TRUE(std::all_of(page.begin() + static_cast<std::ptrdiff_t>(kept), page.end(),
-                          [](uint8_t b) { return b == 0; }));
+  const struct {
+    uint32_t width;
+    int32_t status;
+  } cases[] = {{kPageWidth, kJbig2Ok}, {kPageWidth * 2, kJbig2Ok},
+               {kPageWidth * 10, kJbig2Truncated}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    // The region's rows decoded on their own with the page's allowance, cut to the page.
+    uint32_t rows = 0;
+    std::vector<uint8_t> alone(size_t{kPageHeight} * 8, 0);
+    EXPECT_NO_ENGINE_ERROR(ctx, {
+      Jbig2Heap heap(ctx, {});
+      Jbig2BitmapHandle bitmap = Jbig2AllocBitmap(heap, c.width, kPageHeight, 0);
+      Jbig2ContextStore contexts(heap, 16);
+      Jbig2MadeUpAllowance allowance;
+      allowance.Add(2 * uint64_t{kPageWidth} * kPageHeight);
+      MqDecoder mq(coded, nullptr, &allowance);
+      rows = Jbig2DecodeGenericBitmap(mq, contexts, Jbig2NominalGenericParameters(0), *bitmap);
+      for (uint32_t y = 0; y < rows; ++y) {
+        std::copy(bitmap->Row(y), bitmap->Row(y) + 8, alone.begin() + y * 8);
+      }
+    });
+    EXPECT_EQ(rows == kPageHeight, c.status == kJbig2Ok);
+    if (c.status != kJbig2Ok) {
+      EXPECT_GT(rows, 0u);
+    }
+    const std::vector<uint8_t> stream =
+        Stream({{0, 48, {}, 1, PageInfo(kPageWidth, kPageHeight)},
+                {1, kImmediateGeneric, {}, 1, GenericRegion(c.width, kPageHeight, 0, coded)}});
+    Jbig2Decoder decoder(ctx, {}, stream);
+    EXPECT_EQ(DecodeAllStatus(ctx, decoder), c.status);
+    ASSERT_NE(decoder.FirstPageBitmap(), nullptr);
+    EXPECT_EQ(PageBytes(*decoder.FirstPageBitmap()), alone);
+    Jbig2Decoder filter_decoder(ctx, {}, stream);
+    EXPECT_NO_ENGINE_ERROR(ctx, filter_decoder.DecodePage());
+    EXPECT_EQ(filter_decoder.FailedStatus(), c.status);
+  }
+}
+
+// Streams that declare far more than they hold end at once, in memory for what can reach the
+// page: a region with no coded data at all is refused (there is nothing to start its decoder
+// from; jbig2dec refuses it too), one declared 2^31 - 1 rows high decodes the page's rows, one
+// of 2^32 - 1 rows is malformed; a dictionary of 2^31 symbols is refused before its symbol
+// list is allocated; a stream cut after its first segment header is truncated. A failure
+// before the page exists is code 1 at the filter's entry point; after it, the page is kept as
+// far as it got.
+TEST(Jbig2SpentDataTest, DeclaredSizesBeyondTheDataEndAtOnce) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  const std::vector<uint8_t> page = Stream({{0, 48, {}, 1, PageInfo(399, 400)}});
+  auto with_page = [&](const std::vector<testing::Jbig2SegmentSpec>& segments) {
+    std::vector<uint8_t> stream = page;
+    const std::vector<uint8_t> rest = Stream(segments);
+    stream.insert(stream.end(), rest.begin(), rest.end());
+    return stream;
+  };
+  // An arithmetic dictionary (template 0, nominal adaptive pixels) exporting and defining
+  // 2^31 symbols.
+  std::vector<uint8_t> dictionary = {0x00, 0x00, 3, 0xFF, 0xFD, 0xFF, 2, 0xFE, 0xFE, 0xFE};
+  testing::PutU32(dictionary, 0x80000000u);
+  testing::PutU32(dictionary, 0x80000000u);
+  std::vector<uint8_t> cut = page;
+  cut.resize(cut.size() - 19);  // the page information's header only
+  auto generic = [&](uint32_t height, const std::vector<uint8_t>& coded) {
+    return with_page({{1, kImmediateGeneric, {}, 1, GenericRegion(399, height, 0, coded)}});
+  };
+  // A page dictionary that goes on from the global one, which is then decoded first.
+  std::vector<uint8_t> follower = {0x00, 0x00, 3, 0xFF, 0xFD, 0xFF, 2, 0xFE, 0xFE, 0xFE};
+  testing::PutU32(follower, 0);
+  testing::PutU32(follower, 0);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> globals;
+    std::vector<uint8_t> stream;
+    int32_t status;
+  } cases[] = {
+      {"no coded data", {}, generic(400, {}), kJbig2Truncated},
+      {"2^31 - 1 rows", {}, generic(0x7FFFFFFF, {0x00}), kJbig2Ok},
+      {"2^32 - 1 rows", {}, generic(0xFFFFFFFF, {0x00}), kJbig2Malformed},
+      {"2^31 symbols on the page", {}, with_page({{1, 0, {}, 1, dictionary}}), kJbig2TooLarge},
+      {"2^31 symbols in the globals", Stream({{1, 0, {}, 0, dictionary}}),
+       with_page({{2, 0, {1}, 1, follower}}), kJbig2TooLarge},
+      {"cut after the first header", {}, cut, kJbig2Truncated},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Jbig2Decoder decoder(ctx, c.globals, c.stream);
+    EXPECT_EQ(DecodeAllStatus(ctx, decoder), c.status);
+    // Nothing near the declared sizes was held.
+    EXPECT_LT(decoder.Heap().BlockCount(), 64u);
+    Jbig2Decoder filter_decoder(ctx, c.globals, c.stream);
+    if (decoder.FirstPageBitmap() == nullptr) {
+      EXPECT_RUNTIME_ERROR(ctx, filter_decoder.DecodePage(), kOutOfRange);
+    } else {
+      EXPECT_NO_ENGINE_ERROR(ctx, filter_decoder.DecodePage());
+      EXPECT_EQ(filter_decoder.FailedStatus(), c.status);
+    }
+  }
+  // The region without data leaves the page as jbig2dec leaves it.
+  const std::optional<std::vector<std::string>> reference =
+      testing::Jbig2decPicture(cases[0].stream);
+  if (reference) {
+    Jbig2Decoder decoder(ctx, {}, cases[0].stream);
+    EXPECT_EQ(DecodeAllStatus(ctx, decoder), kJbig2Truncated);
+    EXPECT_EQ(testing::BitmapPicture(*decoder.FirstPageBitmap()), *reference);
+  }
 }
 
 // An immediate region's rows at and below the page's last row are never composed: they are

@@ -74,6 +74,17 @@ inline std::vector<uint8_t> RegionInfo(uint32_t width, uint32_t height, uint32_t
   return out;
 }
 
+// The data of a generic region at (0, y) over `coded`: arithmetic template 0 with its nominal
+// adaptive pixels, no typical prediction.
+inline std::vector<uint8_t> GenericRegion(uint32_t width, uint32_t height, uint32_t y,
+                                          const std::vector<uint8_t>& coded) {
+  std::vector<uint8_t> data = RegionInfo(width, height, 0, y);
+  data.push_back(0x00);
+  for (uint8_t b : {3, 0xFF, 0xFD, 0xFF, 2, 0xFE, 0xFE, 0xFE}) data.push_back(b);
+  data.insert(data.end(), coded.begin(), coded.end());
+  return data;
+}
+
 // Bits, most significant first.
 class BitWriter {
  public:
@@ -170,6 +181,16 @@ class MqEncoder {
       Renormalize();
     }
   }
+  // The decision whose coding keeps the code in the upper part of the interval (the MPS,
+  // unless the interval left to it would be the smaller part): decisions chosen so, one after
+  // the other, make the code all 1 bits, which a decoder supplies itself past the end of its
+  // data.
+  int UpperDecision(uint8_t context) const {
+    const uint32_t qe = MqDecoder::kQe[context >> 1];
+    const int mps = context & 1;
+    return a_ - qe < qe ? mps ^ 1 : mps;
+  }
+
   // Ends the code and appends the marker 0xFF 0xAC.
   std::vector<uint8_t> Finish() {
     const uint32_t top = c_ + a_;
