@@ -113,6 +113,12 @@ template <class Append>
 void PageRenderer::ShowGlyphs(TextBoundsRecord& shared_bounds, const Append& append) {
   EngineContext& ctx = Context();
   GraphicsState& s = State();
+  // Text shown before any Tf found its font has nothing to be drawn with: it is left out
+  // and notified, and the page goes on.
+  if (!s.font) {
+    if (s.text.render_mode != 3 && s.text.render_mode != 7) notifier_.Notify(kNoticeText);
+    return;
+  }
   PdfFont& font = s.RequireFont();
   // Ranges draw pieces of the page: they must not change what the plain render learnt.
   TextBoundsRecord local = shared_bounds;

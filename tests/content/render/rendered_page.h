@@ -32,8 +32,13 @@ struct Rgb {
 
 class CountingNotifier final : public RenderNotifier {
  public:
-  void Notify(int32_t, int32_t b, int32_t) override { ++counts[b & 7]; }
+  void Notify(int32_t, int32_t b, int32_t c) override {
+    ++counts[b & 7];
+    if (b == kNoticeMalformedOperatorsGroup) last_malformed_kind = c;
+  }
   int counts[8] = {};
+  // The kind of the last notice of malformed operators.
+  int32_t last_malformed_kind = 0;
 };
 
 // How a RenderedPage is drawn; the defaults draw the page once, without fonts, at 100 x 100.

@@ -137,7 +137,8 @@ TEST_F(DisplayListReplayTest, ColorOperandsAsFetched) {
       {"", "0"},  // the initial colour is black
       {"/DeviceRGB cs", "1 1 1"},
       {"/DeviceRGB cs 1 2 3 4 5 sc", "3 4 5"},
-      {"/DeviceRGB cs 1 2 sc", "error 2"},
+      // Too few components: the missing ones are 0.
+      {"/DeviceRGB cs 1 2 sc", "1 2 0"},
       {"0 1 0 rg", "0 1 0"},
       {"/Pattern cs /P0 scn", "/P0"},
       {"/Pattern cs 0.5 sc", "error 2"},
@@ -164,10 +165,12 @@ TEST_F(DisplayListReplayTest, ColorOperandsAsFetched) {
   }
 }
 
-TEST_F(DisplayListReplayTest, ColorWithoutComponentsOrPatternIsCode2) {
+// A colour operator without components or a pattern name is dropped when recorded.
+TEST_F(DisplayListReplayTest, ColorWithoutComponentsOrPatternIsDropped) {
   const Trace trace = Replay("1 g sc 1 w");
   EXPECT_EQ(trace.Text(),
-            "SetColorSpace 0 fill none\nSetColor fill 1 [1]\nSetColor fill 0 []\nerror 2\n");
+            "SetColorSpace 0 fill none\nSetColor fill 1 [1]\nSetLineWidth 1\n"
+            "NoteMalformedOperators 1\n");
 }
 
 // Selecting the same named space again keeps the slot (and what it resolved) and resets
@@ -245,11 +248,19 @@ TEST_F(DisplayListReplayTest, RepeatCodesReplayTheirOperands) {
             "ConcatMatrix [1 0 0 1 5 5]\nConcatMatrix [1 0 0 1 7 7]\nSetLineWidth 2\n");
 }
 
+// A malformed operator was dropped when recorded: the rest replays, and the consumer hears of
+// the kinds once per run, at its end.
+TEST_F(DisplayListReplayTest, MalformedOperatorsAreNotedOncePerRun) {
+  EXPECT_EQ(Replay("1 w 5 J 3 w 9 J 2 J").Text(),
+            "SetLineWidth 1\nSetLineWidth 3\nSetLineCap 2\nNoteMalformedOperators 1\n");
+}
+
 // Everything before a recording error is replayed, then the error; a cached list does the
 // same on every replay.
 TEST_F(DisplayListReplayTest, StoredErrorSurfacesAfterItsPrefix) {
   testing::PageSpec spec;
-  spec.content = "1 w 2 J 5 J 3 w";
+  // Inline image data that cannot be delimited ends the content.
+  spec.content = "1 w 2 J BI /W 1 /H 1 ID(x EI 3 w";
   RunInEngine(ctx(), [&] {
     testing::ContentTestDocument document(ctx(), spec);
     ContentScopeHandle scope = document.Scope();
