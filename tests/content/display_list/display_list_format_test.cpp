@@ -113,6 +113,7 @@ TEST_F(DisplayListFormatTest, EveryOpcodeRoundTrips) {
 TEST_F(DisplayListFormatTest, NamesAreCutTo255Bytes) {
   const std::string name(300, 'N');
   testing::PageSpec spec;
+  spec.resources = "<< /ColorSpace << /" + name + " /DeviceRGB >> >>";
   const std::string text = Record("/" + name + " cs", spec);
   EXPECT_EQ(text, "/" + std::string(255, 'N') + " cs\n");
 }

@@ -116,7 +116,7 @@ TEST_F(DisplayListRecorderTest, TokensAndOperandChecks) {
       {"(x) gs", "skipped 1\n"},
       // Too few device components: those given first, the rest 0; none: dropped.
       {"0.5 rg /A g 1 g", "0.49998 0 0 rg\n1 g\nskipped 1\n"},
-      {"1 2 3 /A 4 w 5 w", "5 w\nskipped 1\n"},
+      {"1 2 /A w 5 w", "5 w\nskipped 1\n"},
   };
   ExpectTable(kCases, std::size(kCases));
 }
@@ -147,9 +147,10 @@ TEST_F(DisplayListRecorderTest, RecordingRules) {
       {"BT ET ET", "BT\nET\nskipped 2\n"},
       // A BT inside a text object starts a new one; text is positioned and shown outside
       // BT ... ET too.
-      {"BT BT", "BT\nET\nBT\n"},
-      {"1 0 0 1 0 0 Tm", "1 0 0 1 0 0 Tm\n"},
-      {"1 2 Td (x) Tj T* (y) '", "1 2 Td\n(x) Tj\nT*\n(y) '\n"},
+      // Both repairs are noted as operators out of place.
+      {"BT BT", "BT\nET\nBT\nskipped 2\n"},
+      {"1 0 0 1 0 0 Tm", "1 0 0 1 0 0 Tm\nskipped 2\n"},
+      {"1 2 Td (x) Tj T* (y) '", "1 2 Td\n(x) Tj\nT*\n(y) '\nskipped 2\n"},
       {"0 0 m (x) Tj", "skipped 2\n"},
       {"0 0 m BT", "BT\n"},
       // W without a path, then n: an empty path with the clip.
@@ -250,7 +251,7 @@ TEST_F(DisplayListRecorderTest, MarkedContent) {
 // dropped operator are kept once.
 TEST_F(DisplayListRecorderTest, AMalformedOperatorIsDroppedAndRecordingGoesOn) {
   EXPECT_EQ(Record("q 1 w 2 w 1 J 0 g 1 g q Q Q 3 w foo 4 w bar 1 2 rg BT ET 5 w"),
-            "q\n1 w\n2 w\n1 J\n0 g\n1 g\nq\nQ\nQ\n3 w\n4 w\nBT\nET\n5 w\nskipped 9\n");
+            "q\n1 w\n2 w\n1 J\n0 g\n1 g\nq\nQ\nQ\n3 w\n4 w\n1 2 0 rg\nBT\nET\n5 w\nskipped 9\n");
   // Inside a path the points stay: only the dropped operator's own records go.
   EXPECT_EQ(Record("0 0 m 5 l 1 0 0 1 0 0 Tm 10 0 l [/A] 0 d 10 10 l f"),
             "0 0 m 10 0 l 10 10 l fill nonzero box [0 0 10 10]\nskipped 3\n");

@@ -224,7 +224,8 @@ TEST_F(ImageDrawingTest, UnknownFilterSkipsTheImageAndThePageGoesOn) {
   EXPECT_TRUE(Near(page.User(5, 5), {255, 0, 0}, 0));
 }
 
-TEST_F(ImageDrawingTest, DamagedDictionariesAreMalformed) {
+// A damaged image is skipped and notified, as other readers skip it: the page goes on.
+TEST_F(ImageDrawingTest, DamagedDictionariesAreSkipped) {
   struct Case {
     const char* name;
     std::string dictionary;
@@ -249,8 +250,8 @@ TEST_F(ImageDrawingTest, DamagedDictionariesAreMalformed) {
                        "/BitsPerComponent 8 >>",
                        Bytes({0, 0, 0})};
     RenderedPage page(ctx(), spec);
-    ASSERT_TRUE(page.error) << c.name;
-    EXPECT_TRUE(page.error->IsRuntime(kMalformed)) << c.name << " code " << page.error->code;
+    EXPECT_FALSE(page.error) << c.name << " code " << page.error->code;
+    EXPECT_EQ(page.notifier.counts[1], 1) << c.name;
   }
 }
 
@@ -378,7 +379,7 @@ TEST_F(ImageDrawingTest, JpegDrawnSmallIsDecodedReducedAndKeepsItsGeometry) {
   }
 }
 
-TEST_F(ImageDrawingTest, JpegFrameSmallerThanItsDictionaryIsMalformed) {
+TEST_F(ImageDrawingTest, JpegFrameSmallerThanItsDictionaryIsSkipped) {
   // The frame holds 40 rows; the dictionary promises 80: the missing rows are never read
   // from beyond the decoder's output.
   PageSpec spec;
@@ -388,8 +389,8 @@ TEST_F(ImageDrawingTest, JpegFrameSmallerThanItsDictionaryIsMalformed) {
                      RedBlueJpeg(64, 40)};
   spec.content = "q 100 0 0 100 0 0 cm /Im0 Do Q";
   RenderedPage page(ctx(), spec);
-  ASSERT_TRUE(page.error);
-  EXPECT_TRUE(page.error->IsRuntime(kMalformed)) << page.error->code;
+  EXPECT_FALSE(page.error) << page.error->code;
+  EXPECT_EQ(page.notifier.counts[1], 1);
 }
 
 TEST_F(ImageDrawingTest, SoftMaskMatteTurnsPremultipliedColourBack) {

@@ -79,9 +79,11 @@ TEST_F(DisplayListReplayTest, SavedStateReplaysNestedAndRestoresTheState) {
 // text object it meets still ends.
 TEST_F(DisplayListReplayTest, ExtraRestoreNeverEndsTheOutermostRange) {
   EXPECT_EQ(Replay("Q 2 w q Q Q 3 w").Text(),
-            "SetLineWidth 2\nRunSavedState\nEndSavedState\nSetLineWidth 3\n");
+            "SetLineWidth 2\nRunSavedState\nEndSavedState\nSetLineWidth 3\n"
+            "NoteMalformedOperators 2\n");
   EXPECT_EQ(Replay("Q 0 0 m 1 1 l S").Text(),
-            "IsBoxVisible [0 0 1 1] stroke\nPaintPath visible 1 points 2 stroke fill 2 clip 2\n");
+            "IsBoxVisible [0 0 1 1] stroke\nPaintPath visible 1 points 2 stroke fill 2 clip 2\n"
+            "NoteMalformedOperators 2\n");
 }
 
 TEST_F(DisplayListReplayTest, TextMatrices) {
