@@ -447,6 +447,10 @@ bool DisplayListRecorder::DoXObject(const PdfName& name) {
     return false;
   }
   if (subtype == "Form") {
+    // A form without content data (a dictionary that no stream follows) draws nothing.
+    if (ValueAsDictionary(ctx, xobject.Value()).stream_position <= 0) {
+      ThrowRuntimeError(ctx, kMalformed);
+    }
     const FixedMatrix matrix = ReadMatrixOrIdentity(xobject.GetOptionalArray("Matrix"));
     const PdfObject bbox = xobject.GetArray("BBox");
     // As stored: the replay normalises what it needs.

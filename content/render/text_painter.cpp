@@ -92,6 +92,15 @@ class UnusableFont final : public PdfFont {
   explicit UnusableFont(const PdfObject& dictionary) : PdfFont(dictionary) { SetUsable(false); }
 };
 
+// Text that fails to be shown (codes its font's CMap cannot map, a damaged font) is left
+// out and notified like text in an unusable font: the page goes on. Other errors pass on.
+void SkipFailedText(EngineContext& ctx, RenderNotifier& notifier,
+                    const std::optional<ErrorRecord>& error) {
+  if (!error) return;
+  if (!error->IsRuntime(kMalformed)) ThrowError(ctx, *error);
+  notifier.Notify(kNoticeText);
+}
+
 }  // namespace
 
 void PageRenderer::SetFont(Fixed size, std::string_view name) {
@@ -176,17 +185,21 @@ void PageRenderer::ShowGlyphs(TextBoundsRecord& shared_bounds, const Append& app
 
 void PageRenderer::ShowText(const uint8_t* bytes, size_t length, TextBoundsRecord& bounds) {
   if (IsOutsideCurrentRange()) return;
-  ShowGlyphs(bounds, [&](GlyphRun& run, FixedMatrix& tm, TextBoundsRecord& record) {
-    run.AppendString(bytes, length, tm, record);
-  });
+  SkipFailedText(Context(), notifier_, TryRun(Context(), [&] {
+    ShowGlyphs(bounds, [&](GlyphRun& run, FixedMatrix& tm, TextBoundsRecord& record) {
+      run.AppendString(bytes, length, tm, record);
+    });
+  }));
 }
 
 void PageRenderer::ShowTextArray(const TextArrayElement* elements, size_t count,
                                  TextBoundsRecord& bounds) {
   if (IsOutsideCurrentRange()) return;
-  ShowGlyphs(bounds, [&](GlyphRun& run, FixedMatrix& tm, TextBoundsRecord& record) {
-    run.AppendPositioned(elements, count, tm, record);
-  });
+  SkipFailedText(Context(), notifier_, TryRun(Context(), [&] {
+    ShowGlyphs(bounds, [&](GlyphRun& run, FixedMatrix& tm, TextBoundsRecord& record) {
+      run.AppendPositioned(elements, count, tm, record);
+    });
+  }));
 }
 
 void PageRenderer::PaintTextRun(const GlyphRun& run) {

@@ -24,7 +24,8 @@ struct Case {
 testing::PageSpec ResourcePage(const std::string& page_entries = "") {
   testing::PageSpec spec;
   spec.resources =
-      "<< /XObject << /Im1 5 0 R /Fm1 6 0 R /Fm2 7 0 R /Ps 8 0 R /NoType 9 0 R >>"
+      "<< /XObject << /Im1 5 0 R /Fm1 6 0 R /Fm2 7 0 R /Ps 8 0 R /NoType 9 0 R"
+      " /NoData 10 0 R >>"
       " /ExtGState << /G1 << /LW 2 /CA 0.5 >> /G2 << /LC 1 >> /Bad << /LC 3 >> >>"
       " /Properties << /MC0 << /MCID 3 >> /MC1 << /MCID 2.5 >> >>"
       " /ColorSpace << /CS0 /DeviceRGB >> >>";
@@ -34,6 +35,7 @@ testing::PageSpec ResourcePage(const std::string& page_entries = "") {
   spec.streams[7] = {"<< /Subtype /Form /BBox [10 10 0 0] >>", "0 g"};
   spec.streams[8] = {"<< /Subtype /PS >>", "x"};
   spec.streams[9] = {"<< /Type /XObject >>", "x"};
+  spec.objects[10] = "<< /Subtype /Form /BBox [0 0 1 1] >>";
   return spec;
 }
 
@@ -202,6 +204,8 @@ TEST_F(DisplayListRecorderTest, XObjectsAndExtGStates) {
       {"/Ps Do q", "q\n"},
       {"/Missing Do q", "q\nskipped 4\n"},
       {"/NoType Do", "skipped 4\n"},
+      // A form that no stream data follows.
+      {"/NoData Do q", "q\nskipped 4\n"},
       {"BT /Im1 Do", "BT\nskipped 2\n"},
       // One parsed object per name: a repeated gs is a repeat code.
       {"/G1 gs /G2 gs /G1 gs", "#0 gs\n#1 gs\n#0 gs  % repeat 0\n"},
