@@ -111,6 +111,10 @@ TEST_F(DisplayListRecorderTest, TokensAndOperandChecks) {
       {"q BI /W 1 /H 1 /BPC 8 /CS /G /F /A85 ID 5l~> EI Q", "q\nBI\nQ\n"},
       {"q BI /W 1 /H 1 /BPC 8 /CS /G /F [/AHx /Fl] ID 789c6b000000810081> EI Q", "q\nBI\nQ\n"},
       {"q BI /W 1 /H 1 /F [/Fl /A85] ID<", "q\nerror 2\n"},
+      // Filtered data that fails to decode: the image is skipped up to its EI; without an
+      // EI the content ends there.
+      {"q BI /W 2 /H 2 /BPC 8 /CS /G /F /DCT ID not a JPEG EI Q", "q\nBI\nQ\n"},
+      {"q BI /W 2 /H 2 /BPC 8 /CS /G /F /DCT ID not a JPEG", "q\nerror 2\n"},
       // A wrong operand type, or too few operands: dropped with the operands, and the next
       // operator reads only its own.
       {"/A w", "skipped 1\n"},

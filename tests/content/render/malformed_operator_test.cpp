@@ -106,6 +106,16 @@ TEST_F(MalformedOperatorTest, PatternCellDrawsOn) {
   EXPECT_EQ(page.notifier.counts[kNoticeMalformedOperatorsGroup], 2);
 }
 
+// Text shown before any Tf has no font to be drawn with: it is left out and notified.
+TEST_F(MalformedOperatorTest, TextWithoutAFontIsLeftOut) {
+  testing::RenderedPageOptions options;
+  options.font_cache = true;
+  const RenderedPage page(ctx(), Page(std::string("BT 10 60 Td (AB) Tj ET") + kSquare), options);
+  EXPECT_FALSE(page.error.has_value());
+  EXPECT_EQ(page.User(75, 25), kBlue);
+  EXPECT_EQ(page.notifier.counts[kNoticeText.b], 1);
+}
+
 // What leaves the content unreadable still stops the page, with what came before drawn.
 TEST_F(MalformedOperatorTest, UndelimitedInlineImageStillEndsThePage) {
   const RenderedPage page(ctx(),

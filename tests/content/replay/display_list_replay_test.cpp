@@ -137,7 +137,11 @@ TEST_F(DisplayListReplayTest, ColorOperandsAsFetched) {
   };
   static const Case kCases[] = {
       {"", "0"},  // the initial colour is black
-      {"/DeviceRGB cs", "1 1 1"},
+      // A space selected without operands starts black (Separation and DeviceN at full
+      // colorant, Indexed at its first entry).
+      {"/DeviceRGB cs", "0 0 0"},
+      {"/DeviceCMYK cs", "0 0 0 1"},
+      {"/CS1 cs", "0"},
       {"/DeviceRGB cs 1 2 3 4 5 sc", "3 4 5"},
       // Too few components: the missing ones are 0.
       {"/DeviceRGB cs 1 2 sc", "1 2 0"},
@@ -148,7 +152,8 @@ TEST_F(DisplayListReplayTest, ColorOperandsAsFetched) {
       {"/CS0 cs 1 sc", "1"},
   };
   testing::PageSpec spec;
-  spec.resources = "<< /ColorSpace << /CS0 /DeviceGray >> >>";
+  spec.resources =
+      "<< /ColorSpace << /CS0 /DeviceGray /CS1 [/Indexed /DeviceRGB 1 <000000FFFFFF>] >> >>";
   for (const Case& c : kCases) {
     std::string text;
     Replay(c.content, spec, [&](LoggingConsumer& consumer) {
