@@ -5,8 +5,9 @@ the render prints one "malformed operators" warning, and that the page scores as
 the reference as tools/compare_renders.py counts it (0.99).
 
 Usage: tools/check_malformed_operators.py --tool PATH [--mutool PATH] [--keep DIR]
-Prints one line per form (score, warnings) and exits 1 when a form fails a check. Exits 0
-with a note when mutool is not installed.
+                                          [--skip-code C]
+Prints one line per form (score, warnings) and exits 1 when a form fails a check. Exits with
+the skip code (default 0) and a note when mutool, numpy or PIL is not installed.
 """
 
 import argparse
@@ -17,7 +18,10 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import compare_renders  # noqa: E402
+try:
+    import compare_renders  # noqa: E402
+except ImportError:
+    compare_renders = None
 
 SQUARE = b"\n0 0 1 rg 60 10 30 30 re f\n"
 # Pages of 200 x 200 points: the anti-aliasing of thin lines, which differs between any two
@@ -72,10 +76,11 @@ def main():
     parser.add_argument("--tool", required=True)
     parser.add_argument("--mutool", default=shutil.which("mutool"))
     parser.add_argument("--keep")
+    parser.add_argument("--skip-code", type=int, default=0)
     options = parser.parse_args()
-    if not options.mutool:
-        print("no mutool: nothing compared")
-        return 0
+    if not options.mutool or compare_renders is None:
+        print("no mutool, numpy or PIL: nothing compared")
+        return options.skip_code
     work = options.keep or tempfile.mkdtemp(prefix="malformed-")
     os.makedirs(work, exist_ok=True)
     failed = 0
