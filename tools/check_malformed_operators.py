@@ -18,6 +18,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from small_pdf import assemble_pdf  # noqa: E402
 try:
     import compare_renders  # noqa: E402
 except ImportError:
@@ -57,18 +58,7 @@ def page_pdf(content):
                b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R"
                b" /Resources << " + RESOURCES + b" >> >>",
                b"<< /Length %d >>\nstream\n" % len(body) + body + b"\nendstream"]
-    out = b"%PDF-1.4\n"
-    offsets = []
-    for number, text in enumerate(objects, 1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % number + text + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for offset in offsets:
-        out += b"%010d 00000 n \n" % offset
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
-        len(objects) + 1, xref)
-    return out
+    return assemble_pdf(objects)
 
 
 def main():

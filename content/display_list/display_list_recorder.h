@@ -20,10 +20,11 @@ namespace scryva {
 //
 // A malformed operator is dropped (its partial records undone) and recording goes on; the
 // list keeps the kinds of what was dropped. A chunk ends after an operator that ends it (q,
-// Q, BT, ET, painting, XObjects, shadings, marked content) or at the end of the data. A chunk stopped by a quiet error or by a
-// shortage of memory is rolled back to the last committed operator and resumes there (the
-// content reopened and read up to that position); any other error is stored in the list and
-// ends the recording, and what was committed before it stays.
+// Q, BT, ET, painting, XObjects, shadings, marked content) or at the end of the data. A
+// chunk stopped by a quiet error or by a shortage of memory is rolled back to the last
+// committed operator and resumes there (the content reopened and read up to that
+// position); any other error is stored in the list and ends the recording, and what was
+// committed before it stays.
 class DisplayListRecorder final : public CountedObject, public ContentOperatorSink {
  public:
   DisplayListRecorder(EngineContext& ctx, DisplayList& list);

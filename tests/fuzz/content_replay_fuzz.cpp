@@ -5,8 +5,9 @@
 // them, leaving out the operators the recorder drops (out of place, missing resources,
 // malformed operands: the sink keeps the recorder's graphics-object states and lookups, and a
 // malformed operator is dropped in the lexer for both). Without a stored error the two must
-// be equal; with one, the replay's lines must be a prefix of the sink's. Any drift between the recorder's and the replay's repeat caches (an
-// operator replayed with another's operands) shows as a difference. The list is replayed a
+// be equal; with one, the replay's lines must be a prefix of the sink's. Any drift between
+// the recorder's and the replay's repeat caches (an operator replayed with another's
+// operands) shows as a difference. The list is replayed a
 // second time, which must give the same lines.
 
 #include <cstddef>
@@ -151,31 +152,15 @@ class LineSink final : public ContentOperatorSink {
   LineSink(EngineContext& ctx, const ContentScope& scope) : ContentOperatorSink(ctx), scope_(scope) {}
   Lines lines;
 
-  bool SaveState() override {
-    Require(kPage | kPath | kClip);
-    return Add("q");
-  }
+  bool SaveState() override { return AddIn(kPage | kPath | kClip, "q"); }
   bool RestoreState() override { return Require(kPage | kPath); }
   bool ConcatMatrix(const FixedMatrix& m) override {
-    Require(kPage | kPath | kText);
-    return Add("cm " + Lines::M(m));
+    return AddIn(kStyle, "cm " + Lines::M(m));
   }
-  bool SetLineWidth(Fixed v) override {
-    Require(kPage | kPath | kText);
-    return Add("w " + Lines::V(v));
-  }
-  bool SetLineCap(int32_t v) override {
-    Require(kPage | kPath | kText);
-    return Add("J " + std::to_string(v));
-  }
-  bool SetLineJoin(int32_t v) override {
-    Require(kPage | kPath | kText);
-    return Add("j " + std::to_string(v));
-  }
-  bool SetMiterLimit(Fixed v) override {
-    Require(kPage | kPath | kText);
-    return Add("M " + Lines::V(v));
-  }
+  bool SetLineWidth(Fixed v) override { return AddIn(kStyle, "w " + Lines::V(v)); }
+  bool SetLineCap(int32_t v) override { return AddIn(kStyle, "J " + std::to_string(v)); }
+  bool SetLineJoin(int32_t v) override { return AddIn(kStyle, "j " + std::to_string(v)); }
+  bool SetMiterLimit(Fixed v) override { return AddIn(kStyle, "M " + Lines::V(v)); }
   bool SetDash(const PdfContainer& array, Fixed phase) override {
     Require(kPage | kText);
     std::string line = "d";
@@ -190,13 +175,9 @@ class LineSink final : public ContentOperatorSink {
     return Add(line + " / " + Lines::V(phase));
   }
   bool SetRenderingIntent(const PdfName& name) override {
-    Require(kPage | kText);
-    return Add("ri " + std::to_string(RenderingIntentFromName(name.Text())));
+    return AddIn(kPage | kText, "ri " + std::to_string(RenderingIntentFromName(name.Text())));
   }
-  bool SetFlatness(Fixed v) override {
-    Require(kPage | kText);
-    return Add("i " + Lines::V(v));
-  }
+  bool SetFlatness(Fixed v) override { return AddIn(kPage | kText, "i " + Lines::V(v)); }
   bool SetExtGState(const PdfName& name) override {
     const PdfObject dictionary =
         LookupResourceDictionary(Context(), scope_.Resources(), "ExtGState", name.Text());
@@ -340,6 +321,8 @@ class LineSink final : public ContentOperatorSink {
   static constexpr int32_t kPath = kPathUnderConstruction;
   static constexpr int32_t kClip = kClipPending;
   static constexpr int32_t kText = kInTextObject;
+  // cm and the line styles: anywhere but with a clip pending.
+  static constexpr int32_t kStyle = kPage | kPath | kText;
   bool Require(int32_t mask) {
     if ((state_ & mask) == 0) ThrowRuntimeError(Context(), kMalformed);
     return true;
@@ -350,13 +333,15 @@ class LineSink final : public ContentOperatorSink {
     return true;
   }
   // Text state, positioning and showing: at page level or in a text object.
-  bool Text(const std::string& line) {
-    Require(kPage | kText);
-    return Add(line);
-  }
+  bool Text(const std::string& line) { return AddIn(kPage | kText, line); }
   bool Add(const std::string& line) {
     lines.Add(line);
     return true;
+  }
+  // A line for an operator allowed in the states of `mask`.
+  bool AddIn(int32_t mask, const std::string& line) {
+    Require(mask);
+    return Add(line);
   }
   const ContentScope& scope_;
   int32_t clip_ = kClipNone;
