@@ -475,6 +475,9 @@ bool DisplayListRecorder::InlineImage(const PdfValue& dictionary, InputStream& s
 
 bool DisplayListRecorder::PaintShading(const PdfName& name) {
   RememberPosition();
+  // A shading that is not in the resources paints nothing.
+  SetFailureKind(kMalformedResource);
+  LookupResource(Context(), list_.Scope().Resources(), "Shading", name.Text());
   list_.AppendOpcode(kOpShading);
   list_.AppendName(name.Text());
   Commit(true);

@@ -195,7 +195,10 @@ class LineSink final : public ContentOperatorSink {
     return true;
   }
   bool InlineImage(const PdfValue&, InputStream&) override { return Add("BI"); }
-  bool PaintShading(const PdfName& name) override { return Add("sh /" + Lines::N(name.Text())); }
+  bool PaintShading(const PdfName& name) override {
+    LookupResource(Context(), scope_.Resources(), "Shading", name.Text());
+    return Add("sh /" + Lines::N(name.Text()));
+  }
   bool MoveTo(Fixed, Fixed) override { return Begin(kPage | kPath | kClip); }
   bool AppendRectangle(Fixed, Fixed, Fixed, Fixed) override { return Begin(kPage | kPath | kClip); }
   bool LineTo(Fixed, Fixed) override { return Require(kPage | kPath); }

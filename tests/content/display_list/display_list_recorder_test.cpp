@@ -28,7 +28,7 @@ testing::PageSpec ResourcePage(const std::string& page_entries = "") {
       " /NoData 10 0 R >>"
       " /ExtGState << /G1 << /LW 2 /CA 0.5 >> /G2 << /LC 1 >> /Bad << /LC 3 >> >>"
       " /Properties << /MC0 << /MCID 3 >> /MC1 << /MCID 2.5 >> >>"
-      " /ColorSpace << /CS0 /DeviceRGB >> >>";
+      " /ColorSpace << /CS0 /DeviceRGB >> /Shading << /Sh << /ShadingType 2 >> >> >>";
   spec.page_entries = page_entries;
   spec.streams[5] = {"<< /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 >>", "x"};
   spec.streams[6] = {"<< /Subtype /Form /BBox [0 0 10 20] /Matrix [2 0 0 2 5 5] >>", "0 g"};
@@ -193,7 +193,7 @@ TEST_F(DisplayListRecorderTest, RecordingRules) {
       {"0.3 0.3 m 2 -1 3 5 4 4 c S",
        "0.29687 0.29687 m 2 -1 c 3 5 c 4 4 c stroke fill none box [0.29687 -1 4 5]\n"},
   };
-  ExpectTable(kCases, std::size(kCases));
+  ExpectTable(kCases, std::size(kCases), ResourcePage());
 }
 
 TEST_F(DisplayListRecorderTest, XObjectsAndExtGStates) {
@@ -218,7 +218,7 @@ TEST_F(DisplayListRecorderTest, XObjectsAndExtGStates) {
       {"/Nothing gs /G2 gs", "#0 gs\nskipped 4\n"},
       // A colour space is a family or a ColorSpace resource.
       {"/CS0 cs /Nothing CS /Pattern cs", "/CS0 cs\n/Pattern cs\nskipped 4\n"},
-      {"/Nothing sh", "/Nothing sh\n"},
+      {"/Nothing sh /Sh sh", "/Sh sh\nskipped 4\n"},
   };
   ExpectTable(kCases, std::size(kCases), ResourcePage());
 }
