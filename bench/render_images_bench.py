@@ -18,6 +18,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import compare_renders  # noqa: E402
+from small_pdf import assemble_pdf  # noqa: E402
 
 IMAGE_ELEMENTS = {"fill_image", "fill_image_mask", "clip_image_mask"}
 
@@ -100,20 +101,9 @@ def write_jpeg_page(work, width, height):
             b"/BitsPerComponent 8 /Filter /DCTDecode /Length %d >>\nstream\n" %
             (width, height, len(data)) + data + b"\nendstream",
         ]
-        body = b"%PDF-1.4\n"
-        offsets = []
-        for number, obj in enumerate(objects, 1):
-            offsets.append(len(body))
-            body += b"%d 0 obj\n" % number + obj + b"\nendobj\n"
-        xref = len(body)
-        body += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-        for offset in offsets:
-            body += b"%010d 00000 n \n" % offset
-        body += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
-            len(objects) + 1, xref)
         path = os.path.join(work, "jpeg-%s.pdf" % label.rstrip("%"))
         with open(path, "wb") as handle:
-            handle.write(body)
+            handle.write(assemble_pdf(objects))
         pages[label] = path
     return jpeg, pages
 

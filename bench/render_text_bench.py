@@ -16,6 +16,7 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import compare_renders  # noqa: E402
+from small_pdf import assemble_pdf  # noqa: E402
 from render_corpus_bench import cpu_seconds  # noqa: E402
 
 TEXT_ELEMENTS = {"fill_text", "stroke_text", "clip_text", "clip_stroke_text", "ignore_text",
@@ -63,18 +64,8 @@ def glyph_page(path):
                b"/Resources << /Font << /F1 5 0 R >> >> >>",
                b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
                b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
-    data = b"%PDF-1.4\n"
-    offsets = []
-    for number, body in enumerate(objects, 1):
-        offsets.append(len(data))
-        data += b"%d 0 obj\n" % number + body + b"\nendobj\n"
-    xref = len(data)
-    data += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    data += b"".join(b"%010d 00000 n \n" % o for o in offsets)
-    data += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
-        len(objects) + 1, xref)
     with open(path, "wb") as f:
-        f.write(data)
+        f.write(assemble_pdf(objects))
 
 
 def main():

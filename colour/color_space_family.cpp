@@ -43,4 +43,14 @@ int32_t LookupColorSpaceFamily(std::string_view name, bool abbreviations) {
 
 std::span<const Fixed> SharedInitialColor() { return kInitialColor; }
 
+std::span<const Fixed> ZeroInitialColor() {
+  static constexpr std::array<Fixed, kMaxColorComponents> kZeros{};
+  return kZeros;
+}
+
+std::span<const Fixed> CmykInitialColor() {
+  static constexpr std::array<Fixed, 4> kBlack{0, 0, 0, kFixedOne};
+  return kBlack;
+}
+
 }  // namespace scryva

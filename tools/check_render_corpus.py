@@ -2,8 +2,8 @@
 """Renders the first page of every corpus file (passwords from MANIFEST.tsv) with
 `scryva-tool render` and checks that each run ends cleanly: exit 0 with a PNG, or exit 1 with
 exactly one `error:` line, within the time limit, without a crash or a sanitizer report.
-Prints the counts of rendered and refused pages, the error lines by code and the warnings by
-kind.
+Prints the counts of rendered and refused pages, the error lines by code, the warnings by
+kind, and the pages whose drawing stopped partway (each with its warning).
 
 Usage: tools/check_render_corpus.py --tool PATH [--corpus DIR] [--jobs N] [--timeout S]
        [--every K] [--skip-code C]
@@ -87,7 +87,9 @@ def main():
     codes = collections.Counter()
     warnings = collections.Counter()
     failed = []
+    stopped = []
     for name, kind, lines in results:
+        stopped += [(name, line) for line in lines if "drawing stopped" in line]
         for line in lines:
             match = ERROR_LINE.match(line)
             if match and kind == "refused":
@@ -102,6 +104,9 @@ def main():
         print("  refused with %s: %d" % (code, count))
     for warning, count in warnings.most_common():
         print("  pages warning %s: %d" % (warning, count))
+    print("pages stopped partway: %d" % len(stopped))
+    for name, line in stopped:
+        print("  %s: %s" % (name, line))
     for name, kind, lines in failed:
         print("FAILED %s: %s" % (name, kind))
         for line in lines:

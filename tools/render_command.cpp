@@ -151,6 +151,22 @@ PageGeometry MeasurePage(const FixedRect& box, int32_t rotation, int32_t dpi, do
   return g;
 }
 
+// What the notices of malformed operators say, by kind.
+const char* MalformedOperatorsText(int32_t kind) {
+  switch (kind) {
+    case 1:
+      return "malformed operators skipped (operands missing, of the wrong type or out of range)";
+    case 2:
+      return "malformed operators skipped or repaired (out of place)";
+    case 4:
+      return "malformed operators skipped (resource missing or unusable)";
+    case 8:
+      return "malformed operators skipped (not an operator)";
+    default:
+      return "malformed operators skipped";
+  }
+}
+
 // Counts the notifications by kind.
 class CountingNotifier final : public RenderNotifier {
  public:
@@ -165,6 +181,7 @@ class CountingNotifier final : public RenderNotifier {
       if (b == 2) what = "text not drawn (no usable font)";
       if (b == 3) what = "shadings or patterns not drawn";
       if (b == 4) what = "soft masks not applied";
+      if (b == 5) what = MalformedOperatorsText(c);
       std::fprintf(stderr, "warning: %s (%d %d %d): %d\n", what, a, b, c, count);
     }
   }

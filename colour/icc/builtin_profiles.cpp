@@ -63,7 +63,7 @@ ColorSpaceRef MakeDeviceGrayRef(EngineContext& ctx, DocumentColorContext& colors
   ref.family = kColorFamilyBasic;
   ref.space = GetDeviceColorSpace(ctx, colors, kDeviceGray);
   ref.component_count = 1;
-  ref.initial_color = SharedInitialColor().data();
+  ref.initial_color = ZeroInitialColor().data();
   return ref;
 }
 

@@ -22,7 +22,7 @@ bool ReadNumbers(const PdfObject& dictionary, std::string_view key, Fixed* out, 
 ColorSpaceResolution ResolutionOf(CountedHandle<ColorSpace> space) {
   ColorSpaceResolution result;
   result.component_count = space->ComponentCount();
-  result.initial_color = SharedInitialColor().data();
+  result.initial_color = ZeroInitialColor().data();
   result.space = std::move(space);
   return result;
 }
@@ -105,7 +105,10 @@ IccProfileHandle MakeIccBasedProfile(EngineContext& ctx, const PdfObject& stream
 }
 
 ColorSpaceResolution BuildDeviceSpace(const ColorSpaceRequest& request, int32_t device_kind) {
-  return ResolutionOf(GetDeviceColorSpace(request.ctx, request.colors, device_kind));
+  ColorSpaceResolution result =
+      ResolutionOf(GetDeviceColorSpace(request.ctx, request.colors, device_kind));
+  if (device_kind == kDeviceCmyk) result.initial_color = CmykInitialColor().data();
+  return result;
 }
 ColorSpaceResolution BuildDeviceGraySpace(const ColorSpaceRequest& request) {
   return BuildDeviceSpace(request, kDeviceGray);

@@ -161,7 +161,7 @@ ColorSpaceRef CreateColorSpace(const ColorSpaceRequest& request, std::string_vie
     if (base.family != kColorFamilyBasic) ThrowRuntimeError(ctx, kMalformed);
     ref.family = kColorFamilyIndexed;
     ref.component_count = 1;
-    ref.initial_color = SharedInitialColor().data();
+    ref.initial_color = ZeroInitialColor().data();
     ref.paints_nothing = base.paints_nothing;
     if (!base.space) return ref;
     if (view->TypeAt(2) != kValueInteger) ThrowRuntimeError(ctx, kMalformed);

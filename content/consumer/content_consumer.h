@@ -127,6 +127,9 @@ class ContentConsumer {
   virtual void RunList(DisplayList& list, const PdfObject* group, const FixedRect* box);
   // Called by the replay before every operator: numbers it.
   virtual void BeginOperator();
+  // Called once a list's replay has run to its end, with the kinds of malformed operators
+  // its recording dropped (MalformedOperatorKind bits, never 0); the base ignores them.
+  virtual void NoteMalformedOperators(uint32_t /*kinds*/) {}
   // Where by-position paths are re-read; none in the base.
   virtual PathSink* GetPathSink();
   // The document's fonts, for Tf and the ExtGState Font entry; null when the consumer

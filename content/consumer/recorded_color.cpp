@@ -16,8 +16,15 @@ FetchedColor FetchColorOperands(EngineContext& ctx, const RecordedColor& color,
   FetchedColor fetched;
   const auto n = static_cast<uint32_t>(space.component_count < 0 ? 0 : space.component_count);
   const uint32_t k = color.count;
-  if (k > 0) {
-    if (k < n) ThrowRuntimeError(ctx, kMalformed);
+  if (k > 0 && k < n) {
+    // Too few components: those given come first and the rest are 0, as other readers
+    // draw them, rather than ending the page where the colour is used.
+    auto* copy = static_cast<Fixed*>(arena.Allocate(n * sizeof(Fixed)));
+    std::memset(copy, 0, n * sizeof(Fixed));
+    ListWordPosition at = color.components;
+    for (uint32_t i = 0; i < k; ++i, ++at) copy[i] = static_cast<Fixed>(*at);
+    fetched.components = copy;
+  } else if (k > 0) {
     ListWordPosition first = color.components;
     // Extra operands come first: the last n are the components.
     first.Advance(static_cast<std::ptrdiff_t>(k - n));

@@ -86,6 +86,9 @@ class DisplayList {
   // Where in the content's decoded bytes the operator that failed begins: after the last
   // committed one.
   uint64_t StoredErrorPosition() const { return stored_error_position_; }
+  // The kinds of the malformed operators that recording dropped so far (MalformedOperatorKind
+  // bits); readers report them.
+  uint32_t MalformedOperators() const { return malformed_operators_; }
   // The end of the outermost range: the opcode count where recording ended, once it has.
   std::optional<size_t> RecordedEnd() const { return recorded_end_; }
   // Records chunks until the list is complete.
@@ -159,6 +162,7 @@ class DisplayList {
   std::optional<size_t> recorded_end_;
   std::optional<ErrorRecord> stored_error_;
   uint64_t stored_error_position_ = 0;
+  uint32_t malformed_operators_ = 0;
 };
 
 }  // namespace scryva

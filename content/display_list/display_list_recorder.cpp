@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "colour/color_space_family.h"
 #include "content/display_list/inline_image_op.h"
 #include "content/marked/marked_content_op.h"
 #include "content/render/blend_intent_names.h"
@@ -29,6 +30,9 @@ constexpr int32_t kPageOrPath = kPageLevel | kPathUnderConstruction;
 constexpr int32_t kPagePathOrClip = kPageLevel | kPathUnderConstruction | kClipPending;
 constexpr int32_t kPagePathOrText = kPageLevel | kPathUnderConstruction | kInTextObject;
 constexpr int32_t kPageOrText = kPageLevel | kInTextObject;
+// Text positioning and showing: inside a text object, and also at page level, where other
+// readers draw text shown outside BT ... ET with the text matrices as they stand.
+constexpr int32_t kTextPlacement = kPageOrText;
 
 // Rectangle corners wrap like the coordinates a producer wrote them from would: no
 // saturation, and no undefined overflow.
@@ -107,7 +111,30 @@ void DisplayListRecorder::RememberPosition() {
 }
 
 void DisplayListRecorder::RequireState(int32_t mask) {
-  if ((GraphicsState() & mask) == 0) ThrowRuntimeError(Context(), kMalformed);
+  if ((GraphicsState() & mask) != 0) return;
+  SetFailureKind(kMalformedPlacement);
+  ThrowRuntimeError(Context(), kMalformed);
+}
+
+void DisplayListRecorder::RequireTextPlacement() {
+  RequireState(kTextPlacement);
+  if (GraphicsState() == kPageLevel) NoteRepaired(kMalformedPlacement);
+}
+
+void DisplayListRecorder::NoteRepaired(MalformedOperatorKind kind) {
+  list_.malformed_operators_ |= kind;
+}
+
+void DisplayListRecorder::OnOperatorDropped(MalformedOperatorKind kind) {
+  // Every operator that writes records commits them last, and path construction writes only
+  // points: what lies beyond the last commit in the three record streams is the dropped
+  // operator's own. The points of the path under construction stay.
+  TruncateTo(list_.opcodes_, resume_.opcodes);
+  TruncateTo(list_.operand_bytes_, resume_.bytes);
+  TruncateTo(list_.words_, resume_.words);
+  list_.malformed_operators_ |= kind;
+  // A path begun after it is re-read from after it.
+  RememberPosition();
 }
 
 void DisplayListRecorder::MarkCommitted() {
@@ -165,6 +192,7 @@ bool DisplayListRecorder::SaveState() {
   RequireState(kPagePathOrClip);
   list_.AppendOpcode(kOpSaveState);
   Commit(false);
+  ++saved_states_;
   return false;
 }
 
@@ -173,6 +201,9 @@ bool DisplayListRecorder::RestoreState() {
   RequireState(kPageOrPath);
   list_.AppendOpcode(kOpRestoreState);
   Commit(false);
+  // A Q without its q is kept: the replay draws on with the state as it stands.
+  if (saved_states_ == 0) NoteRepaired(kMalformedPlacement);
+  if (saved_states_ > 0) --saved_states_;
   return false;
 }
 
@@ -246,6 +277,7 @@ bool DisplayListRecorder::SetFlatness(Fixed flatness) {
 
 bool DisplayListRecorder::SetExtGState(const PdfName& name) {
   RememberPosition();
+  SetFailureKind(kMalformedResource);
   if (const std::optional<uint32_t> index = list_.FindExtGState(name.Text())) {
     list_.AppendOpcode(kOpExtGState);
     list_.AppendWord(*index);
@@ -403,6 +435,7 @@ bool DisplayListRecorder::PaintPath(bool stroke, int32_t fill_rule) {
 bool DisplayListRecorder::DoXObject(const PdfName& name) {
   RememberPosition();
   RequireState(kPageOrPath);
+  SetFailureKind(kMalformedResource);
   EngineContext& ctx = Context();
   const PdfObject xobject =
       LookupResourceDictionary(ctx, list_.Scope().Resources(), "XObject", name.Text());
@@ -414,6 +447,10 @@ bool DisplayListRecorder::DoXObject(const PdfName& name) {
     return false;
   }
   if (subtype == "Form") {
+    // A form without content data (a dictionary that no stream follows) draws nothing.
+    if (ValueAsDictionary(ctx, xobject.Value()).stream_position <= 0) {
+      ThrowRuntimeError(ctx, kMalformed);
+    }
     const FixedMatrix matrix = ReadMatrixOrIdentity(xobject.GetOptionalArray("Matrix"));
     const PdfObject bbox = xobject.GetArray("BBox");
     // As stored: the replay normalises what it needs.
@@ -438,6 +475,9 @@ bool DisplayListRecorder::InlineImage(const PdfValue& dictionary, InputStream& s
 
 bool DisplayListRecorder::PaintShading(const PdfName& name) {
   RememberPosition();
+  // A shading that is not in the resources paints nothing.
+  SetFailureKind(kMalformedResource);
+  LookupResource(Context(), list_.Scope().Resources(), "Shading", name.Text());
   list_.AppendOpcode(kOpShading);
   list_.AppendName(name.Text());
   Commit(true);
@@ -449,6 +489,12 @@ bool DisplayListRecorder::PaintShading(const PdfName& name) {
 bool DisplayListRecorder::SetColorSpace(bool stroke, const PdfName& name) {
   RememberPosition();
   RequireState(kPagePathOrText);
+  // A name that is neither a family nor a ColorSpace resource leaves the space as it was,
+  // rather than failing where the space is first used.
+  if (LookupColorSpaceFamily(name.Text(), false) == kColorFamilyNamed) {
+    SetFailureKind(kMalformedResource);
+    LookupResource(Context(), list_.Scope().Resources(), "ColorSpace", name.Text());
+  }
   list_.AppendOpcode(kOpColorSpace);
   list_.AppendByte(stroke ? 1 : 0);
   list_.AppendName(name.Text());
@@ -460,8 +506,17 @@ bool DisplayListRecorder::SetDeviceColor(int32_t family, bool stroke, OperandSta
   RememberPosition();
   RequireState(kPagePathOrText);
   const int count = family == kDeviceGrayFamily ? 1 : family == kDeviceRgbFamily ? 3 : 4;
-  Fixed components[4];
-  for (int i = count - 1; i >= 0; --i) components[i] = PopOperandFixed(stack);
+  // The numbers on top, at most `count`; fewer are the first components and the rest are 0,
+  // as SC and sc take too few (none, or another operand on top: dropped).
+  Fixed popped[4];
+  int given = 0;
+  while (given < count && !stack.IsEmpty() && IsNumber(stack.Top())) {
+    popped[given++] = PopOperandFixed(stack);
+  }
+  if (given == 0) ThrowRuntimeError(Context(), kMalformed);
+  if (given < count) NoteRepaired(kMalformedOperands);
+  Fixed components[4] = {};
+  for (int i = 0; i < given; ++i) components[i] = popped[given - 1 - i];
   list_.AppendOpcode(static_cast<uint8_t>(kOpGray + family));
   list_.AppendByte(stroke ? 1 : 0);
   for (int i = 0; i < count; ++i) list_.AppendFixed(components[i]);
@@ -483,6 +538,8 @@ bool DisplayListRecorder::SetColor(bool stroke, bool pattern, OperandStack& stac
     if (count == kMaxColorComponents) ThrowRuntimeError(Context(), kMalformed);
     components[count++] = PopOperandFixed(stack);
   }
+  // Without a component or a pattern name the operator says nothing: the colour stays.
+  if (count == 0 && pattern_name == nullptr) ThrowRuntimeError(Context(), kMalformed);
   list_.AppendOpcode(kOpColor);
   list_.AppendByte(static_cast<uint8_t>((stroke ? kColorStrokeFlag : 0) |
                                         (pattern_name != nullptr ? kColorPatternFlag : 0)));
@@ -497,6 +554,14 @@ bool DisplayListRecorder::SetColor(bool stroke, bool pattern, OperandStack& stac
 
 bool DisplayListRecorder::BeginText() {
   RememberPosition();
+  // A BT inside a text object starts a new one, as other readers take it: the text
+  // matrices start again, so the open object ends first.
+  if (GraphicsState() == kInTextObject) {
+    list_.AppendOpcode(kOpEndText);
+    SetGraphicsState(kPageLevel);
+    Commit(false);
+    NoteRepaired(kMalformedPlacement);
+  }
   RequireState(kPageOrPath);
   list_.AppendOpcode(kOpBeginText);
   SetGraphicsState(kInTextObject);
@@ -551,7 +616,7 @@ bool DisplayListRecorder::SetTextRenderMode(int32_t mode) {
 
 bool DisplayListRecorder::MoveText(Fixed tx, Fixed ty) {
   RememberPosition();
-  RequireState(kInTextObject);
+  RequireTextPlacement();
   list_.AppendOpcode(kOpMoveText);
   list_.AppendFixed(tx);
   list_.AppendFixed(ty);
@@ -561,7 +626,7 @@ bool DisplayListRecorder::MoveText(Fixed tx, Fixed ty) {
 
 bool DisplayListRecorder::MoveTextSetLeading(Fixed tx, Fixed ty) {
   RememberPosition();
-  RequireState(kInTextObject);
+  RequireTextPlacement();
   list_.AppendOpcode(kOpMoveTextSetLeading);
   list_.AppendFixed(tx);
   list_.AppendFixed(ty);
@@ -571,7 +636,7 @@ bool DisplayListRecorder::MoveTextSetLeading(Fixed tx, Fixed ty) {
 
 bool DisplayListRecorder::SetTextMatrix(const FixedMatrix& matrix) {
   RememberPosition();
-  RequireState(kInTextObject);
+  RequireTextPlacement();
   list_.AppendMatrixOperator(kOpTextMatrix, matrix);
   Commit(true, 4);
   return true;
@@ -579,7 +644,7 @@ bool DisplayListRecorder::SetTextMatrix(const FixedMatrix& matrix) {
 
 bool DisplayListRecorder::NextLine() {
   RememberPosition();
-  RequireState(kInTextObject);
+  RequireTextPlacement();
   list_.AppendOpcode(kOpNextLine);
   Commit(false);
   return true;
@@ -599,7 +664,7 @@ bool DisplayListRecorder::RecordTextObject(RecordedOperator* object) {
 
 bool DisplayListRecorder::ShowText(const PdfString& text) {
   RememberPosition();
-  RequireState(kInTextObject);
+  RequireTextPlacement();
   const auto length = static_cast<size_t>(text.length);
   return RecordTextObject(
       list_.StreamArena().New<TextShowOp>(CopyBytes(text.Bytes(), length), length, false));
@@ -607,7 +672,7 @@ bool DisplayListRecorder::ShowText(const PdfString& text) {
 
 bool DisplayListRecorder::NextLineShowText(const PdfString& text) {
   RememberPosition();
-  RequireState(kInTextObject);
+  RequireTextPlacement();
   const auto length = static_cast<size_t>(text.length);
   return RecordTextObject(
       list_.StreamArena().New<TextShowOp>(CopyBytes(text.Bytes(), length), length, true));
@@ -616,7 +681,7 @@ bool DisplayListRecorder::NextLineShowText(const PdfString& text) {
 bool DisplayListRecorder::NextLineShowTextSpaced(const PdfString& text, Fixed word_spacing,
                                                  Fixed char_spacing) {
   RememberPosition();
-  RequireState(kInTextObject);
+  RequireTextPlacement();
   const auto length = static_cast<size_t>(text.length);
   return RecordTextObject(list_.StreamArena().New<QuoteShowOp>(
       CopyBytes(text.Bytes(), length), length, word_spacing, char_spacing));
@@ -624,7 +689,7 @@ bool DisplayListRecorder::NextLineShowTextSpaced(const PdfString& text, Fixed wo
 
 bool DisplayListRecorder::ShowTextArray(const PdfContainer& array) {
   RememberPosition();
-  RequireState(kInTextObject);
+  RequireTextPlacement();
   EngineContext& ctx = Context();
   Arena& arena = list_.StreamArena();
   const size_t count = array.Count();
@@ -651,10 +716,20 @@ bool DisplayListRecorder::ShowTextArray(const PdfContainer& array) {
 
 bool DisplayListRecorder::BeginMarkedContent(const PdfValue* properties) {
   RememberPosition();
-  MarkedContentOp* op =
-      BuildMarkedContentOp(Context(), list_.StreamArena(), list_.Scope(), properties);
+  EngineContext& ctx = Context();
+  MarkedContentOp* op = nullptr;
+  const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
+    op = BuildMarkedContentOp(ctx, list_.StreamArena(), list_.Scope(), properties);
+  });
+  if (error) {
+    // Properties that cannot be used still open a section, so that its EMC stays paired.
+    if (!error->IsRuntime(kMalformed)) ThrowError(ctx, *error);
+    list_.malformed_operators_ |= kMalformedResource;
+    op = BuildMarkedContentOp(ctx, list_.StreamArena(), list_.Scope(), nullptr);
+  }
   list_.AppendObject(kOpRecordedObject, op);
   Commit(false);
+  ++marked_sections_;
   return false;
 }
 
@@ -662,6 +737,9 @@ bool DisplayListRecorder::EndMarkedContent() {
   RememberPosition();
   list_.AppendOpcode(kOpEndMarkedContent);
   Commit(false);
+  // An EMC without its BMC is kept: the replay closes nothing with it.
+  if (marked_sections_ == 0) NoteRepaired(kMalformedPlacement);
+  if (marked_sections_ > 0) --marked_sections_;
   return false;
 }
 

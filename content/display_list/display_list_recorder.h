@@ -18,11 +18,13 @@ namespace scryva {
 // marked-content properties, intent names), commits each operator, and shrinks repeated
 // state operators to one byte through its RecentOperatorCache.
 //
-// A chunk ends after an operator that ends it (q, Q, BT, ET, painting, XObjects, shadings,
-// marked content) or at the end of the data. A chunk stopped by a quiet error or by a
-// shortage of memory is rolled back to the last committed operator and resumes there (the
-// content reopened and read up to that position); any other error is stored in the list and
-// ends the recording, and what was committed before it stays.
+// A malformed operator is dropped (its partial records undone) and recording goes on; the
+// list keeps the kinds of what was dropped. A chunk ends after an operator that ends it (q,
+// Q, BT, ET, painting, XObjects, shadings, marked content) or at the end of the data. A
+// chunk stopped by a quiet error or by a shortage of memory is rolled back to the last
+// committed operator and resumes there (the content reopened and read up to that
+// position); any other error is stored in the list and ends the recording, and what was
+// committed before it stays.
 class DisplayListRecorder final : public CountedObject, public ContentOperatorSink {
  public:
   DisplayListRecorder(EngineContext& ctx, DisplayList& list);
@@ -79,6 +81,8 @@ class DisplayListRecorder final : public CountedObject, public ContentOperatorSi
                               Fixed char_spacing) override;
   bool BeginMarkedContent(const PdfValue* properties) override;
   bool EndMarkedContent() override;
+  // Undoes what the dropped operator wrote and notes its kind in the list.
+  void OnOperatorDropped(MalformedOperatorKind kind) override;
 
  private:
   // Where recording resumes: after the last committed operator.
@@ -99,6 +103,10 @@ class DisplayListRecorder final : public CountedObject, public ContentOperatorSi
   void OpenContentAt(uint64_t position);
   void RememberPosition();
   void RequireState(int32_t mask);
+  // Text positioning and showing: in a text object, or at page level as a repair.
+  void RequireTextPlacement();
+  // Notes a malformed operator that was recorded in a repaired form.
+  void NoteRepaired(MalformedOperatorKind kind);
   // Ends an operator; with `lookup`, a repeat of a cached one becomes its repeat code. Only
   // the first `lookup_words` words take part in the lookup (the linear part of a matrix).
   void Commit(bool lookup, size_t lookup_words = SIZE_MAX);
@@ -127,6 +135,9 @@ class DisplayListRecorder final : public CountedObject, public ContentOperatorSi
   RecentOperatorCache cache_;
   PathSink* sink_ = nullptr;
   uint64_t path_position_ = 0;
+  // Open q and marked sections, to notice a Q or EMC without its opening operator.
+  uint32_t saved_states_ = 0;
+  uint32_t marked_sections_ = 0;
   // The provider the input stream reads, kept for measuring.
   ProviderHandle provider_;
 };

@@ -71,6 +71,25 @@ void ConsumeEndOfImage(InputStream& stream) {
   stream.ExpectKeyword("EI");
 }
 
+// After data whose filters failed part-way: the image ends at the first EI that stands
+// after white space and before white space, a delimiter or the end of the data, where other
+// readers find it too. Nothing found leaves the stream at the end.
+void SkipToEndOfImage(InputStream& stream) {
+  bool after_white = true;
+  while (stream.EnsureData(false)) {
+    const uint8_t byte = stream.CurrentByte();
+    if (after_white && byte == 'E') {
+      const ByteSpan span = stream.Peek(3);
+      if (span.size >= 2 && span.data[1] == 'I' &&
+          (span.size == 2 || (kCharacterClasses[span.data[2]] & kClassTokenEnd) != 0)) {
+        return;
+      }
+    }
+    after_white = IsWhite(byte);
+    stream.Advance(1);
+  }
+}
+
 }  // namespace
 
 InlineImageOp* RecordInlineImage(EngineContext& ctx, Arena& arena,
@@ -98,8 +117,13 @@ InlineImageOp* RecordInlineImage(EngineContext& ctx, Arena& arena,
     }
   });
   if (error) {
-    if (!error->IsRuntime(kUnsupported)) ThrowError(ctx, *error);
+    // An image whose filters cannot decode it is skipped; when its data is malformed, its
+    // end is searched for, and only data without an end ends the content.
+    if (!error->IsRuntime(kUnsupported) && !(filtered && error->IsRuntime(kMalformed))) {
+      ThrowError(ctx, *error);
+    }
     op->skip = true;
+    if (error->IsRuntime(kMalformed)) SkipToEndOfImage(stream);
   }
   ConsumeEndOfImage(stream);
   op->samples = samples;

@@ -42,7 +42,8 @@ MarkedContentOp* BuildMarkedContentOp(EngineContext& ctx, Arena& arena, const Co
     if (op->mcid_present) op->document = entry->Document();
     return op;
   }
-  if (properties->type != kValueDictionary) ThrowRuntimeError(ctx, kMalformed);
+  // Properties of another type mark a section without properties: its EMC still closes it.
+  if (properties->type != kValueDictionary) return op;
   const PdfValue* mcid = DictLookup(ctx, *properties, "MCID");
   if (mcid->type != kValueInteger) return op;
   op->mcid_present = true;

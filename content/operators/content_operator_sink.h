@@ -38,6 +38,15 @@ enum FillRule : int32_t {
   kFillNone = 2,
 };
 
+// What was wrong with a malformed operator, dropped or repaired. The values are bits, so
+// that a recording keeps the set of kinds it met.
+enum MalformedOperatorKind : uint32_t {
+  kMalformedOperands = 1,   // operands missing, of the wrong type or out of range
+  kMalformedPlacement = 2,  // out of place: the graphics-object state or nesting forbids it
+  kMalformedResource = 4,   // a named resource that is missing or cannot be used
+  kMalformedUnknown = 8,    // a token that is no operator, outside BX ... EX
+};
+
 // The colour families of G/g, RG/rg and K/k.
 enum DeviceColorFamily : int32_t {
   kDeviceGrayFamily = 0,
@@ -52,6 +61,14 @@ enum DeviceColorFamily : int32_t {
 // live on the operand stack's arena and die with the scan. After each operator, known or
 // skipped inside BX ... EX, the operand stack is empty: no operand outlives its operator.
 //
+// A malformed operator (operands missing, of the wrong type or out of range, an operator out
+// of place, a missing resource, a token that is no operator) is dropped with its operands and
+// the scan goes on at the next token, as other readers of the same files do: one bad
+// operator must not cost the rest of the content. The sink hears of it through
+// OnOperatorDropped. Only what leaves the content unreadable ends the scan with an error:
+// the stream itself failing, an inline image whose data cannot be delimited, the budget and
+// the nesting and size limits.
+//
 // The defaults do nothing and continue, so that a sink interested in a few operators (the
 // path collector) overrides only those.
 class ContentOperatorSink : public ContentTokenConsumer {
@@ -62,6 +79,14 @@ class ContentOperatorSink : public ContentTokenConsumer {
   int32_t ClipRule() const { return clip_rule_; }
 
   bool OnUnknown(bool at_end) override;
+
+  // Runs one operator's handler (its operand conversions and the sink's operation); a
+  // malformed operator (runtime code 2) is dropped and the scan goes on. Any other error
+  // passes on.
+  bool RunOperator(bool (*handler)(TokenConsumer&));
+  // Called after an operator was dropped, with its kind; the operand stack is already
+  // empty. Anything the operator wrote before it failed is the sink's to undo.
+  virtual void OnOperatorDropped(MalformedOperatorKind /*kind*/) {}
 
   // General graphics state.
   virtual bool SaveState() { return true; }
@@ -145,10 +170,14 @@ class ContentOperatorSink : public ContentTokenConsumer {
  protected:
   void SetGraphicsState(int32_t state) { graphics_state_ = state; }
   void SetClipRule(int32_t rule) { clip_rule_ = rule; }
+  // What a failure of the current operator is reported as: kMalformedOperands unless the sink
+  // says otherwise before the check that fails (a state check, a resource lookup).
+  void SetFailureKind(MalformedOperatorKind kind) { failure_kind_ = kind; }
 
  private:
   int32_t graphics_state_ = kPageLevel;
   int32_t clip_rule_ = kClipNone;
+  MalformedOperatorKind failure_kind_ = kMalformedOperands;
 };
 
 }  // namespace scryva

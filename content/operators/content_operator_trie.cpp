@@ -246,7 +246,9 @@ bool OpNextLineShowTextSpaced(TokenConsumer& c) {
 
 // Marked content: the tag operand is never read.
 bool OpBeginMarked(TokenConsumer& c) { return Emptied(c, SinkOf(c).BeginMarkedContent(nullptr)); }
+// A BDC without its properties operand still opens a section, so that its EMC stays paired.
 bool OpBeginMarkedProperties(TokenConsumer& c) {
+  if (c.Stack().IsEmpty()) return Emptied(c, SinkOf(c).BeginMarkedContent(nullptr));
   const PdfValue properties = c.Stack().Top();
   return Emptied(c, SinkOf(c).BeginMarkedContent(&properties));
 }
@@ -260,6 +262,14 @@ bool OpEndMarked(TokenConsumer& c) { return Emptied(c, SinkOf(c).EndMarkedConten
 // a Type 3 glyph's d0 and d1 outside a glyph): they do nothing but take their operands.
 bool OpIgnored(TokenConsumer& c) { return Emptied(c, true); }
 bool OpIgnoredSkippingByte(TokenConsumer& c) { return Emptied(c, SkipByteAfterKeyword(c)); }
+
+// A malformed operator is dropped with its operands and the scan goes on (the sink's
+// RunOperator). The inline image's BI is not guarded: once its dictionary fails, where its
+// data ends is not known.
+template <bool (*kHandler)(TokenConsumer&)>
+bool Guarded(TokenConsumer& c) {
+  return SinkOf(c).RunOperator(kHandler);
+}
 
 // Compatibility sections.
 bool OpBeginCompatibility(TokenConsumer& c) {
@@ -294,7 +304,7 @@ constexpr TrieRule kContentRules[] = {
     KeywordRule("true", PushTrueToken),
     KeywordRule("false", PushFalseToken),
     KeywordRule("null", PushNullToken),
-    KeywordRule("obj", DropObjectHeader),
+    KeywordRule("obj", Guarded<DropObjectHeader>),
     KeywordRule("endobj", OpIgnored),
     KeywordRule("d0", OpIgnored),
     KeywordRule("d1", OpIgnored),
@@ -304,78 +314,78 @@ constexpr TrieRule kContentRules[] = {
     KeywordRule("BX", OpBeginCompatibility),
     KeywordRule("EX", OpEndCompatibility),
     // General graphics state.
-    KeywordRule("q", OpSave),
-    KeywordRule("Q", OpRestore),
-    KeywordRule("cm", OpConcat),
-    KeywordRule("w", OpLineWidth),
-    KeywordRule("J", OpLineCap),
-    KeywordRule("j", OpLineJoin),
-    KeywordRule("M", OpMiterLimit),
-    KeywordRule("d", OpDash),
-    KeywordRule("ri", OpIntent),
-    KeywordRule("i", OpFlatness),
-    KeywordRule("gs", OpExtGState),
+    KeywordRule("q", Guarded<OpSave>),
+    KeywordRule("Q", Guarded<OpRestore>),
+    KeywordRule("cm", Guarded<OpConcat>),
+    KeywordRule("w", Guarded<OpLineWidth>),
+    KeywordRule("J", Guarded<OpLineCap>),
+    KeywordRule("j", Guarded<OpLineJoin>),
+    KeywordRule("M", Guarded<OpMiterLimit>),
+    KeywordRule("d", Guarded<OpDash>),
+    KeywordRule("ri", Guarded<OpIntent>),
+    KeywordRule("i", Guarded<OpFlatness>),
+    KeywordRule("gs", Guarded<OpExtGState>),
     // Paths.
-    KeywordRule("m", OpMove),
-    KeywordRule("l", OpLine),
-    KeywordRule("c", OpCurve),
-    KeywordRule("v", OpCurveV),
-    KeywordRule("y", OpCurveY),
-    KeywordRule("h", OpClose),
-    KeywordRule("re", OpRectangle),
-    KeywordRule("W", OpClip),
-    KeywordRule("W*", OpClipEvenOdd),
-    KeywordRule("S", OpStroke),
-    KeywordRule("s", OpCloseStroke),
-    KeywordRule("f", OpFill),
-    KeywordRule("F", OpFill),
-    KeywordRule("f*", OpFillEvenOdd),
-    KeywordRule("B", OpFillStroke),
-    KeywordRule("B*", OpFillStrokeEvenOdd),
-    KeywordRule("b", OpCloseFillStroke),
-    KeywordRule("b*", OpCloseFillStrokeEvenOdd),
-    KeywordRule("n", OpEndPath),
+    KeywordRule("m", Guarded<OpMove>),
+    KeywordRule("l", Guarded<OpLine>),
+    KeywordRule("c", Guarded<OpCurve>),
+    KeywordRule("v", Guarded<OpCurveV>),
+    KeywordRule("y", Guarded<OpCurveY>),
+    KeywordRule("h", Guarded<OpClose>),
+    KeywordRule("re", Guarded<OpRectangle>),
+    KeywordRule("W", Guarded<OpClip>),
+    KeywordRule("W*", Guarded<OpClipEvenOdd>),
+    KeywordRule("S", Guarded<OpStroke>),
+    KeywordRule("s", Guarded<OpCloseStroke>),
+    KeywordRule("f", Guarded<OpFill>),
+    KeywordRule("F", Guarded<OpFill>),
+    KeywordRule("f*", Guarded<OpFillEvenOdd>),
+    KeywordRule("B", Guarded<OpFillStroke>),
+    KeywordRule("B*", Guarded<OpFillStrokeEvenOdd>),
+    KeywordRule("b", Guarded<OpCloseFillStroke>),
+    KeywordRule("b*", Guarded<OpCloseFillStrokeEvenOdd>),
+    KeywordRule("n", Guarded<OpEndPath>),
     // XObjects, images, shadings.
-    KeywordRule("Do", OpDo),
+    KeywordRule("Do", Guarded<OpDo>),
     KeywordRule("BI", OpBeginImage),
-    KeywordRule("sh", OpShading),
+    KeywordRule("sh", Guarded<OpShading>),
     // Colour.
-    KeywordRule("CS", OpStrokeSpace),
-    KeywordRule("cs", OpFillSpace),
-    KeywordRule("G", OpDeviceColor<kDeviceGrayFamily, true>),
-    KeywordRule("g", OpDeviceColor<kDeviceGrayFamily, false>),
-    KeywordRule("RG", OpDeviceColor<kDeviceRgbFamily, true>),
-    KeywordRule("rg", OpDeviceColor<kDeviceRgbFamily, false>),
-    KeywordRule("K", OpDeviceColor<kDeviceCmykFamily, true>),
-    KeywordRule("k", OpDeviceColor<kDeviceCmykFamily, false>),
-    KeywordRule("SC", OpColor<true, false>),
-    KeywordRule("SCN", OpColor<true, true>),
-    KeywordRule("sc", OpColor<false, false>),
-    KeywordRule("scn", OpColor<false, true>),
+    KeywordRule("CS", Guarded<OpStrokeSpace>),
+    KeywordRule("cs", Guarded<OpFillSpace>),
+    KeywordRule("G", Guarded<OpDeviceColor<kDeviceGrayFamily, true>>),
+    KeywordRule("g", Guarded<OpDeviceColor<kDeviceGrayFamily, false>>),
+    KeywordRule("RG", Guarded<OpDeviceColor<kDeviceRgbFamily, true>>),
+    KeywordRule("rg", Guarded<OpDeviceColor<kDeviceRgbFamily, false>>),
+    KeywordRule("K", Guarded<OpDeviceColor<kDeviceCmykFamily, true>>),
+    KeywordRule("k", Guarded<OpDeviceColor<kDeviceCmykFamily, false>>),
+    KeywordRule("SC", Guarded<OpColor<true, false>>),
+    KeywordRule("SCN", Guarded<OpColor<true, true>>),
+    KeywordRule("sc", Guarded<OpColor<false, false>>),
+    KeywordRule("scn", Guarded<OpColor<false, true>>),
     // Text.
-    KeywordRule("BT", OpBeginText),
-    KeywordRule("ET", OpEndText),
-    KeywordRule("Tc", OpTextValue<&ContentOperatorSink::SetCharSpacing>),
-    KeywordRule("Tw", OpTextValue<&ContentOperatorSink::SetWordSpacing>),
-    KeywordRule("Tz", OpHorizontalScaling),
-    KeywordRule("TL", OpTextValue<&ContentOperatorSink::SetLeading>),
-    KeywordRule("Tf", OpFont),
-    KeywordRule("Tr", OpRenderMode),
-    KeywordRule("Ts", OpTextValue<&ContentOperatorSink::SetTextRise>),
-    KeywordRule("Td", OpMoveText),
-    KeywordRule("TD", OpMoveTextLeading),
-    KeywordRule("Tm", OpTextMatrix),
-    KeywordRule("T*", OpNextLine),
-    KeywordRule("Tj", OpShowText),
-    KeywordRule("TJ", OpShowTextArray),
-    KeywordRule("'", OpNextLineShowText),
-    KeywordRule("\"", OpNextLineShowTextSpaced),
+    KeywordRule("BT", Guarded<OpBeginText>),
+    KeywordRule("ET", Guarded<OpEndText>),
+    KeywordRule("Tc", Guarded<OpTextValue<&ContentOperatorSink::SetCharSpacing>>),
+    KeywordRule("Tw", Guarded<OpTextValue<&ContentOperatorSink::SetWordSpacing>>),
+    KeywordRule("Tz", Guarded<OpHorizontalScaling>),
+    KeywordRule("TL", Guarded<OpTextValue<&ContentOperatorSink::SetLeading>>),
+    KeywordRule("Tf", Guarded<OpFont>),
+    KeywordRule("Tr", Guarded<OpRenderMode>),
+    KeywordRule("Ts", Guarded<OpTextValue<&ContentOperatorSink::SetTextRise>>),
+    KeywordRule("Td", Guarded<OpMoveText>),
+    KeywordRule("TD", Guarded<OpMoveTextLeading>),
+    KeywordRule("Tm", Guarded<OpTextMatrix>),
+    KeywordRule("T*", Guarded<OpNextLine>),
+    KeywordRule("Tj", Guarded<OpShowText>),
+    KeywordRule("TJ", Guarded<OpShowTextArray>),
+    KeywordRule("'", Guarded<OpNextLineShowText>),
+    KeywordRule("\"", Guarded<OpNextLineShowTextSpaced>),
     // Marked content.
-    KeywordRule("BMC", OpBeginMarked),
-    KeywordRule("BDC", OpBeginMarkedProperties),
-    KeywordRule("MP", OpMarkPoint),
-    KeywordRule("DP", OpMarkPoint),
-    KeywordRule("EMC", OpEndMarked),
+    KeywordRule("BMC", Guarded<OpBeginMarked>),
+    KeywordRule("BDC", Guarded<OpBeginMarkedProperties>),
+    KeywordRule("MP", Guarded<OpMarkPoint>),
+    KeywordRule("DP", Guarded<OpMarkPoint>),
+    KeywordRule("EMC", Guarded<OpEndMarked>),
 };
 
 constexpr auto kContentTrie = BuildKeywordTrie<MeasureKeywordTrie(kContentRules)>(kContentRules);

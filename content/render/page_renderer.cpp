@@ -478,13 +478,16 @@ void PageRenderer::DrawXObject(std::string_view name) {
   };
   IntRect painted;
   bool drawn_in_part = false;
-  // An image the engine cannot decode (an unknown filter) is skipped: the page goes on.
+  // An image the engine cannot decode (an unknown filter) or whose dictionary or data is
+  // malformed is skipped, as other readers skip it: the page goes on.
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
     painted = DrawImageXObject(ctx, render_, s, image, s.resources->Resources(), stencil,
                                reference, &drawn_in_part);
   });
   if (error) {
-    if (!error->IsRuntime(kUnsupported)) ThrowError(ctx, *error);
+    if (!error->IsRuntime(kUnsupported) && !error->IsRuntime(kMalformed)) {
+      ThrowError(ctx, *error);
+    }
     notifier_.Notify(kNoticeImage);
   } else if (drawn_in_part) {
     notifier_.Notify(kNoticeImageInPart);

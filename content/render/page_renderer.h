@@ -46,6 +46,10 @@ class PageRenderer : public ContentConsumer {
   void EndTextObject(ReplayRange& range, ReplayCursor& cursor) override;
   // A font that fails to load becomes an unusable font: its text notifies, the page goes on.
   void SetFont(Fixed size, std::string_view name) override;
+  // Malformed operators in a list it drew: one notice per kind for the page.
+  void NoteMalformedOperators(uint32_t kinds) override {
+    notifier_.NotifyMalformedOperators(kinds);
+  }
   PathSink* GetPathSink() override { return &sink_; }
   FontCache* GetFontCache() override { return render_.fonts; }
   DocumentColorContext* GetListParameter() override { return render_.colors; }

@@ -21,6 +21,9 @@ inline constexpr RenderNotice kNoticeText{0, 2, 1};
 inline constexpr RenderNotice kNoticeShading{0, 3, 3};
 // A soft mask was not applied.
 inline constexpr RenderNotice kNoticeSoftMask{0, 4, 3};
+// Malformed operators were dropped or repaired; the third integer is the kind (a
+// MalformedOperatorKind bit: 1 operands, 2 placement, 4 resource, 8 unknown operator).
+inline constexpr int32_t kNoticeMalformedOperatorsGroup = 5;
 
 class RenderNotifier {
  public:
@@ -31,6 +34,19 @@ class RenderNotifier {
 
   virtual void Notify(int32_t a, int32_t b, int32_t c) = 0;
   void Notify(const RenderNotice& notice) { Notify(notice.a, notice.b, notice.c); }
+
+  // Malformed operators in the page's content (or a form, cell or glyph in it): one notice
+  // per kind for all the notifier's page, however many operators and lists.
+  void NotifyMalformedOperators(uint32_t kinds) {
+    const uint32_t fresh = kinds & ~malformed_notified_;
+    malformed_notified_ |= kinds;
+    for (uint32_t bit = 1; bit != 0 && bit <= fresh; bit <<= 1) {
+      if ((fresh & bit) != 0) Notify(0, kNoticeMalformedOperatorsGroup, static_cast<int32_t>(bit));
+    }
+  }
+
+ private:
+  uint32_t malformed_notified_ = 0;
 };
 
 }  // namespace scryva

@@ -92,6 +92,15 @@ class UnusableFont final : public PdfFont {
   explicit UnusableFont(const PdfObject& dictionary) : PdfFont(dictionary) { SetUsable(false); }
 };
 
+// Text that fails to be shown (codes its font's CMap cannot map, a damaged font) is left
+// out and notified like text in an unusable font: the page goes on. Other errors pass on.
+void SkipFailedText(EngineContext& ctx, RenderNotifier& notifier,
+                    const std::optional<ErrorRecord>& error) {
+  if (!error) return;
+  if (!error->IsRuntime(kMalformed)) ThrowError(ctx, *error);
+  notifier.Notify(kNoticeText);
+}
+
 }  // namespace
 
 void PageRenderer::SetFont(Fixed size, std::string_view name) {
@@ -113,6 +122,12 @@ template <class Append>
 void PageRenderer::ShowGlyphs(TextBoundsRecord& shared_bounds, const Append& append) {
   EngineContext& ctx = Context();
   GraphicsState& s = State();
+  // Text shown before any Tf found its font has nothing to be drawn with: it is left out
+  // and notified, and the page goes on.
+  if (!s.font) {
+    if (s.text.render_mode != 3 && s.text.render_mode != 7) notifier_.Notify(kNoticeText);
+    return;
+  }
   PdfFont& font = s.RequireFont();
   // Ranges draw pieces of the page: they must not change what the plain render learnt.
   TextBoundsRecord local = shared_bounds;
@@ -170,17 +185,21 @@ void PageRenderer::ShowGlyphs(TextBoundsRecord& shared_bounds, const Append& app
 
 void PageRenderer::ShowText(const uint8_t* bytes, size_t length, TextBoundsRecord& bounds) {
   if (IsOutsideCurrentRange()) return;
-  ShowGlyphs(bounds, [&](GlyphRun& run, FixedMatrix& tm, TextBoundsRecord& record) {
-    run.AppendString(bytes, length, tm, record);
-  });
+  SkipFailedText(Context(), notifier_, TryRun(Context(), [&] {
+    ShowGlyphs(bounds, [&](GlyphRun& run, FixedMatrix& tm, TextBoundsRecord& record) {
+      run.AppendString(bytes, length, tm, record);
+    });
+  }));
 }
 
 void PageRenderer::ShowTextArray(const TextArrayElement* elements, size_t count,
                                  TextBoundsRecord& bounds) {
   if (IsOutsideCurrentRange()) return;
-  ShowGlyphs(bounds, [&](GlyphRun& run, FixedMatrix& tm, TextBoundsRecord& record) {
-    run.AppendPositioned(elements, count, tm, record);
-  });
+  SkipFailedText(Context(), notifier_, TryRun(Context(), [&] {
+    ShowGlyphs(bounds, [&](GlyphRun& run, FixedMatrix& tm, TextBoundsRecord& record) {
+      run.AppendPositioned(elements, count, tm, record);
+    });
+  }));
 }
 
 void PageRenderer::PaintTextRun(const GlyphRun& run) {

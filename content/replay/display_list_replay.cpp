@@ -503,6 +503,7 @@ void RunContentStream(DisplayList& list, ContentConsumer& consumer) {
   ReplayCursor* cursor = arena.New<ReplayCursor>(list);
   ReplayRange outermost;
   ReplayOperators(outermost, consumer, *cursor);
+  if (list.MalformedOperators() != 0) consumer.NoteMalformedOperators(list.MalformedOperators());
   if (list.StoredError()) ThrowError(ctx, *list.StoredError());
 }
 

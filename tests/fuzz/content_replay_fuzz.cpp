@@ -2,9 +2,12 @@
 // the content is read in) is the content of a page with a few resources. The content is
 // recorded and replayed into a consumer that writes one line per call; a second sink receives
 // the operators straight from the lexer and writes the lines the replay should have made for
-// them. Without a stored error the two must be equal; with one, the replay's lines must be a
-// prefix of the sink's. Any drift between the recorder's and the replay's repeat caches (an
-// operator replayed with another's operands) shows as a difference. The list is replayed a
+// them, leaving out the operators the recorder drops (out of place, missing resources,
+// malformed operands: the sink keeps the recorder's graphics-object states and lookups, and a
+// malformed operator is dropped in the lexer for both). Without a stored error the two must
+// be equal; with one, the replay's lines must be a prefix of the sink's. Any drift between
+// the recorder's and the replay's repeat caches (an operator replayed with another's
+// operands) shows as a difference. The list is replayed a
 // second time, which must give the same lines.
 
 #include <cstddef>
@@ -16,7 +19,9 @@
 #include "content/display_list/display_list.h"
 #include "content/marked/marked_content_op.h"
 #include "content/operators/content_operator_sink.h"
+#include "colour/color_space_family.h"
 #include "content/render/blend_intent_names.h"
+#include "content/render/parsed_ext_gstate.h"
 #include "content/replay/display_list_replay.h"
 #include "pdf/io/memory_data_source.h"
 #include "pdf/io/view_provider.h"
@@ -44,8 +49,9 @@ std::string ResourceFile() {
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       ("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /StructParents 0 /Resources << "
-       "/ExtGState << /G0 << /LW 2 /LC 1 >> /G1 << /CA 0.5 >> >> /XObject << /Fm0 4 0 R "
-       "/Im0 5 0 R >> /Properties << /MC0 << /MCID 1 >> >> >> >>"),
+       "/ExtGState << /G0 << /LW 2 /LC 1 >> /G1 << /CA 0.5 >> /G2 << /LC 7 >> >> "
+       "/XObject << /Fm0 4 0 R /Im0 5 0 R >> /Properties << /MC0 << /MCID 1 >> >> "
+       "/ColorSpace << /C0 /DeviceRGB >> >> >>"),
       "<< /Subtype /Form /BBox [0 0 10 10] /Length 3 >>\nstream\n0 g\nendstream",
       ("<< /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray "
        "/Length 1 >>\nstream\nx\nendstream"),
@@ -146,25 +152,42 @@ class LineSink final : public ContentOperatorSink {
   LineSink(EngineContext& ctx, const ContentScope& scope) : ContentOperatorSink(ctx), scope_(scope) {}
   Lines lines;
 
-  bool SaveState() override { return Add("q"); }
-  bool ConcatMatrix(const FixedMatrix& m) override { return Add("cm " + Lines::M(m)); }
-  bool SetLineWidth(Fixed v) override { return Add("w " + Lines::V(v)); }
-  bool SetLineCap(int32_t v) override { return Add("J " + std::to_string(v)); }
-  bool SetLineJoin(int32_t v) override { return Add("j " + std::to_string(v)); }
-  bool SetMiterLimit(Fixed v) override { return Add("M " + Lines::V(v)); }
+  bool SaveState() override { return AddIn(kPage | kPath | kClip, "q"); }
+  bool RestoreState() override { return Require(kPage | kPath); }
+  bool ConcatMatrix(const FixedMatrix& m) override {
+    return AddIn(kStyle, "cm " + Lines::M(m));
+  }
+  bool SetLineWidth(Fixed v) override { return AddIn(kStyle, "w " + Lines::V(v)); }
+  bool SetLineCap(int32_t v) override { return AddIn(kStyle, "J " + std::to_string(v)); }
+  bool SetLineJoin(int32_t v) override { return AddIn(kStyle, "j " + std::to_string(v)); }
+  bool SetMiterLimit(Fixed v) override { return AddIn(kStyle, "M " + Lines::V(v)); }
   bool SetDash(const PdfContainer& array, Fixed phase) override {
+    Require(kPage | kText);
     std::string line = "d";
+    bool all_zero = true;
     for (const PdfValue& element : array.values) {
-      line += " " + Lines::V(NumberToFixed(Context(), element));
+      const Fixed dash = NumberToFixed(Context(), element);
+      if (dash < 0) ThrowRuntimeError(Context(), kMalformed);
+      if (dash != 0) all_zero = false;
+      line += " " + Lines::V(dash);
     }
+    if (array.Count() != 0 && all_zero) ThrowRuntimeError(Context(), kMalformed);
     return Add(line + " / " + Lines::V(phase));
   }
   bool SetRenderingIntent(const PdfName& name) override {
-    return Add("ri " + std::to_string(RenderingIntentFromName(name.Text())));
+    return AddIn(kPage | kText, "ri " + std::to_string(RenderingIntentFromName(name.Text())));
   }
-  bool SetFlatness(Fixed v) override { return Add("i " + Lines::V(v)); }
-  bool SetExtGState(const PdfName&) override { return Add("gs"); }
+  bool SetFlatness(Fixed v) override { return AddIn(kPage | kText, "i " + Lines::V(v)); }
+  bool SetExtGState(const PdfName& name) override {
+    const PdfObject dictionary =
+        LookupResourceDictionary(Context(), scope_.Resources(), "ExtGState", name.Text());
+    Arena& arena = Context().CurrentTask().TransientArena();
+    ParsedExtGState parsed;
+    ReadExtGState(parsed, arena, dictionary);
+    return Add("gs");
+  }
   bool DoXObject(const PdfName& name) override {
+    Require(kPage | kPath);
     const PdfObject xobject =
         LookupResourceDictionary(Context(), scope_.Resources(), "XObject", name.Text());
     const std::string_view subtype = xobject.GetName("Subtype").NameText();
@@ -172,24 +195,52 @@ class LineSink final : public ContentOperatorSink {
     return true;
   }
   bool InlineImage(const PdfValue&, InputStream&) override { return Add("BI"); }
-  bool PaintShading(const PdfName& name) override { return Add("sh /" + Lines::N(name.Text())); }
+  bool PaintShading(const PdfName& name) override {
+    LookupResource(Context(), scope_.Resources(), "Shading", name.Text());
+    return Add("sh /" + Lines::N(name.Text()));
+  }
+  bool MoveTo(Fixed, Fixed) override { return Begin(kPage | kPath | kClip); }
+  bool AppendRectangle(Fixed, Fixed, Fixed, Fixed) override { return Begin(kPage | kPath | kClip); }
+  bool LineTo(Fixed, Fixed) override { return Require(kPage | kPath); }
+  bool CurveTo(Fixed, Fixed, Fixed, Fixed, Fixed, Fixed) override { return Require(kPath); }
+  bool CurveToV(Fixed, Fixed, Fixed, Fixed) override { return Require(kPath); }
+  bool CurveToY(Fixed, Fixed, Fixed, Fixed) override { return Require(kPath); }
+  bool ClosePath() override { return Require(kPage | kPath | kClip); }
   bool SetClip(int32_t rule) override {
+    Require(kPage | kPath);
+    state_ = kClip;
     clip_ = rule;
     return true;
   }
   bool PaintPath(bool stroke, int32_t fill_rule) override {
+    Require(kPage | kPath | kClip);
     Add("paint " + std::to_string(stroke) + " " + std::to_string(fill_rule) + " " +
         std::to_string(clip_));
     clip_ = kClipNone;
+    state_ = kPage;
     return true;
   }
   bool SetColorSpace(bool stroke, const PdfName& name) override {
+    Require(kPage | kPath | kText);
+    if (LookupColorSpaceFamily(name.Text(), false) == kColorFamilyNamed) {
+      LookupResource(Context(), scope_.Resources(), "ColorSpace", name.Text());
+    }
     return Add("CS 3 " + std::to_string(stroke) + " /" + Lines::N(name.Text()));
   }
   bool SetDeviceColor(int32_t family, bool stroke, OperandStack& stack) override {
+    Require(kPage | kPath | kText);
     const int count = family == kDeviceGrayFamily ? 1 : family == kDeviceRgbFamily ? 3 : 4;
-    Fixed components[4];
-    for (int i = count - 1; i >= 0; --i) components[i] = PopOperandFixed(stack);
+    // Too few numbers: the first components, the rest 0; none: dropped.
+    Fixed popped[4];
+    int given = 0;
+    while (given < count && !stack.IsEmpty() &&
+           (stack.Top().type == kValueInteger || stack.Top().type == kValueReal ||
+            stack.Top().type == kValueOverflowInteger)) {
+      popped[given++] = PopOperandFixed(stack);
+    }
+    if (given == 0) ThrowRuntimeError(Context(), kMalformed);
+    Fixed components[4] = {};
+    for (int i = 0; i < given; ++i) components[i] = popped[given - 1 - i];
     Add("CS " + std::to_string(family) + " " + std::to_string(stroke));
     std::string line = "color " + std::to_string(stroke) + " " + std::to_string(count);
     for (int i = 0; i < count; ++i) line += " " + Lines::V(components[i]);
@@ -209,34 +260,57 @@ class LineSink final : public ContentOperatorSink {
       values = " " + Lines::V(PopOperandFixed(stack)) + values;
       ++count;
     }
+    if (count == 0 && name.empty()) ThrowRuntimeError(Context(), kMalformed);
     return Add("color " + std::to_string(stroke) + " " + std::to_string(count) + values + name);
   }
-  bool SetCharSpacing(Fixed v) override { return Add("Tc " + Lines::V(v)); }
-  bool SetWordSpacing(Fixed v) override { return Add("Tw " + Lines::V(v)); }
-  bool SetHorizontalScaling(Fixed v) override { return Add("Tz " + Lines::V(v)); }
-  bool SetLeading(Fixed v) override { return Add("TL " + Lines::V(v)); }
+  // A BT inside a text object starts a new one.
+  bool BeginText() override {
+    if (state_ != kText) Require(kPage | kPath);
+    state_ = kText;
+    return true;
+  }
+  bool EndText() override {
+    Require(kText);
+    state_ = kPage;
+    return true;
+  }
+  bool SetCharSpacing(Fixed v) override { return Text("Tc " + Lines::V(v)); }
+  bool SetWordSpacing(Fixed v) override { return Text("Tw " + Lines::V(v)); }
+  bool SetHorizontalScaling(Fixed v) override { return Text("Tz " + Lines::V(v)); }
+  bool SetLeading(Fixed v) override { return Text("TL " + Lines::V(v)); }
   bool SetFont(Fixed size, const PdfName& name) override {
-    return Add("Tf /" + Lines::N(name.Text()) + " " + Lines::V(size));
+    return Text("Tf /" + Lines::N(name.Text()) + " " + Lines::V(size));
   }
-  bool SetTextRenderMode(int32_t v) override { return Add("Tr " + std::to_string(v)); }
-  bool SetTextRise(Fixed v) override { return Add("Ts " + Lines::V(v)); }
-  bool MoveText(Fixed tx, Fixed ty) override { return Add("Td " + Lines::V(tx) + " " + Lines::V(ty)); }
+  bool SetTextRenderMode(int32_t v) override {
+    if (v < 0 || v > 7) ThrowRuntimeError(Context(), kMalformed);
+    return Text("Tr " + std::to_string(v));
+  }
+  bool SetTextRise(Fixed v) override { return Text("Ts " + Lines::V(v)); }
+  bool MoveText(Fixed tx, Fixed ty) override {
+    return Text("Td " + Lines::V(tx) + " " + Lines::V(ty));
+  }
   bool MoveTextSetLeading(Fixed tx, Fixed ty) override {
-    return Add("TD " + Lines::V(tx) + " " + Lines::V(ty));
+    return Text("TD " + Lines::V(tx) + " " + Lines::V(ty));
   }
-  bool SetTextMatrix(const FixedMatrix& m) override { return Add("Tm " + Lines::M(m)); }
-  bool NextLine() override { return Add("T*"); }
-  bool ShowText(const PdfString& text) override { return Add("Tj " + std::string(text.Text())); }
+  bool SetTextMatrix(const FixedMatrix& m) override { return Text("Tm " + Lines::M(m)); }
+  bool NextLine() override { return Text("T*"); }
+  bool ShowText(const PdfString& text) override { return Text("Tj " + std::string(text.Text())); }
   bool ShowTextArray(const PdfContainer& array) override {
+    Require(kPage | kText);
+    for (const PdfValue& value : array.values) {
+      if (value.type != kValueString && value.type != kValueInteger && value.type != kValueReal) {
+        ThrowRuntimeError(Context(), kMalformed);
+      }
+    }
     return Add("TJ " + std::to_string(array.Count()));
   }
   bool NextLineShowText(const PdfString& text) override {
-    Add("T*");
+    Text("T*");
     return Add("Tj " + std::string(text.Text()));
   }
   bool NextLineShowTextSpaced(const PdfString& text, Fixed word_spacing,
                               Fixed char_spacing) override {
-    Add("Tw " + Lines::V(word_spacing));
+    Text("Tw " + Lines::V(word_spacing));
     Add("Tc " + Lines::V(char_spacing));
     Add("T*");
     return Add("Tj " + std::string(text.Text()));
@@ -245,12 +319,36 @@ class LineSink final : public ContentOperatorSink {
   bool EndMarkedContent() override { return Add("EMC"); }
 
  private:
+  // The recorder's graphics-object states: an operator outside its states is dropped.
+  static constexpr int32_t kPage = kPageLevel;
+  static constexpr int32_t kPath = kPathUnderConstruction;
+  static constexpr int32_t kClip = kClipPending;
+  static constexpr int32_t kText = kInTextObject;
+  // cm and the line styles: anywhere but with a clip pending.
+  static constexpr int32_t kStyle = kPage | kPath | kText;
+  bool Require(int32_t mask) {
+    if ((state_ & mask) == 0) ThrowRuntimeError(Context(), kMalformed);
+    return true;
+  }
+  bool Begin(int32_t mask) {
+    Require(mask);
+    state_ = kPath;
+    return true;
+  }
+  // Text state, positioning and showing: at page level or in a text object.
+  bool Text(const std::string& line) { return AddIn(kPage | kText, line); }
   bool Add(const std::string& line) {
     lines.Add(line);
     return true;
   }
+  // A line for an operator allowed in the states of `mask`.
+  bool AddIn(int32_t mask, const std::string& line) {
+    Require(mask);
+    return Add(line);
+  }
   const ContentScope& scope_;
   int32_t clip_ = kClipNone;
+  int32_t state_ = kPage;
 };
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST(BuiltInProfileTest, DeviceSpacesAreMadeOnceWithTheirModels) {
     EXPECT_EQ(gray.family, kColorFamilyBasic);
     EXPECT_EQ(gray.component_count, 1);
     EXPECT_EQ(gray.space.Get(), GetDeviceColorSpace(ctx, colors, kDeviceGray).Get());
-    EXPECT_EQ(gray.initial_color[0], kFixedOne);
+    EXPECT_EQ(gray.initial_color[0], 0);
     EXPECT_FALSE(gray.paints_nothing);
 
     const CountedHandle<ColorSpace> cmyk = GetDeviceColorSpace(ctx, colors, kDeviceCmyk);

@@ -72,7 +72,8 @@ TEST_F(DisplayListFormatTest, EveryOpcodeRoundTrips) {
   };
   testing::PageSpec spec;
   spec.resources =
-      "<< /XObject << /Im1 5 0 R /Fm1 6 0 R >> /ExtGState << /G1 << /LW 2 >> >> >>";
+      "<< /XObject << /Im1 5 0 R /Fm1 6 0 R >> /ExtGState << /G1 << /LW 2 >> >>"
+      " /Shading << /Sh1 << /ShadingType 2 >> >> >>";
   spec.streams[5] = {"<< /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 >>", "x"};
   spec.streams[6] = {"<< /Subtype /Form /BBox [0 0 1 1] >>", "0 g"};
   std::string content;
@@ -113,6 +114,7 @@ TEST_F(DisplayListFormatTest, EveryOpcodeRoundTrips) {
 TEST_F(DisplayListFormatTest, NamesAreCutTo255Bytes) {
   const std::string name(300, 'N');
   testing::PageSpec spec;
+  spec.resources = "<< /ColorSpace << /" + name + " /DeviceRGB >> >>";
   const std::string text = Record("/" + name + " cs", spec);
   EXPECT_EQ(text, "/" + std::string(255, 'N') + " cs\n");
 }

@@ -15,22 +15,27 @@ using testing::RunInEngine;
 
 struct Case {
   const char* content;
-  const char* expected;  // the recorded lines; "error N" for a stored error
+  // The recorded lines; "error N" for a stored error, "skipped K" for the kinds of the
+  // malformed operators dropped.
+  const char* expected;
 };
 
 // Resources that the XObject, ExtGState and marked-content cases name.
 testing::PageSpec ResourcePage(const std::string& page_entries = "") {
   testing::PageSpec spec;
   spec.resources =
-      "<< /XObject << /Im1 5 0 R /Fm1 6 0 R /Fm2 7 0 R /Ps 8 0 R /NoType 9 0 R >>"
+      "<< /XObject << /Im1 5 0 R /Fm1 6 0 R /Fm2 7 0 R /Ps 8 0 R /NoType 9 0 R"
+      " /NoData 10 0 R >>"
       " /ExtGState << /G1 << /LW 2 /CA 0.5 >> /G2 << /LC 1 >> /Bad << /LC 3 >> >>"
-      " /Properties << /MC0 << /MCID 3 >> /MC1 << /MCID 2.5 >> >> >>";
+      " /Properties << /MC0 << /MCID 3 >> /MC1 << /MCID 2.5 >> >>"
+      " /ColorSpace << /CS0 /DeviceRGB >> /Shading << /Sh << /ShadingType 2 >> >> >>";
   spec.page_entries = page_entries;
   spec.streams[5] = {"<< /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 >>", "x"};
   spec.streams[6] = {"<< /Subtype /Form /BBox [0 0 10 20] /Matrix [2 0 0 2 5 5] >>", "0 g"};
   spec.streams[7] = {"<< /Subtype /Form /BBox [10 10 0 0] >>", "0 g"};
   spec.streams[8] = {"<< /Subtype /PS >>", "x"};
   spec.streams[9] = {"<< /Type /XObject >>", "x"};
+  spec.objects[10] = "<< /Subtype /Form /BBox [0 0 1 1] >>";
   return spec;
 }
 
@@ -47,6 +52,9 @@ class DisplayListRecorderTest : public ::testing::Test {
       DisplayList list(ctx(), document.Scope());
       list.RecordAll();
       text = testing::ListText(list);
+      if (list.MalformedOperators() != 0) {
+        text += "skipped " + std::to_string(list.MalformedOperators()) + "\n";
+      }
     });
     return text;
   }
@@ -64,30 +72,32 @@ class DisplayListRecorderTest : public ::testing::Test {
 TEST_F(DisplayListRecorderTest, TokensAndOperandChecks) {
   static const Case kCases[] = {
       // q directly followed by Q is one unknown token; a delimiter ends a keyword.
-      {"q qQ", "q\nerror 2\n"},
+      {"q qQ", "q\nskipped 8\n"},
       {"0 0 m 10 0 l f*/A BMC", "0 0 m 10 0 l fill evenodd box [0 0 10 0.00006]\nBMC\n"},
       // Unknown tokens are skipped inside BX ... EX; g takes the number on top.
       {"BX /A 1 foo EX 0 g", "0 g\n"},
-      {"EX BX foo", "error 2\n"},
+      {"EX BX foo", "skipped 8\n"},
       {"EX BX BX foo EX EX q", "q\n"},
-      // Line styles are integers 0 to 2; widths and flatness are not negative.
+      // Line styles are integers 0 to 2; widths and flatness are not negative: otherwise
+      // the operator is dropped and the value stays.
       {"2 J 0 j", "2 J\n0 j\n"},
-      {"3 J", "error 2\n"},
-      {"-1 j", "error 2\n"},
-      {"1.5 J", "error 2\n"},
-      {"0 w -0.5 w", "0 w\nerror 2\n"},
-      {"-1 i", "error 2\n"},
+      {"3 J 1 J", "1 J\nskipped 1\n"},
+      {"-1 j", "skipped 1\n"},
+      {"1.5 J", "skipped 1\n"},
+      {"0 w -0.5 w", "0 w\nskipped 1\n"},
+      {"-1 i 101 i", "101 i\nskipped 1\n"},
       // 50 Tz passes 0x7FFF, 100 Tz exactly 1.0.
       {"BT 50 Tz 100 Tz ET", "BT\n0.49998 Tz\n1 Tz\nET\n"},
       // An integer operand beyond 32767 saturates.
       {"40000 w", "32767.99998 w\n"},
       // BMC takes its tag along; rg reads its three numbers.
       {"/Tag BMC 1 0 0 rg", "BMC\n1 0 0 rg\n"},
-      // ID outside an inline image; R and trailer are ignored with the byte after them.
+      // ID outside an inline image: image data whose start is unknown ends the content; R
+      // and trailer are ignored with the byte after them.
       {"q ID", "q\nerror 2\n"},
       {"1 0 R q trailer Q", "q\nQ\n"},
       {"1 0 obj q endobj d0 d1 Q", "q\nQ\n"},
-      {"1.5 0 obj q", "error 2\n"},
+      {"1.5 0 obj q", "q\nskipped 1\n"},
       // Operands left at the end of the data are dropped.
       {"q 1 2", "q\n"},
       {"q %comment Q\nQ", "q\nQ\n"},
@@ -101,10 +111,18 @@ TEST_F(DisplayListRecorderTest, TokensAndOperandChecks) {
       {"q BI /W 1 /H 1 /BPC 8 /CS /G /F /A85 ID 5l~> EI Q", "q\nBI\nQ\n"},
       {"q BI /W 1 /H 1 /BPC 8 /CS /G /F [/AHx /Fl] ID 789c6b000000810081> EI Q", "q\nBI\nQ\n"},
       {"q BI /W 1 /H 1 /F [/Fl /A85] ID<", "q\nerror 2\n"},
-      // A wrong operand type, or too few operands.
-      {"/A w", "error 2\n"},
-      {"1 Tf", "error 2\n"},
-      {"(x) gs", "error 2\n"},
+      // Filtered data that fails to decode: the image is skipped up to its EI; without an
+      // EI the content ends there.
+      {"q BI /W 2 /H 2 /BPC 8 /CS /G /F /DCT ID not a JPEG EI Q", "q\nBI\nQ\n"},
+      {"q BI /W 2 /H 2 /BPC 8 /CS /G /F /DCT ID not a JPEG", "q\nerror 2\n"},
+      // A wrong operand type, or too few operands: dropped with the operands, and the next
+      // operator reads only its own.
+      {"/A w", "skipped 1\n"},
+      {"1 Tf", "skipped 1\n"},
+      {"(x) gs", "skipped 1\n"},
+      // Too few device components: those given first, the rest 0; none: dropped.
+      {"0.5 rg /A g 1 g", "0.49998 0 0 rg\n1 g\nskipped 1\n"},
+      {"1 2 /A w 5 w", "5 w\nskipped 1\n"},
   };
   ExpectTable(kCases, std::size(kCases));
 }
@@ -118,23 +136,28 @@ TEST_F(DisplayListRecorderTest, RecordingRules) {
       {"BT 2 0 0 2 5 6 Tm 1 0 0 1 5 6 Tm 2 0 0 2 0 0 Tm ET",
        "BT\n2 0 0 2 5 6 Tm\n1 0 0 1 5 6 Tm\n2 0 0 2 0 0 Tm  % repeat 0\nET\n"},
       // Every state operator of the same kind and operands is a repeat.
-      {"/CS0 cs /CS0 cs /CS0 CS 1 w 1 w 2 w /F1 9 Tf /F1 9 Tf /F1 10 Tf /Sh sh /Sh sh",
-       "/CS0 cs\n/CS0 cs  % repeat 0\n/CS0 CS\n1 w\n1 w  % repeat 2\n2 w\n/F1 9 Tf\n"
+      {"/DeviceRGB cs /DeviceRGB cs /DeviceRGB CS 1 w 1 w 2 w /F1 9 Tf /F1 9 Tf /F1 10 Tf "
+       "/Sh sh /Sh sh",
+       "/DeviceRGB cs\n/DeviceRGB cs  % repeat 0\n/DeviceRGB CS\n1 w\n1 w  % repeat 2\n2 w\n"
+       "/F1 9 Tf\n"
        "/F1 9 Tf  % repeat 4\n/F1 10 Tf\n/Sh sh\n/Sh sh  % repeat 6\n"},
       {"0.5 /P1 scn 0.5 /P1 scn /P1 scn 1 2 sc 1 2 3 sc",
        "0.49998 /P1 scn\n0.49998 /P1 scn  % repeat 0\n/P1 scn\n1 2 sc\n1 2 3 sc\n"},
-      // State masks.
-      {"BT 10 20 m", "BT\nerror 2\n"},
-      {"1 0 0 1 0 0 Tm", "error 2\n"},
-      {"0 0 m W Q", "error 2\n"},
+      // State masks: an operator out of place is dropped.
+      {"BT 10 20 m", "BT\nskipped 2\n"},
+      {"0 0 m W Q", "skipped 2\n"},
       {"0 0 m q 1 0 0 1 0 0 cm 5 5 l S",
        "q\n1 0 0 1 0 0 cm\n0 0 m 5 5 l stroke fill none box [0 0 5 5]\n"},
-      {"BT 0 0 m", "BT\nerror 2\n"},
-      {"1 1 2 2 3 3 c", "error 2\n"},
-      {"BT ET ET", "BT\nET\nerror 2\n"},
-      {"BT BT", "BT\nerror 2\n"},
-      {"1 2 Td", "error 2\n"},
-      {"(x) Tj", "error 2\n"},
+      {"BT 0 0 m", "BT\nskipped 2\n"},
+      {"1 1 2 2 3 3 c", "skipped 2\n"},
+      {"BT ET ET", "BT\nET\nskipped 2\n"},
+      // A BT inside a text object starts a new one; text is positioned and shown outside
+      // BT ... ET too.
+      // Both repairs are noted as operators out of place.
+      {"BT BT", "BT\nET\nBT\nskipped 2\n"},
+      {"1 0 0 1 0 0 Tm", "1 0 0 1 0 0 Tm\nskipped 2\n"},
+      {"1 2 Td (x) Tj T* (y) '", "1 2 Td\n(x) Tj\nT*\n(y) '\nskipped 2\n"},
+      {"0 0 m (x) Tj", "skipped 2\n"},
       {"0 0 m BT", "BT\n"},
       // W without a path, then n: an empty path with the clip.
       {"W n", "(no points) fill none clip W box [0 0 0 0]\n"},
@@ -144,14 +167,14 @@ TEST_F(DisplayListRecorderTest, RecordingRules) {
        "BT\nET\n1 1 m 2 2 l stroke fill none box [1 1 2 2]\n"},
       // Text render modes 0 to 7.
       {"BT 7 Tr ET", "BT\n7 Tr\nET\n"},
-      {"BT 8 Tr", "BT\nerror 2\n"},
-      {"-1 Tr", "error 2\n"},
+      {"BT 8 Tr", "BT\nskipped 1\n"},
+      {"-1 Tr", "skipped 1\n"},
       // Dash arrays: no negative element, not all zero unless empty.
-      {"[0 0] 0 d", "error 2\n"},
+      {"[0 0] 0 d", "skipped 1\n"},
       {"[] 0 d", "[] 0 d\n"},
-      {"[3 -1] 0 d", "error 2\n"},
+      {"[3 -1] 0 d", "skipped 1\n"},
       {"[3 0] 1 d [3 0] 1 d", "[3 0] 1 d\n[3 0] 1 d  % repeat 0\n"},
-      {"[/A] 0 d", "error 2\n"},
+      {"[/A] 0 d", "skipped 1\n"},
       // Paths of every kind.
       {"0 0 10 10 re s", "0 0 m 10 0 l 10 10 l 0 10 l h h stroke fill none box [0 0 10 10]\n"},
       {"0 0 m 1 1 2 2 3 3 c 4 4 5 5 v 6 6 7 7 y h b*",
@@ -170,7 +193,7 @@ TEST_F(DisplayListRecorderTest, RecordingRules) {
       {"0.3 0.3 m 2 -1 3 5 4 4 c S",
        "0.29687 0.29687 m 2 -1 c 3 5 c 4 4 c stroke fill none box [0.29687 -1 4 5]\n"},
   };
-  ExpectTable(kCases, std::size(kCases));
+  ExpectTable(kCases, std::size(kCases), ResourcePage());
 }
 
 TEST_F(DisplayListRecorderTest, XObjectsAndExtGStates) {
@@ -183,14 +206,19 @@ TEST_F(DisplayListRecorderTest, XObjectsAndExtGStates) {
       {"/Fm2 Do", "/Fm2 matrix [1 0 0 1 0 0] bbox [10 10 0 0] Do\n"},
       // A PostScript XObject is skipped and the chunk goes on.
       {"/Ps Do q", "q\n"},
-      {"/Missing Do", "error 2\n"},
-      {"/NoType Do", "error 2\n"},
-      {"BT /Im1 Do", "BT\nerror 2\n"},
+      {"/Missing Do q", "q\nskipped 4\n"},
+      {"/NoType Do", "skipped 4\n"},
+      // A form that no stream data follows.
+      {"/NoData Do q", "q\nskipped 4\n"},
+      {"BT /Im1 Do", "BT\nskipped 2\n"},
       // One parsed object per name: a repeated gs is a repeat code.
       {"/G1 gs /G2 gs /G1 gs", "#0 gs\n#1 gs\n#0 gs  % repeat 0\n"},
       {"BT /G1 gs ET", "BT\n#0 gs\nET\n"},
-      {"/Bad gs", "error 2\n"},
-      {"/Nothing gs", "error 2\n"},
+      {"/Bad gs", "skipped 4\n"},
+      {"/Nothing gs /G2 gs", "#0 gs\nskipped 4\n"},
+      // A colour space is a family or a ColorSpace resource.
+      {"/CS0 cs /Nothing CS /Pattern cs", "/CS0 cs\n/Pattern cs\nskipped 4\n"},
+      {"/Nothing sh /Sh sh", "/Sh sh\nskipped 4\n"},
   };
   ExpectTable(kCases, std::size(kCases), ResourcePage());
 }
@@ -203,9 +231,11 @@ TEST_F(DisplayListRecorderTest, MarkedContent) {
       {"/P /MC0 BDC EMC", "BMC\nEMC\n"},
       {"/P /Missing BDC", "BMC\n"},
       {"/P <</MCID 2.5>> BDC", "BMC\n"},
-      {"/P 5 BDC", "error 2\n"},
+      // Properties that cannot be used still open a section, so that EMC stays paired.
+      {"/P 5 BDC EMC", "BMC\nEMC\n"},
+      {"BDC EMC", "BMC\nEMC\n"},
       {"/P MP /P <<>> DP", "BMC\nEMC\nBMC\nEMC\n"},
-      {"BT /P BMC 0 0 m", "BT\nBMC\nerror 2\n"},
+      {"BT /P BMC 0 0 m", "BT\nBMC\nskipped 2\n"},
   };
   ExpectTable(kWithoutStructParents, std::size(kWithoutStructParents), ResourcePage());
   static const Case kWithStructParents[] = {
@@ -217,18 +247,27 @@ TEST_F(DisplayListRecorderTest, MarkedContent) {
   ExpectTable(kWithStructParents, std::size(kWithStructParents),
               ResourcePage("/StructParents 7"));
   static const Case kWithBadStructParents[] = {
-      {"/P <</MCID 3>> BDC", "error 2\n"},
-      {"/P /MC0 BDC", "error 2\n"},
+      {"/P <</MCID 3>> BDC EMC", "BMC\nEMC\nskipped 4\n"},
+      {"/P /MC0 BDC", "BMC\nskipped 4\n"},
       {"/P <</MCID 2.5>> BDC", "BMC\n"},
   };
   ExpectTable(kWithBadStructParents, std::size(kWithBadStructParents),
               ResourcePage("/StructParents /X"));
 }
 
-// The tenth operator is unknown: the nine before it stay recorded, then the stored error.
-TEST_F(DisplayListRecorderTest, AnErrorKeepsWhatWasCommitted) {
-  EXPECT_EQ(Record("q 1 w 2 w 1 J 0 g 1 g q Q Q 3 w foo 4 w"),
-            "q\n1 w\n2 w\n1 J\n0 g\n1 g\nq\nQ\nQ\n3 w\nerror 2\n");
+// The tenth operator is unknown: it is dropped and recording goes on; the kinds of every
+// dropped operator are kept once.
+TEST_F(DisplayListRecorderTest, AMalformedOperatorIsDroppedAndRecordingGoesOn) {
+  EXPECT_EQ(Record("q 1 w 2 w 1 J 0 g 1 g q Q Q 3 w foo 4 w bar 1 2 rg BT ET 5 w"),
+            "q\n1 w\n2 w\n1 J\n0 g\n1 g\nq\nQ\nQ\n3 w\n4 w\n1 2 0 rg\nBT\nET\n5 w\nskipped 9\n");
+  // Inside a path the points stay: only the dropped operator's own records go.
+  EXPECT_EQ(Record("0 0 m 5 l 1 0 0 1 0 0 Tm 10 0 l [/A] 0 d 10 10 l f"),
+            "0 0 m 10 0 l 10 10 l fill nonzero box [0 0 10 10]\nskipped 3\n");
+}
+
+// What leaves the content unreadable still ends the recording, with what came before kept.
+TEST_F(DisplayListRecorderTest, UndelimitedInlineImageDataEndsTheRecording) {
+  EXPECT_EQ(Record("q 1 w BI /W 1 /H 1 ID(x EI 2 w"), "q\n1 w\nerror 2\n");
 }
 
 // After 220 distinct looked-up operators the least recently used entry is reused; a
@@ -251,7 +290,7 @@ TEST_F(DisplayListRecorderTest, ColourComponentsAreLimitedTo255) {
   std::string components;
   for (int i = 0; i < 255; ++i) components += "0 ";
   EXPECT_EQ(Record(components + "sc").substr(0, 8), "0 0 0 0 ");
-  EXPECT_EQ(Record("q " + components + "0 sc"), "q\nerror 2\n");
+  EXPECT_EQ(Record("q " + components + "0 sc"), "q\nskipped 1\n");
 }
 
 TEST_F(DisplayListRecorderTest, TextObjects) {
@@ -259,7 +298,7 @@ TEST_F(DisplayListRecorderTest, TextObjects) {
                    "<00FF> Tj T* 3 4 TD ET"),
             "BT\n/F1 12 Tf\n1 2 Td\n(Hi) Tj\n[(a) -120 (b) 2.49998] TJ\n(x) '\n1 2 (y) \"\n"
             "<00FF> Tj\nT*\n3 4 TD\nET\n");
-  EXPECT_EQ(Record("BT [(a) /B] TJ"), "BT\nerror 2\n");
+  EXPECT_EQ(Record("BT [(a) /B] TJ"), "BT\nskipped 1\n");
 }
 
 }  // namespace

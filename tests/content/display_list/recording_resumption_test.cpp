@@ -98,7 +98,8 @@ std::string MixedContent(int groups) {
 testing::PageSpec MixedPage() {
   testing::PageSpec spec;
   spec.resources =
-      "<< /XObject << /Im1 5 0 R /Fm1 6 0 R >> /ExtGState << /G1 << /LW 2 /BM /Screen >> >> >>";
+      "<< /XObject << /Im1 5 0 R /Fm1 6 0 R >> /ExtGState << /G1 << /LW 2 /BM /Screen >> >>"
+      " /ColorSpace << /CS0 /DeviceRGB >> /Shading << /Sh << /ShadingType 2 >> >> >>";
   spec.page_entries = "/StructParents 4";
   spec.streams[5] = {"<< /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 >>", "x"};
   spec.streams[6] = {"<< /Subtype /Form /BBox [0 0 1 1] >>", "0 g"};

@@ -97,6 +97,7 @@ TEST(StrayOperandsTest, AnOperatorTakesTheOperandsLeftBeforeIt) {
     RunInEngine(ctx, [&] {
       testing::PageSpec spec;
       spec.content = c.content;
+      spec.resources = "<< /Shading << /Sh << /ShadingType 2 >> >> >>";
       testing::ContentTestDocument document(ctx, spec);
       const ContentScopeHandle scope = document.Scope();
       DisplayList list(ctx, scope);

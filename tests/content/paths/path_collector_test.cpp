@@ -152,7 +152,8 @@ TEST_F(PathCollectorTest, CollectorRules) {
         {"0.3 0.3 m 1 1 2 2 v f", "0:0.29687,0.29687 2:0.29687,0.29687 2:1,1 2:2,2 "},
         {"0 0 m BT ET 1 0 l S 5 5 m S", "0:0,0 1:1,0 "},
         {"2 2 3 4 re n", "0:2,2 1:5,2 1:5,6 1:2,6 3:0,0 "},
-        {"1 2 3 4 5 6 v", "error 2"},
+        // v without a current point is dropped, as the recorder drops it.
+        {"1 2 3 4 5 6 v", ""},
         {"0 0 m BI /W 1 ID x EI 1 1 l f", "error 5"},
         {"0 0 m 1 1 l", "0:0,0 1:1,1 "},
     };

@@ -42,6 +42,9 @@ DeepClips DrawOnSmallStack(testing::TestEngine& engine, int depth, const std::st
   EngineContext& ctx = engine.Context();
   ctx.Scheduler().SetStackScale(platform::kAddressSanitizer ? 16 : kMinimumStackScale);
   testing::PageSpec spec;
+  // /Bad names a font that is no dictionary: applying it fails while the content draws.
+  spec.resources = "<< /ExtGState << /Bad << /Font [9 0 R 12] >> >> >>";
+  spec.objects[9] = "42";
   for (int i = 0; i < depth; ++i) {
     spec.content += i % 2 == 0 || !masks ? "0 0 100 100 re W n " : "0 0 m 200 0 l 0 200 l h W n ";
   }
@@ -87,7 +90,7 @@ TEST(ClipTaskTest, DeepClipsContinueOnFreshStacks) {
 
 TEST(ClipTaskTest, ErrorDeepInsideReachesTheCaller) {
   testing::TestEngine engine;
-  const DeepClips run = DrawOnSmallStack(engine, 40, "sc");
+  const DeepClips run = DrawOnSmallStack(engine, 40, "/Bad gs");
   ASSERT_TRUE(run.error);
   EXPECT_STREQ(run.error->domain, kRuntimeDomain);
   EXPECT_EQ(run.error->code, kMalformed);

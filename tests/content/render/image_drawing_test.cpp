@@ -262,7 +262,8 @@ TEST_F(ImageDrawingTest, Jbig2ImageFailingPartWayDrawsWhatWasDecoded) {
   }
 }
 
-TEST_F(ImageDrawingTest, DamagedDictionariesAreMalformed) {
+// A damaged image is skipped and notified, as other readers skip it: the page goes on.
+TEST_F(ImageDrawingTest, DamagedDictionariesAreSkipped) {
   struct Case {
     const char* name;
     std::string dictionary;
@@ -287,8 +288,8 @@ TEST_F(ImageDrawingTest, DamagedDictionariesAreMalformed) {
                        "/BitsPerComponent 8 >>",
                        Bytes({0, 0, 0})};
     RenderedPage page(ctx(), spec);
-    ASSERT_TRUE(page.error) << c.name;
-    EXPECT_TRUE(page.error->IsRuntime(kMalformed)) << c.name << " code " << page.error->code;
+    EXPECT_FALSE(page.error) << c.name << " code " << page.error->code;
+    EXPECT_EQ(page.notifier.counts[1], 1) << c.name;
   }
 }
 
@@ -341,7 +342,6 @@ TEST_F(ImageDrawingTest, InlineImagesAreRecordedAndDrawn) {
 TEST_F(ImageDrawingTest, DamagedInlineImagesAreMalformed) {
   const std::string cases[] = {
       "BI /W 2 /H 1 /BPC 8 /CS /G ID " + Bytes({0, 255}) + "xy EI",
-      "BI /W 2 /H 1 /BPC 8 /CS /G /F /JBIG2Decode ID " + Bytes({0, 255}) + " EI",
       "BI /W 0 /H 1 /BPC 8 /CS /G ID  EI",
       "BI /W 2 /H 1 /BPC 8 /CS /G ID " + Bytes({0}),
       // The size wraps in 32 bits.
@@ -354,6 +354,14 @@ TEST_F(ImageDrawingTest, DamagedInlineImagesAreMalformed) {
     ASSERT_TRUE(page.error) << content;
     EXPECT_TRUE(page.error->IsRuntime(kMalformed)) << content << " code " << page.error->code;
   }
+  // Filtered data that fails to decode but is delimited by its EI is skipped: the page goes
+  // on after it.
+  PageSpec spec;
+  spec.content = "BI /W 2 /H 1 /BPC 8 /CS /G /F /JBIG2Decode ID " + Bytes({0, 255}) +
+                 " EI 1 0 0 rg 0 0 10 10 re f";
+  RenderedPage page(ctx(), spec);
+  EXPECT_FALSE(page.error);
+  EXPECT_EQ(page.User(5, 5), (Rgb{255, 0, 0}));
 }
 
 }  // namespace
@@ -416,7 +424,7 @@ TEST_F(ImageDrawingTest, JpegDrawnSmallIsDecodedReducedAndKeepsItsGeometry) {
   }
 }
 
-TEST_F(ImageDrawingTest, JpegFrameSmallerThanItsDictionaryIsMalformed) {
+TEST_F(ImageDrawingTest, JpegFrameSmallerThanItsDictionaryIsSkipped) {
   // The frame holds 40 rows; the dictionary promises 80: the missing rows are never read
   // from beyond the decoder's output.
   PageSpec spec;
@@ -426,8 +434,8 @@ TEST_F(ImageDrawingTest, JpegFrameSmallerThanItsDictionaryIsMalformed) {
                      RedBlueJpeg(64, 40)};
   spec.content = "q 100 0 0 100 0 0 cm /Im0 Do Q";
   RenderedPage page(ctx(), spec);
-  ASSERT_TRUE(page.error);
-  EXPECT_TRUE(page.error->IsRuntime(kMalformed)) << page.error->code;
+  EXPECT_FALSE(page.error) << page.error->code;
+  EXPECT_EQ(page.notifier.counts[1], 1);
 }
 
 TEST_F(ImageDrawingTest, SoftMaskMatteTurnsPremultipliedColourBack) {

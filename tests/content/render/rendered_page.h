@@ -35,9 +35,12 @@ class CountingNotifier final : public RenderNotifier {
   void Notify(int32_t a, int32_t b, int32_t c) override {
     ++counts[b & 7];
     notices.push_back({a, b, c});
+    if (b == kNoticeMalformedOperatorsGroup) last_malformed_kind = c;
   }
   int counts[8] = {};
   std::vector<RenderNotice> notices;  // in order
+  // The kind of the last notice of malformed operators.
+  int32_t last_malformed_kind = 0;
 };
 
 // How a RenderedPage is drawn; the defaults draw the page once, without fonts, at 100 x 100.

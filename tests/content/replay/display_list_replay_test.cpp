@@ -79,9 +79,11 @@ TEST_F(DisplayListReplayTest, SavedStateReplaysNestedAndRestoresTheState) {
 // text object it meets still ends.
 TEST_F(DisplayListReplayTest, ExtraRestoreNeverEndsTheOutermostRange) {
   EXPECT_EQ(Replay("Q 2 w q Q Q 3 w").Text(),
-            "SetLineWidth 2\nRunSavedState\nEndSavedState\nSetLineWidth 3\n");
+            "SetLineWidth 2\nRunSavedState\nEndSavedState\nSetLineWidth 3\n"
+            "NoteMalformedOperators 2\n");
   EXPECT_EQ(Replay("Q 0 0 m 1 1 l S").Text(),
-            "IsBoxVisible [0 0 1 1] stroke\nPaintPath visible 1 points 2 stroke fill 2 clip 2\n");
+            "IsBoxVisible [0 0 1 1] stroke\nPaintPath visible 1 points 2 stroke fill 2 clip 2\n"
+            "NoteMalformedOperators 2\n");
 }
 
 TEST_F(DisplayListReplayTest, TextMatrices) {
@@ -135,9 +137,14 @@ TEST_F(DisplayListReplayTest, ColorOperandsAsFetched) {
   };
   static const Case kCases[] = {
       {"", "0"},  // the initial colour is black
-      {"/DeviceRGB cs", "1 1 1"},
+      // A space selected without operands starts black (Separation and DeviceN at full
+      // colorant, Indexed at its first entry).
+      {"/DeviceRGB cs", "0 0 0"},
+      {"/DeviceCMYK cs", "0 0 0 1"},
+      {"/CS1 cs", "0"},
       {"/DeviceRGB cs 1 2 3 4 5 sc", "3 4 5"},
-      {"/DeviceRGB cs 1 2 sc", "error 2"},
+      // Too few components: the missing ones are 0.
+      {"/DeviceRGB cs 1 2 sc", "1 2 0"},
       {"0 1 0 rg", "0 1 0"},
       {"/Pattern cs /P0 scn", "/P0"},
       {"/Pattern cs 0.5 sc", "error 2"},
@@ -145,7 +152,8 @@ TEST_F(DisplayListReplayTest, ColorOperandsAsFetched) {
       {"/CS0 cs 1 sc", "1"},
   };
   testing::PageSpec spec;
-  spec.resources = "<< /ColorSpace << /CS0 /DeviceGray >> >>";
+  spec.resources =
+      "<< /ColorSpace << /CS0 /DeviceGray /CS1 [/Indexed /DeviceRGB 1 <000000FFFFFF>] >> >>";
   for (const Case& c : kCases) {
     std::string text;
     Replay(c.content, spec, [&](LoggingConsumer& consumer) {
@@ -164,10 +172,12 @@ TEST_F(DisplayListReplayTest, ColorOperandsAsFetched) {
   }
 }
 
-TEST_F(DisplayListReplayTest, ColorWithoutComponentsOrPatternIsCode2) {
+// A colour operator without components or a pattern name is dropped when recorded.
+TEST_F(DisplayListReplayTest, ColorWithoutComponentsOrPatternIsDropped) {
   const Trace trace = Replay("1 g sc 1 w");
   EXPECT_EQ(trace.Text(),
-            "SetColorSpace 0 fill none\nSetColor fill 1 [1]\nSetColor fill 0 []\nerror 2\n");
+            "SetColorSpace 0 fill none\nSetColor fill 1 [1]\nSetLineWidth 1\n"
+            "NoteMalformedOperators 1\n");
 }
 
 // Selecting the same named space again keeps the slot (and what it resolved) and resets
@@ -245,11 +255,19 @@ TEST_F(DisplayListReplayTest, RepeatCodesReplayTheirOperands) {
             "ConcatMatrix [1 0 0 1 5 5]\nConcatMatrix [1 0 0 1 7 7]\nSetLineWidth 2\n");
 }
 
+// A malformed operator was dropped when recorded: the rest replays, and the consumer hears of
+// the kinds once per run, at its end.
+TEST_F(DisplayListReplayTest, MalformedOperatorsAreNotedOncePerRun) {
+  EXPECT_EQ(Replay("1 w 5 J 3 w 9 J 2 J").Text(),
+            "SetLineWidth 1\nSetLineWidth 3\nSetLineCap 2\nNoteMalformedOperators 1\n");
+}
+
 // Everything before a recording error is replayed, then the error; a cached list does the
 // same on every replay.
 TEST_F(DisplayListReplayTest, StoredErrorSurfacesAfterItsPrefix) {
   testing::PageSpec spec;
-  spec.content = "1 w 2 J 5 J 3 w";
+  // Inline image data that cannot be delimited ends the content.
+  spec.content = "1 w 2 J BI /W 1 /H 1 ID(x EI 3 w";
   RunInEngine(ctx(), [&] {
     testing::ContentTestDocument document(ctx(), spec);
     ContentScopeHandle scope = document.Scope();

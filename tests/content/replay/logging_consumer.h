@@ -175,6 +175,9 @@ class LoggingConsumer : public ContentConsumer {
   }
   FontCache* GetFontCache() override { return fonts_; }
   DocumentColorContext* GetListParameter() override { return State().colors; }
+  void NoteMalformedOperators(uint32_t kinds) override {
+    Line("NoteMalformedOperators " + std::to_string(kinds));
+  }
 
   PathSink* GetPathSink() override { return sink_; }
 

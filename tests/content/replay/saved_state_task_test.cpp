@@ -36,6 +36,9 @@ DeepRun ReplayOnSmallStack(testing::TestEngine& engine, const std::string& conte
   ctx.Scheduler().SetStackScale(platform::kAddressSanitizer ? 16 : kMinimumStackScale);
   testing::PageSpec spec;
   spec.content = content;
+  // /Bad names a font that is no dictionary: applying it fails during the replay.
+  spec.resources = "<< /ExtGState << /Bad << /Font [9 0 R 12] >> >> >>";
+  spec.objects[9] = "42";
   DeepRun run;
   bool finished = false;
   TaskHandle task = testing::StartFunctionTask(ctx, [&](EngineContext& c) {
@@ -80,11 +83,11 @@ TEST(SavedStateTaskTest, DeepNestingContinuesOnFreshStacks) {
   EXPECT_EQ(engine.Context().Scheduler().StacksInUse(), 0);
 }
 
-// A colour without operands fails at the innermost level, on a SavedStateTask; the error
-// reaches the replay's caller unchanged.
+// An ExtGState whose font is no dictionary fails at the innermost level, on a
+// SavedStateTask; the error reaches the replay's caller unchanged.
 TEST(SavedStateTaskTest, ErrorDeepInsideReachesTheCaller) {
   testing::TestEngine engine;
-  const DeepRun run = ReplayOnSmallStack(engine, Nested(200, "sc"));
+  const DeepRun run = ReplayOnSmallStack(engine, Nested(200, "/Bad gs"));
   ASSERT_TRUE(run.error);
   EXPECT_STREQ(run.error->domain, kRuntimeDomain);
   EXPECT_EQ(run.error->code, kMalformed);

@@ -242,9 +242,10 @@ TEST_F(Type3FontTest, MalformedFontNotifiesAndThePageGoesOn) {
 }
 
 TEST_F(Type3FontTest, FailingTestRunLeavesGlyphsAsProcedures) {
-  // Without Resources the boxed procedures are run once as a test; a colour operator without
-  // operands fails it.
-  WithFont(Type3Spec("1000 0 0 0 1000 1000 d1 sc 0 0 1000 1000 re f", ""), [](PdfFont& font) {
+  // Without Resources the boxed procedures are run once as a test; inline image data that
+  // cannot be delimited fails it.
+  const std::string failing = "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f BI /W 1 /H 1 ID(x EI";
+  WithFont(Type3Spec(failing, ""), [](PdfFont& font) {
     EXPECT_TRUE(font.GlyphBoundsUnknown());
     EXPECT_FALSE(font.Program());
   });
@@ -363,7 +364,7 @@ TEST_F(Type3FontTest, GlyphTaskRendersOnAFreshStackAndRethrowsItsError) {
   };
   const Case cases[] = {
       {"square", "1000 0 0 0 1000 1000 d1 0 0 1000 500 re f", false},
-      {"colour without operands", "1000 0 0 0 1000 1000 d1 sc", true},
+      {"undelimited inline image", "1000 0 0 0 1000 1000 d1 BI /W 1 /H 1 ID(x EI", true},
   };
   EngineContext& c = ctx();
   c.Scheduler().SetStackScale(platform::kAddressSanitizer ? 16 : kMinimumStackScale);
