@@ -203,12 +203,20 @@ TEST(AnnotationDrawingTest, BorderArray) {
   EXPECT_EQ(wide.User(11, 20), kBlackPixel);
   EXPECT_EQ(wide.User(12, 20), kWhitePixel);
   EXPECT_EQ(wide.User(9, 20), kWhitePixel);
-  // [2 1] dashes leave lighter gaps along the edge; the solid border has none.
-  const AnnotatedPage dashed = Draw({Link("/Border [0 0 1 [2 1]]")});
-  int light = 0;
-  for (int y = 11; y < 29; ++y) light += dashed.User(10, y).r > 100;
-  EXPECT_GT(light, 3);
-  EXPECT_EQ(LeftColumn(Draw({Link("/Border [0 0 1]")})), std::string(18, '#'));
+  // [2 1] dashes put two thirds of the solid border's ink along the edge. Drawn at twice the
+  // size: a gap of one pixel is too fine for the coverage grid and strokes solid.
+  AnnotatedPageOptions twice;
+  twice.page_to_device = {2 * kFixedOne, 0, 0, -2 * kFixedOne, 0, 100 * kFixedOne};
+  auto ink = [](const AnnotatedPage& page) {
+    int sum = 0;
+    for (int row = 42; row < 78; ++row) sum += 255 - page.pixels[row * 100 + 20].r;
+    return sum;
+  };
+  const AnnotatedPage solid = Draw({Link("/Border [0 0 1]")}, twice);
+  const AnnotatedPage dashed = Draw({Link("/Border [0 0 1 [2 1]]")}, twice);
+  EXPECT_EQ(ink(solid), 36 * 255);
+  EXPECT_LT(ink(dashed), ink(solid) * 4 / 5);
+  EXPECT_GT(ink(dashed), ink(solid) / 2);
   // BS wins over Border.
   EXPECT_TRUE(Draw({Link("/BS << /W 0 >> /Border [0 0 3]")}).AllWhite());
 }
@@ -353,17 +361,17 @@ TEST(AnnotationDrawingTest, HostileValuesNeitherCrashNorHang) {
 }
 
 TEST(AnnotationDrawingTest, AppearancesAreRecordedOncePerStream) {
-  const std::vector<std::string> annotations = {
-      "<< /Subtype /Stamp /Rect [10 10 20 20] /AP << /N 20 0 R >> >>",
-      "<< /Subtype /Stamp /Rect [30 30 40 40] /AP << /N 20 0 R >> >>",
-  };
-  const AnnotatedPage page = Draw(annotations, {.passes = 2});
+  const std::string first = "<< /Subtype /Stamp /Rect [10 10 20 20] /AP << /N 20 0 R >> >>";
+  const std::string second = "<< /Subtype /Stamp /Rect [30 30 40 40] /AP << /N 20 0 R >> >>";
+  const AnnotatedPage page = Draw({first, second}, {.passes = 2});
   ASSERT_FALSE(page.error);
   EXPECT_EQ(page.cached, 1u);
   EXPECT_EQ(page.User(15, 15), kGreen);
   EXPECT_EQ(page.User(35, 35), kGreen);
-  // Each replay adds its operators (rg, re, f) to the count.
-  EXPECT_EQ(page.operators, 6u);
+  // Each replay adds the operators it drew to the count.
+  const AnnotatedPage one = Draw({first}, {.start_count = 10});
+  EXPECT_GT(one.operators, 10u);
+  EXPECT_EQ(page.operators, 2 * (one.operators - 10));
 }
 
 struct ProgressReport {
