@@ -15,7 +15,9 @@ Fixed Determinant(const FixedMatrix& m) {
 Fixed UnitBySign(Fixed v) { return v > 0 ? kFixedOne : -kFixedOne; }
 
 // The turn of the view without its scale: each non-zero term of `orientation` becomes +-1.0
-// by its sign.
+// by its sign. The view turns in device space, whose y runs down: read in default user space,
+// whose y runs up, the same matrix turns the other way, so it is the turn that undoes the
+// view's.
 FixedMatrix TurnOf(const FixedMatrix& s) {
   FixedMatrix r = s;
   if (s.a == 0) {
@@ -59,10 +61,10 @@ std::optional<FixedMatrix> AdjustAnnotationMatrix(EngineContext& ctx, int32_t fl
                         WrapSub32(r.y0, FixedMul(sy, bounds.y0))};
   FixedMatrix m = ConcatMatrix(matrix, fit);
   if ((flags & kAnnotationNoRotate) != 0) {
-    const std::optional<FixedMatrix> back = InvertMatrix(TurnOf(orientation));
-    if (!back) ThrowRuntimeError(ctx, kMalformed);
+    FixedMatrix about = TurnOf(orientation);
+    // Terms that no turn has (a scale with a skew) leave nothing to turn back by.
+    if (!InvertMatrix(about)) ThrowRuntimeError(ctx, kMalformed);
     // Turned about the rectangle's upper-left corner, which stays where it is.
-    FixedMatrix about = *back;
     const Fixed x = rect.x0;
     const Fixed y = rect.y1;
     about.tx = WrapSub32(WrapSub32(x, FixedMul(about.a, x)), FixedMul(about.c, y));

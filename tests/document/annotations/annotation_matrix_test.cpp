@@ -61,17 +61,30 @@ TEST_F(AnnotationMatrixTest, NoZoomShrinksAboutTheUpperLeftCornerOnlyWhenEnlarge
 }
 
 TEST_F(AnnotationMatrixTest, NoRotateTurnsBackAboutTheUpperLeftCorner) {
+  // A view turned clockwise by 90 degrees: the page's x axis runs down the screen.
   const FixedMatrix quarter = RotateMatrixBefore(90, kIdentityMatrix);
-  const auto plain = Adjust(0, kIdentityMatrix, quarter, kPage);
-  const auto turned = Adjust(kAnnotationNoRotate, kIdentityMatrix, quarter, kPage);
-  ASSERT_TRUE(plain && turned);
-  // Turned by -90 degrees: x runs down the page, y to the right, the corner (10, 60) fixed.
+  const FixedMatrix turned_page{0, F(1), F(1), 0, 0, 0};
+  const auto turned = Adjust(kAnnotationNoRotate, kIdentityMatrix, quarter, turned_page);
+  ASSERT_TRUE(turned);
+  // Turned by 90 degrees against the view (counterclockwise on the screen, which is
+  // counterclockwise on the page too) about the corner (10, 60): the box's x axis runs up the
+  // page, its y axis to the left.
   EXPECT_EQ(TransformPoint(*turned, {0, F(10)}), (FixedPoint{F(10), F(60)}));
-  EXPECT_EQ(TransformPoint(*turned, {F(10), F(10)}), (FixedPoint{F(10), F(20)}));
-  EXPECT_EQ(TransformPoint(*turned, {0, 0}), (FixedPoint{F(-30), F(60)}));
-  // At rotation 0 the matrix is unchanged.
+  EXPECT_EQ(TransformPoint(*turned, {F(10), F(10)}), (FixedPoint{F(10), F(100)}));
+  EXPECT_EQ(TransformPoint(*turned, {0, 0}), (FixedPoint{F(50), F(60)}));
+  // On the screen the box reads upright: x to the right, y up (device y runs down).
+  const FixedMatrix shown = ConcatMatrix(*turned, turned_page);
+  EXPECT_GT(shown.a, 0);
+  EXPECT_EQ(shown.b, 0);
+  EXPECT_EQ(shown.c, 0);
+  EXPECT_LT(shown.d, 0);
+  // At rotation 0 the matrix is unchanged; at 180 the box is turned by half a turn.
   EXPECT_EQ(*Adjust(kAnnotationNoRotate, kIdentityMatrix, kIdentityMatrix, kPage),
             *Adjust(0, kIdentityMatrix, kIdentityMatrix, kPage));
+  const auto half = Adjust(kAnnotationNoRotate, kIdentityMatrix,
+                           RotateMatrixBefore(180, kIdentityMatrix), kPage);
+  ASSERT_TRUE(half);
+  EXPECT_EQ(TransformPoint(*half, {F(10), 0}), (FixedPoint{F(-30), F(100)}));
 }
 
 TEST_F(AnnotationMatrixTest, SingularTurnIsMalformed) {
