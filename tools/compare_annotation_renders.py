@@ -2,9 +2,10 @@
 """Scores where annotations are drawn against poppler, on the first page with annotations of
 every corpus file whose MANIFEST features list them.
 
-For each page: the pixels that `pdftoppm` changes by drawing annotations (a channel differing
-by more than 32 from `pdftoppm -hide-annotations`) form its mask; the pixels where
-`scryva-tool render` differs from `--no-annotations` form ours. The score is the share of
+For each page: the pixels that `pdftoppm -cropbox` (scaled to our picture's size) changes by
+drawing annotations (a channel differing by more than 32 from `pdftoppm -hide-annotations`)
+form its mask; the pixels where `scryva-tool render` differs from `--no-annotations` form
+ours. The score is the share of
 each mask's pixels that have a pixel of the other mask in their 3 x 3 neighbourhood, the
 smaller of both (1 when both are empty, 0 when only one is). A page agrees at 0.9 or more.
 Pages are classed "drawable" when every annotation that is not hidden has a normal
@@ -109,10 +110,15 @@ def one_file(options, work, name, password):
         if code != 0:
             failure = "ours failed"
         pictures[label] = out
+    # Poppler's picture takes the size of ours, which follows the page's UserUnit.
+    size = []
+    if failure is None:
+        with Image.open(pictures["ours"]) as image:
+            size = ["-scale-to-x", str(image.width), "-scale-to-y", str(image.height)]
     for label, extra in (("poppler", []), ("poppler-bare", ["-hide-annotations"])):
         root = "%s.%s" % (base, label)
-        code = run(["pdftoppm", "-r", str(options.dpi), "-f", str(page), "-l", str(page),
-                    "-png", "-singlefile"] + extra + upw + [path, root])
+        code = run(["pdftoppm", "-cropbox", "-r", str(options.dpi), "-f", str(page), "-l",
+                    str(page), "-png", "-singlefile"] + size + extra + upw + [path, root])
         if code != 0:
             failure = (failure + "; " if failure else "") + "pdftoppm failed"
         pictures[label] = root + ".png"
