@@ -10,25 +10,12 @@ Usage: bench/render_annotations_bench.py --tool PATH [--corpus DIR] [--dpi N] [-
 import argparse
 import csv
 import os
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 from annotated_pages import first_annotated_page  # noqa: E402
-
-
-def cpu_seconds(command, timeout):
-    """User + system seconds of one child run (None when it timed out)."""
-    before = os.times()
-    try:
-        subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       timeout=timeout)
-    except subprocess.TimeoutExpired:
-        return None
-    after = os.times()
-    return (after.children_user - before.children_user) + \
-        (after.children_system - before.children_system)
+from render_corpus_bench import cpu_seconds  # noqa: E402
 
 
 def main():

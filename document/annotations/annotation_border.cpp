@@ -1,6 +1,7 @@
 #include "document/annotations/annotation_border.h"
 
 #include <algorithm>
+#include <span>
 
 #include "pdf/objects/optional_object.h"
 #include "pdf/objects/structured_values.h"
@@ -46,6 +47,19 @@ void ReadDashes(StrokeParams& params, const PdfObject& array) {
     params.dash_lengths.Resize(0);
     params.dash_count = 0;
   }
+}
+
+// The closed path through the points, stroked; built on the arena and returned after.
+void StrokeClosedPolyline(EngineContext& ctx, std::span<const FixedPoint> points,
+                          const StrokeParams& params, const BorderColor& color,
+                          GroupPainter& target, const FixedMatrix& page_to_device) {
+  Arena& arena = ctx.CurrentTask().TransientArena();
+  ArenaCheckpoint checkpoint(arena);
+  PackedPath* path = arena.New<PackedPath>(arena, points.size() + 1);
+  path->MoveTo(points[0].x, points[0].y);
+  for (const FixedPoint& p : points.subspan(1)) path->LineTo(p.x, p.y);
+  path->ClosePath();
+  StrokeAnnotationPath(ctx, *path, params, color, target, page_to_device);
 }
 
 }  // namespace
@@ -127,27 +141,16 @@ void DrawDefaultBorder(EngineContext& ctx, const FixedRect& rect, const BorderCo
 void StrokeAnnotationLine(EngineContext& ctx, const FixedPoint& start, const FixedPoint& end,
                           const StrokeParams& params, const BorderColor& color,
                           GroupPainter& target, const FixedMatrix& page_to_device) {
-  Arena& arena = ctx.CurrentTask().TransientArena();
-  ArenaCheckpoint checkpoint(arena);
-  PackedPath* path = arena.New<PackedPath>(arena, 4);
-  path->MoveTo(start.x, start.y);
-  path->LineTo(end.x, end.y);
-  path->ClosePath();
-  StrokeAnnotationPath(ctx, *path, params, color, target, page_to_device);
+  const FixedPoint points[] = {start, end};
+  StrokeClosedPolyline(ctx, points, params, color, target, page_to_device);
 }
 
 void StrokeAnnotationRect(EngineContext& ctx, const FixedRect& rect, const StrokeParams& params,
                           const BorderColor& color, GroupPainter& target,
                           const FixedMatrix& page_to_device) {
-  Arena& arena = ctx.CurrentTask().TransientArena();
-  ArenaCheckpoint checkpoint(arena);
-  PackedPath* path = arena.New<PackedPath>(arena, 6);
-  path->MoveTo(rect.x0, rect.y0);
-  path->LineTo(rect.x0, rect.y1);
-  path->LineTo(rect.x1, rect.y1);
-  path->LineTo(rect.x1, rect.y0);
-  path->ClosePath();
-  StrokeAnnotationPath(ctx, *path, params, color, target, page_to_device);
+  const FixedPoint points[] = {{rect.x0, rect.y0}, {rect.x0, rect.y1}, {rect.x1, rect.y1},
+                               {rect.x1, rect.y0}};
+  StrokeClosedPolyline(ctx, points, params, color, target, page_to_device);
 }
 
 void StrokeAnnotationPath(EngineContext& ctx, const PackedPath& path, const StrokeParams& params,

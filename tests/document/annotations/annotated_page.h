@@ -3,37 +3,27 @@
 // (user (0, 100) at its top left), with the pass's counts and error kept for probing.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "colour/document_color_context.h"
 #include "content/records/cached_content.h"
-#include "content/render/render_notifier.h"
 #include "content/render/view_page_renderer.h"
 #include "document/annotations/annotation_drawing.h"
 #include "raster/group_painter.h"
-#include "raster/plane_records.h"
 #include "runtime/arena.h"
 #include "runtime/task.h"
 #include "tests/content/content_test_document.h"
+#include "tests/content/render/rendered_page.h"
 #include "tests/support/engine_scope.h"
 
 namespace scryva::testing {
 
-struct AnnotationRgb {
-  int r, g, b;
-  friend bool operator==(const AnnotationRgb&, const AnnotationRgb&) = default;
-};
+using AnnotationRgb = Rgb;
 
 inline constexpr AnnotationRgb kWhitePixel{255, 255, 255};
 inline constexpr AnnotationRgb kBlackPixel{0, 0, 0};
-
-class QuietNotifier final : public RenderNotifier {
- public:
-  void Notify(int32_t, int32_t, int32_t) override {}
-};
 
 struct AnnotatedPageOptions {
   // The view's scale turned by its rotation, and the page's matrix to the picture.
@@ -61,7 +51,7 @@ class AnnotatedPage {
         CountedHandle<ColorSpace> output = GetDefaultSrgbColorSpace(ctx, colors.output);
         const PaintExtent extent = MakePaintExtent({0, 0, kSize, kSize});
         GroupPainter* painter = CreatePageGroupPainter(ctx, extent, *output);
-        QuietNotifier notifier;
+        CountingNotifier notifier;
         AnnotationPass pass{.ctx = ctx,
                             .colors = colors,
                             .appearances = appearances,
@@ -76,14 +66,7 @@ class AnnotatedPage {
         operators = pass.operators;
         skipped = pass.skipped;
         cached = appearances.Count();
-        const PlaneDescriptor& colour = *painter->Buffer().StoredColor();
-        pixels.clear();
-        for (int32_t y = 0; y < kSize; ++y) {
-          for (int32_t x = 0; x < kSize; ++x) {
-            const uint8_t* p = PlanePixelAddress(colour, x, y);
-            pixels.push_back({p[2], p[1], p[0]});
-          }
-        }
+        pixels = PainterPixels(*painter, kSize, kSize);
       }
     });
   }
