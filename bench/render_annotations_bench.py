@@ -39,9 +39,11 @@ def main():
         ours = [options.tool, "render", path, str(page), "--dpi", str(options.dpi), "-o", out]
         ours += ["--password", password] if password else []
         poppler = ["pdftoppm", "-cropbox", "-r", str(options.dpi), "-f", str(page), "-l",
-                   str(page), "-png", "-singlefile"] + (["-upw", password] if password else []) + [path, out[:-4]]
+                   str(page), "-png", "-singlefile"]
+        poppler += (["-upw", password] if password else []) + [path, out[:-4]]
         runs = {"ours": ours, "ours bare": ours + ["--no-annotations"],
-                "poppler": poppler, "poppler bare": poppler[:1] + ["-hide-annotations"] + poppler[1:]}
+                "poppler": poppler,
+                "poppler bare": poppler[:1] + ["-hide-annotations"] + poppler[1:]}
         times = {label: cpu_seconds(command, options.timeout) for label, command in runs.items()}
         if any(t is None for t in times.values()):
             continue

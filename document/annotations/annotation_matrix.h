@@ -17,8 +17,9 @@ class EngineContext;
 // annotation's F. `orientation` is the view's scale turned by its rotation, `page_to_device`
 // the page's matrix to the device; NoZoom shrinks the rectangle about its upper-left corner by
 // their scale ratio when the page is enlarged, NoRotate turns the appearance back about that
-// corner so that it stays upright on the screen. Nothing when the box's bounds have no width or height (there is nothing to fit);
-// runtime code 2 when the NoRotate turn cannot be inverted.
+// corner so that it stays upright on the screen. Nothing when the box's bounds have no width
+// or height (there is nothing to fit); runtime code 2 when the NoRotate turn cannot be
+// inverted.
 std::optional<FixedMatrix> AdjustAnnotationMatrix(EngineContext& ctx, int32_t flags,
                                                   const FixedRect& rect,
                                                   const FixedMatrix& matrix,

@@ -40,7 +40,8 @@ class AnnotatedPage {
  public:
   static constexpr int32_t kSize = 100;
 
-  AnnotatedPage(EngineContext& ctx, const PageSpec& spec, const AnnotatedPageOptions& options = {}) {
+  AnnotatedPage(EngineContext& ctx, const PageSpec& spec,
+                const AnnotatedPageOptions& options = {}) {
     RunInEngine(ctx, [&] {
       ContentTestDocument document(ctx, spec);
       CachedContentCache appearances(ctx);

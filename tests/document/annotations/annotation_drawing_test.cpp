@@ -107,7 +107,8 @@ TEST(AnnotationDrawingTest, OnlyLinksGetBordersWithoutAnAppearance) {
   EXPECT_FALSE(action.error);
   EXPECT_EQ(action.User(10, 20), kBlackPixel);
   // Any annotation with an appearance draws it.
-  const AnnotatedPage stamp = Draw({"<< /Subtype /Stamp /Rect [60 60 80 80] /AP << /N 20 0 R >> >>"});
+  const AnnotatedPage stamp =
+      Draw({"<< /Subtype /Stamp /Rect [60 60 80 80] /AP << /N 20 0 R >> >>"});
   EXPECT_EQ(stamp.User(70, 70), kGreen);
   EXPECT_EQ(stamp.User(59, 70), kWhitePixel);
   EXPECT_EQ(stamp.User(80, 70), kWhitePixel);
@@ -223,7 +224,8 @@ TEST(AnnotationDrawingTest, BorderArray) {
 
 TEST(AnnotationDrawingTest, AppearanceStateChosenByAS) {
   PageSpec spec = PageWith({
-      "<< /Subtype /Widget /Rect [10 10 30 30] /AS /On /AP << /N << /On 20 0 R /Off 21 0 R >> >> >>",
+      "<< /Subtype /Widget /Rect [10 10 30 30] /AS /On "
+      "/AP << /N << /On 20 0 R /Off 21 0 R >> >> >>",
       "<< /Subtype /Widget /Rect [40 10 60 30] /AS /Maybe /AP << /N << /On 20 0 R >> >> >>",
       // A state dictionary without AS is no appearance.
       "<< /Subtype /Widget /Rect [70 10 90 30] /AP << /N << /On 20 0 R >> >> >>",
