@@ -37,6 +37,19 @@ FixedMatrix ConcatMatrix(const FixedMatrix& first, const FixedMatrix& second) {
   return out;
 }
 
+FixedMatrix RotateMatrixBefore(int32_t angle, const FixedMatrix& m) {
+  switch (angle) {
+    case 90:
+      return {m.c, m.d, WrapNeg32(m.a), WrapNeg32(m.b), m.tx, m.ty};
+    case 180:
+      return {WrapNeg32(m.a), WrapNeg32(m.b), WrapNeg32(m.c), WrapNeg32(m.d), m.tx, m.ty};
+    case 270:
+      return {WrapNeg32(m.c), WrapNeg32(m.d), m.a, m.b, m.tx, m.ty};
+    default:
+      return m;
+  }
+}
+
 bool ScaleMatrixTermsTogether(Fixed& a, Fixed& b, Fixed& c, Fixed& d, Fixed& k,
                               bool product_test) {
   k = kFixedOne;

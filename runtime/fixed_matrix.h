@@ -104,6 +104,11 @@ IntRect TransformIntRectOutward(const IntRect& r, const FixedMatrix& m);
 bool RectIntersectsTransformedRect(const FixedRect& r, const FixedRect& s, const FixedMatrix& m,
                                    bool try_inverse);
 
+// The matrix applied after turning the point by a quarter turn (`angle` 90, 180 or 270; any
+// other angle leaves the matrix as it is). A turn by 90 maps (x, y) to (-y, x), so 90 gives
+// {c, d, -a, -b, tx, ty}; negation of 0x80000000 wraps.
+FixedMatrix RotateMatrixBefore(int32_t angle, const FixedMatrix& m);
+
 // {a, b, c, d, tx, ty}, or with -tx and -ty when `negate` is set (0x80000000 negating to
 // kFixedMax). The viewer places pages with it.
 FixedMatrix SetMatrixWithTranslation(Fixed a, Fixed b, Fixed c, Fixed d, Fixed tx, Fixed ty,

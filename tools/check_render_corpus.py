@@ -2,8 +2,10 @@
 """Renders the first page of every corpus file (passwords from MANIFEST.tsv) with
 `scryva-tool render` and checks that each run ends cleanly: exit 0 with a PNG, or exit 1 with
 exactly one `error:` line, within the time limit, without a crash or a sanitizer report.
-Prints the counts of rendered and refused pages, the error lines by code, the warnings by
-kind, and the pages whose drawing stopped partway (each with its warning).
+Files whose MANIFEST features list annotations render their first page with an Annots entry,
+so that annotations are drawn. Prints the counts of rendered and refused pages, the error
+lines by code, the warnings by kind, and the pages whose drawing stopped partway (each with
+its warning).
 
 Usage: tools/check_render_corpus.py --tool PATH [--corpus DIR] [--jobs N] [--timeout S]
        [--every K] [--skip-code C]
@@ -20,6 +22,8 @@ import subprocess
 import sys
 import tempfile
 
+from annotated_pages import first_annotated_page
+
 SANITIZER_MARKS = ("AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer",
                    "runtime error:")
 ERROR_LINE = re.compile(r"^error: (\S+) (-?\d+): ")
@@ -28,12 +32,16 @@ ERROR_LINE = re.compile(r"^error: (\S+) (-?\d+): ")
 def manifest(corpus):
     with open(os.path.join(corpus, "MANIFEST.tsv"), newline="", encoding="utf-8") as handle:
         for row in csv.DictReader(handle, delimiter="\t"):
-            yield row["file"], row.get("password") or ""
+            features = (row.get("features") or "").split(",")
+            yield row["file"], row.get("password") or "", "annot" in features
 
 
-def render_one(tool, corpus, work, name, password, timeout):
+def render_one(tool, corpus, work, name, password, annotated, timeout):
     out = os.path.join(work, name.replace("/", "_") + ".png")
-    command = [tool, "render", os.path.join(corpus, name), "1", "-o", out]
+    page = 1
+    if annotated:
+        page, _ = first_annotated_page(tool, os.path.join(corpus, name), password)
+    command = [tool, "render", os.path.join(corpus, name), str(page), "-o", out]
     if password:
         command += ["--password", password]
     environment = dict(os.environ)
@@ -78,8 +86,8 @@ def main():
     work = tempfile.mkdtemp(prefix="render-check-")
     results = []
     with concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
-        futures = [pool.submit(render_one, options.tool, options.corpus, work, n, p,
-                               options.timeout) for n, p in entries]
+        futures = [pool.submit(render_one, options.tool, options.corpus, work, n, p, a,
+                               options.timeout) for n, p, a in entries]
         for future in concurrent.futures.as_completed(futures):
             results.append(future.result())
     results.sort()
@@ -98,7 +106,7 @@ def main():
                 warnings[re.sub(r": \d+$", "", line[len("warning: "):])] += 1
         if kind not in ("rendered", "refused"):
             failed.append((name, kind, lines))
-    print("first pages: %d, rendered %d, refused %d" %
+    print("pages: %d, rendered %d, refused %d" %
           (len(results), kinds["rendered"], kinds["refused"]))
     for code, count in codes.most_common():
         print("  refused with %s: %d" % (code, count))

@@ -10,12 +10,13 @@ Usage:
   tools/compare_renders.py A.png B.png
       prints the score of two pictures.
   tools/compare_renders.py --tool PATH [--corpus DIR] [--out DIR] [--dpi N] [--jobs N]
-                           [--timeout S] [--only FILE...] [--keep]
+                           [--timeout S] [--only FILE...] [--keep] [--no-annotations]
       renders the first page of every corpus file (passwords from MANIFEST.tsv) with both
       renderers, prints one line per file (score, the class of the page, what failed), then
       the median, the share similar over all first pages, and the same over the pages whose
       content holds only paths, clips and groups and which carry no annotations
-      ("vector-only", judged from `mutool trace` and the page's /Annots).
+      ("vector-only", judged from `mutool trace` and the page's /Annots). With
+      --no-annotations our pages are drawn without their annotations (mutool draws them).
 """
 
 import argparse
@@ -98,6 +99,8 @@ def one_file(options, work, name, password):
     base = os.path.join(work, name.replace("/", "_"))
     ours, theirs = base + ".ours.png", base + ".mutool.png"
     command = [options.tool, "render", path, "1", "--dpi", str(options.dpi), "-o", ours]
+    if options.no_annotations:
+        command.append("--no-annotations")
     if password:
         command += ["--password", password]
     code, _, err = run(command, options.timeout)
@@ -166,6 +169,7 @@ def main():
     parser.add_argument("--timeout", type=float, default=60)
     parser.add_argument("--only", nargs="*")
     parser.add_argument("--keep", action="store_true")
+    parser.add_argument("--no-annotations", action="store_true")
     options = parser.parse_args()
     if len(options.pictures) == 2:
         print("%.4f" % score(load(options.pictures[0]), load(options.pictures[1])))

@@ -1,13 +1,15 @@
 // scryva-tool render FILE [PAGE] [--dpi N] [--password P] [--pixels bgr24|bgrx32|rgb565]
-// [--budget BYTES] [-o OUT]: renders one page (1-based, default 1) at N dots per inch (default
-// 96) as the viewer's page slots do: a page painter over the white page in sRGB, the page's
-// content replayed into it, and the device output into a bitmap of the chosen pixel layout,
-// written as an 8-bit RGB PNG to OUT or to standard output. The picture has the size of the
-// page's visible box after its rotation, rounded as the reference renderer rounds it.
+// [--budget BYTES] [--no-annotations] [-o OUT]: renders one page (1-based, default 1) at N dots
+// per inch (default 96) as the viewer's page slots do: a page painter over the white page in
+// sRGB, the page's content replayed into it, its annotations drawn over it (unless
+// --no-annotations), and the device output into a bitmap of the chosen pixel layout, written
+// as an 8-bit RGB PNG to OUT or to standard output. The picture has the size of the page's
+// visible box after its rotation, rounded as the reference renderer rounds it.
 //
 // What the page could not draw is one "warning:" line per kind with its count on standard
-// error; an error while the content draws keeps what was drawn so far, with a "warning:"
-// line. Only a page that cannot be rendered at all ends with the "error:" line and exit 1.
+// error; an error while the content or the annotations draw keeps what was drawn so far, with
+// a "warning:" line. Only a page that cannot be rendered at all ends with the "error:" line
+// and exit 1.
 
 #include <algorithm>
 #include <cinttypes>
@@ -23,6 +25,8 @@
 #include "content/functions/function_tint_transform.h"
 #include "content/render/render_notifier.h"
 #include "content/render/render_page_content.h"
+#include "content/records/cached_content.h"
+#include "document/annotations/annotation_drawing.h"
 #include "document/page_boxes.h"
 #include "document/page_tree.h"
 #include "fonts/font_cache.h"
@@ -47,7 +51,7 @@ namespace {
 
 constexpr char kUsage[] =
     "render FILE [PAGE] [--dpi N] [--password P] [--pixels bgr24|bgrx32|rgb565] "
-    "[--budget BYTES] [-o OUT]";
+    "[--budget BYTES] [--no-annotations] [-o OUT]";
 // The engine's memory budget for one page: a page of 1,200 dpi letter size fits.
 constexpr uint64_t kDefaultRenderBudget = 512ull << 20;
 // Glyphs under this many device pixels would be drawn as placeholders.
@@ -60,6 +64,7 @@ struct RenderOptions {
   int32_t dpi = 96;
   int32_t kind = kRasterBgr24;
   uint64_t budget = kDefaultRenderBudget;
+  bool annotations = true;
   std::string out = "-";
 };
 
@@ -95,6 +100,8 @@ std::optional<RenderOptions> ParseRenderOptions(const Arguments& arguments) {
         return std::nullopt;
       }
       options.budget = std::stoull(*v);
+    } else if (a == "--no-annotations") {
+      options.annotations = false;
     } else if (a == "-o") {
       const auto v = value();
       if (!v) return std::nullopt;
@@ -213,6 +220,8 @@ int RunRender(EngineContext& ctx, const Arguments& arguments) {
   int32_t height = 0;
   CountingNotifier notifier;
   std::optional<ErrorRecord> drawing_error;
+  std::optional<ErrorRecord> annotation_error;
+  uint32_t annotations_skipped = 0;
   const auto error = TryRun(ctx, [&] {
     AccountedPtr<PdfDocument> document = OpenDocument(ctx, path, parsed->password, refusal);
     const std::string page_text = "page " + std::to_string(page_number);
@@ -247,10 +256,29 @@ int RunRender(EngineContext& ctx, const Arguments& arguments) {
     FontResources font_resources;
     font_resources.cid_font_folder = CidFontFolderBesideTool();
     FontCache fonts(ctx, font_resources);
+    // The page's appearances are recorded once per document, as the viewer keeps them.
+    CachedContentCache appearances(ctx);
+    uint32_t operators = 0;
     drawing_error = TryRun(ctx, [&] {
-      RenderPageContent(ctx, *painter, geometry.matrix, list, &fonts, colors,
-                        kSmallTextThreshold, notifier);
+      operators = RenderPageContent(ctx, *painter, geometry.matrix, list, &fonts, colors,
+                                    kSmallTextThreshold, notifier);
     });
+    // As in the page slot, annotations draw over content that drew to its end.
+    if (options->annotations && !drawing_error) {
+      AnnotationPass pass{.ctx = ctx,
+                          .colors = colors,
+                          .appearances = appearances,
+                          .fonts = &fonts,
+                          .small_text_threshold = kSmallTextThreshold,
+                          .notifier = notifier,
+                          .operators = operators};
+      // The view's scale is 1.0, turned as the page is; the page matrix is the picture's.
+      const FixedMatrix orientation = RotateMatrixBefore(rotation, kIdentityMatrix);
+      annotation_error = TryRun(ctx, [&] {
+        DrawPageAnnotations(pass, page, orientation, geometry.matrix, *painter);
+      });
+      annotations_skipped = pass.skipped;
+    }
     MemoryBitmap bitmap(options->kind, std::max(width, 1), std::max(height, 1));
     if (width > 0 && height > 0) {
       DrawBufferToTarget(bitmap.Target(), ctx, {}, extent, nullptr, {},
@@ -273,6 +301,14 @@ int RunRender(EngineContext& ctx, const Arguments& arguments) {
   if (drawing_error) {
     std::fprintf(stderr, "warning: %s %d: drawing stopped; the page is drawn up to there\n",
                  drawing_error->domain, drawing_error->code);
+  }
+  if (annotations_skipped != 0) {
+    std::fprintf(stderr, "warning: annotations not drawn (malformed): %u\n",
+                 annotations_skipped);
+  }
+  if (annotation_error) {
+    std::fprintf(stderr, "warning: %s %d: annotations stopped; the content is drawn\n",
+                 annotation_error->domain, annotation_error->code);
   }
   if (width == 0 || height == 0) {
     return Fail(RuntimeError(kOutOfRange), "the visible box of " + path + " is empty");

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "content/render/device_box_clip.h"
 #include "content/render/knockout_group.h"
 #include "content/render/page_renderer.h"
 #include "content/render/render_context.h"
@@ -56,17 +57,31 @@ uint32_t RenderPageContent(EngineContext& ctx, GroupPainter& painter, const Fixe
                            DisplayList& list, FontCache* fonts, DocumentColorContext& colors,
                            int32_t small_text_threshold, RenderNotifier& notifier,
                            SmallImageCache* images, const ChunkedSequence<ContentRange>* ranges,
-                           PaintProgressSink* progress, uint32_t start_count) {
+                           PaintProgressSink* progress, uint32_t start_count,
+                           const FixedRect* box) {
   Arena& arena = ctx.CurrentTask().TransientArena();
   ArenaCheckpoint checkpoint(arena);
+  ClipRegion* clip = arena.New<ClipRegion>(ctx, arena, painter.Extent().rect);
+  // A box that the matrix turns clips through a mask: the content then goes into a plain
+  // layer composed through it.
+  PaintSource* box_mask = nullptr;
+  GroupPainter* boxed = nullptr;
+  if (box != nullptr) {
+    clip = ClipToDeviceBox(ctx, arena, base, *clip, painter.Extent().rect, *box, box_mask);
+    const IntRect extent = IntersectRect(painter.Extent().rect, clip->Bounds());
+    if (RectIsEmpty(extent)) return 0;
+    if (box_mask != nullptr) {
+      boxed = CreateGroupPainter(ctx, painter, MakePaintExtent(extent), false, 0);
+    }
+  }
+  GroupPainter& outer = boxed != nullptr ? *boxed : painter;
   bool knockout = false;
-  GroupPainter* layer = CreatePageGroupLayer(ctx, colors, list.Scope(), painter, knockout);
-  GroupPainter& target = layer != nullptr ? *layer : painter;
-  ClipRegion* clip = arena.New<ClipRegion>(ctx, arena, target.Extent().rect);
+  GroupPainter* layer = CreatePageGroupLayer(ctx, colors, list.Scope(), outer, knockout);
+  GroupPainter& target = layer != nullptr ? *layer : outer;
   RenderContext* render = arena.New<RenderContext>(ctx, target, *clip, base, fonts, colors,
                                                    small_text_threshold);
   render->images = images;
-  LayerTrackScope track(*render, painter, target, knockout);
+  LayerTrackScope track(*render, outer, target, knockout);
   std::optional<PageRenderer> plain;
   std::optional<ViewPageRenderer> view;
   PageRenderer& renderer =
@@ -76,7 +91,8 @@ uint32_t RenderPageContent(EngineContext& ctx, GroupPainter& painter, const Fixe
           : plain.emplace(*render, 0, &list.Scope(), notifier, ranges);
   // What the page drew before an error still reaches the page.
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] { RunContentStream(list, renderer); });
-  if (layer != nullptr) ComposeGroupInto(ctx, *layer, painter, 0, kFixedOne);
+  if (layer != nullptr) ComposeGroupInto(ctx, *layer, outer, 0, kFixedOne);
+  if (boxed != nullptr) ComposeGroupInto(ctx, *boxed, painter, 0, kFixedOne, box_mask, clip);
   if (error) ThrowError(ctx, *error);
   return renderer.Position().operator_count;
 }

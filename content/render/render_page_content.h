@@ -7,6 +7,7 @@
 #include "content/consumer/content_position.h"
 #include "runtime/chunked_sequence.h"
 #include "runtime/fixed_matrix.h"
+#include "runtime/fixed_rect.h"
 
 namespace scryva {
 
@@ -24,12 +25,15 @@ class SmallImageCache;
 // the document's small-image cache, may be null. With
 // `ranges` only the operators inside them are drawn, each range through its own matrix.
 // With `progress`, painted areas are reported to it as they are drawn, the operators counted
-// from `start_count` (the operators of earlier runs of the page).
+// from `start_count` (the operators of earlier runs of the page). With `box` (in the space
+// that `base` maps, normalised) nothing is drawn outside it, as a form is clipped to its
+// box: an annotation's appearance drawn on its own.
 uint32_t RenderPageContent(EngineContext& ctx, GroupPainter& painter, const FixedMatrix& base,
                            DisplayList& list, FontCache* fonts, DocumentColorContext& colors,
                            int32_t small_text_threshold, RenderNotifier& notifier,
                            SmallImageCache* images = nullptr,
                            const ChunkedSequence<ContentRange>* ranges = nullptr,
-                           PaintProgressSink* progress = nullptr, uint32_t start_count = 0);
+                           PaintProgressSink* progress = nullptr, uint32_t start_count = 0,
+                           const FixedRect* box = nullptr);
 
 }  // namespace scryva

@@ -24,6 +24,19 @@ TEST(FixedMatrixTest, ConcatAppliesFirstThenSecond) {
             (FixedMatrix{F(2.0), 0, 0, F(2.0), F(11.0), F(21.0)}));
 }
 
+TEST(FixedMatrixTest, RotateMatrixBeforeTurnsThePointFirst) {
+  const FixedMatrix m{F(1.0), F(2.0), F(3.0), F(4.0), F(5.0), F(6.0)};
+  const FixedMatrix quarter_turn{0, F(1.0), F(-1.0), 0, 0, 0};  // (x, y) -> (-y, x)
+  EXPECT_EQ(RotateMatrixBefore(0, m), m);
+  EXPECT_EQ(RotateMatrixBefore(90, m), ConcatMatrix(quarter_turn, m));
+  EXPECT_EQ(RotateMatrixBefore(180, m), ConcatMatrix(ConcatMatrix(quarter_turn, quarter_turn), m));
+  EXPECT_EQ(RotateMatrixBefore(270, m), (FixedMatrix{F(-3.0), F(-4.0), F(1.0), F(2.0), F(5.0),
+                                                     F(6.0)}));
+  // The most negative term wraps instead of overflowing.
+  const FixedMatrix extreme{INT32_MIN, 0, 0, F(1.0), 0, 0};
+  EXPECT_EQ(RotateMatrixBefore(90, extreme).c, INT32_MIN);
+}
+
 TEST(FixedMatrixTest, ConcatIntoAnOperandGivesTheSameResult) {
   const FixedMatrix m{F(1.5), F(0.25), F(-0.5), F(2.0), F(3.0), F(-4.0)};
   const FixedMatrix n{F(0.5), F(-1.0), F(1.0), F(0.75), F(7.0), F(8.0)};

@@ -30,6 +30,19 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
+// The painter's colours, rows top to bottom.
+inline std::vector<Rgb> PainterPixels(GroupPainter& painter, int32_t width, int32_t height) {
+  const PlaneDescriptor& colour = *painter.Buffer().StoredColor();
+  std::vector<Rgb> pixels;
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const uint8_t* p = PlanePixelAddress(colour, x, y);
+      pixels.push_back({p[2], p[1], p[0]});
+    }
+  }
+  return pixels;
+}
+
 class CountingNotifier final : public RenderNotifier {
  public:
   void Notify(int32_t a, int32_t b, int32_t c) override {
@@ -95,14 +108,7 @@ class RenderedPage {
                             list_ranges ? &*list_ranges : nullptr, options.progress,
                             options.start_count);
         });
-        const PlaneDescriptor& colour = *painter->Buffer().StoredColor();
-        pixels.clear();
-        for (int32_t y = 0; y < height; ++y) {
-          for (int32_t x = 0; x < width; ++x) {
-            const uint8_t* p = PlanePixelAddress(colour, x, y);
-            pixels.push_back({p[2], p[1], p[0]});
-          }
-        }
+        pixels = PainterPixels(*painter, width, height);
       }
       if (images) {
         image_tally = images->Tally();
