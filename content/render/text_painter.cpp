@@ -86,28 +86,7 @@ void AppendGlyphOutlines(Arena& arena, const GlyphRun& run, FontProgram& program
   }
 }
 
-// What a font that could not be built leaves in the state: it draws nothing.
-class UnusableFont final : public PdfFont {
- public:
-  explicit UnusableFont(const PdfObject& dictionary) : PdfFont(dictionary) { SetUsable(false); }
-};
-
 }  // namespace
-
-void PageRenderer::SetFont(Fixed size, std::string_view name) {
-  EngineContext& ctx = Context();
-  GraphicsState& s = State();
-  const std::optional<ErrorRecord> error =
-      TryRun(ctx, [&] { ContentConsumer::SetFont(size, name); });
-  if (!error) return;
-  if (error->code != kMalformed && error->code != kUnsupported) {
-    ThrowRuntimeError(ctx, error->code);
-  }
-  const OptionalObject font =
-      LookupOptionalSubDictionary(s.resources->Resources(), "Font", name);
-  s.font = MakeCounted<UnusableFont>(ctx, font.Get());
-  s.font_size = size;
-}
 
 template <class Append>
 void PageRenderer::ShowGlyphs(TextBoundsRecord& shared_bounds, const Append& append) {
