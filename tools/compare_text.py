@@ -6,9 +6,9 @@ A page is settled when the two references agree: the F1 score of their multisets
 characters (after NFKC) is at least 0.98 and they hold at least 20 such characters. On each
 settled page two figures are taken for ours:
   - text: the F1 score of our characters against pdftotext's (multisets, as above);
-  - position: the share of characters matched by the same character at an origin within 1 unit
-    (stext's x, y turned into default user space through the page's visible box and rotation),
-    the smaller of both directions.
+  - position: the share of characters (both sides after NFKC) matched by the same character at
+    an origin within 1 unit (stext's x, y turned into default user space through the page's
+    visible box and rotation), the smaller of both directions.
 A page agrees when text >= 0.98 and position >= 0.95.
 
 Usage: tools/compare_text.py --tool PATH [--corpus DIR] [--jobs N] [--every N] [--timeout S]
@@ -157,8 +157,9 @@ def compare_file(tool, corpus, name, password, timeout):
             for part in unicodedata.normalize("NFKC", c):
                 if not part.isspace():
                     theirs.append((part, ux, uy))
-        mine = [(c, x, y) for c, x, y in (our_chars[index] if index < len(our_chars) else [])
-                if not c.isspace()]
+        mine = [(part, x, y)
+                for c, x, y in (our_chars[index] if index < len(our_chars) else [])
+                for part in unicodedata.normalize("NFKC", c) if not part.isspace()]
         position = min(matched_share(theirs, mine), matched_share(mine, theirs))
         results.append((index + 1, text, position))
     return name, results

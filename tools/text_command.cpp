@@ -2,8 +2,9 @@
 // every page, as the search sees it: a line break before a run that starts a line, a space
 // before a run after a word break, strings drawn twice at one place and strings off the crop
 // box left out, ligatures split. Pages are separated by a form feed line. With --boxes each
-// character is a line "U+XXXX X Y" instead: its code point and its origin in the page's
-// default user space.
+// character is a line "U+XXXX X Y" instead: its code point and the origin of its glyph (in
+// vertical writing the point the glyph is placed at, not the pen) in the page's default user
+// space.
 //
 // A page whose content stops with an error keeps the text before it and gives one "warning:"
 // line; only a file that cannot be read ends with the "error:" line and exit 1.
@@ -87,7 +88,12 @@ class TextPrinter final : public TextCaptureConsumer {
     const TextPosition at = CurrentPosition();
     const GlyphRun& run = *CurrentGlyphRun();
     const size_t glyph = run.Starts()[at.RunIndex()] + at.GlyphIndex();
-    const FixedPoint origin = run.CharacterDevicePoint(glyph, at.CharIndex(), at.char_count);
+    // Where the glyph's own origin lies: in vertical writing the pen stands above the glyph.
+    const GlyphRecord& record = run.At(glyph);
+    const FixedPoint pen = run.CharacterTextPoint(glyph, at.CharIndex(), at.char_count, true);
+    const FixedPoint origin = TransformPoint(
+        run.RunMatrix(), {pen.x + record.placement.x - record.origin.x,
+                          pen.y + record.placement.y - record.origin.y});
     char line[64];
     std::snprintf(line, sizeof line, "U+%04X %.2f %.2f\n", c, origin.x / 65536.0,
                   origin.y / 65536.0);

@@ -36,7 +36,9 @@ GlyphRun::GlyphRun(Arena& arena, GraphicsState& state, const FixedMatrix& run_ma
       run_matrix_(run_matrix),
       user_matrix_(state.user_matrix),
       font_box_(font_->BoundingBox()) {
-  usable_ = font_->IsUsable() && font_->CodeMap() != nullptr;
+  // A font that cannot draw may still decode its codes (a CID font without a program): text
+  // consumers read its glyphs, and the renderer tests the font itself before it draws.
+  usable_ = font_->CodeMap() != nullptr;
   if (!usable_) return;
   vertical_ = font_->CodeMap()->IsVertical();
   trm_ = TextRenderingMatrix(state, text_matrix);

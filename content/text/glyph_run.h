@@ -44,7 +44,8 @@ constexpr Fixed TextAdjustment(Fixed n) {
 
 class GlyphRun {
  public:
-  // Requires the font (runtime code 2 without one). An unusable font gives an empty run.
+  // Requires the font (runtime code 2 without one). A font without a code map gives an empty
+  // run; one that only cannot draw still decodes its glyphs.
   GlyphRun(Arena& arena, GraphicsState& state, const FixedMatrix& run_matrix,
            const FixedMatrix& text_matrix);
 

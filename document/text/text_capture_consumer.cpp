@@ -61,6 +61,16 @@ void TextCaptureConsumer::PaintPath(ReplayCursor& /*cursor*/, bool /*visible*/,
                                     bool /*stroke*/, int32_t /*fill_rule*/,
                                     int32_t /*clip_rule*/) {}
 
+void TextCaptureConsumer::RunForm(std::string_view name, const FixedMatrix& matrix,
+                                  const FixedRect& box) {
+  EngineContext& ctx = Context();
+  const std::optional<ErrorRecord> error =
+      TryRun(ctx, [&] { ContentConsumer::RunForm(name, matrix, box); });
+  if (!error) return;
+  // Stops, cancellation and memory end the capture; a broken form does not.
+  if (!error->IsRuntime(kMalformed) && !error->IsRuntime(kUnsupported)) ThrowError(ctx, *error);
+}
+
 void TextCaptureConsumer::DrawXObject(std::string_view /*name*/) {}
 void TextCaptureConsumer::PaintShading(std::string_view /*name*/) {}
 
@@ -83,7 +93,8 @@ void TextCaptureConsumer::CaptureShow(const Append& append, const Walk& walk) {
   // Held for the operation: the state's font may change under a nested run.
   const PdfFontHandle font = s.font;
   const PdfFont& shown = s.RequireFont();
-  if (!shown.IsUsable() || shown.CodeMap() == nullptr) return;
+  // A font that cannot draw but decodes its codes still shows text.
+  if (shown.CodeMap() == nullptr) return;
   Arena& arena = ctx.CurrentTask().TransientArena();
   ArenaCheckpoint checkpoint(arena);
   GlyphRun run(arena, s, CurrentUserMatrix(), TextMatrix());

@@ -39,6 +39,8 @@ class TextCaptureConsumer : public ContentConsumer {
   void PaintPath(ReplayCursor& cursor, bool visible, PathPointPosition first,
                  PathPointPosition end, bool stroke, int32_t fill_rule,
                  int32_t clip_rule) override;
+  // A form whose content is malformed keeps the text before the fault; the page goes on.
+  void RunForm(std::string_view name, const FixedMatrix& matrix, const FixedRect& box) override;
   void DrawXObject(std::string_view name) override;
   void PaintShading(std::string_view name) override;
   void ShowText(const uint8_t* bytes, size_t length, TextBoundsRecord& bounds) override;

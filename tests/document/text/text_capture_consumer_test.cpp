@@ -244,6 +244,20 @@ TEST_F(TextCaptureTest, FormsAreCapturedUnderTheirMatrix) {
   EXPECT_EQ(r.chars[1].c, static_cast<uint32_t>('P'));
 }
 
+TEST_F(TextCaptureTest, ABrokenFormKeepsItsTextBeforeTheFaultAndThePageGoesOn) {
+  PageSpec spec = HelveticaPage("/X1 Do\n" + Shown(100, 600, "P"));
+  spec.resources = "<< /Font << /F1 5 0 R >> /XObject << /X1 8 0 R >> >>";
+  // The form's array holds a name: its content ends there with a malformed-data error.
+  spec.streams[8] = {"<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] "
+                     "/Resources << /Font << /F1 5 0 R >> >> >>",
+                     Shown(10, 20, "Q") + "BT /F1 10 Tf [(R) /N] TJ ET " + Shown(10, 40, "S")};
+  const CaptureResult r = Capture(spec);
+  EXPECT_FALSE(r.error);
+  std::string text;
+  for (const auto& c : r.chars) text += static_cast<char>(c.c);
+  EXPECT_EQ(text, "QP");
+}
+
 TEST_F(TextCaptureTest, AFontThatFailsToLoadShowsNothingAndThePageGoesOn) {
   PageSpec spec = HelveticaPage("BT /F3 10 Tf 100 700 Td (xx) Tj /F1 10 Tf (A) Tj ET");
   spec.resources = "<< /Font << /F1 5 0 R /F3 8 0 R >> >>";
