@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tests/document/text/text_capture_fixture.h"
@@ -204,6 +206,41 @@ TEST_F(TextCaptureTest, LigaturesSplitAndSoftHyphensVanish) {
   EXPECT_TRUE(r.chars[0].first);
   EXPECT_TRUE(r.chars[3].last);
   EXPECT_FALSE(r.chars[2].last);
+}
+
+// Two-byte codes of an embedded TrueType CID font, mapped by a two-byte ToUnicode CMap.
+TEST_F(TextCaptureTest, ACidFontsLigatureCodeSplitsIntoItsLetters) {
+  std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  if (!file) GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
+  std::ostringstream program;
+  program << file.rdbuf();
+  PageSpec spec = HelveticaPage("BT /F3 10 Tf 100 700 Td <00010002> Tj ET");
+  spec.resources = "<< /Font << /F3 8 0 R >> >>";
+  spec.objects[8] = "<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H "
+                    "/DescendantFonts [9 0 R] /ToUnicode 10 0 R >>";
+  spec.objects[9] = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /CIDToGIDMap "
+                    "/Identity /DW 600 /FontDescriptor 11 0 R /CIDSystemInfo << /Registry "
+                    "(Adobe) /Ordering (Identity) /Supplement 0 >> >>";
+  spec.objects[11] = "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox "
+                     "[-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight "
+                     "729 /StemV 80 /FontFile2 12 0 R >>";
+  spec.streams[10] = {"<< >>",
+                      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                      "/CMapName /Test-UCS def /CMapType 2 def\n"
+                      "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+                      "2 beginbfchar <0001> <FB03> <0002> <0041> endbfchar\n"
+                      "endcmap CMapName currentdict /CMap defineresource pop end end\n"};
+  spec.streams[12] = {"<< >>", program.str()};
+  const CaptureResult r = Capture(spec);
+  ASSERT_FALSE(r.error);
+  ASSERT_EQ(r.chars.size(), 4u);
+  const char expected[] = {'f', 'f', 'i', 'A'};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(r.chars[i].c, static_cast<uint32_t>(expected[i]));
+  EXPECT_EQ(r.chars[2].at.CharIndex(), 2);
+  EXPECT_EQ(r.chars[2].at.char_count, 3);
+  EXPECT_EQ(r.chars[3].at.GlyphIndex(), 1u);
+  // The second glyph starts one default width (0.6 em) after the first.
+  EXPECT_NEAR(r.chars[3].x - r.chars[0].x, 6.0, 0.01);
 }
 
 TEST_F(TextCaptureTest, AGlyphOfManyCharactersKeepsTheFirst255) {
