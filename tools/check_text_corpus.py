@@ -11,38 +11,10 @@ Usage: tools/check_text_corpus.py --tool PATH [--corpus DIR] [--jobs N] [--every
 """
 
 import argparse
-import concurrent.futures
 import os
-import subprocess
 import sys
-import time
 
-from check_corpus import SANITIZER_MARKS, manifest
-
-
-def check_one(tool, corpus, name, password, timeout):
-    command = [tool, "text", os.path.join(corpus, name)]
-    if password:
-        command += ["--password", password]
-    environment = dict(os.environ)
-    environment.setdefault("ASAN_OPTIONS", "exitcode=86")
-    environment.setdefault("UBSAN_OPTIONS", "halt_on_error=1:exitcode=87")
-    started = time.monotonic()
-    try:
-        result = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                timeout=timeout, env=environment)
-    except subprocess.TimeoutExpired:
-        return name, "timeout", f"no answer within {timeout} s", timeout
-    seconds = time.monotonic() - started
-    stderr = result.stderr.decode("utf-8", "replace")
-    lines = [line for line in stderr.splitlines() if line]
-    if any(mark in stderr for mark in SANITIZER_MARKS):
-        return name, "sanitizer", stderr[-2000:], seconds
-    if result.returncode == 0 and all(line.startswith("warning: ") for line in lines):
-        return name, "warned" if lines else "ok", "; ".join(lines)[:300], seconds
-    if result.returncode == 1 and len(lines) == 1 and lines[0].startswith("error: "):
-        return name, "error", lines[0], seconds
-    return name, "bad-exit", f"exit {result.returncode}: {stderr[-2000:]}", seconds
+from check_corpus import check_one, manifest, sweep
 
 
 def main():
@@ -59,25 +31,9 @@ def main():
         print("no corpus: nothing checked")
         return args.skip_code
     files = list(manifest(args.corpus))[::max(1, args.every)]
-    outcomes = {}
-    problems = []
-    slowest = (0.0, "")
-    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        futures = [pool.submit(check_one, args.tool, args.corpus, name, password, args.timeout)
-                   for name, password in files]
-        for future in concurrent.futures.as_completed(futures):
-            name, outcome, detail, seconds = future.result()
-            outcomes[outcome] = outcomes.get(outcome, 0) + 1
-            slowest = max(slowest, (seconds, name))
-            if outcome not in ("ok", "warned", "error"):
-                problems.append((name, outcome, detail))
-            elif args.verbose and outcome != "ok":
-                print(f"{name}: {outcome} {detail}")
-    summary = ", ".join(f"{key} {value}" for key, value in sorted(outcomes.items()))
-    print(f"{len(files)} files: {summary}; slowest {slowest[1]} ({slowest[0]:.2f} s)")
-    for name, outcome, detail in sorted(problems):
-        print(f"FAIL {name}: {outcome}: {detail}")
-    return 1 if problems else 0
+    return sweep(files, lambda name, password: check_one(args.tool, args.corpus, name, password,
+                                                         args.timeout, "text", True),
+                 args.jobs, args.verbose)
 
 
 if __name__ == "__main__":

@@ -111,25 +111,11 @@ class TextPrinter final : public TextCaptureConsumer {
 }  // namespace
 
 int RunText(EngineContext& ctx, const Arguments& arguments) {
-  Arguments rest;
-  bool boxes = false;
-  for (const std::string& argument : arguments) {
-    if (argument == "--boxes") {
-      boxes = true;
-    } else {
-      rest.push_back(argument);
-    }
-  }
-  const auto parsed = ParseDocumentArguments(rest);
+  const auto parsed = ParsePageArguments(arguments, "--boxes", kUsage);
   if (!parsed) return 2;
-  if (parsed->positional.empty() || parsed->positional.size() > 2) return UsageError(kUsage);
-  const std::string& path = parsed->positional[0];
-  int32_t only_page = 0;
-  if (parsed->positional.size() == 2) {
-    const auto number = ParseObjectNumber(parsed->positional[1]);
-    if (!number || *number < 1) return UsageError(kUsage);
-    only_page = *number;
-  }
+  const std::string& path = parsed->file;
+  const bool boxes = parsed->switch_given;
+  const int32_t only_page = parsed->page;
   std::string step = "opening the file";
   std::string refusal;
   const auto error = TryRun(ctx, [&] {
