@@ -72,6 +72,16 @@ bool IsNoBreakAfter(uint32_t c) {
 
 namespace {
 
+// Ligatures and digraphs that a search matches by their letters.
+struct LetterSplit {
+  uint32_t c;
+  const char* letters;
+};
+constexpr LetterSplit kLetterSplits[] = {
+    {0x0132, "IJ"}, {0x0133, "ij"}, {0xFB00, "ff"}, {0xFB01, "fi"}, {0xFB02, "fl"},
+    {0xFB03, "ffi"}, {0xFB04, "ffl"}, {0xFB05, "st"}, {0xFB06, "st"},
+};
+
 uint32_t FoldCase(uint32_t c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDD && c != 0xD7)) return c + 0x20;
   return c;
@@ -90,21 +100,16 @@ NormalizedChars NormalizeForMatch(uint32_t c, bool fold_case, bool fold_quotes) 
     }
     if (c == 0x201C || c == 0x201D) c = '"';
   }
+  if (c == 0x00AD) return out;
   // The split letters are folded as well: with case folding on, the capital ligature IJ must
   // match "ij" as its lower-case form does.
-  switch (c) {
-    case 0xFB00: append('f'); append('f'); return out;
-    case 0xFB01: append('f'); append('i'); return out;
-    case 0xFB02: append('f'); append('l'); return out;
-    case 0xFB03: append('f'); append('f'); append('i'); return out;
-    case 0xFB04: append('f'); append('f'); append('l'); return out;
-    case 0xFB05:
-    case 0xFB06: append('s'); append('t'); return out;
-    case 0x0132: append('I'); append('J'); return out;
-    case 0x0133: append('i'); append('j'); return out;
-    case 0x00AD: return out;
-    default: append(c); return out;
+  for (const LetterSplit& split : kLetterSplits) {
+    if (split.c != c) continue;
+    for (const char* letter = split.letters; *letter != 0; ++letter) append(*letter);
+    return out;
   }
+  append(c);
+  return out;
 }
 
 Fixed PunctuationJoinScore(uint32_t previous, uint32_t next) {
