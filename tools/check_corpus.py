@@ -29,8 +29,10 @@ def manifest(corpus):
             yield row["file"], row.get("password") or ""
 
 
-def check_one(tool, corpus, name, password, timeout):
-    command = [tool, "check", os.path.join(corpus, name)]
+def check_one(tool, corpus, name, password, timeout, command="check", warnings=False):
+    """Runs `scryva-tool COMMAND FILE`; with `warnings`, "warning:" lines may precede a clean
+    exit (outcome "warned")."""
+    command = [tool, command, os.path.join(corpus, name)]
     if password:
         command += ["--password", password]
     # A sanitizer's report must not pass for the tool's own exit code 1.
@@ -39,7 +41,8 @@ def check_one(tool, corpus, name, password, timeout):
     environment.setdefault("UBSAN_OPTIONS", "halt_on_error=1:exitcode=87")
     started = time.monotonic()
     try:
-        result = subprocess.run(command, capture_output=True, timeout=timeout, env=environment)
+        result = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                timeout=timeout, env=environment)
     except subprocess.TimeoutExpired:
         return name, "timeout", f"no answer within {timeout} s", timeout
     seconds = time.monotonic() - started
@@ -49,9 +52,35 @@ def check_one(tool, corpus, name, password, timeout):
         return name, "sanitizer", stderr[-2000:], seconds
     if result.returncode == 0 and not lines:
         return name, "ok", "", seconds
+    if (warnings and result.returncode == 0 and
+            all(line.startswith("warning: ") for line in lines)):
+        return name, "warned", "; ".join(lines)[:300], seconds
     if result.returncode == 1 and len(lines) == 1 and lines[0].startswith("error: "):
         return name, "error", lines[0], seconds
     return name, "bad-exit", f"exit {result.returncode}: {stderr[-2000:]}", seconds
+
+
+def sweep(files, check, jobs, verbose):
+    """Runs `check(name, password)` over the files on `jobs` threads, prints the outcomes and
+    the failures; returns the exit code (1 when anything failed)."""
+    outcomes = {}
+    problems = []
+    slowest = (0.0, "")
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
+        futures = [pool.submit(check, name, password) for name, password in files]
+        for future in concurrent.futures.as_completed(futures):
+            name, outcome, detail, seconds = future.result()
+            outcomes[outcome] = outcomes.get(outcome, 0) + 1
+            slowest = max(slowest, (seconds, name))
+            if outcome not in ("ok", "warned", "error"):
+                problems.append((name, outcome, detail))
+            elif verbose and outcome != "ok":
+                print(f"{name}: {outcome} {detail}")
+    summary = ", ".join(f"{key} {value}" for key, value in sorted(outcomes.items()))
+    print(f"{len(files)} files: {summary}; slowest {slowest[1]} ({slowest[0]:.2f} s)")
+    for name, outcome, detail in sorted(problems):
+        print(f"FAIL {name}: {outcome}: {detail}")
+    return 1 if problems else 0
 
 
 def main():
@@ -69,26 +98,9 @@ def main():
         return args.skip_code
 
     files = list(manifest(args.corpus))[::max(args.every, 1)]
-    outcomes = {}
-    problems = []
-    slowest = (0.0, "")
-    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        futures = [pool.submit(check_one, args.tool, args.corpus, name, password, args.timeout)
-                   for name, password in files]
-        for future in concurrent.futures.as_completed(futures):
-            name, outcome, detail, seconds = future.result()
-            outcomes[outcome] = outcomes.get(outcome, 0) + 1
-            slowest = max(slowest, (seconds, name))
-            if outcome not in ("ok", "error"):
-                problems.append((name, outcome, detail))
-            elif args.verbose:
-                print(f"{name}: {outcome} {detail}")
-    summary = ", ".join(f"{key} {value}" for key, value in sorted(outcomes.items()))
-    print(f"{len(files)} files: {summary}; slowest {slowest[1]} ({slowest[0]:.2f} s)")
-    for name, outcome, detail in sorted(problems):
-        print(f"FAIL {name}: {outcome}: {detail}")
-    return 1 if problems else 0
-
+    return sweep(files, lambda name, password: check_one(args.tool, args.corpus, name, password,
+                                                         args.timeout),
+                 args.jobs, args.verbose)
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -44,25 +44,11 @@ std::string ContentNear(EngineContext& ctx, const ContentScope& scope, uint64_t 
 }  // namespace
 
 int RunContent(EngineContext& ctx, const Arguments& arguments) {
-  Arguments rest;
-  bool count_only = false;
-  for (const std::string& argument : arguments) {
-    if (argument == "--count") {
-      count_only = true;
-    } else {
-      rest.push_back(argument);
-    }
-  }
-  const auto parsed = ParseDocumentArguments(rest);
+  const auto parsed = ParsePageArguments(arguments, "--count", kUsage);
   if (!parsed) return 2;
-  if (parsed->positional.empty() || parsed->positional.size() > 2) return UsageError(kUsage);
-  const std::string& path = parsed->positional[0];
-  int32_t page_number = 1;
-  if (parsed->positional.size() == 2) {
-    const auto number = ParseObjectNumber(parsed->positional[1]);
-    if (!number || *number < 1) return UsageError(kUsage);
-    page_number = *number;
-  }
+  const std::string& path = parsed->file;
+  const bool count_only = parsed->switch_given;
+  const int32_t page_number = parsed->page > 0 ? parsed->page : 1;
   std::string step = "opening the file";
   std::string refusal;
   const auto error = TryRun(ctx, [&] {

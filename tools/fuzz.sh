@@ -59,6 +59,21 @@ if command -v python3 >/dev/null; then
   seed render_fuzz paint 00 page 'q 1 0 0 RG 3 w [4 2] 0 d 5 5 50 50 re B /G0 gs 0 0 1 rg 10 10 m 60 30 l 30 60 l h f* /G1 gs 0.5 g 20 20 30 30 re f Q 0 1 0 1 k 0 0 64 4 re f'
   seed render_fuzz clips 01 page 'q 10 10 40 40 re W n 0.7 0.7 -0.7 0.7 32 0 cm 0 0 m 30 0 l 0 30 l h W* n 0 g -50 -50 100 100 re f Q q 200 200 1 1 re W n 0 g 0 0 64 64 re f Q'
   seed render_fuzz forms 02 page '/Fm0 Do /G0 gs /Fm1 Do /G1 gs /Fm2 Do /G2 gs 1 0 0 rg 0 0 20 20 re f /Im0 Do /Sh sh BT ET'
+  # text_capture_fuzz: two bytes of CMap length, two of form length, then CMap, form, page.
+  text_capture_input() {
+    python3 - <<'PY'
+import sys
+cmap = (b"/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange "
+        b"<00> <FF> endcodespacerange 2 beginbfchar <61> <FB03> <62> <3042> endbfchar "
+        b"1 beginbfrange <63> <65> <0041> endbfrange endcmap end end")
+form = b"BT /F0 12 Tf 1 0 0 1 5 5 Tm (abc) Tj ET"
+page = (b"BT /F0 12 Tf 1 0 0 1 72 100 Tm (Hello abc) Tj [(W) -120 (orld) -3000 (far)] TJ ET "
+        b"/Fm0 Do BT /F1 10 Tf 1 0 0 1 20 20 Tm <00410042> Tj ET")
+sys.stdout.buffer.write(len(cmap).to_bytes(2, "big") + len(form).to_bytes(2, "big") + cmap +
+                        form + page)
+PY
+  }
+  seed text_capture_fuzz page "" text_capture_input
   seed shading_fuzz axial '' objects '<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 64 32] /Extend [true false] /Background [0 1 0] /BBox [4 4 60 60] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>'
   seed shading_fuzz radial '' objects '<< /ShadingType 3 /ColorSpace /DeviceGray /Coords [20 30 5 40 30 20] /Domain [0 300] /Extend [true true] /Function [<< /FunctionType 2 /Domain [0 300] /C0 [0] /C1 [1] /N 2 >>] >>'
   seed shading_fuzz function '' objects '<< /ShadingType 1 /ColorSpace /DeviceRGB /Domain [0 1 0 1] /Matrix [64 0 0 64 0 0] /Function << /FunctionType 0 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] /Size [2 2] /BitsPerSample 8 /Length 12 >> >>'

@@ -73,6 +73,10 @@ constexpr Command kCommands[] = {
      "      [--budget BYTES] [-o OUT]\n"
      "      the page (1-based, default 1) at N dpi (default 96) as an RGB PNG, to OUT or to\n"
      "      standard output; what could not be drawn is a warning line per kind"},
+    {"text", scryva::tool::RunText,
+     "text FILE [PAGE] [--password P] [--boxes]\n"
+     "      the text of the page (1-based; every page without it) as the search sees it;\n"
+     "      --boxes prints each character as U+XXXX X Y, its origin in default user space"},
 };
 
 int Usage() {

@@ -28,5 +28,6 @@ int RunGlyph(EngineContext& ctx, const Arguments& arguments);
 int RunColour(EngineContext& ctx, const Arguments& arguments);
 int RunFonts(EngineContext& ctx, const Arguments& arguments);
 int RunRender(EngineContext& ctx, const Arguments& arguments);
+int RunText(EngineContext& ctx, const Arguments& arguments);
 
 }  // namespace scryva::tool

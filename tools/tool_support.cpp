@@ -228,6 +228,36 @@ std::optional<int32_t> ParseObjectNumber(const std::string& text) {
   return static_cast<int32_t>(value);
 }
 
+std::optional<PageArguments> ParsePageArguments(const std::vector<std::string>& arguments,
+                                                std::string_view switch_name, const char* usage) {
+  PageArguments result;
+  std::vector<std::string> rest;
+  for (const std::string& argument : arguments) {
+    if (!switch_name.empty() && argument == switch_name) {
+      result.switch_given = true;
+    } else {
+      rest.push_back(argument);
+    }
+  }
+  const auto parsed = ParseDocumentArguments(rest);
+  if (!parsed) return std::nullopt;
+  if (parsed->positional.empty() || parsed->positional.size() > 2) {
+    UsageError(usage);
+    return std::nullopt;
+  }
+  result.file = parsed->positional[0];
+  result.password = parsed->password;
+  if (parsed->positional.size() == 2) {
+    const auto number = ParseObjectNumber(parsed->positional[1]);
+    if (!number || *number < 1) {
+      UsageError(usage);
+      return std::nullopt;
+    }
+    result.page = *number;
+  }
+  return result;
+}
+
 std::optional<ObjectArguments> ParseObjectArguments(const std::vector<std::string>& arguments,
                                                     const char* usage) {
   const auto parsed = ParseDocumentArguments(arguments);

@@ -35,6 +35,18 @@ bool TakeFlag(std::vector<std::string>& arguments, std::string_view flag);
 // Reads a decimal object or generation number in 0..2147483647.
 std::optional<int32_t> ParseObjectNumber(const std::string& text);
 
+// The arguments "FILE [PAGE] [--password P] [SWITCH]" of a command about pages: PAGE is
+// 1-based (0 when it is not given); `switch_name` (empty for none) is an option without value.
+struct PageArguments {
+  std::string file;
+  std::string password;
+  int32_t page = 0;
+  bool switch_given = false;
+};
+// Nothing (with `usage` or another message printed) when they are malformed.
+std::optional<PageArguments> ParsePageArguments(const std::vector<std::string>& arguments,
+                                                std::string_view switch_name, const char* usage);
+
 // The arguments "FILE NUM [GEN] [--password P]" of a command about one object.
 struct ObjectArguments {
   std::string file;

@@ -1,5 +1,8 @@
 #include "content/consumer/content_consumer.h"
 
+#include <algorithm>
+
+#include "content/marked/optional_content.h"
 #include "content/render/parsed_ext_gstate.h"
 #include "content/replay/display_list_replay.h"
 #include "content/text/type3_font.h"
@@ -10,7 +13,9 @@
 #include "runtime/arena.h"
 #include "runtime/engine_context.h"
 #include "runtime/engine_error.h"
+#include "runtime/stack_depth.h"
 #include "runtime/task.h"
+#include "runtime/try_frame.h"
 #include "runtime/unwind_guard.h"
 
 namespace scryva {
@@ -35,6 +40,26 @@ class StateRestorer {
   GraphicsState* previous_;
 };
 
+// Pops the innermost form when its run ends or unwinds.
+class FormEntry {
+ public:
+  FormEntry(HeapVector<const PdfValue*>& forms, const PdfValue* form) : forms_(forms) {
+    forms_.PushBack(form);
+  }
+  FormEntry(const FormEntry&) = delete;
+  FormEntry& operator=(const FormEntry&) = delete;
+  ~FormEntry() { forms_.PopBack(); }
+
+ private:
+  HeapVector<const PdfValue*>& forms_;
+};
+
+// What a font that could not be built leaves in the state: it shows nothing.
+class UnusableFont final : public PdfFont {
+ public:
+  explicit UnusableFont(const PdfObject& dictionary) : PdfFont(dictionary) { SetUsable(false); }
+};
+
 }  // namespace
 
 ContentConsumer::ContentConsumer(EngineContext& ctx, InitialGraphicsState& start, int32_t run,
@@ -45,7 +70,8 @@ ContentConsumer::ContentConsumer(EngineContext& ctx, InitialGraphicsState& start
       own_state_(start.state),
       state_(&own_state_),
       base_matrix_(&start.base_matrix),
-      ranges_(ranges) {
+      ranges_(ranges),
+      forms_(ctx) {
   own_state_.resources = resources;
   own_state_.fill_paint =
       MakeCounted<LazyColorSpace>(ctx, kSelectDeviceGray, std::nullopt, resources);
@@ -113,8 +139,38 @@ void ContentConsumer::SetFlatness(Fixed /*flatness*/) {}
 
 // --- Drawing
 
-void ContentConsumer::RunForm(std::string_view /*name*/, const FixedMatrix& /*matrix*/,
-                              const FixedRect& /*box*/) {}
+void ContentConsumer::RunForm(std::string_view name, const FixedMatrix& matrix,
+                              const FixedRect& box) {
+  GraphicsState& outer = State();
+  if (outer.resources == nullptr) ThrowRuntimeError(ctx_, kMalformed);
+  const PdfObject form =
+      LookupResourceDictionary(ctx_, outer.resources->Resources(), "XObject", name);
+  if (IsOptionalContentHidden(form.GetUnresolved("OC"))) return;
+  const PdfObject group_entry = form.Get("Group");
+  std::optional<PdfObject> group;
+  if (!group_entry.IsNull()) {
+    if (group_entry.Type() != kValueDictionary) ThrowRuntimeError(ctx_, kMalformed);
+    group = group_entry;
+  }
+  // A form that runs itself, directly or through others, is skipped where it recurs; and
+  // nesting is capped, so that a chain of distinct forms cannot exhaust the stack either.
+  const PdfValue* identity = &form.Value();
+  if (std::find(forms_.begin(), forms_.end(), identity) != forms_.end()) return;
+  if (static_cast<int32_t>(forms_.Size()) >= kMaxFormNesting) return;
+  CheckStackDepth(ctx_);
+  FormEntry entry(forms_, identity);
+  Arena& arena = ctx_.CurrentTask().TransientArena();
+  ArenaCheckpoint checkpoint(arena);
+  const ContentScopeHandle scope = MakeNestedScope(*outer.resources, form);
+  DisplayList* list = arena.New<DisplayList>(ctx_, scope);
+  GraphicsState* copy = arena.New<GraphicsState>(outer);
+  copy->resources = &list->Scope();
+  copy->Concat(matrix);
+  // The form runs in its own device space: its base matrix is the copy's device matrix.
+  auto* base = arena.New<FixedMatrix>(copy->device_matrix);
+  FormStateRestorer restorer(*this, copy, base);
+  RunList(*list, group ? &*group : nullptr, &box);
+}
 
 void ContentConsumer::DrawInlineImage(const RecordedOperator& /*image*/) {}
 
@@ -149,7 +205,14 @@ void ContentConsumer::SetFont(Fixed size, std::string_view name) {
   const OptionalObject font = LookupOptionalSubDictionary(scope->Resources(), "Font", name);
   if (!font) return;
   if (FontCache* cache = GetFontCache()) {
-    state_->font = LookupCachedFont(*cache, font.Get(), MakeType3Font);
+    const std::optional<ErrorRecord> error = TryRun(ctx_, [&] {
+      state_->font = LookupCachedFont(*cache, font.Get(), MakeType3Font);
+    });
+    if (error) {
+      // A broken font must not end the page; anything else (memory, cancellation) must.
+      if (error->code != kMalformed && error->code != kUnsupported) ThrowError(ctx_, *error);
+      state_->font = MakeCounted<UnusableFont>(ctx_, font.Get());
+    }
   }
   state_->font_size = size;
 }
@@ -196,6 +259,14 @@ void ContentConsumer::BeginOperator() {
 const ContentRange* ContentConsumer::CurrentRange() const {
   if (ranges_ == nullptr || range_at_ == ranges_->end()) return nullptr;
   return &*range_at_;
+}
+
+const FixedMatrix& ContentConsumer::CurrentUserMatrix() {
+  const ContentRange* range = CurrentRange();
+  if (range == nullptr) return state_->device_matrix;
+  range_user_matrix_ = ::scryva::ConcatMatrix(
+      ::scryva::ConcatMatrix(state_->user_matrix, range->matrix), BaseMatrix());
+  return range_user_matrix_;
 }
 
 PathSink* ContentConsumer::GetPathSink() { return nullptr; }

@@ -15,6 +15,7 @@
 #include "runtime/chunked_sequence.h"
 #include "runtime/fixed_matrix.h"
 #include "runtime/fixed_rect.h"
+#include "runtime/heap_vector.h"
 
 namespace scryva {
 
@@ -22,6 +23,7 @@ class FontCache;
 class MarkedContentOp;
 class ParsedExtGState;
 class PdfObject;
+struct PdfValue;
 class RecentOperatorCache;
 struct ReplayCursor;
 struct ReplayRange;
@@ -90,7 +92,10 @@ class ContentConsumer {
   virtual void PaintPath(ReplayCursor& cursor, bool visible, PathPointPosition first,
                          PathPointPosition end, bool stroke, int32_t fill_rule,
                          int32_t clip_rule) = 0;
-  // A form XObject with its Matrix and BBox as recorded. The base draws nothing.
+  // A form XObject with its Matrix and BBox as recorded: the base runs its content through
+  // RunList in a copy of the state under the form's matrix, so that every consumer follows
+  // forms. A form hidden by optional content, a form that draws itself again (directly or
+  // through others) and forms nested deeper than kMaxFormNesting are skipped.
   virtual void RunForm(std::string_view name, const FixedMatrix& matrix, const FixedRect& box);
   virtual void DrawXObject(std::string_view name) = 0;
   // The base draws nothing (inline images are recorded as an error until images exist).
@@ -109,7 +114,9 @@ class ContentConsumer {
   virtual void MoveText(Fixed tx, Fixed ty, bool set_leading);
   virtual void SetTextMatrix(const FixedMatrix& matrix);
   virtual void NextLine();
-  // A missing Font resource leaves font and size as they were.
+  // A missing Font resource leaves font and size as they were. A font that fails to load
+  // (malformed or unsupported) becomes an unusable font: its text shows nothing, and the
+  // content goes on.
   virtual void SetFont(Fixed size, std::string_view name);
   virtual void ShowText(const uint8_t* bytes, size_t length, TextBoundsRecord& bounds) = 0;
   virtual void ShowTextArray(const TextArrayElement* elements, size_t count,
@@ -151,6 +158,14 @@ class ContentConsumer {
   ContentPosition& Position() { return position_; }
   // The range the position lies in or before; null without ranges or past the last.
   const ContentRange* CurrentRange() const;
+  // The range list (null for a whole run) and the cursor BeginOperator advances through it.
+  const ChunkedSequence<ContentRange>* Ranges() const { return ranges_; }
+  ChunkedSequence<ContentRange>::ConstIterator RangeCursor() const { return range_at_; }
+  // The matrix from the current drawing space to the device: while a range is current, the
+  // user matrix, then the range's matrix, then the base matrix; else the device matrix.
+  const FixedMatrix& CurrentUserMatrix();
+  // Forms nested deeper than this are skipped.
+  static constexpr int32_t kMaxFormNesting = 32;
   RecentOperatorCache* ReplayCache() const { return replay_cache_; }
   RecentOperatorCache* ExchangeReplayCache(RecentOperatorCache* cache) {
     return std::exchange(replay_cache_, cache);
@@ -171,7 +186,34 @@ class ContentConsumer {
   ContentPosition position_;
   const ChunkedSequence<ContentRange>* ranges_;
   ChunkedSequence<ContentRange>::ConstIterator range_at_;
+  // The last matrix CurrentUserMatrix made for a range.
+  FixedMatrix range_user_matrix_;
+  // The form dictionaries being run, innermost last: a form that runs itself is skipped.
+  HeapVector<const PdfValue*> forms_;
   uint32_t saved_state_tasks_ = 0;
+};
+
+// Replaces a consumer's state and base matrix for a nested run (a form, a group) and puts
+// them back when the run ends or unwinds.
+class FormStateRestorer {
+ public:
+  FormStateRestorer(ContentConsumer& consumer, GraphicsState* state, const FixedMatrix* base)
+      : consumer_(consumer),
+        state_(consumer.ExchangeState(state)),
+        base_(&consumer.BaseMatrix()) {
+    consumer.SetBaseMatrixPointer(base);
+  }
+  FormStateRestorer(const FormStateRestorer&) = delete;
+  FormStateRestorer& operator=(const FormStateRestorer&) = delete;
+  ~FormStateRestorer() {
+    consumer_.SetBaseMatrixPointer(base_);
+    consumer_.ExchangeState(state_);
+  }
+
+ private:
+  ContentConsumer& consumer_;
+  GraphicsState* state_;
+  const FixedMatrix* base_;
 };
 
 }  // namespace scryva

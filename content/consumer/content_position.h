@@ -28,12 +28,24 @@ inline bool PositionLess(const ContentPosition& a, const ContentPosition& b) {
   return CompareSixPartKeys(a.Key(), b.Key()) < 0;
 }
 
+// How a layout moved one segment of a glyph run: `glyph_count` glyphs from where the
+// previous move ended, moved by (dx, dy) in the space of `matrix`.
+struct SegmentMove {
+  FixedMatrix matrix;
+  Fixed dx = 0;
+  Fixed dy = 0;
+  uint32_t glyph_count = 0;
+};
+
 // A stretch of content that a restricted consumer works on, both ends included, and the
-// matrix that places it (between its user space and the run's base matrix).
+// matrix that places it (between its user space and the run's base matrix). A layout that
+// moves text within the stretch attaches its segment moves (`moves`, `move_count`).
 struct ContentRange {
   ContentPosition low;
   ContentPosition high;
   FixedMatrix matrix;
+  const SegmentMove* moves = nullptr;
+  uint32_t move_count = 0;
 };
 
 inline bool PositionInRange(const ContentPosition& position, const ContentRange& range) {

@@ -77,42 +77,6 @@ class RenderTargetRestorer {
   bool done_ = false;
 };
 
-// Pops the innermost form when its run ends or unwinds.
-class FormEntry {
- public:
-  FormEntry(HeapVector<const PdfValue*>& forms, const PdfValue* form) : forms_(forms) {
-    forms_.PushBack(form);
-  }
-  FormEntry(const FormEntry&) = delete;
-  FormEntry& operator=(const FormEntry&) = delete;
-  ~FormEntry() { forms_.PopBack(); }
-
- private:
-  HeapVector<const PdfValue*>& forms_;
-};
-
-// Replaces the consumer's state and base matrix for a form's run.
-class FormStateRestorer {
- public:
-  FormStateRestorer(ContentConsumer& consumer, GraphicsState* state, const FixedMatrix* base)
-      : consumer_(consumer),
-        state_(consumer.ExchangeState(state)),
-        base_(&consumer.BaseMatrix()) {
-    consumer.SetBaseMatrixPointer(base);
-  }
-  FormStateRestorer(const FormStateRestorer&) = delete;
-  FormStateRestorer& operator=(const FormStateRestorer&) = delete;
-  ~FormStateRestorer() {
-    consumer_.SetBaseMatrixPointer(base_);
-    consumer_.ExchangeState(state_);
-  }
-
- private:
-  ContentConsumer& consumer_;
-  GraphicsState* state_;
-  const FixedMatrix* base_;
-};
-
 }  // namespace
 
 PageRenderer::PageRenderer(RenderContext& render, int32_t run, const ContentScope* resources,
@@ -121,7 +85,6 @@ PageRenderer::PageRenderer(RenderContext& render, int32_t run, const ContentScop
       render_(render),
       notifier_(notifier),
       sink_path_(render.ctx, 100),
-      forms_(render.ctx),
       ranges_(ranges) {
   sink_.path = &sink_path_;
   sink_.position = -1;
@@ -158,15 +121,6 @@ bool PageRenderer::IsOutsideCurrentRange() {
   // Past the last range nothing more of the run is drawn.
   if (range == nullptr) return true;
   return !PositionInRange(Position(), *range);
-}
-
-const FixedMatrix& PageRenderer::CurrentUserMatrix() {
-  const GraphicsState& s = State();
-  const ContentRange* range = ranges_ != nullptr ? CurrentRange() : nullptr;
-  if (range == nullptr) return s.device_matrix;
-  range_user_matrix_ =
-      scryva::ConcatMatrix(scryva::ConcatMatrix(s.user_matrix, range->matrix), BaseMatrix());
-  return range_user_matrix_;
 }
 
 const FixedMatrix* PageRenderer::UsableInverseMatrix() {
@@ -369,36 +323,7 @@ void PageRenderer::ComposeLayer(PaintSource* mask, GroupPainter& parent, GroupPa
 void PageRenderer::RunForm(std::string_view name, const FixedMatrix& matrix,
                            const FixedRect& box) {
   if (IsOutsideCurrentRange()) return;
-  EngineContext& ctx = Context();
-  GraphicsState& outer = State();
-  if (outer.resources == nullptr) ThrowRuntimeError(ctx, kMalformed);
-  const PdfObject form =
-      LookupResourceDictionary(ctx, outer.resources->Resources(), "XObject", name);
-  if (IsOptionalContentHidden(form.GetUnresolved("OC"))) return;
-  const PdfObject group_entry = form.Get("Group");
-  std::optional<PdfObject> group;
-  if (!group_entry.IsNull()) {
-    if (group_entry.Type() != kValueDictionary) ThrowRuntimeError(ctx, kMalformed);
-    group = group_entry;
-  }
-  // A form that draws itself, directly or through others, is skipped where it recurs; and
-  // nesting is capped, so that a chain of distinct forms cannot exhaust the stack either.
-  const PdfValue* identity = &form.Value();
-  if (std::find(forms_.begin(), forms_.end(), identity) != forms_.end()) return;
-  if (static_cast<int32_t>(forms_.Size()) >= kMaxFormNesting) return;
-  CheckStackDepth(ctx);
-  FormEntry entry(forms_, identity);
-  Arena& arena = TransientArena(ctx);
-  ArenaCheckpoint checkpoint(arena);
-  const ContentScopeHandle scope = MakeNestedScope(*outer.resources, form);
-  DisplayList* list = arena.New<DisplayList>(ctx, scope);
-  GraphicsState* copy = arena.New<GraphicsState>(outer);
-  copy->resources = &list->Scope();
-  copy->Concat(matrix);
-  // The form draws in its own device space: its base matrix is the copy's device matrix.
-  auto* base = arena.New<FixedMatrix>(copy->device_matrix);
-  FormStateRestorer restorer(*this, copy, base);
-  RunList(*list, group ? &*group : nullptr, &box);
+  ContentConsumer::RunForm(name, matrix, box);
 }
 
 void PageRenderer::RunList(DisplayList& list, const PdfObject* group, const FixedRect* box) {

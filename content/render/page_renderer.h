@@ -44,8 +44,6 @@ class PageRenderer : public ContentConsumer {
                      TextBoundsRecord& bounds) override;
   void RunList(DisplayList& list, const PdfObject* group, const FixedRect* box) override;
   void EndTextObject(ReplayRange& range, ReplayCursor& cursor) override;
-  // A font that fails to load becomes an unusable font: its text notifies, the page goes on.
-  void SetFont(Fixed size, std::string_view name) override;
   // Malformed operators in a list it drew: one notice per kind for the page.
   void NoteMalformedOperators(uint32_t kinds) override {
     notifier_.NotifyMalformedOperators(kinds);
@@ -58,9 +56,6 @@ class PageRenderer : public ContentConsumer {
   virtual void ReportPaintedArea(const IntRect& area);
 
   RenderContext& Render() const { return render_; }
-  // The matrix from the current drawing space to the device: while a range is current, the
-  // user matrix, then the range's matrix, then the base matrix.
-  const FixedMatrix& CurrentUserMatrix();
   // The tiling patterns whose cells are being drawn, innermost first: a cell that uses one of
   // them again is not drawn.
   struct PatternChain {
@@ -72,8 +67,6 @@ class PageRenderer : public ContentConsumer {
   void SetType3Fonts(const Type3FontChain* chain) { type3_fonts_ = chain; }
   // Clips whose work moved to a fresh stack (a ClipTask) in this run.
   uint32_t ClipTaskCount() const { return clip_tasks_; }
-  // Forms nested deeper than this are skipped.
-  static constexpr int32_t kMaxFormNesting = 32;
 
  protected:
   // False for a whole run; with a range list, true when the list is exhausted or the
@@ -123,14 +116,10 @@ class PageRenderer : public ContentConsumer {
   IntRect pending_area_;
   PackedPath sink_path_;
   PathSink sink_;
-  // The form dictionaries being drawn, innermost last: a form that draws itself is skipped.
-  HeapVector<const PdfValue*> forms_;
   const PatternChain* patterns_ = nullptr;
   const Type3FontChain* type3_fonts_ = nullptr;
-  // The range list this run is restricted to (null for a whole run), and the last matrix
-  // CurrentUserMatrix made for a range.
+  // The range list this run is restricted to (null for a whole run).
   const ChunkedSequence<ContentRange>* ranges_ = nullptr;
-  FixedMatrix range_user_matrix_;
   uint32_t clip_tasks_ = 0;
   // The glyph outlines of the clipping text modes (user space) since the last ET, and
   // whether any clipping text was shown (a run of spaces clips everything away).

@@ -86,12 +86,6 @@ void AppendGlyphOutlines(Arena& arena, const GlyphRun& run, FontProgram& program
   }
 }
 
-// What a font that could not be built leaves in the state: it draws nothing.
-class UnusableFont final : public PdfFont {
- public:
-  explicit UnusableFont(const PdfObject& dictionary) : PdfFont(dictionary) { SetUsable(false); }
-};
-
 // Text that fails to be shown (codes its font's CMap cannot map, a damaged font) is left
 // out and notified like text in an unusable font: the page goes on. Other errors pass on.
 void SkipFailedText(EngineContext& ctx, RenderNotifier& notifier,
@@ -102,21 +96,6 @@ void SkipFailedText(EngineContext& ctx, RenderNotifier& notifier,
 }
 
 }  // namespace
-
-void PageRenderer::SetFont(Fixed size, std::string_view name) {
-  EngineContext& ctx = Context();
-  GraphicsState& s = State();
-  const std::optional<ErrorRecord> error =
-      TryRun(ctx, [&] { ContentConsumer::SetFont(size, name); });
-  if (!error) return;
-  if (error->code != kMalformed && error->code != kUnsupported) {
-    ThrowRuntimeError(ctx, error->code);
-  }
-  const OptionalObject font =
-      LookupOptionalSubDictionary(s.resources->Resources(), "Font", name);
-  s.font = MakeCounted<UnusableFont>(ctx, font.Get());
-  s.font_size = size;
-}
 
 template <class Append>
 void PageRenderer::ShowGlyphs(TextBoundsRecord& shared_bounds, const Append& append) {

@@ -36,7 +36,9 @@ GlyphRun::GlyphRun(Arena& arena, GraphicsState& state, const FixedMatrix& run_ma
       run_matrix_(run_matrix),
       user_matrix_(state.user_matrix),
       font_box_(font_->BoundingBox()) {
-  usable_ = font_->IsUsable() && font_->CodeMap() != nullptr;
+  // A font that cannot draw may still decode its codes (a CID font without a program): text
+  // consumers read its glyphs, and the renderer tests the font itself before it draws.
+  usable_ = font_->CodeMap() != nullptr;
   if (!usable_) return;
   vertical_ = font_->CodeMap()->IsVertical();
   trm_ = TextRenderingMatrix(state, text_matrix);
@@ -144,6 +146,67 @@ FixedRect GlyphRun::Bounds() const {
   return box;
 }
 
+FixedRect GlyphRun::UserBounds() const {
+  FixedRect box{0x7FFFFFFF, 0x7FFFFFFF, static_cast<Fixed>(0x80000001),
+                static_cast<Fixed>(0x80000001)};
+  for (const GlyphRecord& g : glyphs_) {
+    Fixed xs[4];
+    Fixed ys[4];
+    GlyphQuadCorners(g.origin, g.end, lower_, upper_, xs, ys);
+    for (int i = 0; i < 4; ++i) {
+      const FixedPoint p = TransformPoint(run_matrix_, {xs[i], ys[i]});
+      box.x0 = std::min(box.x0, p.x);
+      box.y0 = std::min(box.y0, p.y);
+      box.x1 = std::max(box.x1, p.x);
+      box.y1 = std::max(box.y1, p.y);
+    }
+  }
+  return box;
+}
+
+void GlyphRun::Rebase(ChunkedSequence<ContentRange>::ConstIterator at,
+                      ChunkedSequence<ContentRange>::ConstIterator end,
+                      const ContentPosition& position) {
+  if (at == end || !PositionInRange(position, *at)) return;
+  EngineContext& ctx = state_.Context();
+  const FixedRect before = BaseBounds();
+  size_t cursor = 0;
+  for (; at != end; ++at) {
+    const ContentRange& range = *at;
+    // Later ranges count only while they continue the same operator.
+    if (range.low.run != position.run || range.low.operator_count != position.operator_count) {
+      if (!PositionInRange(position, range)) break;
+    }
+    for (uint32_t m = 0; m < range.move_count; ++m) {
+      const SegmentMove& move = range.moves[m];
+      if (cursor < glyphs_.Size()) glyphs_[cursor].segment_start = true;
+      if (!rebased_) base_bounds_ = before;
+      rebased_ = true;
+      FixedPoint delta{move.dx, move.dy};
+      if (!(move.matrix == range.matrix)) {
+        const std::optional<FixedMatrix> inverse = InvertMatrix(range.matrix);
+        if (!inverse) ThrowRuntimeError(ctx, kMalformed);
+        FixedMatrix map = ConcatMatrix(move.matrix, *inverse);
+        map.tx = 0;
+        map.ty = 0;
+        delta = TransformPoint(map, delta);
+      }
+      // A move cannot reach past the run's glyphs, whatever count the layout recorded.
+      const size_t count = std::min<size_t>(move.glyph_count, glyphs_.Size() - cursor);
+      if (delta.x != 0 || delta.y != 0) {
+        for (size_t i = cursor; i < cursor + count; ++i) {
+          GlyphRecord& g = glyphs_[i];
+          g.placement = Add(g.placement, delta);
+          g.end = Add(g.end, delta);
+          g.origin = Add(g.origin, delta);
+          g.next = Add(g.next, delta);
+        }
+      }
+      cursor += count;
+    }
+  }
+}
+
 const GlyphRecord& GlyphRun::AtChecked(size_t index) const {
   if (index >= glyphs_.Size()) ThrowRuntimeError(state_.Context(), kMalformed);
   return glyphs_[index];
@@ -162,6 +225,12 @@ FixedPoint GlyphRun::CharacterTextPoint(size_t glyph, int32_t k, int32_t n,
 
 FixedPoint GlyphRun::CharacterDevicePoint(size_t glyph, int32_t k, int32_t n) const {
   return TransformPoint(run_matrix_, CharacterTextPoint(glyph, k, n, true));
+}
+
+FixedPoint GlyphRun::GlyphDevicePoint(size_t segment, size_t glyph, int32_t k,
+                                      int32_t n) const {
+  if (segment >= starts_.Size()) ThrowRuntimeError(state_.Context(), kMalformed);
+  return CharacterDevicePoint(starts_[segment] + glyph, k, n);
 }
 
 FixedPoint GlyphRun::EndDevicePoint() const {

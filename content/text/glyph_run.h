@@ -5,10 +5,12 @@
 
 #include <cstdint>
 
+#include "content/consumer/content_position.h"
 #include "content/consumer/graphics_state.h"
 #include "content/display_list/recorded_operator.h"
 #include "runtime/fixed_matrix.h"
 #include "runtime/fixed_point.h"
+#include "runtime/chunked_sequence.h"
 #include "runtime/fixed_rect.h"
 #include "runtime/heap_vector.h"
 
@@ -27,6 +29,7 @@ struct GlyphRecord {
   FixedPoint origin;
   // The pen after the glyph, spacing included.
   FixedPoint next;
+  // Set by Rebase on the first glyph of each moved segment.
   bool segment_start = false;
 };
 
@@ -41,7 +44,8 @@ constexpr Fixed TextAdjustment(Fixed n) {
 
 class GlyphRun {
  public:
-  // Requires the font (runtime code 2 without one). An unusable font gives an empty run.
+  // Requires the font (runtime code 2 without one). A font without a code map gives an empty
+  // run; one that only cannot draw still decodes its glyphs.
   GlyphRun(Arena& arena, GraphicsState& state, const FixedMatrix& run_matrix,
            const FixedMatrix& text_matrix);
 
@@ -55,6 +59,13 @@ class GlyphRun {
   // The user-space box of the glyphs (the font box at every placement), or the empty box
   // {0x7FFFFFFF, 0x7FFFFFFF, 0x80000001, 0x80000001} for no glyphs.
   FixedRect Bounds() const;
+  // The device box of the glyph quads (origin to own end point, descent to ascent) under the
+  // run matrix, as the glyphs stand now; the empty box above for no glyphs.
+  FixedRect UserBounds() const;
+  // The same before Rebase moved any glyph.
+  FixedRect BaseBounds() const { return rebased_ ? base_bounds_ : UserBounds(); }
+  // The font object's identity: runs in one font share it.
+  uintptr_t FontKey() const { return reinterpret_cast<uintptr_t>(font_); }
 
   size_t Count() const { return glyphs_.Size(); }
   const GlyphRecord& At(size_t index) const { return glyphs_[index]; }
@@ -66,7 +77,20 @@ class GlyphRun {
   // The point k/n of the way from a glyph's origin to its next origin (`use_next`) or end.
   FixedPoint CharacterTextPoint(size_t glyph, int32_t k, int32_t n, bool use_next) const;
   FixedPoint CharacterDevicePoint(size_t glyph, int32_t k, int32_t n) const;
+  // CharacterDevicePoint of glyph `glyph` of shown string `segment` (runtime code 2 for a
+  // segment or glyph beyond the run).
+  FixedPoint GlyphDevicePoint(size_t segment, size_t glyph, int32_t k, int32_t n) const;
   FixedPoint EndDevicePoint() const;
+
+  // Moves glyphs where a layout placed them: when `position` lies in the range at `at`, the
+  // segment moves of that range, and of the ranges after it that continue the same
+  // operator, are applied in order from the run's first glyph. A move whose matrix differs
+  // from its range's is mapped into the range's space first (runtime code 2 when the range's
+  // matrix is singular). The first glyph of every segment is marked; BaseBounds keeps the box
+  // from before.
+  void Rebase(ChunkedSequence<ContentRange>::ConstIterator at,
+              ChunkedSequence<ContentRange>::ConstIterator end, const ContentPosition& position);
+  bool Rebased() const { return rebased_; }
 
   PdfFont& Font() const { return *font_; }
   bool Usable() const { return usable_; }
@@ -103,6 +127,8 @@ class GlyphRun {
   bool usable_ = false;
   bool vertical_ = false;
   bool has_visible_glyph_ = false;
+  bool rebased_ = false;
+  FixedRect base_bounds_;
 };
 
 // The corners start + lower, end + lower, end + upper, start + upper.

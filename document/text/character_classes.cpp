@@ -1,0 +1,127 @@
+#include "document/text/character_classes.h"
+
+#include <iterator>
+
+namespace scryva {
+
+namespace {
+
+// The probe of the shared binary search: 0 inside the entry, negative when c lies below it.
+int Compare(const CodeRange32& r, uint32_t c) { return c < r.low ? -1 : c > r.high ? 1 : 0; }
+int Compare(const CodeRange16& r, uint32_t c) { return c < r.low ? -1 : c > r.high ? 1 : 0; }
+int Compare(uint16_t v, uint32_t c) { return c < v ? -1 : c > v ? 1 : 0; }
+
+template <class Entry>
+bool SearchTable(const Entry* table, size_t count, uint32_t c) {
+  size_t begin = 0;
+  size_t end = count;
+  while (begin < end) {
+    const size_t middle = begin + (end - begin) / 2;
+    const int order = Compare(table[middle], c);
+    if (order == 0) return true;
+    if (order < 0) {
+      end = middle;
+    } else {
+      begin = middle + 1;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool UnicodeRangeLookup(const CodeRange32* table, size_t count, uint32_t c) {
+  return SearchTable(table, count, c);
+}
+bool UnicodeRangeLookup16(const CodeRange16* table, size_t count, uint32_t c) {
+  return SearchTable(table, count, c);
+}
+bool UnicodeValueLookup16(const uint16_t* table, size_t count, uint32_t c) {
+  return SearchTable(table, count, c);
+}
+
+bool IsWordBreakChar(uint32_t c) {
+  return !UnicodeRangeLookup16(kWordCharRanges, std::size(kWordCharRanges), c);
+}
+
+bool IsDashChar(uint32_t c) {
+  if (c < 0x058A) return c == '-';
+  return UnicodeValueLookup16(kDashChars, std::size(kDashChars), c);
+}
+
+bool IsVisibleChar(uint32_t c) {
+  if (c <= 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
+  return !UnicodeValueLookup16(kSpaceSeparators, std::size(kSpaceSeparators), c);
+}
+
+bool IsCjkChar(uint32_t c) {
+  return UnicodeRangeLookup(kCjkBlockRanges, std::size(kCjkBlockRanges), c);
+}
+
+bool IsBulletSymbol(uint32_t c) {
+  return UnicodeRangeLookup(kBulletSymbolRanges, std::size(kBulletSymbolRanges), c);
+}
+
+bool IsNoBreakBefore(uint32_t c) {
+  return UnicodeRangeLookup(kNoBreakBeforeRanges, std::size(kNoBreakBeforeRanges), c);
+}
+
+bool IsNoBreakAfter(uint32_t c) {
+  return UnicodeRangeLookup(kNoBreakAfterRanges, std::size(kNoBreakAfterRanges), c);
+}
+
+namespace {
+
+// Ligatures and digraphs that a search matches by their letters.
+struct LetterSplit {
+  uint32_t c;
+  const char* letters;
+};
+constexpr LetterSplit kLetterSplits[] = {
+    {0x0132, "IJ"}, {0x0133, "ij"}, {0xFB00, "ff"}, {0xFB01, "fi"}, {0xFB02, "fl"},
+    {0xFB03, "ffi"}, {0xFB04, "ffl"}, {0xFB05, "st"}, {0xFB06, "st"},
+};
+
+uint32_t FoldCase(uint32_t c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDD && c != 0xD7)) return c + 0x20;
+  return c;
+}
+
+}  // namespace
+
+NormalizedChars NormalizeForMatch(uint32_t c, bool fold_case, bool fold_quotes) {
+  NormalizedChars out;
+  auto append = [&](uint32_t v) { out.chars[out.count++] = fold_case ? FoldCase(v) : v; };
+  if (fold_case) c = FoldCase(c);
+  if (fold_quotes) {
+    if (c == 0x2018 || c == 0x2019) {
+      append('\'');
+      return out;
+    }
+    if (c == 0x201C || c == 0x201D) c = '"';
+  }
+  if (c == 0x00AD) return out;
+  // The split letters are folded as well: with case folding on, the capital ligature IJ must
+  // match "ij" as its lower-case form does.
+  for (const LetterSplit& split : kLetterSplits) {
+    if (split.c != c) continue;
+    for (const char* letter = split.letters; *letter != 0; ++letter) append(*letter);
+    return out;
+  }
+  append(c);
+  return out;
+}
+
+Fixed PunctuationJoinScore(uint32_t previous, uint32_t next) {
+  const bool opening = UnicodeValueLookup16(kOpeningSignChars, std::size(kOpeningSignChars), next);
+  if (UnicodeValueLookup16(kBulletStartChars, std::size(kBulletStartChars), next)) return 0x11999;
+  if (UnicodeValueLookup16(kSentenceEndChars, std::size(kSentenceEndChars), previous)) {
+    return 0xC000;
+  }
+  if (UnicodeValueLookup16(kClauseEndChars, std::size(kClauseEndChars), previous)) {
+    return opening ? -19660 : -52428;
+  }
+  return opening ? kFixedHalf : 0;
+}
+
+}  // namespace scryva

@@ -1,0 +1,206 @@
+#include "document/text/run_relation.h"
+
+#include <algorithm>
+
+namespace scryva {
+
+namespace {
+
+// 0.9: joined lines taller than this share of both heights added overlap too little.
+constexpr int64_t kLeastOverlap = 58982;
+// 1.05: how far a run may reach back over the line's end, in average character widths.
+constexpr int64_t kBackwardReach = 68812;
+
+TextPosition LastGlyphPosition(const TextPosition& position, const CapturedRun& run) {
+  TextPosition last = position;
+  last.at.second_counter = run.glyph_count > 0 ? run.glyph_count - 1 : 0;
+  return last;
+}
+
+DirectionBox RectAsFreeBox(const FixedRect& r) {
+  DirectionBox box;
+  box.flags = DirectionBox::kFreeFlag;
+  box.dx = kFixedOne;
+  box.dy = 0;
+  box.along_low = r.x0;
+  box.along_high = r.x1;
+  box.across_low = r.y0;
+  box.across_high = r.y1;
+  return box;
+}
+
+FixedRect UnionRect(const FixedRect& a, const FixedRect& b) {
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+          std::max(a.y1, b.y1)};
+}
+
+int32_t CharacterCount(const CapturedRun& run) {
+  const int64_t n = int64_t{run.codes_before} + run.word_codes + run.codes_after -
+                    run.control_chars;
+  return static_cast<int32_t>(std::clamp<int64_t>(n, 0, INT32_MAX));
+}
+
+FixedMatrix GlyphMatrixOf(const GlyphRun& run) {
+  return ConcatMatrix(run.Trm(), run.UserMatrix());
+}
+
+// The last run's baseline, vectors and matrix, as the line's first run sets them.
+void TakeLastRunGeometry(CaptureLineState& line, const CapturedRun& run) {
+  line.last_start = run.start;
+  line.last_end = run.end;
+  line.ascent = run.run->DeviceUpperOffset();
+  line.descent = run.run->DeviceLowerOffset();
+  line.glyph_matrix = GlyphMatrixOf(*run.run);
+  line.vertical = run.run->Vertical();
+}
+
+void StartLine(CaptureLineState& line, const CapturedRun& run, const TextPosition& position) {
+  if (run.box.IsEmpty()) return;
+  line.line_start = false;
+  line.start_position = position;
+  line.last_position = LastGlyphPosition(position, run);
+  line.no_unicode_run = !run.has_unicode;
+  line.no_unicode_line = !run.has_unicode;
+  line.blank_start = run.word_codes == 0;
+  line.char_count = CharacterCount(run);
+  LineFontStats::Add(line.fonts, run.run->FontKey(), run.run->SizeScale(), line.char_count);
+  line.script_flags = run.script_flags;
+  line.first_char = run.first_char;
+  line.last_char = run.last_char;
+  line.ends_in_bullet = run.ends_in_bullet;
+  line.rect = run.rect;
+  if (!run.has_unicode) {
+    line.matrices = LineMatrices{};
+    const DirectionBox box = RectAsFreeBox(run.rect);
+    line.line_box = box;
+    line.full_box = box;
+    line.first_point = {run.rect.x0, run.rect.y0};
+    line.last_start = {run.rect.x0, run.rect.y0};
+    line.last_end = {run.rect.x1, run.rect.y0};
+    line.ascent = {0, FixedSubSaturated(run.rect.y1, run.rect.y0)};
+    line.descent = {0, 0};
+    return;
+  }
+  line.matrices = {false, run.run->UserMatrix(), run.run->Trm()};
+  line.text_box = run.box;
+  line.line_box = run.box;
+  line.full_box = run.box;
+  line.first_point = run.start;
+  TakeLastRunGeometry(line, run);
+}
+
+}  // namespace
+
+DirectionBox RunBoxForClassify(const CapturedRun& run) {
+  return run.has_unicode ? run.box : RectAsFreeBox(run.rect);
+}
+
+RunRelation ClassifyRun(CaptureLineState& line, const CapturedRun& run,
+                        const TextPosition& /*position*/, bool allow_ruby) {
+  line.run_box.MakeEmpty();
+  line.joined_box.MakeEmpty();
+  line.joined_full_box.MakeEmpty();
+  line.spare_box.MakeEmpty();
+  if (line.line_start) return kRelationLineStart;
+  if (run.has_unicode == line.no_unicode_line) return kRelationNewLine;
+  if (run.word_codes > 0 && line.blank_start) return kRelationNewLine;
+  if (run.box.IsEmpty()) return kRelationAttached;
+  if (!run.has_unicode && run.operator_index == line.last_position.OperatorIndex()) {
+    return kRelationAttached;
+  }
+  if (!LineMatricesAccept(line, run.run->UserMatrix(), run.run->Trm())) return kRelationNewLine;
+  line.run_box = RunBoxForClassify(run);
+  if ((line.script_flags & kScriptCjk) != 0) {
+    line.joined_box = DirectionBox::JoinCjk(line.line_box, line.run_box);
+    line.joined_full_box = DirectionBox::JoinCjk(line.full_box, line.run_box);
+  } else {
+    line.joined_box = DirectionBox::Join(line.line_box, line.run_box);
+    line.joined_full_box = DirectionBox::Join(line.full_box, line.run_box);
+  }
+  if (line.joined_full_box.IsEmpty()) return kRelationNewLine;
+  const bool ruby = allow_ruby && run.has_unicode &&
+                    (run.script_flags & (kScriptHiragana | kScriptKatakana)) != 0;
+  const RunRelation r = MeasureRunAgainstLine(line, ruby);
+  if (r == kRelationNewLine) return r;
+  return run.word_codes == 0 ? kRelationAttached : r;
+}
+
+RunRelation MeasureRunAgainstLine(CaptureLineState& line, bool ruby) {
+  const DirectionBox& joined = line.joined_box;
+  if (joined.IsEmpty()) return kRelationNewLine;
+  // All of it in 64 bits: heights and gaps of large or far-off text leave 32 bits.
+  const int64_t w = std::abs(int64_t{AverageCharWidth(line)});
+  const int32_t code = DirectionBox::TurnBetween(line.line_box, joined);
+  const DirectionBox turned_line = DirectionBox::Turn(line.line_box, code);
+  const DirectionBox turned_run = DirectionBox::Turn(line.run_box, code);
+  line.turned_run_box = turned_run;
+  if (turned_line.IsEmpty() || turned_run.IsEmpty()) return kRelationNewLine;
+  const int64_t h_line = turned_line.AcrossExtent();
+  const int64_t h_run = turned_run.AcrossExtent();
+  const int64_t h_joined = joined.AcrossExtent();
+  if (ruby && h_line > 8 * h_run / 5 && h_joined < h_line + 2 * h_run) return kRelationRuby;
+  if (2 * h_line < h_run) return kRelationNewLine;
+  if (h_run + h_line + 4 < h_joined) return kRelationNewLine;
+  const int64_t heights = h_run + h_line;
+  const bool too_little_overlap =
+      heights <= 0 ? h_joined > 0 : (h_joined << 16) / heights > kLeastOverlap;
+  if (too_little_overlap) return kRelationNewLine;
+  const int64_t gap = int64_t{turned_run.along_low} - turned_line.along_high;
+  if (gap < 0) return -gap > ((w * kBackwardReach) >> 16) ? kRelationNewLine : kRelationSameWord;
+  if (gap > (line.ends_in_bullet ? 10 : 3) * w) return kRelationFarGap;
+  return gap >= 4 * w / 10 ? kRelationWordBreak : kRelationSameWord;
+}
+
+void UpdateLineState(CaptureLineState& line, const CapturedRun& run,
+                     const TextPosition& position, RunRelation relation) {
+  if (line.line_start) {
+    StartLine(line, run, position);
+    return;
+  }
+  if (relation == kRelationAttached) {
+    line.last_position = LastGlyphPosition(position, run);
+    return;
+  }
+  line.no_unicode_run = !run.has_unicode;
+  line.script_flags |= run.script_flags;
+  const DirectionBox text = line.text_box.IsEmpty()
+                                ? line.run_box
+                                : DirectionBox::Join(line.text_box, line.run_box);
+  const Fixed size = run.run->SizeScale();
+  DirectionBox text_candidate = text;
+  if (line.drop_cap_size == 0 && relation != kRelationRuby && line.fonts.sizes.count > 0 &&
+      LineFontStats::EndsDropCap(line.fonts, size)) {
+    // The large letters before were a drop cap: the line's height and font are the run's.
+    line.drop_cap_size = line.fonts.sizes.mean;
+    line.fonts = LineFontStats{};
+    const DirectionBox& across =
+        line.turned_run_box.IsEmpty() ? line.run_box : line.turned_run_box;
+    for (DirectionBox* box :
+         {&line.joined_box, &line.joined_full_box, &line.full_box, &text_candidate}) {
+      if (box->IsEmpty()) continue;
+      box->across_low = across.across_low;
+      box->across_high = across.across_high;
+    }
+    TakeLastRunGeometry(line, run);
+  }
+  if (relation == kRelationRuby) {
+    line.full_box = DirectionBox::Merge(line.full_box, line.run_box);
+  } else if (run.has_unicode) {
+    line.text_box = text_candidate;
+    line.line_box = line.joined_box;
+    line.full_box = line.joined_full_box;
+  }
+  line.rect = UnionRect(line.rect, run.rect);
+  line.last_position = LastGlyphPosition(position, run);
+  if (relation == kRelationRuby) return;
+  line.char_count = static_cast<int32_t>(
+      std::min<int64_t>(int64_t{line.char_count} + CharacterCount(run), INT32_MAX));
+  LineFontStats::Add(line.fonts, run.run->FontKey(), size, CharacterCount(run));
+  if (line.first_char == 0) line.first_char = run.first_char;
+  if (run.last_char != 0) {
+    line.last_char = run.last_char;
+    line.ends_in_bullet = run.ends_in_bullet;
+  }
+}
+
+}  // namespace scryva

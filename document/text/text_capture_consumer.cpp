@@ -1,0 +1,244 @@
+#include "document/text/text_capture_consumer.h"
+
+#include <algorithm>
+
+#include "document/page_boxes.h"
+#include "document/page_tree.h"
+#include "document/text/character_classes.h"
+#include "content/replay/display_list_replay.h"
+#include "fonts/font_cache.h"
+#include "fonts/unicode/unicode_map.h"
+#include "runtime/arena.h"
+#include "runtime/engine_context.h"
+#include "runtime/engine_error.h"
+#include "runtime/task.h"
+#include "runtime/try_frame.h"
+
+namespace scryva {
+
+namespace {
+
+// Points a consumer field at a record for a scope, and clears it however the scope is left.
+template <class T>
+class CurrentRecord {
+ public:
+  CurrentRecord(const T*& field, const T* record) : field_(field) { field_ = record; }
+  CurrentRecord(const CurrentRecord&) = delete;
+  CurrentRecord& operator=(const CurrentRecord&) = delete;
+  ~CurrentRecord() { field_ = nullptr; }
+
+ private:
+  const T*& field_;
+};
+
+bool IsHighSurrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+}  // namespace
+
+void ThrowTextExtractStop(EngineContext& ctx) {
+  ThrowError(ctx, ErrorRecord{kTextExtractDomain, 0, 0});
+}
+
+TextCaptureConsumer::TextCaptureConsumer(TextPageContext& page, const ContentScope* resources,
+                                         int32_t page_index, bool fold_case, bool fold_quotes,
+                                         const ChunkedSequence<ContentRange>* positions)
+    : ContentConsumer(page.Context(), page.InitialState(), page_index, resources, positions),
+      page_(page),
+      fold_case_(fold_case),
+      fold_quotes_(fold_quotes) {
+  int32_t rotation = 0;
+  ReadPageBoxes(page.Context(), GetPageByIndex(page.Document(), page_index), crop_box_,
+                rotation);
+}
+
+bool TextCaptureConsumer::IsBoxVisible(const FixedRect& /*box*/, bool /*stroke*/) {
+  return false;
+}
+
+void TextCaptureConsumer::PaintPath(ReplayCursor& /*cursor*/, bool /*visible*/,
+                                    PathPointPosition /*first*/, PathPointPosition /*end*/,
+                                    bool /*stroke*/, int32_t /*fill_rule*/,
+                                    int32_t /*clip_rule*/) {}
+
+void TextCaptureConsumer::RunForm(std::string_view name, const FixedMatrix& matrix,
+                                  const FixedRect& box) {
+  EngineContext& ctx = Context();
+  const std::optional<ErrorRecord> error =
+      TryRun(ctx, [&] { ContentConsumer::RunForm(name, matrix, box); });
+  if (!error) return;
+  // Stops, cancellation and memory end the capture; a broken form does not.
+  if (!error->IsRuntime(kMalformed) && !error->IsRuntime(kUnsupported)) ThrowError(ctx, *error);
+}
+
+void TextCaptureConsumer::DrawXObject(std::string_view /*name*/) {}
+void TextCaptureConsumer::PaintShading(std::string_view /*name*/) {}
+
+FontCache* TextCaptureConsumer::GetFontCache() { return &page_.Source().Fonts(); }
+
+DocumentColorContext* TextCaptureConsumer::GetListParameter() {
+  return &page_.Source().ListParameter();
+}
+
+bool TextCaptureConsumer::IsRunOnPage(const GlyphRun& run) const {
+  const FixedRect box = run.BaseBounds();
+  return std::max(box.x0, crop_box_.x0) <= std::min(box.x1, crop_box_.x1) &&
+         std::max(box.y0, crop_box_.y0) <= std::min(box.y1, crop_box_.y1);
+}
+
+template <class Append, class Walk>
+void TextCaptureConsumer::CaptureShow(const Append& append, const Walk& walk) {
+  EngineContext& ctx = Context();
+  GraphicsState& s = State();
+  // Held for the operation: the state's font may change under a nested run.
+  const PdfFontHandle font = s.font;
+  const PdfFont& shown = s.RequireFont();
+  // A font that cannot draw but decodes its codes still shows text.
+  if (shown.CodeMap() == nullptr) return;
+  Arena& arena = ctx.CurrentTask().TransientArena();
+  ArenaCheckpoint checkpoint(arena);
+  GlyphRun run(arena, s, CurrentUserMatrix(), TextMatrix());
+  append(run);
+  // A font whose Unicode map cannot be read shows glyphs without text: the page goes on.
+  CodeMappingHandle map;
+  const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
+    map = LookupCachedUnicodeMap(page_.Source().UnicodeMaps(), shown.Dictionary(),
+                                 page_.Source().Fonts());
+  });
+  if (error) {
+    if (error->code != kMalformed && error->code != kUnsupported) ThrowError(ctx, *error);
+    return;
+  }
+  if (run.Count() == 0) return;
+  const bool on_page = IsRunOnPage(run);
+  if (Ranges() != nullptr && RangeCursor() != Ranges()->end() && map->IsUnicode()) {
+    run.Rebase(RangeCursor(), Ranges()->end(), Position());
+  }
+  const RunSignature signature = MakeRunSignature(run);
+  const bool duplicate = RunSignaturesEqual(previous_, signature);
+  const bool skip = duplicate || !on_page;
+  CurrentRecord<GlyphRun> current(glyph_run_, &run);
+  if (BeginShow(duplicate, map->IsUnicode(), on_page)) walk(run, *map, skip);
+  EndShow();
+  previous_ = signature;
+}
+
+void TextCaptureConsumer::ShowText(const uint8_t* bytes, size_t length,
+                                   TextBoundsRecord& bounds) {
+  // The list's record belongs to the renderers: a capture writes into a copy.
+  TextBoundsRecord record = bounds;
+  CaptureShow([&](GlyphRun& run) { run.AppendString(bytes, length, TextMatrix(), record); },
+              [&](const GlyphRun& run, const CodeMapping& map, bool skip) {
+                CaptureGlyphRun(bytes, bytes + length, static_cast<uint32_t>(run.Count()),
+                                map, true, skip);
+              });
+}
+
+void TextCaptureConsumer::ShowTextArray(const TextArrayElement* elements, size_t count,
+                                        TextBoundsRecord& bounds) {
+  TextBoundsRecord record = bounds;
+  CaptureShow(
+      [&](GlyphRun& run) { run.AppendPositioned(elements, count, TextMatrix(), record); },
+      [&](const GlyphRun& run, const CodeMapping& map, bool skip) {
+        size_t last_string = count;
+        for (size_t i = 0; i < count; ++i) {
+          if (elements[i].type == TextArrayElement::kString) last_string = i;
+        }
+        uint32_t k = 0;
+        for (size_t i = 0; i < count; ++i) {
+          const TextArrayElement& e = elements[i];
+          if (e.type == TextArrayElement::kNumber) continue;
+          if (e.type != TextArrayElement::kString) ThrowRuntimeError(Context(), kMalformed);
+          if (Position().first_counter == k) {
+            CaptureGlyphRun(e.bytes, e.bytes + e.length, SegmentGlyphCount(run, k), map,
+                            i == last_string, skip);
+          }
+          ++k;
+        }
+      });
+}
+
+void TextCaptureConsumer::CaptureGlyphRun(const uint8_t* begin, const uint8_t* end,
+                                          uint32_t glyph_count, const CodeMapping& map,
+                                          bool last, bool skip) {
+  EngineContext& ctx = Context();
+  ContentPosition& position = Position();
+  const CapturedRun run = BuildCapturedRun(*glyph_run_, position.first_counter,
+                                           position.operator_count, map, begin, end, skip);
+  CurrentRecord<CapturedRun> current(captured_run_, &run);
+  const TextPosition at = CurrentPosition();
+  RunRelation relation = ClassifyRun(line_, run, at, GetRelationParameter());
+  if (relation == kRelationFarGap) relation = ResolveAmbiguousRelation();
+  const bool starts_line = relation == kRelationLineStart || relation == kRelationNewLine;
+  const bool walk = BeginRun(begin, end, map, last, starts_line, relation);
+  if (relation == kRelationNewLine) {
+    line_.Reset();
+    ClassifyRun(line_, run, at, false);
+  }
+  UpdateLineState(line_, run, at, relation);
+  if (walk) {
+    const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
+      const uint8_t* cursor = begin;
+      for (uint32_t i = 0; i < glyph_count && cursor < end; ++i) {
+        CaptureGlyph(cursor, end, map, last && i + 1 == glyph_count, starts_line && i == 0);
+      }
+    });
+    if (error) {
+      if (error->Is(kTextExtractDomain, 0)) EndRun(true);
+      ThrowError(ctx, *error);
+    }
+  }
+  EndRun(false);
+  ++position.first_counter;
+  position.second_counter = 0;
+  position.byte = 0;
+  position.flag = false;
+  glyph_char_count_ = 0;
+}
+
+void TextCaptureConsumer::CaptureGlyph(const uint8_t*& cursor, const uint8_t* end,
+                                       const CodeMapping& map, bool last_glyph,
+                                       bool first_glyph) {
+  const CodeMappingResult code = DecodeNextCode(map, cursor, end);
+  ContentPosition& position = Position();
+  if (BeginGlyph(last_glyph, first_glyph)) {
+    // A glyph that maps to more characters keeps its first 255: the character index is a
+    // byte, and one odd glyph must not end the page's text.
+    uint32_t chars[kMaxGlyphChars];
+    size_t count = 0;
+    auto add = [&](uint32_t c) {
+      const NormalizedChars n = NormalizeForMatch(c, fold_case_, fold_quotes_);
+      for (size_t i = 0; i < n.count && count < kMaxGlyphChars; ++i) chars[count++] = n.chars[i];
+    };
+    const std::span<const uint32_t> units = CodeUnits(code);
+    for (size_t i = 0; i < units.size(); ++i) {
+      const uint32_t u = units[i];
+      if (IsHighSurrogate(u) && i + 1 < units.size() && IsLowSurrogate(units[i + 1])) {
+        add((((u & 0x3FF) << 10) | (units[i + 1] & 0x3FF)) + 0x10000);
+        ++i;
+      } else {
+        add(u);
+      }
+    }
+    glyph_char_count_ = static_cast<uint8_t>(count);
+    for (size_t k = 0; k < count; ++k) {
+      AddCharacter(chars[k], last_glyph && k + 1 == count, first_glyph && k == 0);
+      ++position.byte;
+      position.flag = false;
+    }
+  }
+  EndGlyph();
+  ++position.second_counter;
+  position.byte = 0;
+  position.flag = false;
+  glyph_char_count_ = 0;
+}
+
+void RunContentForTextExtract(TextCaptureConsumer& consumer, DisplayList& content) {
+  EngineContext& ctx = consumer.Context();
+  const std::optional<ErrorRecord> error =
+      TryRun(ctx, [&] { RunContentStream(content, consumer); });
+  if (error && !error->Is(kTextExtractDomain, 0)) ThrowError(ctx, *error);
+}
+
+}  // namespace scryva

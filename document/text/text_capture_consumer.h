@@ -1,0 +1,107 @@
+#pragma once
+// The consumer that captures a page's text instead of drawing it. Every shown string becomes a
+// run of glyphs and normalised characters with their TextPositions; a run that repeats the
+// previous one (text drawn twice for a bold or shadow effect) or lies off the crop box is
+// flagged; each run is related to the line being assembled. The derived consumers (search,
+// selection, reflow, the developer tool) receive the results through the nine operations
+// below and stop a capture early by throwing {"TextExtract", 0} (ThrowTextExtractStop), which
+// RunContentForTextExtract swallows.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "content/consumer/content_consumer.h"
+#include "document/text/capture_line_state.h"
+#include "document/text/captured_run.h"
+#include "document/text/run_relation.h"
+#include "document/text/text_page_context.h"
+#include "document/text/text_position.h"
+#include "runtime/fixed_rect.h"
+
+namespace scryva {
+
+// A glyph keeps at most this many characters: the character index is a byte.
+inline constexpr size_t kMaxGlyphChars = 255;
+
+[[noreturn]] void ThrowTextExtractStop(EngineContext& ctx);
+
+class TextCaptureConsumer : public ContentConsumer {
+ public:
+  // `resources` are the page content's; `positions` (may be null) is a sorted range list whose
+  // segment moves place the text where a layout put it.
+  TextCaptureConsumer(TextPageContext& page, const ContentScope* resources, int32_t page_index,
+                      bool fold_case, bool fold_quotes,
+                      const ChunkedSequence<ContentRange>* positions = nullptr);
+
+  // Nothing is painted.
+  bool IsBoxVisible(const FixedRect& box, bool stroke) override;
+  void PaintPath(ReplayCursor& cursor, bool visible, PathPointPosition first,
+                 PathPointPosition end, bool stroke, int32_t fill_rule,
+                 int32_t clip_rule) override;
+  // A form whose content is malformed keeps the text before the fault; the page goes on.
+  void RunForm(std::string_view name, const FixedMatrix& matrix, const FixedRect& box) override;
+  void DrawXObject(std::string_view name) override;
+  void PaintShading(std::string_view name) override;
+  void ShowText(const uint8_t* bytes, size_t length, TextBoundsRecord& bounds) override;
+  void ShowTextArray(const TextArrayElement* elements, size_t count,
+                     TextBoundsRecord& bounds) override;
+  FontCache* GetFontCache() override;
+  DocumentColorContext* GetListParameter() override;
+
+  // --- What the derived consumers receive. The "last" flags hold only for the operator's last
+  // string, its last glyph and that glyph's last character; the "first" flags only for a run
+  // that starts a line, its first glyph and that glyph's first character.
+  // Whether to capture a text-showing operation.
+  virtual bool BeginShow(bool duplicate, bool has_unicode, bool on_page) = 0;
+  virtual void EndShow() = 0;
+  // Whether to walk the run's glyphs; [begin, end) is its string.
+  virtual bool BeginRun(const uint8_t* begin, const uint8_t* end, const CodeMapping& map,
+                        bool last_string_of_show, bool starts_line, RunRelation relation) = 0;
+  // `stopped_early` only when {"TextExtract", 0} left the glyph walk.
+  virtual void EndRun(bool stopped_early) = 0;
+  // Whether to add the glyph's characters.
+  virtual bool BeginGlyph(bool last_glyph_of_show, bool first_glyph_of_line) = 0;
+  // Called for every glyph, also when BeginGlyph refused.
+  virtual void EndGlyph() = 0;
+  virtual void AddCharacter(uint32_t c, bool last_char_of_show, bool first_char_of_line) = 0;
+  // The relation to use where the gap is too wide to decide (kRelationFarGap).
+  virtual RunRelation ResolveAmbiguousRelation() = 0;
+  // True allows kRelationRuby.
+  virtual bool GetRelationParameter() = 0;
+
+  // --- State the derived consumers read.
+  TextPosition CurrentPosition() { return {Position(), glyph_char_count_}; }
+  // Null outside a text-showing operation.
+  const GlyphRun* CurrentGlyphRun() const { return glyph_run_; }
+  // Null outside a run.
+  const CapturedRun* CurrentCapturedRun() const { return captured_run_; }
+  CaptureLineState& LineState() { return line_; }
+  const FixedRect& CropBox() const { return crop_box_; }
+  TextPageContext& PageContext() const { return page_; }
+
+ private:
+  template <class Append, class Walk>
+  void CaptureShow(const Append& append, const Walk& walk);
+  void CaptureGlyphRun(const uint8_t* begin, const uint8_t* end, uint32_t glyph_count,
+                       const CodeMapping& map, bool last, bool skip);
+  void CaptureGlyph(const uint8_t*& cursor, const uint8_t* end, const CodeMapping& map,
+                    bool last_glyph, bool first_glyph);
+  bool IsRunOnPage(const GlyphRun& run) const;
+
+  TextPageContext& page_;
+  CaptureLineState line_;
+  const GlyphRun* glyph_run_ = nullptr;
+  const CapturedRun* captured_run_ = nullptr;
+  bool fold_case_;
+  bool fold_quotes_;
+  uint8_t glyph_char_count_ = 0;
+  RunSignature previous_;
+  FixedRect crop_box_;
+};
+
+// Replays the content into the consumer; {"TextExtract", 0} ends it quietly, every other
+// error reaches the caller.
+void RunContentForTextExtract(TextCaptureConsumer& consumer, DisplayList& content);
+
+}  // namespace scryva

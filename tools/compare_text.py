@@ -1,0 +1,218 @@
+#!/usr/bin/python3
+"""Compares the page text of `scryva-tool text` with pdftotext and `mutool draw -F stext` over
+every page of the corpus.
+
+A page is settled when the two references agree: the F1 score of their multisets of non-space
+characters (after NFKC) is at least 0.98 and they hold at least 20 such characters. On each
+settled page two figures are taken for ours:
+  - text: the F1 score of our characters against pdftotext's (multisets, as above);
+  - position: the share of characters (both sides after NFKC) matched by the same character at
+    an origin within 1 unit (stext's x, y turned into default user space through the page's
+    visible box and rotation), the smaller of both directions.
+A page agrees when text >= 0.98 and position >= 0.95.
+
+Usage: tools/compare_text.py --tool PATH [--corpus DIR] [--jobs N] [--every N] [--timeout S]
+                             [--only FILE...] [--verbose]
+Prints one line per settled page that disagrees, then the counts, the medians and the share of
+settled pages that agree.
+"""
+
+import argparse
+import collections
+import concurrent.futures
+import csv
+import html
+import os
+import re
+import statistics
+import subprocess
+import sys
+import unicodedata
+
+SETTLED = 0.98
+TEXT_AGREES = 0.98
+POSITION_AGREES = 0.95
+MIN_CHARS = 20
+CHAR = re.compile(r'<char quad="[^"]*" x="([-0-9.e]+)" y="([-0-9.e]+)"[^>]* c="([^"]*)"')
+PAGE = re.compile(r"<page ")
+
+
+def run(command, timeout):
+    try:
+        result = subprocess.run(command, capture_output=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None
+    return result.stdout.decode("utf-8", "replace")
+
+
+def characters(text):
+    return collections.Counter(c for c in unicodedata.normalize("NFKC", text) if not c.isspace())
+
+
+def f1(a, b):
+    total = sum(a.values()) + sum(b.values())
+    if total == 0:
+        return 1.0
+    return 2 * sum((a & b).values()) / total
+
+
+def matched_share(points, others):
+    """The share of `points` (character, x, y) with the same character within 1 unit among
+    `others`."""
+    if not points:
+        return 1.0
+    grid = collections.defaultdict(list)
+    for c, x, y in others:
+        grid[(c, round(x), round(y))].append((x, y))
+    hits = 0
+    for c, x, y in points:
+        found = False
+        for gx in (round(x) - 1, round(x), round(x) + 1):
+            for gy in (round(y) - 1, round(y), round(y) + 1):
+                for ox, oy in grid.get((c, gx, gy), ()):
+                    if (ox - x) ** 2 + (oy - y) ** 2 <= 1.0:
+                        found = True
+                        break
+                if found:
+                    break
+            if found:
+                break
+        hits += found
+    return hits / len(points)
+
+
+def to_user_space(x, y, box, rotation):
+    x0, y0, x1, y1 = box
+    if rotation == 90:
+        return y + x0, x + y0
+    if rotation == 180:
+        return x1 - x, y + y0
+    if rotation == 270:
+        return x1 - y, y1 - x
+    return x + x0, y1 - y
+
+
+def stext_pages(document):
+    pages = []
+    for chunk in PAGE.split(document)[1:]:
+        chars = []
+        for x, y, c in CHAR.findall(chunk):
+            chars.append((html.unescape(c), float(x), float(y)))
+        pages.append(chars)
+    return pages
+
+
+def our_boxes(text):
+    pages = []
+    for chunk in text.split("\f\n"):
+        chars = []
+        for line in chunk.splitlines():
+            parts = line.split()
+            if len(parts) == 3 and parts[0].startswith("U+"):
+                chars.append((chr(int(parts[0][2:], 16)), float(parts[1]), float(parts[2])))
+        pages.append(chars)
+    return pages
+
+
+def page_geometry(tool, path, password, timeout):
+    command = [tool, "pages", path] + (["--password", password] if password else [])
+    out = run(command, timeout) or ""
+    geometry = []
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) == 8:
+            geometry.append((tuple(float(v) for v in parts[3:7]), int(parts[7])))
+    return geometry
+
+
+def compare_file(tool, corpus, name, password, timeout):
+    path = os.path.join(corpus, name)
+    secret = ["--password", password] if password else []
+    reference = run(["pdftotext", "-enc", "UTF-8"] + (["-upw", password] if password else []) +
+                    [path, "-"], timeout)
+    stext = run(["mutool", "draw", "-q", "-F", "stext", "-o", "-"] +
+                (["-p", password] if password else []) + [path], timeout)
+    ours = run([tool, "text", path] + secret, timeout)
+    boxes = run([tool, "text", path, "--boxes"] + secret, timeout)
+    if reference is None or stext is None:
+        return name, []
+    geometry = page_geometry(tool, path, password, timeout)
+    reference_pages = reference.split("\f")
+    stext_chars = stext_pages(stext)
+    our_pages = (ours or "").split("\f\n") if ours is not None else []
+    our_chars = our_boxes(boxes) if boxes is not None else []
+    results = []
+    for index, chars in enumerate(stext_chars):
+        if index >= len(reference_pages) or index >= len(geometry):
+            break
+        reference_set = characters(reference_pages[index])
+        stext_set = characters("".join(c for c, _, _ in chars))
+        if sum(reference_set.values()) < MIN_CHARS or f1(reference_set, stext_set) < SETTLED:
+            continue
+        box, rotation = geometry[index]
+        text = f1(characters(our_pages[index]), reference_set) if index < len(our_pages) else 0.0
+        theirs = []
+        for c, x, y in chars:
+            ux, uy = to_user_space(x, y, box, rotation)
+            for part in unicodedata.normalize("NFKC", c):
+                if not part.isspace():
+                    theirs.append((part, ux, uy))
+        mine = [(part, x, y)
+                for c, x, y in (our_chars[index] if index < len(our_chars) else [])
+                for part in unicodedata.normalize("NFKC", c) if not part.isspace()]
+        position = min(matched_share(theirs, mine), matched_share(mine, theirs))
+        results.append((index + 1, text, position))
+    return name, results
+
+
+def manifest(corpus):
+    with open(os.path.join(corpus, "MANIFEST.tsv"), newline="", encoding="utf-8") as handle:
+        for row in csv.DictReader(handle, delimiter="\t"):
+            yield row["file"], row.get("password") or ""
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tool", required=True)
+    parser.add_argument("--corpus", default=os.path.join(os.path.dirname(__file__), "..", "..",
+                                                         "shared", "corpus", "pdfjs"))
+    parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--every", type=int, default=1)
+    parser.add_argument("--timeout", type=float, default=60)
+    parser.add_argument("--only", nargs="*")
+    parser.add_argument("--verbose", action="store_true")
+    args = parser.parse_args()
+    files = list(manifest(args.corpus))[::max(1, args.every)]
+    if args.only:
+        files = [f for f in files if f[0] in args.only]
+    pages = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        futures = [pool.submit(compare_file, args.tool, args.corpus, name, password, args.timeout)
+                   for name, password in files]
+        for future in concurrent.futures.as_completed(futures):
+            name, results = future.result()
+            for page, text, position in results:
+                pages.append((name, page, text, position))
+    agree = 0
+    for name, page, text, position in sorted(pages):
+        ok = text >= TEXT_AGREES and position >= POSITION_AGREES
+        agree += ok
+        if not ok or args.verbose:
+            print(f"{'ok  ' if ok else 'DIFF'} {name} page {page}: text {text:.3f} "
+                  f"position {position:.3f}")
+    if not pages:
+        print("no settled pages")
+        return 0
+    texts = [p[2] for p in pages]
+    positions = [p[3] for p in pages]
+    print(f"settled pages: {len(pages)}; median text F1 {statistics.median(texts):.4f}, "
+          f"median position share {statistics.median(positions):.4f}; "
+          f"text >= {TEXT_AGREES}: {sum(t >= TEXT_AGREES for t in texts) / len(pages):.3f}, "
+          f"position >= {POSITION_AGREES}: "
+          f"{sum(p >= POSITION_AGREES for p in positions) / len(pages):.3f}, "
+          f"both: {agree / len(pages):.3f}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
