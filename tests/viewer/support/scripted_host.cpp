@@ -78,6 +78,8 @@ void ScriptedBitmap::Scroll(int32_t dx, int32_t dy) {
 
 void ScriptedDrawingTarget::Copy(const OffscreenBitmap& bitmap, int32_t source_x,
                                  int32_t source_y, const IntRect& destination) {
+  window_.Host().Enter("Target.Copy " + std::to_string(source_x) + "," +
+                       std::to_string(source_y) + " " + RectText(destination));
   window_.Framebuffer().CopyFrom(bitmap, source_x, source_y, destination);
 }
 
@@ -86,12 +88,17 @@ void ScriptedDrawingTarget::StretchCopy(const OffscreenBitmap& bitmap, int32_t s
                                         int32_t source_bottom, int32_t destination_left,
                                         int32_t destination_top, int32_t destination_right,
                                         int32_t destination_bottom) {
+  window_.Host().Enter("Target.StretchCopy " +
+                       RectText({source_left, source_top, source_right, source_bottom}) + " " +
+                       RectText({destination_left, destination_top, destination_right,
+                                 destination_bottom}));
   window_.Framebuffer().StretchFrom(
       bitmap, {source_left, source_top, source_right, source_bottom},
       {destination_left, destination_top, destination_right, destination_bottom});
 }
 
 void ScriptedDrawingTarget::FillRect(const IntRect& rect, RgbColor color) {
+  window_.Host().Enter("Target.FillRect " + RectText(rect));
   window_.Framebuffer().FillRect(rect, color);
 }
 

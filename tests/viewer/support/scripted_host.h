@@ -135,6 +135,7 @@ class ScriptedWindow final : public HostWindow {
   void SetFullScreen(bool on) override;
 
   const std::string& Kind() const { return kind_; }
+  ScriptedHost& Host() const { return host_; }
   // The window's pixels, of the host's bitmap format, as large as its rectangle.
   MemoryBitmap& Framebuffer() { return *framebuffer_; }
 
