@@ -16,15 +16,6 @@ namespace {
 
 class BusyStateTest : public ViewerFixture {
  protected:
-  void OnWorker(const std::function<void(EngineContext&)>& body) {
-    bool done = false;
-    TaskHandle task = StartFunctionTask(Engine(), [&](EngineContext& ctx) {
-      body(ctx);
-      done = true;
-    });
-    host_.FireTimersUntil([&] { return done; });
-  }
-
   // The cursor and full-screen lines of the log, in order.
   std::vector<std::string> BusyLines() const {
     std::vector<std::string> lines;

@@ -12,18 +12,7 @@
 namespace scryva::testing {
 namespace {
 
-class HostCallsTest : public ViewerFixture {
- protected:
-  // Runs `body` on a worker and gives the worker time slices until it has ended.
-  void OnWorker(const std::function<void(EngineContext&)>& body) {
-    bool done = false;
-    TaskHandle task = StartFunctionTask(Engine(), [&](EngineContext& ctx) {
-      body(ctx);
-      done = true;
-    });
-    host_.FireTimersUntil([&] { return done; });
-  }
-};
+class HostCallsTest : public ViewerFixture {};
 
 TEST_F(HostCallsTest, HostErrorReachesTheWorkerWithItsOwnDomainAndCode) {
   Create();

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/clock.h"
 #include "platform/test_heap.h"
 #include "runtime/engine_context.h"
+#include "tests/support/test_task.h"
 #include "tests/viewer/support/scripted_host.h"
 #include "viewer/viewer_context.h"
 #include "viewer/viewer_session.h"
@@ -29,6 +31,16 @@ class ViewerFixture : public ::testing::Test {
     host_.modal_context = nullptr;
     DeleteViewerContext(context_);
     context_ = nullptr;
+  }
+
+  // Runs `body` on a worker and gives it time slices from the host's timer until it ends.
+  void OnWorker(const std::function<void(EngineContext&)>& body) {
+    bool done = false;
+    TaskHandle task = StartFunctionTask(Engine(), [&](EngineContext& ctx) {
+      body(ctx);
+      done = true;
+    });
+    host_.FireTimersUntil([&] { return done; });
   }
 
   ViewerContext& Context() { return *context_; }
