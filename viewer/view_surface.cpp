@@ -134,11 +134,16 @@ void MoveSurfaceOwner(EngineContext& ctx, OwnedSlot<ViewSurface>& owner, ViewSur
   });
 }
 
-void CreateViewSurfaceFor(EngineContext& ctx, ViewerHost& host, OwnedSlot<ViewSurface>& owner,
-                          int32_t width, int32_t height) {
+void HostCallCreateViewSurface(EngineContext& ctx, ViewerHost& host,
+                               OwnedSlot<ViewSurface>& owner, int32_t width, int32_t height) {
   CallOnMainTask(ctx, [&] {
     MoveSurfaceOwner(ctx, owner, NewAccounted<ViewSurface>(ctx, ctx, host, width, height));
   });
+}
+
+void CreateViewSurfaceFor(EngineContext& ctx, ViewerHost& host, OwnedSlot<ViewSurface>& owner,
+                          int32_t width, int32_t height) {
+  HostCallCreateViewSurface(ctx, host, owner, width, height);
 }
 
 }  // namespace scryva

@@ -63,6 +63,9 @@ struct ScrollCall {
 };
 
 void HostCallBitmap(EngineContext& ctx, BitmapCall& call);
+// Makes a surface on the main task (accounted) and moves it into the owner slot.
+void HostCallCreateViewSurface(EngineContext& ctx, ViewerHost& host,
+                               OwnedSlot<ViewSurface>& owner, int32_t width, int32_t height);
 void HostCallCopyBitmap(EngineContext& ctx, const CopyCall& call);
 void HostCallScrollBitmap(EngineContext& ctx, const ScrollCall& call);
 

@@ -58,11 +58,21 @@ void TearDownStep(ViewerSession& session, Body&& body) {
   });
 }
 
-template <class Destroy>
-void DestroyWindowSlot(ViewerSession& session, int slot, Destroy destroy) {
+// Which of the host's destroy operations a window goes back through.
+enum class WindowKind { kPlain, kButton, kEdit, kTree };
+
+void DestroyWindowSlot(ViewerSession& session, int slot, WindowKind kind) {
   HostWindow* window = std::exchange(session.windows[slot], nullptr);
   if (window == nullptr) return;
-  TearDownStep(session, [&] { (session.host->*destroy)(window); });
+  ViewerHost& host = *session.host;
+  TearDownStep(session, [&] {
+    switch (kind) {
+      case WindowKind::kPlain: host.DestroyWindow(window); break;
+      case WindowKind::kButton: host.DestroyButtonWindow(window); break;
+      case WindowKind::kEdit: host.DestroyEditWindow(window); break;
+      case WindowKind::kTree: host.DestroyTreeWindow(window); break;
+    }
+  });
 }
 
 void DestroyTimerSlot(ViewerSession& session, HostTimer*& timer) {
@@ -74,18 +84,18 @@ void DestroyTimerSlot(ViewerSession& session, HostTimer*& timer) {
 
 void DestroyViewerWindows(ViewerSession& session) {
   for (int slot = kLaterToolbarButton + 4; slot >= kLaterToolbarButton; --slot) {
-    DestroyWindowSlot(session, slot, &ViewerHost::DestroyButtonWindow);
+    DestroyWindowSlot(session, slot, WindowKind::kButton);
   }
-  DestroyWindowSlot(session, kPageNumberEdit, &ViewerHost::DestroyEditWindow);
+  DestroyWindowSlot(session, kPageNumberEdit, WindowKind::kEdit);
   for (int slot = kFirstToolbarButton + 3; slot >= kFirstToolbarButton; --slot) {
-    DestroyWindowSlot(session, slot, &ViewerHost::DestroyButtonWindow);
+    DestroyWindowSlot(session, slot, WindowKind::kButton);
   }
-  DestroyWindowSlot(session, kToolbarStrip, &ViewerHost::DestroyWindow);
-  DestroyWindowSlot(session, kDocumentWindow, &ViewerHost::DestroyWindow);
-  DestroyWindowSlot(session, kPaneToggleButton, &ViewerHost::DestroyButtonWindow);
-  DestroyWindowSlot(session, kPaneStrip, &ViewerHost::DestroyWindow);
-  DestroyWindowSlot(session, kBookmarkTree, &ViewerHost::DestroyTreeWindow);
-  DestroyWindowSlot(session, kMainWindow, &ViewerHost::DestroyWindow);
+  DestroyWindowSlot(session, kToolbarStrip, WindowKind::kPlain);
+  DestroyWindowSlot(session, kDocumentWindow, WindowKind::kPlain);
+  DestroyWindowSlot(session, kPaneToggleButton, WindowKind::kButton);
+  DestroyWindowSlot(session, kPaneStrip, WindowKind::kPlain);
+  DestroyWindowSlot(session, kBookmarkTree, WindowKind::kTree);
+  DestroyWindowSlot(session, kMainWindow, WindowKind::kPlain);
   // Not owned: one of the windows above.
   session.windows[kFocusWindow] = nullptr;
 }

@@ -442,6 +442,7 @@ bool ScriptedHost::FireNextTimer() {
     return false;
   }
   if (next->due > clock_.Now()) clock_.Set(next->due);
+  polls_this_tick_ = 0;
   next->due = clock_.Now() +
               std::max<uint64_t>(clock_.Frequency() *
                                      static_cast<uint64_t>(std::max(next->period_ms, 0)) / 1000,
@@ -474,7 +475,10 @@ int32_t ScriptedHost::GetLanguageIndex() {
 
 bool ScriptedHost::IsInputPending() {
   Enter("IsInputPending");
-  return input_pending;
+  if (++polls_this_tick_ == kMaxPollsPerTick) {
+    ADD_FAILURE() << "a time slice that never ends: its tasks neither block nor end";
+  }
+  return input_pending || polls_this_tick_ >= kMaxPollsPerTick;
 }
 
 void ScriptedHost::AddRecentFile(const char16_t* path) {

@@ -292,6 +292,10 @@ class ScriptedHost final : public ViewerHost {
   std::vector<std::unique_ptr<DialogInterface>> dialogs_;
   std::vector<std::unique_ptr<ScriptedTimer>> timers_;
   std::u16string recent_result_;
+  // Input polls since the last timer fired: a tick whose tasks never block or end, on a clock
+  // that does not move, would poll for ever; past the limit the test fails and input "waits".
+  int64_t polls_this_tick_ = 0;
+  static constexpr int64_t kMaxPollsPerTick = 100'000;
 };
 
 }  // namespace scryva::testing
