@@ -177,6 +177,39 @@ TEST_F(ViewerContextTest, InstallDocumentMovesAndDestroysThePrevious) {
   EXPECT_EQ(destroyed, 2);
 }
 
+// The slots' objects are opaque to the session: stand-ins whose destruction is logged.
+ScriptedHost* order_log = nullptr;
+template <class T>
+void LogFree(EngineContext&, T* object) {
+  order_log->log.push_back(std::string("free ") + reinterpret_cast<const char*>(object));
+}
+template <class T>
+T* Named(const char* name) {
+  return reinterpret_cast<T*>(const_cast<char*>(name));
+}
+
+TEST_F(ViewerContextTest, TearDownOrder) {
+  Create();
+  order_log = &host_;
+  ViewerSession& s = Session();
+  s.windows[kMainWindow] = host_.CreateViewerWindow(nullptr, false);
+  s.button_images[3].normal = host_.CreateOffscreenBitmap(4, 4);
+  s.bookmark_root.Reset(&Engine(), Named<OutlineTreeItem>("bookmarks"), &LogFree);
+  s.search_job.Reset(&Engine(), Named<TextSearchJob>("search job"), &LogFree);
+  s.document_view.Reset(&Engine(), Named<DocumentView>("view"), &LogFree);
+  s.pending_document.Reset(&Engine(), Named<ViewerDocument>("pending"), &LogFree);
+  s.current_document.Reset(&Engine(), Named<ViewerDocument>("current"), &LogFree);
+  host_.log.clear();
+  Destroy();
+  std::vector<std::string> order;
+  for (const std::string& line : host_.log) {
+    if (line.rfind("free", 0) == 0 || line.rfind("Destroy", 0) == 0) order.push_back(line);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"free bookmarks", "DestroyWindow main",
+                                             "DestroyOffscreenBitmap", "free search job",
+                                             "free view", "free pending", "free current"}));
+}
+
 TEST_F(ViewerContextTest, TearDownCancelsTheSessionTasks) {
   Create();
   bool unwound = false;

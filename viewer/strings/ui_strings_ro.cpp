@@ -86,7 +86,7 @@ const UiStringColumn kUiStringsRomanian = {
     u"Progresul căutării",
     u"Eroare fatală în timpul căutării.",
     u"Închidere",
-    u"Reflow text",
+    u"Rearanjare text",
     u"Zoom rapid",
     u"Această versiune de Scryva nu acceptă fișiere protejate prin parolă",
 };
