@@ -172,6 +172,8 @@ class ScriptedHost final : public ViewerHost {
 
   // From now on every operation but the ones any task may call must come from the main task.
   void Attach(EngineContext& ctx) { ctx_ = &ctx; }
+  // Before the context goes away.
+  void Detach() { ctx_ = nullptr; }
 
   // --- What the host answers.
   int32_t dpi = 96;

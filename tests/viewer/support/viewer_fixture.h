@@ -18,7 +18,7 @@ namespace scryva::testing {
 
 class ViewerFixture : public ::testing::Test {
  protected:
-  ~ViewerFixture() override { DeleteViewerContext(context_); }
+  ~ViewerFixture() override { Destroy(); }
 
   // Builds the context with the mode flags; the host's answers may be set before.
   void Create(uint32_t mode_flags = 15) {
@@ -31,6 +31,7 @@ class ViewerFixture : public ::testing::Test {
     host_.modal_context = nullptr;
     DeleteViewerContext(context_);
     context_ = nullptr;
+    host_.Detach();
   }
 
   // Runs `body` on a worker and gives it time slices from the host's timer until it ends.
