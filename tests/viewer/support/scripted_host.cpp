@@ -284,24 +284,26 @@ void ScriptedHost::Quit() {
   quit = true;
 }
 
-#define SCRIPTED_DIALOG_FACTORY(Name, Type, ...)                                  \
-  Name* ScriptedHost::Create##Name() {                                            \
+// Name: the host's operations (CreateName, DestroyName); Interface: what they hand over.
+#define SCRIPTED_DIALOG_FACTORY(Name, Interface, Type)                            \
+  Interface* ScriptedHost::Create##Name() {                                       \
     Enter("Create" #Name);                                                        \
     if (factories_fail) return nullptr;                                           \
-    return Keep(std::make_unique<Type>(*this __VA_ARGS__));                       \
+    return Keep(std::make_unique<Type>(*this));                                   \
   }                                                                               \
-  void ScriptedHost::Destroy##Name(Name* dialog) {                                \
+  void ScriptedHost::Destroy##Name(Interface* dialog) {                           \
     Enter("Destroy" #Name);                                                       \
     Forget(static_cast<DialogInterface*>(dialog), "Destroy" #Name);               \
   }
 
-SCRIPTED_DIALOG_FACTORY(AboutDialog, ScriptedAboutDialog)
-SCRIPTED_DIALOG_FACTORY(FileBrowserDialog, ScriptedFileBrowserDialog)
-SCRIPTED_DIALOG_FACTORY(FindDialog, ScriptedFindDialog)
-SCRIPTED_DIALOG_FACTORY(GoToPageDialog, ScriptedGoToPageDialog)
-SCRIPTED_DIALOG_FACTORY(ZoomDialog, ScriptedZoomDialog)
-SCRIPTED_DIALOG_FACTORY(PasswordDialog, ScriptedPasswordDialog)
-SCRIPTED_DIALOG_FACTORY(PropertiesDialog, ScriptedPropertiesDialog)
+SCRIPTED_DIALOG_FACTORY(AboutDialog, AboutDialog, ScriptedAboutDialog)
+SCRIPTED_DIALOG_FACTORY(FileBrowserDialog, FileBrowserDialog, ScriptedFileBrowserDialog)
+SCRIPTED_DIALOG_FACTORY(FindDialog, FindDialog, ScriptedFindDialog)
+SCRIPTED_DIALOG_FACTORY(GoToPageDialog, GoToPageDialog, ScriptedGoToPageDialog)
+SCRIPTED_DIALOG_FACTORY(ZoomDialog, ZoomDialog, ScriptedZoomDialog)
+SCRIPTED_DIALOG_FACTORY(PasswordDialog, PasswordDialog, ScriptedPasswordDialog)
+SCRIPTED_DIALOG_FACTORY(PropertiesDialog, PropertiesDialog, ScriptedPropertiesDialog)
+SCRIPTED_DIALOG_FACTORY(MessageBox, MessageBoxPrompt, ScriptedMessageBox)
 #undef SCRIPTED_DIALOG_FACTORY
 
 RecentFilesDialog* ScriptedHost::CreateRecentFilesDialog(bool large_layout) {
@@ -313,17 +315,6 @@ RecentFilesDialog* ScriptedHost::CreateRecentFilesDialog(bool large_layout) {
 void ScriptedHost::DestroyRecentFilesDialog(RecentFilesDialog* dialog) {
   Enter("DestroyRecentFilesDialog");
   Forget(static_cast<DialogInterface*>(dialog), "DestroyRecentFilesDialog");
-}
-
-MessageBoxPrompt* ScriptedHost::CreateMessageBox() {
-  Enter("CreateMessageBox");
-  if (factories_fail) return nullptr;
-  return Keep(std::make_unique<ScriptedMessageBox>(*this));
-}
-
-void ScriptedHost::DestroyMessageBox(MessageBoxPrompt* prompt) {
-  Enter("DestroyMessageBox");
-  Forget(static_cast<DialogInterface*>(prompt), "DestroyMessageBox");
 }
 
 HostWindow* ScriptedHost::MakeWindow(const std::string& kind, HostWindow* parent) {
