@@ -175,6 +175,12 @@ RowRegion OffsetRegion(const RowRegion& region, int32_t dx, int32_t dy);
 // of the kernel k (its extent plus one on each side). Plain integer sums, wrapping.
 IntRect ExpandRectByKernel(const IntRect& r, const IntRect& k, bool coordinate_wise);
 
+// The rectangle moved by (dx, dy), each of the four sums clamped to the 64-bit range.
+inline WideRect TranslateWideRect(const WideRect& r, int64_t dx, int64_t dy) {
+  return {AddInt64Saturated(r.x0, dx), AddInt64Saturated(r.y0, dy), AddInt64Saturated(r.x1, dx),
+          AddInt64Saturated(r.y1, dy)};
+}
+
 // Whether all four coordinates lie within -0x7FFF..0x7FFF, the 16-bit device range.
 template <Rect32 R>
 constexpr bool RectFitsInt16(const R& r) {

@@ -124,5 +124,20 @@ TEST(FixedRectTest, Int16RangeAndRounding) {
   EXPECT_EQ(IntRectToFixed(IntRect{0, 0, 0x10000, 1}).x1, 0);  // no clamp: wraps
 }
 
+TEST(WideRectTest, TranslateSaturatesEachCoordinate) {
+  const struct {
+    WideRect r;
+    int64_t dx;
+    int64_t dy;
+    WideRect expected;
+  } cases[] = {
+      {{-500, -10, 0, 10}, 500, 10, {0, 0, 500, 20}},
+      {{0, 0, INT64_MAX, 5}, 1, -1, {1, -1, INT64_MAX, 4}},
+      {{INT64_MIN, INT64_MIN, 0, 0}, -1, INT64_MAX, {INT64_MIN, -1, -1, INT64_MAX}},
+      {{1, 2, 3, 4}, 0, 0, {1, 2, 3, 4}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TranslateWideRect(c.r, c.dx, c.dy), c.expected);
+}
+
 }  // namespace
 }  // namespace scryva

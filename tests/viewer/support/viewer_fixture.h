@@ -1,0 +1,62 @@
+#pragma once
+// A viewer context over the scripted host, a test heap and the manual clock.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/test_heap.h"
+#include "runtime/engine_context.h"
+#include "tests/support/test_task.h"
+#include "tests/viewer/support/scripted_host.h"
+#include "viewer/viewer_context.h"
+#include "viewer/viewer_session.h"
+
+namespace scryva::testing {
+
+class ViewerFixture : public ::testing::Test {
+ protected:
+  ~ViewerFixture() override { Destroy(); }
+
+  // Builds the context with the mode flags; the host's answers may be set before.
+  void Create(uint32_t mode_flags = 15) {
+    context_ = CreateViewerContext(host_, mode_flags, platform::Services{&heap_, &clock_});
+    ASSERT_NE(context_, nullptr);
+    host_.Attach(context_->Engine());
+    host_.modal_context = context_;
+  }
+  void Destroy() {
+    host_.modal_context = nullptr;
+    DeleteViewerContext(context_);
+    context_ = nullptr;
+    host_.Detach();
+  }
+
+  // Runs `body` on a worker and gives it time slices from the host's timer until it ends.
+  void OnWorker(const std::function<void(EngineContext&)>& body) {
+    bool done = false;
+    TaskHandle task = StartFunctionTask(Engine(), [&](EngineContext& ctx) {
+      body(ctx);
+      done = true;
+    });
+    host_.FireTimersUntil([&] { return done; });
+  }
+
+  ViewerContext& Context() { return *context_; }
+  ViewerSession& Session() { return context_->Session(); }
+  EngineContext& Engine() { return context_->Engine(); }
+
+  // Where the tests' pictures go.
+  static std::string ScreenPath(const std::string& name) {
+    return std::string(SCRYVA_SCREENS_DIR) + "/" + name;
+  }
+
+  platform::TestHeap heap_;
+  platform::ManualClock clock_;
+  ScriptedHost host_{clock_};
+  ViewerContext* context_ = nullptr;
+};
+
+}  // namespace scryva::testing
