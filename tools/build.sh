@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds one flavour: "release" (g++, -O2, assertions on) or "asan" (clang,
-# address and undefined-behaviour sanitizers, with the libFuzzer targets: the libraries are built
-# once for both the sanitized tests and the fuzzers). Usage: tools/build.sh release|asan
+# Configures and builds one flavour: "release" (-O2, assertions on) or "asan" (address and
+# undefined-behaviour sanitizers). Usage: tools/build.sh release|asan
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 flavour=${1:-release}
 case "$flavour" in
   release) options=(-DSCRYVA_SANITIZE=OFF) ;;
-  asan) options=(-DSCRYVA_SANITIZE=ON -DSCRYVA_BUILD_FUZZ=ON -DSCRYVA_BUILD_BENCH=OFF
-                -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
+  asan) options=(-DSCRYVA_SANITIZE=ON -DSCRYVA_BUILD_BENCH=OFF) ;;
   *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
 esac
 cmake -S "$root" -B "$root/build/$flavour" -G Ninja "${options[@]}" >/dev/null
