@@ -23,6 +23,15 @@ using PlatformFontFactory = FontProgramHandle (*)(EngineContext& ctx, int32_t or
 FontProgramHandle CreatePlatformFont(EngineContext& ctx, int32_t ordering, int32_t supplement,
                                      bool sans, bool vertical);
 
+// A platform face for the characters of a script (a platform character set such as Arabic),
+// sans or serif; empty when the platform has none that covers the script.
+using ScriptFontFactory = FontProgramHandle (*)(EngineContext& ctx, uint8_t char_set,
+                                                bool sans);
+
+// The device's face for a script as a font program whose glyphs are Unicode characters
+// (fonts/platform/platform_font.h), or none.
+FontProgramHandle CreateScriptPlatformFont(EngineContext& ctx, uint8_t char_set, bool sans);
+
 using SubstituteProgramFactory = FontProgramHandle (*)(
     EngineContext& ctx, const SubstitutionRequest& request,
     std::span<const uint16_t, kSubstituteGlyphCount> widths);
@@ -37,6 +46,7 @@ struct FontResources {
   // program's default is Resources/CIDFont beside its executable (the tool sets it).
   std::u16string cid_font_folder;
   PlatformFontFactory make_platform_font = CreatePlatformFont;
+  ScriptFontFactory make_script_font = CreateScriptPlatformFont;
 };
 
 }  // namespace scryva
