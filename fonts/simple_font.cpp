@@ -116,10 +116,12 @@ SimpleFont::SimpleFont(const PdfObject& dictionary, const FontResources& resourc
   const bool have_program = (descriptor && LoadEmbeddedProgram(descriptor.Get())) ||
                             InstallStandardProgram(resources);
   if (!have_program) {
-    // A refused program falls back to the substitute the font would get without it, and
-    // so does a font that does not say how it is drawn.
+    // A refused program falls back to the substitute the font would get without it, and so
+    // does a font of another name that lacks a descriptor. A standard name without its
+    // program and a descriptor (Symbol, ZapfDingbats) is not Latin text.
     const bool substitute_allowed =
-        SubstituteEncodingAllowed() || EmbeddedProgramRejected() || !descriptor;
+        EmbeddedProgramRejected() ||
+        (SubstituteEncodingAllowed() && (descriptor || standard_index_ == kNonStandardFontIndex));
     if (!substitute_allowed || !InstallSubstituteProgram(descriptor, resources)) {
       SetUsable(false);
     }

@@ -58,6 +58,13 @@ const UnicodeGlyphTable& GlyphsByUnicode() {
 }  // namespace
 
 uint32_t StandardGlyphOfUnicode(uint32_t value) {
+  // The mathematical alphanumeric symbols are styled Latin letters and digits.
+  if (value >= 0x1D400 && value <= 0x1D6A3) {
+    const uint32_t letter = (value - 0x1D400) % 52;
+    value = letter < 26 ? 'A' + letter : 'a' + (letter - 26);
+  } else if (value >= 0x1D7CE && value <= 0x1D7FF) {
+    value = '0' + (value - 0x1D7CE) % 10;
+  }
   const UnicodeGlyphTable& table = GlyphsByUnicode();
   const UnicodeGlyph* end = table.entries.data() + table.count;
   const UnicodeGlyph* found =

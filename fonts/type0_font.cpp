@@ -43,10 +43,19 @@ CharacterSurvey SurveyCharacters(const CidCodeMap& map) {
   for (uint32_t code = 0; code <= 0xFFFF; ++code) {
     const uint8_t bytes[2] = {static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)};
     const uint8_t* cursor = bytes;
-    const uint32_t cid = map.CodeToCid(cursor, bytes + 2, nullptr);
+    uint32_t cid = code;
+    if (map.IsIdentity()) {
+      cursor += 2;
+    } else {
+      // A CMap that maps a code to several values (a Unicode map named as the encoding)
+      // names no CID for it.
+      const CodeMappingResult result = map.Encoding()->Lookup(cursor, bytes + 2, nullptr);
+      if (result.IsList()) continue;
+      cid = result.value;
+    }
     if (const uint32_t glyph = map.StandardGlyphOf(bytes, cursor, cid); glyph != 0) {
       ++survey.latin_count;
-      const int64_t width = (int64_t{map.Metrics().Advance(cid)} * 1000) >> 16;
+      const int64_t width = (int64_t{map.Metrics().Advance(cid)} * 1000 + 0x8000) >> 16;
       uint16_t& slot = survey.widths[glyph];
       slot = std::max(slot, static_cast<uint16_t>(std::clamp<int64_t>(width, 0, 65535)));
       continue;
@@ -180,7 +189,9 @@ bool Type0Font::FindProgramByCharacters(const OptionalObject& descriptor,
   const CharacterSurvey survey = SurveyCharacters(map);
   const SubstitutionRequest request = FallbackSubstitutionRequest(descriptor, base_font);
   const bool sans = (request.flags & kSerifFlag) == 0;
-  if (survey.script_count > survey.latin_count) {
+  // Codes that stand for a fair share of another script need a face that has it; the
+  // platform's faces draw Latin text as well.
+  if (survey.script_count > 0 && uint64_t{survey.script_count} * 4 >= survey.latin_count) {
     if (FontProgramHandle face = resources.make_script_font(ctx, survey.script, sans)) {
       InstallProgram(std::move(face), false);
       source_ = ProgramSource::kPlatformByCharacter;

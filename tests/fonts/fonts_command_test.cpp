@@ -48,7 +48,7 @@ TEST(FontsCommandTest, ListsEachFontDictionaryOnce) {
             "10 Type1 ABCDEF+Test embedded yes\n"
             "11 Type1 ZapfDingbats none no\n"
             "14 Type0 CJK error 2\n"
-            "13 TrueType - error 2\n");
+            "13 TrueType - substitute yes\n");
 }
 
 }  // namespace
