@@ -12,6 +12,8 @@ namespace scryva {
 
 inline constexpr char16_t kDefaultSymbolProgramPath[] =
     u"/usr/share/fonts/opentype/urw-base35/StandardSymbolsPS.otf";
+inline constexpr char16_t kDefaultDingbatsProgramPath[] =
+    u"/usr/share/fonts/opentype/urw-base35/D050000L.otf";
 
 // A platform font for CJK text of a character collection (ordering index, supplement, sans or
 // serif, vertical writing); empty when the platform has none.
@@ -40,6 +42,8 @@ struct FontResources {
   // The Symbol font's program (fonts-urw-base35); a font named Symbol without it is handled
   // like ZapfDingbats.
   std::u16string symbol_program_path = kDefaultSymbolProgramPath;
+  // The ZapfDingbats font's program (fonts-urw-base35); without it ZapfDingbats has none.
+  std::u16string dingbats_program_path = kDefaultDingbatsProgramPath;
   // Makes the programs of the twelve Latin standard fonts and the substitutes.
   SubstituteProgramFactory make_substitute = CreateMultipleMasterFontProgram;
   // The folder of CIDFont resource files ("NAME.otf"), '/'-separated; empty: none. The

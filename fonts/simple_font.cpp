@@ -70,13 +70,18 @@ void WalkDifferences(const PdfObject& differences, Store&& store) {
 }
 
 // The installed Symbol program's CFF data carries StandardEncoding (its sfnt maps codes
-// through "cmap"); the font's own encoding is the one a PDF font named Symbol means.
-class SymbolFontProgram final : public CffFontProgram {
+// through "cmap"); the font's own encoding is the one a PDF font named Symbol (or
+// ZapfDingbats) means.
+class SymbolicFontProgram final : public CffFontProgram {
  public:
-  using CffFontProgram::CffFontProgram;
+  SymbolicFontProgram(EngineContext& ctx, DataSourceHandle data, int32_t index)
+      : CffFontProgram(ctx, std::move(data)), index_(index) {}
   const char* const* BuiltInEncoding(Arena& /*arena*/) override {
-    return SymbolEncodingNames().data();
+    return SymbolicEncodingNames(index_).data();
   }
+
+ private:
+  int32_t index_;
 };
 
 // Widths come from "Widths" only with a number at "FirstChar"; a font without them uses
@@ -383,15 +388,16 @@ void LoadWidths(SingleByteCodeMap& map, const PdfObject& dictionary, Fixed missi
 void ApplyStandardWidths(SingleByteCodeMap& map, int32_t standard_index,
                          const char* const* glyph_names, uint32_t name_count) {
   const std::span<const uint16_t, kStandardGlyphCount> table = StandardFontWidths(standard_index);
-  const bool symbol = standard_index == kStandardSymbolIndex;
+  const bool symbol =
+      standard_index == kStandardSymbolIndex || standard_index == kStandardDingbatsIndex;
   for (int32_t code = 0; code < 256; ++code) {
     const uint32_t glyph = map.glyphs[code];
     int64_t width = 0;
     if (glyph_names != nullptr) {
       const char* name = glyph < name_count ? glyph_names[glyph] : nullptr;
       if (symbol) {
-        width = name != nullptr ? SymbolGlyphWidth(name) : -1;
-        if (width < 0) width = SymbolGlyphWidth(".notdef");
+        width = name != nullptr ? SymbolicGlyphWidth(standard_index, name) : -1;
+        if (width < 0) width = SymbolicGlyphWidth(standard_index, ".notdef");
       } else {
         const int32_t standard = name != nullptr ? StandardGlyphIndex(name) : -1;
         width = table[standard < 0 ? 0 : standard];
@@ -440,15 +446,18 @@ FontProgramHandle CreateStandardFontProgram(EngineContext& ctx, const FontResour
     request.italic_angle = metrics.italic_angle;
     return resources.make_substitute(ctx, request, StandardFontWidths(index));
   }
-  if (index != kStandardSymbolIndex) return FontProgramHandle();
+  if (index != kStandardSymbolIndex && index != kStandardDingbatsIndex) return FontProgramHandle();
+  const std::u16string& path = index == kStandardSymbolIndex ? resources.symbol_program_path
+                                                             : resources.dingbats_program_path;
   FontProgramHandle program;
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
-    DataSourceHandle data = MakeCounted<FileDataSource>(ctx, ctx, resources.symbol_program_path);
+    DataSourceHandle data = MakeCounted<FileDataSource>(ctx, ctx, path);
     if (DetectFontFormat(ctx, data) == kFontFormatCff) {
-      program = FontProgramHandle(ctx, NewAccounted<SymbolFontProgram>(ctx, ctx, data));
+      program =
+          FontProgramHandle(ctx, NewAccounted<SymbolicFontProgram>(ctx, ctx, data, index));
     }
   });
-  // Without the installed file (code 1) or with a damaged one, Symbol has no program.
+  // Without the installed file (code 1) or with a damaged one, the font has no program.
   if (error && !error->IsRuntime(kOutOfRange) && !error->IsRuntime(kMalformed)) {
     ThrowError(ctx, *error);
   }

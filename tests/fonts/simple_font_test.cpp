@@ -51,6 +51,8 @@ std::map<int, std::pair<std::string, std::string>> FontStreams() {
 FontResources RecordingResources() {
   FontResources resources;
   resources.make_substitute = SubstituteRecorder::Make;
+  // ZapfDingbats as without fonts-urw-base35: its cases here are about the substitute.
+  resources.dingbats_program_path = u"/nonexistent/D050000L.otf";
   return resources;
 }
 
@@ -303,6 +305,24 @@ TEST(SimpleFontTest, SymbolIsReadFromTheInstalledProgram) {
   });
 }
 
+TEST(SimpleFontTest, ZapfDingbatsIsReadFromTheInstalledProgram) {
+  TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  RunInEngine(ctx, [&] {
+    FontTestDocument doc(ctx, {{20, "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>"}});
+    FontCache cache(ctx, FontResources{});
+    const PdfFontHandle font = LookupCachedFont(cache, doc.Object(20));
+    if (!font->IsUsable()) GTEST_SKIP() << "fonts-urw-base35 is not installed";
+    EXPECT_EQ(static_cast<const SimpleFont&>(*font).Source(), SimpleFont::ProgramSource::kStandard);
+    const auto& map = static_cast<const SingleByteCodeMap&>(*font->CodeMap());
+    // Code 33 of the font's own encoding is "a1", 974 wide.
+    EXPECT_EQ(map.widths[33], W(974));
+    Arena& arena = ctx.CurrentTask().TransientArena();
+    ArenaCheckpoint checkpoint(arena);
+    EXPECT_STREQ(font->Program()->GlyphNames(arena)[map.glyphs[33]], "a1");
+  });
+}
+
 TEST(SimpleFontTest, SymbolWithoutItsProgramIsHandledAsZapfDingbats) {
   TestEngine engine;
   EngineContext& ctx = engine.Context();
@@ -310,6 +330,7 @@ TEST(SimpleFontTest, SymbolWithoutItsProgramIsHandledAsZapfDingbats) {
     FontTestDocument doc(ctx, {{20, "<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>"}});
     FontResources resources;
     resources.symbol_program_path = u"/nonexistent/StandardSymbolsPS.otf";
+    resources.dingbats_program_path = u"/nonexistent/D050000L.otf";
     FontCache cache(ctx, resources);
     EXPECT_FALSE(LookupCachedFont(cache, doc.Object(20))->IsUsable());
   });
