@@ -59,21 +59,32 @@ std::string DamagedTrueType() {
   return Page(writer, "(Hamburg)");
 }
 
+// An Identity-H Type 0 font over a CIDFontType2 that embeds no program, its CIDs meaning
+// characters through ToUnicode; `cid_entries` end the CIDFont, `descriptor` is object 7.
+std::string NonEmbeddedCidTrueType(const std::string& base_font, const std::string& cid_entries,
+                                   const std::string& descriptor,
+                                   const std::vector<std::pair<int, int>>& characters,
+                                   const std::string& codes) {
+  TestPdfWriter writer;
+  writer.AddObject(5, "<< /Type /Font /Subtype /Type0 /BaseFont /" + base_font +
+                          " /Encoding /Identity-H /ToUnicode 8 0 R /DescendantFonts [6 0 R] >>");
+  writer.AddObject(6, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + base_font +
+                          " /CIDSystemInfo " + kIdentity + " /FontDescriptor 7 0 R " +
+                          cid_entries + " >>");
+  writer.AddObject(7, descriptor);
+  writer.AddStream(8, "<< >>", ToUnicode(characters));
+  return Page(writer, codes);
+}
+
 // No program anywhere: the CIDs of "Bold Text" mean their characters through ToUnicode.
 std::string IdentityCidTrueType() {
-  TestPdfWriter writer;
-  writer.AddObject(5, "<< /Type /Font /Subtype /Type0 /BaseFont /TimesNewRomanPS-BoldMT "
-                      "/Encoding /Identity-H /ToUnicode 8 0 R /DescendantFonts [6 0 R] >>");
-  writer.AddObject(6, std::string("<< /Type /Font /Subtype /CIDFontType2 /BaseFont "
-                                  "/TimesNewRomanPS-BoldMT /CIDSystemInfo ") + kIdentity +
-                          " /FontDescriptor 7 0 R /DW 600 /W [1 [250 722 667 444 278 "
-                          "500 333 556]] >>");
-  writer.AddObject(7, "<< /Type /FontDescriptor /FontName /TimesNewRomanPS-BoldMT /Flags 34 "
-                      "/FontBBox [-558 -328 2000 1056] /ItalicAngle 0 /Ascent 891 "
-                      "/Descent -216 /CapHeight 662 /StemV 136 >>");
-  writer.AddStream(8, "<< >>", ToUnicode({{1, ' '}, {2, 'B'}, {3, 'T'}, {4, 'e'}, {5, 'l'},
-                                          {6, 'o'}, {7, 't'}, {8, 'd'}, {9, 'x'}}));
-  return Page(writer, "<000200060005000800010003000400090007>");
+  return NonEmbeddedCidTrueType(
+      "TimesNewRomanPS-BoldMT", "/DW 600 /W [1 [250 722 667 444 278 500 333 556]]",
+      "<< /Type /FontDescriptor /FontName /TimesNewRomanPS-BoldMT /Flags 34 "
+      "/FontBBox [-558 -328 2000 1056] /ItalicAngle 0 /Ascent 891 /Descent -216 "
+      "/CapHeight 662 /StemV 136 >>",
+      {{1, ' '}, {2, 'B'}, {3, 'T'}, {4, 'e'}, {5, 'l'}, {6, 'o'}, {7, 't'}, {8, 'd'}, {9, 'x'}},
+      "<000200060005000800010003000400090007>");
 }
 
 // A Japanese CIDFont with no FontDescriptor under a predefined CMap: half-width Latin.
@@ -89,15 +100,9 @@ std::string CidFontWithoutDescriptor() {
 
 // Arabic letters of a font that is not embedded (visual order, left to right).
 std::string ArabicWithoutFont() {
-  TestPdfWriter writer;
-  writer.AddObject(5, "<< /Type /Font /Subtype /Type0 /BaseFont /Arial /Encoding /Identity-H "
-                      "/ToUnicode 8 0 R /DescendantFonts [6 0 R] >>");
-  writer.AddObject(6, std::string("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arial "
-                                  "/CIDSystemInfo ") + kIdentity +
-                          " /FontDescriptor 7 0 R /DW 600 >>");
-  writer.AddObject(7, std::string(kArialDescriptor) + " >>");
-  writer.AddStream(8, "<< >>", ToUnicode({{1, 0x0645}, {2, 0x0627}, {3, 0x0644}, {4, 0x0633}}));
-  return Page(writer, "<0001000200030004>");
+  return NonEmbeddedCidTrueType("Arial", "/DW 600", std::string(kArialDescriptor) + " >>",
+                                {{1, 0x0645}, {2, 0x0627}, {3, 0x0644}, {4, 0x0633}},
+                                "<0001000200030004>");
 }
 
 // The share of a's pixels within 32 in every channel of some pixel of b's 3 x 3
