@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "fonts/programs/truetype_standard_data.h"
+#include "fonts/standard_fonts.h"
+#include "fonts/substitute_glyphs.h"
 #include "pdf/objects/stream_data.h"
 #include "runtime/engine_error.h"
 
@@ -37,25 +40,30 @@ uint32_t CidCodeMap::CodeToCid(const uint8_t*& cursor, const uint8_t* end, bool*
   return result.value;
 }
 
-namespace {
-
-// The character a list of UTF-16 units begins with: a surrogate pair stands for one code
-// point above 0xFFFF, which the platform draws as one character.
-uint32_t FirstCodePoint(const uint32_t* begin, const uint32_t* end) {
-  const uint32_t first = *begin;
-  if (first >= 0xD800 && first <= 0xDBFF && end - begin >= 2 && begin[1] >= 0xDC00 &&
-      begin[1] <= 0xDFFF) {
-    return 0x10000 + ((first - 0xD800) << 10) + (begin[1] - 0xDC00);
+uint32_t CidCodeMap::UnicodeOf(const uint8_t* code, const uint8_t* code_end,
+                               uint32_t cid) const {
+  // A surrogate pair in a list stands for one code point above 0xFFFF, which the platform
+  // draws as one character.
+  const auto first = [](const CodeMappingResult& result) {
+    return result.IsList() ? FirstCodePoint(result.list_begin, result.list_end) : result.value;
+  };
+  if (to_unicode_) {
+    const uint8_t* p = code;
+    const uint32_t value = first(to_unicode_->Lookup(p, code_end, nullptr));
+    if (value != 0) return value;
   }
-  return first;
+  if (!ucs_) return 0;
+  const uint8_t cid_code[2] = {static_cast<uint8_t>(cid >> 8), static_cast<uint8_t>(cid)};
+  const uint8_t* p = cid_code;
+  return first(ucs_->Lookup(p, cid_code + 2, nullptr));
 }
-
-}  // namespace
 
 void CidCodeMap::Decode(const uint8_t*& cursor, const uint8_t* end, DecodedGlyph& out) const {
   bool space = false;
+  const uint8_t* code = cursor;
   uint32_t cid = CodeToCid(cursor, end, &space);
   out.word_space = space;
+  const uint32_t code_cid = cid;
   if (cid == 0) cid = notdef_cid_;
   if (!cid_to_gid_.IsEmpty()) {
     // In 64 bits: 2 x CID + 1 wraps for CIDs near 2^31 in 32.
@@ -63,11 +71,12 @@ void CidCodeMap::Decode(const uint8_t*& cursor, const uint8_t* end, DecodedGlyph
     out.glyph = at + 1 < cid_to_gid_.Size()
                     ? (uint32_t{cid_to_gid_[at]} << 8) | cid_to_gid_[at + 1]
                     : 0;
-  } else if (ucs_) {
-    const uint8_t code[2] = {static_cast<uint8_t>(cid >> 8), static_cast<uint8_t>(cid)};
-    const uint8_t* p = code;
-    const CodeMappingResult result = ucs_->Lookup(p, code + 2, nullptr);
-    out.glyph = result.IsList() ? FirstCodePoint(result.list_begin, result.list_end) : result.value;
+  } else if (glyphs_ == CidGlyphKind::kStandardGlyph || glyphs_ == CidGlyphKind::kMacOrderGlyph) {
+    out.glyph = StandardGlyphOf(code, cursor, code_cid);
+  } else if (glyphs_ == CidGlyphKind::kUnicode) {
+    // By the code's own character first: the collection's map knows only its CIDs.
+    const uint32_t value = UnicodeOf(code, cursor, code_cid);
+    out.glyph = value != 0 ? value : UnicodeOf(code, cursor, cid);
   } else {
     out.glyph = cid;
   }
@@ -78,6 +87,29 @@ void CidCodeMap::Decode(const uint8_t*& cursor, const uint8_t* end, DecodedGlyph
     out.vx = v.vx;
     out.vy = v.vy;
   }
+}
+
+void CidCodeMap::SetUnicodeGlyphs(CMapHandle to_unicode, CMapHandle ucs) {
+  glyphs_ = CidGlyphKind::kUnicode;
+  to_unicode_ = std::move(to_unicode);
+  ucs_ = std::move(ucs);
+}
+
+void CidCodeMap::SetMacOrderGlyphs() { glyphs_ = CidGlyphKind::kMacOrderGlyph; }
+
+uint32_t CidCodeMap::StandardGlyphOf(const uint8_t* code, const uint8_t* code_end,
+                                     uint32_t cid) const {
+  if (glyphs_ != CidGlyphKind::kMacOrderGlyph) {
+    return StandardGlyphOfUnicode(UnicodeOf(code, code_end, cid));
+  }
+  if (cid >= std::size(kMacStandardGlyphNames)) return 0;
+  const int32_t glyph = StandardGlyphIndex(kMacStandardGlyphNames[cid]);
+  return glyph < 0 ? 0 : static_cast<uint32_t>(glyph);
+}
+
+void CidCodeMap::SetStandardGlyphs(CMapHandle to_unicode, CMapHandle ucs) {
+  SetUnicodeGlyphs(std::move(to_unicode), std::move(ucs));
+  glyphs_ = CidGlyphKind::kStandardGlyph;
 }
 
 size_t CidCodeMap::MemorySize() const {

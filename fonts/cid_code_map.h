@@ -28,7 +28,18 @@ class CidCodeMap final : public FontCodeMap {
   size_t MemorySize() const override;
 
   void SetNotdefSubstitute(uint32_t cid) { notdef_cid_ = cid; }
-  void SetUcsCMap(CMapHandle ucs) { ucs_ = std::move(ucs); }
+  // Glyphs are Unicode characters: the code's through `to_unicode` (may be empty), else the
+  // CID's through the collection's -UCS2 map `ucs` (may be empty).
+  void SetUnicodeGlyphs(CMapHandle to_unicode, CMapHandle ucs);
+  // Glyphs are the standard glyphs that draw those characters (the substitute programs').
+  void SetStandardGlyphs(CMapHandle to_unicode, CMapHandle ucs);
+  // Glyphs are the standard glyphs of the Macintosh glyph order's names of the CIDs: what
+  // the CIDs of a TrueType font without any Unicode map most likely mean.
+  void SetMacOrderGlyphs();
+  // The character of one code (its bytes and its CID) by the maps above; 0 for none.
+  uint32_t UnicodeOf(const uint8_t* code, const uint8_t* code_end, uint32_t cid) const;
+  // The standard glyph of one code by the maps above, as the substitute draws it; 0 for none.
+  uint32_t StandardGlyphOf(const uint8_t* code, const uint8_t* code_end, uint32_t cid) const;
   // Copies at most kMaxCidToGidBytes bytes of the decoded stream.
   void ReadCidToGidMap(const PdfObject& stream);
   bool IsIdentity() const { return identity_; }
@@ -43,6 +54,10 @@ class CidCodeMap final : public FontCodeMap {
   uint32_t notdef_cid_ = 0;
   CidMetrics metrics_;
   CMapHandle encoding_;
+  // What Decode's glyph values are when no CIDToGIDMap applies.
+  enum class CidGlyphKind { kCid, kUnicode, kStandardGlyph, kMacOrderGlyph };
+  CidGlyphKind glyphs_ = CidGlyphKind::kCid;
+  CMapHandle to_unicode_;
   CMapHandle ucs_;
   bool identity_ = false;
   ByteBuffer cid_to_gid_;

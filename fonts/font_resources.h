@@ -12,6 +12,8 @@ namespace scryva {
 
 inline constexpr char16_t kDefaultSymbolProgramPath[] =
     u"/usr/share/fonts/opentype/urw-base35/StandardSymbolsPS.otf";
+inline constexpr char16_t kDefaultDingbatsProgramPath[] =
+    u"/usr/share/fonts/opentype/urw-base35/D050000L.otf";
 
 // A platform font for CJK text of a character collection (ordering index, supplement, sans or
 // serif, vertical writing); empty when the platform has none.
@@ -23,6 +25,15 @@ using PlatformFontFactory = FontProgramHandle (*)(EngineContext& ctx, int32_t or
 FontProgramHandle CreatePlatformFont(EngineContext& ctx, int32_t ordering, int32_t supplement,
                                      bool sans, bool vertical);
 
+// A platform face for the characters of a script (a platform character set such as Arabic),
+// sans or serif; empty when the platform has none that covers the script.
+using ScriptFontFactory = FontProgramHandle (*)(EngineContext& ctx, uint8_t char_set,
+                                                bool sans);
+
+// The device's face for a script as a font program whose glyphs are Unicode characters
+// (fonts/platform/platform_font.h), or none.
+FontProgramHandle CreateScriptPlatformFont(EngineContext& ctx, uint8_t char_set, bool sans);
+
 using SubstituteProgramFactory = FontProgramHandle (*)(
     EngineContext& ctx, const SubstitutionRequest& request,
     std::span<const uint16_t, kSubstituteGlyphCount> widths);
@@ -31,12 +42,15 @@ struct FontResources {
   // The Symbol font's program (fonts-urw-base35); a font named Symbol without it is handled
   // like ZapfDingbats.
   std::u16string symbol_program_path = kDefaultSymbolProgramPath;
+  // The ZapfDingbats font's program (fonts-urw-base35); without it ZapfDingbats has none.
+  std::u16string dingbats_program_path = kDefaultDingbatsProgramPath;
   // Makes the programs of the twelve Latin standard fonts and the substitutes.
   SubstituteProgramFactory make_substitute = CreateMultipleMasterFontProgram;
   // The folder of CIDFont resource files ("NAME.otf"), '/'-separated; empty: none. The
   // program's default is Resources/CIDFont beside its executable (the tool sets it).
   std::u16string cid_font_folder;
   PlatformFontFactory make_platform_font = CreatePlatformFont;
+  ScriptFontFactory make_script_font = CreateScriptPlatformFont;
 };
 
 }  // namespace scryva

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string_view>
 
+#include "fonts/font_fallback.h"
 #include "fonts/programs/cff_font_program.h"
 #include "fonts/programs/font_format.h"
 #include "fonts/programs/font_program_loader.h"
@@ -69,14 +70,31 @@ void WalkDifferences(const PdfObject& differences, Store&& store) {
 }
 
 // The installed Symbol program's CFF data carries StandardEncoding (its sfnt maps codes
-// through "cmap"); the font's own encoding is the one a PDF font named Symbol means.
-class SymbolFontProgram final : public CffFontProgram {
+// through "cmap"); the font's own encoding is the one a PDF font named Symbol (or
+// ZapfDingbats) means.
+class SymbolicFontProgram final : public CffFontProgram {
  public:
-  using CffFontProgram::CffFontProgram;
+  SymbolicFontProgram(EngineContext& ctx, DataSourceHandle data, int32_t index)
+      : CffFontProgram(ctx, std::move(data)), index_(index) {}
   const char* const* BuiltInEncoding(Arena& /*arena*/) override {
-    return SymbolEncodingNames().data();
+    return SymbolicEncodingNames(index_).data();
   }
+
+ private:
+  int32_t index_;
 };
+
+// Widths come from "Widths" only with a number at "FirstChar"; a font without them uses
+// what else it has.
+bool HasWidths(const PdfObject& dictionary) {
+  const auto first = dictionary.Get("FirstChar").Type();
+  return dictionary.Get("Widths").Type() == kValueArray &&
+         (first == kValueInteger || first == kValueReal);
+}
+
+Fixed MissingWidth(const OptionalObject& descriptor) {
+  return descriptor ? ThousandthsToFixed(IntegerPartOr(descriptor.Get(), "MissingWidth", 0)) : 0;
+}
 
 }  // namespace
 
@@ -90,18 +108,26 @@ Fixed ThousandthsToFixed(int64_t w) {
 SimpleFont::SimpleFont(const PdfObject& dictionary, const FontResources& resources)
     : OutlineFont(dictionary) {
   EngineContext& ctx = dictionary.Context();
+  // A descriptor of another type, or one without Flags, is used for what it says.
   OptionalObject descriptor;
-  if (const PdfObject entry = dictionary.Get("FontDescriptor"); !entry.IsNull()) {
-    descriptor.Emplace(entry.AsDictionary());
-    const uint32_t flags = static_cast<uint32_t>(descriptor->GetInt("Flags"));
-    SetSymbolic((flags & kNonsymbolicFlag) == 0);
+  if (const PdfObject entry = dictionary.Get("FontDescriptor"); entry.Type() == kValueDictionary) {
+    descriptor.Emplace(entry);
+    if (const PdfObject flags = entry.Get("Flags"); flags.Type() == kValueInteger) {
+      SetSymbolic((static_cast<uint32_t>(flags.Value().payload.integer) & kNonsymbolicFlag) == 0);
+    }
   }
-  standard_index_ = StandardFontIndex(dictionary.GetName("BaseFont").NameText());
+  standard_index_ = StandardFontIndex(FontBaseName(dictionary));
 
   const bool have_program = (descriptor && LoadEmbeddedProgram(descriptor.Get())) ||
                             InstallStandardProgram(resources);
   if (!have_program) {
-    if (!SubstituteEncodingAllowed() || !InstallSubstituteProgram(descriptor, resources)) {
+    // A refused program falls back to the substitute the font would get without it, and so
+    // does a font of another name that lacks a descriptor. A standard name without its
+    // program and a descriptor (Symbol, ZapfDingbats) is not Latin text.
+    const bool substitute_allowed =
+        EmbeddedProgramRejected() ||
+        (SubstituteEncodingAllowed() && (descriptor || standard_index_ == kNonStandardFontIndex));
+    if (!substitute_allowed || !InstallSubstituteProgram(descriptor, resources)) {
       SetUsable(false);
     }
     return;
@@ -116,18 +142,20 @@ SimpleFont::SimpleFont(const PdfObject& dictionary, const FontResources& resourc
   InstallCodeMap(map);
   ResolveEncoding(*map);
 
-  if (descriptor && !dictionary.Get("Widths").IsNull()) {
-    const Fixed missing = ThousandthsToFixed(IntegerPartOr(descriptor.Get(), "MissingWidth", 0));
-    LoadWidths(*map, dictionary, missing, kThousandthsScale);
-  } else if (standard_index_ == kNonStandardFontIndex) {
-    ThrowRuntimeError(ctx, kMalformed);
+  const bool standard = standard_index_ != kNonStandardFontIndex;
+  if ((descriptor || !standard) && HasWidths(dictionary)) {
+    LoadWidths(*map, dictionary, MissingWidth(descriptor), kThousandthsScale);
   } else {
     // Through the program's names, so that an embedded program in its own glyph order gets
-    // the widths of its glyphs' names.
+    // the widths of its glyphs' names; a font that is not standard and has no widths of
+    // its own takes those of the standard font it looks like.
     Arena& arena = ctx.CurrentTask().TransientArena();
     ArenaCheckpoint checkpoint(arena);
     const char* const* names = ProgramGlyphNames(program, arena);
-    ApplyStandardWidths(*map, standard_index_, names, names ? program->GlyphCount() : 0);
+    const int32_t widths_of =
+        standard ? standard_index_
+                 : LookAlikeStandardFont(FallbackFlags(descriptor, FontBaseName(dictionary)));
+    ApplyStandardWidths(*map, widths_of, names, names ? program->GlyphCount() : 0);
   }
 }
 
@@ -159,16 +187,19 @@ bool SimpleFont::SubstituteEncodingAllowed() const {
 
 bool SimpleFont::InstallSubstituteProgram(const OptionalObject& descriptor,
                                           const FontResources& resources) {
-  if (!descriptor) return false;
   EngineContext& ctx = Context();
   SingleByteCodeMap* map = NewAccounted<SingleByteCodeMap>(ctx);
   InstallCodeMap(map);
   const std::span<const char* const> standard_names = StandardGlyphNames();
   MapEncodingToGlyphs(*map, standard_names.data(), kStandardGlyphCount, Dictionary(),
                       FontProgramHandle(), false);
-  const PdfObject& desc = descriptor.Get();
-  LoadWidths(*map, Dictionary(),
-             ThousandthsToFixed(IntegerPartOr(desc, "MissingWidth", 0)), kThousandthsScale);
+  const std::string_view base_font = FontBaseName(Dictionary());
+  SubstitutionRequest request = FallbackSubstitutionRequest(descriptor, base_font);
+  if (HasWidths(Dictionary())) {
+    LoadWidths(*map, Dictionary(), MissingWidth(descriptor), kThousandthsScale);
+  } else {
+    ApplyStandardWidths(*map, LookAlikeStandardFont(request.flags), nullptr, 0);
+  }
 
   uint16_t widths[kSubstituteGlyphCount] = {};
   for (int32_t code = 0; code < 256; ++code) {
@@ -177,13 +208,6 @@ bool SimpleFont::InstallSubstituteProgram(const OptionalObject& descriptor,
     const uint16_t width = ClampToUint16((int64_t{map->widths[code]} * 1000) >> 16);
     widths[glyph] = std::max(widths[glyph], width);
   }
-  SubstitutionRequest request;
-  request.flags = static_cast<uint32_t>(desc.GetInt("Flags"));
-  request.cap_height = ClampToUint16(IntegerPartOr(desc, "CapHeight", 680));
-  request.stem_v = ClampToUint16(IntegerPartOr(desc, "StemV", 130));
-  request.x_height = ClampToUint16(IntegerPartOr(desc, "XHeight", 0));
-  const int64_t angle = IntegerPartOr(desc, "ItalicAngle", 0);
-  request.italic_angle = static_cast<int16_t>(std::clamp<int64_t>(angle, -32768, 0));
   FontProgramHandle program = resources.make_substitute(
       ctx, request, std::span<const uint16_t, kSubstituteGlyphCount>(widths));
   if (!program) return false;
@@ -212,7 +236,21 @@ void SimpleFont::ResolveEncoding(SingleByteCodeMap& map) {
     if (name == "WinAnsiEncoding") kind = 3;
     if (name == "MacExpertEncoding") kind = 2;
   }
-  const uint16_t* glyphs = program->CharToGlyph(arena, kind, IsSymbolic());
+  const uint16_t* glyphs = nullptr;
+  const std::optional<ErrorRecord> error =
+      TryRun(ctx, [&] { glyphs = program->CharToGlyph(arena, kind, IsSymbolic()); });
+  if (error && !error->IsRuntime(kMalformed)) ThrowError(ctx, *error);
+  if (error) {
+    // A character map of a kind the program cannot read: the glyphs' own names through the
+    // encoding when the program has them, else the codes as glyph indexes.
+    if (const char* const* names = program->GlyphNames(arena)) {
+      MapEncodingToGlyphs(map, names, program->GlyphCount(), Dictionary(), FontProgramHandle(),
+                          false);
+      return;
+    }
+    for (int32_t code = 0; code < 256; ++code) map.glyphs[code] = static_cast<uint32_t>(code);
+    return;
+  }
   for (int32_t code = 0; code < 256; ++code) map.glyphs[code] = glyphs ? glyphs[code] : 0;
   if (encoding.Type() != kValueDictionary) return;
   const PdfObject differences = encoding.Get("Differences");
@@ -326,7 +364,10 @@ void LoadWidths(SingleByteCodeMap& map, const PdfObject& dictionary, Fixed missi
   EngineContext& ctx = dictionary.Context();
   const PdfObject widths = dictionary.GetArray("Widths");
   const int64_t first = dictionary.GetInt("FirstChar");
-  const int64_t last = dictionary.GetInt("LastChar");
+  // Without LastChar the array says where the codes end.
+  const int64_t last = dictionary.Get("LastChar").IsNull()
+                           ? first + static_cast<int64_t>(widths.Count()) - 1
+                           : dictionary.GetInt("LastChar");
   if (first < 0 || first > 255) ThrowRuntimeError(ctx, kMalformed);
   const int64_t last_filled = std::min<int64_t>(last, first + static_cast<int64_t>(widths.Count()) - 1);
   if (last_filled < first || last_filled > 255) ThrowRuntimeError(ctx, kMalformed);
@@ -347,15 +388,16 @@ void LoadWidths(SingleByteCodeMap& map, const PdfObject& dictionary, Fixed missi
 void ApplyStandardWidths(SingleByteCodeMap& map, int32_t standard_index,
                          const char* const* glyph_names, uint32_t name_count) {
   const std::span<const uint16_t, kStandardGlyphCount> table = StandardFontWidths(standard_index);
-  const bool symbol = standard_index == kStandardSymbolIndex;
+  const bool symbol =
+      standard_index == kStandardSymbolIndex || standard_index == kStandardDingbatsIndex;
   for (int32_t code = 0; code < 256; ++code) {
     const uint32_t glyph = map.glyphs[code];
     int64_t width = 0;
     if (glyph_names != nullptr) {
       const char* name = glyph < name_count ? glyph_names[glyph] : nullptr;
       if (symbol) {
-        width = name != nullptr ? SymbolGlyphWidth(name) : -1;
-        if (width < 0) width = SymbolGlyphWidth(".notdef");
+        width = name != nullptr ? SymbolicGlyphWidth(standard_index, name) : -1;
+        if (width < 0) width = SymbolicGlyphWidth(standard_index, ".notdef");
       } else {
         const int32_t standard = name != nullptr ? StandardGlyphIndex(name) : -1;
         width = table[standard < 0 ? 0 : standard];
@@ -404,15 +446,18 @@ FontProgramHandle CreateStandardFontProgram(EngineContext& ctx, const FontResour
     request.italic_angle = metrics.italic_angle;
     return resources.make_substitute(ctx, request, StandardFontWidths(index));
   }
-  if (index != kStandardSymbolIndex) return FontProgramHandle();
+  if (index != kStandardSymbolIndex && index != kStandardDingbatsIndex) return FontProgramHandle();
+  const std::u16string& path = index == kStandardSymbolIndex ? resources.symbol_program_path
+                                                             : resources.dingbats_program_path;
   FontProgramHandle program;
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
-    DataSourceHandle data = MakeCounted<FileDataSource>(ctx, ctx, resources.symbol_program_path);
+    DataSourceHandle data = MakeCounted<FileDataSource>(ctx, ctx, path);
     if (DetectFontFormat(ctx, data) == kFontFormatCff) {
-      program = FontProgramHandle(ctx, NewAccounted<SymbolFontProgram>(ctx, ctx, data));
+      program =
+          FontProgramHandle(ctx, NewAccounted<SymbolicFontProgram>(ctx, ctx, data, index));
     }
   });
-  // Without the installed file (code 1) or with a damaged one, Symbol has no program.
+  // Without the installed file (code 1) or with a damaged one, the font has no program.
   if (error && !error->IsRuntime(kOutOfRange) && !error->IsRuntime(kMalformed)) {
     ThrowError(ctx, *error);
   }

@@ -44,7 +44,8 @@ FontProgramHandle LoadEmbeddedFontProgram(const PdfObject& descriptor, bool requ
                                           bool& rejected);
 
 // The program of a standard index: 0-11 the substitute made from the standard metrics and
-// widths, 12 the installed Symbol program; none for other indexes or when unavailable.
+// widths, 12 and 13 the installed Symbol and ZapfDingbats programs; none for other indexes
+// or when unavailable.
 FontProgramHandle CreateStandardFontProgram(EngineContext& ctx, const FontResources& resources,
                                             int32_t index);
 

@@ -17,11 +17,35 @@ namespace {
 struct NamedWidth {
   const char* name;
   uint16_t width;
-  int16_t code;  // in the Symbol font's own encoding; -1 when unencoded
+  int16_t code;  // in the font's own encoding; -1 when unencoded
 };
 constexpr NamedWidth kSymbolWidths[] = {
 #include "fonts/data/symbol_font_widths.inc"
 };
+constexpr NamedWidth kDingbatsWidths[] = {
+#include "fonts/data/dingbats_font_widths.inc"
+};
+
+std::span<const NamedWidth> SymbolicWidths(int32_t index) {
+  if (index == kStandardDingbatsIndex) return kDingbatsWidths;
+  return kSymbolWidths;
+}
+
+template <const NamedWidth* kWidths, size_t kCount>
+EncodingNames OwnEncodingNames() {
+  struct Table {
+    const char* names[256];
+  };
+  static const Table kTable = [] {
+    Table table{};
+    for (size_t i = 0; i < kCount; ++i) {
+      const NamedWidth& entry = kWidths[i];
+      if (entry.code >= 0 && entry.code < 256) table.names[entry.code] = entry.name;
+    }
+    return table;
+  }();
+  return EncodingNames(kTable.names);
+}
 
 struct StandardName {
   std::string_view name;
@@ -144,26 +168,25 @@ std::span<const uint16_t, kStandardGlyphCount> StandardFontWidths(int32_t index)
   }
 }
 
-int32_t SymbolGlyphWidth(std::string_view name) {
-  for (const NamedWidth& entry : kSymbolWidths) {
+int32_t SymbolicGlyphWidth(int32_t index, std::string_view name) {
+  for (const NamedWidth& entry : SymbolicWidths(index)) {
     if (name == entry.name) return entry.width;
   }
   return -1;
 }
 
-EncodingNames SymbolEncodingNames() {
-  struct Table {
-    const char* names[256];
-  };
-  static const Table kTable = [] {
-    Table table{};
-    for (const NamedWidth& entry : kSymbolWidths) {
-      if (entry.code >= 0 && entry.code < 256) table.names[entry.code] = entry.name;
-    }
-    return table;
-  }();
-  return EncodingNames(kTable.names);
+int32_t SymbolGlyphWidth(std::string_view name) {
+  return SymbolicGlyphWidth(kStandardSymbolIndex, name);
 }
+
+EncodingNames SymbolicEncodingNames(int32_t index) {
+  if (index == kStandardDingbatsIndex) {
+    return OwnEncodingNames<kDingbatsWidths, std::size(kDingbatsWidths)>();
+  }
+  return OwnEncodingNames<kSymbolWidths, std::size(kSymbolWidths)>();
+}
+
+EncodingNames SymbolEncodingNames() { return SymbolicEncodingNames(kStandardSymbolIndex); }
 
 EncodingNames StandardEncodingNames() {
   struct Table {

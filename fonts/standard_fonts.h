@@ -42,12 +42,16 @@ int32_t StandardGlyphIndex(std::string_view name);
 std::span<const uint16_t, kStandardGlyphCount> StandardFontWidths(int32_t index);
 // The Symbol font's width of a glyph name, or -1.
 int32_t SymbolGlyphWidth(std::string_view name);
+// The same of Symbol (12) or ZapfDingbats (13, any other index is Symbol).
+int32_t SymbolicGlyphWidth(int32_t index, std::string_view name);
 
 // 256 glyph names by code (null: no glyph).
 using EncodingNames = std::span<const char* const, 256>;
 EncodingNames StandardEncodingNames();
 // The Symbol font's own encoding.
 EncodingNames SymbolEncodingNames();
+// The own encoding of Symbol (12) or ZapfDingbats (13, any other index is Symbol).
+EncodingNames SymbolicEncodingNames(int32_t index);
 // MacRomanEncoding, MacExpertEncoding, WinAnsiEncoding, and PDFDocEncoding read as
 // WinAnsiEncoding; runtime code 2 for any other name.
 EncodingNames EncodingGlyphNames(EngineContext& ctx, std::string_view name);

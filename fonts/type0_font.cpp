@@ -1,22 +1,73 @@
 #include "fonts/type0_font.h"
 
+#include <algorithm>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "fonts/cid_font_resources.h"
 #include "fonts/cmap/cmap_cache.h"
+#include "fonts/font_fallback.h"
 #include "fonts/simple_font.h"
+#include "fonts/substitute_glyphs.h"
+#include "platform/fonts/device_context.h"
 #include "pdf/objects/pdf_container.h"
 #include "runtime/accounted_memory.h"
 #include "runtime/engine_error.h"
+#include "runtime/try_frame.h"
 
 namespace scryva {
 namespace {
 
 constexpr uint32_t kSerifFlag = 2;
 
+struct CharacterSurvey {
+  uint32_t latin_count = 0;
+  // The script with most codes, and their count.
+  uint8_t script = 0;
+  uint32_t script_count = 0;
+  uint16_t widths[kSubstituteGlyphCount] = {};
+};
+
 bool IsStreamObject(const PdfObject& object) {
   return object.Type() == kValueDictionary &&
          object.Value().payload.container->stream_position != 0;
+}
+
+// Every two-byte code through the font's maps: what the codes stand for decides whether the
+// substitute (Latin) or a platform face of another script draws them, and the widths of the
+// codes bend the substitute's glyphs.
+CharacterSurvey SurveyCharacters(const CidCodeMap& map) {
+  CharacterSurvey survey;
+  uint32_t script_counts[256] = {};
+  for (uint32_t code = 0; code <= 0xFFFF; ++code) {
+    const uint8_t bytes[2] = {static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)};
+    const uint8_t* cursor = bytes;
+    uint32_t cid = code;
+    if (map.IsIdentity()) {
+      cursor += 2;
+    } else {
+      // A CMap that maps a code to several values (a Unicode map named as the encoding)
+      // names no CID for it.
+      const CodeMappingResult result = map.Encoding()->Lookup(cursor, bytes + 2, nullptr);
+      if (result.IsList()) continue;
+      cid = result.value;
+    }
+    if (const uint32_t glyph = map.StandardGlyphOf(bytes, cursor, cid); glyph != 0) {
+      ++survey.latin_count;
+      const int64_t width = (int64_t{map.Metrics().Advance(cid)} * 1000 + 0x8000) >> 16;
+      uint16_t& slot = survey.widths[glyph];
+      slot = std::max(slot, static_cast<uint16_t>(std::clamp<int64_t>(width, 0, 65535)));
+      continue;
+    }
+    const uint8_t script = ScriptCharsetOf(map.UnicodeOf(bytes, cursor, cid));
+    if (script == platform::kAnsiCharset) continue;
+    if (++script_counts[script] > survey.script_count) {
+      survey.script_count = script_counts[script];
+      survey.script = script;
+    }
+  }
+  return survey;
 }
 
 }  // namespace
@@ -26,13 +77,18 @@ Type0Font::Type0Font(const PdfObject& dictionary, const FontResources& resources
   EngineContext& ctx = dictionary.Context();
   const PdfObject descendants = dictionary.GetArray("DescendantFonts");
   const PdfObject cid_font = descendants.DictionaryAt(0);
-  const PdfObject descriptor = cid_font.GetDictionary("FontDescriptor");
-  bool rejected = false;
-  FontProgramHandle embedded = LoadEmbeddedFontProgram(descriptor, false, rejected);
-  if (rejected) SetEmbeddedProgramRejected();
-  if (embedded) {
-    InstallProgram(std::move(embedded), false);
-    source_ = ProgramSource::kEmbedded;
+  // A CIDFont without a descriptor (or with one of another type) has no embedded program
+  // and is drawn by what its name and collection say.
+  OptionalObject descriptor;
+  if (const PdfObject entry = cid_font.Get("FontDescriptor"); entry.Type() == kValueDictionary) {
+    descriptor.Emplace(entry);
+    bool rejected = false;
+    FontProgramHandle embedded = LoadEmbeddedFontProgram(entry, false, rejected);
+    if (rejected) SetEmbeddedProgramRejected();
+    if (embedded) {
+      InstallProgram(std::move(embedded), false);
+      source_ = ProgramSource::kEmbedded;
+    }
   }
 
   const PdfObject info = cid_font.GetDictionary("CIDSystemInfo");
@@ -61,45 +117,41 @@ Type0Font::Type0Font(const PdfObject& dictionary, const FontResources& resources
   if (map != nullptr) InstallCodeMap(map);
 
   if (source_ == ProgramSource::kNone && IsUsable()) {
-    FindProgram(cid_font, descriptor, supplement, resources, map != nullptr && map->IsVertical());
+    FindProgram(cid_font, descriptor, supplement, resources, *map);
   }
   if (!IsUsable()) return;
 
   if (source_ == ProgramSource::kPlatform) {
     // The collection's -UCS2 map turns CIDs into the Unicode characters a platform font
     // draws. Korea1 has one too, so Korean text reaches its platform font.
-    map->SetUcsCMap(LookupCachedCMap(ctx, FindUcsPackedCMap(ordering_), kUnicodeUnitWidth));
+    map->SetUnicodeGlyphs(CMapHandle(),
+                          LookupCachedCMap(ctx, FindUcsPackedCMap(ordering_), kUnicodeUnitWidth));
   }
   map->SetNotdefSubstitute(NotdefSubstituteCid(ordering_));
   if (type2_) {
     const PdfObject gid_map = cid_font.Get("CIDToGIDMap");
-    bool have_stream = false;
     if (IsStreamObject(gid_map)) {
-      have_stream = true;
       if (source_ == ProgramSource::kEmbedded) map->ReadCidToGidMap(gid_map);
     } else if (!gid_map.IsNull() && gid_map.Type() != kValueName) {
       ThrowRuntimeError(ctx, kMalformed);
     }
-    if (EmbeddedProgramRejected() && map->IsIdentity() && !have_stream) SetUsable(false);
   }
 }
 
-void Type0Font::FindProgram(const PdfObject& cid_font, const PdfObject& descriptor,
-                            int32_t supplement, const FontResources& resources, bool vertical) {
+void Type0Font::FindProgram(const PdfObject& cid_font, const OptionalObject& descriptor,
+                            int32_t supplement, const FontResources& resources,
+                            CidCodeMap& map) {
   EngineContext& ctx = cid_font.Context();
-  const std::string_view base_font = cid_font.GetName("BaseFont").NameText();
+  const std::string_view base_font = FontBaseName(cid_font);
   if (CidFontResourceExists(resources, base_font)) {
     InstallProgram(LookupCachedCidFontProgram(ctx, resources, base_font), true);
     source_ = ProgramSource::kResource;
     return;
   }
-  const PdfObject flags_entry = descriptor.Get("Flags");
-  const uint32_t flags = flags_entry.Type() == kValueInteger
-                             ? static_cast<uint32_t>(flags_entry.Value().payload.integer)
-                             : 32;
+  const uint32_t flags = FallbackFlags(descriptor, base_font);
   const bool sans = (flags & kSerifFlag) == 0;
   if (FontProgramHandle platform =
-          resources.make_platform_font(ctx, ordering_, supplement, sans, vertical)) {
+          resources.make_platform_font(ctx, ordering_, supplement, sans, map.IsVertical())) {
     InstallProgram(std::move(platform), false);
     source_ = ProgramSource::kPlatform;
     return;
@@ -109,7 +161,51 @@ void Type0Font::FindProgram(const PdfObject& cid_font, const PdfObject& descript
     source_ = ProgramSource::kSubstitute;
     return;
   }
-  SetUsable(false);
+  if (!FindProgramByCharacters(descriptor, base_font, resources, map)) SetUsable(false);
+}
+
+bool Type0Font::FindProgramByCharacters(const OptionalObject& descriptor,
+                                        std::string_view base_font,
+                                        const FontResources& resources, CidCodeMap& map) {
+  EngineContext& ctx = Context();
+  CMapHandle to_unicode;
+  if (const PdfObject stream = Dictionary().Get("ToUnicode"); IsStreamObject(stream)) {
+    // A damaged ToUnicode map tells nothing; the collection's map may still.
+    const std::optional<ErrorRecord> error =
+        TryRun(ctx, [&] { to_unicode = CMapFromStream(stream, kUnicodeUnitWidth); });
+    if (error && !error->IsRuntime(kMalformed)) ThrowError(ctx, *error);
+  }
+  CMapHandle ucs;
+  if (const PackedCMap packed = FindUcsPackedCMap(ordering_); packed.data != nullptr) {
+    ucs = LookupCachedCMap(ctx, packed, kUnicodeUnitWidth);
+  }
+  if (to_unicode || ucs) {
+    map.SetUnicodeGlyphs(to_unicode, ucs);
+  } else if (type2_ && map.IsIdentity()) {
+    map.SetMacOrderGlyphs();
+  } else {
+    return false;
+  }
+  const CharacterSurvey survey = SurveyCharacters(map);
+  const SubstitutionRequest request = FallbackSubstitutionRequest(descriptor, base_font);
+  const bool sans = (request.flags & kSerifFlag) == 0;
+  // Codes that stand for a fair share of another script need a face that has it; the
+  // platform's faces draw Latin text as well.
+  if (survey.script_count > 0 && uint64_t{survey.script_count} * 4 >= survey.latin_count) {
+    if (FontProgramHandle face = resources.make_script_font(ctx, survey.script, sans)) {
+      InstallProgram(std::move(face), false);
+      source_ = ProgramSource::kPlatformByCharacter;
+      return true;
+    }
+  }
+  if (survey.latin_count == 0) return false;
+  FontProgramHandle program = resources.make_substitute(
+      ctx, request, std::span<const uint16_t, kSubstituteGlyphCount>(survey.widths));
+  if (!program) return false;
+  if (to_unicode || ucs) map.SetStandardGlyphs(std::move(to_unicode), std::move(ucs));
+  InstallProgram(std::move(program), false);
+  source_ = ProgramSource::kSubstituteByCharacter;
+  return true;
 }
 
 PdfFontHandle BuildType0Font(const PdfObject& dictionary, const FontResources& resources) {

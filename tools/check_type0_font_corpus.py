@@ -19,8 +19,8 @@ import sys
 
 # Where the engine and pdffonts disagree for a known reason.
 EXPLAINED = {
-    ("bug1146106.pdf", 9): "the CFF program loader refuses its FontFile3 data",
-    ("issue13193.pdf", 9): "the TrueType program loader refuses its FontFile2 data",
+    ("issue13193.pdf", 9): "the TrueType program loader refuses its FontFile2 data (drawn by "
+                           "the substitute through its ToUnicode map)",
     ("issue5084.pdf", 9): "Subtype CIDFontType2 over an OpenType CFF program (pdffonts names "
                           "the program)",
     ("issue9949.pdf", 1): "Subtype CIDFontType0 over a TrueType program (pdffonts names the "

@@ -54,6 +54,10 @@ const char* Type0SourceName(Type0Font::ProgramSource source) {
       return "platform";
     case Type0Font::ProgramSource::kSubstitute:
       return "substitute";
+    case Type0Font::ProgramSource::kSubstituteByCharacter:
+      return "substitute-by-unicode";
+    case Type0Font::ProgramSource::kPlatformByCharacter:
+      return "platform-by-unicode";
     default:
       return "none";
   }
@@ -137,11 +141,16 @@ class FontLister {
       const SimpleFont::ProgramSource source =
           simple != nullptr ? simple->Source() : SimpleFont::ProgramSource::kNone;
       const bool usable = handle && handle->IsUsable();
-      outcome = std::string(SourceName(source)) + (usable ? " yes" : " no");
+      std::string step = SourceName(source);
       if (const auto* type0 = dynamic_cast<const Type0Font*>(handle.Get())) {
         subtype += type0->IsCidFontType2() ? "/CIDFontType2" : "/CIDFontType0";
-        outcome = std::string(Type0SourceName(type0->Source())) + (usable ? " yes" : " no");
+        step = Type0SourceName(type0->Source());
       }
+      // The chain went past an embedded program it refused.
+      if (handle && handle->EmbeddedProgramRejected() && step != "embedded") {
+        step = "refused-embedded>" + step;
+      }
+      outcome = step + (usable ? " yes" : " no");
     });
     if (error && error->IsRuntime(kUnsupported)) {
       outcome = "unsupported";

@@ -62,7 +62,8 @@ PackedCMap FindIn(int32_t ordering, std::string_view name) {
 
 PackedCMap FindPackedCMap(int32_t ordering, std::string_view name) {
   if (ordering == kAnyCollection) {
-    for (const int32_t each : {kJapan1Collection, kGb1Collection, kCns1Collection}) {
+    for (const int32_t each :
+         {kJapan1Collection, kGb1Collection, kCns1Collection, kKorea1Collection}) {
       const PackedCMap found = FindIn(each, name);
       if (found.data != nullptr) return found;
     }

@@ -27,9 +27,8 @@ struct PackedCMap {
   std::string_view name;
 };
 
-// The packed CMap `name` of a collection: ordering 1, 2 or 3 searches that collection only,
-// 0 searches Japan1, then GB1, then CNS1; 4 (Korea1) has only its -UCS2 map; anything else
-// finds nothing.
+// The packed CMap `name` of a collection: ordering 1 to 4 searches that collection only, 0
+// searches Japan1, then GB1, then CNS1, then Korea1; anything else finds nothing.
 PackedCMap FindPackedCMap(int32_t ordering, std::string_view name);
 // The -UCS2 CMap (CIDs to UTF-16) of a collection, found by its index, never by a name made
 // from a file's Registry bytes. Nothing for ordering 0 or an unknown index.

@@ -73,21 +73,33 @@ bool IsFullWidthCharacter(int32_t ordering, uint32_t value) {
          std::binary_search(table.begin(), table.end(), static_cast<uint16_t>(value));
 }
 
-bool CreatePlatformFont(platform::DeviceContext& device, EngineContext& /*ctx*/,
-                        int32_t ordering, int32_t /*supplement*/, bool sans) {
-  if (ordering == 0) return false;
-  const platform::GraphicsObject font =
-      device.CreateFontIndirect(FillPlatformFontDescription(ordering, sans, false));
+platform::LogicalFontRecord FillScriptFontDescription(uint8_t char_set, bool sans) {
+  platform::LogicalFontRecord description;
+  description.height = -1;
+  description.char_set = char_set;
+  const std::u16string_view name = sans ? u"sans-serif" : u"serif";
+  std::copy(name.begin(), name.end(), description.face_name);
+  return description;
+}
+
+bool DeviceHasFont(platform::DeviceContext& device,
+                   const platform::LogicalFontRecord& description) {
+  const platform::GraphicsObject font = device.CreateFontIndirect(description);
   if (font == 0) return false;
   bool usable = false;
   {
     DeviceSelection selection(device, font);
     platform::TextMetrics metrics;
-    usable = device.GetTextMetrics(metrics) &&
-             metrics.char_set == CharsetForOrdering(ordering);
+    usable = device.GetTextMetrics(metrics) && metrics.char_set == description.char_set;
   }
   device.DeleteObject(font);
   return usable;
+}
+
+bool CreatePlatformFont(platform::DeviceContext& device, EngineContext& /*ctx*/,
+                        int32_t ordering, int32_t /*supplement*/, bool sans) {
+  if (ordering == 0) return false;
+  return DeviceHasFont(device, FillPlatformFontDescription(ordering, sans, false));
 }
 
 FontProgramHandle CreateSystemFontProgram(EngineContext& ctx, int32_t ordering,
@@ -105,6 +117,24 @@ FontProgramHandle CreatePlatformFont(EngineContext& ctx, int32_t ordering, int32
   if (!present) return FontProgramHandle();
   return CreateSystemFontProgram(ctx, ordering, supplement, sans, vertical);
 }
+
+FontProgramHandle CreateScriptPlatformFont(EngineContext& ctx, uint8_t char_set, bool sans) {
+  if (char_set == platform::kAnsiCharset || char_set == platform::kDefaultCharset) {
+    return FontProgramHandle();
+  }
+  const platform::LogicalFontRecord description = FillScriptFontDescription(char_set, sans);
+  const bool present =
+      CallOnMainTask(ctx, [&] { return DeviceHasFont(ctx.Device(), description); });
+  if (!present) return FontProgramHandle();
+  return MakeCounted<SystemFontProgram>(ctx, ctx, description);
+}
+
+SystemFontProgram::SystemFontProgram(EngineContext& ctx,
+                                     const platform::LogicalFontRecord& description)
+    : FontProgram(ctx, DataSourceHandle()),
+      ordering_(0),
+      vertical_(false),
+      horizontal_(description) {}
 
 SystemFontProgram::SystemFontProgram(EngineContext& ctx, int32_t ordering, bool sans,
                                      bool vertical)

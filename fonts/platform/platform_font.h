@@ -35,6 +35,15 @@ bool IsFullWidthCharacter(int32_t ordering, uint32_t value);
 bool CreatePlatformFont(platform::DeviceContext& device, EngineContext& ctx, int32_t ordering,
                         int32_t supplement, bool sans);
 
+// The description of a platform face for a script: the generic family (sans or serif) in
+// the script's character set, which the device matches by the script's language.
+platform::LogicalFontRecord FillScriptFontDescription(uint8_t char_set, bool sans);
+
+// Whether the device has a face for the description: one whose text metrics report its
+// character set. The selection is as before and the trial font deleted.
+bool DeviceHasFont(platform::DeviceContext& device,
+                   const platform::LogicalFontRecord& description);
+
 // The program that stands for the platform font of a collection.
 FontProgramHandle CreateSystemFontProgram(EngineContext& ctx, int32_t ordering,
                                           int32_t supplement, bool sans, bool vertical);
@@ -42,6 +51,8 @@ FontProgramHandle CreateSystemFontProgram(EngineContext& ctx, int32_t ordering,
 class SystemFontProgram final : public FontProgram {
  public:
   SystemFontProgram(EngineContext& ctx, int32_t ordering, bool sans, bool vertical);
+  // A horizontal face of no collection (glyphs are Unicode characters of any script).
+  SystemFontProgram(EngineContext& ctx, const platform::LogicalFontRecord& description);
 
   bool HasOutlines() const override { return false; }
   FixedRect BoundingBox() const override;

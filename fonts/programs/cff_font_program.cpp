@@ -223,8 +223,9 @@ void CffFontProgram::ReadFdSelect(DataSourceStream& stream) {
   } else if (format == 3) {
     const uint32_t ranges = stream.ReadUInt16BE();
     uint32_t first = stream.ReadUInt16BE();
-    // Every glyph must have a dictionary: the first range starts at glyph 0.
-    if (ranges == 0 || first != 0) ThrowRuntimeError(ctx, kMalformed);
+    // The first range should start at glyph 0; where it starts later (real files do), the
+    // glyphs before it take its dictionary.
+    if (ranges == 0) ThrowRuntimeError(ctx, kMalformed);
     for (uint32_t i = 0; i < ranges; ++i) {
       const uint32_t dict = stream.ReadByte();
       const uint32_t next = stream.ReadUInt16BE();

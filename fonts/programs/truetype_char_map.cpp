@@ -91,7 +91,7 @@ const uint16_t* TrueTypeFontProgram::CharToGlyph(Arena& arena, int32_t encoding,
   DataSourceStream stream(FontData(), cmap->offset);
   if (stream.ReadUInt16BE() != 0) ThrowRuntimeError(ctx, kMalformed);
   const uint32_t records = stream.ReadUInt16BE();
-  std::optional<uint32_t> mac, unicode, symbol;
+  std::optional<uint32_t> mac, unicode, symbol, unicode_platform;
   for (uint32_t i = 0; i < records; ++i) {
     const uint32_t platform = stream.ReadUInt16BE();
     const uint32_t specific = stream.ReadUInt16BE();
@@ -99,6 +99,7 @@ const uint16_t* TrueTypeFontProgram::CharToGlyph(Arena& arena, int32_t encoding,
     if (platform == 1 && specific == 0) mac = offset;
     if (platform == 3 && specific == 1) unicode = offset;
     if (platform == 3 && specific == 0) symbol = offset;
+    if (platform == 0 && !unicode_platform) unicode_platform = offset;
   }
   std::optional<uint32_t> chosen;
   Format4Keys keys = symbolic ? Format4Keys::kSymbol : Format4Keys::kUnicode;
@@ -115,6 +116,10 @@ const uint16_t* TrueTypeFontProgram::CharToGlyph(Arena& arena, int32_t encoding,
     keys = Format4Keys::kSymbol;
   } else if (unicode) {
     chosen = unicode;
+    keys = Format4Keys::kUnicode;
+  } else if (unicode_platform) {
+    // Only a Unicode-platform subtable: read like the Windows Unicode one.
+    chosen = unicode_platform;
     keys = Format4Keys::kUnicode;
   } else {
     ThrowRuntimeError(ctx, kMalformed);

@@ -35,6 +35,11 @@ const char* LanguageOfCharset(uint8_t char_set) {
     case kHangulCharset: return "ko";
     case kGb2312Charset: return "zh-cn";
     case kChineseBig5Charset: return "zh-tw";
+    case kGreekCharset: return "el";
+    case kHebrewCharset: return "he";
+    case kArabicCharset: return "ar";
+    case kRussianCharset: return "ru";
+    case kThaiCharset: return "th";
     default: return "en";
   }
 }

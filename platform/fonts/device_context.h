@@ -41,6 +41,11 @@ inline constexpr uint8_t kShiftJisCharset = 128;
 inline constexpr uint8_t kHangulCharset = 129;
 inline constexpr uint8_t kGb2312Charset = 134;
 inline constexpr uint8_t kChineseBig5Charset = 136;
+inline constexpr uint8_t kGreekCharset = 161;
+inline constexpr uint8_t kHebrewCharset = 177;
+inline constexpr uint8_t kArabicCharset = 178;
+inline constexpr uint8_t kRussianCharset = 204;
+inline constexpr uint8_t kThaiCharset = 222;
 
 // A font or bitmap of a device context; 0 is none.
 using GraphicsObject = uint32_t;

@@ -46,9 +46,9 @@ TEST(FontsCommandTest, ListsEachFontDictionaryOnce) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.output,
             "10 Type1 ABCDEF+Test embedded yes\n"
-            "11 Type1 ZapfDingbats none no\n"
+            "11 Type1 ZapfDingbats standard yes\n"
             "14 Type0 CJK error 2\n"
-            "13 TrueType - error 2\n");
+            "13 TrueType - substitute yes\n");
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ std::string EmbeddedCff() {
 
 // 10 the program; 11 its descriptor (MissingWidth 250); 12 a descriptor without program;
 // 13 a symbolic one; 14 a stream that is no font; 15 a descriptor with only that; 16 one with
-// the refused stream first and the program after it.
+// the refused stream first and the program after it; 17 a symbolic one with only the refused
+// stream.
 std::map<int, std::string> DescriptorObjects() {
   return {
       {11, "<< /Type /FontDescriptor /Flags 32 /FontFile3 10 0 R /MissingWidth 250 >>"},
@@ -39,6 +40,7 @@ std::map<int, std::string> DescriptorObjects() {
       {13, "<< /Type /FontDescriptor /Flags 4 >>"},
       {15, "<< /Type /FontDescriptor /Flags 32 /FontFile3 14 0 R >>"},
       {16, "<< /Type /FontDescriptor /Flags 32 /FontFile 14 0 R /FontFile3 10 0 R >>"},
+      {17, "<< /Type /FontDescriptor /Flags 4 /FontFile3 14 0 R >>"},
   };
 }
 
@@ -49,6 +51,8 @@ std::map<int, std::pair<std::string, std::string>> FontStreams() {
 FontResources RecordingResources() {
   FontResources resources;
   resources.make_substitute = SubstituteRecorder::Make;
+  // ZapfDingbats as without fonts-urw-base35: its cases here are about the substitute.
+  resources.dingbats_program_path = u"/nonexistent/D050000L.otf";
   return resources;
 }
 
@@ -120,12 +124,36 @@ std::vector<FontCase> Cases() {
       Fails("LastChar before FirstChar", kTest + "/FirstChar 66 /LastChar 65 /Widths [1]", 2),
       Fails("LastChar beyond 255 with enough Widths",
        kTest + "/FirstChar 255 /LastChar 256 /Widths [1 2]", 2),
-      Fails("no Widths and no standard name", kTest, 2),
-      Fails("no BaseFont", "/Subtype /Type1 /FontDescriptor 11 0 R " + kAB, 2),
-      Fails("a FontDescriptor without Flags",
-       "/Subtype /Type1 /BaseFont /Test /FontDescriptor << /FontFile3 10 0 R >> " + kAB, 2),
-      Fails("a FontDescriptor that is no dictionary",
-       "/Subtype /Type1 /BaseFont /Test /FontDescriptor 5 " + kAB, 2),
+      // What a damaged dictionary still says is used.
+      {"no Widths and no standard name: the widths of the standard font it looks like",
+       kTest, {}, true, Source::kEmbedded, {{65, 2}}, {{65, W(667)}, {32, W(278)}}},
+      {"no BaseFont", "/Subtype /Type1 /FontDescriptor 11 0 R " + kAB, {}, true,
+       Source::kEmbedded, {{65, 2}}, {{65, W(500)}}},
+      {"a BaseFont string", "/Subtype /Type1 /BaseFont (Test) /FontDescriptor 11 0 R " + kAB, {},
+       true, Source::kEmbedded, {{65, 2}}, {{65, W(500)}}},
+      {"a FontDescriptor without Flags",
+       "/Subtype /Type1 /BaseFont /Test /FontDescriptor << /FontFile3 10 0 R >> " + kAB, {},
+       true, Source::kEmbedded, {{65, 2}}, {{66, W(600)}}},
+      {"no LastChar: the Widths array's end",
+       kTest + "/FirstChar 65 /Widths [500 600]", {}, true, Source::kEmbedded, {},
+       {{65, W(500)}, {66, W(600)}, {67, W(250)}}},
+      {"a FontDescriptor that is no dictionary: the substitute with the Widths",
+       "/Subtype /Type1 /BaseFont /Test /FontDescriptor 5 " + kAB, {}, true,
+       Source::kSubstitute, {{65, 34}}, {{65, W(500)}, {66, W(600)}}},
+      {"no FontDescriptor, not standard: the substitute with the Widths",
+       "/Subtype /TrueType /BaseFont /GoNoto " + kAB, {}, true, Source::kSubstitute,
+       {{65, 34}}, {{65, W(500)}}},
+      {"no FontDescriptor nor Widths: the widths of the look-alike, here Helvetica",
+       "/Subtype /TrueType /BaseFont /Tahoma", {}, true, Source::kSubstitute, {{65, 34}},
+       {{65, W(667)}}},
+      {"a fixed-pitch name looks like Courier", "/Subtype /Type1 /BaseFont /Monaco", {}, true,
+       Source::kSubstitute, {{65, 34}}, {{65, W(600)}, {32, W(600)}}},
+      {"a bold serif name looks like Times-Bold", "/Subtype /Type1 /BaseFont /Georgia-Bold", {},
+       true, Source::kSubstitute, {{65, 34}}, {{65, W(722)}}},
+      {"a refused symbolic program with Differences: the substitute by the names",
+       "/Subtype /Type1 /BaseFont /Test /FontDescriptor 17 0 R "
+       "/Encoding << /Differences [65 /B] >> " + kAB,
+       {}, true, Source::kSubstitute, {{65, 35}}, {{65, W(500)}}},
       Fails("no Subtype", "/BaseFont /Test /FontDescriptor 11 0 R " + kAB, 2),
       Fails("a Subtype that is a string", "/Subtype (Type1) /BaseFont /Test " + kAB, 2),
       Fails("a descendant font used directly", "/Subtype /CIDFontType0 /BaseFont /Test", 5),
@@ -277,6 +305,24 @@ TEST(SimpleFontTest, SymbolIsReadFromTheInstalledProgram) {
   });
 }
 
+TEST(SimpleFontTest, ZapfDingbatsIsReadFromTheInstalledProgram) {
+  TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  RunInEngine(ctx, [&] {
+    FontTestDocument doc(ctx, {{20, "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>"}});
+    FontCache cache(ctx, FontResources{});
+    const PdfFontHandle font = LookupCachedFont(cache, doc.Object(20));
+    if (!font->IsUsable()) GTEST_SKIP() << "fonts-urw-base35 is not installed";
+    EXPECT_EQ(static_cast<const SimpleFont&>(*font).Source(), SimpleFont::ProgramSource::kStandard);
+    const auto& map = static_cast<const SingleByteCodeMap&>(*font->CodeMap());
+    // Code 33 of the font's own encoding is "a1", 974 wide.
+    EXPECT_EQ(map.widths[33], W(974));
+    Arena& arena = ctx.CurrentTask().TransientArena();
+    ArenaCheckpoint checkpoint(arena);
+    EXPECT_STREQ(font->Program()->GlyphNames(arena)[map.glyphs[33]], "a1");
+  });
+}
+
 TEST(SimpleFontTest, SymbolWithoutItsProgramIsHandledAsZapfDingbats) {
   TestEngine engine;
   EngineContext& ctx = engine.Context();
@@ -284,6 +330,7 @@ TEST(SimpleFontTest, SymbolWithoutItsProgramIsHandledAsZapfDingbats) {
     FontTestDocument doc(ctx, {{20, "<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>"}});
     FontResources resources;
     resources.symbol_program_path = u"/nonexistent/StandardSymbolsPS.otf";
+    resources.dingbats_program_path = u"/nonexistent/D050000L.otf";
     FontCache cache(ctx, resources);
     EXPECT_FALSE(LookupCachedFont(cache, doc.Object(20))->IsUsable());
   });

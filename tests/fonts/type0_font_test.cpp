@@ -14,6 +14,7 @@
 #include "tests/fonts/font_test_document.h"
 #include "tests/support/cff_writer.h"
 #include "tests/support/engine_scope.h"
+#include "platform/fonts/device_context.h"
 #include "tests/support/external_tools.h"
 
 namespace scryva::testing {
@@ -191,11 +192,6 @@ TEST(Type0FontTest, MalformedDictionariesAreCodeTwo) {
                       "/Registry (Adobe) /Ordering (Japan1) /Supplement (6) >>";
          return c;
        }()},
-      {"no FontDescriptor", [] {
-         Type0Case c;
-         c.cid_font = std::string("/Subtype /CIDFontType0 /CIDSystemInfo ") + kJapan1;
-         return c;
-       }()},
   };
   TestEngine engine;
   EngineContext& ctx = engine.Context();
@@ -251,8 +247,8 @@ TEST(Type0FontTest, ProgramsOfFontsWithoutEmbeddedOnes) {
        Source::kSubstitute},
       {"a Japanese serif font takes the gothic when the mincho is missing",
        {"TamirGoPro-Medium.otf"}, "Japan1", true, false, Source::kSubstitute},
-      {"a GB1 sans font without its substitute is not usable", {"TamirGoPro-Medium.otf"}, "GB1",
-       false, false, std::nullopt},
+      {"a GB1 sans font without its substitute draws its Latin characters",
+       {"TamirGoPro-Medium.otf"}, "GB1", false, false, Source::kSubstituteByCharacter},
       {"Korea1 tries its substitute", {"OrvexMyungjoStd-Medium.otf"}, "Korea1", false, false,
        Source::kSubstitute},
       {"an unknown collection has none", {"TamirGoPro-Medium.otf"}, "Identity", false, false,
@@ -327,6 +323,139 @@ TEST(Type0FontTest, UnknownPredefinedCMapLeavesTheFontUnusable) {
     const PdfFontHandle font = LookupCachedFont(cache, fixture.Font());
     EXPECT_FALSE(font->IsUsable());
     EXPECT_EQ(font->CodeMap(), nullptr);
+  });
+}
+
+uint8_t& RecordedScript() {
+  static uint8_t script = 0;
+  return script;
+}
+
+// The fallback chain of CID fonts whose own program is missing or refused: fonts of no
+// platform collection are drawn by the characters their codes stand for.
+FontProgramHandle RecordingScriptFont(EngineContext& ctx, uint8_t char_set, bool) {
+  RecordedScript() = char_set;
+  return MakeCounted<StandardOrderProgram>(ctx, ctx);
+}
+
+FontProgramHandle NoScriptFont(EngineContext&, uint8_t, bool) { return FontProgramHandle(); }
+
+constexpr char kIdentity[] = "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>";
+
+struct FallbackCase {
+  const char* what;
+  std::string type0;     // entries of the Type 0 dictionary besides Subtype and DescendantFonts
+  std::string cid_font;  // entries of the CIDFont besides Type
+  bool script_faces;     // the platform has faces for every script
+  std::optional<Type0Font::ProgramSource> source;  // none: not usable
+  std::vector<std::pair<std::string, Decoded>> codes;
+};
+
+TEST(Type0FontTest, FallbackByCharacters) {
+  using Source = Type0Font::ProgramSource;
+  // 30: "A" at code 0x0005, "B" at 0x0006, U+1D434 (italic A) at 0x0007, code 0x0008 unmapped.
+  // 31: Arabic alef, beh, teh at 0x0010-0x0012 and "A" at 0x0005.
+  const std::string latin = "/Encoding /Identity-H /ToUnicode 30 0 R";
+  const std::string arabic = "/Encoding /Identity-H /ToUnicode 31 0 R";
+  const std::string truetype = std::string("/Subtype /CIDFontType2 /BaseFont /Arial,Bold "
+                                           "/CIDSystemInfo ") + kIdentity;
+  const std::vector<FallbackCase> cases = {
+      {"no program, ToUnicode: the substitute by the characters, widths from W", latin,
+       truetype + " /FontDescriptor 12 0 R /W [5 [610 620]] /DW 400",
+       false, Source::kSubstituteByCharacter,
+       {{std::string("\x00\x05", 2), {34, W(610), 2}},
+        {std::string("\x00\x06", 2), {35, W(620), 2}},
+        {std::string("\x00\x07", 2), {34, W(400), 2}},
+        {std::string("\x00\x08", 2), {0, W(400), 2}}}},
+      {"a refused embedded program falls back the same way", latin,
+       truetype + " /FontDescriptor 15 0 R /W [5 [610]]", false,
+       Source::kSubstituteByCharacter, {{std::string("\x00\x05", 2), {34, W(610), 2}}}},
+      {"no FontDescriptor at all", latin, truetype, false, Source::kSubstituteByCharacter,
+       {{std::string("\x00\x06", 2), {35, W(1000), 2}}}},
+      {"no Unicode map: a TrueType font's CIDs in the Macintosh glyph order", "/Encoding /Identity-H",
+       truetype, false, Source::kSubstituteByCharacter,
+       {{std::string("\x00\x24", 2), {34, W(1000), 2}}, {std::string("\x00\x03", 2), {1, W(1000), 2}}}},
+      {"no Unicode map and CIDFontType0: nothing to draw by", "/Encoding /Identity-H",
+       std::string("/Subtype /CIDFontType0 /BaseFont /X /CIDSystemInfo ") + kIdentity, false,
+       std::nullopt, {}},
+      {"Arabic characters: a platform face of the script", arabic, truetype, true,
+       Source::kPlatformByCharacter,
+       {{std::string("\x00\x10", 2), {0x0627, W(1000), 2}}, {std::string("\x00\x05", 2), {0x41, W(1000), 2}}}},
+      {"Arabic characters without a face: the substitute draws the Latin ones", arabic, truetype,
+       false, Source::kSubstituteByCharacter, {{std::string("\x00\x10", 2), {0, W(1000), 2}}}},
+      {"Latin characters stay with the substitute where faces exist", latin, truetype, true,
+       Source::kSubstituteByCharacter, {}},
+      {"a Japanese CIDFont without FontDescriptor under a predefined CMap",
+       "/Encoding /90ms-RKSJ-H", std::string("/Subtype /CIDFontType0 /BaseFont /HeiseiMin-W3 "
+                                             "/CIDSystemInfo ") + kJapan1,
+       false, Source::kSubstituteByCharacter, {{"A", {34, W(1000), 1}}}},
+  };
+  for (const FallbackCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestEngine engine;
+    EngineContext& ctx = engine.Context();
+    RunInEngine(ctx, [&] {
+      FontTestDocument doc(
+          ctx,
+          {{12, "<< /Type /FontDescriptor /Flags 32 /StemV 140 >>"},
+           {15, "<< /Type /FontDescriptor /Flags 32 /FontFile2 14 0 R >>"},
+           {20, "<< /Type /Font /Subtype /Type0 /BaseFont /Test " + c.type0 +
+                    " /DescendantFonts [21 0 R] >>"},
+           {21, "<< /Type /Font " + c.cid_font + " >>"}},
+          {{14, {"<< >>", "true damaged sfnt data"}},
+           {30, {"<< >>", "1 begincodespacerange <0000> <FFFF> endcodespacerange "
+                          "2 beginbfchar <0005> <0041> <0007> <D835DC34> endbfchar "
+                          "1 beginbfrange <0006> <0006> <0042> endbfrange"}},
+           {31, {"<< >>", "1 begincodespacerange <0000> <FFFF> endcodespacerange "
+                          "1 beginbfchar <0005> <0041> endbfchar "
+                          "1 beginbfrange <0010> <0012> <0627> endbfrange"}}});
+      FontResources resources;
+      resources.make_substitute = SubstituteRecorder::Make;
+      resources.make_script_font = c.script_faces ? RecordingScriptFont : NoScriptFont;
+      RecordedScript() = 0;
+      FontCache cache(ctx, resources);
+      const PdfFontHandle handle = LookupCachedFont(cache, doc.Object(20));
+      const auto& font = dynamic_cast<const Type0Font&>(*handle);
+      EXPECT_EQ(font.IsUsable(), c.source.has_value());
+      if (!c.source) return;
+      EXPECT_EQ(font.Source(), *c.source);
+      if (*c.source == Source::kPlatformByCharacter) {
+        EXPECT_EQ(RecordedScript(), platform::kArabicCharset);
+      }
+      for (const auto& [code, expected] : c.codes) {
+        const Decoded got = DecodeOne(font, code);
+        EXPECT_EQ(got.glyph, expected.glyph);
+        EXPECT_EQ(got.advance, expected.advance);
+        EXPECT_EQ(got.consumed, expected.consumed);
+      }
+    });
+  }
+}
+
+TEST(Type0FontTest, TheSubstituteIsBentToTheWidthsOfTheCharacters) {
+  TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  RunInEngine(ctx, [&] {
+    FontTestDocument doc(
+        ctx,
+        {{12, "<< /Type /FontDescriptor /Flags 34 /StemV 140 /ItalicAngle -11 >>"},
+         {20, "<< /Type /Font /Subtype /Type0 /BaseFont /T /Encoding /Identity-H "
+              "/ToUnicode 30 0 R /DescendantFonts [21 0 R] >>"},
+         {21, std::string("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /TimesNewRoman "
+                          "/FontDescriptor 12 0 R /W [5 [610 620]] /CIDSystemInfo ") +
+                  kIdentity + " >>"}},
+        {{30, {"<< >>", "1 begincodespacerange <0000> <FFFF> endcodespacerange "
+                        "1 beginbfrange <0005> <0006> <0041> endbfrange"}}});
+    FontResources resources;
+    resources.make_substitute = SubstituteRecorder::Make;
+    FontCache cache(ctx, resources);
+    ASSERT_TRUE(LookupCachedFont(cache, doc.Object(20))->IsUsable());
+    EXPECT_EQ(SubstituteRecorder::request.flags, 34u);
+    EXPECT_EQ(SubstituteRecorder::request.stem_v, 140);
+    EXPECT_EQ(SubstituteRecorder::request.italic_angle, -11);
+    EXPECT_EQ(SubstituteRecorder::widths[34], 610);
+    EXPECT_EQ(SubstituteRecorder::widths[35], 620);
+    EXPECT_EQ(SubstituteRecorder::widths[36], 0);
   });
 }
 

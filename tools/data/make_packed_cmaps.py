@@ -36,9 +36,10 @@ COLLECTIONS = [
         "HKdla-B5-V", "HKdlb-B5-H", "HKdlb-B5-V", "HKgccs-B5-H", "HKgccs-B5-V", "HKm314-B5-H",
         "HKm314-B5-V", "HKm471-B5-H", "HKm471-B5-V", "HKscs-B5-H", "HKscs-B5-V",
         "UniCNS-UCS2-H", "UniCNS-UCS2-V", "UniCNS-UTF16-H", "UniCNS-UTF16-V"]),
-    # Korea1 carries only its -UCS2 map, for the Unicode text of Korean fonts; its encoding
-    # CMaps are not built in.
-    (4, "Adobe-Korea1", "korea1", ["Adobe-Korea1-UCS2"]),
+    (4, "Adobe-Korea1", "korea1", [
+        "Adobe-Korea1-UCS2", "KSC-EUC-H", "KSC-EUC-V", "KSCms-UHC-H", "KSCms-UHC-HW-H",
+        "KSCms-UHC-HW-V", "KSCms-UHC-V", "KSCpc-EUC-H", "UniKS-UCS2-H", "UniKS-UCS2-V",
+        "UniKS-UTF16-H", "UniKS-UTF16-V"]),
 ]
 
 # Indexes 0-3 are followed by one newline, 4-7 by two, the rest by none.

@@ -14,8 +14,9 @@ Output:
 - standard_font_widths.txt: six lines (Helvetica, Helvetica-Bold, Times-Roman, Times-Bold,
   Times-Italic, Times-BoldItalic), the widths of the 230 standard glyph names (the first 229
   CFF standard strings, then "Euro") in that order;
-- symbol_font_widths.txt: "NAME WIDTH CODE" for every glyph of the Symbol metrics (CODE
-  its code in the font's own encoding, -1 when unencoded).
+- symbol_font_widths.txt, dingbats_font_widths.txt: "NAME WIDTH CODE" for every glyph of
+  the Symbol (StandardSymbolsPS) and ZapfDingbats (D050000L) metrics (CODE its code in the
+  font's own encoding, -1 when unencoded).
 Usage: tools/data/make_simple_font_data.py [OUTPUT_DIR]
 """
 import os
@@ -172,10 +173,12 @@ def main():
             missing = [name for name in standard_names if name not in widths]
             assert not missing, (afm, missing)
             f.write(" ".join(str(widths[name]) for name in standard_names) + "\n")
-    with open(os.path.join(OUT, "symbol_font_widths.txt"), "w") as f:
-        codes = {}
-        for name, width in read_afm("StandardSymbolsPS", codes).items():
-            f.write("%s %d %d\n" % (name, width, codes.get(name, -1)))
+    for out, afm in (("symbol_font_widths.txt", "StandardSymbolsPS"),
+                     ("dingbats_font_widths.txt", "D050000L")):
+        with open(os.path.join(OUT, out), "w") as f:
+            codes = {}
+            for name, width in read_afm(afm, codes).items():
+                f.write("%s %d %d\n" % (name, width, codes.get(name, -1)))
 
 
 main()

@@ -104,14 +104,15 @@ TEST(PackedCMapTest, FindByCollection) {
   EXPECT_NE(FindPackedCMap(kJapan1Collection, "H").data, nullptr);
   EXPECT_EQ(FindPackedCMap(kGb1Collection, "H").data, nullptr);
   EXPECT_NE(FindPackedCMap(kAnyCollection, "UniCNS-UCS2-H").data, nullptr);
-  EXPECT_EQ(FindPackedCMap(kAnyCollection, "Adobe-Korea1-UCS2").data, nullptr);
-  EXPECT_EQ(FindPackedCMap(kKorea1Collection, "KSCms-UHC-H").data, nullptr);
+  EXPECT_NE(FindPackedCMap(kAnyCollection, "Adobe-Korea1-UCS2").data, nullptr);
+  EXPECT_NE(FindPackedCMap(kKorea1Collection, "KSCms-UHC-H").data, nullptr);
+  EXPECT_NE(FindPackedCMap(kAnyCollection, "UniKS-UTF16-V").data, nullptr);
   EXPECT_EQ(FindPackedCMap(5, "H").data, nullptr);
   EXPECT_EQ(FindPackedCMap(-1, "H").data, nullptr);
   EXPECT_EQ(FindUcsPackedCMap(kKorea1Collection).name, "Adobe-Korea1-UCS2");
   EXPECT_EQ(FindUcsPackedCMap(kGb1Collection).name, "Adobe-GB1-UCS2");
   EXPECT_EQ(FindUcsPackedCMap(kAnyCollection).data, nullptr);
-  EXPECT_EQ(AllPackedCMaps().size(), 66u);
+  EXPECT_EQ(AllPackedCMaps().size(), 77u);
 }
 
 TEST(PackedCMapTest, HiraganaA) {

@@ -250,7 +250,6 @@ TEST_F(CffFontProgramTest, MalformedFontsAreRefused) {
 
 TEST_F(CffFontProgramTest, FdSelectMustGiveEveryGlyphAnExistingDictionary) {
   const std::vector<std::pair<const char*, Bytes>> cases = {
-      {"format 3 starting at glyph 1", Bytes{3, 0, 1, 0, 1, 0, 0, 3}},
       {"format 3 index past the FDArray", Bytes{3, 0, 1, 0, 0, 1, 0, 3}},
       {"format 3 first glyphs decreasing", Bytes{3, 0, 2, 0, 0, 0, 0, 2, 0, 0, 1, 0, 3}},
       {"format 0 index past the FDArray", Bytes{0, 0, 0, 1}},
@@ -266,6 +265,21 @@ TEST_F(CffFontProgramTest, FdSelectMustGiveEveryGlyphAnExistingDictionary) {
     SCOPED_TRACE(what);
     EXPECT_RUNTIME_ERROR(ctx, MakeCffProgram(ctx, bytes), kMalformed);
   }
+}
+
+TEST_F(CffFontProgramTest, GlyphsBeforeTheFirstFdSelectRangeTakeItsDictionary) {
+  CffFixture fixture;
+  fixture.cid_keyed = true;
+  fixture.fd_privates = {Bytes{}, Cat({DictInt(7), DictOp(20)})};
+  fixture.glyphs = {{"", 0, SquareGlyph()}, {"", 60, SquareGlyph()}, {"", 62, SquareGlyph()}};
+  // One range from glyph 1 in dictionary 1: glyph 0 has none of its own.
+  fixture.fd_select_bytes = Bytes{3, 0, 1, 0, 1, 1, 0, 3};
+  const FontBytes bytes(ctx, WriteCff(fixture));
+  RunInEngine(ctx, [&] {
+    auto program = MakeCffProgram(ctx, bytes);
+    EXPECT_EQ(program->ResolveGlyph(0).dict->default_width_x, 7 * kFixedOne);
+    EXPECT_EQ(program->ResolveGlyph(62).glyph, 2u);
+  });
 }
 
 TEST_F(CffFontProgramTest, IndexOffsetsMustNeverDecreaseOrLeaveTheData) {

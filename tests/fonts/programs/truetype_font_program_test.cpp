@@ -297,6 +297,8 @@ TEST_F(TrueTypeFontProgramTest, Format4GlyphArrays) {
   EXPECT_EQ(wide[0x43], 9);
   EXPECT_EQ(wide[0x44], 0);
   EXPECT_EQ(wide[0xE9], 0);
+  // A Unicode-platform subtable alone is read like the Windows Unicode one.
+  EXPECT_EQ(CodeTable(ctx, CmapTable({{0, 3, CmapFormat6(0x41, {5})}}), 3, false)[0x41], 5);
   // An inverted segment with a glyph array, no cmap, an unknown format, no usable subtable.
   const auto table_error = [&](const SfntBytes& c) {
     std::optional<ErrorRecord> error;
@@ -306,7 +308,7 @@ TEST_F(TrueTypeFontProgramTest, Format4GlyphArrays) {
   const SfntBytes inverted = CmapTable({{3, 1, CmapFormat4({{0x50, 0x40, 0, {1}}, {0xFFFF, 0xFFFF, 1, {}}})}});
   SfntBytes format12 = CmapTable({{3, 1, CmapFormat6(0, {1})}});
   format12[13] = 12;
-  for (const SfntBytes& bad : {inverted, format12, CmapTable({{0, 3, CmapFormat6(0, {1})}}), SfntBytes{0, 1, 0, 0}}) {
+  for (const SfntBytes& bad : {inverted, format12, CmapTable({{1, 1, CmapFormat6(0, {1})}}), SfntBytes{0, 1, 0, 0}}) {
     const auto error = table_error(bad);
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->IsRuntime(kMalformed));

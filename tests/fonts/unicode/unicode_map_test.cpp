@@ -127,7 +127,7 @@ TEST(UnicodeMapTest, Cases) {
               "3042");
     EXPECT_EQ(UnicodeOf(ctx, {{20, Type0("/90ms-RKSJ-H", "Japan1")}}, "\x82\xA0"), "3042");
     EXPECT_EQ(UnicodeOf(ctx, {{20, Type0("/Identity-H", "Unknown")}}, "A", streams), "41 ?");
-    EXPECT_EQ(UnicodeOf(ctx, {{20, Type0("/KSCms-UHC-H", "Korea1")}}, "A"), "41 ?");
+    EXPECT_EQ(UnicodeOf(ctx, {{20, Type0("/KSCms-UHC-H", "Korea1")}}, "A"), "41");
     // A Korean font with an embedded CMap gets the Korea1 -UCS2 map.
     EXPECT_EQ(UnicodeOf(ctx, {{20, Type0("12 0 R", "Korea1")}}, "A", streams), "AC00");
   });
