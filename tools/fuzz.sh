@@ -401,6 +401,14 @@ except (OSError, ValueError):
 PY
 fi
 
+# Whole documents to render start from the smallest corpus files of each feature, expanded
+# by qpdf (uncompressed, without object streams, so that mutations reach content, fonts and
+# images), and from the files that once over-read or overflowed while rendering.
+if command -v python3 >/dev/null && command -v qpdf >/dev/null &&
+    ! ls "$build/corpus/document_render_fuzz/seed-"* >/dev/null 2>&1; then
+  python3 "$root/tools/document_render_seeds.py" "$build/corpus" >/dev/null || true
+fi
+
 # The hint table reader starts from the hint data of linearized files: qpdf's own (seven
 # parameter bytes: page count, then the table offsets) and a hand-made three-page table.
 if command -v python3 >/dev/null && command -v qpdf >/dev/null &&
