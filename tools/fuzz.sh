@@ -518,6 +518,9 @@ for target in "$build"/tests/fuzz/*_fuzz; do
   log="$build/$name.log"
   mkdir -p "$corpus"
   limit=$input_seconds
+  # Whole documents render two pages each, fonts, images and all: a real file of some tens of
+  # kilobytes takes a few seconds with the sanitizers on a busy machine.
+  [ "$name" = document_render_fuzz ] && limit=$((input_seconds * 6))
   if "$target" -max_total_time="$seconds" -timeout="$limit" -rss_limit_mb=2048 -print_final_stats=1 \
       "$corpus" >"$log" 2>&1; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)

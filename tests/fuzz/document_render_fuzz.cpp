@@ -117,6 +117,10 @@ void Exercise(EngineContext& ctx, const uint8_t* data, size_t size) {
 
 }  // namespace
 
+// Undefined behaviour ends the run like a memory error: a report that scrolls past in the log
+// of a short fuzzing step is a finding nobody sees.
+extern "C" const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static platform::SystemServices services;
   std::unique_ptr<EngineContext> ctx = EngineContext::Create(nullptr, services.Get());
