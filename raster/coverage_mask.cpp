@@ -18,6 +18,9 @@ PaintSource* CreateCoverageMask(EngineContext& ctx, const PaintExtent& extent,
   auto* buffer = arena.New<PixelBuffer>(ctx, arena, extent.rect, layout, true);
   PlanarSource* mask =
       CreatePlanarSource(ctx, extent, buffer->ShapePlane(), buffer->AlphaPlane(), nullptr);
+  // Beyond the extent there is no buffer to read: a mask that claimed more would hand the
+  // heap past its last row to the stage painting through it.
+  mask->bounds = extent.rect;
   if (RectIsEmpty(extent.rect)) return mask;
   PaintSource* paint = previous != nullptr ? previous : CreateOpaqueSource(ctx, extent);
   const PlaneTriple row = CreateMaskRowBuffer(ctx, layout.shape_mode, layout.alpha_mode,

@@ -442,6 +442,14 @@ except (OSError, ValueError):
 PY
 fi
 
+# Whole documents to render start from the smallest corpus files of each feature, expanded
+# by qpdf (uncompressed, without object streams, so that mutations reach content, fonts and
+# images), and from the files that once over-read or overflowed while rendering.
+if command -v python3 >/dev/null && command -v qpdf >/dev/null &&
+    ! ls "$build/corpus/document_render_fuzz/seed-"* >/dev/null 2>&1; then
+  python3 "$root/tools/document_render_seeds.py" "$build/corpus" >/dev/null || true
+fi
+
 # The hint table reader starts from the hint data of linearized files: qpdf's own (seven
 # parameter bytes: page count, then the table offsets) and a hand-made three-page table.
 if command -v python3 >/dev/null && command -v qpdf >/dev/null &&
@@ -549,12 +557,16 @@ fi
 # Every target runs for the same time; SCRYVA_FUZZ_JOBS targets at once (default: one per
 # core), each writing its own log, reported in name order once all have ended.
 fuzz_one() {  # fuzz_one TARGET: prints one result line, then the log's tail on a failure
-  local target=$1 name corpus log runs
+  local target=$1 name corpus log runs limit
   name=$(basename "$target")
   corpus="$build/corpus/$name"
   log="$build/$name.log"
   mkdir -p "$corpus"
-  if "$target" -max_total_time="$seconds" -timeout="$input_seconds" -rss_limit_mb=2048 \
+  limit=$input_seconds
+  # Whole documents render two pages each, fonts, images and all: a real file of some tens of
+  # kilobytes takes a few seconds with the sanitizers on a busy machine.
+  if [ "$name" = document_render_fuzz ]; then limit=$((input_seconds * 6)); fi
+  if "$target" -max_total_time="$seconds" -timeout="$limit" -rss_limit_mb=2048 \
       -print_final_stats=1 "$corpus" >"$log" 2>&1; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
     echo "$name: ok, ${runs:-?} inputs in ${seconds}s, corpus $(ls "$corpus" | wc -l)"

@@ -224,7 +224,11 @@ void PageRenderer::FillGlyphs(const GlyphRun& run, size_t first, size_t end,
   if (Empty(work)) return;
   const Fixed t = render_.small_text_threshold << 16;
   PaintSource* coverage = nullptr;
-  if (t > 0 && FixedAbs(glyph_matrix.c) < t && FixedAbs(glyph_matrix.d) < t &&
+  // The glyph matrix measures the em of fonts whose programs share the usual 1/1000 scale; a
+  // Type 3 font's glyphs may be any size in text space (bitmap fonts often set FontMatrix to
+  // the identity and size 1), so its glyphs are always drawn.
+  if (t > 0 && !run.Font().IsType3() && FixedAbs(glyph_matrix.c) < t &&
+      FixedAbs(glyph_matrix.d) < t &&
       int64_t{glyph_matrix.c} * glyph_matrix.c + int64_t{glyph_matrix.d} * glyph_matrix.d <
           int64_t{t} * t) {
     // Text too small to read is drawn once as bars over the whole run.

@@ -14,9 +14,27 @@ namespace {
 // Records grow in tens: most shown strings are short.
 constexpr size_t kRunBlock = 10;
 
-FixedPoint Add(const FixedPoint& p, const FixedPoint& q) { return {p.x + q.x, p.y + q.y}; }
-FixedPoint Sub(const FixedPoint& p, const FixedPoint& q) { return {p.x - q.x, p.y - q.y}; }
+// Positions saturate: a width or TJ number at the end of the number range, or many of them,
+// moves the pen to the edge of text space and keeps it there, far off any page.
+FixedPoint Add(const FixedPoint& p, const FixedPoint& q) {
+  return {FixedAddSaturated(p.x, q.x), FixedAddSaturated(p.y, q.y)};
+}
+FixedPoint Sub(const FixedPoint& p, const FixedPoint& q) {
+  return {FixedSubSaturated(p.x, q.x), FixedSubSaturated(p.y, q.y)};
+}
 FixedPoint Scale(Fixed s, Fixed x, Fixed y) { return {FixedMul(s, x), FixedMul(s, y)}; }
+
+// `value` moved by to - from, the difference taken in 64 bits and the sum saturated.
+Fixed MoveBy(Fixed value, Fixed from, Fixed to) {
+  const int64_t moved = int64_t{value} + (int64_t{to} - from);
+  return static_cast<Fixed>(std::clamp<int64_t>(moved, kFixedMin, kFixedMax));
+}
+
+// The point t (16.16, 0 to 1) of the way from `from` to `to`: in 64 bits it lies between the
+// two and cannot leave the 32-bit range.
+Fixed Between(Fixed from, Fixed to, Fixed t) {
+  return static_cast<Fixed>(from + ((int64_t{t} * (int64_t{to} - from)) >> 16));
+}
 
 }  // namespace
 
@@ -75,8 +93,9 @@ void GlyphRun::AppendShownGlyphs(const uint8_t* bytes, size_t length, FixedMatri
     record.glyph = decoded.glyph;
     record.origin = pen;
     if (vertical_) {
-      record.placement = Sub(pen, {FixedMul(decoded.vx, trm.a) + FixedMul(decoded.vy, trm.c),
-                                   FixedMul(decoded.vx, trm.b) + FixedMul(decoded.vy, trm.d)});
+      record.placement =
+          Sub(pen, {FixedAddSaturated(FixedMul(decoded.vx, trm.a), FixedMul(decoded.vy, trm.c)),
+                    FixedAddSaturated(FixedMul(decoded.vx, trm.b), FixedMul(decoded.vy, trm.d))});
       pen = Add(pen, Scale(decoded.w1y, trm.c, trm.d));
     } else {
       record.placement = pen;
@@ -92,8 +111,8 @@ void GlyphRun::AppendShownGlyphs(const uint8_t* bytes, size_t length, FixedMatri
     record.next = pen;
     glyphs_.PushBack(record);
   }
-  tm.tx += pen.x - start.x;
-  tm.ty += pen.y - start.y;
+  tm.tx = MoveBy(tm.tx, start.x, pen.x);
+  tm.ty = MoveBy(tm.ty, start.y, pen.y);
 }
 
 void GlyphRun::AppendString(const uint8_t* bytes, size_t length, FixedMatrix& tm,
@@ -117,9 +136,9 @@ void GlyphRun::AppendPositioned(const TextArrayElement* elements, size_t count, 
       const FixedMatrix trm = TextRenderingMatrix(state_, tm);
       const Fixed vx = vertical_ ? trm.c : trm.a;
       const Fixed vy = vertical_ ? trm.d : trm.b;
-      tm.tx -= FixedMul(d, vx);
-      tm.ty -= FixedMul(d, vy);
-      adjustments_[string_index] += d;
+      tm.tx = FixedSubSaturated(tm.tx, FixedMul(d, vx));
+      tm.ty = FixedSubSaturated(tm.ty, FixedMul(d, vy));
+      adjustments_[string_index] = FixedAddSaturated(adjustments_[string_index], d);
     } else if (element.type == TextArrayElement::kString) {
       if (usable_) AppendShownGlyphs(element.bytes, element.length, tm);
       adjustments_.PushBack(0);
@@ -219,8 +238,7 @@ FixedPoint GlyphRun::CharacterTextPoint(size_t glyph, int32_t k, int32_t n,
   if (k == 0 || n <= 0) return g.origin;
   if (k == n) return target;
   const Fixed t = static_cast<Fixed>((int64_t{k} << 16) / n);
-  return {g.origin.x + FixedMul(t, target.x - g.origin.x),
-          g.origin.y + FixedMul(t, target.y - g.origin.y)};
+  return {Between(g.origin.x, target.x, t), Between(g.origin.y, target.y, t)};
 }
 
 FixedPoint GlyphRun::CharacterDevicePoint(size_t glyph, int32_t k, int32_t n) const {

@@ -36,7 +36,9 @@ inline constexpr uint16_t kType1CipherAddend = 22719;
 // One step of the Type 1 decryption: the plain byte of cipher byte c under key r, which moves on.
 inline uint8_t Type1Decrypt(uint8_t c, uint16_t& r) {
   const uint8_t plain = static_cast<uint8_t>(c ^ (r >> 8));
-  r = static_cast<uint16_t>((c + r) * kType1CipherMultiplier + kType1CipherAddend);
+  // Unsigned: the sum times the multiplier passes the int range for most keys.
+  r = static_cast<uint16_t>(static_cast<uint32_t>(c + r) * kType1CipherMultiplier +
+                            kType1CipherAddend);
   return plain;
 }
 

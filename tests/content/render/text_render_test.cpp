@@ -148,6 +148,44 @@ TEST_F(TextRenderTest, ArrayAdjustmentOfMinusThousandMovesOneEm) {
   EXPECT_NEAR(shi - hi, 12, 1);
 }
 
+TEST_F(TextRenderTest, PositionsBeyondTheNumberRangeStayBeyondIt) {
+  // Each moves the pen past 32767 units before the last H: it must stay there, off the page,
+  // rather than wrap round to a position on it (x 36 with the spacing; x 16.8 with the 250
+  // adjustments of 262.14 units each, 65535 units in all).
+  std::string adjustments;
+  for (int i = 0; i < 250; ++i) adjustments += " -21845";
+  const std::string cases[] = {
+      "BT /F1 12 Tf 21845.33 Tc 10 40 Td (HHHH) Tj ET",
+      "BT /F1 12 Tf 10 40 Td [(H)" + adjustments + " (H)] TJ ET",
+  };
+  const TextPage one(ctx(), Helvetica("BT /F1 12 Tf 10 40 Td (H) Tj ET"));
+  for (const std::string& content : cases) {
+    SCOPED_TRACE(content.substr(0, 40));
+    const TextPage page(ctx(), Helvetica(content));
+    ASSERT_FALSE(page.error);
+    EXPECT_EQ(page.InkColumns(), one.InkColumns());
+  }
+}
+
+TEST_F(TextRenderTest, TextTooSmallToReadIsOneBarAndNothingElse) {
+  // Ten one-point glyphs: a grey bar along the baseline, x 10..17. The bar's mask holds just
+  // the bar's box; the page around it was once painted through the mask beyond its bytes,
+  // covering it with the contents of the heap.
+  const testing::RenderedPage page(
+      ctx(), Helvetica("BT /F1 1 Tf 10 40 Td (HHHHHHHHHH) Tj ET"),
+      {.width = kWidth, .height = kHeight, .font_cache = true, .small_text_threshold = 2});
+  ASSERT_FALSE(page.error);
+  int near_bar = 0, elsewhere = 0;
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      if (testing::RenderedPage::IsWhite(page.User(x, y))) continue;
+      ++(x >= 9 && x <= 18 && y >= 38 && y <= 41 ? near_bar : elsewhere);
+    }
+  }
+  EXPECT_GT(near_bar, 0);
+  EXPECT_EQ(elsewhere, 0);
+}
+
 struct WritingCase {
   const char* encoding;
   const char* shown;  // the TJ array

@@ -149,6 +149,32 @@ TEST_F(Type3FontTest, InvisibleProcedureGlyphsPaintNothing) {
   EXPECT_TRUE(IsWhite(page.User(20, 50)));
 }
 
+TEST_F(Type3FontTest, GlyphsAreDrawnWhateverTheFontSize) {
+  // FontMatrix 0.02 at size 1: 20-point squares although the size is under the small-text
+  // threshold. Bars would be wrong here, as the size says nothing of a Type 3 glyph's height;
+  // drawn as bars, the page around them was once painted through the bar's mask beyond its
+  // bytes.
+  PageSpec spec = Type3Spec("1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f",
+                            "BT /T3 1 Tf 1 0 0 rg 10 40 Td (aa) Tj ET");
+  const std::string unit = "/FontMatrix [0.001 0 0 0.001 0 0]";
+  spec.objects[5].replace(spec.objects[5].find(unit), unit.size(),
+                          "/FontMatrix [0.02 0 0 0.02 0 0]");
+  const testing::RenderedPage page(ctx(), spec, {.font_cache = true, .small_text_threshold = 2});
+  ASSERT_FALSE(page.error);
+  int painted_outside = 0;
+  for (int32_t y = 0; y < page.height; ++y) {
+    for (int32_t x = 0; x < page.width; ++x) {
+      const bool inside = x >= 10 && x < 50 && y >= 40 && y < 60;
+      if (inside) {
+        EXPECT_TRUE(IsRed(page.User(x, y))) << x << " " << y;
+      } else if (!IsWhite(page.User(x, y))) {
+        ++painted_outside;
+      }
+    }
+  }
+  EXPECT_EQ(painted_outside, 0);
+}
+
 struct NestingCase {
   const char* name;
   const char* head;  // d0 or d1
