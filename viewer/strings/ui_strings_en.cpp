@@ -84,8 +84,8 @@ const UiStringColumn kUiStringsEnglish = {
     u"Zoom value",
     u"Page %d of %d",
     u"Reached the end of the document, do you wish to resume searching from the beginning?",
-    u"Reached the beginning of the document, do you wish to resume searching backwards from "
-    u"the end?",
+    (u"Reached the beginning of the document, do you wish to resume searching backwards from "
+     u"the end?"),
     u"Search Progress",
     u"Fatal error while searching.",
     u"Close",
