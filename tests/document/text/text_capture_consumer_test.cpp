@@ -281,10 +281,11 @@ TEST_F(TextCaptureTest, FormsAreCapturedUnderTheirMatrix) {
   EXPECT_EQ(r.chars[1].c, static_cast<uint32_t>('P'));
 }
 
-TEST_F(TextCaptureTest, ABrokenFormKeepsItsTextBeforeTheFaultAndThePageGoesOn) {
+TEST_F(TextCaptureTest, AMalformedOperatorInAFormIsDroppedAndTheRestIsCaptured) {
   PageSpec spec = HelveticaPage("/X1 Do\n" + Shown(100, 600, "P"));
   spec.resources = "<< /Font << /F1 5 0 R >> /XObject << /X1 8 0 R >> >>";
-  // The form's array holds a name: its content ends there with a malformed-data error.
+  // The form's TJ array holds a name: that operator is dropped, as every reader drops it, and
+  // the text before and after it is captured.
   spec.streams[8] = {"<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] "
                      "/Resources << /Font << /F1 5 0 R >> >> >>",
                      Shown(10, 20, "Q") + "BT /F1 10 Tf [(R) /N] TJ ET " + Shown(10, 40, "S")};
@@ -292,7 +293,7 @@ TEST_F(TextCaptureTest, ABrokenFormKeepsItsTextBeforeTheFaultAndThePageGoesOn) {
   EXPECT_FALSE(r.error);
   std::string text;
   for (const auto& c : r.chars) text += static_cast<char>(c.c);
-  EXPECT_EQ(text, "QP");
+  EXPECT_EQ(text, "QSP");
 }
 
 TEST_F(TextCaptureTest, AFontThatFailsToLoadShowsNothingAndThePageGoesOn) {
