@@ -13,7 +13,7 @@ build="$root/build/fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DSCRYVA_BUILD_FUZZ=ON \
   -DSCRYVA_BUILD_TESTS=OFF -DSCRYVA_BUILD_BENCH=OFF >/dev/null
 # SCRYVA_JOBS caps the parallel compiles where several builds share one machine.
-ninja -C "$build" ${SCRYVA_JOBS:+-j "$SCRYVA_JOBS"} >/dev/null
+ninja -C "$build" ${SCRYVA_JOBS:+-j "$SCRYVA_JOBS"} scryva_fuzz_targets >/dev/null
 
 # Valid streams to start from; each seed begins with the parameter bytes its target reads.
 seed() {  # seed TARGET NAME PREFIX-HEX COMMAND...
