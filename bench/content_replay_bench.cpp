@@ -58,6 +58,7 @@ class CountingConsumer final : public ContentConsumer {
   // Loading fonts is the renderer's cost, not the replay's: Tf only sets the size here.
   void SetFont(Fixed size, std::string_view) override { State().font_size = size; }
   FontCache* GetFontCache() override { return nullptr; }
+  Type3FontMaker GetType3FontMaker() override { return nullptr; }
   DocumentColorContext* GetListParameter() override { return State().colors; }
 
   uint64_t points = 0;

@@ -3,9 +3,7 @@
 #include <algorithm>
 
 #include "content/marked/optional_content.h"
-#include "content/render/parsed_ext_gstate.h"
-#include "content/replay/display_list_replay.h"
-#include "content/text/type3_font.h"
+#include "content/resources/parsed_ext_gstate.h"
 #include "fonts/font_cache.h"
 #include "pdf/objects/content_scope.h"
 #include "pdf/objects/object_resolver.h"
@@ -92,12 +90,14 @@ void ContentConsumer::ApplyExtGState(const ParsedExtGState& entries) {
   const PdfObject dictionary = entries.font_document->FetchObject(ctx_, entries.font);
   if (dictionary.Type() != kValueDictionary) ThrowRuntimeError(ctx_, kMalformed);
   FontCache* cache = GetFontCache();
-  if (cache != nullptr) state_->font = LookupCachedFont(*cache, dictionary, MakeType3Font);
+  if (cache != nullptr) {
+    state_->font = LookupCachedFont(*cache, dictionary, GetType3FontMaker());
+  }
   state_->font_size = entries.font_size;
 }
 
 void ContentConsumer::RunSavedState(ReplayRange& range, ReplayCursor& cursor) {
-  RunSavedStateGuarded(*this, range, cursor);
+  Runner().RunSavedState(*this, range, cursor);
 }
 
 void ContentConsumer::BeginMarkedContent(const MarkedContentOp& /*marked*/) {}
@@ -206,7 +206,7 @@ void ContentConsumer::SetFont(Fixed size, std::string_view name) {
   if (!font) return;
   if (FontCache* cache = GetFontCache()) {
     const std::optional<ErrorRecord> error = TryRun(ctx_, [&] {
-      state_->font = LookupCachedFont(*cache, font.Get(), MakeType3Font);
+      state_->font = LookupCachedFont(*cache, font.Get(), GetType3FontMaker());
     });
     if (error) {
       // A broken font must not end the page; anything else (memory, cancellation) must.
@@ -219,11 +219,11 @@ void ContentConsumer::SetFont(Fixed size, std::string_view name) {
 
 void ContentConsumer::RunTextObject(ReplayRange& range, ReplayCursor& cursor) {
   // A BT that no ET follows opens nothing: what follows it is replayed where it stands.
-  if (!FindTextObjectEnd(cursor)) range.Close(cursor.opcode_index);
+  Runner().BoundTextObject(range, cursor);
   text_matrix_ = kIdentityMatrix;
   text_line_matrix_ = kIdentityMatrix;
   BeginTextObject();
-  ReplayRecordedOperators(range, *this, cursor);
+  Runner().RunRecordedRange(range, *this, cursor);
   EndTextObject(range, cursor);
 }
 
@@ -238,12 +238,17 @@ void ContentConsumer::RunNestedList(DisplayList& list) {
   GraphicsState* copy = arena.New<GraphicsState>(*state_);
   copy->resources = &list.Scope();
   StateRestorer restorer(*this, copy);
-  RunContentStream(list, *this);
+  Runner().RunStream(list, *this);
 }
 
 void ContentConsumer::RunList(DisplayList& list, const PdfObject* /*group*/,
                               const FixedRect* /*box*/) {
-  RunContentStream(list, *this);
+  Runner().RunStream(list, *this);
+}
+
+const ContentRunner& ContentConsumer::Runner() const {
+  if (runner_ == nullptr) ThrowRuntimeError(ctx_, kUnsupported);
+  return *runner_;
 }
 
 void ContentConsumer::BeginOperator() {

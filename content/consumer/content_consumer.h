@@ -9,9 +9,11 @@
 
 #include "colour/icc/builtin_profiles.h"
 #include "content/consumer/content_position.h"
+#include "content/consumer/content_runner.h"
 #include "content/consumer/graphics_state.h"
 #include "content/display_list/display_list.h"
-#include "content/display_list/recorded_operator.h"
+#include "content/operators/recorded_operator.h"
+#include "fonts/type3_font_maker.h"
 #include "runtime/chunked_sequence.h"
 #include "runtime/fixed_matrix.h"
 #include "runtime/fixed_rect.h"
@@ -142,6 +144,9 @@ class ContentConsumer {
   // The document's fonts, for Tf and the ExtGState Font entry; null when the consumer
   // draws no text (then Tf leaves the font unset).
   virtual FontCache* GetFontCache() = 0;
+  // The maker of the Type 3 fonts among them: their glyphs replay content, which only the
+  // layers above the consumer can draw. Null: Type 3 fonts are not usable.
+  virtual Type3FontMaker GetType3FontMaker() = 0;
   // The document's colour spaces, the parameter of new display lists.
   virtual DocumentColorContext* GetListParameter() = 0;
 
@@ -170,12 +175,19 @@ class ContentConsumer {
   RecentOperatorCache* ExchangeReplayCache(RecentOperatorCache* cache) {
     return std::exchange(replay_cache_, cache);
   }
+  // The replay driving this consumer, which runs the content of its nesting operations; set
+  // at the start of every run.
+  void SetRunner(const ContentRunner& runner) { runner_ = &runner; }
   // How often deep q nesting moved to a fresh task stack.
   uint32_t SavedStateTaskCount() const { return saved_state_tasks_; }
   void CountSavedStateTask() { ++saved_state_tasks_; }
 
  private:
+  // The runner; runtime code 5 when no replay has driven this consumer yet.
+  const ContentRunner& Runner() const;
+
   RecentOperatorCache* replay_cache_ = nullptr;
+  const ContentRunner* runner_ = nullptr;
   EngineContext& ctx_;
   InitialGraphicsState& start_;
   GraphicsState own_state_;

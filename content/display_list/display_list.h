@@ -8,7 +8,7 @@
 
 #include "content/display_list/display_list_format.h"
 #include "raster/packed_path.h"
-#include "content/display_list/recorded_operator.h"
+#include "content/operators/recorded_operator.h"
 #include "pdf/objects/content_scope.h"
 #include "runtime/arena.h"
 #include "runtime/chunked_sequence.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "content/marked/marked_content_op.h"
-#include "content/render/parsed_ext_gstate.h"
+#include "content/resources/parsed_ext_gstate.h"
 
 namespace scryva {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "colour/document_color_context.h"
-#include "content/render/image_entries.h"
+#include "content/resources/image_entries.h"
 #include "pdf/io/character_classes.h"
 #include "pdf/io/input_stream.h"
 #include "pdf/objects/copy_value.h"

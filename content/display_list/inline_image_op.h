@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "content/display_list/recorded_operator.h"
+#include "content/operators/recorded_operator.h"
 
 namespace scryva {
 

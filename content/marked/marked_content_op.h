@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "content/display_list/recorded_operator.h"
+#include "content/operators/recorded_operator.h"
 #include "pdf/objects/pdf_value.h"
 
 namespace scryva {

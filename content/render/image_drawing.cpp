@@ -7,7 +7,7 @@
 
 #include "content/consumer/graphics_state.h"
 #include "content/display_list/inline_image_op.h"
-#include "content/render/image_entries.h"
+#include "content/resources/image_entries.h"
 #include "content/render/image_row_source.h"
 #include "content/render/image_sample_cache.h"
 #include "content/render/paint_alpha.h"

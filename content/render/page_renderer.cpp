@@ -11,7 +11,7 @@
 #include "content/render/knockout_group.h"
 #include "content/render/paint_alpha.h"
 #include "content/render/paint_color.h"
-#include "content/render/parsed_ext_gstate.h"
+#include "content/resources/parsed_ext_gstate.h"
 #include "content/render/stroked_bounds.h"
 #include "content/render/transparency_group.h"
 #include "content/replay/display_list_replay.h"

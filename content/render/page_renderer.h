@@ -10,6 +10,7 @@
 #include "content/consumer/content_consumer.h"
 #include "content/render/render_context.h"
 #include "content/render/render_notifier.h"
+#include "content/render/type3_glyph_render.h"
 #include "raster/packed_path.h"
 #include "runtime/fixed_rect.h"
 #include "runtime/heap_vector.h"
@@ -50,6 +51,7 @@ class PageRenderer : public ContentConsumer {
   }
   PathSink* GetPathSink() override { return &sink_; }
   FontCache* GetFontCache() override { return render_.fonts; }
+  Type3FontMaker GetType3FontMaker() override { return MakeType3Font; }
   DocumentColorContext* GetListParameter() override { return render_.colors; }
 
   // Called with the area painted since the last report; the page renderer does nothing.

@@ -58,7 +58,7 @@ PaintSource* PageRenderer::CreatePatternPaint(const IntRect& rect, bool stroke,
     // it), not in the space current at the paint.
     const FixedMatrix matrix = ::scryva::ConcatMatrix(ReadPatternMatrix(ctx, dict), BaseMatrix());
     const PdfObject shading = dict.Get("Shading");
-    return CreateShadingByType(render_, rect, matrix, s.rendering_intent, false, s, shading,
+    return CreateShadingByType(ShadingTargetOf(render_), rect, matrix, s.rendering_intent, false, s, shading,
                                &notifier_);
   }
   if (kind == kTilingPattern) return CreateTilingPaint(rect, stroke, dict, cells);

@@ -16,4 +16,8 @@ RenderContext::RenderContext(EngineContext& engine, GroupPainter& target, ClipRe
       small_text_threshold(threshold),
       start(engine, base, target.Extent().rect, &document_colors) {}
 
+ShadingTarget ShadingTargetOf(const RenderContext& render) {
+  return ShadingTarget{render.ctx, *render.colors, render.painter->Space()};
+}
+
 }  // namespace scryva

@@ -6,6 +6,7 @@
 
 #include "colour/icc/builtin_profiles.h"
 #include "content/consumer/content_consumer.h"
+#include "content/shading/create_shading.h"
 #include "runtime/fixed_matrix.h"
 
 namespace scryva {
@@ -45,5 +46,9 @@ struct RenderContext {
   // need the text behind the codes; null when the creator keeps none.
   UnicodeMapCache* unicode_maps = nullptr;
 };
+
+// What a shading drawn now paints for: the run's colour context and the current painter's
+// colour space.
+ShadingTarget ShadingTargetOf(const RenderContext& render);
 
 }  // namespace scryva

@@ -29,7 +29,7 @@ void PageRenderer::PaintShading(std::string_view name) {
   GraphicsState& s = State();
   if (s.resources == nullptr) ThrowRuntimeError(ctx, kMalformed);
   const PdfObject shading = LookupResource(ctx, s.resources->Resources(), "Shading", name);
-  PaintSource* paint = CreateShadingByType(render_, work, CurrentUserMatrix(),
+  PaintSource* paint = CreateShadingByType(ShadingTargetOf(render_), work, CurrentUserMatrix(),
                                            s.rendering_intent, true, s, shading, &notifier_);
   if (paint == nullptr) {
     notifier_.Notify(kNoticeShading);

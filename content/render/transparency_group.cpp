@@ -1,6 +1,6 @@
 #include "content/render/transparency_group.h"
 
-#include "content/consumer/color_space_entry.h"
+#include "content/resources/color_space_entry.h"
 #include "pdf/objects/pdf_object.h"
 #include "raster/group_painter.h"
 #include "raster/paint_extent.h"

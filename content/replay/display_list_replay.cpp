@@ -2,7 +2,7 @@
 
 #include "content/display_list/recent_operator_cache.h"
 #include "content/marked/marked_content_op.h"
-#include "content/render/parsed_ext_gstate.h"
+#include "content/resources/parsed_ext_gstate.h"
 #include "content/replay/saved_state_task.h"
 #include "runtime/arena.h"
 #include "runtime/engine_context.h"
@@ -494,7 +494,33 @@ void RunSavedStateGuarded(ContentConsumer& consumer, ReplayRange& range, ReplayC
   RunOnAuxiliaryTask<SavedStateTask>(ctx, [](SavedStateTask&) {}, consumer, range, cursor);
 }
 
+namespace {
+
+// What the consumer's nesting operations run their content with: this replay.
+class DisplayListRunner final : public ContentRunner {
+ public:
+  void RunStream(DisplayList& list, ContentConsumer& consumer) const override {
+    RunContentStream(list, consumer);
+  }
+  void RunRecordedRange(ReplayRange& range, ContentConsumer& consumer,
+                        ReplayCursor& cursor) const override {
+    ReplayRecordedOperators(range, consumer, cursor);
+  }
+  void RunSavedState(ContentConsumer& consumer, ReplayRange& range,
+                     ReplayCursor& cursor) const override {
+    RunSavedStateGuarded(consumer, range, cursor);
+  }
+  void BoundTextObject(ReplayRange& range, const ReplayCursor& cursor) const override {
+    if (!FindTextObjectEnd(cursor)) range.Close(cursor.opcode_index);
+  }
+};
+
+const DisplayListRunner kDisplayListRunner;
+
+}  // namespace
+
 void RunContentStream(DisplayList& list, ContentConsumer& consumer) {
+  consumer.SetRunner(kDisplayListRunner);
   EngineContext& ctx = consumer.Context();
   Arena& arena = ctx.CurrentTask().TransientArena();
   ArenaCheckpoint checkpoint(arena);

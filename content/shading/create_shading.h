@@ -8,15 +8,25 @@
 
 namespace scryva {
 
+class ColorSpace;
+class DocumentColorContext;
+class EngineContext;
 class GraphicsState;
 class PaintSource;
 class PdfObject;
 class RenderNotifier;
-struct RenderContext;
+
+// What a shading is painted for: the document's colour context, in which its colour space is
+// resolved, and the colour space of the surface that the paint lands on.
+struct ShadingTarget {
+  EngineContext& ctx;
+  DocumentColorContext& colors;
+  ColorSpace& space;
+};
 
 // What the dispatcher hands every builder.
 struct ShadingArgs {
-  RenderContext& render;
+  const ShadingTarget& target;
   // Device pixels in which the paint is needed.
   IntRect device_area;
   // Shading space to device space.
@@ -35,7 +45,7 @@ struct ShadingArgs {
 // The paint of `shading` over the device area, on the transient arena; null when nothing is to
 // be painted (a degenerate shading, a singular matrix, a kind not drawn). A missing or
 // non-integer ShadingType, a type outside 1 to 7 and malformed entries are runtime code 2.
-PaintSource* CreateShadingByType(RenderContext& render, const IntRect& device_area,
+PaintSource* CreateShadingByType(const ShadingTarget& target, const IntRect& device_area,
                                  const FixedMatrix& matrix, int32_t intent,
                                  bool ignore_background, const GraphicsState& state,
                                  const PdfObject& shading, RenderNotifier* notifier = nullptr);

@@ -3,7 +3,6 @@
 #include <memory>
 #include <optional>
 
-#include "content/render/render_context.h"
 #include "content/shading/make_shading_painter.h"
 #include "content/shading/mesh_index_colors.h"
 #include "content/shading/mesh_raster.h"
@@ -69,7 +68,7 @@ void DrawPatches(EngineContext& ctx, MeshRaster& raster, PatchDecoder& decoder,
 }  // namespace
 
 PaintSource* BuildMeshShadingPaint(const ShadingArgs& args, MeshShadingKind kind) {
-  EngineContext& ctx = args.render.ctx;
+  EngineContext& ctx = args.target.ctx;
   const ShadingPaintContext context = MakeShadingPaintContext(args);
   ShadingDictionary dictionary;
   ReadShadingDict(dictionary, args);

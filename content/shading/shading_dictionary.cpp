@@ -1,6 +1,6 @@
 #include "content/shading/shading_dictionary.h"
 
-#include "content/consumer/color_space_entry.h"
+#include "content/resources/color_space_entry.h"
 #include "content/consumer/graphics_state.h"
 #include "content/functions/parse_function.h"
 #include "pdf/objects/content_scope.h"

@@ -7,7 +7,7 @@
 
 #include "content/consumer/content_position.h"
 #include "content/consumer/graphics_state.h"
-#include "content/display_list/recorded_operator.h"
+#include "content/operators/recorded_operator.h"
 #include "runtime/fixed_matrix.h"
 #include "runtime/fixed_point.h"
 #include "runtime/chunked_sequence.h"

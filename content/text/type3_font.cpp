@@ -9,7 +9,7 @@
 #include "content/display_list/display_list.h"
 #include "content/text/glyph_proc_scope.h"
 #include "content/text/type3_font_program.h"
-#include "content/text/type3_glyph_render.h"
+#include "content/text/type3_glyph_renderer.h"
 #include "fonts/font_code_map.h"
 #include "fonts/scaled_font.h"
 #include "fonts/simple_font.h"
@@ -125,9 +125,11 @@ bool ParseGlyphHead(const PdfObject& procedure, Fixed& wx, FixedRect& box) {
   return true;
 }
 
-Type3Font::Type3Font(const PdfObject& dictionary, const FontResources& resources)
+Type3Font::Type3Font(const PdfObject& dictionary, const FontResources& resources,
+                     const Type3GlyphRenderer& renderer)
     : PdfFont(dictionary),
       resources_(resources),
+      renderer_(&renderer),
       char_procs_(dictionary.Context()),
       font_matrix_(kIdentityMatrix) {
   EngineContext& ctx = dictionary.Context();
@@ -207,7 +209,8 @@ void Type3Font::TestRunProcedures() {
   const IntRect box = RoundRectOutward(text_box_);
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
     for (uint32_t glyph = 1; glyph <= entry_count_; ++glyph) {
-      RenderGlyphProcedure(*this, glyph, font_matrix_, box, nullptr, OptionalObject(), nullptr);
+      renderer_->RenderProcedure(*this, glyph, font_matrix_, box, nullptr, OptionalObject(),
+                                 nullptr);
     }
   });
   if (!error) return;
@@ -253,10 +256,6 @@ void Type3Font::RunGlyphProc(ContentConsumer& consumer, uint32_t glyph,
       MakeCounted<GlyphProcScope>(ctx, procedure, FontResourcesEntry(), inherited);
   DisplayList list(ctx, scope);
   consumer.RunNestedList(list);
-}
-
-PdfFontHandle MakeType3Font(const PdfObject& dictionary, const FontResources& resources) {
-  return MakeCounted<Type3Font>(dictionary.Context(), dictionary, resources);
 }
 
 }  // namespace scryva

@@ -11,6 +11,7 @@
 namespace scryva {
 
 class ContentConsumer;
+class Type3GlyphRenderer;
 
 // Codes map to glyph values through the simple-font encoding routines: the 1-based position
 // of the glyph's CharProcs entry (in the dictionary's own order), 0 for none. A font whose
@@ -22,8 +23,9 @@ class Type3Font final : public PdfFont {
  public:
   // Runtime code 2 for a missing or malformed CharProcs, FontMatrix, Encoding, Widths,
   // FirstChar or LastChar, or a CharProcs value that is not a stream. Cancellation during the
-  // test run passes on.
-  Type3Font(const PdfObject& dictionary, const FontResources& resources);
+  // test run passes on. `renderer` draws the procedures; it outlives every font.
+  Type3Font(const PdfObject& dictionary, const FontResources& resources,
+            const Type3GlyphRenderer& renderer);
   ~Type3Font() override;
 
   bool IsType3() const override { return true; }
@@ -45,6 +47,7 @@ class Type3Font final : public PdfFont {
   uint32_t GlyphCount() const { return entry_count_; }
   const FixedRect& GlyphSpaceBox() const { return glyph_box_; }
   const FontResources& Resources() const { return resources_; }
+  const Type3GlyphRenderer& GlyphRenderer() const { return *renderer_; }
   // The font's own "Resources", when it has them (runtime code 2 when not a dictionary).
   OptionalObject FontResourcesEntry() const;
   // The procedure of glyph value `glyph` (1-based); runtime code 2 when it is not a stream.
@@ -56,6 +59,7 @@ class Type3Font final : public PdfFont {
   void TestRunProcedures();
 
   FontResources resources_;
+  const Type3GlyphRenderer* renderer_;
   PdfObject char_procs_;
   uint32_t entry_count_ = 0;
   FixedMatrix font_matrix_;
@@ -64,9 +68,6 @@ class Type3Font final : public PdfFont {
   FixedRect glyph_box_;
   FixedRect text_box_;
 };
-
-// The Type 3 maker of the font cache (fonts/type3_font_maker.h).
-PdfFontHandle MakeType3Font(const PdfObject& dictionary, const FontResources& resources);
 
 // Whether a procedure's head declares its box: six numbers followed by "d1". Sets `wx` to the
 // first number and `box` to the last four (unordered) when it does.

@@ -8,6 +8,7 @@
 namespace scryva {
 
 class Type3Font;
+class Type3GlyphRenderer;
 
 class Type3FontProgram final : public FontProgram {
  public:
@@ -29,9 +30,12 @@ class Type3FontProgram final : public FontProgram {
   // Null once the font is gone: runtime code 2 for any glyph asked for then.
   const Type3Font* Font() const { return font_; }
   void DetachFont() { font_ = nullptr; }
+  // The font's glyph renderer, which outlives the font.
+  const Type3GlyphRenderer& GlyphRenderer() const { return *renderer_; }
 
  private:
   const Type3Font* font_;
+  const Type3GlyphRenderer* renderer_;
   FixedRect box_;
   FixedMatrix font_matrix_;
   uint32_t glyph_count_;
@@ -41,9 +45,10 @@ class Type3FontProgram final : public FontProgram {
 // is the font's box through the matrix, rounded outward.
 class Type3ScaledFont final : public ScaledFont {
  public:
-  Type3ScaledFont(EngineContext& ctx, const FixedMatrix& matrix, const FontProgram& program);
+  Type3ScaledFont(EngineContext& ctx, const FixedMatrix& matrix,
+                  const Type3FontProgram& program);
 
-  // Renders at once when the font does not cache, else through RenderType3GlyphOnTask.
+  // Through the program's glyph renderer.
   GlyphBitmap* RenderGlyph(const GlyphKey& key, const GlyphSource& source,
                            const std::optional<IntRect>& clip) override;
   const IntRect& DeviceBox() const { return box_; }
@@ -52,6 +57,7 @@ class Type3ScaledFont final : public ScaledFont {
   void CountGlyphTask() { ++glyph_tasks_; }
 
  private:
+  const Type3GlyphRenderer* renderer_;
   IntRect box_;
   uint32_t glyph_tasks_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "document/page_boxes.h"
 #include "document/page_tree.h"
 #include "document/text/character_classes.h"
+#include "content/render/type3_glyph_render.h"
 #include "content/replay/display_list_replay.h"
 #include "fonts/font_cache.h"
 #include "fonts/unicode/unicode_map.h"
@@ -75,6 +76,7 @@ void TextCaptureConsumer::DrawXObject(std::string_view /*name*/) {}
 void TextCaptureConsumer::PaintShading(std::string_view /*name*/) {}
 
 FontCache* TextCaptureConsumer::GetFontCache() { return &page_.Source().Fonts(); }
+Type3FontMaker TextCaptureConsumer::GetType3FontMaker() { return MakeType3Font; }
 
 DocumentColorContext* TextCaptureConsumer::GetListParameter() {
   return &page_.Source().ListParameter();

@@ -47,6 +47,7 @@ class TextCaptureConsumer : public ContentConsumer {
   void ShowTextArray(const TextArrayElement* elements, size_t count,
                      TextBoundsRecord& bounds) override;
   FontCache* GetFontCache() override;
+  Type3FontMaker GetType3FontMaker() override;
   DocumentColorContext* GetListParameter() override;
 
   // --- What the derived consumers receive. The "last" flags hold only for the operator's last

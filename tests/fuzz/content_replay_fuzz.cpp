@@ -20,8 +20,8 @@
 #include "content/marked/marked_content_op.h"
 #include "content/operators/content_operator_sink.h"
 #include "colour/color_space_family.h"
-#include "content/render/blend_intent_names.h"
-#include "content/render/parsed_ext_gstate.h"
+#include "content/resources/blend_intent_names.h"
+#include "content/resources/parsed_ext_gstate.h"
 #include "content/replay/display_list_replay.h"
 #include "pdf/io/memory_data_source.h"
 #include "pdf/io/view_provider.h"
@@ -143,6 +143,7 @@ class LineConsumer final : public ContentConsumer {
     lines.Add("TJ " + std::to_string(count));
   }
   FontCache* GetFontCache() override { return nullptr; }
+  Type3FontMaker GetType3FontMaker() override { return nullptr; }
   DocumentColorContext* GetListParameter() override { return State().colors; }
 };
 

@@ -7,6 +7,7 @@
 
 #include "colour/document_color_context.h"
 #include "content/consumer/content_consumer.h"
+#include "content/render/type3_glyph_render.h"
 #include "content/replay/display_list_replay.h"
 #include "fonts/font_cache.h"
 #include "tests/content/content_test_document.h"
@@ -40,6 +41,7 @@ class NoteConsumer final : public ContentConsumer {
   }
   void ShowTextArray(const TextArrayElement*, size_t, TextBoundsRecord&) override {}
   FontCache* GetFontCache() override { return &fonts_; }
+  Type3FontMaker GetType3FontMaker() override { return MakeType3Font; }
   DocumentColorContext* GetListParameter() override { return &colors_; }
 
   std::vector<Shown> shown;

@@ -9,7 +9,8 @@
 #include "content/consumer/content_consumer.h"
 #include "content/display_list/display_list_text.h"
 #include "content/marked/marked_content_op.h"
-#include "content/render/parsed_ext_gstate.h"
+#include "content/render/type3_glyph_render.h"
+#include "content/resources/parsed_ext_gstate.h"
 #include "content/replay/display_list_replay.h"
 
 namespace scryva::testing {
@@ -174,6 +175,7 @@ class LoggingConsumer : public ContentConsumer {
     ContentConsumer::BeginOperator();
   }
   FontCache* GetFontCache() override { return fonts_; }
+  Type3FontMaker GetType3FontMaker() override { return MakeType3Font; }
   DocumentColorContext* GetListParameter() override { return State().colors; }
   void NoteMalformedOperators(uint32_t kinds) override {
     Line("NoteMalformedOperators " + std::to_string(kinds));

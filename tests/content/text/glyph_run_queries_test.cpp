@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "colour/document_color_context.h"
+#include "content/render/type3_glyph_render.h"
 #include "content/text/glyph_run.h"
 #include "content/text/type3_font.h"
 #include "fonts/font_cache.h"

@@ -14,9 +14,9 @@
 
 #include "colour/icc/builtin_profiles.h"
 #include "content/consumer/content_consumer.h"
+#include "content/render/type3_glyph_render.h"
 #include "content/text/glyph_run.h"
 #include "content/text/type3_font_program.h"
-#include "content/text/type3_glyph_render.h"
 #include "fonts/font_cache.h"
 #include "fonts/scaled_font.h"
 #include "platform/sanitizer.h"

@@ -1,6 +1,6 @@
-#include "content/render/parsed_ext_gstate.h"
+#include "content/resources/parsed_ext_gstate.h"
 
-#include "content/render/blend_intent_names.h"
+#include "content/resources/blend_intent_names.h"
 #include "pdf/objects/pdf_object.h"
 #include "pdf/objects/value_checks.h"
 #include "runtime/arena.h"

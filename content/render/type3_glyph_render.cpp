@@ -1,4 +1,4 @@
-#include "content/text/type3_glyph_render.h"
+#include "content/render/type3_glyph_render.h"
 
 #include <cstring>
 
@@ -33,7 +33,31 @@ class SilentNotifier final : public RenderNotifier {
   void Notify(int32_t, int32_t, int32_t) override {}
 };
 
+class PageRendererType3Glyphs final : public Type3GlyphRenderer {
+ public:
+  void RenderProcedure(const Type3Font& font, uint32_t glyph, const FixedMatrix& base,
+                       const IntRect& box, const Type3FontChain* chain,
+                       const OptionalObject& inherited, uint8_t* coverage) const override {
+    RenderGlyphProcedure(font, glyph, base, box, chain, inherited, coverage);
+  }
+
+  // At once when the font does not cache, else on a fresh stack when this one runs low.
+  GlyphBitmap* RenderBitmap(Type3ScaledFont& font, const GlyphKey& key,
+                            const GlyphSource& source,
+                            const std::optional<IntRect>& clip) const override {
+    if (!font.IsCacheable()) return RenderType3GlyphBitmap(font, key, source, clip);
+    return RenderType3GlyphOnTask(font, key, source, clip);
+  }
+};
+
+const PageRendererType3Glyphs kPageRendererType3Glyphs;
+
 }  // namespace
+
+PdfFontHandle MakeType3Font(const PdfObject& dictionary, const FontResources& resources) {
+  return MakeCounted<Type3Font>(dictionary.Context(), dictionary, resources,
+                                kPageRendererType3Glyphs);
+}
 
 void RenderGlyphProcedure(const Type3Font& font, uint32_t glyph, const FixedMatrix& base,
                           const IntRect& box, const Type3FontChain* chain,

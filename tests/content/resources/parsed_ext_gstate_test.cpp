@@ -1,11 +1,11 @@
-#include "content/render/parsed_ext_gstate.h"
+#include "content/resources/parsed_ext_gstate.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "content/render/blend_intent_names.h"
+#include "content/resources/blend_intent_names.h"
 #include "pdf/objects/pdf_object.h"
 #include "runtime/arena.h"
 #include "tests/content/content_test_document.h"

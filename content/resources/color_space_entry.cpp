@@ -1,4 +1,4 @@
-#include "content/consumer/color_space_entry.h"
+#include "content/resources/color_space_entry.h"
 
 #include "colour/spaces/color_space_factory.h"
 #include "runtime/engine_error.h"

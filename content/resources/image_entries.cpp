@@ -1,8 +1,8 @@
-#include "content/render/image_entries.h"
+#include "content/resources/image_entries.h"
 
 #include <optional>
 
-#include "content/consumer/color_space_entry.h"
+#include "content/resources/color_space_entry.h"
 #include "pdf/filters/image_decoder_info.h"
 #include "pdf/objects/dict_lookup.h"
 #include "pdf/objects/value_checks.h"

@@ -1,4 +1,4 @@
-#include "content/render/blend_intent_names.h"
+#include "content/resources/blend_intent_names.h"
 
 namespace scryva {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "content/display_list/recorded_operator.h"
+#include "content/operators/recorded_operator.h"
 #include "pdf/objects/pdf_value.h"
 #include "runtime/fixed.h"
 

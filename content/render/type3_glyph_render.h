@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "content/text/type3_glyph_renderer.h"
+#include "fonts/font_resources.h"
 #include "fonts/glyph_bitmap.h"
+#include "fonts/pdf_font.h"
 #include "fonts/scaled_font.h"
 #include "pdf/objects/optional_object.h"
 #include "runtime/auxiliary_task.h"
@@ -13,9 +16,10 @@
 namespace scryva {
 
 class TaskEvent;
-class Type3Font;
-class Type3ScaledFont;
-struct Type3FontChain;
+
+// The Type 3 maker of the font cache (fonts/type3_font_maker.h): its fonts draw their glyphs
+// through the page renderer, as the functions below do.
+PdfFontHandle MakeType3Font(const PdfObject& dictionary, const FontResources& resources);
 
 // Replays glyph `glyph`'s procedure with `base` as the matrix from glyph space to the device,
 // into an offscreen buffer over `box` (device pixels, not empty) with glyph-local caches, so

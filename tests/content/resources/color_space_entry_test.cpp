@@ -1,4 +1,4 @@
-#include "content/consumer/color_space_entry.h"
+#include "content/resources/color_space_entry.h"
 
 #include <gtest/gtest.h>
 
