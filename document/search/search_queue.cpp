@@ -72,9 +72,13 @@ bool SearchQueue::QueueChar(uint32_t c, const TextPosition& at, bool skippable) 
 
 bool SearchQueue::Flush() {
   state_ = kFlushing;
+  PushPageEnd();
+  return !Match();
+}
+
+void SearchQueue::PushPageEnd() {
   PushBoundary();
   items_.PushSentinel5();
-  return !Match();
 }
 
 bool SearchQueue::Matches(const ItemQueue::Item& item, size_t index) const {

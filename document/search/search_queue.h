@@ -56,6 +56,8 @@ class SearchQueue {
   // marker are queued and the queue matched. True when no partial match waits for the next
   // page.
   bool Flush();
+  // The boundary and the page-end marker alone: what Flush queues before it matches.
+  void PushPageEnd();
   // Compares from the front, reporting and dropping as it goes; true when the items ran out
   // inside a match that more items could complete.
   bool Match();
