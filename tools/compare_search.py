@@ -15,9 +15,7 @@ Prints one line per (page, query) that disagrees (with --verbose, every counted 
 share of agreeing words and phrases.
 """
 
-import argparse
 import collections
-import concurrent.futures
 import json
 import os
 import re
@@ -124,26 +122,10 @@ def compare_file(tool, corpus, name, password, timeout):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--tool", required=True)
-    parser.add_argument("--corpus", default=os.path.join(os.path.dirname(__file__), "..", "..",
-                                                         "shared", "corpus", "pdfjs"))
-    parser.add_argument("--jobs", type=int, default=2)
-    parser.add_argument("--every", type=int, default=1)
-    parser.add_argument("--timeout", type=float, default=60)
-    parser.add_argument("--only", nargs="*")
-    parser.add_argument("--verbose", action="store_true")
-    args = parser.parse_args()
-    files = list(compare_text.manifest(args.corpus))[::max(1, args.every)]
-    if args.only:
-        files = [f for f in files if f[0] in args.only]
+    args = compare_text.corpus_arguments()
     rows = []
-    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        futures = [pool.submit(compare_file, args.tool, args.corpus, name, password, args.timeout)
-                   for name, password in files]
-        for future in concurrent.futures.as_completed(futures):
-            name, results = future.result()
-            rows.extend((name,) + r for r in results)
+    for name, results in compare_text.compare_files(args, compare_file):
+        rows.extend((name,) + r for r in results)
     totals = collections.Counter()
     agree = collections.Counter()
     for name, page, kind, query, expected, found in sorted(rows):
