@@ -171,7 +171,9 @@ def manifest(corpus):
             yield row["file"], row.get("password") or ""
 
 
-def main():
+def corpus_arguments():
+    """The options of the corpus comparisons: --tool, --corpus, --jobs, --every, --timeout,
+    --only and --verbose."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--tool", required=True)
     parser.add_argument("--corpus", default=os.path.join(os.path.dirname(__file__), "..", "..",
@@ -181,18 +183,27 @@ def main():
     parser.add_argument("--timeout", type=float, default=60)
     parser.add_argument("--only", nargs="*")
     parser.add_argument("--verbose", action="store_true")
-    args = parser.parse_args()
+    return parser.parse_args()
+
+
+def compare_files(args, compare):
+    """(name, results) of compare(tool, corpus, name, password, timeout) for every selected
+    file of the corpus, --jobs at once."""
     files = list(manifest(args.corpus))[::max(1, args.every)]
     if args.only:
         files = [f for f in files if f[0] in args.only]
-    pages = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        futures = [pool.submit(compare_file, args.tool, args.corpus, name, password, args.timeout)
+        futures = [pool.submit(compare, args.tool, args.corpus, name, password, args.timeout)
                    for name, password in files]
-        for future in concurrent.futures.as_completed(futures):
-            name, results = future.result()
-            for page, text, position in results:
-                pages.append((name, page, text, position))
+        return [future.result() for future in concurrent.futures.as_completed(futures)]
+
+
+def main():
+    args = corpus_arguments()
+    pages = []
+    for name, results in compare_files(args, compare_file):
+        for page, text, position in results:
+            pages.append((name, page, text, position))
     agree = 0
     for name, page, text, position in sorted(pages):
         ok = text >= TEXT_AGREES and position >= POSITION_AGREES

@@ -77,6 +77,11 @@ constexpr Command kCommands[] = {
      "text FILE [PAGE] [--password P] [--boxes]\n"
      "      the text of the page (1-based; every page without it) as the search sees it;\n"
      "      --boxes prints each character as U+XXXX X Y, its origin in default user space"},
+    {"search", scryva::tool::RunSearch,
+     "search FILE TEXT [--case] [--word] [--backwards] [--password P]\n"
+     "      every match of TEXT in the document, as Find and Find Next show them (--case:\n"
+     "      Match case, --word: Whole word): START END per match, each PAGE OP.RUN.GLYPH.CHAR\n"
+     "      (END is the last character), then matches: N"},
 };
 
 int Usage() {
