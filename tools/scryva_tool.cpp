@@ -77,6 +77,11 @@ constexpr Command kCommands[] = {
      "text FILE [PAGE] [--password P] [--boxes]\n"
      "      the text of the page (1-based; every page without it) as the search sees it;\n"
      "      --boxes prints each character as U+XXXX X Y, its origin in default user space"},
+    {"select", scryva::tool::RunSelect,
+     "select FILE PAGE X0 Y0 X1 Y1 [--mode M] [--password P] [-o OUT] [--dpi N]\n"
+     "      the text range that points (X0, Y0) to (X1, Y1) in user space select (mode 0\n"
+     "      touching, 1 inside, 2 between the nearest characters); -o also writes the page\n"
+     "      as render draws it, outlined"},
 };
 
 int Usage() {

@@ -29,5 +29,6 @@ int RunColour(EngineContext& ctx, const Arguments& arguments);
 int RunFonts(EngineContext& ctx, const Arguments& arguments);
 int RunRender(EngineContext& ctx, const Arguments& arguments);
 int RunText(EngineContext& ctx, const Arguments& arguments);
+int RunSelect(EngineContext& ctx, const Arguments& arguments);
 
 }  // namespace scryva::tool
