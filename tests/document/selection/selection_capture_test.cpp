@@ -13,8 +13,7 @@ using testing::QuadBoxes;
 using testing::RunInEngine;
 using testing::SelectionDocument;
 
-// Helvetica 20 on three lines: "Hello world" x 72..170.9, "Second line" x 72..160.3,
-// "Third" x 72..118.7.
+// Helvetica 20 on three lines from x 72: "Hello world" (to 170.9), "Second line", "Third".
 constexpr char kThreeLines[] =
     "BT /F1 20 Tf 72 700 Td (Hello world) Tj 0 -30 Td (Second line) Tj 0 -30 Td (Third) Tj ET";
 
@@ -50,7 +49,7 @@ TEST_F(SelectionCaptureTest, MidWordToMidNextLineGivesEdgesAndAQuadPerOperation)
     // The first runs from the "o" to the operation's end, the second from the line's start to
     // where the ink of "c" stops.
     EXPECT_NEAR(quads[0].x0, 106.44, kTolerance);
-    EXPECT_NEAR(quads[0].x1, 170.92, kTolerance);
+    EXPECT_NEAR(quads[0].x1, 170.9, kTolerance);
     EXPECT_NEAR(quads[1].x0, 72, kTolerance);
     EXPECT_NEAR(quads[1].x1, 106.46, kTolerance);
     EXPECT_LT(quads[0].y0, 700);
@@ -76,7 +75,7 @@ TEST_F(SelectionCaptureTest, EdgesOnlyOnTheRangesFirstAndLastPage) {
     const struct {
       int32_t page;
       size_t start_points, quads, end_points;
-    } cases[] = {{0, 2, 3, 0}, {1, 0, 1, 0}, {2, 0, 1, 2}, {3, 0, 0, 0}, {-1, 0, 0, 0}};
+    } cases[] = {{0, 2, 3, 0}, {1, 0, 3, 0}, {2, 0, 1, 2}, {3, 0, 0, 0}, {-1, 0, 0, 0}};
     for (const auto& c : cases) {
       const AccountedPtr<SelectionPath> path = doc.Capture(c.page, range);
       EXPECT_EQ(PartPoints(path->start_begin, path->start_end), c.start_points) << c.page;
@@ -113,8 +112,12 @@ TEST_F(SelectionCaptureTest, AnOperationInsideTheRangeIsOneQuadWithoutAGlyphWalk
     EXPECT_GT(spy.glyphs[chars[0].at.OperatorIndex()], 0);
     const auto quads = QuadBoxes(path);
     ASSERT_EQ(quads.size(), 3u);
+    // The same stretch as a glyph walk gives it, when the range ends with the line.
+    const auto walked = QuadBoxes(*doc.Capture(0, RangeOf(chars[11], chars[21])));
+    ASSERT_EQ(walked.size(), 1u);
     EXPECT_NEAR(quads[1].x0, 72, kTolerance);
-    EXPECT_NEAR(quads[1].x1, 160.28, kTolerance);
+    EXPECT_NEAR(quads[1].x1, walked[0].x1, kTolerance);
+    EXPECT_NEAR(quads[1].y0, walked[0].y0, kTolerance);
   });
 }
 

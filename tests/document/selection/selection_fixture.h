@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "content/display_list/display_list.h"
 #include "document/selection/selection_capture.h"
 #include "document/text/recorded_text_page_source.h"
+#include "document/text/text_capture_consumer.h"
 #include "pdf/io/memory_data_source.h"
+#include "pdf/objects/pdf_document.h"
 #include "runtime/arena.h"
 #include "runtime/task.h"
 #include "tests/support/engine_scope.h"
