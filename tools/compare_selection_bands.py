@@ -6,10 +6,11 @@ for the same band, on single-column text pages of the corpus.
 The two draw the band's edge differently: a selection takes every character whose box touches
 the band and the whole reading-order stretch between the first and the last of them, pdftotext
 the characters whose centres lie inside. So the first and the last line of each side are set
-aside and the rest compared as multisets of words; every difference is printed.
+aside: each side's other lines must be found, as a multiset of words, among all the words of
+the other side; every word that is not is printed.
 
 Usage: tools/compare_selection_bands.py --tool PATH [--corpus DIR] [--files A.pdf,B.pdf]
-       [--jobs N] [--every N]
+       [--pages N] [--jobs N] [--every N]
 Prints one line per band: FILE PAGE BAND, the word counts of both sides and the interior words
 that only one side has; then the share of bands whose interiors agree.
 """
@@ -21,8 +22,9 @@ import os
 import subprocess
 import sys
 
-DEFAULT_FILES = ["tracemonkey.pdf", "franz.pdf", "doc_1_3_pages.pdf", "mixedfonts.pdf",
-                 "three_pages_with_number.pdf", "german-umlaut-r.pdf"]
+# Single-column pages of running text.
+DEFAULT_FILES = ["issue11913.pdf", "issue13242.pdf", "issue6132.pdf", "issue10640.pdf",
+                 "issue13447.pdf", "issue17730.pdf"]
 BANDS = ("top", "middle", "bottom")
 
 
@@ -73,20 +75,24 @@ def compare_band(tool, path, page, box, band):
     if theirs is None:
         return None
     ours = ours_text(out)
-    a = interior_words(ours)
-    b = interior_words(theirs.replace("\f", ""))
-    return (len(ours.split()), len(theirs.split()), sorted((a - b).elements()),
-            sorted((b - a).elements()))
+    theirs = theirs.replace("\f", "")
+    # A side's interior must lie within all the other side has: the other may cut a line that
+    # it draws through the band's edge.
+    only_ours = interior_words(ours) - collections.Counter(theirs.split())
+    only_theirs = interior_words(theirs) - collections.Counter(ours.split())
+    return (len(ours.split()), len(theirs.split()), sorted(only_ours.elements()),
+            sorted(only_theirs.elements()))
 
 
-def compare_file(tool, corpus, name):
+def compare_file(tool, corpus, name, pages):
     path = os.path.join(corpus, name)
     results = []
-    for number, box, rotation in page_boxes(tool, path):
+    for number, box, rotation in page_boxes(tool, path)[:pages]:
         if rotation != 0:
             continue
         for band in range(3):
-            results.append((name, number, BANDS[band], compare_band(tool, path, number, box, band)))
+            results.append((name, number + 1, BANDS[band],
+                            compare_band(tool, path, number + 1, box, band)))
     return results
 
 
@@ -97,12 +103,13 @@ def main():
     parser.add_argument("--files", default=",".join(DEFAULT_FILES))
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--every", type=int, default=1)
+    parser.add_argument("--pages", type=int, default=3, help="the first N pages of each file")
     args = parser.parse_args()
     files = [f for f in args.files.split(",") if os.path.exists(os.path.join(args.corpus, f))]
     files = files[::max(1, args.every)]
     agree = total = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        for results in pool.map(lambda f: compare_file(args.tool, args.corpus, f), files):
+        for results in pool.map(lambda f: compare_file(args.tool, args.corpus, f, args.pages), files):
             for name, page, band, result in results:
                 if result is None:
                     print("%s page %d %s: a tool failed" % (name, page, band))
