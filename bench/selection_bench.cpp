@@ -139,9 +139,9 @@ int main(int argc, char** argv) {
           request.first_rect = p.band;
           const std::optional<TextRange> range = LocateSelectionRange(page, count, request, 0);
           if (!range) continue;
-          AccountedPtr<SelectionPath> path;
-          CaptureSelectionOnPage(page, count, path, p.index, *range, nullptr);
-          outlined += path->points.Count();
+          AccountedPtr<SelectionPath> outline;
+          CaptureSelectionOnPage(page, count, outline, p.index, *range, nullptr);
+          outlined += outline->points.Count();
         }
       });
       std::printf("%-24s %3d pages %7llu chars %6zu outline points  plain %8.1f pages/s  "
