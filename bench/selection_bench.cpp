@@ -7,23 +7,19 @@
 // pages per second of both and the ratio of the times (band / plain capture).
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/bench_timer.h"
-#include "colour/document_color_context.h"
 #include "content/display_list/display_list.h"
 #include "document/page_boxes.h"
 #include "document/page_tree.h"
 #include "document/selection/selection_capture.h"
+#include "document/text/recorded_text_page_source.h"
 #include "document/text/text_capture_consumer.h"
-#include "fonts/font_cache.h"
-#include "fonts/unicode/unicode_map.h"
 #include "pdf/io/file_data_source.h"
-#include "pdf/objects/content_scope.h"
 #include "pdf/objects/pdf_document.h"
 #include "platform/services.h"
 #include "runtime/arena.h"
@@ -38,32 +34,6 @@ using namespace scryva;
 constexpr int kRepeats = 5;
 constexpr const char* kFiles[] = {"tracemonkey.pdf", "pdfjs_wikipedia.pdf", "franz.pdf",
                                   "mixedfonts.pdf", "doc_1_3_pages.pdf"};
-
-// Records each page once and keeps it, as the viewer's page content cache does.
-class KeptPageSource final : public TextPageSource {
- public:
-  KeptPageSource(EngineContext& ctx, PdfDocument& document)
-      : ctx_(ctx), document_(document), fonts_(ctx, FontResources{}), maps_(ctx) {}
-
-  DisplayList& LookupPageCache(int32_t page_index) override {
-    auto found = lists_.find(page_index);
-    if (found != lists_.end()) return *found->second;
-    const ContentScopeHandle scope =
-        MakeCounted<PageContentScope>(ctx_, GetPageByIndex(document_, page_index));
-    return *lists_.emplace(page_index, std::make_unique<DisplayList>(ctx_, scope)).first->second;
-  }
-  FontCache& Fonts() override { return fonts_; }
-  UnicodeMapCache& UnicodeMaps() override { return maps_; }
-  DocumentColorContext& ListParameter() override { return colors_; }
-
- private:
-  EngineContext& ctx_;
-  PdfDocument& document_;
-  DocumentColorContext colors_;
-  FontCache fonts_;
-  UnicodeMapCache maps_;
-  std::map<int32_t, std::unique_ptr<DisplayList>> lists_;
-};
 
 // Walks every character and keeps nothing: the plain capture's own cost.
 class CountingCapture final : public TextCaptureConsumer {
@@ -106,7 +76,7 @@ int main(int argc, char** argv) {
     const auto error = TryRun(ctx, [&] {
       PdfDocument document(ctx, MakeCounted<FileDataSource>(
                                     ctx, ctx, std::u16string(path.begin(), path.end())));
-      KeptPageSource source(ctx, document);
+      RecordedTextPageSource source(ctx, document, FontResources{}, true);
       Arena& arena = ctx.CurrentTask().TransientArena();
       TextPageContext page(ctx, document, arena, source);
       const int32_t count = document.PageCount();

@@ -40,7 +40,7 @@ SelectionConsumer::SelectionConsumer(TextPageContext& page, const ContentScope* 
                                      int32_t page_index, const TextRange& selection,
                                      SelectionPath& path,
                                      const ChunkedSequence<ContentRange>* positions)
-    : TextCaptureConsumer(page, resources, page_index, false, false, positions),
+    : TextGeometryConsumer(page, resources, page_index, positions),
       selection_(selection),
       page_index_(page_index),
       path_(path) {}

@@ -8,11 +8,11 @@
 #include <cstdint>
 
 #include "document/selection/selection_path.h"
-#include "document/text/text_capture_consumer.h"
+#include "document/selection/geometry_consumer.h"
 
 namespace scryva {
 
-class SelectionConsumer : public TextCaptureConsumer {
+class SelectionConsumer : public TextGeometryConsumer {
  public:
   SelectionConsumer(TextPageContext& page, const ContentScope* resources, int32_t page_index,
                     const TextRange& selection, SelectionPath& path,
@@ -20,16 +20,8 @@ class SelectionConsumer : public TextCaptureConsumer {
 
   bool BeginShow(bool duplicate, bool has_unicode, bool on_page) override;
   void EndShow() override;
-  bool BeginRun(const uint8_t*, const uint8_t*, const CodeMapping&, bool, bool,
-                RunRelation) override {
-    return true;
-  }
-  void EndRun(bool) override {}
   bool BeginGlyph(bool last_glyph_of_show, bool first_glyph_of_line) override;
-  void EndGlyph() override {}
   void AddCharacter(uint32_t c, bool last_char_of_show, bool first_char_of_line) override;
-  RunRelation ResolveAmbiguousRelation() override { return kRelationWordBreak; }
-  bool GetRelationParameter() override { return true; }
 
   // Closes the path's parts once the page's content ran: the end edge goes on the range's
   // last page only.

@@ -17,7 +17,7 @@ TextRangeConsumer::TextRangeConsumer(TextPageContext& page, const ContentScope* 
                                      int32_t page_index, const SelectionRequest& request,
                                      const ChunkedSequence<ContentRange>* positions,
                                      int32_t mode)
-    : TextCaptureConsumer(page, resources, page_index, false, false, positions),
+    : TextGeometryConsumer(page, resources, page_index, positions),
       request_(request),
       page_index_(page_index),
       mode_(mode) {}

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "document/selection/selection_request.h"
-#include "document/text/text_capture_consumer.h"
+#include "document/selection/geometry_consumer.h"
 
 namespace scryva {
 
@@ -21,7 +21,7 @@ struct NearestHit {
   int64_t distance = 0;
 };
 
-class TextRangeConsumer final : public TextCaptureConsumer {
+class TextRangeConsumer final : public TextGeometryConsumer {
  public:
   TextRangeConsumer(TextPageContext& page, const ContentScope* resources, int32_t page_index,
                     const SelectionRequest& request,
@@ -29,16 +29,8 @@ class TextRangeConsumer final : public TextCaptureConsumer {
 
   bool BeginShow(bool duplicate, bool has_unicode, bool on_page) override;
   void EndShow() override {}
-  bool BeginRun(const uint8_t*, const uint8_t*, const CodeMapping&, bool, bool,
-                RunRelation) override {
-    return true;
-  }
-  void EndRun(bool) override {}
   bool BeginGlyph(bool last_glyph_of_show, bool first_glyph_of_line) override;
-  void EndGlyph() override {}
   void AddCharacter(uint32_t c, bool last_char_of_show, bool first_char_of_line) override;
-  RunRelation ResolveAmbiguousRelation() override { return kRelationWordBreak; }
-  bool GetRelationParameter() override { return true; }
 
   // The first hit's position has its end flag clear, the last hit's set.
   const std::optional<RangeHit>& FirstHit() const { return first_; }

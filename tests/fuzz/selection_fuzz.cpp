@@ -18,6 +18,7 @@
 #include "runtime/arena.h"
 #include "runtime/task.h"
 #include "runtime/try_frame.h"
+#include "tests/fuzz/content_fuzz_page.h"
 #include "tests/fuzz/fuzz_context.h"
 
 namespace {
@@ -28,42 +29,42 @@ void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-std::string Stream(const std::string& data) {
-  return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+std::string Stream(const std::string& dictionary, const std::string& data) {
+  return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" +
+         data + "\nendstream";
 }
 
 std::string AssembleFile(const std::string& content) {
   const std::string page =
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R /Resources << "
       "/Font << /F0 6 0 R /F1 7 0 R >> >> >>";
-  const std::string objects[] = {
+  // Hex keeps the fuzzer's NUL bytes inside the object text.
+  std::string hex;
+  for (const char c : content) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    hex += kDigits[static_cast<uint8_t>(c) >> 4];
+    hex += kDigits[static_cast<uint8_t>(c) & 15];
+  }
+  const std::string stream = Stream("/Filter /ASCIIHexDecode", hex + ">");
+  const std::string cmap =
+      Stream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 "
+             "begincodespacerange <00> <FF> endcodespacerange 2 beginbfchar <61> <FB03> "
+             "<62> <006600660069> endbfchar 1 beginbfrange <63> <7A> <0041> endbfrange endcmap "
+             "end end");
+  const char* const objects[] = {
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
-      page,
-      page + "",
-      Stream(content),
+      page.c_str(),
+      page.c_str(),
+      stream.c_str(),
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 8 0 R >>",
       "<< /Type /Font /Subtype /Type0 /BaseFont /Test /Encoding /Identity-H /ToUnicode 8 0 R "
       "/DescendantFonts [9 0 R] >>",
-      Stream("/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 "
-             "begincodespacerange <00> <FF> endcodespacerange 2 beginbfchar <61> <FB03> "
-             "<62> <006600660069> endbfchar 1 beginbfrange <63> <7A> <0041> endbfrange endcmap "
-             "end end"),
+      cmap.c_str(),
       "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Test /CIDSystemInfo << /Registry "
       "(Adobe) /Ordering (Identity) /Supplement 0 >> /DW 500 >>",
   };
-  std::string file = "%PDF-1.7\n";
-  std::string xref = "xref\n0 10\n0000000000 65535 f \n";
-  int number = 1;
-  for (const std::string& object : objects) {
-    char entry[32];
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", file.size());
-    xref += entry;
-    file += std::to_string(number++) + " 0 obj\n" + object + "\nendobj\n";
-  }
-  const size_t xref_offset = file.size();
-  return file + xref + "trailer\n<< /Size 10 /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref_offset) + "\n%%EOF\n";
+  return fuzz::AssemblePdfFile(objects);
 }
 
 int32_t Word(const uint8_t* p) {
