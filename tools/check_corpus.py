@@ -29,10 +29,11 @@ def manifest(corpus):
             yield row["file"], row.get("password") or ""
 
 
-def check_one(tool, corpus, name, password, timeout, command="check", warnings=False):
-    """Runs `scryva-tool COMMAND FILE`; with `warnings`, "warning:" lines may precede a clean
-    exit (outcome "warned")."""
-    command = [tool, command, os.path.join(corpus, name)]
+def check_one(tool, corpus, name, password, timeout, command="check", warnings=False,
+              arguments=()):
+    """Runs `scryva-tool COMMAND FILE ARGUMENTS`; with `warnings`, "warning:" lines may precede
+    a clean exit (outcome "warned")."""
+    command = [tool, command, os.path.join(corpus, name)] + list(arguments)
     if password:
         command += ["--password", password]
     # A sanitizer's report must not pass for the tool's own exit code 1.
