@@ -1,8 +1,8 @@
 #pragma once
 // Documents of several pages for selection tests, in standard-14 fonts: F1 is Helvetica
-// (WinAnsi), F2 Helvetica whose ToUnicode map makes "a" the ligature "ffi", F3 a two-byte font of a
-// private collection, whose codes have no Unicode values, F4
-// Helvetica with every width 500 but "x", which does not advance. Each test runs inside the engine (RunInEngine).
+// (WinAnsi), F2 Helvetica whose ToUnicode map makes "a" the ligature "ffi", F3 a two-byte font
+// of a private collection, whose codes have no Unicode values. Each test runs inside the
+// engine (RunInEngine).
 
 #include <gtest/gtest.h>
 
@@ -43,11 +43,7 @@ inline std::string SelectionFixtureBytes(const std::vector<FixturePage>& pages) 
   writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   writer.AddObject(2, "<< /Type /Pages /Kids [" + kids + "] /Count " +
                           std::to_string(pages.size()) + " >>");
-  writer.AddObject(3, "<< /Font << /F1 4 0 R /F2 5 0 R /F3 7 0 R /F4 9 0 R >> >>");
-  std::string widths;
-  for (int code = 32; code <= 126; ++code) widths += code == 'x' ? "0 " : "500 ";
-  writer.AddObject(9, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 "
-                      "/LastChar 126 /Widths [" + widths + "] >>");
+  writer.AddObject(3, "<< /Font << /F1 4 0 R /F2 5 0 R /F3 7 0 R >> >>");
   writer.AddObject(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
                       "/Encoding /WinAnsiEncoding >>");
   writer.AddObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>");

@@ -183,11 +183,14 @@ TEST_F(SelectionRangeTest, DuplicateOffPageAndUnicodelessRunsAreNotSelected) {
 
 TEST_F(SelectionRangeTest, AGlyphOfNoWidthIsInsideOnlyWhereItStands) {
   RunInEngine(ctx(), [&] {
-    SelectionDocument doc(ctx(), {{"BT /F4 20 Tf 300 700 Td (x) Tj ET "
-                                   "BT /F1 20 Tf 72 400 Td (Hello) Tj ET"}});
+    // Squeezed to no width: its box has no area, yet lies at x 300 only.
+    SelectionDocument doc(ctx(), {{"BT /F1 20 Tf 0 Tz 300 700 Td (x) Tj ET "
+                                   "BT /F1 20 Tf 100 Tz 72 400 Td (Hello) Tj ET"}});
     const std::optional<TextRange> range = doc.LocateOnPage(0, 60, 390, 200, 430, 1);
     ASSERT_TRUE(range.has_value());
     EXPECT_EQ(doc.Text(*range), "Hello");
+    // A rectangle that cuts its box through the ascent does not hold it.
+    EXPECT_FALSE(doc.LocateOnPage(0, 250, 705, 350, 730, 1).has_value());
     const std::optional<TextRange> there = doc.LocateOnPage(0, 290, 690, 310, 730, 1);
     ASSERT_TRUE(there.has_value());
     EXPECT_EQ(doc.Text(*there), "x");
