@@ -1,7 +1,7 @@
 #include "document/selection/selection_consumer.h"
 
 #include "content/text/glyph_run.h"
-#include "runtime/wrapping_int.h"
+#include "runtime/fixed.h"
 
 namespace scryva {
 
@@ -11,8 +11,9 @@ int Compare(const TextPosition& a, const TextPosition& b) {
   return CompareSixPartKeys(a.at.Key(), b.at.Key());
 }
 
+// Saturating, as glyph positions are: a point at the edge of the range stays there.
 FixedPoint Offset(const FixedPoint& p, const FixedPoint& v) {
-  return {WrapAdd32(p.x, v.x), WrapAdd32(p.y, v.y)};
+  return {FixedAddSaturated(p.x, v.x), FixedAddSaturated(p.y, v.y)};
 }
 
 bool After(const TextPosition& a, const TextPosition& b) { return Compare(a, b) > 0; }
@@ -114,7 +115,7 @@ FixedPoint SelectionConsumer::RunDirection() const {
   const GlyphRun& run = *CurrentGlyphRun();
   const FixedPoint origin = run.CharacterDevicePoint(0, 0, 1);
   const FixedPoint end = run.EndDevicePoint();
-  return {WrapSub32(end.x, origin.x), WrapSub32(end.y, origin.y)};
+  return {FixedSubSaturated(end.x, origin.x), FixedSubSaturated(end.y, origin.y)};
 }
 
 void SelectionConsumer::StartQuad(const FixedPoint& point) {
