@@ -5,9 +5,9 @@
 // characters between the ones nearest to the two points. Prints
 //   start PAGE OPERATOR STRING GLYPH CHARACTER
 //   end PAGE OPERATOR STRING GLYPH CHARACTER ENDFLAG
-// and the range's text as the text command prints it, or "no range". With -o the page is
-// drawn as render draws it (at N dpi, default 96) with the range's outline over it (a
-// covered white pixel shows green), and the area outlined is printed in picture pixels.
+// and the range's text as the text command prints it, or "no range" (and no picture). With -o
+// the page is drawn as render draws it (at N dpi, default 96) with the range's outline over it
+// (a covered white pixel shows green), and the area outlined is printed in picture pixels.
 
 #include <cmath>
 #include <cstdio>
