@@ -16,9 +16,9 @@
 #include "content/display_list/display_list.h"
 #include "document/page_boxes.h"
 #include "document/page_tree.h"
+#include "document/selection/geometry_consumer.h"
 #include "document/selection/selection_capture.h"
 #include "document/text/recorded_text_page_source.h"
-#include "document/text/text_capture_consumer.h"
 #include "pdf/io/file_data_source.h"
 #include "pdf/objects/pdf_document.h"
 #include "platform/services.h"
@@ -36,22 +36,14 @@ constexpr const char* kFiles[] = {"tracemonkey.pdf", "pdfjs_wikipedia.pdf", "fra
                                   "mixedfonts.pdf", "doc_1_3_pages.pdf"};
 
 // Walks every character and keeps nothing: the plain capture's own cost.
-class CountingCapture final : public TextCaptureConsumer {
+class CountingCapture final : public TextGeometryConsumer {
  public:
   CountingCapture(TextPageContext& page, const ContentScope* resources, int32_t index)
-      : TextCaptureConsumer(page, resources, index, false, false) {}
+      : TextGeometryConsumer(page, resources, index, nullptr) {}
   bool BeginShow(bool duplicate, bool, bool on_page) override { return !duplicate && on_page; }
   void EndShow() override {}
-  bool BeginRun(const uint8_t*, const uint8_t*, const CodeMapping&, bool, bool,
-                RunRelation) override {
-    return true;
-  }
-  void EndRun(bool) override {}
   bool BeginGlyph(bool, bool) override { return true; }
-  void EndGlyph() override {}
   void AddCharacter(uint32_t, bool, bool) override { ++characters; }
-  RunRelation ResolveAmbiguousRelation() override { return kRelationWordBreak; }
-  bool GetRelationParameter() override { return false; }
   uint64_t characters = 0;
 };
 

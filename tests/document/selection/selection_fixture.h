@@ -13,7 +13,7 @@
 #include "content/display_list/display_list.h"
 #include "document/selection/selection_capture.h"
 #include "document/text/recorded_text_page_source.h"
-#include "document/text/text_capture_consumer.h"
+#include "document/selection/geometry_consumer.h"
 #include "pdf/io/memory_data_source.h"
 #include "pdf/objects/pdf_document.h"
 #include "runtime/arena.h"
@@ -72,25 +72,17 @@ struct CapturedChar {
 };
 
 // Records every character of a page that a search would see.
-class CharCollector final : public TextCaptureConsumer {
+class CharCollector final : public TextGeometryConsumer {
  public:
   CharCollector(TextPageContext& page, const ContentScope* resources, int32_t index,
                 std::vector<CapturedChar>& out)
-      : TextCaptureConsumer(page, resources, index, false, false), out_(out) {}
+      : TextGeometryConsumer(page, resources, index, nullptr), out_(out) {}
   bool BeginShow(bool duplicate, bool has_unicode, bool on_page) override {
     return !duplicate && has_unicode && on_page;
   }
   void EndShow() override {}
-  bool BeginRun(const uint8_t*, const uint8_t*, const CodeMapping&, bool, bool,
-                RunRelation) override {
-    return true;
-  }
-  void EndRun(bool) override {}
   bool BeginGlyph(bool, bool) override { return true; }
-  void EndGlyph() override {}
   void AddCharacter(uint32_t c, bool, bool) override { out_.push_back({c, CurrentPosition()}); }
-  RunRelation ResolveAmbiguousRelation() override { return kRelationWordBreak; }
-  bool GetRelationParameter() override { return false; }
 
  private:
   std::vector<CapturedChar>& out_;
