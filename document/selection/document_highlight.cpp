@@ -29,14 +29,14 @@ void DocumentHighlight::RemoveObserver(HighlightObserver& observer) {
 
 void DocumentHighlight::SetHighlight(const TextRange& range) {
   if (range_ && TextRangeEqual(*range_, range)) return;
-  Change(range);
+  NotifyObserversTwoPhase(range);
 }
 
 void DocumentHighlight::ClearHighlight() {
-  if (range_) Change(std::nullopt);
+  if (range_) NotifyObserversTwoPhase(std::nullopt);
 }
 
-void DocumentHighlight::Change(const std::optional<TextRange>& range) {
+void DocumentHighlight::NotifyObserversTwoPhase(const std::optional<TextRange>& range) {
   // A copy: an observer may remove itself while it is told.
   const std::vector<HighlightObserver*> observers = observers_;
   for (HighlightObserver* observer : observers) observer->BeforeHighlightChange();

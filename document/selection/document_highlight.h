@@ -34,7 +34,7 @@ class DocumentHighlight {
   void ClearHighlight();
 
  private:
-  void Change(const std::optional<TextRange>& range);
+  void NotifyObserversTwoPhase(const std::optional<TextRange>& range);
 
   std::optional<TextRange> range_;
   std::vector<HighlightObserver*> observers_;
