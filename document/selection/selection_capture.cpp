@@ -80,7 +80,10 @@ std::optional<TextRange> LocateSelectionRange(TextPageContext& page, int32_t pag
   std::optional<TextRange> range;
   if (mode == kSelectBetweenPoints) {
     range = BetweenNearest(found, request);
-    if (range && request.first_page == request.last_page && RectIsEmpty(request.first_rect)) {
+    // Two points that coincide (a click) give a caret. A rectangle empty only by its width or
+    // its height (a drag straight down or across) still selects between its ends.
+    const FixedRect& r = request.first_rect;
+    if (range && request.first_page == request.last_page && r.x0 == r.x1 && r.y0 == r.y1) {
       range->end = range->start;
     }
   } else if (found.first && found.last) {

@@ -15,8 +15,8 @@ namespace scryva {
 
 // The range the request selects over pages first..last (those outside 0..page_count - 1 are
 // skipped). Modes 0 and 1: from the first to the last character hit. Mode 2: between the
-// characters nearest to the two points, in reading order whichever came first; a single page
-// with an empty rectangle gives a caret (end = start). Nothing when no character is hit or
+// characters nearest to the two points, in reading order whichever came first; two points that
+// coincide on one page give a caret (end = start). Nothing when no character is hit or
 // the mode is outside 0..2. Errors of the page replay reach the caller.
 std::optional<TextRange> LocateSelectionRange(TextPageContext& page, int32_t page_count,
                                               const SelectionRequest& request, int32_t mode);

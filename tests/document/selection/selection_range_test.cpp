@@ -36,6 +36,8 @@ TEST_F(SelectionRangeTest, ModesOnTwoLines) {
       {"inside, boxes cut by the rectangle", 100, 670, 130, 700, 1, nullptr},
       {"between the nearest characters", 100, 700, 120, 670, 2, "llo worldSecon"},
       {"between, points swapped", 120, 670, 100, 700, 2, "llo worldSecon"},
+      {"between, a drag straight down", 100, 700, 100, 670, 2, "llo worldSec"},
+      {"between, a drag straight across", 100, 700, 140, 700, 2, "llo wo"},
       {"nothing there", 300, 300, 310, 310, 0, nullptr},
       {"nothing there, between points", 300, 300, 310, 310, 2, nullptr},
       {"an unknown mode", 0, 0, 612, 792, 3, nullptr},
