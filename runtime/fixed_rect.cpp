@@ -35,6 +35,11 @@ IntRect RoundRectOutward(const FixedRect& r) {
   return {r.x0 >> 16, r.y0 >> 16, ceiling(r.x1), ceiling(r.y1)};
 }
 
+WideRect FixedRectToWideRectOutward(const FixedRect& r) {
+  const IntRect whole = RoundRectOutward(r);
+  return {whole.x0, whole.y0, whole.x1, whole.y1};
+}
+
 FixedRect IntRectToFixed(const IntRect& r) {
   if (RectIsEmpty(r)) return {};
   return {WrapShiftLeft32(r.x0, 16), WrapShiftLeft32(r.y0, 16), WrapShiftLeft32(r.x1, 16),

@@ -181,6 +181,29 @@ inline WideRect TranslateWideRect(const WideRect& r, int64_t dx, int64_t dy) {
           AddInt64Saturated(r.y1, dy)};
 }
 
+// Empty unless x0 < x1 and y0 < y1, compared as signed 64-bit values.
+constexpr bool IsEmptyRect64(const WideRect& r) { return !(r.x0 < r.x1 && r.y0 < r.y1); }
+
+// The overlap; an empty one gets zero width or height at the larger minima.
+constexpr WideRect IntersectRect64(const WideRect& a, const WideRect& b) {
+  WideRect out{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
+               std::min(a.y1, b.y1)};
+  if (out.x1 < out.x0) out.x1 = out.x0;
+  if (out.y1 < out.y0) out.y1 = out.y0;
+  return out;
+}
+
+// The minima moved by (dx0, dy0) and the maxima by (-dx1, -dy1): negative amounts grow the
+// rectangle. Wrapping sums, as the layout's arithmetic is.
+constexpr WideRect OffsetWideRectEdges(const WideRect& r, int64_t dx0, int64_t dy0, int64_t dx1,
+                                       int64_t dy1) {
+  return {WrapAdd64(r.x0, dx0), WrapAdd64(r.y0, dy0), WrapSub64(r.x1, dx1),
+          WrapSub64(r.y1, dy1)};
+}
+
+// The whole units holding a 16.16 rectangle: RoundRectOutward widened to 64 bits.
+WideRect FixedRectToWideRectOutward(const FixedRect& r);
+
 // Whether all four coordinates lie within -0x7FFF..0x7FFF, the 16-bit device range.
 template <Rect32 R>
 constexpr bool RectFitsInt16(const R& r) {

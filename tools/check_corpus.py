@@ -29,10 +29,11 @@ def manifest(corpus):
             yield row["file"], row.get("password") or ""
 
 
-def check_one(tool, corpus, name, password, timeout, command="check", warnings=False):
-    """Runs `scryva-tool COMMAND FILE`; with `warnings`, "warning:" lines may precede a clean
-    exit (outcome "warned")."""
-    command = [tool, command, os.path.join(corpus, name)]
+def check_one(tool, corpus, name, password, timeout, command="check", warnings=False,
+              arguments=()):
+    """Runs `scryva-tool COMMAND FILE ARGUMENTS`; with `warnings`, "warning:" lines may precede
+    a clean exit (outcome "warned")."""
+    command = [tool, command, os.path.join(corpus, name)] + list(arguments)
     if password:
         command += ["--password", password]
     # A sanitizer's report must not pass for the tool's own exit code 1.
@@ -83,12 +84,14 @@ def sweep(files, check, jobs, verbose):
     return 1 if problems else 0
 
 
-def main():
+def sweep_corpus(check, jobs, timeout):
+    """Parses the options the corpus sweeps share (`jobs` and `timeout` are the defaults) and
+    runs `check(args, name, password)` over every --every-th file of the manifest."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--tool", required=True)
     parser.add_argument("--corpus", default="")
-    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
-    parser.add_argument("--timeout", type=float, default=10.0)
+    parser.add_argument("--jobs", type=int, default=jobs)
+    parser.add_argument("--timeout", type=float, default=timeout)
     parser.add_argument("--every", type=int, default=1, help="only every K-th file")
     parser.add_argument("--skip-code", type=int, default=0)
     parser.add_argument("--verbose", action="store_true")
@@ -98,9 +101,15 @@ def main():
         return args.skip_code
 
     files = list(manifest(args.corpus))[::max(args.every, 1)]
-    return sweep(files, lambda name, password: check_one(args.tool, args.corpus, name, password,
-                                                         args.timeout),
-                 args.jobs, args.verbose)
+    return sweep(files, lambda name, password: check(args, name, password), args.jobs,
+                 args.verbose)
+
+
+def main():
+    return sweep_corpus(lambda args, name, password: check_one(args.tool, args.corpus, name,
+                                                               password, args.timeout),
+                        os.cpu_count() or 2, 10.0)
+
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -10,30 +10,14 @@ Usage: tools/check_text_corpus.py --tool PATH [--corpus DIR] [--jobs N] [--every
 --every N checks every Nth file of the manifest (a fixed spread sample).
 """
 
-import argparse
-import os
 import sys
 
-from check_corpus import check_one, manifest, sweep
+from check_corpus import check_one, sweep_corpus
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--tool", required=True)
-    parser.add_argument("--corpus", default="")
-    parser.add_argument("--jobs", type=int, default=2)
-    parser.add_argument("--every", type=int, default=1)
-    parser.add_argument("--timeout", type=float, default=20.0)
-    parser.add_argument("--skip-code", type=int, default=0)
-    parser.add_argument("--verbose", action="store_true")
-    args = parser.parse_args()
-    if not args.corpus or not os.path.exists(os.path.join(args.corpus, "MANIFEST.tsv")):
-        print("no corpus: nothing checked")
-        return args.skip_code
-    files = list(manifest(args.corpus))[::max(1, args.every)]
-    return sweep(files, lambda name, password: check_one(args.tool, args.corpus, name, password,
-                                                         args.timeout, "text", True),
-                 args.jobs, args.verbose)
+    return sweep_corpus(lambda args, name, password: check_one(
+        args.tool, args.corpus, name, password, args.timeout, "text", True), 2, 20.0)
 
 
 if __name__ == "__main__":

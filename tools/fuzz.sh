@@ -76,6 +76,18 @@ sys.stdout.buffer.write(len(cmap).to_bytes(2, "big") + len(form).to_bytes(2, "bi
 PY
   }
   seed text_capture_fuzz page "" text_capture_input
+  # selection_fuzz: two points (four 16.16 words), two page bytes, a rotation and a spare
+  # byte, then the content of both pages.
+  selection_input() {
+    python3 - <<'PY'
+import struct, sys
+head = struct.pack("<4i", 80 << 16, 110 << 16, 20 << 16, 30 << 16) + bytes([0, 1, 1, 0])
+page = (b"BT /F0 12 Tf 1 0 0 1 20 100 Tm (Hello abc) Tj [(W) -120 (orld) -3000 (far)] TJ ET "
+        b"BT /F0 12 Tf 1 0 0 1 20 100 Tm (Hello abc) Tj ET BT /F1 10 Tf 20 20 Td <00410042> Tj ET")
+sys.stdout.buffer.write(head + page)
+PY
+  }
+  seed selection_fuzz pages "" selection_input
   seed shading_fuzz axial '' objects '<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 64 32] /Extend [true false] /Background [0 1 0] /BBox [4 4 60 60] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>'
   seed shading_fuzz radial '' objects '<< /ShadingType 3 /ColorSpace /DeviceGray /Coords [20 30 5 40 30 20] /Domain [0 300] /Extend [true true] /Function [<< /FunctionType 2 /Domain [0 300] /C0 [0] /C1 [1] /N 2 >>] >>'
   seed shading_fuzz function '' objects '<< /ShadingType 1 /ColorSpace /DeviceRGB /Domain [0 1 0 1] /Matrix [64 0 0 64 0 0] /Function << /FunctionType 0 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] /Size [2 2] /BitsPerSample 8 /Length 12 >> >>'

@@ -82,6 +82,11 @@ constexpr Command kCommands[] = {
      "      every match of TEXT in the document, as Find and Find Next show them (--case:\n"
      "      Match case, --word: Whole word): START END per match, each PAGE OP.RUN.GLYPH.CHAR\n"
      "      (END is the last character), then matches: N"},
+    {"select", scryva::tool::RunSelect,
+     "select FILE PAGE X0 Y0 X1 Y1 [--mode M] [--password P] [-o OUT] [--dpi N]\n"
+     "      the text range that points (X0, Y0) to (X1, Y1) in user space select (mode 0\n"
+     "      touching, 1 inside, 2 between the nearest characters); -o also writes the page\n"
+     "      as render draws it, outlined"},
 };
 
 int Usage() {

@@ -19,6 +19,7 @@
 #include "runtime/engine_context.h"
 #include "runtime/task.h"
 #include "runtime/try_frame.h"
+#include "tools/page_text_printer.h"
 #include "tools/tool_commands.h"
 #include "tools/tool_support.h"
 
@@ -27,86 +28,6 @@ namespace scryva::tool {
 namespace {
 
 constexpr char kUsage[] = "text FILE [PAGE] [--password P] [--boxes]";
-
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// Control characters, unpaired surrogates and code points beyond Unicode would garble the
-// lines: they are not printed.
-bool Printable(uint32_t c) {
-  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
-  return !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF;
-}
-
-class TextPrinter final : public TextCaptureConsumer {
- public:
-  TextPrinter(TextPageContext& page, const ContentScope* resources, int32_t page_index,
-              bool boxes, std::string& out)
-      : TextCaptureConsumer(page, resources, page_index, false, false),
-        boxes_(boxes),
-        out_(out) {}
-
-  bool BeginShow(bool duplicate, bool /*has_unicode*/, bool on_page) override {
-    return !duplicate && on_page;
-  }
-  void EndShow() override {}
-  bool BeginRun(const uint8_t* /*begin*/, const uint8_t* /*end*/, const CodeMapping& /*map*/,
-                bool /*last*/, bool starts_line, RunRelation relation) override {
-    if (!boxes_ && !out_.empty()) {
-      if (starts_line) {
-        out_ += '\n';
-      } else if (relation == kRelationWordBreak) {
-        out_ += ' ';
-      }
-    }
-    return true;
-  }
-  void EndRun(bool /*stopped_early*/) override {}
-  bool BeginGlyph(bool /*last*/, bool /*first*/) override { return true; }
-  void EndGlyph() override {}
-  void AddCharacter(uint32_t c, bool /*last*/, bool /*first*/) override {
-    if (!Printable(c)) return;
-    if (!boxes_) {
-      AppendUtf8(out_, c);
-      return;
-    }
-    const TextPosition at = CurrentPosition();
-    const GlyphRun& run = *CurrentGlyphRun();
-    const size_t glyph = run.Starts()[at.RunIndex()] + at.GlyphIndex();
-    // Where the glyph's own origin lies: in vertical writing the pen stands above the glyph.
-    const GlyphRecord& record = run.At(glyph);
-    const FixedPoint pen = run.CharacterTextPoint(glyph, at.CharIndex(), at.char_count, true);
-    const FixedPoint origin = TransformPoint(
-        run.RunMatrix(), {pen.x + record.placement.x - record.origin.x,
-                          pen.y + record.placement.y - record.origin.y});
-    char line[64];
-    std::snprintf(line, sizeof line, "U+%04X %.2f %.2f\n", c, origin.x / 65536.0,
-                  origin.y / 65536.0);
-    out_ += line;
-  }
-  // A wide gap inside a line still separates words.
-  RunRelation ResolveAmbiguousRelation() override { return kRelationWordBreak; }
-  bool GetRelationParameter() override { return false; }
-
- private:
-  bool boxes_;
-  std::string& out_;
-};
 
 }  // namespace
 
@@ -135,7 +56,7 @@ int RunText(EngineContext& ctx, const Arguments& arguments) {
       const auto page_error = TryRun(ctx, [&] {
         ArenaCheckpoint checkpoint(arena);
         DisplayList& content = source.LookupPageCache(number - 1);
-        TextPrinter printer(page_context, &content.Scope(), number - 1, boxes, text);
+        PageTextPrinter printer(page_context, &content.Scope(), number - 1, boxes, nullptr, text);
         RunContentForTextExtract(printer, content);
       });
       if (number > first) std::fputs("\f\n", stdout);

@@ -30,5 +30,6 @@ int RunFonts(EngineContext& ctx, const Arguments& arguments);
 int RunRender(EngineContext& ctx, const Arguments& arguments);
 int RunText(EngineContext& ctx, const Arguments& arguments);
 int RunSearch(EngineContext& ctx, const Arguments& arguments);
+int RunSelect(EngineContext& ctx, const Arguments& arguments);
 
 }  // namespace scryva::tool

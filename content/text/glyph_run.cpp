@@ -256,6 +256,26 @@ FixedPoint GlyphRun::EndDevicePoint() const {
   return TransformPoint(run_matrix_, glyphs_.Back().next);
 }
 
+FixedPoint GlyphRun::CharacterInkDevicePoint(size_t segment, size_t glyph, int32_t k,
+                                             int32_t n) const {
+  if (segment >= starts_.Size()) ThrowRuntimeError(state_.Context(), kMalformed);
+  return TransformPoint(run_matrix_, CharacterTextPoint(starts_[segment] + glyph, k, n, false));
+}
+
+FixedRect GlyphRun::QuadBounds(const FixedPoint& start, const FixedPoint& end) const {
+  Fixed xs[4];
+  Fixed ys[4];
+  GlyphQuadCorners(start, end, device_lower_, device_upper_, xs, ys);
+  FixedRect box{xs[0], ys[0], xs[0], ys[0]};
+  for (int i = 1; i < 4; ++i) {
+    box.x0 = std::min(box.x0, xs[i]);
+    box.y0 = std::min(box.y0, ys[i]);
+    box.x1 = std::max(box.x1, xs[i]);
+    box.y1 = std::max(box.y1, ys[i]);
+  }
+  return box;
+}
+
 void GlyphQuadCorners(const FixedPoint& start, const FixedPoint& end, const FixedPoint& lower,
                       const FixedPoint& upper, Fixed xs[4], Fixed ys[4]) {
   const FixedPoint corners[4] = {Add(start, lower), Add(end, lower), Add(end, upper),

@@ -81,6 +81,12 @@ class GlyphRun {
   // segment or glyph beyond the run).
   FixedPoint GlyphDevicePoint(size_t segment, size_t glyph, int32_t k, int32_t n) const;
   FixedPoint EndDevicePoint() const;
+  // GlyphDevicePoint measured toward the glyph's own end instead of the next origin: where
+  // the glyph's ink stops, spacing left out.
+  FixedPoint CharacterInkDevicePoint(size_t segment, size_t glyph, int32_t k, int32_t n) const;
+  // The device box of the quad from `start` to `end` (device points) widened by the run's
+  // descent and ascent vectors.
+  FixedRect QuadBounds(const FixedPoint& start, const FixedPoint& end) const;
 
   // Moves glyphs where a layout placed them: when `position` lies in the range at `at`, the
   // segment moves of that range, and of the ranges after it that continue the same

@@ -139,5 +139,33 @@ TEST(WideRectTest, TranslateSaturatesEachCoordinate) {
   for (const auto& c : cases) EXPECT_EQ(TranslateWideRect(c.r, c.dx, c.dy), c.expected);
 }
 
+TEST(WideRectTest, EmptinessAndIntersectionAreSigned64Bit) {
+  // Coordinates beyond 32 bits must not be truncated before comparing.
+  const int64_t far = int64_t{1} << 40;
+  EXPECT_FALSE(IsEmptyRect64({-far, -far, far, far}));
+  EXPECT_TRUE(IsEmptyRect64({far, 0, far, 1}));
+  EXPECT_TRUE(IsEmptyRect64({0, far + 1, 1, far}));
+  EXPECT_TRUE(IsEmptyRect64({0, 0, int64_t{1} << 32, 0}));
+  EXPECT_EQ(IntersectRect64({0, 0, far, far}, {-5, 10, 20, far + 9}), (WideRect{0, 10, 20, far}));
+  // Disjoint rectangles meet in an empty one at the larger minima.
+  EXPECT_EQ(IntersectRect64({0, 0, 10, 10}, {20, 30, 40, 50}), (WideRect{20, 30, 20, 30}));
+}
+
+TEST(WideRectTest, EdgeOffsetsGrowWithNegativeAmountsAndWrap) {
+  EXPECT_EQ(OffsetWideRectEdges({10, 20, 30, 40}, -1, -1, -1, -1), (WideRect{9, 19, 31, 41}));
+  EXPECT_EQ(OffsetWideRectEdges({10, 20, 30, 40}, 2, 3, 4, 5), (WideRect{12, 23, 26, 35}));
+  EXPECT_EQ(OffsetWideRectEdges({INT64_MAX, 0, INT64_MIN, 0}, 1, 0, 1, 0),
+            (WideRect{INT64_MIN, 0, INT64_MAX, 0}));
+}
+
+TEST(WideRectTest, FixedRectOutwardToWholeUnits) {
+  EXPECT_EQ(FixedRectToWideRectOutward({0x8000, -0x18000, 0x24000, 0x30000}),
+            (WideRect{0, -2, 3, 3}));
+  // Maxima round up toward plus infinity; negative minima sign-extend.
+  EXPECT_EQ(FixedRectToWideRectOutward({-0x30000, -0x10001, -0x18000, -0x10000}),
+            (WideRect{-3, -2, -1, -1}));
+  EXPECT_EQ(FixedRectToWideRectOutward(kUnboundedRect), (WideRect{-0x8000, -0x8000, 0x7FFF, 0x7FFF}));
+}
+
 }  // namespace
 }  // namespace scryva
