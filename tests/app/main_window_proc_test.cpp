@@ -153,11 +153,13 @@ TEST(MainWindowProcTest, OneBackPressClosesThePaneOnce) {
     state.system.SendMessage(Handle(state, kMainWindow), ui::WM_COMMAND, kBookmarksCommand);
     pane_before = Slot(state, kBookmarkTree) != nullptr;
   });
-  device.Step([](ShellState& state) {
+  bool pane_after_release = false;
+  device.Step([&](ShellState& state) {
     // A release alone cancels nothing: only the press does.
     const ui::Hwnd main = Handle(state, kMainWindow);
     state.system.SendMessage(main, ui::WM_HOTKEY, 0,
                              static_cast<intptr_t>(ui::MakeWParam(ui::MOD_KEYUP, ui::VK_TBACK)));
+    pane_after_release = Slot(state, kBookmarkTree) != nullptr;
   });
   device.Script("key 0x1B\n");
   bool pane_after = true;
@@ -168,6 +170,7 @@ TEST(MainWindowProcTest, OneBackPressClosesThePaneOnce) {
   });
   device.Run();
   EXPECT_TRUE(pane_before);
+  EXPECT_TRUE(pane_after_release);
   EXPECT_FALSE(pane_after);
   EXPECT_EQ(back, BackKeyOverride::kNone);
   EXPECT_EQ(device.Viewer().CallsStartingWith("command 131"), (Lines{"command 131"}));

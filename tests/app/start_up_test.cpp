@@ -119,7 +119,14 @@ TEST(SingleInstance, ASecondStartHandsItsPathToTheRunningProgramAndEnds) {
   AppDevice first(world, Device::kPocketPC, 1, 16, false);
   AppDevice second(world, Device::kPocketPC, 2, 16, false);
   AppOutcome second_outcome;
-  first.Step([&](ShellState&) { second_outcome = second.Run(u"\"/tmp/second one.pdf\""); });
+  bool still_held = false;
+  first.Step([&](ShellState&) {
+    second_outcome = second.Run(u"\"/tmp/second one.pdf\"");
+    // The second start closed its handle: the first still holds the name.
+    bool existed = false;
+    world.ReleaseMutex(world.CreateNamedMutex(u"Orvex Scryva", existed));
+    still_held = existed;
+  });
   const AppOutcome first_outcome = first.Run(u"/tmp/first.pdf");
   EXPECT_EQ(first_outcome.exit_code, 0);
   EXPECT_TRUE(second_outcome.handed_over);
@@ -129,10 +136,7 @@ TEST(SingleInstance, ASecondStartHandsItsPathToTheRunningProgramAndEnds) {
   EXPECT_EQ(first.Viewer().CallsStartingWith("reopen"),
             (std::vector<std::string>{"reopen /tmp/second one.pdf"}));
   EXPECT_EQ(world.ForegroundRequests().size(), 1u);
-  // The second start's mutex handle was closed: the first still holds the name.
-  bool existed = false;
-  world.ReleaseMutex(world.CreateNamedMutex(u"Orvex Scryva", existed));
-  EXPECT_TRUE(existed);
+  EXPECT_TRUE(still_held);
 }
 
 TEST(SingleInstance, AProgramWithoutItsWindowIsSearchedTenTimesOverTwoAndAHalfSeconds) {
