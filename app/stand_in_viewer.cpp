@@ -101,6 +101,8 @@ void StandInViewer::OpenPath(ViewerContext& context, const char16_t* path) {
   }
   session.windows[kDocumentWindow] = host.CreateViewerWindow(main, true);
   session.windows[kFocusWindow] = session.windows[kDocumentWindow];
+  // As if the document had bookmarks, so that the pane can be shown.
+  session.has_bookmarks = true;
   BuildMenuTree(session);
   host.SetMenuBar(session.menu_root, kMainMenuBar);
   host.SetTitle(session.product_name);
