@@ -26,6 +26,12 @@ AppOutcome Failed(std::string why) {
   return outcome;
 }
 
+// A class made by an earlier run on the same window system is still the right one.
+bool Register(ui::WindowSystem& system, const ui::WindowClass& window_class) {
+  return system.RegisterClass(window_class) ||
+         system.LastError() == ui::ERROR_CLASS_ALREADY_EXISTS;
+}
+
 bool RegisterClasses(ui::WindowSystem& system) {
   ui::WindowClass main;
   main.name = kMainClassName;
@@ -33,11 +39,11 @@ bool RegisterClasses(ui::WindowSystem& system) {
   main.style = ui::CS_DBLCLKS;
   main.cursor = ui::Cursor::kArrow;
   main.background = system.Graphics().GetSysColorBrush(ui::COLOR_WINDOW);
-  if (!system.RegisterClass(main)) return false;
+  if (!Register(system, main)) return false;
   ui::WindowClass timer = main;
   timer.name = kTimerClassName;
   timer.proc = TimerWindowProc;
-  return system.RegisterClass(timer);
+  return Register(system, timer);
 }
 
 }  // namespace
