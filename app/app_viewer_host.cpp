@@ -1,6 +1,8 @@
 #include "app/app_viewer_host.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstddef>
 #include <memory>
 
 #include "app/app_host_window.h"
@@ -49,6 +51,13 @@ void AppendText(HostString& out, std::u16string_view text) {
 
 }  // namespace
 
+void AppViewerHost::AssertMainTask() const {
+  // Engine tasks reach the host through the viewer's host calls, which run on the main task;
+  // a call from a task's own stack is a programming error.
+  [[maybe_unused]] const std::byte* here = platform::CurrentStackPosition();
+  assert(!main_stack_.IsKnown() || (here >= main_stack_.low && here < main_stack_.high));
+}
+
 void BuildAboutText(HostString& out) {
   out.AssignText(nullptr);
   AppendText(out, u"Orvex Scryva Nove ");
@@ -58,7 +67,7 @@ void BuildAboutText(HostString& out) {
 }
 
 AppViewerHost::AppViewerHost(ShellState& state, std::optional<uint64_t> budget)
-    : state_(state), recent_(state.registry) {
+    : state_(state), recent_(state.registry), main_stack_(platform::CurrentThreadStackBounds()) {
   BuildAboutText(about_);
   // Read once: other tasks ask for it and must find it without the window system.
   dpi_ = state.system.GetBackend().Screen().dpi;
@@ -73,19 +82,49 @@ AppViewerHost::~AppViewerHost() {
   if (state_.host == this) state_.host = nullptr;
 }
 
-void AppViewerHost::ShowSplash(int32_t, const char16_t*) {}
+void AppViewerHost::ShowSplash(int32_t, const char16_t*) { AssertMainTask(); }
 
-void AppViewerHost::Quit() { state_.system.PostQuitMessage(0); }
+void AppViewerHost::Quit() {
+  AssertMainTask();
+  state_.system.PostQuitMessage(0);
+}
 
-void AppViewerHost::DestroyAboutDialog(AboutDialog* dialog) { delete dialog; }
-void AppViewerHost::DestroyRecentFilesDialog(RecentFilesDialog* dialog) { delete dialog; }
-void AppViewerHost::DestroyFileBrowserDialog(FileBrowserDialog* dialog) { delete dialog; }
-void AppViewerHost::DestroyFindDialog(FindDialog* dialog) { delete dialog; }
-void AppViewerHost::DestroyGoToPageDialog(GoToPageDialog* dialog) { delete dialog; }
-void AppViewerHost::DestroyZoomDialog(ZoomDialog* dialog) { delete dialog; }
-void AppViewerHost::DestroyPasswordDialog(PasswordDialog* dialog) { delete dialog; }
-void AppViewerHost::DestroyPropertiesDialog(PropertiesDialog* dialog) { delete dialog; }
-void AppViewerHost::DestroyMessageBox(MessageBoxPrompt* prompt) { delete prompt; }
+void AppViewerHost::DestroyAboutDialog(AboutDialog* dialog) {
+  AssertMainTask();
+  delete dialog;
+}
+void AppViewerHost::DestroyRecentFilesDialog(RecentFilesDialog* dialog) {
+  AssertMainTask();
+  delete dialog;
+}
+void AppViewerHost::DestroyFileBrowserDialog(FileBrowserDialog* dialog) {
+  AssertMainTask();
+  delete dialog;
+}
+void AppViewerHost::DestroyFindDialog(FindDialog* dialog) {
+  AssertMainTask();
+  delete dialog;
+}
+void AppViewerHost::DestroyGoToPageDialog(GoToPageDialog* dialog) {
+  AssertMainTask();
+  delete dialog;
+}
+void AppViewerHost::DestroyZoomDialog(ZoomDialog* dialog) {
+  AssertMainTask();
+  delete dialog;
+}
+void AppViewerHost::DestroyPasswordDialog(PasswordDialog* dialog) {
+  AssertMainTask();
+  delete dialog;
+}
+void AppViewerHost::DestroyPropertiesDialog(PropertiesDialog* dialog) {
+  AssertMainTask();
+  delete dialog;
+}
+void AppViewerHost::DestroyMessageBox(MessageBoxPrompt* prompt) {
+  AssertMainTask();
+  delete prompt;
+}
 
 HostWindow* AppViewerHost::MakeWindow(AppHostWindow* object, std::u16string_view class_name,
                                       uint32_t style, HostWindow* parent) {
@@ -97,20 +136,29 @@ HostWindow* AppViewerHost::MakeWindow(AppHostWindow* object, std::u16string_view
 }
 
 HostWindow* AppViewerHost::CreateViewerWindow(HostWindow* parent, bool scroll_bars) {
+  AssertMainTask();
   uint32_t style = parent != nullptr ? kViewerChildStyle : kViewerTopStyle;
   if (scroll_bars) style |= kScrollBarStyle;
   return MakeWindow(new AppHostWindow(state_), kMainClassName, style, parent);
 }
 
-void AppViewerHost::DestroyWindow(HostWindow* window) { delete window; }
+void AppViewerHost::DestroyWindow(HostWindow* window) {
+  AssertMainTask();
+  delete window;
+}
 
 HostWindow* AppViewerHost::CreateTreeWindow(HostWindow* parent) {
+  AssertMainTask();
   return MakeWindow(new TreeWindow(state_), u"SysTreeView32", kTreeWindowStyle, parent);
 }
 
-void AppViewerHost::DestroyTreeWindow(HostWindow* window) { delete window; }
+void AppViewerHost::DestroyTreeWindow(HostWindow* window) {
+  AssertMainTask();
+  delete window;
+}
 
 void AppViewerHost::ApplyTitle() {
+  AssertMainTask();
   AppHostWindow* main = MainWindowObject(state_);
   if (!title_.IsEmpty() && main != nullptr) main->SetText(title_.Characters());
 }
@@ -118,36 +166,53 @@ void AppViewerHost::ApplyTitle() {
 void AppViewerHost::SetTitle(const char16_t* text) { title_.AssignText(text); }
 
 void AppViewerHost::SetMenuBar(const MenuNode* root, int32_t) {
+  AssertMainTask();
   ReplaceMainMenuBar(state_, root);
   menu_bar_height_ = state_.menu_bar_height;
 }
 
 HostWindow* AppViewerHost::CreateButtonWindow(HostWindow* parent) {
+  AssertMainTask();
   return MakeWindow(new AppHostWindow(state_), u"BUTTON", kButtonStyle, parent);
 }
 
-void AppViewerHost::DestroyButtonWindow(HostWindow* window) { delete window; }
+void AppViewerHost::DestroyButtonWindow(HostWindow* window) {
+  AssertMainTask();
+  delete window;
+}
 
 HostWindow* AppViewerHost::CreateEditWindow(HostWindow* parent) {
+  AssertMainTask();
   return MakeWindow(new EditWindow(state_), u"EDIT", kEditWindowStyle, parent);
 }
 
-void AppViewerHost::DestroyEditWindow(HostWindow* window) { delete window; }
+void AppViewerHost::DestroyEditWindow(HostWindow* window) {
+  AssertMainTask();
+  delete window;
+}
 
 OffscreenBitmap* AppViewerHost::CreateOffscreenBitmap(int32_t width, int32_t height) {
+  AssertMainTask();
   return SectionBitmap::Create(state_.system.Graphics(), width, height).release();
 }
 
-void AppViewerHost::DestroyOffscreenBitmap(OffscreenBitmap* bitmap) { delete bitmap; }
+void AppViewerHost::DestroyOffscreenBitmap(OffscreenBitmap* bitmap) {
+  AssertMainTask();
+  delete bitmap;
+}
 
 HostTimer* AppViewerHost::CreateTimer(int32_t period_ms, void* user_data,
                                       HostTimerCallback callback) {
   return WindowTimer::Create(state_, period_ms, user_data, callback);
 }
 
-void AppViewerHost::DestroyTimer(HostTimer* timer) { delete timer; }
+void AppViewerHost::DestroyTimer(HostTimer* timer) {
+  AssertMainTask();
+  delete timer;
+}
 
 IntRect AppViewerHost::GetUsableScreenRect() {
+  AssertMainTask();
   ui::Rect work;
   ui::SystemParametersInfo(state_.shell, ui::SPI_GETWORKAREA, 0, &work);
   ui::SipInfo sip;
@@ -160,11 +225,13 @@ IntRect AppViewerHost::GetUsableScreenRect() {
 }
 
 int32_t AppViewerHost::GetLanguageIndex() {
+  AssertMainTask();
   return app::GetLanguageIndex(
       GetUiLanguage(state_.registry, state_.system.GetUserDefaultUILanguage()));
 }
 
 bool AppViewerHost::IsInputPending() {
+  AssertMainTask();
   const uint32_t kinds = ui::QS_KEY | ui::QS_MOUSEMOVE | ui::QS_MOUSEBUTTON;
   return ((state_.system.GetQueueStatus(kinds) >> 16) & kinds) != 0;
 }
@@ -174,16 +241,19 @@ void AppViewerHost::AddRecentFile(const char16_t* path) { recent_.Add(path); }
 const char16_t* AppViewerHost::GetRecentFile(int32_t index) { return recent_.Get(index); }
 
 void AppViewerHost::SetBusyCursor(bool busy) {
+  AssertMainTask();
   state_.system.SetCursor(busy ? ui::Cursor::kWait : ui::Cursor::kArrow);
 }
 
 void AppViewerHost::SuspendFullScreen(bool keep) {
+  AssertMainTask();
   if (keep) return;
   ++state_.suspension_count;
   if (AppHostWindow* main = MainWindowObject(state_)) main->SuspendFullScreen();
 }
 
 void AppViewerHost::ResumeFullScreen(bool keep) {
+  AssertMainTask();
   if (keep) return;
   // A busy period begun with keep and ended without would take the count below 0, and full
   // screen would never come back: it stops at 0.

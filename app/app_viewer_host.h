@@ -10,6 +10,7 @@
 #include "app/host_string.h"
 #include "app/recent_files.h"
 #include "app/shell_state.h"
+#include "platform/task_stack.h"
 #include "viewer/host/viewer_host.h"
 
 namespace scryva::app {
@@ -83,6 +84,8 @@ class AppViewerHost final : public ViewerHost {
  private:
   HostWindow* MakeWindow(AppHostWindow* object, std::u16string_view class_name, uint32_t style,
                          HostWindow* parent);
+  // Every entry but the screen's density and the bitmaps' own reads runs on the main task.
+  void AssertMainTask() const;
 
   ShellState& state_;
   RecentFiles recent_;
@@ -91,6 +94,7 @@ class AppViewerHost final : public ViewerHost {
   int32_t menu_bar_height_ = 0;
   int32_t dpi_ = 96;
   uint64_t budget_ = kBaseMemoryBudget;
+  platform::StackBounds main_stack_;
 };
 
 // The About text: product and version, a line break, engine and version.

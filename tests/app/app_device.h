@@ -20,18 +20,11 @@
 #include "platform/ui/registry.h"
 #include "platform/ui/shell/shell.h"
 #include "platform/ui/window_system.h"
+#include "tests/platform/ui/headless_device.h"
 
 namespace scryva::app::testing {
 
 enum class Device { kPocketPC, kSmartphone };
-
-inline std::string ScreensDir() {
-#ifdef SCRYVA_SCREENS_DIR
-  return SCRYVA_SCREENS_DIR;
-#else
-  return {};
-#endif
-}
 
 // One font service for every device of the test program: loading the faces is slow.
 inline platform::FontService* SharedFonts() {
@@ -48,7 +41,7 @@ inline ui::HeadlessOptions DeviceOptions(Device device, int bits) {
     options.screen = {176, 220, 96, bits};
     options.platform_name = u"Smartphone";
   }
-  options.screens_dir = ScreensDir();
+  options.screens_dir = ui::testing::ScreensDir();
   return options;
 }
 
