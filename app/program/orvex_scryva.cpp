@@ -156,7 +156,7 @@ int Fail(const std::string& why) {
 int Run(int argc, char** argv) {
   ProgramOptions options;
   std::string error;
-  if (!ParseOptions(argc, argv, options, error)) return Fail(error + "\n" + kUsage);
+  if (!ParseOptions(argc, argv, options, error)) return Fail(error + " (" + kUsage + ")");
   std::optional<std::string> script_text;
   if (options.script) {
     script_text = ui::ReadWholeFile(*options.script);
