@@ -27,6 +27,8 @@ packages=(
   # The platform fonts of CJK text: a gothic and mincho pair for Japanese (WenQuanYi Micro Hei
   # above covers every collection).
   fonts-ipaexfont-gothic fonts-ipaexfont-mincho
+  # The program's desktop window.
+  libsdl2-dev
 )
 
 missing=()

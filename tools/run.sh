@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the optimised flavour and runs the program's main job.
-# Until the viewer exists that is scryva-tool: with arguments, the command they name
-# (tools/run.sh info FILE); without, page 1 of a sample file of the corpus rendered to a PNG
-# (or, when the corpus is not there, of a small PDF written here), and where it was written.
+# Installs what is missing, builds the program and runs it: orvex-scryva on the file and
+# options given (tools/run.sh FILE [--platform smartphone] ...), or on a sample file of the
+# corpus (or, when the corpus is not there, on a small PDF written here). With a display it
+# opens a window; without one it runs headless, writes the screen to a PNG and says where.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/install-deps.sh"
-"$root/tools/build.sh" release >/dev/null
-tool="$root/build/release/tools/scryva-tool"
+"$root/tools/build.sh" release orvex-scryva >/dev/null
+program="$root/build/release/app/orvex-scryva"
 if (($#)); then
-  exec "$tool" "$@"
+  exec "$program" "$@"
 fi
-out="$root/build/release/sample-page.png"
 sample="$root/../shared/corpus/pdfjs/alphatrans.pdf"
 if [ ! -f "$sample" ]; then
   # A page of filled, stroked, clipped and half-transparent shapes.
@@ -36,4 +35,9 @@ data += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(
 open(sys.argv[1], "wb").write(data)
 PY
 fi
-exec "$tool" render "$sample" 1 -o "$out"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$program" "$sample"
+fi
+out="$root/build/release/sample-screen.png"
+"$program" --headless --shot "$out" "$sample"
+echo "no display: the screen of $(basename "$sample") is in $out"

@@ -80,6 +80,9 @@ class Backend : public SettingsSink {
   virtual void SetCursor(Cursor cursor) = 0;
 
   virtual ProcessServices& Process() = 0;
+  // The program's main window exists: from now on another start's hand-over reaches it (as
+  // WM_COPYDATA). Backends whose programs meet through the window systems need nothing.
+  virtual void ListenForHandOver(Hwnd main_window) { (void)main_window; }
   // The persisted settings text; nothing when there is none. SaveSettings (of SettingsSink)
   // persists it.
   virtual std::optional<std::string> LoadSettings() = 0;

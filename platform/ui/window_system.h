@@ -171,6 +171,10 @@ class WindowSystem {
   // The shell attached to this system, none before one is.
   void SetShell(ShellLink* shell) { shell_ = shell; }
   ShellLink* GetShell() const { return shell_; }
+  // The program's own state, which its window procedures reach through the system they are
+  // given (two programs of one test each have theirs); none until the program sets it.
+  void SetProgramData(void* data) { program_data_ = data; }
+  void* ProgramData() const { return program_data_; }
 
   // Text: GetWindowText copies at most capacity - 1 units and the terminator and returns the
   // units copied.
@@ -358,6 +362,7 @@ class WindowSystem {
   bool shutting_down_ = false;
   Cursor cursor_ = Cursor::kArrow;
   ShellLink* shell_ = nullptr;
+  void* program_data_ = nullptr;
 };
 
 }  // namespace scryva::ui

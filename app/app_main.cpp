@@ -1,0 +1,141 @@
+#include "app/app_main.h"
+
+#include <cstring>
+
+#include "app/app_host_window.h"
+#include "app/app_resources.h"
+#include "app/app_viewer_host.h"
+#include "app/command_line.h"
+#include "app/main_window_proc.h"
+#include "app/shell_settings.h"
+#include "app/single_instance.h"
+#include "app/viewer_entries.h"
+#include "app/window_timer.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/shell/shell.h"
+#include "viewer/viewer_context.h"
+
+namespace scryva::app {
+namespace {
+
+AppOutcome Failed(std::string why) {
+  AppOutcome outcome;
+  outcome.exit_code = 1;
+  outcome.error = std::move(why);
+  return outcome;
+}
+
+// A class made by an earlier run on the same window system is still the right one.
+bool Register(ui::WindowSystem& system, const ui::WindowClass& window_class) {
+  return system.RegisterClass(window_class) ||
+         system.LastError() == ui::ERROR_CLASS_ALREADY_EXISTS;
+}
+
+bool RegisterClasses(ui::WindowSystem& system) {
+  ui::WindowClass main;
+  main.name = kMainClassName;
+  main.proc = MainWindowProc;
+  main.style = ui::CS_DBLCLKS;
+  main.cursor = ui::Cursor::kArrow;
+  main.background = system.Graphics().GetSysColorBrush(ui::COLOR_WINDOW);
+  if (!Register(system, main)) return false;
+  ui::WindowClass timer = main;
+  timer.name = kTimerClassName;
+  timer.proc = TimerWindowProc;
+  return Register(system, timer);
+}
+
+}  // namespace
+
+uint32_t ModeFlags(bool reflow_offered, int platform) {
+  uint32_t flags = reflow_offered ? 8 : 0;
+  if (platform == kPlatformPocketPC) flags |= 7;
+  return flags;
+}
+
+bool ReflowOffered(ui::Registry& registry) {
+  ui::Hkey key;
+  if (registry.OpenKey(ui::HKEY_CURRENT_USER, kAppKeyPath, ui::KEY_READ, key) != ui::ERROR_SUCCESS)
+    return true;
+  // Zeroed first: a shorter value must not leave the rest of the word undefined.
+  uint8_t value[4] = {0, 0, 0, 0};
+  uint32_t size = sizeof value;
+  const uint32_t result = registry.QueryValue(key, kEnableReflowValue, nullptr, value, &size);
+  registry.CloseKey(key);
+  uint32_t word = 0;
+  std::memcpy(&word, value, sizeof word);
+  return !(result == ui::ERROR_SUCCESS && word == 0);
+}
+
+AppOutcome AppMain(AppStart& start) {
+  ui::WindowSystem& system = start.system;
+  char16_t title_units[kProductNameCapacity];
+  if (start.resources.LoadString(kProductNameString, title_units, kProductNameCapacity) == 0)
+    return Failed("the product name is missing from the resources");
+  const std::u16string title = title_units;
+  const std::u16string class_name = kMainClassName;
+
+  bool handed_over = false;
+  uint64_t mutex = 0;
+  if (EnforceSingleInstance(system, class_name, title, start.command_line.c_str(), handed_over,
+                            mutex) != 0) {
+    return Failed("another instance holds the lock but its window did not answer");
+  }
+  if (handed_over) {
+    AppOutcome outcome;
+    outcome.handed_over = true;
+    return outcome;
+  }
+  struct MutexRelease {
+    ui::WindowSystem& system;
+    uint64_t token;
+    ~MutexRelease() { system.CloseMutex(token); }
+  } release{system, mutex};
+
+  ui::InitCommonControls(system);
+  if (!RegisterClasses(system)) return Failed("the window classes could not be registered");
+
+  ShellState state(system, start.shell, start.resources, start.registry, start.viewer);
+  state.border_width = system.GetSystemMetrics(ui::SM_CXBORDER);
+  state.border_height = system.GetSystemMetrics(ui::SM_CYBORDER);
+  state.help_path = start.help_path;
+  state.platform = state.platform_type.Get([&system](std::u16string& name) {
+    char16_t buffer[64];
+    if (!system.GetPlatformType(buffer, 64)) return false;
+    name = buffer;
+    return true;
+  });
+  state.mode_flags = ModeFlags(ReflowOffered(start.registry), state.platform);
+  system.SetProgramData(&state);
+  struct ProgramDataRelease {
+    ui::WindowSystem& system;
+    ~ProgramDataRelease() { system.SetProgramData(nullptr); }
+  } forget{system};
+
+  AppViewerHost host(state, start.budget);
+  ViewerContext* context = CreateViewerContext(host, state.mode_flags, start.services);
+  if (context == nullptr) return Failed("the viewer could not be started: out of memory");
+  state.context = context;
+  if (start.on_running) start.on_running(state);
+
+  HostString path;
+  ParseCommandLine(start.command_line.c_str(), path);
+  start.viewer.OpenPath(*context, path.Characters());
+
+  AppOutcome outcome;
+  ui::QueuedMessage message;
+  while (system.GetMessage(message)) {
+    system.TranslateMessage(message);
+    system.DispatchMessage(message);
+  }
+  outcome.exit_code = static_cast<int>(message.msg.wParam);
+  outcome.stuck_loop = std::string(system.StuckLoop());
+
+  // The windows go with the context; their messages meanwhile find no viewer.
+  state.context = nullptr;
+  DeleteViewerContext(context);
+  return outcome;
+}
+
+}  // namespace scryva::app

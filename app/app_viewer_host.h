@@ -1,0 +1,103 @@
+#pragma once
+// The shell's side of the viewer's host interface: windows, bitmaps, timers, the menu bar and
+// full screen, the screen, the language, the recent files, the cursor, the About text and the
+// memory budget, over the window system. Made before the viewer's context and destroyed
+// after it.
+
+#include <cstdint>
+#include <optional>
+
+#include "app/host_string.h"
+#include "app/recent_files.h"
+#include "app/shell_state.h"
+#include "platform/task_stack.h"
+#include "viewer/host/viewer_host.h"
+
+namespace scryva::app {
+
+// The budget before the screen's share: ten megabytes.
+inline constexpr uint64_t kBaseMemoryBudget = 10485760;
+
+class AppViewerHost final : public ViewerHost {
+ public:
+  // `budget` replaces the computed memory budget when given.
+  AppViewerHost(ShellState& state, std::optional<uint64_t> budget = std::nullopt);
+  ~AppViewerHost() override;
+
+  void ShowSplash(int32_t duration_ms, const char16_t* title) override;
+  void Quit() override;
+
+  // The dialogs are not made by this host yet: the viewer treats none as failure.
+  AboutDialog* CreateAboutDialog() override { return nullptr; }
+  void DestroyAboutDialog(AboutDialog* dialog) override;
+  RecentFilesDialog* CreateRecentFilesDialog(bool) override { return nullptr; }
+  void DestroyRecentFilesDialog(RecentFilesDialog* dialog) override;
+  FileBrowserDialog* CreateFileBrowserDialog() override { return nullptr; }
+  void DestroyFileBrowserDialog(FileBrowserDialog* dialog) override;
+  FindDialog* CreateFindDialog() override { return nullptr; }
+  void DestroyFindDialog(FindDialog* dialog) override;
+  GoToPageDialog* CreateGoToPageDialog() override { return nullptr; }
+  void DestroyGoToPageDialog(GoToPageDialog* dialog) override;
+  ZoomDialog* CreateZoomDialog() override { return nullptr; }
+  void DestroyZoomDialog(ZoomDialog* dialog) override;
+  PasswordDialog* CreatePasswordDialog() override { return nullptr; }
+  void DestroyPasswordDialog(PasswordDialog* dialog) override;
+  PropertiesDialog* CreatePropertiesDialog() override { return nullptr; }
+  void DestroyPropertiesDialog(PropertiesDialog* dialog) override;
+  MessageBoxPrompt* CreateMessageBox() override { return nullptr; }
+  void DestroyMessageBox(MessageBoxPrompt* prompt) override;
+
+  HostWindow* CreateViewerWindow(HostWindow* parent, bool scroll_bars) override;
+  void DestroyWindow(HostWindow* window) override;
+  HostWindow* CreateTreeWindow(HostWindow* parent) override;
+  void DestroyTreeWindow(HostWindow* window) override;
+  void ApplyTitle() override;
+  void SetTitle(const char16_t* text) override;
+  void SetMenuBar(const MenuNode* root, int32_t menu_bar_id) override;
+  HostWindow* CreateButtonWindow(HostWindow* parent) override;
+  void DestroyButtonWindow(HostWindow* window) override;
+  HostWindow* CreateEditWindow(HostWindow* parent) override;
+  void DestroyEditWindow(HostWindow* window) override;
+  OffscreenBitmap* CreateOffscreenBitmap(int32_t width, int32_t height) override;
+  void DestroyOffscreenBitmap(OffscreenBitmap* bitmap) override;
+  HostTimer* CreateTimer(int32_t period_ms, void* user_data, HostTimerCallback callback) override;
+  void DestroyTimer(HostTimer* timer) override;
+
+  IntRect GetUsableScreenRect() override;
+  int32_t GetLanguageIndex() override;
+  bool IsInputPending() override;
+  void AddRecentFile(const char16_t* path) override;
+  const char16_t* GetRecentFile(int32_t index) override;
+  void SetBusyCursor(bool busy) override;
+  void SuspendFullScreen(bool keep) override;
+  void ResumeFullScreen(bool keep) override;
+  const char16_t* GetAboutText() override { return about_.Characters(); }
+  uint64_t GetMemoryBudget() override { return budget_; }
+  int32_t GetScreenDpi() override { return dpi_; }
+  void OpenRemoteDocument(const char16_t*) override {}
+  void OpenUri(const char16_t*) override {}
+
+  // The bar height that SetMenuBar last measured (0 before), for the usable screen.
+  int32_t MenuBarHeight() const { return menu_bar_height_; }
+  const char16_t* Title() const { return title_.Characters(); }
+
+ private:
+  HostWindow* MakeWindow(AppHostWindow* object, std::u16string_view class_name, uint32_t style,
+                         HostWindow* parent);
+  // Every entry but the screen's density and the bitmaps' own reads runs on the main task.
+  void AssertMainTask() const;
+
+  ShellState& state_;
+  RecentFiles recent_;
+  HostString about_;
+  HostString title_;
+  int32_t menu_bar_height_ = 0;
+  int32_t dpi_ = 96;
+  uint64_t budget_ = kBaseMemoryBudget;
+  platform::StackBounds main_stack_;
+};
+
+// The About text: product and version, a line break, engine and version.
+void BuildAboutText(HostString& out);
+
+}  // namespace scryva::app

@@ -1,0 +1,110 @@
+#pragma once
+// A headless program for one test: the shell's start-up (AppMain) over a headless Pocket PC
+// (240 x 320) or Smartphone (176 x 220) with the stand-in viewer. Steps run inside the message
+// loop (Step, Script); the loop ends once nothing is left, and the test then reads what the
+// stand-in viewer heard. Two programs of one test share a HeadlessWorld.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_main.h"
+#include "app/app_resources.h"
+#include "app/stand_in_viewer.h"
+#include "platform/fonts/font_service.h"
+#include "platform/services.h"
+#include "platform/ui/backends/headless_backend.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/shell/shell.h"
+#include "platform/ui/window_system.h"
+#include "tests/platform/ui/headless_device.h"
+
+namespace scryva::app::testing {
+
+enum class Device { kPocketPC, kSmartphone };
+
+// One font service for every device of the test program: loading the faces is slow.
+inline platform::FontService* SharedFonts() {
+  static platform::FontService* fonts = new platform::FontService();
+  return fonts->HasFaces() ? fonts : nullptr;
+}
+
+inline ui::HeadlessOptions DeviceOptions(Device device, int bits) {
+  ui::HeadlessOptions options;
+  if (device == Device::kPocketPC) {
+    options.screen = {240, 320, 96, bits};
+    options.platform_name = u"PocketPC";
+  } else {
+    options.screen = {176, 220, 96, bits};
+    options.platform_name = u"Smartphone";
+  }
+  options.screens_dir = ui::testing::ScreensDir();
+  return options;
+}
+
+class AppDevice {
+ public:
+  explicit AppDevice(ui::HeadlessWorld& world, Device device = Device::kPocketPC,
+                     uint32_t number = 1, int bits = 16, bool fonts = true)
+      : world_(world),
+        backend_(world, WithStuck(DeviceOptions(device, bits))),
+        system_(backend_, fonts ? SharedFonts() : nullptr, number),
+        registry_(&backend_),
+        shell_(system_, resources_) {
+    world_.Register(system_);
+    AddAppResources(resources_);
+    // Idle: nothing scripted is left; the program ends as its Exit command would.
+    backend_.SetIdleHook([](ui::WindowSystem& s) {
+      s.PostQuitMessage(0);
+      return true;
+    });
+  }
+  ~AppDevice() { world_.Unregister(system_); }
+
+  ui::WindowSystem& System() { return system_; }
+  ui::HeadlessBackend& Backend() { return backend_; }
+  ui::Registry& Settings() { return registry_; }
+  ui::ResourceTable& Resources() { return resources_; }
+  StandInViewer& Viewer() { return viewer_; }
+  const std::vector<std::string>& Stuck() const { return stuck_; }
+
+  // A step run inside the loop with the program's state.
+  void Step(std::function<void(ShellState&)> body, uint32_t delay_ms = 0) {
+    ui::ScriptStep step;
+    step.kind = ui::ScriptStep::Kind::kCall;
+    step.delay_ms = delay_ms;
+    step.call = [body = std::move(body)](ui::WindowSystem& s) {
+      if (ShellState* state = StateOf(s)) body(*state);
+    };
+    backend_.AddStep(std::move(step));
+  }
+  void Script(std::string_view text) { ASSERT_TRUE(backend_.AddScript(text)); }
+
+  AppOutcome Run(std::u16string command_line = u"\"/tmp/doc.pdf\"") {
+    AppStart start(system_, shell_, resources_, registry_, viewer_, services_.Get());
+    start.command_line = std::move(command_line);
+    start.help_path = u"/opt/help/orvex-scryva.html";
+    return AppMain(start);
+  }
+
+ private:
+  ui::HeadlessOptions WithStuck(ui::HeadlessOptions options) {
+    options.on_stuck = [this](std::string_view loop) { stuck_.emplace_back(loop); };
+    return options;
+  }
+
+  ui::HeadlessWorld& world_;
+  ui::HeadlessBackend backend_;
+  ui::WindowSystem system_;
+  ui::ResourceTable resources_;
+  ui::Registry registry_;
+  ui::Shell shell_;
+  StandInViewer viewer_;
+  platform::SystemServices services_;
+  std::vector<std::string> stuck_;
+};
+
+}  // namespace scryva::app::testing
