@@ -64,7 +64,8 @@ TEST(PageRunListTest, AssignAgreesWithAPlainArray) {
     std::mt19937 random(58);
     for (int round = 0; round < 20; ++round) {
       PageIntRunList list(ctx, 0);
-      std::vector<int32_t> plain(kPages + 10, 0);
+      // Ranges reach past the last start: b < kPages + 31.
+      std::vector<int32_t> plain(kPages + 40, 0);
       for (int step = 0; step < 200; ++step) {
         const int32_t a = static_cast<int32_t>(random() % kPages);
         const int32_t b = a + 1 + static_cast<int32_t>(random() % (step % 3 == 0 ? 30 : 4));
