@@ -4,7 +4,9 @@ the file's password from MANIFEST.tsv typed into every prompt) and checks what c
 - the probe ends within the timeout, without a crash or a sanitizer report;
 - a file that opens has the page count `qpdf --show-npages` gives, a first page whose visible
   box and rotation are mutool's (inherited entries read as check_pages_corpus.py does), and
-  bookmarks exactly when the manifest lists the "outlines" feature;
+  bookmarks exactly when the manifest lists the "outlines" feature, unless the outline has no
+  entries (`mutool show FILE outline` prints none): the manifest lists every file with an
+  Outlines dictionary, empty ones too, and an empty outline shows no bookmarks;
 - a file that does not open shows exactly one message.
 
 Files whose differences are understood are listed in KNOWN_DIFFERENCES with the reason.
@@ -69,6 +71,12 @@ def first_page_reference(path, password, timeout, script):
     return pages.reference_view(printed.get(0), inherited.get(0))
 
 
+def outline_is_empty(path, password, timeout):
+    command = ["mutool", "show"] + (["-p", password] if password else []) + [path, "outline"]
+    code, out, _ = pages.run(command, timeout)
+    return code == 0 and not out.strip()
+
+
 def check(args, script, name, password, outlined):
     path = os.path.join(args.corpus, name)
     fields, detail = probe(args.probe, path, password, args.timeout)
@@ -89,7 +97,10 @@ def check(args, script, name, password, outlined):
         if any(abs(a - b) > TOLERANCE for a, b in zip(box, reference[0])) or rotation != reference[1]:
             differences.append("page 0 %s %d, mutool %s %d" % (box, rotation, reference[0],
                                                               reference[1]))
-    if (fields.get("bookmarks") == "1") != outlined:
+    has_bookmarks = fields.get("bookmarks") == "1"
+    if outlined and not has_bookmarks and outline_is_empty(path, password, args.timeout):
+        outlined = False
+    if has_bookmarks != outlined:
         differences.append("bookmarks %s, manifest %s" % (fields.get("bookmarks"),
                                                          "outlines" if outlined else "none"))
     if not differences:
