@@ -85,6 +85,17 @@ int32_t RunOpenDialog(ViewerSession& session, Dialog& dialog) {
   return result;
 }
 
+// The dialog goes back to the host however its run ends.
+template <class Dialog, void (ViewerHost::*kDestroy)(Dialog*)>
+struct HostDialogScope {
+  HostDialogScope(ViewerHost& owner, Dialog* made) : host(owner), dialog(made) {}
+  HostDialogScope(const HostDialogScope&) = delete;
+  HostDialogScope& operator=(const HostDialogScope&) = delete;
+  ~HostDialogScope() { (host.*kDestroy)(dialog); }
+  ViewerHost& host;
+  Dialog* dialog;
+};
+
 struct DialogOutcome {
   bool shown = false;
   bool done = false;
@@ -96,12 +107,8 @@ void OfferRecentFiles(ViewerSession& session, OpenSoftKeys& keys, DialogOutcome&
   ViewerHost& host = session.Host();
   RecentFilesDialog* dialog = host.CreateRecentFilesDialog(session.mode.large_layout);
   if (dialog == nullptr) return;
-  // The dialog goes back to the host however its run ends.
-  struct Destroy {
-    ViewerHost& host;
-    RecentFilesDialog* dialog;
-    ~Destroy() { host.DestroyRecentFilesDialog(dialog); }
-  } destroy{host, dialog};
+  const HostDialogScope<RecentFilesDialog, &ViewerHost::DestroyRecentFilesDialog> scope(host,
+                                                                                    dialog);
   outcome.shown = true;
   if (session.mode.large_layout) {
     keys.SetLeft(session, kOpenCommand, kStrOpen);
@@ -141,11 +148,8 @@ void OfferFileBrowser(ViewerSession& session, OpenSoftKeys& keys, DialogOutcome&
   ViewerHost& host = session.Host();
   FileBrowserDialog* dialog = host.CreateFileBrowserDialog();
   if (dialog == nullptr) return;
-  struct Destroy {
-    ViewerHost& host;
-    FileBrowserDialog* dialog;
-    ~Destroy() { host.DestroyFileBrowserDialog(dialog); }
-  } destroy{host, dialog};
+  const HostDialogScope<FileBrowserDialog, &ViewerHost::DestroyFileBrowserDialog> scope(host,
+                                                                                    dialog);
   outcome.shown = true;
   keys.SetLeft(session, kOpenCommand, kStrOpen);
   if (outcome.recent) keys.SetRight(session, kCancelCommand, kStrCancel);

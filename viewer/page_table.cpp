@@ -56,7 +56,9 @@ void PageTable::EnsurePageGeometry(int32_t page) {
       geometry_.Assign(page + 1, end, estimated);
     }
   }
-  if (!same) NotifyGeometryChanged();
+  if (!same) {
+    observers_.ForEach([](PageTableObserver& observer) { observer.PageGeometryChanged(); });
+  }
 }
 
 bool PageTable::LoadPageGeometry(int32_t page) {
@@ -89,28 +91,6 @@ PageGeometry PageTable::ReadPageGeometry(int32_t page) {
   largest_page_height = static_cast<Fixed>(std::clamp<int64_t>(
       std::max<int64_t>(largest_page_height, height), 0, kFixedMax));
   return PageGeometry{0, rotation, box.x0, box.y0, box.x1, box.y1};
-}
-
-void PageTable::AddObserver(PageTableObserver& observer) {
-  if (observer_count_ == kMaxObservers) ThrowRuntimeError(ctx_, kOutOfRange);
-  observers_[observer_count_++] = &observer;
-}
-
-void PageTable::RemoveObserver(PageTableObserver& observer) {
-  for (int i = 0; i < observer_count_; ++i) {
-    if (observers_[i] != &observer) continue;
-    std::copy(observers_ + i + 1, observers_ + observer_count_, observers_ + i);
-    observers_[--observer_count_] = nullptr;
-    return;
-  }
-}
-
-void PageTable::NotifyGeometryChanged() {
-  // An observer may remove itself while it is told.
-  PageTableObserver* listed[kMaxObservers];
-  const int count = observer_count_;
-  std::copy(observers_, observers_ + count, listed);
-  for (int i = 0; i < count; ++i) listed[i]->PageGeometryChanged();
 }
 
 }  // namespace scryva

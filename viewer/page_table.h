@@ -9,6 +9,7 @@
 #include "pdf/pages/page_run_list.h"
 #include "runtime/fixed.h"
 #include "runtime/task_semaphore.h"
+#include "viewer/observer_list.h"
 
 namespace scryva {
 
@@ -64,8 +65,8 @@ class PageTable {
   void SetPageNotReflowable(int32_t page) { reflow_.AssignOne(page, 0); }
 
   // Observers are called in the order they were added; each stays alive while listed.
-  void AddObserver(PageTableObserver& observer);
-  void RemoveObserver(PageTableObserver& observer);
+  void AddObserver(PageTableObserver& observer) { observers_.Add(ctx_, observer); }
+  void RemoveObserver(PageTableObserver& observer) { observers_.Remove(observer); }
 
   // 0, 90, 180 or 270, added to every page's rotation.
   int32_t view_rotation = 0;
@@ -74,8 +75,6 @@ class PageTable {
   Fixed largest_page_height = 0;
 
  private:
-  void NotifyGeometryChanged();
-
   EngineContext& ctx_;
   PdfDocument& document_;
   ViewerDocument* owner_;
@@ -86,9 +85,7 @@ class PageTable {
   PageGeometryRunList geometry_;
   PageIntRunList reflow_;
   // A handful of views at most.
-  static constexpr int kMaxObservers = 8;
-  PageTableObserver* observers_[kMaxObservers] = {};
-  int observer_count_ = 0;
+  ObserverList<PageTableObserver, 8> observers_;
 };
 
 }  // namespace scryva

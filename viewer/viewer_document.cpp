@@ -1,9 +1,6 @@
 #include "viewer/viewer_document.h"
 
-#include <algorithm>
-
 #include "pdf/objects/pdf_document.h"
-#include "runtime/engine_error.h"
 
 namespace scryva {
 
@@ -37,26 +34,9 @@ void ViewerDocument::AssignOwnedPageTable(AccountedPtr<PageTable> table) {
 }
 
 void ViewerDocument::NotifyObserversTwoPhase() {
-  DocumentObserver* listed[kMaxObservers];
-  const int count = observer_count_;
-  std::copy(observers_, observers_ + count, listed);
-  for (int i = 0; i < count; ++i) listed[i]->BeforeHighlightChange();
+  observers_.ForEach([](DocumentObserver& observer) { observer.BeforeHighlightChange(); });
   current_highlight = nullptr;
-  for (int i = 0; i < count; ++i) listed[i]->AfterHighlightChange();
-}
-
-void ViewerDocument::AddObserver(DocumentObserver& observer) {
-  if (observer_count_ == kMaxObservers) ThrowRuntimeError(ctx_, kOutOfRange);
-  observers_[observer_count_++] = &observer;
-}
-
-void ViewerDocument::RemoveObserver(DocumentObserver& observer) {
-  for (int i = 0; i < observer_count_; ++i) {
-    if (observers_[i] != &observer) continue;
-    std::copy(observers_ + i + 1, observers_ + observer_count_, observers_ + i);
-    observers_[--observer_count_] = nullptr;
-    return;
-  }
+  observers_.ForEach([](DocumentObserver& observer) { observer.AfterHighlightChange(); });
 }
 
 void DestroyViewerDocument(EngineContext& ctx, ViewerDocument* document) {

@@ -6,6 +6,7 @@
 #include "runtime/accounted_memory.h"
 #include "runtime/task_handle.h"
 #include "viewer/document_cache_set.h"
+#include "viewer/observer_list.h"
 #include "viewer/page_table.h"
 
 namespace scryva {
@@ -50,8 +51,8 @@ class ViewerDocument {
 
   // Clears the highlight between the observers' two notifications.
   void NotifyObserversTwoPhase();
-  void AddObserver(DocumentObserver& observer);
-  void RemoveObserver(DocumentObserver& observer);
+  void AddObserver(DocumentObserver& observer) { observers_.Add(ctx_, observer); }
+  void RemoveObserver(DocumentObserver& observer) { observers_.Remove(observer); }
 
   // Set by the highlight code; null when nothing is highlighted.
   void* current_highlight = nullptr;
@@ -63,9 +64,7 @@ class ViewerDocument {
   AccountedPtr<PageTable> page_table_;
   AccountedPtr<DocumentCacheSet> caches_;
   AccountedPtr<PdfDocument> pdf_;
-  static constexpr int kMaxObservers = 8;
-  DocumentObserver* observers_[kMaxObservers] = {};
-  int observer_count_ = 0;
+  ObserverList<DocumentObserver, 8> observers_;
   TaskHandle open_job_;
 };
 
