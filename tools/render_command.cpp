@@ -30,6 +30,7 @@
 #include "document/page_boxes.h"
 #include "document/page_tree.h"
 #include "fonts/font_cache.h"
+#include "viewer/document_cache_set.h"
 #include "fonts/font_resources.h"
 #include "pdf/objects/content_scope.h"
 #include "raster/device_output.h"
@@ -245,19 +246,17 @@ int RunRender(EngineContext& ctx, const Arguments& arguments) {
     step = "rendering " + page_text;
     Arena& arena = ctx.CurrentTask().TransientArena();
     ArenaCheckpoint checkpoint(arena);
-    DocumentColorContext colors;
-    // Separation and DeviceN spaces evaluate their tint transforms as PDF functions.
-    FunctionTintTransformLoader tint_loader(ctx);
-    colors.tint_loader = &tint_loader;
+    // The document's caches, as the viewer keeps them: colour spaces (with the function loader
+    // of Separation and DeviceN tints), fonts, and the appearances recorded once per document.
+    FontResources font_resources;
+    font_resources.cid_font_folder = CidFontFolderBesideTool();
+    DocumentCacheSet caches(ctx, std::move(font_resources));
+    DocumentColorContext& colors = caches.colors;
     CountedHandle<ColorSpace> output = GetDefaultSrgbColorSpace(ctx, colors.output);
     const PaintExtent extent = MakePaintExtent({0, 0, width, height});
     GroupPainter* painter = CreatePageGroupPainter(ctx, extent, *output);
-    // Text resolves its fonts through one cache for the document, as in the viewer.
-    FontResources font_resources;
-    font_resources.cid_font_folder = CidFontFolderBesideTool();
-    FontCache fonts(ctx, font_resources);
-    // The page's appearances are recorded once per document, as the viewer keeps them.
-    CachedContentCache appearances(ctx);
+    FontCache& fonts = caches.fonts;
+    CachedContentCache& appearances = caches.appearances;
     uint32_t operators = 0;
     drawing_error = TryRun(ctx, [&] {
       operators = RenderPageContent(ctx, *painter, geometry.matrix, list, &fonts, colors,
