@@ -399,6 +399,19 @@ TEST_F(OpenDocumentTest, AHandOverDuringThePasswordPromptOpensItsPathOnceAfterwa
   EXPECT_EQ(Session().hand_over_timer, nullptr);
 }
 
+TEST_F(OpenDocumentTest, AnOpenWhoseDocumentLeavesThePendingSlotStopsWaiting) {
+  Start();
+  const std::string locked = Encrypted("secret.pdf", "--encrypt secret owner 128 --use-aes=n --");
+  if (locked.empty()) GTEST_SKIP() << "qpdf is not installed";
+  // While the prompt shows, the document being opened goes away (its job is cancelled with it):
+  // the open ends, failed and silent, instead of waiting for a report that never comes.
+  Answer(kDialogOk, u"secret", [&] { Session().pending_document.Reset(); });
+  EXPECT_FALSE(Open(locked));
+  EXPECT_EQ(Session().current_document.Get(), nullptr);
+  EXPECT_EQ(DialogKinds(), (std::vector<std::string>{"Password"}));
+  EXPECT_FALSE(Session().opening);
+}
+
 TEST_F(OpenDocumentTest, AHandOverIsDroppedWhenAMessageBoxRefusesToClose) {
   Start();
   const std::string handed = Write("handed.pdf", PlainDocument());
