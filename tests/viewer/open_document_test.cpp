@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -145,7 +146,7 @@ TEST_F(OpenDocumentTest, AWrongPasswordAsksAgainAndTheRightOneOpens) {
   Answer(kDialogOk, u"secret");
   ASSERT_TRUE(Open(path));
   EXPECT_EQ(DialogKinds(), (std::vector<std::string>{"Password", "Password"}));
-  EXPECT_EQ(host_.dialogs[0].strings.at(1701), String(kStrEnterPassword));
+  EXPECT_EQ(host_.dialogs[0].strings.at(1701), u"Enter document password:");
   EXPECT_EQ(host_.dialogs[0].title, std::u16string(kProductName));
   EXPECT_EQ(Session().current_path, Wide(path));
   EXPECT_EQ(Session().running_dialog, nullptr);
@@ -174,7 +175,7 @@ TEST_F(OpenDocumentTest, ThreeWrongPasswordsKeepThePreviousDocumentAndView) {
   EXPECT_FALSE(Open(locked));
   EXPECT_EQ(DialogKinds(),
             (std::vector<std::string>{"Password", "Password", "Password", "MessageBox"}));
-  EXPECT_EQ(Messages(), (std::vector<std::u16string>{String(kStrCouldNotDecrypt)}));
+  EXPECT_EQ(Messages(), (std::vector<std::u16string>{u"Could not decrypt the document"}));
   EXPECT_EQ(Session().current_document.Get(), document);
   EXPECT_EQ(Session().document_view.Get(), view);
   EXPECT_EQ(Session().pending_document.Get(), nullptr);
@@ -203,7 +204,7 @@ TEST_F(OpenDocumentTest, AnAesDocumentIsRefusedAsAnUnsupportedHandler) {
   if (path.empty()) GTEST_SKIP() << "qpdf is not installed";
   Answer(kDialogOk);
   EXPECT_FALSE(Open(path));
-  EXPECT_EQ(Messages(), (std::vector<std::u16string>{String(kStrUnsupportedSecurity)}));
+  EXPECT_EQ(Messages(), (std::vector<std::u16string>{u"Unsupported security handler"}));
   EXPECT_EQ(DialogKinds().size(), 1u);
 }
 
@@ -228,7 +229,7 @@ TEST_F(OpenDocumentTest, AFailedOpenSaysErrorOnceAndKeepsTheCurrentDocument) {
     const std::string path = c.create ? Write(c.name, c.bytes) : scratch_.Path() + "/" + c.name;
     Answer(kDialogOk);
     EXPECT_FALSE(Open(path));
-    EXPECT_EQ(Messages(), (std::vector<std::u16string>{String(kStrError)}));
+    EXPECT_EQ(Messages(), (std::vector<std::u16string>{u"Error"}));
     EXPECT_EQ(Session().current_document.Get(), document);
     EXPECT_EQ(Session().pending_document.Get(), nullptr);
     EXPECT_EQ(Session().current_path, Wide(plain));
@@ -355,7 +356,17 @@ TEST_F(OpenDocumentTest, RecentFilesComeFirstAndBrowseLeadsToTheBrowserAndBack) 
   host_.FireTimersUntil([&] { return Session().current_document.Get() != nullptr; });
   EXPECT_EQ(DialogKinds(),
             (std::vector<std::string>{"RecentFiles(large)", "FileBrowser", "RecentFiles(large)"}));
-  EXPECT_EQ(host_.dialogs[0].strings.at(1207), String(kStrRecentFiles));
+  const std::map<int32_t, std::u16string> labels{
+      {1201, u"Name"},
+      {1202, u"Folder"},
+      {1203, u"Date"},
+      {1204, u"Browse"},
+      {1205, u"Click \"Browse\" to open a different PDF file."},
+      {1206, u"Please choose a recently opened file."},
+      {1207, u"Recent Files"}};
+  EXPECT_EQ(host_.dialogs[0].strings, labels);
+  EXPECT_EQ(host_.dialogs[1].strings,
+            (std::map<int32_t, std::u16string>{{1301, u"My Device"}, {1302, u"Open"}, {1303, u"Close"}}));
   // The large layout opens from the list with its left key.
   EXPECT_EQ(host_.dialogs[0].soft_keys[0], String(kStrOpen));
   // With recent files the browser's right key is Cancel.
