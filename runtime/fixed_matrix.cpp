@@ -50,6 +50,20 @@ FixedMatrix RotateMatrixBefore(int32_t angle, const FixedMatrix& m) {
   }
 }
 
+FixedMatrix RotateMatrixAfter(int32_t angle, const FixedMatrix& m) {
+  switch (angle) {
+    case 90:
+      return {WrapNeg32(m.b), m.a, WrapNeg32(m.d), m.c, WrapNeg32(m.ty), m.tx};
+    case 180:
+      return {WrapNeg32(m.a), WrapNeg32(m.b), WrapNeg32(m.c), WrapNeg32(m.d), WrapNeg32(m.tx),
+              WrapNeg32(m.ty)};
+    case 270:
+      return {m.b, WrapNeg32(m.a), m.d, WrapNeg32(m.c), m.ty, WrapNeg32(m.tx)};
+    default:
+      return m;
+  }
+}
+
 bool ScaleMatrixTermsTogether(Fixed& a, Fixed& b, Fixed& c, Fixed& d, Fixed& k,
                               bool product_test) {
   k = kFixedOne;

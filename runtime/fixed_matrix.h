@@ -108,6 +108,9 @@ bool RectIntersectsTransformedRect(const FixedRect& r, const FixedRect& s, const
 // other angle leaves the matrix as it is). A turn by 90 maps (x, y) to (-y, x), so 90 gives
 // {c, d, -a, -b, tx, ty}; negation of 0x80000000 wraps.
 FixedMatrix RotateMatrixBefore(int32_t angle, const FixedMatrix& m);
+// The point mapped by the matrix and then turned by a quarter turn: 90 gives
+// {-b, a, -d, c, -ty, tx}; other angles as RotateMatrixBefore. Negation wraps.
+FixedMatrix RotateMatrixAfter(int32_t angle, const FixedMatrix& m);
 
 // {a, b, c, d, tx, ty}, or with -tx and -ty when `negate` is set (0x80000000 negating to
 // kFixedMax). The viewer places pages with it.

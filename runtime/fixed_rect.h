@@ -181,16 +181,35 @@ inline WideRect TranslateWideRect(const WideRect& r, int64_t dx, int64_t dy) {
           AddInt64Saturated(r.y1, dy)};
 }
 
-// Empty unless x0 < x1 and y0 < y1, compared as signed 64-bit values.
+// --- The 64-bit document space of the viewer's layout.
+
+// A point of the document space.
+struct WidePoint {
+  int64_t x = 0;
+  int64_t y = 0;
+
+  friend constexpr bool operator==(const WidePoint&, const WidePoint&) = default;
+};
+
+constexpr void ClearWideRect(WideRect& r) { r = WideRect{}; }
+
+// Empty unless x0 < x1 and y0 < y1.
 constexpr bool IsEmptyRect64(const WideRect& r) { return !(r.x0 < r.x1 && r.y0 < r.y1); }
 
-// The overlap; an empty one gets zero width or height at the larger minima.
+// The overlap; an empty one has x1 = x0 (or y1 = y0) at the larger minimum, so that it stays
+// empty whatever is done to it later.
 constexpr WideRect IntersectRect64(const WideRect& a, const WideRect& b) {
   WideRect out{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
                std::min(a.y1, b.y1)};
-  if (out.x1 < out.x0) out.x1 = out.x0;
-  if (out.y1 < out.y0) out.y1 = out.y0;
+  if (out.x1 <= out.x0) out.x1 = out.x0;
+  if (out.y1 <= out.y0) out.y1 = out.y0;
   return out;
+}
+
+// An empty inner rectangle is contained in anything; edges may touch.
+constexpr bool RectContainsRect64(const WideRect& outer, const WideRect& inner) {
+  return IsEmptyRect64(inner) || (outer.x0 <= inner.x0 && inner.x1 <= outer.x1 &&
+                                  outer.y0 <= inner.y0 && inner.y1 <= outer.y1);
 }
 
 // The minima moved by (dx0, dy0) and the maxima by (-dx1, -dy1): negative amounts grow the
@@ -201,8 +220,57 @@ constexpr WideRect OffsetWideRectEdges(const WideRect& r, int64_t dx0, int64_t d
           WrapSub64(r.y1, dy1)};
 }
 
-// The whole units holding a 16.16 rectangle: RoundRectOutward widened to 64 bits.
+// A copy with each reversed axis swapped.
+constexpr WideRect NormalizeWideRect(const WideRect& r) {
+  return {std::min(r.x0, r.x1), std::min(r.y0, r.y1), std::max(r.x0, r.x1),
+          std::max(r.y0, r.y1)};
+}
+
+// The rectangle moved by the other's top-left corner, saturating as TranslateWideRect does.
+WideRect TranslateByCorner(const WideRect& r, const WideRect& s);
+// {x0 + dx, y0 + dy, x1 - dx, y1 - dy}, each clamped to the 64-bit range.
+WideRect InsetWideRect(const WideRect& r, int64_t dx, int64_t dy);
+// The centre, each halving rounded toward zero; the sums cannot overflow.
+WidePoint CentreOfWideRect(const WideRect& r);
+// Both x (or both y) coordinates moved by d, wrapping.
+WideRect ShiftRectLeft(const WideRect& r, int64_t d);
+WideRect ShiftRectRight(const WideRect& r, int64_t d);
+WideRect ShiftRectUp(const WideRect& r, int64_t d);
+WideRect ShiftRectDown(const WideRect& r, int64_t d);
+// `a` moved the least distance that brings it inside `b`; on an axis where a is larger than b,
+// its far edge (right or bottom) is aligned with b's. Wrapping arithmetic.
+WideRect ClampRectInto(const WideRect& a, const WideRect& b);
+// A 16.16 rectangle in whole units: minima floored, maxima rounded up, none above 0x7FFF.
 WideRect FixedRectToWideRectOutward(const FixedRect& r);
+
+// --- Quarter turns: angles 0, 90, 180 and 270 degrees. A turn by 90 maps (x, y) to (-y, x),
+// by 180 to (-x, -y), by 270 to (y, -x); any other angle leaves its argument as it is.
+// Negations of the 32-bit forms wrap.
+
+// The turned rectangle, still normalised: 90 turns {0, 0, 612, 792} into {-792, 0, 0, 612}.
+template <Rect32 R>
+constexpr R RotateRectQuarterTurn(int32_t angle, const R& r) {
+  switch (angle) {
+    case 90: return {WrapNeg32(r.y1), r.x0, WrapNeg32(r.y0), r.x1};
+    case 180: return {WrapNeg32(r.x1), WrapNeg32(r.y1), WrapNeg32(r.x0), WrapNeg32(r.y0)};
+    case 270: return {r.y0, WrapNeg32(r.x1), r.y1, WrapNeg32(r.x0)};
+    default: return r;
+  }
+}
+
+// The turn of one point, in 32 bits (wrapping) or 64 bits (wrapping).
+void RotatePointQuarterTurn(int32_t angle, int32_t& x, int32_t& y);
+WidePoint RotatePoint64(int32_t angle, const WidePoint& p);
+
+// The turn that undoes `angle`: (360 - angle) mod 360.
+constexpr int32_t InvertQuarterTurn(int32_t angle) { return (360 - angle % 360) % 360; }
+
+// A rotation code (0 to 3 quarter turns; 4 and 5 are special codes that stay) turned further by
+// `angle` degrees: (code + angle / 90) mod 4.
+constexpr int32_t AddQuarterTurns(int32_t code, int32_t angle) {
+  if (code == 4 || code == 5) return code;
+  return ((code + angle / 90) % 4 + 4) % 4;
+}
 
 // Whether all four coordinates lie within -0x7FFF..0x7FFF, the 16-bit device range.
 template <Rect32 R>

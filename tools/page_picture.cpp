@@ -6,7 +6,6 @@
 
 #include "colour/icc/builtin_profiles.h"
 #include "content/display_list/display_list.h"
-#include "content/functions/function_tint_transform.h"
 #include "content/records/cached_content.h"
 #include "content/render/render_page_content.h"
 #include "document/annotations/annotation_drawing.h"
@@ -23,6 +22,7 @@
 #include "runtime/task.h"
 #include "runtime/try_frame.h"
 #include "tools/tool_support.h"
+#include "viewer/document_cache_set.h"
 
 namespace scryva::tool {
 
@@ -136,19 +136,17 @@ PagePicture RenderPagePicture(EngineContext& ctx, PdfDocument& document, int32_t
   step = "rendering " + page_text;
   Arena& arena = ctx.CurrentTask().TransientArena();
   ArenaCheckpoint checkpoint(arena);
-  DocumentColorContext colors;
-  // Separation and DeviceN spaces evaluate their tint transforms as PDF functions.
-  FunctionTintTransformLoader tint_loader(ctx);
-  colors.tint_loader = &tint_loader;
+  // The document's caches, as the viewer keeps them: colour spaces (with the function loader
+  // of Separation and DeviceN tints), fonts, and the appearances recorded once per document.
+  FontResources font_resources;
+  font_resources.cid_font_folder = CidFontFolderBesideTool();
+  DocumentCacheSet caches(ctx, std::move(font_resources));
+  DocumentColorContext& colors = caches.colors;
+  FontCache& fonts = caches.fonts;
+  CachedContentCache& appearances = caches.appearances;
   CountedHandle<ColorSpace> output = GetDefaultSrgbColorSpace(ctx, colors.output);
   const PaintExtent extent = MakePaintExtent({0, 0, width, height});
   GroupPainter* painter = CreatePageGroupPainter(ctx, extent, *output);
-  // Text resolves its fonts through one cache for the document, as in the viewer.
-  FontResources font_resources;
-  font_resources.cid_font_folder = CidFontFolderBesideTool();
-  FontCache fonts(ctx, font_resources);
-  // The page's appearances are recorded once per document, as the viewer keeps them.
-  CachedContentCache appearances(ctx);
   uint32_t operators = 0;
   picture.drawing_error = TryRun(ctx, [&] {
     operators = RenderPageContent(ctx, *painter, geometry.matrix, list, &fonts, colors,

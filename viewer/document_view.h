@@ -5,6 +5,10 @@
 
 namespace scryva {
 
+class EngineContext;
+class ViewerDocument;
+class ViewerSession;
+
 // What the menus' grayed and checked states depend on.
 struct ViewMenuFacts {
   // -1 when the layout shows no page.
@@ -27,6 +31,25 @@ class DocumentView {
   virtual ~DocumentView() = default;
 
   virtual ViewMenuFacts MenuFacts() const = 0;
+  // The view has just been installed: it lays out and renders its first pages on its task.
+  virtual void StartFirstUpdate() {}
 };
+
+// What a new view of a document is made with: the document window's size and its scroll bars
+// (mode 1: shown as needed).
+struct DocumentViewRequest {
+  EngineContext& ctx;
+  ViewerDocument& document;
+  ViewerSession& session;
+  int32_t window_width = 0;
+  int32_t window_height = 0;
+  int32_t horizontal_bar_mode = 1;
+  int32_t horizontal_bar_height = 0;
+  int32_t vertical_bar_mode = 1;
+  int32_t vertical_bar_width = 0;
+};
+
+// Makes a view with NewAccounted; throws when it cannot.
+using DocumentViewFactory = DocumentView* (*)(const DocumentViewRequest& request);
 
 }  // namespace scryva

@@ -19,6 +19,7 @@ class OutlineTreeItem;
 class TreeViewHelper;
 class ViewerHost;
 struct MenuNode;
+struct PasswordRequest;
 
 // Modes of HostCallTreeItem.
 inline constexpr int32_t kTreeItemInsert = 0;
@@ -58,5 +59,8 @@ void HostCallGetScrollBarSizes(EngineContext& ctx, HostWindow* window, int32_t& 
 // The window is carried for the host's sake only; the menu bar is the main window's.
 void HostCallSetMenuBar(EngineContext& ctx, ViewerHost& host, const MenuNode* root,
                         HostWindow* window, int32_t menu_bar_id);
+
+// Runs the password dialog for the request (PasswordDialogBody).
+void HostCallPromptPassword(EngineContext& ctx, PasswordRequest& request);
 
 }  // namespace scryva

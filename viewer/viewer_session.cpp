@@ -6,6 +6,7 @@
 #include "runtime/main_task_call.h"
 #include "runtime/memory_limits.h"
 #include "viewer/application_entry.h"
+#include "viewer/blank_document_view.h"
 #include "viewer/host/viewer_host.h"
 #include "viewer/menu_tree.h"
 #include "viewer/time_slice_timer.h"
@@ -14,6 +15,7 @@ namespace scryva {
 
 ViewerSession::ViewerSession(ViewerHost& viewer_host, uint32_t mode_flags)
     : host(&viewer_host), mode(ViewerModeFlags::FromBits(mode_flags)) {
+  make_document_view = &MakeBlankDocumentView;
   for (ButtonImage& image : button_images) image.host = host;
 }
 
@@ -126,6 +128,7 @@ void TearDownViewerSession(ViewerSession& session) {
   session.current_document.Reset();
   // A timer left running would call into the session after it is gone.
   DestroyTimerSlot(session, session.start_timer);
+  DestroyTimerSlot(session, session.hand_over_timer);
   DestroyTimerSlot(session, session.time_slice_timer);
 }
 

@@ -174,6 +174,30 @@ class ViewerSession final : public EngineClient {
   // Clears the current document's highlight around its observers' two notifications; set by
   // the layer that owns documents. Null: nothing to clear.
   void (*clear_document_highlight)(ViewerSession& session) = nullptr;
+
+  // --- Opening documents.
+  // Set while OpenDocumentByPath runs: a path handed over meanwhile waits for its end.
+  bool opening = false;
+  // The open job showed its own message (a refused password or security handler), or the
+  // user cancelled the password prompt: the open's failure needs no further word.
+  bool open_failure_reported = false;
+  // A path handed over by another instance while a dialog or an open was under way, opened by
+  // the hand-over timer once neither is.
+  std::optional<std::u16string> handed_over_path;
+  HostTimer* hand_over_timer = nullptr;
+
+  // --- What later layers plug in; null: the step does nothing (no view is made without a
+  // factory, which fails the open).
+  // Makes the view of a document that has just opened; throws when it cannot.
+  DocumentViewFactory make_document_view = nullptr;
+  // Starts loading the bookmarks of the current document into the pane.
+  void (*start_outline_task)(ViewerSession& session) = nullptr;
+  // Ends a running search and its menu mode.
+  void (*stop_text_search)(ViewerSession& session) = nullptr;
+  // Places the child windows inside the main window at start.
+  void (*lay_out_at_start)(ViewerSession& session) = nullptr;
+  // Shows or hides the bookmark pane.
+  void (*toggle_bookmark_pane)(ViewerSession& session) = nullptr;
 };
 
 // Runs the session's tear-down now: search text, bookmark items, windows, the properties

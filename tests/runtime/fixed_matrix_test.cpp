@@ -37,6 +37,19 @@ TEST(FixedMatrixTest, RotateMatrixBeforeTurnsThePointFirst) {
   EXPECT_EQ(RotateMatrixBefore(90, extreme).c, INT32_MIN);
 }
 
+TEST(FixedMatrixTest, RotateMatrixAfterTurnsTheImage) {
+  const FixedMatrix m{F(1.0), F(2.0), F(3.0), F(4.0), F(5.0), F(6.0)};
+  const FixedMatrix quarter_turn{0, F(1.0), F(-1.0), 0, 0, 0};  // (x, y) -> (-y, x)
+  FixedMatrix turned = m;
+  for (int32_t angle : {0, 90, 180, 270}) {
+    EXPECT_EQ(RotateMatrixAfter(angle, m), turned) << angle;
+    turned = ConcatMatrix(turned, quarter_turn);
+  }
+  EXPECT_EQ(RotateMatrixAfter(45, m), m);
+  const FixedMatrix extreme{0, 0, 0, 0, 0, INT32_MIN};
+  EXPECT_EQ(RotateMatrixAfter(90, extreme).tx, INT32_MIN);
+}
+
 TEST(FixedMatrixTest, ConcatIntoAnOperandGivesTheSameResult) {
   const FixedMatrix m{F(1.5), F(0.25), F(-0.5), F(2.0), F(3.0), F(-4.0)};
   const FixedMatrix n{F(0.5), F(-1.0), F(1.0), F(0.75), F(7.0), F(8.0)};

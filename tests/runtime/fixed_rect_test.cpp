@@ -167,5 +167,105 @@ TEST(WideRectTest, FixedRectOutwardToWholeUnits) {
   EXPECT_EQ(FixedRectToWideRectOutward(kUnboundedRect), (WideRect{-0x8000, -0x8000, 0x7FFF, 0x7FFF}));
 }
 
+TEST(WideRectTest, IntersectionEmptinessAndContainment) {
+  const WideRect a{0, 0, 100, 100};
+  EXPECT_FALSE(IsEmptyRect64(a));
+  EXPECT_TRUE(IsEmptyRect64(WideRect{5, 0, 5, 10}));
+  EXPECT_TRUE(IsEmptyRect64(WideRect{INT64_MAX, 0, INT64_MIN, 10}));
+  EXPECT_EQ(IntersectRect64(a, WideRect{50, -20, 300, 60}), (WideRect{50, 0, 100, 60}));
+  // Disjoint in x: x1 collapses onto x0; in y likewise.
+  const WideRect apart = IntersectRect64(a, WideRect{200, 10, 300, 20});
+  EXPECT_EQ(apart, (WideRect{200, 10, 200, 20}));
+  EXPECT_TRUE(IsEmptyRect64(apart));
+  EXPECT_EQ(IntersectRect64(a, WideRect{10, 500, 20, 600}), (WideRect{10, 500, 20, 500}));
+  EXPECT_TRUE(RectContainsRect64(a, WideRect{0, 0, 100, 100}));
+  EXPECT_FALSE(RectContainsRect64(a, WideRect{0, 0, 101, 100}));
+  // Any rectangle contains an empty one, wherever it lies.
+  EXPECT_TRUE(RectContainsRect64(a, WideRect{INT64_MIN, 7, INT64_MAX, 7}));
+  EXPECT_TRUE(RectContainsRect64(WideRect{}, WideRect{9, 9, 3, 30}));
+  WideRect cleared = a;
+  ClearWideRect(cleared);
+  EXPECT_EQ(cleared, WideRect{});
+  EXPECT_EQ(NormalizeWideRect(WideRect{10, 20, -10, 5}), (WideRect{-10, 5, 10, 20}));
+}
+
+TEST(WideRectTest, MovesInsetsAndCentres) {
+  EXPECT_EQ(TranslateByCorner(WideRect{1, 2, 3, 4}, WideRect{10, 20, 99, 99}),
+            (WideRect{11, 22, 13, 24}));
+  EXPECT_EQ(InsetWideRect(WideRect{0, 0, 100, 50}, 10, -5), (WideRect{10, -5, 90, 55}));
+  // Insets saturate, the most negative amount included.
+  EXPECT_EQ(InsetWideRect(WideRect{INT64_MIN, 0, INT64_MAX, 0}, -1, INT64_MIN),
+            (WideRect{INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX}));
+  EXPECT_EQ(CentreOfWideRect(WideRect{0, -3, 5, 0}), (WidePoint{2, -1}));
+  EXPECT_EQ(CentreOfWideRect(WideRect{INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN}),
+            (WidePoint{INT64_MAX, INT64_MIN}));
+  EXPECT_EQ(ShiftRectLeft(WideRect{0, 1, 10, 2}, 5), (WideRect{-5, 1, 5, 2}));
+  EXPECT_EQ(ShiftRectRight(WideRect{0, 1, 10, 2}, 5), (WideRect{5, 1, 15, 2}));
+  EXPECT_EQ(ShiftRectUp(WideRect{0, 1, 10, 2}, 5), (WideRect{0, -4, 10, -3}));
+  EXPECT_EQ(ShiftRectDown(WideRect{0, 1, 10, 2}, 5), (WideRect{0, 6, 10, 7}));
+  // Shifts wrap.
+  EXPECT_EQ(ShiftRectRight(WideRect{INT64_MAX, 0, INT64_MAX, 0}, 1).x0, INT64_MIN);
+}
+
+TEST(WideRectTest, ClampIntoMovesTheLeastDistance) {
+  const struct {
+    WideRect a;
+    WideRect b;
+    WideRect expected;
+  } cases[] = {
+      {{10, 10, 50, 50}, {0, 0, 200, 200}, {10, 10, 50, 50}},  // inside: unchanged
+      {{180, -20, 260, 40}, {0, 0, 200, 200}, {120, 0, 200, 60}},
+      {{-30, 190, 10, 230}, {0, 0, 200, 200}, {0, 160, 40, 200}},
+      // Larger than b: the right and bottom edges meet b's, from either side.
+      {{0, 0, 300, 300}, {0, 0, 200, 200}, {-100, -100, 200, 200}},
+      {{-500, -500, -200, -200}, {0, 0, 200, 200}, {-100, -100, 200, 200}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ClampRectInto(c.a, c.b), c.expected);
+}
+
+TEST(WideRectTest, FixedRectOutwardInWholeUnits) {
+  EXPECT_EQ(FixedRectToWideRectOutward(FixedRect{0x18000, -0x18000, 0x20000, 0x20001}),
+            (WideRect{1, -2, 2, 3}));
+  EXPECT_EQ(FixedRectToWideRectOutward(kUnboundedRect), (WideRect{-0x8000, -0x8000, 0x7FFF, 0x7FFF}));
+}
+
+TEST(QuarterTurnTest, RectanglesPointsAndCodes) {
+  const IntRect page{0, 0, 612, 792};
+  const struct {
+    int32_t angle;
+    IntRect expected;
+  } rects[] = {
+      {0, {0, 0, 612, 792}},
+      {90, {-792, 0, 0, 612}},
+      {180, {-612, -792, 0, 0}},
+      {270, {0, -612, 792, 0}},
+      {45, {0, 0, 612, 792}},
+  };
+  for (const auto& c : rects) {
+    const IntRect turned = RotateRectQuarterTurn(c.angle, page);
+    EXPECT_EQ(turned, c.expected) << c.angle;
+    EXPECT_EQ(NormalizeRect(turned), turned) << c.angle;
+    // The turn agrees with turning both corners.
+    int32_t x0 = page.x0, y0 = page.y0, x1 = page.x1, y1 = page.y1;
+    RotatePointQuarterTurn(c.angle, x0, y0);
+    RotatePointQuarterTurn(c.angle, x1, y1);
+    EXPECT_EQ(NormalizeRect(IntRect{x0, y0, x1, y1}), turned) << c.angle;
+    const WidePoint wide = RotatePoint64(c.angle, WidePoint{612, 792});
+    EXPECT_EQ(wide, (WidePoint{x1, y1})) << c.angle;
+  }
+  EXPECT_EQ(RotatePoint64(90, WidePoint{1, INT64_MIN}), (WidePoint{INT64_MIN, 1}));
+  for (int32_t angle : {0, 90, 180, 270}) {
+    const IntRect there = RotateRectQuarterTurn(angle, page);
+    EXPECT_EQ(RotateRectQuarterTurn(InvertQuarterTurn(angle), there), page) << angle;
+  }
+  EXPECT_EQ(InvertQuarterTurn(90), 270);
+  EXPECT_EQ(InvertQuarterTurn(0), 0);
+  EXPECT_EQ(AddQuarterTurns(3, 90), 0);
+  EXPECT_EQ(AddQuarterTurns(1, 180), 3);
+  EXPECT_EQ(AddQuarterTurns(0, -90), 3);
+  EXPECT_EQ(AddQuarterTurns(4, 90), 4);
+  EXPECT_EQ(AddQuarterTurns(5, 270), 5);
+}
+
 }  // namespace
 }  // namespace scryva

@@ -324,7 +324,14 @@ HostWindow* ScriptedHost::MakeWindow(const std::string& kind, HostWindow* parent
 }
 
 HostWindow* ScriptedHost::CreateViewerWindow(HostWindow* parent, bool scroll_bars) {
-  return MakeWindow(parent == nullptr ? "main" : scroll_bars ? "document" : "child", parent);
+  HostWindow* window =
+      MakeWindow(parent == nullptr ? "main" : scroll_bars ? "document" : "child", parent);
+  // Until the child-window layout places it, the document window fills the usable screen.
+  if (ScriptedWindow* document = Window(window); document != nullptr && scroll_bars) {
+    document->rect = {0, 0, usable_screen.x1 - usable_screen.x0,
+                      usable_screen.y1 - usable_screen.y0};
+  }
+  return window;
 }
 
 void ScriptedHost::DestroyWindow(HostWindow* window) {

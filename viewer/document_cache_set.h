@@ -1,0 +1,31 @@
+#pragma once
+// The caches of one opened document that page drawing and text capture fill: colour spaces,
+// fonts, Unicode maps and recorded appearances. The engine purges their entries under memory
+// pressure; they go with the document.
+
+#include "colour/document_color_context.h"
+#include "content/functions/function_tint_transform.h"
+#include "content/records/cached_content.h"
+#include "fonts/font_cache.h"
+#include "fonts/unicode/unicode_map.h"
+
+namespace scryva {
+
+struct DocumentCacheSet {
+  explicit DocumentCacheSet(EngineContext& ctx, FontResources resources = {})
+      : tint_loader(ctx), fonts(ctx, std::move(resources)), unicode_maps(ctx), appearances(ctx) {
+    colors.tint_loader = &tint_loader;
+  }
+  DocumentCacheSet(const DocumentCacheSet&) = delete;
+  DocumentCacheSet& operator=(const DocumentCacheSet&) = delete;
+
+  // Separation and DeviceN spaces evaluate their tint transforms as PDF functions.
+  FunctionTintTransformLoader tint_loader;
+  DocumentColorContext colors;
+  FontCache fonts;
+  UnicodeMapCache unicode_maps;
+  // Annotation appearances, recorded once per document.
+  CachedContentCache appearances;
+};
+
+}  // namespace scryva
