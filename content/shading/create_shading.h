@@ -9,7 +9,7 @@
 namespace scryva {
 
 class ColorSpace;
-class DocumentColorContext;
+struct DocumentColorContext;
 class EngineContext;
 class GraphicsState;
 class PaintSource;
