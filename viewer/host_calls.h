@@ -15,7 +15,7 @@ namespace scryva {
 class DrawingTarget;
 class EngineContext;
 class HostWindow;
-class OutlineTreeItem;
+struct OutlineTreeItem;
 class TreeViewHelper;
 class ViewerHost;
 struct MenuNode;

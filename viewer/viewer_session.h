@@ -21,7 +21,7 @@ class DialogInterface;
 class EngineContext;
 class HostTimer;
 class HostWindow;
-class OutlineTreeItem;
+struct OutlineTreeItem;
 class TextSearchJob;
 class ViewerDocument;
 class ViewerHost;

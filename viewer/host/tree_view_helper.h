@@ -7,7 +7,7 @@ namespace scryva {
 
 // The outline's entry record; the tree control reads its title, its loaded flag and the
 // handle it stored in it.
-class OutlineTreeItem;
+struct OutlineTreeItem;
 
 class TreeViewHelper {
  public:
