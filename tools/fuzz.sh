@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (in build/fuzz) and runs each for a number of
-# seconds (default 30). The corpus of each target grows in build/fuzz/corpus/<target>; an
+# Builds the libFuzzer targets (in the sanitized flavour, build/asan) and runs each for a number
+# of seconds (default 30). The corpus of each target grows in build/asan/corpus/<target>; an
 # empty one is seeded with a few valid streams first. An input that runs longer than
 # SCRYVA_FUZZ_INPUT_SECONDS (default 5) is a finding: the engine must never take seconds on
 # a small input. Usage: tools/fuzz.sh [seconds]
@@ -8,12 +8,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
 input_seconds=${SCRYVA_FUZZ_INPUT_SECONDS:-5}
-build="$root/build/fuzz"
+build="$root/build/asan"
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DSCRYVA_BUILD_FUZZ=ON \
-  -DSCRYVA_BUILD_TESTS=OFF -DSCRYVA_BUILD_BENCH=OFF >/dev/null
-# SCRYVA_JOBS caps the parallel compiles where several builds share one machine.
-ninja -C "$build" ${SCRYVA_JOBS:+-j "$SCRYVA_JOBS"} scryva_fuzz_targets >/dev/null
+"$root/tools/build.sh" asan scryva_fuzz_targets >/dev/null
 
 # Valid streams to start from; each seed begins with the parameter bytes its target reads.
 seed() {  # seed TARGET NAME PREFIX-HEX COMMAND...

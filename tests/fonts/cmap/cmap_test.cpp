@@ -117,9 +117,10 @@ TEST(CMapTest, MalformedTextIsCodeTwo) {
   };
   TestEngine engine;
   EngineContext& ctx = engine.Context();
-  for (const auto& [what, text] : cases) {
-    SCOPED_TRACE(what);
-    EXPECT_ENGINE_ERROR(ctx, CMapFromText(ctx, text, 2), "velantria_runtime", kMalformed);
+  for (const auto& malformed : cases) {
+    SCOPED_TRACE(malformed.first);
+    EXPECT_ENGINE_ERROR(ctx, CMapFromText(ctx, malformed.second, 2), "velantria_runtime",
+                        kMalformed);
   }
 }
 
