@@ -121,8 +121,8 @@ struct Tally {
 
 class FileSweep {
  public:
-  FileSweep(EngineContext& ctx, PdfDocument& document, const std::string& name, Tally& tally)
-      : ctx_(ctx), document_(document), name_(name), tally_(tally), loader_(ctx) {
+  FileSweep(EngineContext& ctx, const std::string& name, Tally& tally)
+      : ctx_(ctx), name_(name), tally_(tally), loader_(ctx) {
     colors_.tint_loader = &loader_;
     srgb_ = GetDefaultSrgbColorSpace(ctx, colors_.output);
   }
@@ -265,7 +265,6 @@ class FileSweep {
   }
 
   EngineContext& ctx_;
-  PdfDocument& document_;
   const std::string& name_;
   Tally& tally_;
   FunctionTintTransformLoader loader_;
@@ -314,7 +313,7 @@ TEST(ColourSpaceCorpusTest, SpacesResolveAndImagesAgreeWithPdfimages) {
           encrypted = true;  // its streams would be cipher text without the security handler
           return;
         }
-        FileSweep sweep(ctx, *document, file.name, tally);
+        FileSweep sweep(ctx, file.name, tally);
         const int32_t size = std::min(document->GetTrailer().GetInt("Size"), kMaxObjects);
         for (int32_t number = 1; number < size; ++number) {
           PdfObject object(ctx);

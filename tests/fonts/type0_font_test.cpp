@@ -195,8 +195,9 @@ TEST(Type0FontTest, MalformedDictionariesAreCodeTwo) {
   };
   TestEngine engine;
   EngineContext& ctx = engine.Context();
-  for (const auto& [what, c] : cases) {
+  for (const auto& [what, type0_case] : cases) {
     SCOPED_TRACE(what);
+    const Type0Case& c = type0_case;  // a lambda may not capture a structured binding (clang 14)
     RunInEngine(ctx, [&] {
       Type0Fixture fixture(ctx, c);
       FontCache cache(ctx, FontResources{});

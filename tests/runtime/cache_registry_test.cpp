@@ -84,7 +84,8 @@ TEST_F(CacheRegistryTest, TargetAtOrAboveTheCachedBytesEvictsNothing) {
 }
 
 TEST_F(CacheRegistryTest, PurgeStartedDuringAPurgeReturnsAtOnce) {
-  CacheMap<int32_t, CallbackBlob> map(ctx());
+  // What the callback reads is declared before the map, so that it outlives the values that
+  // the map's destructor frees.
   std::vector<uint64_t> nested_results;
   bool armed = true;
   auto nested_purge = [&] {
@@ -92,6 +93,7 @@ TEST_F(CacheRegistryTest, PurgeStartedDuringAPurgeReturnsAtOnce) {
     EXPECT_TRUE(registry().IsPurging());
     nested_results.push_back(registry().PurgeCaches(0, true));
   };
+  CacheMap<int32_t, CallbackBlob> map(ctx());
   for (int key = 0; key < 3; ++key) {
     EXPECT_NO_ENGINE_ERROR(ctx(), map.Insert(key, MakeCounted<CallbackBlob>(ctx(), nested_purge), kCost));
   }

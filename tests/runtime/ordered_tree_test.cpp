@@ -231,8 +231,8 @@ TEST(OrderedTreeTest, ReplacingTakesTheOldNodesColourAndPlaceAndDisposesItOnce) 
   EXPECT_TRUE(IsSoundRedBlackTree(tree.Core()));
 
   // Without a dispose function the replaced node is only forgotten.
+  IntNode a, b;  // outlive the tree, whose destructor still walks them
   IntTree plain;
-  IntNode a, b;
   a.key = b.key = 5;
   plain.InsertOrReplace(&a, 5);
   EXPECT_EQ(plain.InsertOrReplace(&b, 5), &b);

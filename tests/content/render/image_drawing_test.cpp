@@ -31,7 +31,6 @@ namespace {
 
 using testing::PageSpec;
 
-constexpr int32_t kSize = testing::kRenderedPageSize;
 using testing::RenderedPage;
 using testing::Rgb;
 

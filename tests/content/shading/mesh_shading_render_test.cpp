@@ -28,7 +28,6 @@ namespace {
 using testing::BitWriter;
 using testing::PageSpec;
 
-constexpr int32_t kSize = testing::kRenderedPageSize;
 using testing::RenderedPage;
 using testing::Rgb;
 

@@ -92,8 +92,7 @@ class CharCollector final : public TextGeometryConsumer {
 class SelectionDocument {
  public:
   SelectionDocument(EngineContext& ctx, const std::vector<FixturePage>& pages)
-      : ctx_(ctx),
-        bytes_(SelectionFixtureBytes(pages)),
+      : bytes_(SelectionFixtureBytes(pages)),
         document_(MakeAccounted<PdfDocument>(
             ctx, ctx,
             MakeCounted<MemoryDataSource>(ctx, ctx,
@@ -151,7 +150,6 @@ class SelectionDocument {
   static Fixed Fix(double v) { return static_cast<Fixed>(v * 65536.0); }
 
  private:
-  EngineContext& ctx_;
   std::string bytes_;
   AccountedPtr<PdfDocument> document_;
   RecordedTextPageSource source_;

@@ -22,7 +22,7 @@ std::vector<uint8_t> SampleData() {
             " Td (Line " + std::to_string(i) + " of the sample) Tj ET\n";
   }
   std::vector<uint8_t> data(text.begin(), text.end());
-  for (int i = 0; i < 20000; ++i) data.push_back(static_cast<uint8_t>(i * i * 31 + i / 7));
+  for (uint32_t i = 0; i < 20000; ++i) data.push_back(static_cast<uint8_t>(i * i * 31 + i / 7));
   return data;
 }
 

@@ -29,13 +29,13 @@ intptr_t DigitsToStars(WindowSystem& ws, Hwnd hwnd, const Msg& msg) {
 }
 
 TEST(SubclassTest, AReplacedProcedureSeesKeysAndCharactersFirst) {
+  Subclass sub;  // outlives the windows, whose destruction still reaches the subclass
   HeadlessWorld world;
   HeadlessDevice device(world, ScreenInfo{240, 320, 96, 32});
   WindowSystem& ws = device.System();
   PanelLog log;
   ControlPanel panel(ws, log);
   const Hwnd edit = panel.Get(kEdit);
-  Subclass sub;
   ws.SetUserData(edit, &sub);
   sub.previous = ws.SetWindowProc(edit, DigitsToStars);
   ASSERT_EQ(sub.previous, EditProc);
