@@ -46,8 +46,10 @@ void PageView::CancelRendering() {
 }
 
 void PageView::SetState(bool defer, int32_t new_state) {
+  // The cancelled render unwinds before this returns, and its clean-up may move the state
+  // itself: the old state is read after it.
+  if (IsRenderingState(state_) && !IsRenderingState(new_state)) CancelRendering();
   const int32_t old_state = state_;
-  if (IsRenderingState(old_state) && !IsRenderingState(new_state)) CancelRendering();
   if (IsRenderingState(new_state) && !IsRenderingState(old_state)) {
     rendering_task_ = &ctx_.CurrentTask();
   }
