@@ -6,12 +6,14 @@
 // scrolls as long as its page stays visible.
 
 #include <cstdint>
+#include <optional>
 
 #include "runtime/accounted_memory.h"
 #include "runtime/counted_handle.h"
 #include "runtime/deadline.h"
 #include "runtime/fixed_rect.h"
 #include "runtime/task_semaphore.h"
+#include "viewer/layout/render_key.h"
 #include "viewer/owned_slot.h"
 #include "viewer/progress_map.h"
 #include "viewer/view_surface.h"
@@ -90,6 +92,10 @@ class PageView final : public CountedObject {
   IntRect SurfaceRect() const;
 
   ProgressMap progress;
+  // The key of the render in progress or last done, and the key the surface's pixels were
+  // drawn for.
+  std::optional<RenderKey> key;
+  std::optional<RenderKey> surface_key;
   // The operator count of the render's last copy into the surface (0 until its first).
   int32_t last_blit_count = 0;
   // What the render drew since its last copy, in slot pixels.

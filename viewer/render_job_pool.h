@@ -9,6 +9,7 @@
 #include "runtime/heap_vector.h"
 #include "runtime/task_event.h"
 #include "runtime/task_handle.h"
+#include "viewer/layout/page_layout.h"
 #include "viewer/page_view.h"
 
 namespace scryva {
@@ -49,6 +50,8 @@ class RenderJobPool {
 
   // The page views waiting, claimed and rendering (kept by PageView::SetState).
   PageViewOwner::Counts counts;
+  // How far beyond the view a render draws, ahead of the pen's scrolling.
+  LookAheadMargins margins;
 
   // What a job task asks for: its arena and its stack.
   static constexpr size_t kArenaBlockSize = 16'384;
