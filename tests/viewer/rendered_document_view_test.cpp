@@ -22,6 +22,7 @@
 #include "tests/viewer/support/flat_page_renderer.h"
 #include "tests/viewer/support/viewer_fixture.h"
 #include "viewer/host_calls.h"
+#include "viewer/layout/layout_reflow_source.h"
 #include "viewer/menu_tree.h"
 #include "viewer/viewer_document.h"
 #include "viewer/viewer_start.h"
@@ -84,13 +85,13 @@ class RenderedDocumentViewTest : public ViewerFixture {
     if (whole_file) document_->Pages()->EnsurePageGeometry(0);
   }
   // The view of the open document over the document window, as the open job installs it.
-  void MakeView() {
+  void MakeView(LayoutReflowSource* reflow = nullptr) {
     EngineContext& ctx = Engine();
     IntRect window;
     HostCallGetWindowRect(ctx, Window(), window);
     const DocumentViewRequest request{ctx,    *document_, Session(), window.x1 - window.x0,
                                       window.y1 - window.y0, 1, 12, 1, 12};
-    view_ = MakeAccounted<RenderedDocumentView>(ctx, request, renderer_);
+    view_ = MakeAccounted<RenderedDocumentView>(ctx, request, renderer_, reflow);
     view_->StartFirstUpdate();
   }
   HostWindow* Window() { return Session().Window(kDocumentWindow); }
@@ -372,6 +373,77 @@ TEST_F(RenderedDocumentViewTest, AFailingOpenActionLeavesTheFirstLayout) {
   EXPECT_EQ(State().Layout().current_page, 0);
   ExpectPagesShown();
   Session().follow_open_action = nullptr;
+}
+
+// Every page reflows to the same known height.
+class FixedHeightReflow final : public LayoutReflowSource {
+ public:
+  ReflowedHeight GetReflowedHeight(const ReflowPlacement&, bool) override {
+    return {ReflowedHeight::State::kKnown, height};
+  }
+  int32_t GetReflowRotation(int32_t, bool, int32_t current) override { return current; }
+  Fixed height = 500 << 16;
+};
+
+TEST_F(RenderedDocumentViewTest, AReflowedPageOfAnotherHeightLaysTheViewOutAgain) {
+  OpenDocument(Pages(3));
+  FixedHeightReflow reflow;
+  MakeView(&reflow);
+  ChangeParams([](ViewParams& params) { params.layout_mode = kLayoutReflowContinuous; });
+  const std::optional<ReflowPlacement> placement = State().Layout().SlotPlacement(0);
+  ASSERT_TRUE(placement);
+  // The height the slot was laid out with: the slot becomes exact, nothing more.
+  {
+    SemaphoreLock lock(view_->ViewLock());
+    State().Layout().SlotAt(0, 0).provisional = true;
+    State().InvalidatePageSlot(*placement, reflow.height);
+    EXPECT_FALSE(State().Layout().SlotAt(0, 0).provisional);
+    EXPECT_FALSE(State().view.layout_dirty);
+    EXPECT_FALSE(view_->Queue().IsRunning());
+    // Another height: the view is laid out again, in full.
+    State().InvalidatePageSlot(*placement, reflow.height + (100 << 16));
+    EXPECT_TRUE(State().view.layout_dirty);
+    EXPECT_TRUE(State().view.params_changed);
+    EXPECT_TRUE(view_->Queue().IsRunning());
+  }
+  Settle();
+  EXPECT_FALSE(State().view.layout_dirty);
+}
+
+TEST_F(RenderedDocumentViewTest, APageZoomedAwayFromItsRenderIsCancelledAndRenderedAgain) {
+  OpenDocument(Pages(2));
+  TaskEvent hold(Engine(), true);
+  renderer_.hold = &hold;
+  MakeView();
+  host_.FireTimersUntil([&] { return State().render_jobs.counts.rendering == 1; });
+  const PageViewHandle page_view = State().grid.Lookup(0);
+  ASSERT_TRUE(page_view);
+  ASSERT_NE(page_view->RenderingTask(), nullptr);
+  EXPECT_EQ(renderer_.renders[0], 1);
+  // Twice the size, showing the page's lower right part: what is being drawn no longer
+  // covers the page's visible part.
+  {
+    SemaphoreLock lock(view_->ViewLock());
+    ViewParams& params = State().view.params;
+    params.zoom_mode = kZoomExplicit;
+    params.explicit_scale = 2 * State().Layout().scale;
+    params.position = ViewPosition{};
+    params.position.x = 400 << 16;
+    params.position.y = 500 << 16;
+    State().view.layout_dirty = true;
+    State().view.params_changed = true;
+  }
+  view_->Wake();
+  // The render in progress is cancelled and a new job draws the page for the new view.
+  host_.FireTimersUntil([&] { return renderer_.renders[0] == 2; });
+  EXPECT_EQ(State().render_jobs.counts.rendering, 1);
+  EXPECT_FALSE(page_view->HasSurface());
+  hold.Set();
+  Settle();
+  EXPECT_EQ(page_view->State(), kPageViewDone);
+  EXPECT_TRUE(page_view->HasSurface());
+  EXPECT_EQ(view_->BusyCount(), 0);
+  view_.reset();
 }
 
 TEST_F(RenderedDocumentViewTest, PopupsReadTheView) {
