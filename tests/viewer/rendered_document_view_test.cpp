@@ -443,7 +443,6 @@ TEST_F(RenderedDocumentViewTest, APageZoomedAwayFromItsRenderIsCancelledAndRende
   EXPECT_EQ(page_view->State(), kPageViewDone);
   EXPECT_TRUE(page_view->HasSurface());
   EXPECT_EQ(view_->BusyCount(), 0);
-  view_.reset();
 }
 
 TEST_F(RenderedDocumentViewTest, PopupsReadTheView) {
