@@ -13,20 +13,13 @@ Prints one line per file that failed and a summary "files: N viewed: V refused: 
 exits 1 when a file failed. Without a corpus it exits 0 (or --skip-code).
 """
 
-import argparse
 import concurrent.futures
-import csv
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_pages_corpus as pages  # noqa: E402
-
-
-def manifest(corpus):
-    with open(os.path.join(corpus, "MANIFEST.tsv"), newline="", encoding="utf-8") as handle:
-        for row in csv.DictReader(handle, delimiter="\t"):
-            yield row["file"], row.get("password") or ""
+import check_viewer_open_corpus as open_sweep  # noqa: E402
 
 
 def check(args, name, password):
@@ -44,20 +37,12 @@ def check(args, name, password):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--probe", required=True)
-    parser.add_argument("--tool", default="")
-    parser.add_argument("--corpus", default="/work/shared/corpus/pdfjs")
-    parser.add_argument("--jobs", type=int, default=3)
-    parser.add_argument("--every", type=int, default=1)
-    parser.add_argument("--timeout", type=int, default=30)
-    parser.add_argument("--skip-code", type=int, default=0)
-    parser.add_argument("--verbose", action="store_true")
-    args = parser.parse_args()
+    args = open_sweep.probe_arguments(30)
     if not os.path.exists(os.path.join(args.corpus, "MANIFEST.tsv")):
         print("no corpus: nothing checked")
         return args.skip_code
-    files = list(manifest(args.corpus))[::max(1, args.every)]
+    files = [(name, password) for name, password, _ in open_sweep.manifest(args.corpus)]
+    files = files[::max(1, args.every)]
     counts = dict.fromkeys(("viewed", "refused", "failed"), 0)
     with concurrent.futures.ThreadPoolExecutor(max(1, args.jobs)) as pool:
         results = pool.map(lambda f: (f[0], check(args, *f)), files)

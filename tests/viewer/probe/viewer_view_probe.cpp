@@ -16,11 +16,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/test_heap.h"
 #include "runtime/task_semaphore.h"
 #include "tests/viewer/support/flat_page_renderer.h"
-#include "tests/viewer/support/scripted_host.h"
+#include "tests/viewer/support/probe_viewer.h"
 #include "viewer/host_calls.h"
 #include "viewer/open_command.h"
 #include "viewer/rendered_document_view.h"
@@ -32,8 +30,6 @@
 namespace {
 
 using namespace scryva;
-
-std::u16string Widen(const std::string& bytes) { return std::u16string(bytes.begin(), bytes.end()); }
 
 bool Settled(RenderedDocumentView& view) {
   const PageViewOwner::Counts& counts = view.State().render_jobs.counts;
@@ -56,42 +52,20 @@ int Unrendered(RenderedDocumentView& view) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: viewer_view_probe FILE [--password P]\n");
-    return 2;
-  }
   std::string password;
-  for (int i = 2; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--password") == 0) password = argv[i + 1];
-  }
-  platform::TestHeap heap;
-  platform::ManualClock clock;
-  testing::ScriptedHost host(clock);
-  host.memory_budget = 64u << 20;
-  for (int i = 0; i < 3; ++i) {
-    testing::DialogScript answer;
-    answer.text = Widen(password);
-    host.script.push_back(answer);
-  }
-  for (int i = 0; i < 8; ++i) host.script.push_back(testing::DialogScript{});
-  ViewerContext* context = CreateViewerContext(host, 15, platform::Services{&heap, &clock});
-  if (context == nullptr) {
-    std::fprintf(stderr, "no viewer context\n");
-    return 3;
-  }
-  host.Attach(context->Engine());
-  ViewerSession& session = context->Session();
+  if (!testing::ReadProbeArguments(argc, argv, "viewer_view_probe", password)) return 2;
+  testing::ProbeViewer viewer(password);
+  if (!viewer.Create()) return 3;
+  testing::ScriptedHost& host = viewer.host;
+  ViewerSession& session = viewer.Session();
   testing::FlatPageRenderer renderer(host);
   session.make_document_view = &MakeRenderedDocumentView;
   session.page_slot_renderer = &renderer;
-  if (!ViewerOpenPath(*context, nullptr)) {
-    std::fprintf(stderr, "the viewer did not start\n");
-    return 3;
-  }
-  EngineContext& ctx = context->Engine();
+  if (!viewer.Start()) return 3;
+  EngineContext& ctx = viewer.Context().Engine();
   HostCallDestroyTimer(ctx, session.Host(), session.start_timer);
   HostCallSetWindowRect(ctx, session.Window(kDocumentWindow), {0, 0, 240, 300});
-  const std::u16string path = Widen(argv[1]);
+  const std::u16string path = testing::WidenPath(argv[1]);
   const bool opened = OpenDocumentByPath(session, path.c_str());
   std::printf("result: %d\npages: %d\n", opened ? 1 : 0, session.page_count);
   int unrendered = 0;
@@ -134,7 +108,5 @@ int main(int argc, char** argv) {
   // The view goes with the session; its busy level must be over before.
   const int32_t busy = session.busy_count;
   std::printf("busy: %d\n", busy);
-  DeleteViewerContext(context);
-  host.Detach();
   return unrendered == 0 && busy == 0 ? 0 : 1;
 }
