@@ -182,10 +182,9 @@ TEST_F(RenderedDocumentViewTest, OnePageBeginsAndEndsTheBusyStateOnce) {
   EXPECT_FALSE(host_.busy_cursor);
   EXPECT_EQ(Session().busy_count, 0);
   EXPECT_EQ(view_->BusyCount(), 0);
-  // The host kept full screen: every suspension asked to keep it.
-  for (const std::string& line : host_.LogLines("SuspendFullScreen")) {
-    EXPECT_NE(line.find("1"), std::string::npos) << line;
-  }
+  // The host keeps full screen while pages render.
+  EXPECT_EQ(host_.LogLines("SuspendFullScreen"), std::vector<std::string>{"SuspendFullScreen 1"});
+  EXPECT_EQ(host_.LogLines("ResumeFullScreen"), std::vector<std::string>{"ResumeFullScreen 1"});
 }
 
 TEST_F(RenderedDocumentViewTest, FourWaitingPageViewsStartThreeJobs) {
@@ -235,7 +234,7 @@ TEST_F(RenderedDocumentViewTest, APageHeldBackByAProgressiveSourceStaysDoneUntil
   OpenDocument(Pages(2), /*whole_file=*/false);
   MakeView();
   Settle();
-  const PageViewHandle page_view = State().grid.Lookup(0);
+  PageViewHandle page_view = State().grid.Lookup(0);
   ASSERT_TRUE(page_view);
   EXPECT_EQ(page_view->State(), kPageViewDone);
   EXPECT_FALSE(page_view->HasSurface());
@@ -246,6 +245,11 @@ TEST_F(RenderedDocumentViewTest, APageHeldBackByAProgressiveSourceStaysDoneUntil
   EXPECT_EQ(renderer_.renders[0], 1);
   EXPECT_TRUE(page_view->HasSurface());
   ExpectPagesShown();
+  // A view that is gone hears of no more pages.
+  page_view.Release();
+  view_.reset();
+  AdmitPage(document_->Pages()->Admission(), 1);
+  EXPECT_EQ(document_->Pages()->Admission().listeners, nullptr);
 }
 
 TEST_F(RenderedDocumentViewTest, TenPendingPenMovesAreHandledOnceWithTheLastPoint) {
