@@ -5,6 +5,8 @@
 #include "pdf/objects/pdf_document.h"
 #include "runtime/arena.h"
 #include "runtime/engine_context.h"
+#include "runtime/engine_error.h"
+#include "runtime/try_frame.h"
 #include "runtime/task_scheduler.h"
 #include "viewer/layout/render_key.h"
 #include "viewer/page_table.h"
@@ -167,9 +169,16 @@ void ViewState::AddDirtyRect(const IntRect& rect) { dirty_rect = UnionRect(dirty
 
 void ViewState::FlushDirtyRect() {
   if (RectIsEmpty(dirty_rect) || posting_count != 0) return;
+  // Emptied first: what other tasks add while the repaint runs on the main task waits for
+  // the next flush. A repaint that fails keeps its area for that flush too.
   const IntRect rect = dirty_rect;
   dirty_rect = {};
-  if (owner_ != nullptr) owner_->RepaintRect(rect);
+  if (owner_ == nullptr) return;
+  const std::optional<ErrorRecord> error = TryRun(ctx_, [&] { owner_->RepaintRect(rect); });
+  if (error) {
+    AddDirtyRect(rect);
+    ThrowError(ctx_, *error);
+  }
 }
 
 void ViewState::InvalidatePageSlot(const ReflowPlacement& key, Fixed height) {

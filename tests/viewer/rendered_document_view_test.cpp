@@ -18,6 +18,7 @@
 #include "runtime/task_event.h"
 #include "runtime/task_scheduler.h"
 #include "tests/support/external_tools.h"
+#include "tests/support/test_engine.h"
 #include "tests/support/test_pdf_writer.h"
 #include "tests/viewer/support/flat_page_renderer.h"
 #include "tests/viewer/support/viewer_fixture.h"
@@ -275,9 +276,15 @@ TEST_F(RenderedDocumentViewTest, AFlushDuringAPostingKeepsTheRectangle) {
   EXPECT_EQ(State().dirty_rect, (IntRect{0, 0, 10, 10}));
   EXPECT_EQ(host_.LogLines("AcquireDrawingTarget").size(), paints);
   State().posting_count = 0;
+  // A repaint that fails keeps its area for the next flush.
+  host_.operations_throw = ErrorRecord{kRuntimeDomain, 1, 0};
+  host_.throw_prefix = "AcquireDrawingTarget";
+  EXPECT_RUNTIME_ERROR(Engine(), State().FlushDirtyRect(), 1);
+  EXPECT_EQ(State().dirty_rect, (IntRect{0, 0, 10, 10}));
+  host_.operations_throw.reset();
   State().FlushDirtyRect();
   EXPECT_EQ(State().dirty_rect, (IntRect{}));
-  EXPECT_GT(host_.LogLines("AcquireDrawingTarget").size(), paints);
+  EXPECT_GT(host_.LogLines("AcquireDrawingTarget").size(), paints + 1);
 }
 
 TEST_F(RenderedDocumentViewTest, AFailedItemIsSwallowedAndTheNextRuns) {
