@@ -173,11 +173,14 @@ TEST_F(ViewLayoutTest, ATinyWindowStillGivesAPositiveReflowWidth) {
   RunInEngine(ctx(), [&] {
     Open(LetterPages(1));
     ReflowDouble reflow;
+    reflow.heights[0] = Pt(100);
     for (int32_t width : {0, 3, 5, 6, 11}) {
       const auto layout = Layout(Params(width, 4, kLayoutReflowScreens), true, &reflow);
       EXPECT_GT(layout->reflow_width, 0) << width;
       EXPECT_GT(layout->reflow_height, 0) << width;
       EXPECT_EQ(reflow.last_placement.reflow_height, layout->reflow_height);
+      // The column, wider than the window, stays in its cell.
+      EXPECT_TRUE(RectContainsRect64(layout->CellRectOfPage(0), layout->PageRect(0))) << width;
     }
   });
 }
