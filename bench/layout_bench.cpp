@@ -8,8 +8,9 @@
 // - quick-path moves: the view scrolled by a few pixels within the laid-out pages;
 // - the reference: reading the exact geometry of the pages each of those layouts shows
 //   (ReadPageGeometry: the page found by its index, its boxes and rotation read).
-// Each is printed as operations per second, then the two ratios: a relayout's time and a
-// move's time over the reference's time for the same pages.
+// Each is printed as operations per second, then the two ratios: the reference's time for a
+// layout's pages over a relayout's time, and over a move's time (above 1: faster than reading
+// the pages' geometry).
 
 #include <cstdint>
 #include <cstdio>
@@ -155,9 +156,8 @@ void Measure(EngineContext& ctx, const char* name, bool mixed) {
   bench::PrintRate("  full relayouts at random pages", kLayouts, layouts);
   bench::PrintRate("  quick-path moves", kMoves, moves);
   bench::PrintRate("  reference: read the shown pages' geometry", kLayouts, reads);
-  bench::PrintRatio("  relayout time / reference time", layouts / kLayouts, reads / kLayouts);
-  bench::PrintRatio("  move time / reference time (per layout)", moves / kMoves,
-                    reads / kLayouts);
+  bench::PrintRatio("  reference time / relayout time", reads / kLayouts, layouts / kLayouts);
+  bench::PrintRatio("  reference time / move time", reads / kLayouts, moves / kMoves);
   std::fflush(stdout);
 }
 
