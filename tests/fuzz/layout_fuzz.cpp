@@ -70,7 +70,9 @@ class FuzzReflow final : public LayoutReflowSource {
   uint8_t seed_;
 };
 
-void CheckLayout(const PageLayout& l) {
+// Checks a layout; returns the number of slots its position may call for. A layout kept by the
+// quick path keeps its slots, so `earlier` (the bound of the layout it moved from) counts too.
+int64_t CheckLayout(const PageLayout& l, int64_t earlier = 0) {
   Check(!l.slots.IsEmpty());
   Check(l.extent.x0 == 0 && l.extent.y0 == 0);
   Check(RectContainsRect64(l.extent, l.view_rect));
@@ -89,7 +91,8 @@ void CheckLayout(const PageLayout& l) {
                              : 2 * 32768;
   const int64_t reach = std::max(l.params.window_width, l.params.window_height) +
                         std::abs(int64_t{at.window_x}) + std::abs(int64_t{at.window_y}) + offset;
-  Check(static_cast<int64_t>(l.slots.Size()) <= 2 * (reach / 5 + 8));
+  const int64_t bound = std::max(earlier, 2 * (reach / 5 + 8));
+  Check(static_cast<int64_t>(l.slots.Size()) <= bound);
   const int32_t last = std::max(l.page_count - 1, 0);
   for (const int32_t page : {l.first_visible_page, l.top_page, l.current_page,
                              l.last_visible_page}) {
@@ -100,12 +103,14 @@ void CheckLayout(const PageLayout& l) {
       const int64_t page = int64_t{l.first_page} + row * l.columns + column;
       const WideRect p = l.PageRect(page);
       Check(RectContainsRect64(laid_out, p));
-      for (int64_t other = page + 1; other < int64_t{l.first_page} + (r.y1 - 1) * l.columns + r.x1;
-           ++other) {
+      // Rows and columns are ordered, so a page that overlaps any other overlaps one of the
+      // cells after it in its row or in the next row.
+      for (int64_t other = page + 1; other <= page + l.columns + 1; ++other) {
         if (l.IsPageVisible(other)) Check(IsEmptyRect64(IntersectRect64(p, l.PageRect(other))));
       }
     }
   }
+  return bound;
 }
 
 void AskQuestions(const PageLayout& l, Bytes& in) {
@@ -193,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LayoutReflowSource* source = flags & 2 ? &reflow : nullptr;
     ViewLayout view(ctx, params, table.PageCount());
     view.UpdateLayout(table, source, load);
-    CheckLayout(view.layout);
+    const int64_t bound = CheckLayout(view.layout);
     AskQuestions(view.layout, in);
     static_cast<void>(CanGoToNextPage(view.layout));
     static_cast<void>(CanGoToPreviousPage(view.layout));
@@ -203,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     view.layout_dirty = true;
     view.params_changed = false;
     view.UpdateLayout(table, source, false);
-    CheckLayout(view.layout);
+    CheckLayout(view.layout, bound);
     const std::optional<RenderKey> key = ComputeRenderKey(view.layout, view.layout.current_page);
     if (key) {
       static_cast<void>(TryRun(ctx, [&] {

@@ -324,8 +324,13 @@ void SlotPlacer::ResizeColumn(int32_t column, int64_t width) {
     end_shift = width - old_width - (after - before);
   }
   const auto first_moved = static_cast<size_t>(column - l.slot_range.x0);
-  for (size_t i = 0; i < l.column_ends.Size(); ++i) {
-    l.column_ends[i] += i < first_moved ? start_shift : end_shift;
+  // Only the entries that move are touched: growing the range by one cell at a time stays
+  // linear in the cells.
+  if (start_shift != 0) {
+    for (size_t i = 0; i < first_moved; ++i) l.column_ends[i] += start_shift;
+  }
+  if (end_shift != 0) {
+    for (size_t i = first_moved; i < l.column_ends.Size(); ++i) l.column_ends[i] += end_shift;
   }
   l.visible_start_x += start_shift;
   l.extent.x0 += start_shift;
@@ -351,8 +356,13 @@ void SlotPlacer::ResizeRow(int32_t row, int64_t height) {
     end_shift = height - old_height - (after - before);
   }
   const auto first_moved = static_cast<size_t>(row - l.slot_range.y0);
-  for (size_t i = 0; i < l.row_ends.Size(); ++i) {
-    l.row_ends[i] += i < first_moved ? start_shift : end_shift;
+  // Only the entries that move are touched: growing the range by one cell at a time stays
+  // linear in the cells.
+  if (start_shift != 0) {
+    for (size_t i = 0; i < first_moved; ++i) l.row_ends[i] += start_shift;
+  }
+  if (end_shift != 0) {
+    for (size_t i = first_moved; i < l.row_ends.Size(); ++i) l.row_ends[i] += end_shift;
   }
   l.visible_start_y += start_shift;
   l.extent.y0 += start_shift;
