@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_pdf_file.h"
 #include "bench/bench_timer.h"
 #include "pdf/io/memory_data_source.h"
 #include "pdf/objects/pdf_document.h"
@@ -74,21 +75,7 @@ std::string WriteDocument(bool mixed) {
     objects[static_cast<size_t>(number)] = node + " >>";
   };
   build(2, 0, kPages);
-  std::string out = "%PDF-1.7\n";
-  std::vector<size_t> offsets(objects.size(), 0);
-  for (size_t n = 1; n < objects.size(); ++n) {
-    offsets[n] = out.size();
-    out += std::to_string(n) + " 0 obj\n" + objects[n] + "\nendobj\n";
-  }
-  const size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects.size()) + "\n0000000000 65535 f \n";
-  char entry[24];
-  for (size_t n = 1; n < objects.size(); ++n) {
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offsets[n]);
-    out += entry;
-  }
-  return out + "trailer\n<< /Size " + std::to_string(objects.size()) +
-         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return bench::AssemblePdfObjects(objects);
 }
 
 ViewParams ContinuousView(int32_t page) {
