@@ -71,7 +71,8 @@ std::string WriteDocument(bool mixed) {
       }
     }
     std::string node = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count);
-    node += parent != 0 ? " /Parent " + std::to_string(parent) + " 0 R" : " /MediaBox [0 0 612 792]";
+    node += parent != 0 ? " /Parent " + std::to_string(parent) + " 0 R"
+                        : " /MediaBox [0 0 612 792]";
     objects[static_cast<size_t>(number)] = node + " >>";
   };
   build(2, 0, kPages);

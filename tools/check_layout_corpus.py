@@ -19,34 +19,14 @@ it exits 0 (or --skip-code).
 
 import argparse
 import concurrent.futures
-import csv
 import os
-import subprocess
 import sys
 
-SANITIZER_MARKS = ("AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer",
-                   "runtime error:")
+from check_pages_corpus import SANITIZER_MARKS, corpus_files, run
+
 MODES = (0, 1, 2, 3)
 ROTATIONS = (0, 90)
 WINDOWS = ((240, 320), (1280, 800))
-
-
-def corpus_files(corpus):
-    with open(os.path.join(corpus, "MANIFEST.tsv"), newline="", encoding="utf-8") as handle:
-        for row in csv.DictReader(handle, delimiter="\t"):
-            yield row["file"], row.get("password") or ""
-
-
-def run(command, timeout):
-    environment = dict(os.environ)
-    environment.setdefault("ASAN_OPTIONS", "exitcode=86")
-    environment.setdefault("UBSAN_OPTIONS", "halt_on_error=1:exitcode=87")
-    try:
-        result = subprocess.run(command, capture_output=True, timeout=timeout, env=environment)
-    except subprocess.TimeoutExpired:
-        return None, "", ""
-    return (result.returncode, result.stdout.decode("utf-8", "replace"),
-            result.stderr.decode("utf-8", "replace"))
 
 
 def ended_cleanly(code, stderr):

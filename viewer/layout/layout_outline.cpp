@@ -15,7 +15,8 @@ namespace {
 // time costs amortised constant time rather than a copy of every slot each time.
 void ReserveSlots(HeapVector<PageSlot>& slots, size_t extra) {
   if (slots.Size() + extra > slots.Capacity()) {
-    slots.Reserve(std::max(slots.Size() + extra, HeapVector<PageSlot>::GrownCapacity(slots.Size())));
+    slots.Reserve(
+        std::max(slots.Size() + extra, HeapVector<PageSlot>::GrownCapacity(slots.Size())));
   }
 }
 

@@ -195,13 +195,16 @@ int32_t CellAt(const Axis& axis, int64_t v) {
     }
     return 0;
   }
-  const int64_t c = axis.after + MulDiv64(v - last, axis.count - axis.after, axis.extent_end - last);
+  const int64_t c =
+      axis.after + MulDiv64(v - last, axis.count - axis.after, axis.extent_end - last);
   return static_cast<int32_t>(std::max<int64_t>(0, std::min(c, axis.count - 1)));
 }
 
 }  // namespace
 
-int64_t PageLayout::ColumnStart(int64_t column) const { return CellStart(ColumnAxis(*this), column); }
+int64_t PageLayout::ColumnStart(int64_t column) const {
+  return CellStart(ColumnAxis(*this), column);
+}
 
 int64_t PageLayout::RowStart(int64_t row) const { return CellStart(RowAxis(*this), row); }
 

@@ -271,8 +271,8 @@ TEST_F(LayoutQueriesTest, NextAndPreviousPageFollowTheModeAndWhatFits) {
         {kLayoutFacing, 200, 0, false, true},
     };
     for (const auto& c : cases) {
-      ViewParams params = Params(240, 320, c.mode, c.zoom_percent == 0 ? kZoomFitPage : kZoomExplicit,
-                                 c.page);
+      const int32_t zoom = c.zoom_percent == 0 ? kZoomFitPage : kZoomExplicit;
+      ViewParams params = Params(240, 320, c.mode, zoom, c.page);
       params.explicit_scale = c.zoom_percent * kFixedOne / 100;
       const auto layout = Layout(params);
       EXPECT_EQ(CanGoToPreviousPage(*layout), c.previous) << c.mode << " " << c.page;
