@@ -41,7 +41,8 @@ int64_t LayoutGaps(const PageLayout& layout, int64_t n) {
 void ChooseGridShape(PageLayout& layout) {
   const int64_t n = layout.page_count;
   // A position beyond the document shows its nearest page.
-  const int64_t p = std::clamp<int64_t>(layout.params.position.page, 0, std::max<int64_t>(n - 1, 0));
+  const int64_t p =
+      std::clamp<int64_t>(layout.params.position.page, 0, std::max<int64_t>(n - 1, 0));
   int64_t first = p;
   int64_t columns = 1;
   int64_t rows = 1;

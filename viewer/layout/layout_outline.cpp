@@ -9,6 +9,19 @@
 
 namespace scryva {
 
+namespace {
+
+// Room for `extra` more slots with the vector's own growth step, so that adding rows one at a
+// time costs amortised constant time rather than a copy of every slot each time.
+void ReserveSlots(HeapVector<PageSlot>& slots, size_t extra) {
+  if (slots.Size() + extra > slots.Capacity()) {
+    slots.Reserve(
+        std::max(slots.Size() + extra, HeapVector<PageSlot>::GrownCapacity(slots.Size())));
+  }
+}
+
+}  // namespace
+
 void PageLayout::AddColumnLeft(int64_t width) {
   column_ends.PushFront(visible_start_x);
   --slot_range.x0;
@@ -36,7 +49,9 @@ void PageLayout::AddRowTop(int64_t height) {
   --slot_range.y0;
   visible_start_y -= height;
   extent.y0 -= height;
-  slots.InsertCopies(0, static_cast<size_t>(slot_range.x1 - slot_range.x0), PageSlot{});
+  const auto per_row = static_cast<size_t>(slot_range.x1 - slot_range.x0);
+  ReserveSlots(slots, per_row);
+  slots.InsertCopies(0, per_row, PageSlot{});
 }
 
 void PageLayout::AddRowBottom(int64_t height) {
@@ -44,8 +59,9 @@ void PageLayout::AddRowBottom(int64_t height) {
   ++slot_range.y1;
   visible_end_y += height;
   extent.y1 += height;
-  slots.InsertCopies(slots.Size(), static_cast<size_t>(slot_range.x1 - slot_range.x0),
-                     PageSlot{});
+  const auto per_row = static_cast<size_t>(slot_range.x1 - slot_range.x0);
+  ReserveSlots(slots, per_row);
+  for (size_t i = 0; i < per_row; ++i) slots.EmplaceBack();
 }
 
 namespace {

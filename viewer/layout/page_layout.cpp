@@ -96,15 +96,20 @@ WideRect PageLayout::PagePlacement(int32_t column, int32_t row, const WideRect& 
   const bool has_placement = slot.placement.has_value();
   int64_t x0 = 0;
   int64_t y0 = 0;
+  const int64_t view_width = view_rect.x1 - view_rect.x0;
   if (has_placement) {
-    // Reflowed text follows the window horizontally.
-    x0 = PlaceInCellX(true, column, view_rect.x0, view_rect.x1, slot.width);
+    // Reflowed text follows the window horizontally. A column kept wider than a tiny window
+    // (at least 5 pixels) stays in its cell instead.
+    const int64_t sides = LeftMargin(column, true) + RightMargin(column, true);
+    x0 = slot.width + sides <= view_width
+             ? PlaceInCellX(true, column, view_rect.x0, view_rect.x1, slot.width)
+             : PlaceInCellX(true, column, cell.x0, cell.x1, slot.width);
     y0 = cell.y0 + TopMargin(row, true);
   } else {
     x0 = PlaceInCellX(false, column, cell.x0, cell.x1, slot.width);
     if (IsReflowMode()) {
       const int64_t sides = LeftMargin(column, false) + RightMargin(column, false);
-      if (slot.width + sides <= view_rect.x1 - view_rect.x0) {
+      if (slot.width + sides <= view_width) {
         x0 = PlaceInCellX(false, column, view_rect.x0, view_rect.x1, slot.width);
       } else {
         const int64_t low = view_rect.x1 - sides - slot.width;
@@ -190,13 +195,16 @@ int32_t CellAt(const Axis& axis, int64_t v) {
     }
     return 0;
   }
-  const int64_t c = axis.after + MulDiv64(v - last, axis.count - axis.after, axis.extent_end - last);
+  const int64_t c =
+      axis.after + MulDiv64(v - last, axis.count - axis.after, axis.extent_end - last);
   return static_cast<int32_t>(std::max<int64_t>(0, std::min(c, axis.count - 1)));
 }
 
 }  // namespace
 
-int64_t PageLayout::ColumnStart(int64_t column) const { return CellStart(ColumnAxis(*this), column); }
+int64_t PageLayout::ColumnStart(int64_t column) const {
+  return CellStart(ColumnAxis(*this), column);
+}
 
 int64_t PageLayout::RowStart(int64_t row) const { return CellStart(RowAxis(*this), row); }
 

@@ -6,8 +6,11 @@ namespace scryva {
 
 namespace {
 
-// Whether a page fits across the view in the window's own horizontal direction.
+// Whether a page fits across the view in the window's own horizontal direction. A page that is
+// not laid out has not been seen at all, so it does not fit (its page rectangle would be all
+// zero and could pass the test by accident).
 bool FitsAcross(const PageLayout& layout, int64_t page) {
+  if (!layout.IsPageVisible(page)) return false;
   const int32_t angle = layout.view_transform.angle;
   return angle == 90 || angle == 270 ? layout.PageWithinViewY(page)
                                      : layout.PageWithinViewX(page);

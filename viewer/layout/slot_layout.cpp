@@ -27,7 +27,11 @@ constexpr int64_t kSmallestCell = 5;
 class SlotPlacer {
  public:
   SlotPlacer(PageLayout& layout, PageTable& table, LayoutReflowSource* reflow, bool load)
-      : layout_(layout), table_(table), reflow_(reflow), load_(load), view_(UsableViewSize(layout)) {}
+      : layout_(layout),
+        table_(table),
+        reflow_(reflow),
+        load_(load),
+        view_(UsableViewSize(layout)) {}
 
   void Run();
 
@@ -91,7 +95,8 @@ void SlotPlacer::Run() {
 
   // Layout coordinates start at the anchor page's top-left corner.
   const PixelSize cell = CellSize(first, anchor_column_, anchor_row_);
-  const WideRect page = l.PagePlacement(anchor_column_, anchor_row_, {0, 0, cell.width, cell.height});
+  const WideRect page =
+      l.PagePlacement(anchor_column_, anchor_row_, {0, 0, cell.width, cell.height});
   l.column_ends.PushBack(cell.width - page.x0);
   l.row_ends.PushBack(cell.height - page.y0);
   l.visible_start_x = -page.x0;
@@ -302,62 +307,73 @@ void SlotPlacer::FillRow(int32_t row) {
   ResizeRow(row, tallest);
 }
 
+// The edges of one axis of the laid-out grid that a resize moves.
+struct AxisEdges {
+  HeapVector<int64_t>& ends;
+  int64_t& visible_start;
+  int64_t& extent_start;
+  int64_t& visible_end;
+  int64_t& extent_end;
+  int32_t first_laid_out;
+};
+
 // Resizing keeps the anchor page where it is: cells before the anchor's grow towards the start,
 // cells after it towards the end, and the anchor's own cell grows around its page. The page
 // moves within its cell by (after - before), so the cell's start moves by (before - after) and
-// its end by the size's change less that.
-void SlotPlacer::ResizeColumn(int32_t column, int64_t width) {
-  PageLayout& l = layout_;
-  const int64_t old_width = l.ColumnStart(column + 1) - l.ColumnStart(column);
+// its end by the size's change less that. `place(size)` is where the anchor page starts in its
+// cell of that size.
+template <class Place>
+void ResizeCell(const AxisEdges& axis, int32_t index, int32_t anchor, int64_t old_size,
+                int64_t size, Place place) {
   int64_t start_shift = 0;
   int64_t end_shift = 0;
-  if (column < anchor_column_) {
-    start_shift = old_width - width;
-  } else if (column > anchor_column_) {
-    end_shift = width - old_width;
+  if (index < anchor) {
+    start_shift = old_size - size;
+  } else if (index > anchor) {
+    end_shift = size - old_size;
   } else {
-    const PageSlot& anchor = l.SlotAt(anchor_column_, anchor_row_);
-    const bool has_placement = anchor.placement.has_value();
-    const int64_t before = l.PlaceInCellX(has_placement, column, 0, old_width, anchor.width);
-    const int64_t after = l.PlaceInCellX(has_placement, column, 0, width, anchor.width);
+    const int64_t before = place(old_size);
+    const int64_t after = place(size);
     start_shift = before - after;
-    end_shift = width - old_width - (after - before);
+    end_shift = size - old_size - (after - before);
   }
-  const auto first_moved = static_cast<size_t>(column - l.slot_range.x0);
-  for (size_t i = 0; i < l.column_ends.Size(); ++i) {
-    l.column_ends[i] += i < first_moved ? start_shift : end_shift;
+  const auto first_moved = static_cast<size_t>(index - axis.first_laid_out);
+  // Only the entries that move are touched: growing the range by one cell at a time stays
+  // linear in the cells.
+  if (start_shift != 0) {
+    for (size_t i = 0; i < first_moved; ++i) axis.ends[i] += start_shift;
   }
-  l.visible_start_x += start_shift;
-  l.extent.x0 += start_shift;
-  l.visible_end_x += end_shift;
-  l.extent.x1 += end_shift;
+  if (end_shift != 0) {
+    for (size_t i = first_moved; i < axis.ends.Size(); ++i) axis.ends[i] += end_shift;
+  }
+  axis.visible_start += start_shift;
+  axis.extent_start += start_shift;
+  axis.visible_end += end_shift;
+  axis.extent_end += end_shift;
+}
+
+void SlotPlacer::ResizeColumn(int32_t column, int64_t width) {
+  PageLayout& l = layout_;
+  const PageSlot& anchor = l.SlotAt(anchor_column_, anchor_row_);
+  const bool has_placement = anchor.placement.has_value();
+  ResizeCell({l.column_ends, l.visible_start_x, l.extent.x0, l.visible_end_x, l.extent.x1,
+              l.slot_range.x0},
+             column, anchor_column_, l.ColumnStart(column + 1) - l.ColumnStart(column), width,
+             [&](int64_t size) {
+               return l.PlaceInCellX(has_placement, column, 0, size, anchor.width);
+             });
 }
 
 void SlotPlacer::ResizeRow(int32_t row, int64_t height) {
   PageLayout& l = layout_;
-  const int64_t old_height = l.RowStart(row + 1) - l.RowStart(row);
-  int64_t start_shift = 0;
-  int64_t end_shift = 0;
-  if (row < anchor_row_) {
-    start_shift = old_height - height;
-  } else if (row > anchor_row_) {
-    end_shift = height - old_height;
-  } else {
-    const PageSlot& anchor = l.SlotAt(anchor_column_, anchor_row_);
-    const bool has_placement = anchor.placement.has_value();
-    const int64_t before = l.PlaceInCellY(has_placement, row, 0, old_height, anchor.height);
-    const int64_t after = l.PlaceInCellY(has_placement, row, 0, height, anchor.height);
-    start_shift = before - after;
-    end_shift = height - old_height - (after - before);
-  }
-  const auto first_moved = static_cast<size_t>(row - l.slot_range.y0);
-  for (size_t i = 0; i < l.row_ends.Size(); ++i) {
-    l.row_ends[i] += i < first_moved ? start_shift : end_shift;
-  }
-  l.visible_start_y += start_shift;
-  l.extent.y0 += start_shift;
-  l.visible_end_y += end_shift;
-  l.extent.y1 += end_shift;
+  const PageSlot& anchor = l.SlotAt(anchor_column_, anchor_row_);
+  const bool has_placement = anchor.placement.has_value();
+  ResizeCell({l.row_ends, l.visible_start_y, l.extent.y0, l.visible_end_y, l.extent.y1,
+              l.slot_range.y0},
+             row, anchor_row_, l.RowStart(row + 1) - l.RowStart(row), height,
+             [&](int64_t size) {
+               return l.PlaceInCellY(has_placement, row, 0, size, anchor.height);
+             });
 }
 
 // A document narrower than the view fills it: a single column's cell widens around its page,

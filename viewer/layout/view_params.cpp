@@ -25,7 +25,9 @@ constexpr Fixed kLargestFactor = 64 * kFixedOne;
 
 int32_t Side(int32_t pixels) { return std::clamp(pixels, 0, kLargestWindowSide); }
 
-int32_t BarMode(int32_t mode) { return mode >= kBarAlways && mode <= kBarNever ? mode : kBarAsNeeded; }
+int32_t BarMode(int32_t mode) {
+  return mode >= kBarAlways && mode <= kBarNever ? mode : kBarAsNeeded;
+}
 
 }  // namespace
 
