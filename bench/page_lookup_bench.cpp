@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_pdf_file.h"
 #include "bench/bench_timer.h"
 #include "document/page_boxes.h"
 #include "document/page_tree.h"
@@ -77,23 +78,7 @@ std::string WriteDocument(int fan_out) {
     objects[static_cast<size_t>(number)] = node + " >>";
   };
   build(2, 0, 0, kPages);
-  std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-  std::vector<uint64_t> offsets(objects.size(), 0);
-  for (size_t n = 1; n < objects.size(); ++n) {
-    offsets[n] = out.size();
-    out += std::to_string(n) + " 0 obj\n" + objects[n] + "\nendobj\n";
-  }
-  const uint64_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects.size()) + "\n0000000000 65535 f \n";
-  char entry[24];
-  for (size_t n = 1; n < objects.size(); ++n) {
-    std::snprintf(entry, sizeof entry, "%010llu 00000 n \n",
-                  static_cast<unsigned long long>(offsets[n]));
-    out += entry;
-  }
-  out += "trailer\n<< /Size " + std::to_string(objects.size()) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return out;
+  return bench::AssemblePdfObjects(objects);
 }
 
 std::string ToolPath() {

@@ -38,6 +38,16 @@ Fixed FixedDiv(Fixed a, Fixed b) {
   return ApplySign(static_cast<uint32_t>(quotient), negative);
 }
 
+Fixed FixedDiv64(int64_t a, int64_t b) {
+  if (a == 0) return 0;
+  if (b == 0) return kFixedMax;
+  __extension__ using Int128 = __int128;
+  const Int128 quotient = (static_cast<Int128>(a) * 65536) / b;
+  if (quotient > kFixedMax) return kFixedMax;
+  if (quotient < kFixedMin) return kFixedMin;
+  return static_cast<Fixed>(quotient);
+}
+
 bool FixedDivOverflows(Fixed a, Fixed b) {
   const uint32_t dividend = SaturatedMagnitude(a);
   if (dividend == 0) return false;

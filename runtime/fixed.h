@@ -34,6 +34,10 @@ constexpr Fixed FixedMul(Fixed a, Fixed b) {
 // fit; a = 0 gives 0 (even for b = 0), b = 0 otherwise gives kFixedMax whatever the sign of a.
 // 0x80000000 counts as -0x7FFFFFFF.
 Fixed FixedDiv(Fixed a, Fixed b);
+// FixedDiv of operands held in 64 bits (16.16 values beyond the 32-bit range, such as a
+// pixel count << 16): (a << 16) / b truncated toward zero, saturating to kFixedMax /
+// kFixedMin like FixedDiv; a = 0 gives 0, b = 0 otherwise kFixedMax.
+Fixed FixedDiv64(int64_t a, int64_t b);
 // Whether FixedDiv(a, b) saturates, decided from the operands' bit lengths alone.
 bool FixedDivOverflows(Fixed a, Fixed b);
 // a x b on the magnitudes with the fraction truncated toward zero. On overflow sets `overflow`

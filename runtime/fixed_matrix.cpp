@@ -37,6 +37,16 @@ FixedMatrix ConcatMatrix(const FixedMatrix& first, const FixedMatrix& second) {
   return out;
 }
 
+FixedPoint TransformPointSaturated(const FixedMatrix& m, const FixedPoint& p) {
+  // Each product is FixedMul's (floored), but neither it nor the sum is cut to 32 bits.
+  const auto product = [](Fixed a, Fixed b) { return (int64_t{a} * b) >> 16; };
+  const auto clamp = [](int64_t v) {
+    return static_cast<Fixed>(std::clamp<int64_t>(v, kFixedMin, kFixedMax));
+  };
+  return {clamp(int64_t{m.tx} + product(m.c, p.y) + product(m.a, p.x)),
+          clamp(int64_t{m.ty} + product(m.d, p.y) + product(m.b, p.x))};
+}
+
 FixedMatrix RotateMatrixBefore(int32_t angle, const FixedMatrix& m) {
   switch (angle) {
     case 90:

@@ -81,6 +81,11 @@ inline FixedPoint TransformPoint(const FixedMatrix& m, const FixedPoint& p) {
           WrapAdd32(WrapAdd32(m.ty, FixedMul(m.d, p.y)), FixedMul(m.b, p.x))};
 }
 
+// The same map with every product and sum in 64 bits and the result clamped to
+// kFixedMin..kFixedMax: a point far outside the matrix's range lands on the edge of the
+// 16.16 range instead of wrapping to the other side.
+FixedPoint TransformPointSaturated(const FixedMatrix& m, const FixedPoint& p);
+
 inline void TransformPointInPlace(const FixedMatrix& m, Fixed& x, Fixed& y) {
   const FixedPoint p = TransformPoint(m, {x, y});
   x = p.x;

@@ -135,4 +135,14 @@ WidePoint RotatePoint64(int32_t angle, const WidePoint& p) {
   }
 }
 
+WideRect RotateWideRect(int32_t angle, const WideRect& r) {
+  const auto neg = [](int64_t v) { return WrapSub64(0, v); };
+  switch (angle) {
+    case 90: return {neg(r.y1), r.x0, neg(r.y0), r.x1};
+    case 180: return {neg(r.x1), neg(r.y1), neg(r.x0), neg(r.y0)};
+    case 270: return {r.y0, neg(r.x1), r.y1, neg(r.x0)};
+    default: return r;
+  }
+}
+
 }  // namespace scryva

@@ -261,6 +261,8 @@ constexpr R RotateRectQuarterTurn(int32_t angle, const R& r) {
 // The turn of one point, in 32 bits (wrapping) or 64 bits (wrapping).
 void RotatePointQuarterTurn(int32_t angle, int32_t& x, int32_t& y);
 WidePoint RotatePoint64(int32_t angle, const WidePoint& p);
+// The turned 64-bit rectangle, still normalised: 90 gives {-y1, x0, -y0, x1}. Negations wrap.
+WideRect RotateWideRect(int32_t angle, const WideRect& r);
 
 // The turn that undoes `angle`: (360 - angle) mod 360.
 constexpr int32_t InvertQuarterTurn(int32_t angle) { return (360 - angle % 360) % 360; }

@@ -94,6 +94,8 @@ class TaskScheduler {
     if (work_budget_ <= 0) WorkBudgetUsedUp();
   }
   int32_t WorkBudget() const { return work_budget_; }
+  // A full budget for the work that follows (a render pass starting).
+  void RefillWorkBudget() { work_budget_ = kWorkBudget; }
   static constexpr int32_t kWorkBudget = 1'000'000;
 
   // --- Stacks

@@ -3,7 +3,9 @@
 #include <cassert>
 
 #include "runtime/engine_context.h"
+#include "runtime/arena.h"
 #include "runtime/engine_error.h"
+#include "runtime/task.h"
 #include "runtime/try_frame.h"
 
 namespace scryva {
@@ -24,10 +26,22 @@ void WorkQueue::Wake() {
 
 void WorkQueue::Serve() {
   for (;;) {
-    event_.Wait();
+    while (items_.IsEmpty()) {
+      std::optional<ErrorRecord> error = TryRun(ctx_, [&] {
+        ArenaCheckpoint checkpoint(ctx_.CurrentTask().TransientArena());
+        event_.Wait();
+        if (hooks_ != nullptr) hooks_->IdlePass(ctx_);
+      });
+      running_ = false;
+      if (error) PassError(*error);
+    }
     RunQueuedItems();
-    running_ = false;
   }
+}
+
+void WorkQueue::PassError(const ErrorRecord& error) {
+  if (error.IsRuntime(kCancelled)) ThrowError(ctx_, error);
+  if (hooks_ != nullptr) hooks_->ReportError(ctx_, error);
 }
 
 void WorkQueue::RunQueuedItems() {
@@ -35,11 +49,14 @@ void WorkQueue::RunQueuedItems() {
     item->Unlink();
     AccountedPtr<QueueItem> owned(item, AccountedDeleter(ctx_));
     item_being_run_ = item;
-    std::optional<ErrorRecord> error = TryRun(ctx_, [&] { item->Run(ctx_); });
+    std::optional<ErrorRecord> error = TryRun(ctx_, [&] {
+      ArenaCheckpoint checkpoint(ctx_.CurrentTask().TransientArena());
+      item->Run(ctx_);
+    });
     item_being_run_ = nullptr;
     owned.reset();
     // A cancel is the serving task's own; any other error was the item's.
-    if (error && error->IsRuntime(kCancelled)) ThrowError(ctx_, *error);
+    if (error) PassError(*error);
   }
 }
 

@@ -9,6 +9,20 @@
 namespace scryva {
 
 class EngineContext;
+struct ErrorRecord;
+
+// What the owner of a queue adds to its serving loop.
+class WorkQueueHooks {
+ public:
+  // Runs on the serving task each time it is woken, before the queued items: the owner's
+  // pending values (a move, a resize) and its own upkeep. An error ends only this pass.
+  virtual void IdlePass(EngineContext& ctx) = 0;
+  // An error that ended an idle pass or an item (never a cancel, which ends the task).
+  virtual void ReportError(EngineContext& ctx, const ErrorRecord& error) = 0;
+
+ protected:
+  ~WorkQueueHooks() = default;
+};
 
 // Work items for one serving task (a document view's task, for instance). Posting appends an
 // item and wakes the task, which runs the items oldest first. The queue owns its items (built
@@ -34,13 +48,19 @@ class WorkQueue {
   // Sets the running flag and wakes the task for a pass with nothing queued.
   void Wake();
 
-  // For the serving task: waits until woken, then runs every queued item, oldest first, and
-  // clears the running flag; for ever, until the task is cancelled. An item's error ends only
-  // that item; a cancel of the task ends the loop.
+  // For the serving task, for ever, until the task is cancelled: while nothing is queued,
+  // waits until woken, runs the hooks' idle pass and clears the running flag; then runs every
+  // queued item, oldest first. Each pass and each item runs in a frame of its own with the
+  // task's arena rolled back after it: its error ends only that pass or item and goes to the
+  // hooks; a cancel of the task ends the loop.
   [[noreturn]] void Serve();
-  // Runs every queued item, oldest first; an item's error ends only that item. Runtime code 3
-  // when the serving task is cancelled while an item runs.
+  // Runs every queued item, oldest first; an item's error ends only that item (and goes to
+  // the hooks). Runtime code 3 when the serving task is cancelled while an item runs.
   void RunQueuedItems();
+
+  // The owner's idle pass and error report; none: woken passes only run the items and
+  // errors are dropped.
+  void SetHooks(WorkQueueHooks* hooks) { hooks_ = hooks; }
 
   bool IsIdle() const { return items_.IsEmpty() && item_being_run_ == nullptr && !running_; }
   bool IsRunning() const { return running_; }
@@ -63,6 +83,10 @@ class WorkQueue {
   QueueList items_;  // oldest first
   QueueItem* item_being_run_ = nullptr;
   bool running_ = false;
+  WorkQueueHooks* hooks_ = nullptr;
+
+  // A cancel goes on; any other error goes to the hooks.
+  void PassError(const ErrorRecord& error);
 };
 
 }  // namespace scryva

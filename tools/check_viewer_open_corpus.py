@@ -110,17 +110,22 @@ def check(args, script, name, password, outlined):
     return "differed", "; ".join(differences)
 
 
-def main():
+def probe_arguments(timeout):
+    """The options of a sweep that runs a viewer probe over the corpus."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--probe", required=True)
     parser.add_argument("--tool", default="")
     parser.add_argument("--corpus", default="/work/shared/corpus/pdfjs")
     parser.add_argument("--jobs", type=int, default=3)
     parser.add_argument("--every", type=int, default=1)
-    parser.add_argument("--timeout", type=int, default=20)
+    parser.add_argument("--timeout", type=int, default=timeout)
     parser.add_argument("--skip-code", type=int, default=0)
     parser.add_argument("--verbose", action="store_true")
-    args = parser.parse_args()
+    return parser.parse_args()
+
+
+def main():
+    args = probe_arguments(20)
     if not os.path.exists(os.path.join(args.corpus, "MANIFEST.tsv")):
         print("no corpus: nothing checked")
         return args.skip_code

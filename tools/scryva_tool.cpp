@@ -87,6 +87,12 @@ constexpr Command kCommands[] = {
      "      the text range that points (X0, Y0) to (X1, Y1) in user space select (mode 0\n"
      "      touching, 1 inside, 2 between the nearest characters); -o also writes the page\n"
      "      as render draws it, outlined"},
+    {"layout", scryva::tool::RunLayout,
+     "layout FILE [--password P] [--window WxH] [--mode M] [--zoom page|width|height|PERCENT]\n"
+     "      [--page N] [--rotate R]\n"
+     "      lays the pages out as a view of that window (default 240x320, mode 0, fit page,\n"
+     "      page 1, rotation 0): one line for the layout, one per laid-out page with its\n"
+     "      rectangle in window pixels"},
 };
 
 int Usage() {

@@ -1,6 +1,6 @@
 #pragma once
 // The caches of one opened document that page drawing and text capture fill: colour spaces,
-// fonts, Unicode maps and recorded appearances. The engine purges their entries under memory
+// fonts, Unicode maps, recorded page contents and recorded appearances. The engine purges their entries under memory
 // pressure; they go with the document.
 
 #include "colour/document_color_context.h"
@@ -13,7 +13,7 @@ namespace scryva {
 
 struct DocumentCacheSet {
   explicit DocumentCacheSet(EngineContext& ctx, FontResources resources = {})
-      : tint_loader(ctx), fonts(ctx, std::move(resources)), unicode_maps(ctx), appearances(ctx) {
+      : tint_loader(ctx), fonts(ctx, std::move(resources)), unicode_maps(ctx), page_contents(ctx), appearances(ctx) {
     colors.tint_loader = &tint_loader;
   }
   DocumentCacheSet(const DocumentCacheSet&) = delete;
@@ -24,6 +24,9 @@ struct DocumentCacheSet {
   DocumentColorContext colors;
   FontCache fonts;
   UnicodeMapCache unicode_maps;
+  // Page contents by page object, recorded once and replayed by every render, search,
+  // selection and reflow of the page (LookupPageCache).
+  CachedContentCache page_contents;
   // Annotation appearances, recorded once per document.
   CachedContentCache appearances;
 };

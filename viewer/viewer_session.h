@@ -23,6 +23,9 @@ class HostTimer;
 class HostWindow;
 struct OutlineTreeItem;
 class TextSearchJob;
+class LayoutReflowSource;
+class PageSlotRenderer;
+class PdfObject;
 class ViewerDocument;
 class ViewerHost;
 
@@ -198,6 +201,13 @@ class ViewerSession final : public EngineClient {
   void (*lay_out_at_start)(ViewerSession& session) = nullptr;
   // Shows or hides the bookmark pane.
   void (*toggle_bookmark_pane)(ViewerSession& session) = nullptr;
+  // Follows a new view's open action (the catalog's OpenAction) at once.
+  void (*follow_open_action)(ViewerSession& session, DocumentView& view,
+                             const PdfObject& action) = nullptr;
+  // Draws a page view into its surface for the document view's render jobs.
+  PageSlotRenderer* page_slot_renderer = nullptr;
+  // Reflowed pages for the layout; none: reflow modes show plain pages.
+  LayoutReflowSource* layout_reflow_source = nullptr;
 };
 
 // Runs the session's tear-down now: search text, bookmark items, windows, the properties

@@ -28,6 +28,16 @@ struct PageAdmission {
     listener.next = listeners;
     listeners = &listener;
   }
+  // Takes a listener out of the list; nothing when it is not listed.
+  void RemoveListener(PageAdmissionListener& listener) {
+    for (PageAdmissionListener** link = &listeners; *link != nullptr; link = &(*link)->next) {
+      if (*link == &listener) {
+        *link = listener.next;
+        listener.next = nullptr;
+        return;
+      }
+    }
+  }
 };
 
 // The admitted pages become their union with `pages`, the pending pages their difference

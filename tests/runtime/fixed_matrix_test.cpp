@@ -13,6 +13,22 @@ namespace {
 constexpr Fixed F(double v) { return static_cast<Fixed>(v * 65536.0); }
 double D(Fixed v) { return v / 65536.0; }
 
+// Within range the saturating map is the wrapping one; beyond it, it stops at the range's edge
+// on the side the point lies.
+TEST(FixedMatrixTest, SaturatingPointTransform) {
+  const FixedMatrix zoom{F(10.0), 0, 0, F(-10.0), F(3.0), F(7920.0)};
+  for (const FixedPoint p : {FixedPoint{0, 0}, FixedPoint{F(612.0), F(792.0)},
+                             FixedPoint{F(-100.5), F(12.25)}}) {
+    EXPECT_EQ(TransformPointSaturated(zoom, p), TransformPoint(zoom, p));
+  }
+  EXPECT_EQ(TransformPointSaturated(zoom, {F(30000.0), F(-30000.0)}),
+            (FixedPoint{kFixedMax, kFixedMax}));
+  EXPECT_EQ(TransformPointSaturated(zoom, {F(-30000.0), F(30000.0)}),
+            (FixedPoint{kFixedMin, kFixedMin}));
+  // The wrapping map lands on the other side.
+  EXPECT_LT(TransformPoint(zoom, {F(30000.0), 0}).x, 0);
+}
+
 TEST(FixedMatrixTest, ConcatAppliesFirstThenSecond) {
   const FixedMatrix quarter_turn{0, F(1.0), F(-1.0), 0, 0, 0};  // (x, y) -> (-y, x)
   const FixedMatrix shift{F(1.0), 0, 0, F(1.0), F(5.0), 0};

@@ -254,6 +254,15 @@ TEST(QuarterTurnTest, RectanglesPointsAndCodes) {
     EXPECT_EQ(wide, (WidePoint{x1, y1})) << c.angle;
   }
   EXPECT_EQ(RotatePoint64(90, WidePoint{1, INT64_MIN}), (WidePoint{INT64_MIN, 1}));
+  // The 64-bit rectangle turns like the 32-bit one, and back.
+  const WideRect wide_page{0, 0, 612, 792};
+  for (const auto& c : rects) {
+    const IntRect& e = c.expected;
+    EXPECT_EQ(RotateWideRect(c.angle, wide_page), (WideRect{e.x0, e.y0, e.x1, e.y1})) << c.angle;
+    EXPECT_EQ(RotateWideRect(InvertQuarterTurn(c.angle), RotateWideRect(c.angle, wide_page)),
+              wide_page)
+        << c.angle;
+  }
   for (int32_t angle : {0, 90, 180, 270}) {
     const IntRect there = RotateRectQuarterTurn(angle, page);
     EXPECT_EQ(RotateRectQuarterTurn(InvertQuarterTurn(angle), there), page) << angle;

@@ -64,6 +64,20 @@ TEST(FixedDivTest, Examples) {
   }
 }
 
+// The 64-bit form agrees with FixedDiv wherever both operands fit 32 bits, and keeps its
+// precision beyond them: a pixel count << 16 of a wide window over a scale.
+TEST(FixedDivTest, SixtyFourBitOperands) {
+  for (const Fixed a : {0, 1, -1, F(3.0), F(-6.0), 0x40000000, kFixedMax, kFixedMin}) {
+    for (const Fixed b : {0, 1, -1, F(3.0), F(-2.0), 0x8000, kFixedMax}) {
+      EXPECT_EQ(FixedDiv64(a, b), FixedDiv(a, b)) << a << " / " << b;
+    }
+  }
+  EXPECT_EQ(FixedDiv64(int64_t{40000} << 16, F(4.0)), F(10000.0));
+  EXPECT_EQ(FixedDiv64(int64_t{1} << 40, F(1.0)), kFixedMax);
+  EXPECT_EQ(FixedDiv64(-(int64_t{1} << 40), F(1.0)), kFixedMin);
+  EXPECT_EQ(FixedDiv64(int64_t{227} << 16, int64_t{612} << 16), 24308);
+}
+
 // FixedDiv against the quotient computed in double precision, and FixedDivOverflows against
 // FixedDiv's saturation, over random operands of every magnitude.
 TEST(FixedDivTest, MatchesTruncatedQuotientAndOverflowTest) {

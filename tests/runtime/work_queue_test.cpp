@@ -139,6 +139,69 @@ TEST_F(TaskWorkQueueTest, WaitForAQueueThatGoesAwayIsAViewerError) {
   EXPECT_EQ(error->flag, 1);
 }
 
+// An owner that records its idle passes and the errors reported to it.
+class RecordingHooks final : public WorkQueueHooks {
+ public:
+  explicit RecordingHooks(std::vector<std::string>& log) : log_(log) {}
+  void IdlePass(EngineContext& ctx) override {
+    log_.push_back("idle");
+    // What a pass leaves on the task's arena goes when the pass ends.
+    arena_bytes.push_back(ctx.CurrentTask().TransientArena().TotalBytes());
+    ctx.CurrentTask().TransientArena().Allocate(20000);
+    if (fail_next) {
+      fail_next = false;
+      ThrowRuntimeError(ctx, kOutOfRange);
+    }
+  }
+  void ReportError(EngineContext&, const ErrorRecord& error) override {
+    log_.push_back("error " + std::to_string(error.code));
+  }
+  bool fail_next = false;
+  std::vector<size_t> arena_bytes;
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+TEST_F(TaskWorkQueueTest, EveryWakeRunsTheIdlePassBeforeTheItems) {
+  RecordingHooks hooks(log);
+  auto queue = ServedQueue();
+  queue->SetHooks(&hooks);
+  scheduler().SwitchTask();  // the task waits
+  Post(*queue, [&](EngineContext&) { log.push_back("item"); });
+  Post(*queue, [&](EngineContext& c) { ThrowRuntimeError(c, kMalformed); });
+  Post(*queue, [&](EngineContext&) { log.push_back("next item"); });
+  scheduler().SwitchTask();
+  EXPECT_TRUE(queue->IsIdle());
+  // The posts after the first left the event set: one more pass without items follows.
+  EXPECT_EQ(log, (std::vector<std::string>{"idle", "item", "error 2", "next item", "idle"}));
+  EXPECT_EQ(deleted, 3);
+  queue->Wake();
+  scheduler().SwitchTask();
+  EXPECT_TRUE(queue->IsIdle());
+  EXPECT_EQ(log.back(), "idle");
+  EXPECT_EQ(log.size(), 6u);
+  for (size_t bytes : hooks.arena_bytes) EXPECT_EQ(bytes, hooks.arena_bytes[0]);
+}
+
+TEST_F(TaskWorkQueueTest, AFailedIdlePassIsReportedAndTheLoopGoesOn) {
+  RecordingHooks hooks(log);
+  auto queue = ServedQueue();
+  queue->SetHooks(&hooks);
+  scheduler().SwitchTask();
+  hooks.fail_next = true;
+  queue->Wake();
+  scheduler().SwitchTask();
+  EXPECT_FALSE(queue->IsRunning());
+  Post(*queue, [&](EngineContext&) { log.push_back("item"); });
+  scheduler().SwitchTask();
+  EXPECT_EQ(log, (std::vector<std::string>{"idle", "error 1", "idle", "item"}));
+  // Cancelling the waiting task ends the loop without a report.
+  queue.reset();
+  EXPECT_EQ(log.size(), 4u);
+  EXPECT_TRUE(scheduler().OnlyMainTaskRunnable());
+}
+
 TEST_F(TaskWorkQueueTest, LinkDestroyedFirstLeavesTheTargetsList) {
   WorkQueue queue(ctx());
   {

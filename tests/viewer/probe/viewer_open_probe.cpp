@@ -12,10 +12,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/test_heap.h"
 #include "pdf/pages/page_run_list.h"
-#include "tests/viewer/support/scripted_host.h"
+#include "tests/viewer/support/probe_viewer.h"
 #include "viewer/open_command.h"
 #include "viewer/viewer_context.h"
 #include "viewer/viewer_document.h"
@@ -24,48 +22,19 @@
 
 namespace {
 
-std::u16string Widen(const std::string& bytes) {
-  // Paths of the corpus are ASCII; other bytes pass as Latin-1, which names no other file.
-  return std::u16string(bytes.begin(), bytes.end());
-}
-
 double Points(int32_t fixed) { return fixed / 65536.0; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace scryva;
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: viewer_open_probe FILE [--password P]\n");
-    return 2;
-  }
   std::string password;
-  for (int i = 2; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--password") == 0) password = argv[i + 1];
-  }
-  platform::TestHeap heap;
-  platform::ManualClock clock;
-  testing::ScriptedHost host(clock);
-  host.memory_budget = 64u << 20;
-  for (int i = 0; i < 3; ++i) {
-    testing::DialogScript answer;
-    answer.text = Widen(password);
-    host.script.push_back(answer);
-  }
-  // Message boxes take the next answers: OK.
-  for (int i = 0; i < 8; ++i) host.script.push_back(testing::DialogScript{});
-  ViewerContext* context = CreateViewerContext(host, 15, platform::Services{&heap, &clock});
-  if (context == nullptr) {
-    std::fprintf(stderr, "no viewer context\n");
-    return 3;
-  }
-  host.Attach(context->Engine());
-  ViewerSession& session = context->Session();
-  if (!ViewerOpenPath(*context, nullptr)) {
-    std::fprintf(stderr, "the viewer did not start\n");
-    return 3;
-  }
-  const std::u16string path = Widen(argv[1]);
+  if (!testing::ReadProbeArguments(argc, argv, "viewer_open_probe", password)) return 2;
+  testing::ProbeViewer viewer(password);
+  if (!viewer.Create() || !viewer.Start()) return 3;
+  testing::ScriptedHost& host = viewer.host;
+  ViewerSession& session = viewer.Session();
+  const std::u16string path = testing::WidenPath(argv[1]);
   const bool opened = OpenDocumentByPath(session, path.c_str());
   std::printf("result: %d\n", opened ? 1 : 0);
   std::printf("pages: %d\n", session.page_count);
@@ -83,7 +52,5 @@ int main(int argc, char** argv) {
     prompts += record.kind == "Password";
   }
   std::printf("messages: %d\nprompts: %d\n", messages, prompts);
-  DeleteViewerContext(context);
-  host.Detach();
   return 0;
 }

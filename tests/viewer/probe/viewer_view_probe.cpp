@@ -1,0 +1,112 @@
+// Opens one file in the document view on the scripted host, with the renderer double that
+// fills each page's surface with a colour, and walks it: every visible page rendered in single
+// page mode and in continuous mode, a scroll to the last page and back to the first. Prints
+//   result: 1|0                       (whether the file opened)
+//   pages: N
+//   renders: R                        (renders that drew a surface)
+//   unrendered: U                     (visible pages left without their surface; must be 0)
+//   busy: B                           (the viewer's busy level at the end; must be 0)
+//   swallowed: S                      (errors the view's task swallowed)
+// Usage: viewer_view_probe FILE [--password P]. Exit 0 when the walk ended with every visible
+// page drawn and the busy level back at 0 (or the file did not open), 1 otherwise; a crash, a
+// hang or a sanitizer report is what a sweep looks for besides.
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "runtime/task_semaphore.h"
+#include "tests/viewer/support/flat_page_renderer.h"
+#include "tests/viewer/support/probe_viewer.h"
+#include "viewer/host_calls.h"
+#include "viewer/open_command.h"
+#include "viewer/rendered_document_view.h"
+#include "viewer/viewer_context.h"
+#include "viewer/viewer_document.h"
+#include "viewer/viewer_session.h"
+#include "viewer/viewer_start.h"
+
+namespace {
+
+using namespace scryva;
+
+bool Settled(RenderedDocumentView& view) {
+  const PageViewOwner::Counts& counts = view.State().render_jobs.counts;
+  return counts.waiting + counts.claimed + counts.rendering == 0 && view.Queue().IsIdle();
+}
+
+// Visible pages whose page view has no surface drawn for the current layout.
+int Unrendered(RenderedDocumentView& view) {
+  int missing = 0;
+  ViewState& state = view.State();
+  state.grid.ForEachPageView([&](PageView& page_view) {
+    const int32_t page = page_view.PageIndex();
+    const IntRect visible = state.Layout().VisibleSlotPart(page, nullptr);
+    if (RectIsEmpty(visible) || !state.IsPageAvailable(page)) return;
+    if (!page_view.HasSurface() || page_view.State() != kPageViewDone) ++missing;
+  });
+  return missing;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string password;
+  if (!testing::ReadProbeArguments(argc, argv, "viewer_view_probe", password)) return 2;
+  testing::ProbeViewer viewer(password);
+  if (!viewer.Create()) return 3;
+  testing::ScriptedHost& host = viewer.host;
+  ViewerSession& session = viewer.Session();
+  testing::FlatPageRenderer renderer(host);
+  session.make_document_view = &MakeRenderedDocumentView;
+  session.page_slot_renderer = &renderer;
+  if (!viewer.Start()) return 3;
+  EngineContext& ctx = viewer.Context().Engine();
+  HostCallDestroyTimer(ctx, session.Host(), session.start_timer);
+  HostCallSetWindowRect(ctx, session.Window(kDocumentWindow), {0, 0, 240, 300});
+  const std::u16string path = testing::WidenPath(argv[1]);
+  const bool opened = OpenDocumentByPath(session, path.c_str());
+  std::printf("result: %d\npages: %d\n", opened ? 1 : 0, session.page_count);
+  int unrendered = 0;
+  int walked = 0;
+  auto* view = static_cast<RenderedDocumentView*>(session.document_view.Get());
+  if (opened && view != nullptr) {
+    auto settle = [&] {
+      host.FireTimersUntil([&] { return Settled(*view); });
+      unrendered += Unrendered(*view);
+      ++walked;
+    };
+    auto change = [&](const std::function<void(ViewParams&)>& what) {
+      {
+        SemaphoreLock lock(view->ViewLock());
+        what(view->State().view.params);
+        view->State().view.layout_dirty = true;
+        view->State().view.params_changed = true;
+      }
+      view->Wake();
+      settle();
+    };
+    const int32_t last = session.page_count - 1;
+    auto go_to = [&](int32_t page) {
+      return [page](ViewParams& params) {
+        params.position = ViewPosition{};
+        params.position.page = page;
+        params.position.window_x = 6;
+        params.position.window_y = 6;
+      };
+    };
+    settle();
+    change(go_to(last));
+    change(go_to(0));
+    change([](ViewParams& params) { params.layout_mode = kLayoutContinuous; });
+    change(go_to(last));
+    change(go_to(0));
+    std::printf("renders: %zu\nunrendered: %d\nswallowed: %d\n", renderer.calls.size(),
+                unrendered, view->swallowed_errors);
+  }
+  // The view goes with the session; its busy level must be over before.
+  const int32_t busy = session.busy_count;
+  std::printf("busy: %d\n", busy);
+  return unrendered == 0 && busy == 0 ? 0 : 1;
+}

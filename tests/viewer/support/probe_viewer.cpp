@@ -1,0 +1,64 @@
+#include "tests/viewer/support/probe_viewer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "viewer/viewer_context.h"
+#include "viewer/viewer_session.h"
+#include "viewer/viewer_start.h"
+
+namespace scryva::testing {
+
+std::u16string WidenPath(const std::string& bytes) {
+  return std::u16string(bytes.begin(), bytes.end());
+}
+
+bool ReadProbeArguments(int argc, char** argv, const char* name, std::string& password) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s FILE [--password P]\n", name);
+    return false;
+  }
+  for (int i = 2; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--password") == 0) password = argv[i + 1];
+  }
+  return true;
+}
+
+ProbeViewer::ProbeViewer(const std::string& password) {
+  host.memory_budget = 64u << 20;
+  for (int i = 0; i < 3; ++i) {
+    DialogScript answer;
+    answer.text = WidenPath(password);
+    host.script.push_back(answer);
+  }
+  // Message boxes take the next answers: OK.
+  for (int i = 0; i < 8; ++i) host.script.push_back(DialogScript{});
+}
+
+ProbeViewer::~ProbeViewer() {
+  if (context_ == nullptr) return;
+  DeleteViewerContext(context_);
+  host.Detach();
+}
+
+bool ProbeViewer::Create() {
+  context_ = CreateViewerContext(host, 15, platform::Services{&heap, &clock});
+  if (context_ == nullptr) {
+    std::fprintf(stderr, "no viewer context\n");
+    return false;
+  }
+  host.Attach(context_->Engine());
+  return true;
+}
+
+bool ProbeViewer::Start() {
+  if (!ViewerOpenPath(*context_, nullptr)) {
+    std::fprintf(stderr, "the viewer did not start\n");
+    return false;
+  }
+  return true;
+}
+
+ViewerSession& ProbeViewer::Session() const { return context_->Session(); }
+
+}  // namespace scryva::testing
