@@ -87,6 +87,11 @@ constexpr Command kCommands[] = {
      "      the text range that points (X0, Y0) to (X1, Y1) in user space select (mode 0\n"
      "      touching, 1 inside, 2 between the nearest characters); -o also writes the page\n"
      "      as render draws it, outlined"},
+    {"reflow", scryva::tool::RunReflow,
+     "reflow FILE [PAGE] --blocks [--password P]\n"
+     "      the reflow's analysis of the page (1-based, default 1): orientation, whether it\n"
+     "      is one whole-page leaf, then each block's leaves (kind, first and last position,\n"
+     "      rectangle, links) with their text"},
 };
 
 int Usage() {

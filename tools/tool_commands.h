@@ -31,5 +31,6 @@ int RunRender(EngineContext& ctx, const Arguments& arguments);
 int RunText(EngineContext& ctx, const Arguments& arguments);
 int RunSearch(EngineContext& ctx, const Arguments& arguments);
 int RunSelect(EngineContext& ctx, const Arguments& arguments);
+int RunReflow(EngineContext& ctx, const Arguments& arguments);
 
 }  // namespace scryva::tool
