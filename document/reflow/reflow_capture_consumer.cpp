@@ -88,7 +88,11 @@ bool ReflowCaptureConsumer::BeginRun(const uint8_t* /*begin*/, const uint8_t* /*
                                      const CodeMapping& /*map*/, bool /*last_string_of_show*/,
                                      bool starts_line, RunRelation /*relation*/) {
   CheckLimits();
-  if (starts_line) FlushCaptureLine(false);
+  if (starts_line) {
+    FlushCaptureLine(false);
+    // The flush may have opened the block past the limit, and this run follows it.
+    CheckLimits();
+  }
   return false;
 }
 
@@ -139,6 +143,8 @@ void ReflowCaptureConsumer::AddFigure(const FixedMatrix& matrix) {
       }
     }
   }
+  // A flush above may have opened the block past the limit, and this figure follows it.
+  CheckLimits();
   StartOrExtendFigureLine(figure, CurrentPosition());
   builder_.AddLinkPairs(builder_.BlockLinks(), figure.box, Position().operator_count);
   figure_line_ = true;
