@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "content/replay/display_list_replay.h"
 #include "document/reflow/reflow_page.h"
 #include "document/text/recorded_text_page_source.h"
 #include "document/text/text_capture_consumer.h"

@@ -259,6 +259,23 @@ TEST_F(ReflowPageTest, LeavesNoteTheLinksTheirTextMeets) {
   EXPECT_EQ(figure.links[0].operator_index, figure.range.start.OperatorIndex());
 }
 
+TEST_F(ReflowPageTest, LinksMeetTextThatRunsUp) {
+  // The second line joins a block whose frame reads along +y: the link's rectangle is taken
+  // in that frame, so it meets the line it covers and not the other.
+  testing::PageSpec spec = ReflowPageSpec(ShowAt(300, 100, kFullLine, 10, "F1", "0 1 -1 0") +
+                                              ShowAt(312, 100, kFullLine, 10, "F1", "0 1 -1 0"),
+                                          "[30 0 R]");
+  spec.objects[30] = "<< /Type /Annot /Subtype /Link /Rect [305 100 320 200] >>";
+  const AnalysisSummary r = AnalyseFixture(engine.Context(), spec);
+  ASSERT_FALSE(r.error);
+  EXPECT_EQ(r.orientation, 90);
+  ASSERT_EQ(r.LeafCount(), 1u);
+  const testing::LeafSummary& leaf = r.blocks[0][0];
+  ASSERT_EQ(leaf.links.size(), 1u);
+  EXPECT_EQ(leaf.links[0].link_index, 0);
+  EXPECT_EQ(leaf.links[0].operator_index, leaf.range.end.OperatorIndex());
+}
+
 TEST_F(ReflowPageTest, MalformedAnnotsAreAnError) {
   struct Case {
     const char* name;
