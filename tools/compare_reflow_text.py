@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Sets the text of the reflow's page analysis, leaf after leaf as `scryva-tool reflow --blocks`
 prints it, beside the words of `pdftotext -f P -l P` (its reading order), with `pdftotext -raw`
-(the words in content order) as a baseline, on the corpus's text pages: pages 1 to 5 of each
+(the words in content order) as a baseline, and the page's plain text capture (`scryva-tool
+text`, the same words in content order) as a second one, on the corpus's text pages: pages 1 to 5 of each
 file on which pdftotext finds at least 100 words.
 
 Words are NFKC-normalised and split at white space; a hyphen that ends a line is joined to the
@@ -10,7 +11,9 @@ whether it fell back to the whole page, then for the analysis and for the baseli
 - order: the longest common subsequence of words over pdftotext's word count (how much of the
   reading order survives);
 - cover: the words both share, as multisets, over pdftotext's word count.
-Then the medians, and the pages whose order is below 0.9.
+Then the medians, and the pages whose order is below 0.9. Where the analysis and the capture
+score alike, the difference to pdftotext lies in the capture's words or in content order, not
+in the blocks.
 
 Usage: tools/compare_reflow_text.py --tool PATH [--corpus DIR] [--files A.pdf,B.pdf]
        [--pages N] [--min-words N] [--jobs N] [--every N]
@@ -81,11 +84,11 @@ def scores(ours, reference):
 def parse_reflow(out):
     """(blocks, whole page, leaf text lines) of `scryva-tool reflow --blocks`."""
     blocks = 0
-    whole = False
+    whole = ""
     lines = []
     for line in out.splitlines():
-        if line.startswith("whole-page: "):
-            whole = line.endswith("yes")
+        if line.startswith("fallback: "):
+            whole = line[len("fallback: "):]
         elif line.startswith("block "):
             blocks += 1
         elif line.startswith("    | "):
@@ -128,17 +131,17 @@ def compare_page(tool, path, password, page, min_words):
     raw, _ = run(["pdftotext"] + pw + ["-raw", "-f", str(page), "-l", str(page), "-enc",
                                        "UTF-8", path, "-"])
     raw_words = words_of_lines((raw or "").replace("\f", "").splitlines())
-    command = [tool, "reflow", path, str(page), "--blocks"]
-    if password:
-        command += ["--password", password]
-    out, error = run(command)
+    extra = ["--password", password] if password else []
+    captured, _ = run([tool, "text", path, str(page)] + extra)
+    capture_words = words_of_lines((captured or "").splitlines())
+    out, error = run([tool, "reflow", path, str(page), "--blocks"] + extra)
     if out is None:
         return {"words": len(reference), "error": error.splitlines()[-1] if error else "failed",
                 "raw": scores(raw_words, reference)}
     blocks, whole, lines = parse_reflow(out)
     return {"words": len(reference), "blocks": blocks, "whole": whole,
             "ours": scores(words_of_lines(lines), reference),
-            "raw": scores(raw_words, reference)}
+            "raw": scores(raw_words, reference), "capture": scores(capture_words, reference)}
 
 
 def main():
@@ -162,6 +165,7 @@ def main():
         for page in range(1, min(args.pages, page_count(path, password)) + 1):
             jobs.append((name, path, password, page))
     ours_order, ours_cover, raw_order, raw_cover, below = [], [], [], [], []
+    capture_order, capture_cover = [], []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         results = pool.map(
             lambda j: (j, compare_page(args.tool, j[1], j[2], j[3], args.min_words)), jobs)
@@ -178,14 +182,17 @@ def main():
                 below.append("%s %d" % (name, page))
                 continue
             order, cover = result["ours"]
+            capture_order.append(result["capture"][0])
+            capture_cover.append(result["capture"][1])
             ours_order.append(order)
             ours_cover.append(cover)
             if order < 0.9:
                 below.append("%s %d" % (name, page))
             print("%s %d: %d words; %d blocks%s; order %.3f cover %.3f; raw order %.3f cover "
-                  "%.3f" % (name, page, result["words"], result["blocks"],
-                            " (whole page)" if result["whole"] else "", order, cover,
-                            *result["raw"]))
+                  "%.3f; capture order %.3f cover %.3f" % (
+                      name, page, result["words"], result["blocks"],
+                      (" (whole page: %s)" % result["whole"]) if result["whole"] else "", order,
+                      cover, *result["raw"], *result["capture"]))
     if not ours_order:
         print("no text pages")
         return 0
@@ -193,6 +200,9 @@ def main():
     print("median order %.3f cover %.3f; raw median order %.3f cover %.3f" % (
         statistics.median(ours_order), statistics.median(ours_cover),
         statistics.median(raw_order), statistics.median(raw_cover)))
+    if capture_order:
+        print("capture median order %.3f cover %.3f" % (statistics.median(capture_order),
+                                                         statistics.median(capture_cover)))
     print("order below 0.9: %d pages%s" % (len(below), (": " + ", ".join(below)) if below else ""))
     return 0
 

@@ -1,6 +1,7 @@
 // scryva-tool reflow FILE [PAGE] --blocks [--password P]: the reflow's analysis of one page
 // (1-based, default 1). It prints "orientation: N" (where most of the text reads: 0, 90, 180
-// or 270), "whole-page: yes|no" (the page could not be broken up), then each block of the tree
+// or 270), "whole-page: yes|no" (the page could not be broken up) and for a whole page a line
+// "fallback: CAUSE" (nothing found, more than 60 blocks, more than 10000 shows), then each block of the tree
 // the layout would use, in order: a line "block N", and per leaf a line
 //   KIND FIRST LAST RECT links: L...
 // where KIND is text, figure or page, FIRST and LAST are the leaf's first and last content
@@ -37,6 +38,16 @@ std::string PositionText(const TextPosition& at) {
 const char* KindName(const BlockKindRecord& kind) {
   if (kind.level == kLevelWholePage) return "page";
   return kind.kind == kKindTextPiece ? "text" : "figure";
+}
+
+const char* CauseText(WholePageCause cause) {
+  switch (cause) {
+    case WholePageCause::kNothingFound: return "nothing found";
+    case WholePageCause::kTooManyBlocks: return "more than 60 blocks";
+    case WholePageCause::kTooManyShows: return "more than 10000 shows";
+    case WholePageCause::kNone: break;
+  }
+  return "none";
 }
 
 std::string RectText(const BlockKindRecord& kind) {
@@ -114,6 +125,7 @@ int RunReflow(EngineContext& ctx, const Arguments& arguments) {
     const ReflowScratchHandle scratch = ReflowPage(context, page_index);
     std::printf("orientation: %d\n", scratch->orientation.value_or(0));
     std::printf("whole-page: %s\n", scratch->whole_page_flag ? "yes" : "no");
+    if (scratch->whole_page_flag) std::printf("fallback: %s\n", CauseText(scratch->whole_page_cause));
     DisplayList& content = source.LookupPageCache(page_index);
     const BlockTreeNode* root = scratch->SelectedTree();
     int block_number = 0;

@@ -45,6 +45,8 @@ void ReflowCaptureConsumer::CheckLimits() {
   builder_.DropBlock();
   LineState().Reset();
   builder_.MakeWholePageBlock(CropBox(), first_content_operator_);
+  scratch_.whole_page_cause = show_count_ > kMaxReflowShows ? WholePageCause::kTooManyShows
+                                                            : WholePageCause::kTooManyBlocks;
   ThrowError(Context(), ErrorRecord{kTextExtractDomain, 0, 1});
 }
 
@@ -208,7 +210,10 @@ void ReflowCaptureConsumer::FlushCaptureLine(bool at_end) {
 void ReflowCaptureConsumer::EndCapturePage() {
   FlushCaptureLine(true);
   if (!builder_.Block().empty) builder_.CloseBlock();
-  if (builder_.BlockCount() == 0) builder_.MakeWholePageBlock(CropBox(), first_content_operator_);
+  if (builder_.BlockCount() == 0) {
+    builder_.MakeWholePageBlock(CropBox(), first_content_operator_);
+    scratch_.whole_page_cause = WholePageCause::kNothingFound;
+  }
   scratch_.orientation = builder_.TextOrientation();
 }
 

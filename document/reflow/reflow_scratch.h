@@ -81,6 +81,15 @@ struct BlockTreeNode {
   BlockKindRecord kind;
 };
 
+// Why a page is one whole-page leaf.
+enum class WholePageCause : uint8_t {
+  kNone,
+  // Neither text nor pictures.
+  kNothingFound,
+  kTooManyBlocks,
+  kTooManyShows,
+};
+
 class ReflowScratch final : public CountedObject {
  public:
   ReflowScratch(EngineContext& ctx, int32_t page_index);
@@ -94,6 +103,7 @@ class ReflowScratch final : public CountedObject {
   BlockTreeNode* whole_page = nullptr;
   // Set when the whole-page tree is the one to lay out.
   bool whole_page_flag = false;
+  WholePageCause whole_page_cause = WholePageCause::kNone;
   // 0, 90, 180 or 270: where most of the page's text reads (0 along +x).
   std::optional<int32_t> orientation;
 

@@ -105,6 +105,7 @@ TEST_F(ReflowCommandTest, APageWithoutTextIsTheWholePage) {
             "0\n"
             "orientation: 0\n"
             "whole-page: yes\n"
+            "fallback: nothing found\n"
             "block 1\n"
             "  page 0.0.0.0 4294967295.0.0.0 0 0 612 792 links: none\n");
 }
