@@ -73,6 +73,8 @@ struct Times {
   double render = 0;
   size_t blocks = 0;
   bool whole_page = false;
+  // The render stopped with an error (its time is then of what it drew).
+  bool render_failed = false;
 };
 
 // The three costs of page `index`, whose content `source` keeps recorded.
@@ -114,7 +116,7 @@ Times MeasurePage(EngineContext& ctx, PdfDocument& document, RecordedTextPageSou
       RenderPageContent(ctx, *painter, matrix, content, &source.Fonts(), source.ListParameter(),
                         2, notifier);
     });
-    bench::KeepAlive(error.has_value());
+    t.render_failed = error.has_value();
   });
   return t;
 }
@@ -178,6 +180,7 @@ void RunGenerated(EngineContext& ctx, const char* name, bool links) {
                                   file.size()));
     RecordedTextPageSource source(ctx, document, FontResources{}, true);
     const Times t = MeasurePage(ctx, document, source, 0, true);
+    if (t.render_failed) std::printf("%s: the render stopped with an error\n", name);
     std::printf("%-26s %3zu blocks%s  analysis %8.2f ms  capture %8.2f ms  render %8.2f ms  "
                 "analysis/capture %.2f  analysis/render %.2f\n",
                 name, t.blocks, t.whole_page ? " (whole)" : "", t.analysis * 1e3,
@@ -204,6 +207,7 @@ int main(int argc, char** argv) {
       const int32_t count = std::min(document.PageCount(), kPagesPerFile);
       for (int32_t i = 0; i < count; ++i) {
         const Times t = MeasurePage(ctx, document, source, i, true);
+        if (t.render_failed) std::printf("%s p%d: the render stopped with an error\n", name, i + 1);
         std::printf("%-22s p%-2d %3zu blocks%s  analysis %7.2f ms  capture %7.2f ms  render "
                     "%7.2f ms  analysis/capture %.2f  analysis/render %.2f\n",
                     name, i + 1, t.blocks, t.whole_page ? " (whole)" : "", t.analysis * 1e3,

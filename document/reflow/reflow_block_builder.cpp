@@ -41,7 +41,8 @@ ReflowBlockBuilder::ReflowBlockBuilder(EngineContext& ctx, ReflowScratch& scratc
       block_links_(ctx),
       pending_links_(ctx),
       figures_(ctx),
-      blocks_(ctx) {}
+      blocks_(ctx),
+      link_boxes_(ctx) {}
 
 int32_t ReflowBlockBuilder::AlongOutcome(const CaptureLineState& line) const {
   const DirectionBox& l = line.line_box;
@@ -295,13 +296,25 @@ void ReflowBlockBuilder::MakeWholePageBlock(const FixedRect& crop, uint32_t firs
   block_count_ = 1;
 }
 
+const HeapVector<DirectionBox>& ReflowBlockBuilder::LinkBoxes(Fixed dx, Fixed dy) {
+  if (link_boxes_.Size() != links_.size() || dx != link_dx_ || dy != link_dy_) {
+    link_boxes_.Clear();
+    link_boxes_.Reserve(links_.size());
+    for (const FixedRect& link : links_) link_boxes_.PushBack(RectangleBox(link, dx, dy));
+    link_dx_ = dx;
+    link_dy_ = dy;
+  }
+  return link_boxes_;
+}
+
 void ReflowBlockBuilder::AddLinkPairs(LinkPairSet& pairs, const DirectionBox& box,
                                       uint32_t operator_index) {
+  if (links_.empty() || box.IsEmpty()) return;
   const bool framed = !block_.frame.IsEmpty();
-  const Fixed dx = framed ? block_.frame.dx : kFixedOne;
-  const Fixed dy = framed ? block_.frame.dy : 0;
-  for (size_t i = 0; i < links_.size(); ++i) {
-    if (DirectionBoxesOverlap(RectangleBox(links_[i], dx, dy), box)) {
+  const HeapVector<DirectionBox>& boxes =
+      LinkBoxes(framed ? block_.frame.dx : kFixedOne, framed ? block_.frame.dy : 0);
+  for (size_t i = 0; i < boxes.Size(); ++i) {
+    if (DirectionBoxesOverlap(boxes[i], box)) {
       pairs.InsertUnique({operator_index, static_cast<int32_t>(i)});
     }
   }

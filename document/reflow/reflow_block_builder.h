@@ -61,6 +61,8 @@ class ReflowBlockBuilder {
   bool ImageBesideLine(const DirectionBox& line_box) const;
   bool ImageNearLastLine(int64_t char_width) const;
   DirectionBox ImageBoxIn(const FixedRect& image, const DirectionBox& frame) const;
+  // The link rectangles as boxes in the direction (dx, dy), made again only when it changes.
+  const HeapVector<DirectionBox>& LinkBoxes(Fixed dx, Fixed dy);
   void AppendLeaf(std::span<const LinkPair> links, const TextRange& range,
                   const BlockKindRecord& kind);
 
@@ -78,6 +80,9 @@ class ReflowBlockBuilder {
   uint32_t block_count_ = 0;
   RunningStats page_dir_x_;
   RunningStats page_dir_y_;
+  HeapVector<DirectionBox> link_boxes_;
+  Fixed link_dx_ = 0;
+  Fixed link_dy_ = 0;
 };
 
 }  // namespace scryva
