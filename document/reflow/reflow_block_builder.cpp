@@ -12,6 +12,9 @@ namespace {
 
 // 0.7: a second line further below the first than 1.7 font sizes starts a new block.
 constexpr Fixed kLeadingLimit = 45875;
+// -0.01: a line whose step falls short of its font size by less than this is set solid (its
+// step equals the size up to the rounding of the positions), not laid over the block.
+constexpr Fixed kSolidLeading = -655;
 // 0.25: how far a line's step and leading may stray from the block's.
 constexpr Fixed kSpacingTolerance = kFixedOne / 4;
 // A line longer than the block by more than a fifth of it spans columns.
@@ -78,7 +81,7 @@ int32_t ReflowBlockBuilder::AddLine(CaptureLineState& line, bool at_end) {
   if (line.fonts.sizes.count > 0 && largest > 0) {
     leading = SaturateToFixed(((step - largest) << 16) / largest);
   }
-  if (leading < 0) return kLineRefusedAlong;
+  if (leading < kSolidLeading) return kLineRefusedAlong;
   if (block_.along_all.count == 1) {
     if (leading > kLeadingLimit) return kLineRefusedAlong;
   } else if (!RunningStats::Accepts(block_.gaps, SaturateToFixed(step), kSpacingTolerance,

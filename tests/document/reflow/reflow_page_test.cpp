@@ -63,6 +63,13 @@ TEST_F(ReflowPageTest, LinesGroupIntoBlocksAndFiguresFollowTheirText) {
        Lines(72, 700, 20, {kFullLine, kFullLine}), kFullLine + " || " + kFullLine},
       {"a second line at the leading", Lines(72, 700, 12, {kFullLine, kFullLine}),
        kFullLine + "/" + kFullLine},
+      // Type set solid through scaled spaces, as a printer driver writes it: the step,
+      // rounded to 16.16, falls a hair short of the size. The lines still do not overlap.
+      {"lines set solid",
+       "0.75 0 0 -0.75 28.5 813.5 cm 0.8002 0 0 0.8002 0 0 cm 1.66618 0 0 -1.66618 "
+       "-47.48674 1355.45513 cm BT /F1 16 Tf 0.60018 0 0 0.60018 72 700 Tm 16 TL (" +
+           kFullLine + ") Tj T* (" + kFullLine + ") Tj T* (" + kFullLine + ") Tj ET\n",
+       kFullLine + "/" + kFullLine + "/" + kFullLine},
       {"a heading in a larger font", ShowAt(72, 714, "Heading", 20, "F2") +
                                          Lines(72, 700, 12, kParagraph),
        "Heading || " + p},
