@@ -3,6 +3,7 @@
 #include "content/display_list/inline_image_op.h"
 #include "content/marked/optional_content.h"
 #include "content/render/stroked_bounds.h"
+#include "document/text/text_capture_consumer.h"
 #include "pdf/objects/dict_lookup.h"
 #include "pdf/objects/link_annotation.h"
 #include "pdf/objects/pdf_object.h"
@@ -10,7 +11,6 @@
 #include "pdf/objects/structured_values.h"
 #include "runtime/engine_context.h"
 #include "runtime/engine_error.h"
-#include "runtime/try_frame.h"
 
 namespace scryva {
 
@@ -83,11 +83,7 @@ void ImageBoxConsumer::PaintPath(ReplayCursor& /*cursor*/, bool /*visible*/,
 
 void ImageBoxConsumer::RunForm(std::string_view name, const FixedMatrix& matrix,
                                const FixedRect& box) {
-  EngineContext& ctx = Context();
-  const std::optional<ErrorRecord> error =
-      TryRun(ctx, [&] { ContentConsumer::RunForm(name, matrix, box); });
-  if (!error) return;
-  if (!error->IsRuntime(kMalformed) && !error->IsRuntime(kUnsupported)) ThrowError(ctx, *error);
+  RunFormKeepingPage(*this, name, matrix, box);
 }
 
 void ImageBoxConsumer::DrawXObject(std::string_view name) {

@@ -193,7 +193,7 @@ void ReflowBlockBuilder::AddPageDirection(const CaptureLineState& line) {
 
 DirectionBox ReflowBlockBuilder::ImageBoxIn(const FixedRect& image,
                                             const DirectionBox& frame) const {
-  const DirectionBox box = RectangleBox(image, kFixedOne, 0);
+  const DirectionBox box = RectAsFreeBox(image);
   return DirectionBox::Turn(box, DirectionBox::TurnBetween(box, frame));
 }
 

@@ -110,7 +110,7 @@ RunRelation ReflowCaptureConsumer::ResolveAmbiguousRelation() {
   const int64_t reach = kImageBridge * std::llabs(int64_t{AverageCharWidth(line)});
   const DirectionBox& run = line.turned_run_box;
   for (const FixedRect& image : images_) {
-    const DirectionBox box = RectangleBox(image, kFixedOne, 0);
+    const DirectionBox box = RectAsFreeBox(image);
     const DirectionBox t = DirectionBox::Turn(box, DirectionBox::TurnBetween(box, run));
     if (t.IsEmpty()) continue;
     if (t.across_low <= run.across_high && run.across_low <= t.across_high &&

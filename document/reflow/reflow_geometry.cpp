@@ -77,14 +77,7 @@ bool TextPositionEqual(const TextPosition& a, const TextPosition& b) {
 }
 
 DirectionBox RectangleBox(const FixedRect& rect, Fixed dx, Fixed dy) {
-  DirectionBox box;
-  box.flags = DirectionBox::kFreeFlag;
-  box.dx = kFixedOne;
-  box.dy = 0;
-  box.along_low = rect.x0;
-  box.along_high = rect.x1;
-  box.across_low = rect.y0;
-  box.across_high = rect.y1;
+  const DirectionBox box = RectAsFreeBox(rect);
   DirectionBox target = box;
   target.dx = dx;
   target.dy = dy;

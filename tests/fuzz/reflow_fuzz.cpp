@@ -28,31 +28,21 @@ void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-std::string Stream(const std::string& dictionary, const std::string& data) {
-  return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" +
-         data + "\nendstream";
-}
+using fuzz::StreamObject;
 
 std::string AssembleFile(const std::string& content) {
-  // Hex keeps the fuzzer's NUL bytes inside the object text.
-  std::string hex;
-  for (const char c : content) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    hex += kDigits[static_cast<uint8_t>(c) >> 4];
-    hex += kDigits[static_cast<uint8_t>(c) & 15];
-  }
-  const std::string stream = Stream("/Filter /ASCIIHexDecode", hex + ">");
+  const std::string stream = fuzz::HexContentStream(content);
   const std::string cmap =
-      Stream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 "
-             "begincodespacerange <00> <FF> endcodespacerange 1 beginbfchar <61> <FB03> "
-             "endbfchar 1 beginbfrange <20> <7A> <0020> endbfrange endcmap end end");
-  const std::string image = Stream(
+      StreamObject("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 "
+                   "begincodespacerange <00> <FF> endcodespacerange 1 beginbfchar <61> <FB03> "
+                   "endbfchar 1 beginbfrange <20> <7A> <0020> endbfrange endcmap end end");
+  const std::string image = StreamObject(
       "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
       "/BitsPerComponent 8", std::string(1, '\x80'));
-  const std::string mask = Stream(
+  const std::string mask = StreamObject(
       "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ImageMask true /BitsPerComponent 1",
       std::string(1, '\x80'));
-  const std::string form = Stream(
+  const std::string form = StreamObject(
       "/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources << /Font << /F0 6 0 R >> "
       "/XObject << /Im0 8 0 R >> >>",
       "BT /F0 10 Tf 10 150 Td (form) Tj ET q 40 0 0 20 10 100 cm /Im0 Do Q");
