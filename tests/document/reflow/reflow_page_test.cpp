@@ -283,6 +283,39 @@ TEST_F(ReflowPageTest, LinksMeetTextThatRunsUp) {
   EXPECT_EQ(leaf.links[0].operator_index, leaf.range.end.OperatorIndex());
 }
 
+TEST_F(ReflowPageTest, DamagedContentGivesAnAnalysisOrAnError) {
+  struct Case {
+    const char* name;
+    std::string content;
+    // The text the analysis keeps; empty when it ends with an error.
+    std::string texts;
+  };
+  const std::vector<Case> cases = {
+      {"operators with bad operands are dropped",
+       "BT /F1 10 Tf (x) Td 72 700 Td (" + kFullLine + ") Tj ET (bad) j q 1 0 0 cm Q\n",
+       kFullLine},
+      {"a missing picture is dropped", ShowAt(72, 700, kFullLine) + "/Nothing Do\n", kFullLine},
+      {"a show without a font", "BT 72 700 Td (x) Tj ET\n", ""},
+      {"a picture mapped past 16.16", "q 30000 0 0 30000 30000 30000 cm /Im1 Do Q\n" +
+                                          ShowAt(72, 700, kFullLine),
+       "[figure] || " + kFullLine},
+      {"an inline image without its data", ShowAt(72, 700, kFullLine) + "BI /W 4 /H 4 /CS /G "
+                                                                        "/BPC 8 ID \x80 EI\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AnalysisSummary r = Analyse(c.content);
+    if (c.texts.empty()) {
+      ASSERT_TRUE(r.error);
+      EXPECT_STREQ(r.error->domain, kRuntimeDomain);
+      continue;
+    }
+    ASSERT_FALSE(r.error) << r.error->domain << " " << r.error->code;
+    EXPECT_EQ(r.Texts(), c.texts);
+  }
+}
+
 TEST_F(ReflowPageTest, MalformedAnnotsAreAnError) {
   struct Case {
     const char* name;
