@@ -85,6 +85,8 @@ sys.stdout.buffer.write(head + page)
 PY
   }
   seed selection_fuzz pages "" selection_input
+  # reflow_fuzz: the page's content over fixed fonts, pictures, a form and links.
+  seed reflow_fuzz columns "" page 'BT /F0 12 Tf 10 180 Td (Heading) Tj ET BT /F0 8 Tf 10 160 Td (left one) Tj 0 -10 Td (left two.) Tj ET q 40 0 0 20 10 120 cm /Im0 Do Q BT /F0 8 Tf 110 160 Td (right a) Tj 0 -10 Td [(right) -3000 (b)] TJ ET /Fm0 Do q 10 0 0 10 5 5 cm /Mk0 Do /Im0 Do Q BT /F0 6 Tf 0 1 -1 0 190 20 Tm (up) Tj ET'
   seed shading_fuzz axial '' objects '<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 64 32] /Extend [true false] /Background [0 1 0] /BBox [4 4 60 60] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>'
   seed shading_fuzz radial '' objects '<< /ShadingType 3 /ColorSpace /DeviceGray /Coords [20 30 5 40 30 20] /Domain [0 300] /Extend [true true] /Function [<< /FunctionType 2 /Domain [0 300] /C0 [0] /C1 [1] /N 2 >>] >>'
   seed shading_fuzz function '' objects '<< /ShadingType 1 /ColorSpace /DeviceRGB /Domain [0 1 0 1] /Matrix [64 0 0 64 0 0] /Function << /FunctionType 0 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] /Size [2 2] /BitsPerSample 8 /Length 12 >> >>'

@@ -93,6 +93,11 @@ constexpr Command kCommands[] = {
      "      lays the pages out as a view of that window (default 240x320, mode 0, fit page,\n"
      "      page 1, rotation 0): one line for the layout, one per laid-out page with its\n"
      "      rectangle in window pixels"},
+    {"reflow", scryva::tool::RunReflow,
+     "reflow FILE [PAGE] --blocks [--password P]\n"
+     "      the reflow's analysis of the page (1-based, default 1): orientation, whether it\n"
+     "      is one whole-page leaf, then each block's leaves (kind, first and last position,\n"
+     "      rectangle, links) with their text"},
 };
 
 int Usage() {

@@ -32,5 +32,6 @@ int RunText(EngineContext& ctx, const Arguments& arguments);
 int RunSearch(EngineContext& ctx, const Arguments& arguments);
 int RunSelect(EngineContext& ctx, const Arguments& arguments);
 int RunLayout(EngineContext& ctx, const Arguments& arguments);
+int RunReflow(EngineContext& ctx, const Arguments& arguments);
 
 }  // namespace scryva::tool

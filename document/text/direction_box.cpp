@@ -17,6 +17,18 @@ Fixed SaturateToFixed(int64_t value) {
   return static_cast<Fixed>(std::clamp<int64_t>(value, kFixedMin, kFixedMax));
 }
 
+DirectionBox RectAsFreeBox(const FixedRect& r) {
+  DirectionBox box;
+  box.flags = DirectionBox::kFreeFlag;
+  box.dx = kFixedOne;
+  box.dy = 0;
+  box.along_low = r.x0;
+  box.along_high = r.x1;
+  box.across_low = r.y0;
+  box.across_high = r.y1;
+  return box;
+}
+
 DirectionBox DirectionBox::Union(const DirectionBox& a, const DirectionBox& b) {
   DirectionBox r;
   r.flags = a.IsFree() && b.IsFree() ? kFreeFlag : 0;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "runtime/fixed.h"
+#include "runtime/fixed_rect.h"
 
 namespace scryva {
 
@@ -56,6 +57,9 @@ struct DirectionBox {
   // rewritten to the turned box that joined.
   static DirectionBox JoinCjk(const DirectionBox& line, DirectionBox& run);
 };
+
+// A device rectangle as a free box along x, across y.
+DirectionBox RectAsFreeBox(const FixedRect& r);
 
 // A 64-bit value saturated to the 16.16 range.
 Fixed SaturateToFixed(int64_t value);

@@ -17,18 +17,6 @@ TextPosition LastGlyphPosition(const TextPosition& position, const CapturedRun& 
   return last;
 }
 
-DirectionBox RectAsFreeBox(const FixedRect& r) {
-  DirectionBox box;
-  box.flags = DirectionBox::kFreeFlag;
-  box.dx = kFixedOne;
-  box.dy = 0;
-  box.along_low = r.x0;
-  box.along_high = r.x1;
-  box.across_low = r.y0;
-  box.across_high = r.y1;
-  return box;
-}
-
 FixedRect UnionRect(const FixedRect& a, const FixedRect& b) {
   return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
           std::max(a.y1, b.y1)};

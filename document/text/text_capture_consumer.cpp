@@ -62,14 +62,19 @@ void TextCaptureConsumer::PaintPath(ReplayCursor& /*cursor*/, bool /*visible*/,
                                     bool /*stroke*/, int32_t /*fill_rule*/,
                                     int32_t /*clip_rule*/) {}
 
-void TextCaptureConsumer::RunForm(std::string_view name, const FixedMatrix& matrix,
-                                  const FixedRect& box) {
-  EngineContext& ctx = Context();
+void RunFormKeepingPage(ContentConsumer& consumer, std::string_view name,
+                        const FixedMatrix& matrix, const FixedRect& box) {
+  EngineContext& ctx = consumer.Context();
   const std::optional<ErrorRecord> error =
-      TryRun(ctx, [&] { ContentConsumer::RunForm(name, matrix, box); });
+      TryRun(ctx, [&] { consumer.ContentConsumer::RunForm(name, matrix, box); });
   if (!error) return;
   // Stops, cancellation and memory end the capture; a broken form does not.
   if (!error->IsRuntime(kMalformed) && !error->IsRuntime(kUnsupported)) ThrowError(ctx, *error);
+}
+
+void TextCaptureConsumer::RunForm(std::string_view name, const FixedMatrix& matrix,
+                                  const FixedRect& box) {
+  RunFormKeepingPage(*this, name, matrix, box);
 }
 
 void TextCaptureConsumer::DrawXObject(std::string_view /*name*/) {}

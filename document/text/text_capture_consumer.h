@@ -101,6 +101,11 @@ class TextCaptureConsumer : public ContentConsumer {
   FixedRect crop_box_;
 };
 
+// Runs a form through the base consumer; a form whose content is malformed or unsupported
+// keeps what came before the fault and the page goes on. Other errors pass on.
+void RunFormKeepingPage(ContentConsumer& consumer, std::string_view name,
+                        const FixedMatrix& matrix, const FixedRect& box);
+
 // Replays the content into the consumer; {"TextExtract", 0} ends it quietly, every other
 // error reaches the caller.
 void RunContentForTextExtract(TextCaptureConsumer& consumer, DisplayList& content);

@@ -56,6 +56,8 @@ class ContentTestDocument {
   }
 
   PdfDocument& Document() { return *document_; }
+  // The file as written, for tools that read it from disk.
+  const std::string& Bytes() const { return bytes_; }
   PdfObject Page() { return document_->GetObject(PdfReference{3, 0}); }
   ContentScopeHandle Scope() { return MakeCounted<PageContentScope>(ctx_, Page()); }
 

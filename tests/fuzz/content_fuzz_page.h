@@ -32,6 +32,24 @@ std::string AssemblePdfFile(const char* const (&objects)[N]) {
          " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref_offset) + "\n%%EOF\n";
 }
 
+// A stream object's text: the dictionary's entries and the data, with its Length.
+inline std::string StreamObject(const std::string& dictionary, const std::string& data) {
+  return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" +
+         data + "\nendstream";
+}
+
+// A content stream of the fuzzer's bytes in ASCIIHex, so that NUL bytes and "endstream" stay
+// inside the object text.
+inline std::string HexContentStream(const std::string& content) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (const char c : content) {
+    hex += kDigits[static_cast<uint8_t>(c) >> 4];
+    hex += kDigits[static_cast<uint8_t>(c) & 15];
+  }
+  return StreamObject("/Filter /ASCIIHexDecode", hex + ">");
+}
+
 // The page's resources, with the fuzzer's bytes as its content, delivered in blocks of `block`.
 class FuzzContentScope final : public ContentScope {
  public:

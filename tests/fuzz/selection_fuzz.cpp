@@ -29,28 +29,18 @@ void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-std::string Stream(const std::string& dictionary, const std::string& data) {
-  return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" +
-         data + "\nendstream";
-}
+using fuzz::StreamObject;
 
 std::string AssembleFile(const std::string& content) {
   const std::string page =
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R /Resources << "
       "/Font << /F0 6 0 R /F1 7 0 R >> >> >>";
-  // Hex keeps the fuzzer's NUL bytes inside the object text.
-  std::string hex;
-  for (const char c : content) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    hex += kDigits[static_cast<uint8_t>(c) >> 4];
-    hex += kDigits[static_cast<uint8_t>(c) & 15];
-  }
-  const std::string stream = Stream("/Filter /ASCIIHexDecode", hex + ">");
+  const std::string stream = fuzz::HexContentStream(content);
   const std::string cmap =
-      Stream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 "
-             "begincodespacerange <00> <FF> endcodespacerange 2 beginbfchar <61> <FB03> "
-             "<62> <006600660069> endbfchar 1 beginbfrange <63> <7A> <0041> endbfrange endcmap "
-             "end end");
+      StreamObject("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 "
+                   "begincodespacerange <00> <FF> endcodespacerange 2 beginbfchar <61> <FB03> "
+                   "<62> <006600660069> endbfchar 1 beginbfrange <63> <7A> <0041> endbfrange "
+                   "endcmap end end");
   const char* const objects[] = {
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",

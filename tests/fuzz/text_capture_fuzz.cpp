@@ -17,6 +17,7 @@
 #include "runtime/arena.h"
 #include "runtime/task.h"
 #include "runtime/try_frame.h"
+#include "tests/fuzz/content_fuzz_page.h"
 #include "tests/fuzz/fuzz_context.h"
 
 namespace {
@@ -27,10 +28,7 @@ void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-std::string Stream(const std::string& dictionary, const std::string& data) {
-  return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" +
-         data + "\nendstream";
-}
+using fuzz::StreamObject;
 
 std::string AssembleFile(const std::string& cmap, const std::string& form,
                          const std::string& content) {
@@ -42,11 +40,11 @@ std::string AssembleFile(const std::string& cmap, const std::string& form,
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 8 0 R >>",
       "<< /Type /Font /Subtype /Type0 /BaseFont /Test /Encoding /Identity-H /ToUnicode 8 0 R "
       "/DescendantFonts [9 0 R] >>",
-      Stream("/Subtype /Form /BBox [0 0 50 50] /Matrix [1 0 0 1 10 10] /Resources << /Font << "
-             "/F0 4 0 R /F1 5 0 R >> /XObject << /Fm0 6 0 R >> >>",
-             form),
-      Stream("", content),
-      Stream("", cmap),
+      StreamObject("/Subtype /Form /BBox [0 0 50 50] /Matrix [1 0 0 1 10 10] /Resources << "
+                   "/Font << /F0 4 0 R /F1 5 0 R >> /XObject << /Fm0 6 0 R >> >>",
+                   form),
+      StreamObject("", content),
+      StreamObject("", cmap),
       "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Test /CIDSystemInfo << /Registry "
       "(Adobe) /Ordering (Identity) /Supplement 0 >> /DW 500 >>",
   };

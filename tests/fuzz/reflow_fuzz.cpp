@@ -1,0 +1,142 @@
+// Fuzzes the reflow's page analysis: the input is the content of a page whose resources are
+// fixed: F0 Helvetica with a ToUnicode map (a ligature among its values), Im0 a 1 x 1 image,
+// Mk0 an image mask, Fm0 a form that shows text and draws Im0, and Annots of three links (one
+// given by its corners the wrong way round) and a widget. The analysis must end with a tree
+// whose leaves lie on the page, each range's first position at or before its last, a block's
+// text pieces and its figures each in content order, at most 61 blocks, and a whole page as
+// one leaf. Errors are fine; crashes, hangs and sanitizer reports are not.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "document/reflow/reflow_page.h"
+#include "document/text/recorded_text_page_source.h"
+#include "pdf/io/memory_data_source.h"
+#include "pdf/objects/pdf_document.h"
+#include "runtime/arena.h"
+#include "runtime/task.h"
+#include "runtime/try_frame.h"
+#include "tests/fuzz/content_fuzz_page.h"
+#include "tests/fuzz/fuzz_context.h"
+
+namespace {
+
+using namespace scryva;
+
+void Check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+using fuzz::StreamObject;
+
+std::string AssembleFile(const std::string& content) {
+  const std::string stream = fuzz::HexContentStream(content);
+  const std::string cmap =
+      StreamObject("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 "
+                   "begincodespacerange <00> <FF> endcodespacerange 1 beginbfchar <61> <FB03> "
+                   "endbfchar 1 beginbfrange <20> <7A> <0020> endbfrange endcmap end end");
+  const std::string image = StreamObject(
+      "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+      "/BitsPerComponent 8", std::string(1, '\x80'));
+  const std::string mask = StreamObject(
+      "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ImageMask true /BitsPerComponent 1",
+      std::string(1, '\x80'));
+  const std::string form = StreamObject(
+      "/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources << /Font << /F0 6 0 R >> "
+      "/XObject << /Im0 8 0 R >> >>",
+      "BT /F0 10 Tf 10 150 Td (form) Tj ET q 40 0 0 20 10 100 cm /Im0 Do Q");
+  const char* const objects[] = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << "
+      "/Font << /F0 6 0 R >> /XObject << /Im0 8 0 R /Mk0 9 0 R /Fm0 10 0 R >> >> "
+      "/Annots [11 0 R 12 0 R 13 0 R 14 0 R] >>",
+      stream.c_str(),
+      cmap.c_str(),
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 5 0 R >>",
+      "<< >>",
+      image.c_str(),
+      mask.c_str(),
+      form.c_str(),
+      "<< /Type /Annot /Subtype /Link /Rect [0 0 100 100] >>",
+      "<< /Type /Annot /Subtype /Widget /Rect [0 0 200 200] >>",
+      "<< /Type /Annot /Subtype /Link /Rect [200 200 50 120] >>",
+      "<< /Type /Annot /Subtype /Link /Rect [-1e5 -1e5 1e5 1e5] >>",
+  };
+  return fuzz::AssemblePdfFile(objects);
+}
+
+void CheckInOrder(const BlockTreeNode* previous, const BlockTreeNode& leaf) {
+  if (previous != nullptr) {
+    Check(!SixPartKeyGreater(previous->record.range.end, leaf.record.range.start));
+  }
+}
+
+void CheckLeaf(const BlockTreeNode& leaf, int32_t level) {
+  Check(leaf.IsLeaf());
+  Check(leaf.kind.level == level);
+  const TextRange& range = leaf.record.range;
+  Check(range.start.PageIndex() == 0 && range.end.PageIndex() == 0);
+  Check(!SixPartKeyGreater(range.start, range.end));
+  Check(leaf.kind.kind == kKindTextPiece || leaf.kind.kind == kKindFigure);
+  Check(leaf.kind.kind == kKindTextPiece ? leaf.kind.extents.has_value()
+                                         : leaf.kind.rect.has_value());
+  for (const LinkPair& pair : leaf.record.links) {
+    Check(pair.link_index >= 0 && pair.link_index < 4 && pair.link_index != 1);
+  }
+}
+
+void CheckTree(const ReflowScratch& scratch) {
+  const BlockTreeNode* root = scratch.SelectedTree();
+  Check(root != nullptr);
+  Check(scratch.orientation.has_value());
+  if (scratch.whole_page_flag) {
+    Check(root->children.Size() == 1);
+    CheckLeaf(*root->children[0], kLevelWholePage);
+    return;
+  }
+  Check(root->children.Size() >= 1 && root->children.Size() <= 61);
+  for (const BlockTreeNode* block : root->children) {
+    Check(block->kind.level == kLevelBlock && !block->IsLeaf());
+    // Text pieces first, then figures, each in content order.
+    const BlockTreeNode* previous_text = nullptr;
+    const BlockTreeNode* previous_figure = nullptr;
+    bool figures = false;
+    for (const BlockTreeNode* leaf : block->children) {
+      CheckLeaf(*leaf, kLevelLeaf);
+      const bool trailing_figure = leaf->kind.kind == kKindFigure && leaf->kind.word == 0;
+      if (trailing_figure) {
+        CheckInOrder(previous_figure, *leaf);
+        previous_figure = leaf;
+        figures = true;
+      } else {
+        Check(!figures);
+        CheckInOrder(previous_text, *leaf);
+        previous_text = leaf;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  EngineContext& ctx = fuzz::FuzzContext();
+  const std::string file = AssembleFile(std::string(reinterpret_cast<const char*>(data), size));
+  const auto error = TryRun(ctx, [&] {
+    PdfDocument document(ctx, MakeCounted<MemoryDataSource>(
+                                  ctx, ctx, reinterpret_cast<const uint8_t*>(file.data()),
+                                  file.size()));
+    RecordedTextPageSource source(ctx, document, FontResources{});
+    Arena& arena = ctx.CurrentTask().TransientArena();
+    ArenaCheckpoint checkpoint(arena);
+    TextPageContext page(ctx, document, arena, source);
+    ReflowScratchHandle scratch;
+    // Damaged content ends the analysis with an error record: allowed.
+    static_cast<void>(TryRun(ctx, [&] { scratch = ReflowPage(page, 0); }));
+    if (scratch) CheckTree(*scratch);
+  });
+  Check(!error || error->IsRuntime(kOutOfMemory));
+  return 0;
+}
