@@ -1,0 +1,108 @@
+// Pages in forms that real files use and that once drew wrongly, rendered by the tool and
+// scored against `mutool draw` as tools/compare_renders.py scores whole pages. The
+// same files are seeds of the whole-document render fuzz target (tests/data/fuzz/render/):
+// the test checks that the seeds are the fixtures as written here, and rewrites them when
+// SCRYVA_WRITE_RENDER_SEEDS is set.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/external_tools.h"
+#include "tests/support/render_score.h"
+#include "tests/support/test_pdf_writer.h"
+
+namespace scryva::testing {
+namespace {
+
+// A one-page document: the page's MediaBox, resources and content; further objects from 5.
+std::string OnePage(TestPdfWriter& writer, const std::string& media_box,
+                    const std::string& resources, const std::string& content) {
+  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox " + media_box + " /Resources " +
+                          resources + " /Contents 4 0 R >>");
+  writer.AddStream(4, "<< >>", content);
+  writer.SetTrailer("/Root 1 0 R");
+  return writer.Finish();
+}
+
+// Inline images whose dictionaries hold keys both abbreviated and in full, with different
+// values: a 10 x 10 RGB checker under /W 20 /H 20 /CS /G, and a grey image whose /D and
+// /Decode disagree.
+std::string InlineImageWithBothKeyForms() {
+  TestPdfWriter writer;
+  std::string checker;
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 10; ++x) {
+      checker += static_cast<char>((x + y) % 2 != 0 ? 255 : 0);
+      checker += '\0';
+      checker += static_cast<char>(x % 2 != 0 ? 255 : 0);
+    }
+  }
+  std::string stripes;
+  for (int row = 0; row < 8; ++row) stripes += "\x0F\xF0";
+  const std::string content =
+      "q 100 0 0 100 20 20 cm BI /W 20 /Width 10 /H 20 /Height 10 /BPC 8 /CS /G "
+      "/ColorSpace /RGB /I true /Interpolate false ID " + checker + " EI Q\n"
+      "q 100 0 0 50 130 20 cm BI /W 16 /H 8 /BPC 1 /CS /G /D [0 1] /Decode [1 0] ID " +
+      stripes + " EI Q\n";
+  return OnePage(writer, "[0 0 250 140]", "<< >>", content);
+}
+
+struct Fixture {
+  const char* name;
+  std::string (*write)();
+  int dpi = 96;
+};
+
+const Fixture kFixtures[] = {
+    {"inline-image-both-key-forms", InlineImageWithBothKeyForms},
+};
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
+}
+
+TEST(ReferenceRenderTest, FixturesAreDrawnAsTheReferenceDrawsThem) {
+  if (!ToolAvailable("mutool")) GTEST_SKIP() << "mutool missing";
+  ScratchDirectory scratch;
+  for (const Fixture& fixture : kFixtures) {
+    SCOPED_TRACE(fixture.name);
+    const std::string pdf = scratch.File(std::string(fixture.name) + ".pdf");
+    ASSERT_TRUE(WriteFile(pdf, fixture.write()));
+    std::string output;
+    const std::optional<RgbImage> ours =
+        RenderWithTool(SCRYVA_TOOL_PATH, pdf, scratch.File("ours.png"), fixture.dpi, &output);
+    const std::optional<RgbImage> reference =
+        RenderWithMutool(pdf, scratch.File("mutool.png"), fixture.dpi);
+    ASSERT_TRUE(ours) << output;
+    ASSERT_TRUE(reference);
+    EXPECT_GE(RenderScore(*ours, *reference), 0.99);
+  }
+}
+
+TEST(ReferenceRenderTest, FuzzSeedsAreTheFixtures) {
+  const std::string folder = std::string(SCRYVA_SOURCE_DIR) + "/tests/data/fuzz/render/";
+  const bool rewrite = std::getenv("SCRYVA_WRITE_RENDER_SEEDS") != nullptr;
+  for (const Fixture& fixture : kFixtures) {
+    SCOPED_TRACE(fixture.name);
+    const std::string path = folder + fixture.name + ".pdf";
+    const std::string bytes = fixture.write();
+    if (rewrite) {
+      ASSERT_TRUE(WriteFile(path, bytes));
+    }
+    EXPECT_EQ(ReadFileBytes(path), bytes)
+        << "the seed differs from its fixture: run with SCRYVA_WRITE_RENDER_SEEDS=1";
+  }
+}
+
+}  // namespace
+}  // namespace scryva::testing
