@@ -54,6 +54,15 @@ std::string InlineImageWithBothKeyForms() {
   return OnePage(writer, "[0 0 250 140]", "<< >>", content);
 }
 
+// Fills that enclose nothing (rectangles of no width or height, a closed line) beside one
+// that does: the references leave no mark where nothing is enclosed.
+std::string ZeroAreaFills() {
+  TestPdfWriter writer;
+  return OnePage(writer, "[0 0 99 99]", "<< >>",
+                 "0 g 40 40 40 0 re f 40 50.3 40 0 re f 45 55 0 30 re f 60.6 55 0 30 re f "
+                 "10 80 m 90 86 l h f 10 10 m 30 10 l 50 10 l f* 5 5 20 20 re f");
+}
+
 struct Fixture {
   const char* name;
   std::string (*write)();
@@ -62,6 +71,7 @@ struct Fixture {
 
 const Fixture kFixtures[] = {
     {"inline-image-both-key-forms", InlineImageWithBothKeyForms},
+    {"zero-area-fills", ZeroAreaFills},
 };
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
