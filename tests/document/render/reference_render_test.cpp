@@ -63,6 +63,15 @@ std::string ZeroAreaFills() {
                  "10 80 m 90 86 l h f 10 10 m 30 10 l 50 10 l f* 5 5 20 20 re f");
 }
 
+// Zero-width lines (the thinnest a device draws) lying exactly on pixel edges at 72 dpi, and
+// lines between them.
+std::string HairlinesOnPixelEdges() {
+  TestPdfWriter writer;
+  return OnePage(writer, "[0 0 99 99]", "<< >>",
+                 "0 w 0 G 9 9 m 90 9 l S 9 30 m 90 30 l S 15 45 m 15 90 l S 30 45 m 30 90 l S "
+                 "45.3 45 m 45.3 90 l S 60 45 m 90 75 l S");
+}
+
 struct Fixture {
   const char* name;
   std::string (*write)();
@@ -72,6 +81,7 @@ struct Fixture {
 const Fixture kFixtures[] = {
     {"inline-image-both-key-forms", InlineImageWithBothKeyForms},
     {"zero-area-fills", ZeroAreaFills},
+    {"hairlines-on-pixel-edges", HairlinesOnPixelEdges, 72},
 };
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
