@@ -31,6 +31,54 @@ std::string OnePage(TestPdfWriter& writer, const std::string& media_box,
   return writer.Finish();
 }
 
+std::string Number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+// 1-bit rows of a w x h bitmap, each padded to whole bytes, bit 7 first: a cross with a bar,
+// the shape of a letter scanned at some hundred dots per inch.
+std::string BitmapLetter(int w, int h) {
+  std::string bits;
+  for (int y = 0; y < h; ++y) {
+    std::string row(static_cast<size_t>((w + 7) / 8), '\0');
+    for (int x = 0; x < w; ++x) {
+      const int diagonal = w * y / h;
+      const bool on = std::abs(x - diagonal) < 3 || std::abs(x - (w - 1 - diagonal)) < 3 ||
+                      (y > h * 2 / 3 && y < h * 2 / 3 + 3);
+      if (on) row[static_cast<size_t>(x / 8)] |= static_cast<char>(0x80 >> (x % 8));
+    }
+    bits += row;
+  }
+  return bits;
+}
+
+// The bitmap fonts of typeset papers: a Type 3 font in device-like units (FontMatrix turned
+// upside down, Tf 0.24 makes one unit a 300 dpi dot), each glyph an inline 1-bit image mask
+// under d1, shown at several sizes.
+std::string Type3BitmapGlyphs() {
+  TestPdfWriter writer;
+  const auto glyph = [](int w, int h) {
+    return std::to_string(w + 4) + " 0 0 " + std::to_string(-h) + " " + std::to_string(w) +
+           " 0 d1 q " + std::to_string(w) + " 0 0 " + std::to_string(-h) +
+           " 0 0 cm BI /W " + std::to_string(w) + " /H " + std::to_string(h) +
+           " /BPC 1 /IM true /D [1 0] ID " + BitmapLetter(w, h) + " EI Q";
+  };
+  writer.AddObject(5, "<< /Type /Font /Subtype /Type3 /FontBBox [0 -41 41 0] /FontMatrix "
+                      "[1 0 0 -1 0 0] /CharProcs << /a 6 0 R /b 7 0 R >> /Encoding << /Type "
+                      "/Encoding /Differences [65 /a /b] >> /FirstChar 65 /LastChar 66 /Widths "
+                      "[41 27] /Resources << >> >>");
+  writer.AddStream(6, "<< >>", glyph(37, 41));
+  writer.AddStream(7, "<< >>", glyph(23, 30));
+  std::string content;
+  for (const auto& [size, y] : {std::pair{0.24, 30}, {0.24, 80}, {0.5, 150}, {1.0, 250}}) {
+    content += "BT /T3 " + Number(size) + " Tf 20 " + std::to_string(y) +
+               " Td (ABABABAB) Tj ET\n";
+  }
+  return OnePage(writer, "[0 0 200 320]", "<< /Font << /T3 5 0 R >> >>", content);
+}
+
 // Inline images whose dictionaries hold keys both abbreviated and in full, with different
 // values: a 10 x 10 RGB checker under /W 20 /H 20 /CS /G, and a grey image whose /D and
 // /Decode disagree.
@@ -79,6 +127,7 @@ struct Fixture {
 };
 
 const Fixture kFixtures[] = {
+    {"type3-bitmap-glyphs", Type3BitmapGlyphs},
     {"inline-image-both-key-forms", InlineImageWithBothKeyForms},
     {"zero-area-fills", ZeroAreaFills},
     {"hairlines-on-pixel-edges", HairlinesOnPixelEdges, 72},
