@@ -90,6 +90,8 @@ const char* MalformedOperatorsText(int32_t kind) {
       return "malformed operators skipped (resource missing or unusable)";
     case 8:
       return "malformed operators skipped (not an operator)";
+    case 16:
+      return "numbers beyond +-32767 clamped (what they place may be misplaced or missing)";
     default:
       return "malformed operators skipped";
   }

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -120,6 +121,22 @@ std::string HairlinesOnPixelEdges() {
                  "45.3 45 m 45.3 90 l S 60 45 m 90 75 l S");
 }
 
+// A page of colour swatches in coordinates up to 70,000 drawn at 1/512: past 32,767 the
+// numbers cannot be held, so the page warns; the swatches within the range draw where the
+// references draw them.
+std::string SwatchesPastTheNumberRange() {
+  TestPdfWriter writer;
+  std::string content = "q 0.001953125 0 0 0.001953125 10 10 cm";
+  for (int i = 0; i < 6; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      content += " " + Number(i / 5.0) + " " + Number(j / 2.0) + " 0.5 rg " +
+                 std::to_string(i * 12000) + " " + std::to_string(j * 12000) +
+                 " 10000 10000 re f";
+    }
+  }
+  return OnePage(writer, "[0 0 150 100]", "<< >>", content + " Q");
+}
+
 struct Fixture {
   const char* name;
   std::string (*write)();
@@ -131,6 +148,11 @@ const Fixture kFixtures[] = {
     {"inline-image-both-key-forms", InlineImageWithBothKeyForms},
     {"zero-area-fills", ZeroAreaFills},
     {"hairlines-on-pixel-edges", HairlinesOnPixelEdges, 72},
+};
+
+// Fixtures that are seeds too but cannot be drawn as the references draw them.
+const Fixture kWarningFixtures[] = {
+    {"swatches-past-the-number-range", SwatchesPastTheNumberRange},
 };
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
@@ -158,10 +180,38 @@ TEST(ReferenceRenderTest, FixturesAreDrawnAsTheReferenceDrawsThem) {
   }
 }
 
+TEST(ReferenceRenderTest, NumbersPastTheRangeWarnAndWhatFitsIsDrawn) {
+  ScratchDirectory scratch;
+  const std::string pdf = scratch.File("swatches.pdf");
+  ASSERT_TRUE(WriteFile(pdf, SwatchesPastTheNumberRange()));
+  std::string output;
+  const std::optional<RgbImage> ours =
+      RenderWithTool(SCRYVA_TOOL_PATH, pdf, scratch.File("ours.png"), 96, &output);
+  ASSERT_TRUE(ours) << output;
+  EXPECT_NE(output.find("warning: numbers beyond +-32767 clamped"), std::string::npos) << output;
+  // The first swatch (0, 0, 0.5) spans user 10 to 29.5 each way; the third of the first row,
+  // x from 24,000, reaches past the range and stops at 32,767 (user 74), short of the
+  // fourth's place at 80.
+  const auto at = [&](double x, double y) {
+    const int px = static_cast<int>(x * 4 / 3);
+    const int py = static_cast<int>((100 - y) * 4 / 3);
+    const uint8_t* p = &ours->pixels[(static_cast<size_t>(py) * ours->width + px) * 3];
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  const std::vector<int> first = at(20, 20);
+  EXPECT_LT(first[0], 40);
+  EXPECT_GT(first[2], 100);
+  const std::vector<int> third = at(65, 20);
+  EXPECT_GT(third[0], 80);
+  EXPECT_EQ(at(78, 20), (std::vector<int>{255, 255, 255}));
+}
+
 TEST(ReferenceRenderTest, FuzzSeedsAreTheFixtures) {
   const std::string folder = std::string(SCRYVA_SOURCE_DIR) + "/tests/data/fuzz/render/";
   const bool rewrite = std::getenv("SCRYVA_WRITE_RENDER_SEEDS") != nullptr;
-  for (const Fixture& fixture : kFixtures) {
+  std::vector<Fixture> fixtures(std::begin(kFixtures), std::end(kFixtures));
+  fixtures.insert(fixtures.end(), std::begin(kWarningFixtures), std::end(kWarningFixtures));
+  for (const Fixture& fixture : fixtures) {
     SCOPED_TRACE(fixture.name);
     const std::string path = folder + fixture.name + ".pdf";
     const std::string bytes = fixture.write();
