@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/cff_writer.h"
 #include "tests/support/external_tools.h"
+#include "tests/support/jpeg_fixture.h"
 #include "tests/support/render_score.h"
 #include "tests/support/test_pdf_writer.h"
 
@@ -80,6 +82,37 @@ std::string Type3BitmapGlyphs() {
   return OnePage(writer, "[0 0 200 320]", "<< /Font << /T3 5 0 R >> >>", content);
 }
 
+// A JPEG image whose soft mask has one bit per sample: a disc cut out of a colour ramp.
+std::string JpegWithOneBitSoftMask() {
+  TestPdfWriter writer;
+  constexpr int kWidth = 64;
+  constexpr int kHeight = 48;
+  const std::string jpeg = RgbJpeg(kWidth, kHeight, [](int x, int y, uint8_t* rgb) {
+    rgb[0] = static_cast<uint8_t>(x * 4);
+    rgb[1] = static_cast<uint8_t>(y * 5);
+    rgb[2] = 128;
+  });
+  std::string mask;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int byte = 0; byte < kWidth / 8; ++byte) {
+      uint8_t bits = 0;
+      for (int bit = 0; bit < 8; ++bit) {
+        const int x = byte * 8 + bit;
+        if ((x - 32) * (x - 32) + (y - 24) * (y - 24) < 400) bits |= 0x80 >> bit;
+      }
+      mask += static_cast<char>(bits);
+    }
+  }
+  writer.AddStream(5, "<< /Type /XObject /Subtype /Image /Width 64 /Height 48 /ColorSpace "
+                      "/DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /SMask 6 0 R >>",
+                   jpeg);
+  writer.AddStream(6, "<< /Type /XObject /Subtype /Image /Width 64 /Height 48 /ColorSpace "
+                      "/DeviceGray /BitsPerComponent 1 >>",
+                   mask);
+  return OnePage(writer, "[0 0 240 190]", "<< /XObject << /Im0 5 0 R >> >>",
+                 "q 200 0 0 150 20 20 cm /Im0 Do Q");
+}
+
 // Inline images whose dictionaries hold keys both abbreviated and in full, with different
 // values: a 10 x 10 RGB checker under /W 20 /H 20 /CS /G, and a grey image whose /D and
 // /Decode disagree.
@@ -121,6 +154,34 @@ std::string HairlinesOnPixelEdges() {
                  "45.3 45 m 45.3 90 l S 60 45 m 90 75 l S");
 }
 
+// A CID-keyed CFF program inside an OpenType wrapper: glyph 1 holds CID 50 (a square) and
+// glyph 2 CID 51 (a bar), so a font that takes CIDs for glyph numbers draws nothing.
+std::string CidCffInOpenType() {
+  TestPdfWriter writer;
+  const Bytes square = Cat({CsInt(500), CsInt(100), CsInt(0), CsOp(21), CsInt(300), CsOp(6),
+                            CsInt(300), CsOp(7), CsInt(-300), CsOp(6), CsOp(14)});
+  const Bytes bar = Cat({CsInt(500), CsInt(50), CsInt(0), CsOp(21), CsInt(100), CsOp(6),
+                         CsInt(700), CsOp(7), CsInt(-100), CsOp(6), CsOp(14)});
+  CffFixture fixture;
+  fixture.cid_keyed = true;
+  fixture.fd_privates = {Bytes{}};
+  fixture.top_dict = Cat({DictInt(0), DictInt(0), DictInt(500), DictInt(750), DictOp(5)});
+  fixture.glyphs = {{"", 0, Cat({CsInt(0), CsOp(14)})}, {"", 50, square}, {"", 51, bar}};
+  fixture.sfnt_offset = 64;
+  const Bytes program = WriteCff(fixture);
+  writer.AddObject(5, "<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Squares /Encoding "
+                      "/Identity-H /DescendantFonts [6 0 R] >>");
+  writer.AddObject(6, "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /ABCDEF+Squares "
+                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 "
+                      ">> /FontDescriptor 7 0 R /DW 600 >>");
+  writer.AddObject(7, "<< /Type /FontDescriptor /FontName /ABCDEF+Squares /Flags 4 /FontBBox "
+                      "[0 0 500 750] /ItalicAngle 0 /Ascent 750 /Descent 0 /CapHeight 700 "
+                      "/StemV 80 /FontFile3 8 0 R >>");
+  writer.AddStream(8, "<< /Subtype /OpenType >>", std::string(program.begin(), program.end()));
+  return OnePage(writer, "[0 0 300 80]", "<< /Font << /F1 5 0 R >> >>",
+                 "BT /F1 36 Tf 10 25 Td <00320033003200330032> Tj ET");
+}
+
 // A page of colour swatches in coordinates up to 70,000 drawn at 1/512: past 32,767 the
 // numbers cannot be held, so the page warns; the swatches within the range draw where the
 // references draw them.
@@ -145,7 +206,9 @@ struct Fixture {
 
 const Fixture kFixtures[] = {
     {"type3-bitmap-glyphs", Type3BitmapGlyphs},
+    {"jpeg-one-bit-soft-mask", JpegWithOneBitSoftMask},
     {"inline-image-both-key-forms", InlineImageWithBothKeyForms},
+    {"cid-cff-in-opentype", CidCffInOpenType},
     {"zero-area-fills", ZeroAreaFills},
     {"hairlines-on-pixel-edges", HairlinesOnPixelEdges, 72},
 };
