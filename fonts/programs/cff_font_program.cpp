@@ -6,6 +6,7 @@
 #include "fonts/outline_scaled_font.h"
 #include "fonts/programs/cff_dict_reader.h"
 #include "fonts/programs/cff_standard_data.h"
+#include "fonts/programs/sfnt_tables.h"
 #include "pdf/io/data_source_stream.h"
 #include "runtime/arena.h"
 #include "runtime/engine_error.h"
@@ -108,6 +109,7 @@ CffFontProgram::CffFontProgram(EngineContext& ctx, DataSourceHandle data)
 }
 
 void CffFontProgram::ReadSfntBase(DataSourceStream& stream) {
+  const uint64_t directory = SeekFirstSfntFont(stream);
   const uint32_t magic = ReadUInt32(stream);
   if (magic != 0x00010000 && magic != Tag("OTTO") && magic != Tag("true") &&
       magic != Tag("typ1")) {
@@ -116,7 +118,7 @@ void CffFontProgram::ReadSfntBase(DataSourceStream& stream) {
   }
   const uint32_t tables = stream.ReadUInt16BE();
   for (uint32_t i = 0; i < tables; ++i) {
-    stream.Seek(12 + uint64_t{i} * 16);
+    stream.Seek(directory + 12 + uint64_t{i} * 16);
     if (ReadUInt32(stream) != Tag("CFF ")) continue;
     ReadUInt32(stream);  // checksum
     base_ = ReadUInt32(stream);

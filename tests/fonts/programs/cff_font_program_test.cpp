@@ -17,6 +17,7 @@
 #include "tests/fonts/programs/outline_recorder.h"
 #include "tests/support/cff_writer.h"
 #include "tests/support/engine_scope.h"
+#include "tests/support/sfnt_writer.h"
 
 namespace scryva::testing {
 namespace {
@@ -96,6 +97,18 @@ TEST_F(CffFontProgramTest, SfntTableOffsetIsTheBaseOfEveryOffset) {
     EXPECT_EQ(square.length, SquareGlyph().size());
     EXPECT_GT(square.start, 300u);
     EXPECT_EQ(0, std::memcmp(bytes.Bytes().data() + square.start, SquareGlyph().data(), square.length));
+  });
+}
+
+TEST_F(CffFontProgramTest, OpenTypeCollectionsAreReadAsTheirFirstFont) {
+  CffFixture fixture = TwoGlyphFont();
+  fixture.sfnt_offset = 300;
+  const FontBytes bytes(ctx, SfntCollectionOf(WriteCff(fixture)));
+  RunInEngine(ctx, [&] {
+    EXPECT_EQ(DetectFontFormat(ctx, bytes.Source()), kFontFormatCff);
+    auto program = MakeCffProgram(ctx, bytes);
+    EXPECT_EQ(program->BaseOffset(), 320);
+    EXPECT_EQ(program->GlyphCount(), 3u);
   });
 }
 
