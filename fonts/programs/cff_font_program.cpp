@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "fonts/outline_scaled_font.h"
 #include "fonts/programs/cff_dict_reader.h"
@@ -10,6 +11,7 @@
 #include "pdf/io/data_source_stream.h"
 #include "runtime/arena.h"
 #include "runtime/engine_error.h"
+#include "runtime/try_frame.h"
 
 namespace scryva {
 
@@ -133,8 +135,14 @@ void CffFontProgram::ReadPrivateDict(DataSourceStream& stream, CffFontDict& dict
   const uint64_t length = static_cast<uint64_t>(dict.private_end - dict.private_start);
   const uint8_t* bytes =
       ReadSpan(stream, static_cast<uint64_t>(dict.private_start), length, data_length_);
-  InterpretCffDict(ctx, bytes, static_cast<size_t>(length),
-                   {&top_, &dict, base_, dict.private_start});
+  // The Private DICT holds hints and the local subroutines' place: one that cannot be read
+  // to its end keeps the entries before the fault, and the glyphs still draw, as other
+  // readers draw them.
+  const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
+    InterpretCffDict(ctx, bytes, static_cast<size_t>(length),
+                     {&top_, &dict, base_, dict.private_start});
+  });
+  if (error && !error->IsRuntime(kMalformed)) ThrowError(ctx, *error);
   if (dict.subrs_offset >= 0) {
     dict.local_subrs.Read(stream, static_cast<uint64_t>(dict.subrs_offset), data_length_);
   }

@@ -100,6 +100,20 @@ TEST_F(CffFontProgramTest, SfntTableOffsetIsTheBaseOfEveryOffset) {
   });
 }
 
+TEST_F(CffFontProgramTest, PrivateDictEntriesBeforeAFaultAreKeptAndTheFontLoads) {
+  CffFixture fixture = TwoGlyphFont();
+  // BlueValues, then Subrs with a real offset, which no reader can use, then StdHW.
+  fixture.private_dict = Cat({DictInt(-15), DictInt(15), DictInt(685), DictInt(15), DictOp(6),
+                              DictReal("1.5"), DictOp(19), DictInt(50), DictOp(10)});
+  const FontBytes bytes(ctx, WriteCff(fixture));
+  RunInEngine(ctx, [&] {
+    auto program = MakeCffProgram(ctx, bytes);
+    EXPECT_EQ(program->GlyphCount(), 3u);
+    EXPECT_EQ(program->FontDict(0).blue_values.count, 4);
+    EXPECT_EQ(program->CharstringRange(nullptr, 1).length, SquareGlyph().size());
+  });
+}
+
 TEST_F(CffFontProgramTest, OpenTypeCollectionsAreReadAsTheirFirstFont) {
   CffFixture fixture = TwoGlyphFont();
   fixture.sfnt_offset = 300;
