@@ -72,8 +72,14 @@ CoverageTile::CoverageTile(EngineContext& ctx, Arena& arena, const IntRect& tile
       cell_counts_(arena) {
   EdgeBuilder builder(ctx, arena, tile, grid, hairline, matrix, edges_);
   builder.Walk(input);
-  const FixedRect& b = edges_.bounds;
+  FixedRect b = edges_.bounds;
   if (b.x0 > b.x1 || b.y0 > b.y1) return;
+  if (hairline_) {
+    // A hairline lights the cells its segments pass through, and one lying on a cell edge
+    // lights the cells below it and to its right: its box reaches into them.
+    b.x1 = FixedAddSaturated(b.x1, 1);
+    b.y1 = FixedAddSaturated(b.y1, 1);
+  }
   // Nothing is drawn when the edges' box, rounded to whole cells, is empty.
   const IntRect cells = RoundRectOutward(b);
   if (cells.x0 >= cells.x1 || cells.y0 >= cells.y1) return;

@@ -23,7 +23,42 @@ int32_t ClampToInt(double v) {
   return static_cast<int32_t>(std::clamp(v, -1073741824.0, 1073741824.0));
 }
 
+// The side from `start` over `extent` (either sign) moved out to whole pixels: its new start
+// and extent, the sign kept. False when the whole pixels leave the 16.16 range.
+bool GridFitSide(Fixed start, Fixed extent, Fixed& fitted_start, Fixed& fitted_extent) {
+  // Within 1/1000 pixel of a pixel edge counts as on it.
+  constexpr int64_t kSlack = 66;
+  constexpr int64_t kOne = 65536;
+  const int64_t end = int64_t{start} + extent;
+  const int64_t low = std::min<int64_t>(start, end);
+  const int64_t high = std::max<int64_t>(start, end);
+  const int64_t first = ((low + kSlack) >> 16) << 16;
+  int64_t last = ((high - kSlack + kOne - 1) >> 16) << 16;
+  if (last <= first) last = first + kOne;
+  constexpr int64_t kLimit = int64_t{32767} << 16;
+  if (first < -kLimit || last > kLimit) return false;
+  fitted_extent = static_cast<Fixed>(extent < 0 ? first - last : last - first);
+  fitted_start = static_cast<Fixed>(extent < 0 ? last : first);
+  return true;
+}
+
 }  // namespace
+
+FixedMatrix GridFitImageMatrix(const FixedMatrix& m) {
+  FixedMatrix out = m;
+  if (m.b == 0 && m.c == 0 && m.a != 0 && m.d != 0) {
+    // x = a s + tx, y = d t + ty.
+    if (!GridFitSide(m.tx, m.a, out.tx, out.a) || !GridFitSide(m.ty, m.d, out.ty, out.d)) {
+      return m;
+    }
+  } else if (m.a == 0 && m.d == 0 && m.b != 0 && m.c != 0) {
+    // x = c t + tx, y = b s + ty.
+    if (!GridFitSide(m.tx, m.c, out.tx, out.c) || !GridFitSide(m.ty, m.b, out.ty, out.b)) {
+      return m;
+    }
+  }
+  return out;
+}
 
 FixedMatrix ImagePixelMatrix(const FixedMatrix& m, int64_t width, int64_t height) {
   if (width <= 0 || height <= 0) return FixedMatrix{0, 0, 0, 0, m.tx, m.ty};

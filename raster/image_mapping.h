@@ -34,6 +34,13 @@ struct ImageMapping {
 // drawn by `unit_to_device` from the unit square. Entries are computed in 64 bits and saturate.
 FixedMatrix ImagePixelMatrix(const FixedMatrix& unit_to_device, int64_t width, int64_t height);
 
+// An upright image's matrix (its sides along the device axes, turned a quarter or not) moved
+// out to whole pixels: the unit square then covers every pixel the original touches (by more
+// than 1/1000 pixel), at least one each way, so that an image paints its edge pixels fully
+// and images that abut meet without a seam. Other matrices, and upright ones beyond the
+// 16.16 range, come back as they are.
+FixedMatrix GridFitImageMatrix(const FixedMatrix& unit_to_device);
+
 // False (nothing to draw) for sizes outside 1..2^31 - 1, a singular matrix, or steps too large
 // to step in 32.32.
 bool MapImageToDevice(const FixedMatrix& unit_to_device, int64_t width, int64_t height,

@@ -81,6 +81,36 @@ FixedRect PackedPathBounds(PackedPath::Iterator begin, PackedPath::Iterator end)
   return r;
 }
 
+bool PathEnclosesNothing(PackedPath::Iterator begin, PackedPath::Iterator end) {
+  // Stored coordinates are whole multiples of 1/128 unit: in those steps the cross products
+  // below stay far inside 64 bits.
+  const auto steps = [](Fixed v) { return int64_t{v} / 0x200; };
+  int64_t ax = 0;
+  int64_t ay = 0;
+  int64_t dx = 0;
+  int64_t dy = 0;
+  for (auto it = begin; it != end; ++it) {
+    const PathPointKind kind = PackedPointKind(*it);
+    if (kind == kPointClose) continue;
+    const int64_t x = steps(PackedPointX(*it));
+    const int64_t y = steps(PackedPointY(*it));
+    if (kind == kPointMove) {
+      ax = x;
+      ay = y;
+      dx = 0;
+      dy = 0;
+      continue;
+    }
+    if (dx == 0 && dy == 0) {
+      dx = x - ax;
+      dy = y - ay;
+      continue;
+    }
+    if ((x - ax) * dy != (y - ay) * dx) return false;
+  }
+  return true;
+}
+
 bool PathAsDeviceRect(const FixedMatrix& m, PackedPath::Iterator begin, PackedPath::Iterator end,
                       IntRect& out) {
   if ((m.a != 0 || m.d != 0) && (m.b != 0 || m.c != 0)) return false;

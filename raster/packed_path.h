@@ -86,6 +86,10 @@ class PackedPath {
 // (empty) when there is none.
 FixedRect PackedPathBounds(PackedPath::Iterator begin, PackedPath::Iterator end);
 
+// Whether no subpath of the run encloses any area: the points of each (the control points of
+// its curves too) lie on one straight line. Such a path fills nothing under any matrix.
+bool PathEnclosesNothing(PackedPath::Iterator begin, PackedPath::Iterator end);
+
 // Whether the run is one axis-aligned rectangle under an axis-aligned (or axis-swapping)
 // matrix; `out` then receives its device rectangle rounded outward (true only when that is
 // not empty).

@@ -3,8 +3,9 @@
 corpus for each feature that reaches the renderer (Type 3 fonts, inline images, soft masks,
 patterns, shadings, embedded fonts, images of each filter), expanded with
 `qpdf --qdf --object-streams=disable` so that their streams are uncompressed and a mutation of
-a few bytes reaches content, fonts and images; and the fuzz findings that once over-read or
-overflowed while rendering (when the shared findings are there).
+a few bytes reaches content, fonts and images; the render fixtures of the tests
+(tests/data/fuzz/render/, pages in forms that once drew wrongly); and the fuzz findings that
+once over-read or overflowed while rendering (when the shared findings are there).
 Usage: document_render_seeds.py CORPUS_DIR (seeds go to CORPUS_DIR/document_render_fuzz/)"""
 import csv
 import glob
@@ -89,13 +90,23 @@ def finding_seeds(out):
     return count
 
 
+def fixture_seeds(out):
+    count = 0
+    for fixture in sorted(glob.glob(os.path.join(HERE, "..", "tests", "data", "fuzz", "render",
+                                                 "*.pdf"))):
+        name = "fixture-" + os.path.basename(fixture).replace(".pdf", "")
+        shutil.copyfile(fixture, os.path.join(out, name))
+        count += 1
+    return count
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__)
         return 2
     out = os.path.join(sys.argv[1], "document_render_fuzz")
     os.makedirs(out, exist_ok=True)
-    count = finding_seeds(out)
+    count = finding_seeds(out) + fixture_seeds(out)
     corpus = shared_dir(os.path.join("corpus", "pdfjs"))
     if corpus is not None and shutil.which("qpdf"):
         work = tempfile.mkdtemp(prefix="render-seeds-")

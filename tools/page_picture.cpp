@@ -46,13 +46,15 @@ PageGeometry MeasurePage(const FixedRect& box, int32_t rotation, int32_t dpi, do
   const double sine = rotation == 90 ? 1 : rotation == 270 ? -1 : 0;
   // x' = a x + c y + e, y' = b x + d y + f.
   const double a = s * cosine, b = s * sine, c = s * sine, d = -s * cosine;
-  // The box's own corner first goes to the origin: the picture's size is rounded from the
-  // box's size alone, whatever its position.
-  const double x0 = box.x0 / 65536.0, y0 = box.y0 / 65536.0;
-  const double x1 = box.x1 / 65536.0, y1 = box.y1 / 65536.0;
+  // The box's top left corner first goes to the origin, as the reference renderers place a
+  // page: the picture's size is rounded from the box's size alone, whatever its position, and
+  // an unrotated page's top edge lies on the picture's first row even when its height is not
+  // a whole number of pixels.
+  const double x0 = box.x0 / 65536.0, y1 = box.y1 / 65536.0;
+  const double width = (box.x1 - box.x0) / 65536.0, height = (box.y1 - box.y0) / 65536.0;
   double min_x = 1e300, min_y = 1e300, max_x = -1e300, max_y = -1e300;
-  for (const double x : {0.0, x1 - x0}) {
-    for (const double y : {0.0, y1 - y0}) {
+  for (const double x : {0.0, width}) {
+    for (const double y : {0.0, -height}) {
       const double px = a * x + c * y, py = b * x + d * y;
       min_x = std::min(min_x, px);
       max_x = std::max(max_x, px);
@@ -70,9 +72,10 @@ PageGeometry MeasurePage(const FixedRect& box, int32_t rotation, int32_t dpi, do
   auto fixed = [](double v) {
     return static_cast<Fixed>(std::llround(std::clamp(v, -32767.0, 32767.0) * 65536.0));
   };
-  // The translation takes the box's corner to the origin, then the rounded bounds to (0, 0).
-  g.matrix = {fixed(a), fixed(b), fixed(c), fixed(d), fixed(-(a * x0 + c * y0) - left),
-              fixed(-(b * x0 + d * y0) - top)};
+  // The translation takes the box's top left corner to the origin, then the rounded bounds
+  // to (0, 0).
+  g.matrix = {fixed(a), fixed(b), fixed(c), fixed(d), fixed(-(a * x0 + c * y1) - left),
+              fixed(-(b * x0 + d * y1) - top)};
   return g;
 }
 
@@ -87,6 +90,8 @@ const char* MalformedOperatorsText(int32_t kind) {
       return "malformed operators skipped (resource missing or unusable)";
     case 8:
       return "malformed operators skipped (not an operator)";
+    case 16:
+      return "numbers beyond +-32767 clamped (what they place may be misplaced or missing)";
     default:
       return "malformed operators skipped";
   }

@@ -34,8 +34,7 @@ constexpr int32_t kPageOrText = kPageLevel | kInTextObject;
 // readers draw text shown outside BT ... ET with the text matrices as they stand.
 constexpr int32_t kTextPlacement = kPageOrText;
 
-// Rectangle corners wrap like the coordinates a producer wrote them from would: no
-// saturation, and no undefined overflow.
+// Adds without undefined overflow, wrapping.
 Fixed WrappingAdd(Fixed a, Fixed b) {
   return static_cast<Fixed>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
@@ -392,8 +391,13 @@ bool DisplayListRecorder::AppendRectangle(Fixed x, Fixed y, Fixed width, Fixed h
   RequireState(kPagePathOrClip);
   if (GraphicsState() != kPathUnderConstruction) BeginPath();
   SetGraphicsState(kPathUnderConstruction);
-  const Fixed right = WrappingAdd(x, width);
-  const Fixed top = WrappingAdd(y, height);
+  // Corners past the number range stop at its edge, as any clamped operand does: wrapped
+  // round, a rectangle reaching past +32767 would turn back across the whole page.
+  const Fixed right = FixedAddSaturated(x, width);
+  const Fixed top = FixedAddSaturated(y, height);
+  if (right != int64_t{x} + width || top != int64_t{y} + height) {
+    NoteRepaired(kMalformedClampedNumbers);
+  }
   AddPoint(x, y, kPointMove);
   AddPoint(right, y, kPointLine);
   AddPoint(right, top, kPointLine);

@@ -83,6 +83,7 @@ class DisplayListRecorder final : public CountedObject, public ContentOperatorSi
   bool EndMarkedContent() override;
   // Undoes what the dropped operator wrote and notes its kind in the list.
   void OnOperatorDropped(MalformedOperatorKind kind) override;
+  void OnNumbersClamped() override { NoteRepaired(kMalformedClampedNumbers); }
 
  private:
   // Where recording resumes: after the last committed operator.

@@ -31,7 +31,11 @@ bool ContentOperatorSink::RunOperator(bool (*handler)(TokenConsumer&)) {
   failure_kind_ = kMalformedOperands;
   bool go_on = true;
   const std::optional<ErrorRecord> error = TryRun(Context(), [&] { go_on = handler(*this); });
-  if (!error) return go_on;
+  const bool clamped = Stack().TakeClampedNumber();
+  if (!error) {
+    if (clamped) OnNumbersClamped();
+    return go_on;
+  }
   if (!error->IsRuntime(kMalformed)) ThrowError(Context(), *error);
   Stack().Clear();
   OnOperatorDropped(failure_kind_);

@@ -45,6 +45,9 @@ enum MalformedOperatorKind : uint32_t {
   kMalformedPlacement = 2,  // out of place: the graphics-object state or nesting forbids it
   kMalformedResource = 4,   // a named resource that is missing or cannot be used
   kMalformedUnknown = 8,    // a token that is no operator, outside BX ... EX
+  // Not malformed, but beyond what 16.16 numbers hold: operands past +-32767, clamped. The
+  // operator is kept; what it draws may land in the wrong place.
+  kMalformedClampedNumbers = 16,
 };
 
 // The colour families of G/g, RG/rg and K/k.
@@ -87,6 +90,8 @@ class ContentOperatorSink : public ContentTokenConsumer {
   // Called after an operator was dropped, with its kind; the operand stack is already
   // empty. Anything the operator wrote before it failed is the sink's to undo.
   virtual void OnOperatorDropped(MalformedOperatorKind /*kind*/) {}
+  // An operator that ran with operands clamped to the 16.16 range.
+  virtual void OnNumbersClamped() {}
 
   // General graphics state.
   virtual bool SaveState() { return true; }

@@ -12,11 +12,6 @@ namespace {
 
 constexpr size_t kOperandsPerBlock = 10;
 
-// As the recorder computes rectangle corners.
-Fixed WrappingAdd(Fixed a, Fixed b) {
-  return static_cast<Fixed>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
 }  // namespace
 
 PathCollector::PathCollector(EngineContext& ctx, ProviderHandle provider)
@@ -82,8 +77,9 @@ bool PathCollector::ClosePath() {
 }
 
 bool PathCollector::AppendRectangle(Fixed x, Fixed y, Fixed width, Fixed height) {
-  const Fixed right = WrappingAdd(x, width);
-  const Fixed top = WrappingAdd(y, height);
+  // As the recorder computes rectangle corners.
+  const Fixed right = FixedAddSaturated(x, width);
+  const Fixed top = FixedAddSaturated(y, height);
   MoveTo(x, y);
   LineTo(right, y);
   LineTo(right, top);

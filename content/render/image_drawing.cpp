@@ -19,6 +19,7 @@
 #include "raster/constant_sources.h"
 #include "raster/coverage_source.h"
 #include "raster/group_painter.h"
+#include "raster/image_mapping.h"
 #include "raster/image_paint_source.h"
 #include "raster/image_pipeline.h"
 #include "raster/image_plan.h"
@@ -301,7 +302,9 @@ IntRect DrawImage(EngineContext& ctx, RenderContext& render, GraphicsState& stat
   GroupPainter& painter = *render.painter;
   const IntRect work = IntersectRect(painter.Extent().rect, render.clip->Bounds());
   if (Empty(work)) return {};
-  const FixedMatrix& matrix = state.device_matrix;
+  // Upright images cover whole pixels, as other renderers draw them: their edge pixels paint
+  // fully and images laid side by side meet without seams.
+  const FixedMatrix matrix = GridFitImageMatrix(state.device_matrix);
   // An image whose space paints nothing (a colorant None) is skipped without error.
   if (!image.image_mask && image.record.mask_kind != kImageMaskColorKey &&
       (image.space.paints_nothing || image.record.color_space == nullptr)) {

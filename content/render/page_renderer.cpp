@@ -156,6 +156,8 @@ void PageRenderer::PaintPath(ReplayCursor& cursor, bool visible, PathPointPositi
 }
 
 void PageRenderer::FillPath(PathPointPosition first, PathPointPosition end, bool even_odd) {
+  // A path that encloses nothing paints nothing, though its edges cross pixels.
+  if (PathEnclosesNothing(first, end)) return;
   EngineContext& ctx = Context();
   ArenaCheckpoint checkpoint(TransientArena(ctx));
   IntRect work = IntersectRect(render_.painter->Extent().rect, render_.clip->Bounds());

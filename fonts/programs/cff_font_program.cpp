@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "fonts/outline_scaled_font.h"
 #include "fonts/programs/cff_dict_reader.h"
 #include "fonts/programs/cff_standard_data.h"
+#include "fonts/programs/sfnt_tables.h"
 #include "pdf/io/data_source_stream.h"
 #include "runtime/arena.h"
 #include "runtime/engine_error.h"
+#include "runtime/try_frame.h"
 
 namespace scryva {
 
@@ -108,6 +111,7 @@ CffFontProgram::CffFontProgram(EngineContext& ctx, DataSourceHandle data)
 }
 
 void CffFontProgram::ReadSfntBase(DataSourceStream& stream) {
+  const uint64_t directory = SeekFirstSfntFont(stream);
   const uint32_t magic = ReadUInt32(stream);
   if (magic != 0x00010000 && magic != Tag("OTTO") && magic != Tag("true") &&
       magic != Tag("typ1")) {
@@ -116,7 +120,7 @@ void CffFontProgram::ReadSfntBase(DataSourceStream& stream) {
   }
   const uint32_t tables = stream.ReadUInt16BE();
   for (uint32_t i = 0; i < tables; ++i) {
-    stream.Seek(12 + uint64_t{i} * 16);
+    stream.Seek(directory + 12 + uint64_t{i} * 16);
     if (ReadUInt32(stream) != Tag("CFF ")) continue;
     ReadUInt32(stream);  // checksum
     base_ = ReadUInt32(stream);
@@ -131,8 +135,14 @@ void CffFontProgram::ReadPrivateDict(DataSourceStream& stream, CffFontDict& dict
   const uint64_t length = static_cast<uint64_t>(dict.private_end - dict.private_start);
   const uint8_t* bytes =
       ReadSpan(stream, static_cast<uint64_t>(dict.private_start), length, data_length_);
-  InterpretCffDict(ctx, bytes, static_cast<size_t>(length),
-                   {&top_, &dict, base_, dict.private_start});
+  // The Private DICT holds hints and the local subroutines' place: one that cannot be read
+  // to its end keeps the entries before the fault, and the glyphs still draw, as other
+  // readers draw them.
+  const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
+    InterpretCffDict(ctx, bytes, static_cast<size_t>(length),
+                     {&top_, &dict, base_, dict.private_start});
+  });
+  if (error && !error->IsRuntime(kMalformed)) ThrowError(ctx, *error);
   if (dict.subrs_offset >= 0) {
     dict.local_subrs.Read(stream, static_cast<uint64_t>(dict.subrs_offset), data_length_);
   }

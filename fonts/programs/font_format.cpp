@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "fonts/programs/sfnt_tables.h"
 #include "pdf/io/data_source_stream.h"
 #include "runtime/arena.h"
 #include "runtime/engine_context.h"
@@ -34,11 +35,13 @@ FontFormat DetectFontFormat(EngineContext& ctx, const DataSourceHandle& data) {
   Arena& arena = ctx.CurrentTask().TransientArena();
   ArenaCheckpoint checkpoint(arena);
   DataSourceStream& stream = *arena.New<DataSourceStream>(data, 0);
+  // A collection is read as its first font.
+  const uint64_t directory = SeekFirstSfntFont(stream);
   const uint32_t magic = uint32_t{stream.ReadUInt16BE()} << 16 | stream.ReadUInt16BE();
   if (magic == 0x00010000 || magic == Tag("OTTO") || magic == Tag("typ1")) {
     const uint32_t tables = stream.ReadUInt16BE();
     for (uint32_t i = 0; i < tables; ++i) {
-      stream.Seek(12 + uint64_t{i} * 16);
+      stream.Seek(directory + 12 + uint64_t{i} * 16);
       const uint32_t tag = uint32_t{stream.ReadUInt16BE()} << 16 | stream.ReadUInt16BE();
       if (tag == Tag("CFF ")) return kFontFormatCff;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "pdf/io/data_source_stream.h"
 #include "pdf/io/input_stream.h"
 #include "runtime/fixed_rect.h"
 
@@ -25,6 +26,12 @@ constexpr uint32_t SfntTag(const char (&t)[5]) {
 
 // The first entry with `tag`, or null.
 const SfntTableEntry* FindSfntTable(std::span<const SfntTableEntry> tables, uint32_t tag);
+
+// Moves the stream to the version field of the file's first font: the start, or for a
+// TrueType collection ("ttcf") the first entry of its offset table (the collection's table
+// offsets count from the start of the file as a single font's do). Returns that position.
+// Runtime code 2 for a collection without fonts or data too short.
+uint64_t SeekFirstSfntFont(DataSourceStream& stream);
 
 // Big-endian fields; short data is the stream's runtime code 2.
 int32_t ReadInt16BE(InputStream& stream);

@@ -26,6 +26,7 @@ TrueTypeFontProgram::TrueTypeFontProgram(EngineContext& ctx, DataSourceHandle da
     : FontProgram(ctx, std::move(data)), directory_(ctx), hinting_arena_(ctx, 4096, 1024) {
   data_length_ = FontData()->Length();
   DataSourceStream stream(FontData(), 0);
+  SeekFirstSfntFont(stream);
   const uint32_t version = ReadUInt32BE(stream);
   if (version != 0x00010000 && version != SfntTag("OTTO") && version != SfntTag("true") &&
       version != SfntTag("typ1")) {

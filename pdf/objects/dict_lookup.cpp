@@ -37,11 +37,12 @@ const PdfValue* DictLookup(EngineContext& ctx, const PdfValue& dictionary, std::
 
 const PdfValue* DictLookupKnownKey(EngineContext& ctx, const PdfValue& dictionary, ImageKey key,
                                    bool allow_abbreviation) {
+  // A dictionary that holds both forms is read by its full name wherever the two stand, as
+  // other readers read it: writers that add a full key to an abbreviated dictionary mean it.
   const ImageKeyNames& names = kImageKeyTable[key];
-  return Lookup(ctx, dictionary, [&](const PdfName& name) {
-    return NameEquals(name, names.full) ||
-           (allow_abbreviation && NameEquals(name, names.abbreviation));
-  });
+  const PdfValue* full = DictLookup(ctx, dictionary, names.full);
+  if (full != &kSharedNull || !allow_abbreviation) return full;
+  return DictLookup(ctx, dictionary, names.abbreviation);
 }
 
 const PdfValue* ArrayElement(EngineContext& ctx, const PdfContainer& array, int64_t index) {

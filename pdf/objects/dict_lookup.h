@@ -43,7 +43,7 @@ inline constexpr ImageKeyNames kImageKeyTable[kImageKeyCount] = {
 // elements. The walk is linear: dictionaries are small, and lengths are compared first.
 const PdfValue* DictLookup(EngineContext& ctx, const PdfValue& dictionary, std::string_view key);
 // DictLookup of the full name of an image key; with `allow_abbreviation` the abbreviation
-// matches too, whichever of the two comes first.
+// stands in when the full name is missing (the full name wins wherever both stand).
 const PdfValue* DictLookupKnownKey(EngineContext& ctx, const PdfValue& dictionary, ImageKey key,
                                    bool allow_abbreviation);
 // The element at `index` of an array's container; runtime code 2 unless 0 <= index < count.

@@ -66,19 +66,24 @@ int32_t PopOperandInt(OperandStack& stack) {
 Fixed PopOperandFixed(OperandStack& stack) {
   const PdfValue& top = stack.Top();
   Fixed value;
+  bool clamped = false;
   switch (top.type) {
     case kValueInteger:
       value = IntToFixedSaturated(top.payload.integer);
+      clamped = top.payload.integer > 32767 || top.payload.integer < -32767;
       break;
     case kValueOverflowInteger:
       value = IntToFixedSaturated(*top.payload.overflow);
+      clamped = true;
       break;
     case kValueReal:
       value = top.payload.real;
+      clamped = value == kFixedMax || value == -kFixedMax;
       break;
     default:
       ThrowRuntimeError(stack.Context(), kMalformed);
   }
+  if (clamped) stack.NoteClampedNumber();
   stack.Pop();
   return value;
 }

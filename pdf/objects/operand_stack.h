@@ -49,9 +49,18 @@ class OperandStack {
   PdfName* NewName(size_t length);
   PdfString* NewString(size_t length);
 
+  // Whether a number read as 16.16 was clamped since the last call, which clears it.
+  void NoteClampedNumber() { clamped_number_ = true; }
+  bool TakeClampedNumber() {
+    const bool clamped = clamped_number_;
+    clamped_number_ = false;
+    return clamped;
+  }
+
  private:
   ChunkedSequence<PdfValue>* values_;
   Arena* arena_;
+  bool clamped_number_ = false;
 };
 
 // A value on an operand stack together with the context to report its errors with.
@@ -68,8 +77,10 @@ const PdfValue& ChunkedBack8(ChunkedSequence<PdfValue>& values);
 int32_t PopOperandInt(OperandStack& stack);
 // The top as a 16.16 number, popped: an integer i gives i x 65536 for -32767 <= i <= 32767
 // and saturates beyond (0x7FFFFFFF, or 0x80000001 for a negative i: -32768 saturates too);
-// an out-of-range integer saturates the same way; a real is taken as it is. Runtime code 2
-// for any other type or an empty stack, leaving the stack as it was.
+// an out-of-range integer saturates the same way; a real is taken as it is (the lexer has
+// saturated one beyond 32767 to +-0x7FFFFFFF). A saturated value is noted on the stack
+// (NoteClampedNumber). Runtime code 2 for any other type or an empty stack, leaving the
+// stack as it was.
 Fixed PopOperandFixed(OperandStack& stack);
 // The top operand checked for type 4, 5, 6 or 7 and left on the stack: the caller removes
 // an operator's operands once it has used them. Runtime code 2 for another type or an empty

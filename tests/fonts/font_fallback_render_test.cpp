@@ -13,6 +13,7 @@
 
 #include "tests/support/external_tools.h"
 #include "tests/support/png_image.h"
+#include "tests/support/render_score.h"
 #include "tests/support/test_pdf_writer.h"
 
 namespace scryva::testing {
@@ -105,38 +106,6 @@ std::string ArabicWithoutFont() {
                                 "<0001000200030004>");
 }
 
-// The share of a's pixels within 32 in every channel of some pixel of b's 3 x 3
-// neighbourhood around the same place (tools/compare_renders.py's measure, one direction).
-double Covered(const RgbImage& a, const RgbImage& b) {
-  const auto at = [](const RgbImage& image, int x, int y) {
-    x = std::clamp(x, 0, image.width - 1);
-    y = std::clamp(y, 0, image.height - 1);
-    return &image.pixels[(static_cast<size_t>(y) * image.width + x) * 3];
-  };
-  size_t matched = 0;
-  for (int y = 0; y < a.height; ++y) {
-    for (int x = 0; x < a.width; ++x) {
-      const uint8_t* p = at(a, x, y);
-      bool near = false;
-      for (int dy = -1; dy <= 1 && !near; ++dy) {
-        for (int dx = -1; dx <= 1 && !near; ++dx) {
-          const uint8_t* q = at(b, x + dx, y + dy);
-          near = std::abs(p[0] - q[0]) <= 32 && std::abs(p[1] - q[1]) <= 32 &&
-                 std::abs(p[2] - q[2]) <= 32;
-        }
-      }
-      matched += near ? 1 : 0;
-    }
-  }
-  return static_cast<double>(matched) / (static_cast<double>(a.width) * a.height);
-}
-
-// Both directions, the smaller; pictures of different sizes score 0.
-double Score(const RgbImage& a, const RgbImage& b) {
-  if (a.width != b.width || a.height != b.height || a.width == 0 || a.height == 0) return 0;
-  return std::min(Covered(a, b), Covered(b, a));
-}
-
 struct RenderCase {
   const char* name;
   std::string (*write)();
@@ -179,12 +148,12 @@ TEST(FontFallbackRenderTest, TextIsDrawnWhereTheReferencesDrawIt) {
     const std::optional<RgbImage> picture = ReadRgbPng(scratch.File(std::string(c.name) + ".png"));
     const std::optional<RgbImage> expected = ReadRgbPng(reference + ".png");
     ASSERT_TRUE(picture && expected);
-    EXPECT_GE(Score(*picture, *expected), 0.95);
+    EXPECT_GE(RenderScore(*picture, *expected), 0.95);
     // A page without its text scores 0.93 to 0.95 against the references' pictures: the
     // text is there.
     RgbImage blank = *picture;
     std::fill(blank.pixels.begin(), blank.pixels.end(), uint8_t{255});
-    EXPECT_LT(Score(*picture, blank), 0.975);
+    EXPECT_LT(RenderScore(*picture, blank), 0.975);
   }
 }
 

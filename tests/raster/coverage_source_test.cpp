@@ -153,6 +153,25 @@ TEST_F(CoverageSourceTest, HairlinesLightTheCellsTheyCrossAndSkipAnImplicitClose
   EXPECT_EQ(sides[5 * 10 + 5], 0);  // the diagonal that was never drawn
 }
 
+TEST_F(CoverageSourceTest, HairlinesOnPixelEdgesLightThePixelsBelowAndRightOfThem) {
+  // Along the edges between rows 3 and 4 and between columns 6 and 7: nothing of the line lies
+  // inside a pixel, yet it is drawn, one pixel wide, as any other hairline is.
+  PackedPath lines(arena(), 10);
+  PathBuilder(lines).Move(1, 4).Line(5, 4).Move(7, 1).Line(7, 9);
+  CoverageSource* source = CreateHairlineCoverage(ctx(), MakePaintExtent({0, 0, 10, 10}),
+                                                  lines.begin(), lines.end(), kIdentityMatrix,
+                                                  nullptr);
+  const std::vector<uint8_t> pixels = DrainCoverage(*source, {0, 0, 10, 10});
+  for (int x = 1; x < 5; ++x) {
+    EXPECT_GT(pixels[4 * 10 + x], 0) << x;
+    EXPECT_EQ(pixels[3 * 10 + x], 0) << x;
+  }
+  for (int y = 1; y < 9; ++y) {
+    EXPECT_GT(pixels[y * 10 + 7], 0) << y;
+    EXPECT_EQ(pixels[y * 10 + 6], 0) << y;
+  }
+}
+
 TEST_F(CoverageSourceTest, RunInsideThePreviousRunContinuesIt) {
   PackedPath path(arena(), 10);
   PathBuilder(path).Rect(1, 0, 9, 2);

@@ -144,6 +144,43 @@ TEST_F(PackedPathTest, RecognisesAxisAlignedRectangles) {
   }
 }
 
+TEST_F(PackedPathTest, PathsWhoseSubpathsAreLinesEncloseNothing) {
+  struct AreaCase {
+    const char* name;
+    std::vector<std::vector<int>> ops;
+    bool encloses_nothing;
+  };
+  const AreaCase cases[] = {
+      {"rectangle of no height", {{'M', 1, 1}, {'L', 5, 1}, {'L', 5, 1}, {'L', 1, 1}, {'Z'}},
+       true},
+      {"rectangle of no width", {{'M', 3, 1}, {'L', 3, 1}, {'L', 3, 9}, {'L', 3, 9}, {'Z'}},
+       true},
+      {"slanted line closed", {{'M', 1, 1}, {'L', 4, 3}, {'L', 7, 5}, {'Z'}}, true},
+      {"two lines, each straight", {{'M', 1, 1}, {'L', 9, 1}, {'M', 2, 2}, {'L', 2, 8}}, true},
+      {"a point", {{'M', 4, 4}, {'L', 4, 4}, {'Z'}}, true},
+      {"triangle", {{'M', 1, 1}, {'L', 5, 1}, {'L', 5, 4}, {'Z'}}, false},
+      {"a line, then a triangle",
+       {{'M', 1, 1}, {'L', 9, 1}, {'M', 1, 3}, {'L', 5, 3}, {'L', 5, 6}, {'Z'}}, false},
+      {"turning only at its end", {{'M', 0, 0}, {'L', 0, 0}, {'L', 4, 0}, {'L', 4, 1}}, false},
+  };
+  for (const AreaCase& c : cases) {
+    PackedPath path(arena, 5);
+    BuildPath(path, c.ops);
+    EXPECT_EQ(PathEnclosesNothing(path.begin(), path.end()), c.encloses_nothing) << c.name;
+  }
+  // A curve whose control points leave the line bulges: it encloses something.
+  PackedPath curve(arena, 5);
+  curve.MoveTo(0, 0);
+  curve.AppendCurve(kFixedOne, 2 * kFixedOne, 3 * kFixedOne, 2 * kFixedOne, 4 * kFixedOne, 0);
+  curve.ClosePath();
+  EXPECT_FALSE(PathEnclosesNothing(curve.begin(), curve.end()));
+  PackedPath flat_curve(arena, 5);
+  flat_curve.MoveTo(0, 0);
+  flat_curve.AppendCurve(kFixedOne, kFixedOne, 3 * kFixedOne, 3 * kFixedOne, 2 * kFixedOne,
+                         2 * kFixedOne);
+  EXPECT_TRUE(PathEnclosesNothing(flat_curve.begin(), flat_curve.end()));
+}
+
 TEST_F(PackedPathTest, QuadOutlineIsAClosedParallelogram) {
   PackedPath path(arena, 10);
   AppendQuadOutline(path, {0, 0}, {0, 0}, {0, kFixedOne}, {0, -kFixedOne});

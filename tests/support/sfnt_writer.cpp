@@ -300,4 +300,25 @@ SfntBytes WriteSfnt(const std::map<std::string, SfntBytes>& tables, uint32_t ver
   return out;
 }
 
+SfntBytes SfntCollectionOf(const SfntBytes& font) {
+  constexpr uint32_t kHeader = 20;  // tag, version, count, two offsets
+  SfntBytes out;
+  PutU32(out, 0x74746366);  // "ttcf"
+  PutU32(out, 0x00010000);
+  PutU32(out, 2);
+  PutU32(out, kHeader);
+  PutU32(out, 0);
+  SfntBytes body = font;
+  const uint32_t tables = uint32_t{body[4]} << 8 | body[5];
+  for (uint32_t i = 0; i < tables; ++i) {
+    uint8_t* field = &body[12 + i * 16 + 8];
+    const uint32_t offset = uint32_t{field[0]} << 24 | uint32_t{field[1]} << 16 |
+                            uint32_t{field[2]} << 8 | field[3];
+    const uint32_t moved = offset + kHeader;
+    for (int b = 0; b < 4; ++b) field[b] = static_cast<uint8_t>(moved >> (24 - 8 * b));
+  }
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
 }  // namespace scryva::testing

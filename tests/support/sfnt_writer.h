@@ -80,4 +80,9 @@ std::map<std::string, SfntBytes> TrueTypeTables(const TrueTypeSpec& spec);
 SfntBytes WriteSfnt(const std::map<std::string, SfntBytes>& tables, uint32_t version = 0x00010000);
 inline SfntBytes WriteTrueType(const TrueTypeSpec& spec) { return WriteSfnt(TrueTypeTables(spec)); }
 
+// A TrueType collection ("ttcf") whose first font is `font` (an sfnt file, its table offsets
+// moved past the collection's header) and whose second entry points at the header itself,
+// where no font is.
+SfntBytes SfntCollectionOf(const SfntBytes& font);
+
 }  // namespace scryva::testing

@@ -88,8 +88,15 @@ TEST_F(DisplayListRecorderTest, TokensAndOperandChecks) {
       {"-1 i 101 i", "101 i\nskipped 1\n"},
       // 50 Tz passes 0x7FFF, 100 Tz exactly 1.0.
       {"BT 50 Tz 100 Tz ET", "BT\n0.49998 Tz\n1 Tz\nET\n"},
-      // An integer operand beyond 32767 saturates.
-      {"40000 w", "32767.99998 w\n"},
+      // An operand beyond 32767, integer or real, saturates; the operator is kept and the
+      // list notes the clamping (kind 16).
+      {"40000 w", "32767.99998 w\nskipped 16\n"},
+      {"99999.5 w 2 w", "32767.99998 w\n2 w\nskipped 16\n"},
+      {"32767 w -32767 -1.5 m", "32767 w\n"},
+      // Rectangle corners past the range stop at its edge instead of turning back.
+      {"20000 -20000 20000 -20000 re f",
+       "20000 -20000 m 32767.99218 -20000 l 32767.99218 -32767.99218 l 20000 -32767.99218 l h "
+       "fill nonzero box [20000 -32767.99218 32767.99998 -19999.99993]\nskipped 16\n"},
       // BMC takes its tag along; rg reads its three numbers.
       {"/Tag BMC 1 0 0 rg", "BMC\n1 0 0 rg\n"},
       // ID outside an inline image: image data whose start is unknown ends the content; R
@@ -189,7 +196,8 @@ TEST_F(DisplayListRecorderTest, RecordingRules) {
       // truncated to 1/128.
       // The least coordinate is stored as -0x7FFFFE00, in the points and the box alike.
       {"-32768 -40000 m 1 1 l S",
-       "-32767.99218 -32767.99218 m 1 1 l stroke fill none box [-32767.99218 -32767.99218 1 1]\n"},
+       "-32767.99218 -32767.99218 m 1 1 l stroke fill none box [-32767.99218 -32767.99218 1 1]\n"
+       "skipped 16\n"},
       {"0.3 0.3 m 2 -1 3 5 4 4 c S",
        "0.29687 0.29687 m 2 -1 c 3 5 c 4 4 c stroke fill none box [0.29687 -1 4 5]\n"},
   };

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <jpeglib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +23,7 @@
 #include "tests/content/render/rendered_page.h"
 #include "tests/pdf/filters/jbig2_test_stream.h"
 #include "tests/support/engine_scope.h"
+#include "tests/support/jpeg_fixture.h"
 #include "tests/support/test_engine.h"
 
 namespace scryva {
@@ -371,35 +371,12 @@ namespace {
 
 // An RGB JPEG whose left half is red and right half blue.
 std::string RedBlueJpeg(int width, int height) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* output = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &output, &size);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-  for (int x = 0; x < width; ++x) {
+  return testing::RgbJpeg(width, height, [width](int x, int, uint8_t* rgb) {
     const bool left = x < width / 2;
-    row[static_cast<size_t>(x) * 3] = left ? 255 : 0;
-    row[static_cast<size_t>(x) * 3 + 2] = left ? 0 : 255;
-  }
-  for (int y = 0; y < height; ++y) {
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&info, &p, 1);
-  }
-  jpeg_finish_compress(&info);
-  std::string jpeg(reinterpret_cast<const char*>(output), size);
-  jpeg_destroy_compress(&info);
-  std::free(output);
-  return jpeg;
+    rgb[0] = left ? 255 : 0;
+    rgb[1] = 0;
+    rgb[2] = left ? 0 : 255;
+  });
 }
 
 TEST_F(ImageDrawingTest, JpegDrawnSmallIsDecodedReducedAndKeepsItsGeometry) {

@@ -17,6 +17,7 @@
 #include "tests/fonts/programs/outline_recorder.h"
 #include "tests/support/cff_writer.h"
 #include "tests/support/engine_scope.h"
+#include "tests/support/sfnt_writer.h"
 
 namespace scryva::testing {
 namespace {
@@ -96,6 +97,32 @@ TEST_F(CffFontProgramTest, SfntTableOffsetIsTheBaseOfEveryOffset) {
     EXPECT_EQ(square.length, SquareGlyph().size());
     EXPECT_GT(square.start, 300u);
     EXPECT_EQ(0, std::memcmp(bytes.Bytes().data() + square.start, SquareGlyph().data(), square.length));
+  });
+}
+
+TEST_F(CffFontProgramTest, PrivateDictEntriesBeforeAFaultAreKeptAndTheFontLoads) {
+  CffFixture fixture = TwoGlyphFont();
+  // BlueValues, then Subrs with a real offset, which no reader can use, then StdHW.
+  fixture.private_dict = Cat({DictInt(-15), DictInt(15), DictInt(685), DictInt(15), DictOp(6),
+                              DictReal("1.5"), DictOp(19), DictInt(50), DictOp(10)});
+  const FontBytes bytes(ctx, WriteCff(fixture));
+  RunInEngine(ctx, [&] {
+    auto program = MakeCffProgram(ctx, bytes);
+    EXPECT_EQ(program->GlyphCount(), 3u);
+    EXPECT_EQ(program->FontDict(0).blue_values.count, 4);
+    EXPECT_EQ(program->CharstringRange(nullptr, 1).length, SquareGlyph().size());
+  });
+}
+
+TEST_F(CffFontProgramTest, OpenTypeCollectionsAreReadAsTheirFirstFont) {
+  CffFixture fixture = TwoGlyphFont();
+  fixture.sfnt_offset = 300;
+  const FontBytes bytes(ctx, SfntCollectionOf(WriteCff(fixture)));
+  RunInEngine(ctx, [&] {
+    EXPECT_EQ(DetectFontFormat(ctx, bytes.Source()), kFontFormatCff);
+    auto program = MakeCffProgram(ctx, bytes);
+    EXPECT_EQ(program->BaseOffset(), 320);
+    EXPECT_EQ(program->GlyphCount(), 3u);
   });
 }
 

@@ -56,6 +56,23 @@ TEST_F(TrueTypeFontProgramTest, HeaderTablesGiveCountMatrixAndBox) {
   });
 }
 
+TEST_F(TrueTypeFontProgramTest, CollectionsAreReadAsTheirFirstFont) {
+  const FontBytes bytes(ctx, SfntCollectionOf(WriteTrueType(ThreeGlyphFont())));
+  RunInEngine(ctx, [&] {
+    EXPECT_EQ(DetectFontFormat(ctx, bytes.Source()), kFontFormatTrueType);
+    auto program = MakeTrueTypeProgram(ctx, bytes);
+    EXPECT_EQ(program->GlyphCount(), 3u);
+    EXPECT_FALSE(program->IsUnusable());
+  });
+  // A collection that holds no font is refused.
+  SfntBytes empty = SfntCollectionOf(WriteTrueType(ThreeGlyphFont()));
+  empty[11] = 0;
+  const FontBytes none(ctx, empty);
+  RunInEngine(ctx, [&] {
+    EXPECT_RUNTIME_ERROR(ctx, DetectFontFormat(ctx, none.Source()), kMalformed);
+  });
+}
+
 // Header faults: thrown (code 2) or a program that draws nothing.
 TEST_F(TrueTypeFontProgramTest, MalformedHeadersAreRefusedOrDrawNothing) {
   struct Case {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/external_tools.h"
+#include "tests/support/jpeg_fixture.h"
 #include "tests/support/memory_provider.h"
 #include "tests/support/provider_checks.h"
 #include "tests/support/test_engine.h"
@@ -290,28 +291,7 @@ TEST_F(DctFilterTest, CmykComesOutAsTheLibraryGivesIt) {
     cmyk.insert(cmyk.end(), {picture.pixels[i], picture.pixels[i + 1], picture.pixels[i + 2],
                              static_cast<uint8_t>(i % 256)});
   }
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* output = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &output, &size);
-  info.image_width = 24;
-  info.image_height = 16;
-  info.input_components = 4;
-  info.in_color_space = JCS_CMYK;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 100, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  for (int y = 0; y < 16; ++y) {
-    JSAMPROW row = cmyk.data() + y * 24 * 4;
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  const std::vector<uint8_t> jpeg(output, output + size);
-  jpeg_destroy_compress(&info);
-  std::free(output);
+  const std::vector<uint8_t> jpeg = testing::EncodeJpeg(24, 16, 4, 100, cmyk);
 
   const Image image = Decode(jpeg, 1);
   ASSERT_EQ(image.components, 4);

@@ -136,12 +136,16 @@ TEST_F(PdfValueTest, MalformedDictionariesAreCode2) {
 
 TEST_F(PdfValueTest, KnownKeysMatchTheirAbbreviationOnlyWhenAllowed) {
   RunInEngine(ctx(), [&] {
-    const PdfValue& inline_image = Parse("<</W 4 /F /AHx /Filter /Fl>>");
+    const PdfValue& inline_image = Parse("<</W 4 /F /AHx /Filter /Fl /Height 3 /H 9>>");
+    // Both forms present: the full name wins, after the abbreviation or before it.
     EXPECT_EQ(DescribeValue(*DictLookupKnownKey(ctx(), inline_image, kImageKeyFilter, true)),
-              "/AHx");
+              "/Fl");
+    EXPECT_EQ(DescribeValue(*DictLookupKnownKey(ctx(), inline_image, kImageKeyHeight, true)),
+              "3");
     EXPECT_EQ(DescribeValue(*DictLookupKnownKey(ctx(), inline_image, kImageKeyFilter, false)),
               "/Fl");
-    EXPECT_EQ(DictLookupKnownKey(ctx(), inline_image, kImageKeyHeight, true), &kSharedNull);
+    EXPECT_EQ(DictLookupKnownKey(ctx(), inline_image, kImageKeyBitsPerComponent, true),
+              &kSharedNull);
     EXPECT_EQ(DescribeValue(*DictLookupKnownKey(ctx(), inline_image, kImageKeyWidth, true)), "4");
     EXPECT_EQ(DictLookupKnownKey(ctx(), inline_image, kImageKeyWidth, false), &kSharedNull);
   });

@@ -1,0 +1,290 @@
+// Pages in forms that real files use and that once drew wrongly, rendered by the tool and
+// scored against `mutool draw` as tools/compare_renders.py scores whole pages. The
+// same files are seeds of the whole-document render fuzz target (tests/data/fuzz/render/):
+// the test checks that the seeds are the fixtures as written here, and rewrites them when
+// SCRYVA_WRITE_RENDER_SEEDS is set.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/cff_writer.h"
+#include "tests/support/external_tools.h"
+#include "tests/support/jpeg_fixture.h"
+#include "tests/support/render_score.h"
+#include "tests/support/test_pdf_writer.h"
+
+namespace scryva::testing {
+namespace {
+
+// A one-page document: the page's MediaBox, resources and content; further objects from 5.
+std::string OnePage(TestPdfWriter& writer, const std::string& media_box,
+                    const std::string& resources, const std::string& content) {
+  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox " + media_box + " /Resources " +
+                          resources + " /Contents 4 0 R >>");
+  writer.AddStream(4, "<< >>", content);
+  writer.SetTrailer("/Root 1 0 R");
+  return writer.Finish();
+}
+
+std::string Number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+// 1-bit rows of a w x h bitmap, each padded to whole bytes, bit 7 first: a cross with a bar,
+// the shape of a letter scanned at some hundred dots per inch.
+std::string BitmapLetter(int w, int h) {
+  std::string bits;
+  for (int y = 0; y < h; ++y) {
+    std::string row(static_cast<size_t>((w + 7) / 8), '\0');
+    for (int x = 0; x < w; ++x) {
+      const int diagonal = w * y / h;
+      const bool on = std::abs(x - diagonal) < 3 || std::abs(x - (w - 1 - diagonal)) < 3 ||
+                      (y > h * 2 / 3 && y < h * 2 / 3 + 3);
+      if (on) row[static_cast<size_t>(x / 8)] |= static_cast<char>(0x80 >> (x % 8));
+    }
+    bits += row;
+  }
+  return bits;
+}
+
+// The bitmap fonts of typeset papers: a Type 3 font in device-like units (FontMatrix turned
+// upside down, Tf 0.24 makes one unit a 300 dpi dot), each glyph an inline 1-bit image mask
+// under d1, shown at several sizes.
+std::string Type3BitmapGlyphs() {
+  TestPdfWriter writer;
+  const auto glyph = [](int w, int h) {
+    return std::to_string(w + 4) + " 0 0 " + std::to_string(-h) + " " + std::to_string(w) +
+           " 0 d1 q " + std::to_string(w) + " 0 0 " + std::to_string(-h) +
+           " 0 0 cm BI /W " + std::to_string(w) + " /H " + std::to_string(h) +
+           " /BPC 1 /IM true /D [1 0] ID " + BitmapLetter(w, h) + " EI Q";
+  };
+  writer.AddObject(5, "<< /Type /Font /Subtype /Type3 /FontBBox [0 -41 41 0] /FontMatrix "
+                      "[1 0 0 -1 0 0] /CharProcs << /a 6 0 R /b 7 0 R >> /Encoding << /Type "
+                      "/Encoding /Differences [65 /a /b] >> /FirstChar 65 /LastChar 66 /Widths "
+                      "[41 27] /Resources << >> >>");
+  writer.AddStream(6, "<< >>", glyph(37, 41));
+  writer.AddStream(7, "<< >>", glyph(23, 30));
+  std::string content;
+  for (const auto& [size, y] : {std::pair{0.24, 30}, {0.24, 80}, {0.5, 150}, {1.0, 250}}) {
+    content += "BT /T3 " + Number(size) + " Tf 20 " + std::to_string(y) +
+               " Td (ABABABAB) Tj ET\n";
+  }
+  return OnePage(writer, "[0 0 200 320]", "<< /Font << /T3 5 0 R >> >>", content);
+}
+
+// A JPEG image whose soft mask has one bit per sample: a disc cut out of a colour ramp.
+std::string JpegWithOneBitSoftMask() {
+  TestPdfWriter writer;
+  constexpr int kWidth = 64;
+  constexpr int kHeight = 48;
+  const std::string jpeg = RgbJpeg(kWidth, kHeight, [](int x, int y, uint8_t* rgb) {
+    rgb[0] = static_cast<uint8_t>(x * 4);
+    rgb[1] = static_cast<uint8_t>(y * 5);
+    rgb[2] = 128;
+  });
+  std::string mask;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int byte = 0; byte < kWidth / 8; ++byte) {
+      uint8_t bits = 0;
+      for (int bit = 0; bit < 8; ++bit) {
+        const int x = byte * 8 + bit;
+        if ((x - 32) * (x - 32) + (y - 24) * (y - 24) < 400) bits |= 0x80 >> bit;
+      }
+      mask += static_cast<char>(bits);
+    }
+  }
+  writer.AddStream(5, "<< /Type /XObject /Subtype /Image /Width 64 /Height 48 /ColorSpace "
+                      "/DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /SMask 6 0 R >>",
+                   jpeg);
+  writer.AddStream(6, "<< /Type /XObject /Subtype /Image /Width 64 /Height 48 /ColorSpace "
+                      "/DeviceGray /BitsPerComponent 1 >>",
+                   mask);
+  return OnePage(writer, "[0 0 240 190]", "<< /XObject << /Im0 5 0 R >> >>",
+                 "q 200 0 0 150 20 20 cm /Im0 Do Q");
+}
+
+// Inline images whose dictionaries hold keys both abbreviated and in full, with different
+// values: a 10 x 10 RGB checker under /W 20 /H 20 /CS /G, and a grey image whose /D and
+// /Decode disagree.
+std::string InlineImageWithBothKeyForms() {
+  TestPdfWriter writer;
+  std::string checker;
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 10; ++x) {
+      checker += static_cast<char>((x + y) % 2 != 0 ? 255 : 0);
+      checker += '\0';
+      checker += static_cast<char>(x % 2 != 0 ? 255 : 0);
+    }
+  }
+  std::string stripes;
+  for (int row = 0; row < 8; ++row) stripes += "\x0F\xF0";
+  const std::string content =
+      "q 100 0 0 100 20 20 cm BI /W 20 /Width 10 /H 20 /Height 10 /BPC 8 /CS /G "
+      "/ColorSpace /RGB /I true /Interpolate false ID " + checker + " EI Q\n"
+      "q 100 0 0 50 130 20 cm BI /W 16 /H 8 /BPC 1 /CS /G /D [0 1] /Decode [1 0] ID " +
+      stripes + " EI Q\n";
+  return OnePage(writer, "[0 0 250 140]", "<< >>", content);
+}
+
+// Fills that enclose nothing (rectangles of no width or height, a closed line) beside one
+// that does: the references leave no mark where nothing is enclosed.
+std::string ZeroAreaFills() {
+  TestPdfWriter writer;
+  return OnePage(writer, "[0 0 99 99]", "<< >>",
+                 "0 g 40 40 40 0 re f 40 50.3 40 0 re f 45 55 0 30 re f 60.6 55 0 30 re f "
+                 "10 80 m 90 86 l h f 10 10 m 30 10 l 50 10 l f* 5 5 20 20 re f");
+}
+
+// Zero-width lines (the thinnest a device draws) lying exactly on pixel edges at 72 dpi, and
+// lines between them.
+std::string HairlinesOnPixelEdges() {
+  TestPdfWriter writer;
+  return OnePage(writer, "[0 0 99 99]", "<< >>",
+                 "0 w 0 G 9 9 m 90 9 l S 9 30 m 90 30 l S 15 45 m 15 90 l S 30 45 m 30 90 l S "
+                 "45.3 45 m 45.3 90 l S 60 45 m 90 75 l S");
+}
+
+// A CID-keyed CFF program inside an OpenType wrapper: glyph 1 holds CID 50 (a square) and
+// glyph 2 CID 51 (a bar), so a font that takes CIDs for glyph numbers draws nothing.
+std::string CidCffInOpenType() {
+  TestPdfWriter writer;
+  const Bytes square = Cat({CsInt(500), CsInt(100), CsInt(0), CsOp(21), CsInt(300), CsOp(6),
+                            CsInt(300), CsOp(7), CsInt(-300), CsOp(6), CsOp(14)});
+  const Bytes bar = Cat({CsInt(500), CsInt(50), CsInt(0), CsOp(21), CsInt(100), CsOp(6),
+                         CsInt(700), CsOp(7), CsInt(-100), CsOp(6), CsOp(14)});
+  CffFixture fixture;
+  fixture.cid_keyed = true;
+  fixture.fd_privates = {Bytes{}};
+  fixture.top_dict = Cat({DictInt(0), DictInt(0), DictInt(500), DictInt(750), DictOp(5)});
+  fixture.glyphs = {{"", 0, Cat({CsInt(0), CsOp(14)})}, {"", 50, square}, {"", 51, bar}};
+  fixture.sfnt_offset = 64;
+  const Bytes program = WriteCff(fixture);
+  writer.AddObject(5, "<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Squares /Encoding "
+                      "/Identity-H /DescendantFonts [6 0 R] >>");
+  writer.AddObject(6, "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /ABCDEF+Squares "
+                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 "
+                      ">> /FontDescriptor 7 0 R /DW 600 >>");
+  writer.AddObject(7, "<< /Type /FontDescriptor /FontName /ABCDEF+Squares /Flags 4 /FontBBox "
+                      "[0 0 500 750] /ItalicAngle 0 /Ascent 750 /Descent 0 /CapHeight 700 "
+                      "/StemV 80 /FontFile3 8 0 R >>");
+  writer.AddStream(8, "<< /Subtype /OpenType >>", std::string(program.begin(), program.end()));
+  return OnePage(writer, "[0 0 300 80]", "<< /Font << /F1 5 0 R >> >>",
+                 "BT /F1 36 Tf 10 25 Td <00320033003200330032> Tj ET");
+}
+
+// A page of colour swatches in coordinates up to 70,000 drawn at 1/512: past 32,767 the
+// numbers cannot be held, so the page warns; the swatches within the range draw where the
+// references draw them.
+std::string SwatchesPastTheNumberRange() {
+  TestPdfWriter writer;
+  std::string content = "q 0.001953125 0 0 0.001953125 10 10 cm";
+  for (int i = 0; i < 6; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      content += " " + Number(i / 5.0) + " " + Number(j / 2.0) + " 0.5 rg " +
+                 std::to_string(i * 12000) + " " + std::to_string(j * 12000) +
+                 " 10000 10000 re f";
+    }
+  }
+  return OnePage(writer, "[0 0 150 100]", "<< >>", content + " Q");
+}
+
+struct Fixture {
+  const char* name;
+  std::string (*write)();
+  int dpi = 96;
+};
+
+const Fixture kFixtures[] = {
+    {"type3-bitmap-glyphs", Type3BitmapGlyphs},
+    {"jpeg-one-bit-soft-mask", JpegWithOneBitSoftMask},
+    {"inline-image-both-key-forms", InlineImageWithBothKeyForms},
+    {"cid-cff-in-opentype", CidCffInOpenType},
+    {"zero-area-fills", ZeroAreaFills},
+    {"hairlines-on-pixel-edges", HairlinesOnPixelEdges, 72},
+};
+
+// Fixtures that are seeds too but cannot be drawn as the references draw them.
+const Fixture kWarningFixtures[] = {
+    {"swatches-past-the-number-range", SwatchesPastTheNumberRange},
+};
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
+}
+
+TEST(ReferenceRenderTest, FixturesAreDrawnAsTheReferenceDrawsThem) {
+  if (!ToolAvailable("mutool")) GTEST_SKIP() << "mutool missing";
+  ScratchDirectory scratch;
+  for (const Fixture& fixture : kFixtures) {
+    SCOPED_TRACE(fixture.name);
+    const std::string pdf = scratch.File(std::string(fixture.name) + ".pdf");
+    ASSERT_TRUE(WriteFile(pdf, fixture.write()));
+    std::string output;
+    const std::optional<RgbImage> ours =
+        RenderWithTool(SCRYVA_TOOL_PATH, pdf, scratch.File("ours.png"), fixture.dpi, &output);
+    const std::optional<RgbImage> reference =
+        RenderWithMutool(pdf, scratch.File("mutool.png"), fixture.dpi);
+    ASSERT_TRUE(ours) << output;
+    ASSERT_TRUE(reference);
+    EXPECT_GE(RenderScore(*ours, *reference), 0.99);
+  }
+}
+
+TEST(ReferenceRenderTest, NumbersPastTheRangeWarnAndWhatFitsIsDrawn) {
+  ScratchDirectory scratch;
+  const std::string pdf = scratch.File("swatches.pdf");
+  ASSERT_TRUE(WriteFile(pdf, SwatchesPastTheNumberRange()));
+  std::string output;
+  const std::optional<RgbImage> ours =
+      RenderWithTool(SCRYVA_TOOL_PATH, pdf, scratch.File("ours.png"), 96, &output);
+  ASSERT_TRUE(ours) << output;
+  EXPECT_NE(output.find("warning: numbers beyond +-32767 clamped"), std::string::npos) << output;
+  // The first swatch (0, 0, 0.5) spans user 10 to 29.5 each way; the third of the first row,
+  // x from 24,000, reaches past the range and stops at 32,767 (user 74), short of the
+  // fourth's place at 80.
+  const auto at = [&](double x, double y) {
+    const int px = static_cast<int>(x * 4 / 3);
+    const int py = static_cast<int>((100 - y) * 4 / 3);
+    const uint8_t* p = &ours->pixels[(static_cast<size_t>(py) * ours->width + px) * 3];
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  const std::vector<int> first = at(20, 20);
+  EXPECT_LT(first[0], 40);
+  EXPECT_GT(first[2], 100);
+  const std::vector<int> third = at(65, 20);
+  EXPECT_GT(third[0], 80);
+  EXPECT_EQ(at(78, 20), (std::vector<int>{255, 255, 255}));
+}
+
+TEST(ReferenceRenderTest, FuzzSeedsAreTheFixtures) {
+  const std::string folder = std::string(SCRYVA_SOURCE_DIR) + "/tests/data/fuzz/render/";
+  const bool rewrite = std::getenv("SCRYVA_WRITE_RENDER_SEEDS") != nullptr;
+  std::vector<Fixture> fixtures(std::begin(kFixtures), std::end(kFixtures));
+  fixtures.insert(fixtures.end(), std::begin(kWarningFixtures), std::end(kWarningFixtures));
+  for (const Fixture& fixture : fixtures) {
+    SCOPED_TRACE(fixture.name);
+    const std::string path = folder + fixture.name + ".pdf";
+    const std::string bytes = fixture.write();
+    if (rewrite) {
+      ASSERT_TRUE(WriteFile(path, bytes));
+    }
+    EXPECT_EQ(ReadFileBytes(path), bytes)
+        << "the seed differs from its fixture: run with SCRYVA_WRITE_RENDER_SEEDS=1";
+  }
+}
+
+}  // namespace
+}  // namespace scryva::testing
