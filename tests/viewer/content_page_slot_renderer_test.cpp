@@ -1,0 +1,195 @@
+// The program's page-slot renderer on the scripted host: a finished surface holds exactly the
+// pixels of the page drawn whole as a picture is drawn at the same scale, cropped to the
+// visible part of the slot, in each pixel layout and after a scroll; the window shows them.
+
+#include "viewer/content_page_slot_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "content/display_list/display_list.h"
+#include "content/render/render_notifier.h"
+#include "document/page_boxes.h"
+#include "document/page_tree.h"
+#include "pdf/io/memory_data_source.h"
+#include "pdf/objects/content_scope.h"
+#include "pdf/objects/pdf_document.h"
+#include "raster/memory_bitmap.h"
+#include "runtime/arena.h"
+#include "runtime/task.h"
+#include "runtime/try_frame.h"
+#include "tests/support/test_engine.h"
+#include "tests/support/test_pdf_writer.h"
+#include "tests/viewer/support/viewer_fixture.h"
+#include "viewer/host_calls.h"
+#include "viewer/page_drawing.h"
+#include "viewer/rendered_document_view.h"
+#include "viewer/viewer_document.h"
+#include "viewer/viewer_start.h"
+
+namespace scryva::testing {
+namespace {
+
+// One 300 x 400 page of paths, text, an image and a transparency group.
+std::string MixedPage() {
+  TestPdfWriter writer;
+  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  writer.AddObject(3,
+                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 4 0 R "
+                   "/Resources << /Font << /F1 5 0 R >> /XObject << /G 6 0 R >> >> >>");
+  writer.AddStream(4, "<< >>",
+                   "0.8 0.1 0.1 rg 20 300 120 80 re f "
+                   "0 0 1 RG 4 w 10 10 m 290 390 l S "
+                   "BT /F1 24 Tf 30 250 Td (Slot) Tj ET "
+                   "q 60 0 0 40 180 40 cm BI /W 2 /H 2 /BPC 8 /CS /RGB /F /AHx ID "
+                   "ff000000ff000000ffffff00> EI Q "
+                   "/G Do");
+  writer.AddObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  writer.AddStream(6,
+                   "<< /Type /XObject /Subtype /Form /BBox [0 0 300 400] "
+                   "/Group << /S /Transparency /I true >> "
+                   "/Resources << /ExtGState << /A << /ca 0.5 >> >> >> >>",
+                   "/A gs 0 0.6 0.2 rg 100 100 150 200 re f 0.2 0.2 0.9 rg 150 150 120 120 re f");
+  writer.SetTrailer("/Root 1 0 R");
+  return writer.Finish();
+}
+
+class SilentNotifier final : public RenderNotifier {
+ public:
+  void Notify(int32_t, int32_t, int32_t) override {}
+};
+
+class ContentPageSlotRendererTest : public ViewerFixture,
+                                    public ::testing::WithParamInterface<int32_t> {
+ protected:
+  void SetUp() override {
+    host_.bitmap_format = GetParam();
+    Create();
+    ASSERT_TRUE(ViewerOpenPath(Context(), nullptr));
+    HostCallDestroyTimer(Engine(), Session().Host(), Session().start_timer);
+    HostCallSetWindowRect(Engine(), Window(), {0, 0, 240, 300});
+    bytes_ = MixedPage();
+    EngineContext& ctx = Engine();
+    DataSourceHandle source = MakeCounted<MemoryDataSource>(
+        ctx, ctx, reinterpret_cast<const uint8_t*>(bytes_.data()), bytes_.size());
+    document_ = MakeAccounted<ViewerDocument>(ctx, ctx, &Session(), source);
+    document_->AssignOwnedDocument(MakeAccounted<PdfDocument>(ctx, ctx, source));
+    document_->AssignOwnedPageTable(
+        MakeAccounted<PageTable>(ctx, ctx, *document_->Pdf(), document_.get(), true));
+    document_->Pages()->EnsurePageGeometry(0);
+    IntRect window;
+    HostCallGetWindowRect(ctx, Window(), window);
+    const DocumentViewRequest request{ctx,    *document_, Session(), window.x1 - window.x0,
+                                      window.y1 - window.y0, 1, 12, 1, 12};
+    view_ = MakeAccounted<RenderedDocumentView>(ctx, request, renderer_, nullptr);
+    view_->StartFirstUpdate();
+  }
+  void TearDown() override {
+    view_.reset();
+    document_.reset();
+  }
+  HostWindow* Window() { return Session().Window(kDocumentWindow); }
+  ViewState& State() { return view_->State(); }
+  void Settle() {
+    host_.FireTimersUntil([&] {
+      const PageViewOwner::Counts& counts = State().render_jobs.counts;
+      return counts.waiting + counts.claimed + counts.rendering == 0 && view_->Queue().IsIdle();
+    });
+  }
+  void ChangeParams(const std::function<void(ViewParams&)>& change) {
+    {
+      SemaphoreLock lock(view_->ViewLock());
+      change(State().view.params);
+      State().view.layout_dirty = true;
+      State().view.params_changed = true;
+    }
+    view_->Wake();
+    Settle();
+  }
+  // The page drawn whole at 72 dpi, as the render command draws it.
+  std::unique_ptr<MemoryBitmap> Reference(int32_t kind) {
+    std::unique_ptr<MemoryBitmap> bitmap;
+    std::optional<ErrorRecord> error;
+    OnWorker([&](EngineContext& ctx) { error = TryRun(ctx, [&] {
+      const PdfObject page = GetPageByIndex(*document_->Pdf(), 0);
+      FixedRect box;
+      int32_t rotation = 0;
+      ReadPageBoxes(ctx, page, box, rotation);
+      const PagePixelFrame frame = MeasurePage(box, rotation, 1.0, PageUserUnit(page));
+      ArenaCheckpoint checkpoint(ctx.CurrentTask().TransientArena());
+      GroupPainter* painter =
+          CreateSrgbPagePainter(ctx, document_->Caches(), {0, 0, frame.width, frame.height});
+      const ContentScopeHandle scope = MakeCounted<PageContentScope>(ctx, page);
+      DisplayList list(ctx, scope);
+      SilentNotifier notifier;
+      DrawPageContent(ctx, *painter, frame.matrix, list, document_->Caches(), notifier);
+      bitmap = std::make_unique<MemoryBitmap>(kind, frame.width, frame.height);
+      CopyPagePixels(ctx, *painter, {0, 0, frame.width, frame.height}, bitmap->Target(), {});
+    }); });
+    EXPECT_FALSE(error.has_value()) << (error ? error->code : 0);
+    return bitmap;
+  }
+  // Every surface pixel against the reference at the surface's place in the slot.
+  void ExpectSurfaceMatches(const MemoryBitmap& reference) {
+    PageViewHandle cell = State().grid.Lookup(0);
+    ASSERT_TRUE(cell);
+    PageView& view = *cell;
+    ASSERT_TRUE(view.HasSurface());
+    EXPECT_EQ(view.State(), kPageViewDone);
+    ViewSurface& surface = *view.surface.Get();
+    const BitmapPixels& pixels = *surface.Bitmap().Pixels();
+    const int32_t bytes = GetParam() == kBitmapRgb24 ? 3 : 4;
+    int mismatches = 0;
+    for (int32_t y = 0; y < surface.Height(); ++y) {
+      for (int32_t x = 0; x < surface.Width(); ++x) {
+        const uint8_t* p = pixels.rows + static_cast<ptrdiff_t>(y) * pixels.stride + x * bytes;
+        const RgbColor want = reference.ColorAt(x + view.surface_origin_x, y + view.surface_origin_y);
+        if (p[2] != want.red || p[1] != want.green || p[0] != want.blue) ++mismatches;
+      }
+    }
+    EXPECT_EQ(mismatches, 0);
+  }
+
+  ContentPageSlotRenderer renderer_{host_};
+  std::string bytes_;
+  AccountedPtr<ViewerDocument> document_;
+  AccountedPtr<RenderedDocumentView> view_;
+};
+
+TEST_P(ContentPageSlotRendererTest, FinishedSurfaceIsThePagePictureCropped) {
+  const int32_t kind = GetParam() == kBitmapRgb24 ? kRasterBgr24 : kRasterBgrx32;
+  ChangeParams([](ViewParams& params) {
+    params.zoom_mode = kZoomExplicit;
+    params.explicit_scale = kFixedOne;
+  });
+  const std::unique_ptr<MemoryBitmap> reference = Reference(kind);
+  ASSERT_TRUE(reference);
+  ASSERT_EQ(reference->Target().width, 300);
+  ExpectSurfaceMatches(*reference);
+  // The content is on screen: the red rectangle's corner lies inside the window.
+  host_.WritePng(Window(), ScreenPath("content_slot_top.png"));
+
+  // Scrolled down and right inside the page: the new visible part matches too.
+  ChangeParams([](ViewParams& params) {
+    params.position.page = 0;
+    params.position.kind = ViewPosition::kCellOffset;
+    params.position.x = 40 << 16;
+    params.position.y = 120 << 16;
+    params.position.window_x = 0;
+    params.position.window_y = 0;
+  });
+  ExpectSurfaceMatches(*reference);
+  host_.WritePng(Window(), ScreenPath("content_slot_scrolled.png"));
+  EXPECT_EQ(view_->swallowed_errors, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(PixelLayouts, ContentPageSlotRendererTest,
+                         ::testing::Values(kBitmapRgb24, kBitmapRgb32));
+
+}  // namespace
+}  // namespace scryva::testing
