@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "content/display_list/display_list.h"
 #include "content/render/render_notifier.h"
@@ -29,6 +31,7 @@
 #include "viewer/page_drawing.h"
 #include "viewer/rendered_document_view.h"
 #include "viewer/viewer_document.h"
+#include "viewer/viewer_paint.h"
 #include "viewer/viewer_start.h"
 
 namespace scryva::testing {
@@ -90,6 +93,7 @@ class ContentPageSlotRendererTest : public ViewerFixture,
     view_->StartFirstUpdate();
   }
   void TearDown() override {
+    Session().document_view.Reset();
     view_.reset();
     document_.reset();
   }
@@ -186,6 +190,32 @@ TEST_P(ContentPageSlotRendererTest, FinishedSurfaceIsThePagePictureCropped) {
   ExpectSurfaceMatches(*reference);
   host_.WritePng(Window(), ScreenPath("content_slot_scrolled.png"));
   EXPECT_EQ(view_->swallowed_errors, 0);
+}
+
+// The paint entry repaints the document window as the view's own repaints left it, over the
+// desk grey where no view is.
+TEST_P(ContentPageSlotRendererTest, PaintEntryShowsTheViewOverTheDesk) {
+  Settle();
+  MemoryBitmap& screen = host_.Window(Window())->Framebuffer();
+  const BitmapPixels& pixels = *screen.Pixels();
+  const size_t size = static_cast<size_t>(pixels.stride) * static_cast<size_t>(pixels.height);
+  const std::vector<uint8_t> shown(pixels.rows, pixels.rows + size);
+  const RgbColor black{0, 0, 0};
+  const IntRect all{0, 0, pixels.width, pixels.height};
+
+  // No view: the desk alone.
+  screen.FillRect(all, black);
+  ViewerPaint(Context(), Window());
+  const RgbColor corner = screen.ColorAt(0, 0);
+  const RgbColor middle = screen.ColorAt(pixels.width / 2, pixels.height / 2);
+  EXPECT_EQ(corner.red, 128);
+  EXPECT_EQ(middle.green, 128);
+
+  Session().document_view.Reset(&Engine(), view_.get(), nullptr);
+  screen.FillRect(all, black);
+  ViewerPaint(Context(), Window());
+  EXPECT_TRUE(std::equal(shown.begin(), shown.end(), pixels.rows));
+  Session().document_view.Reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(PixelLayouts, ContentPageSlotRendererTest,
