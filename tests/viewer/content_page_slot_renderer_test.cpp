@@ -76,7 +76,10 @@ class ContentPageSlotRendererTest : public ViewerFixture,
     ASSERT_TRUE(ViewerOpenPath(Context(), nullptr));
     HostCallDestroyTimer(Engine(), Session().Host(), Session().start_timer);
     HostCallSetWindowRect(Engine(), Window(), {0, 0, 240, 300});
-    bytes_ = MixedPage();
+  }
+  // The document over `bytes` and its view, as the open installs them.
+  void Open(const std::string& bytes) {
+    bytes_ = bytes;
     EngineContext& ctx = Engine();
     DataSourceHandle source = MakeCounted<MemoryDataSource>(
         ctx, ctx, reinterpret_cast<const uint8_t*>(bytes_.data()), bytes_.size());
@@ -166,6 +169,7 @@ class ContentPageSlotRendererTest : public ViewerFixture,
 };
 
 TEST_P(ContentPageSlotRendererTest, FinishedSurfaceIsThePagePictureCropped) {
+  Open(MixedPage());
   const int32_t kind = GetParam() == kBitmapRgb24 ? kRasterBgr24 : kRasterBgrx32;
   ChangeParams([](ViewParams& params) {
     params.zoom_mode = kZoomExplicit;
@@ -195,6 +199,7 @@ TEST_P(ContentPageSlotRendererTest, FinishedSurfaceIsThePagePictureCropped) {
 // The paint entry repaints the document window as the view's own repaints left it, over the
 // desk grey where no view is.
 TEST_P(ContentPageSlotRendererTest, PaintEntryShowsTheViewOverTheDesk) {
+  Open(MixedPage());
   Settle();
   MemoryBitmap& screen = host_.Window(Window())->Framebuffer();
   const BitmapPixels& pixels = *screen.Pixels();
