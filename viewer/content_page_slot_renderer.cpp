@@ -83,22 +83,13 @@ class SlotCopier final : public PaintProgressSink {
 }  // namespace
 
 bool ContentPageSlotRenderer::RenderPageSlot(PageView& view) {
+  const std::optional<IntRect> begun = BeginPageSlotRender(view);
+  if (!begun) return false;
   const int32_t page = view.PageIndex();
-  // Page views of a document view always belong to its view state.
   ViewState& state = static_cast<ViewState&>(view.Owner());
-  if (!state.IsPageAvailable(page)) return false;
   EngineContext& ctx = view.Context();
-  view.last_blit_count = 0;
-  view.SetState(false, kPageViewRendering);
-  const PageLayout& layout = state.Layout();
-  const std::optional<RenderKey> key = ComputeRenderKey(layout, page);
-  if (!key) return false;
-  view.key = key;
-  view.SetState(false, kPageViewRenderingRelaid);
-  const IntRect visible = RotateRectQuarterTurn(
-      layout.view_transform.angle, layout.VisibleSlotPart(page, &state.render_jobs.margins));
-  view.visible_part = visible;
-  view.render_area = visible;
+  const IntRect visible = *begun;
+  const std::optional<RenderKey> key = view.key;
   view.dirty_rect = {};
   if (RectIsEmpty(visible)) return false;
   ViewerDocument& document = state.Document();
