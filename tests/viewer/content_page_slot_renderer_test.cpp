@@ -141,8 +141,9 @@ class ContentPageSlotRendererTest : public ViewerFixture,
     EXPECT_FALSE(error.has_value()) << (error ? error->code : 0);
     return bitmap;
   }
-  // Every surface pixel against the reference at the surface's place in the slot.
-  void ExpectSurfaceMatches(const MemoryBitmap& reference) {
+  // Every surface pixel's bytes against the reference's at the surface's place in the slot
+  // (the padding byte of 32 bits aside).
+  void ExpectSurfaceMatches(MemoryBitmap& reference) {
     PageViewHandle cell = State().grid.Lookup(0);
     ASSERT_TRUE(cell);
     PageView& view = *cell;
@@ -150,13 +151,14 @@ class ContentPageSlotRendererTest : public ViewerFixture,
     EXPECT_EQ(view.State(), kPageViewDone);
     ViewSurface& surface = *view.surface.Get();
     const BitmapPixels& pixels = *surface.Bitmap().Pixels();
-    const int32_t bytes = GetParam() == kBitmapRgb24 ? 3 : 4;
+    const int32_t bytes = reference.BytesPerPixel();
+    const int32_t compared = std::min(bytes, 3);
     int mismatches = 0;
     for (int32_t y = 0; y < surface.Height(); ++y) {
       for (int32_t x = 0; x < surface.Width(); ++x) {
         const uint8_t* p = pixels.rows + static_cast<ptrdiff_t>(y) * pixels.stride + x * bytes;
-        const RgbColor want = reference.ColorAt(x + view.surface_origin_x, y + view.surface_origin_y);
-        if (p[2] != want.red || p[1] != want.green || p[0] != want.blue) ++mismatches;
+        const uint8_t* want = reference.PixelAt(x + view.surface_origin_x, y + view.surface_origin_y);
+        if (!std::equal(p, p + compared, want)) ++mismatches;
       }
     }
     EXPECT_EQ(mismatches, 0);
@@ -170,7 +172,8 @@ class ContentPageSlotRendererTest : public ViewerFixture,
 
 TEST_P(ContentPageSlotRendererTest, FinishedSurfaceIsThePagePictureCropped) {
   Open(MixedPage());
-  const int32_t kind = GetParam() == kBitmapRgb24 ? kRasterBgr24 : kRasterBgrx32;
+  // The bitmap formats are the raster kinds of the same layout.
+  const int32_t kind = GetParam();
   ChangeParams([](ViewParams& params) {
     params.zoom_mode = kZoomExplicit;
     params.explicit_scale = kFixedOne;
@@ -179,8 +182,9 @@ TEST_P(ContentPageSlotRendererTest, FinishedSurfaceIsThePagePictureCropped) {
   ASSERT_TRUE(reference);
   ASSERT_EQ(reference->Target().width, 300);
   ExpectSurfaceMatches(*reference);
-  // The content is on screen: the red rectangle's corner lies inside the window.
   host_.WritePng(Window(), ScreenPath("content_slot_top.png"));
+  // RGB565's dither goes by the surface's own position, which a scroll moves.
+  if (GetParam() == kBitmapRgb565) return;
 
   // Scrolled down and right inside the page: the new visible part matches too.
   ChangeParams([](ViewParams& params) {
@@ -208,13 +212,12 @@ TEST_P(ContentPageSlotRendererTest, PaintEntryShowsTheViewOverTheDesk) {
   const RgbColor black{0, 0, 0};
   const IntRect all{0, 0, pixels.width, pixels.height};
 
-  // No view: the desk alone.
+  // No view: the desk alone, grey 128 in the window's pixel layout.
+  screen.FillRect(all, {128, 128, 128});
+  const std::vector<uint8_t> desk(pixels.rows, pixels.rows + size);
   screen.FillRect(all, black);
   ViewerPaint(Context(), Window());
-  const RgbColor corner = screen.ColorAt(0, 0);
-  const RgbColor middle = screen.ColorAt(pixels.width / 2, pixels.height / 2);
-  EXPECT_EQ(corner.red, 128);
-  EXPECT_EQ(middle.green, 128);
+  EXPECT_TRUE(std::equal(desk.begin(), desk.end(), pixels.rows));
 
   Session().document_view.Reset(&Engine(), view_.get(), nullptr);
   screen.FillRect(all, black);
@@ -224,7 +227,7 @@ TEST_P(ContentPageSlotRendererTest, PaintEntryShowsTheViewOverTheDesk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PixelLayouts, ContentPageSlotRendererTest,
-                         ::testing::Values(kBitmapRgb24, kBitmapRgb32));
+                         ::testing::Values(kBitmapRgb565, kBitmapRgb24, kBitmapRgb32));
 
 }  // namespace
 }  // namespace scryva::testing
