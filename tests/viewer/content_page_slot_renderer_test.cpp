@@ -26,7 +26,7 @@
 #include "runtime/try_frame.h"
 #include "tests/support/test_engine.h"
 #include "tests/support/test_pdf_writer.h"
-#include "tests/viewer/support/viewer_fixture.h"
+#include "tests/viewer/support/document_view_fixture.h"
 #include "viewer/host_calls.h"
 #include "viewer/page_drawing.h"
 #include "viewer/rendered_document_view.h"
@@ -67,56 +67,17 @@ class SilentNotifier final : public RenderNotifier {
   void Notify(int32_t, int32_t, int32_t) override {}
 };
 
-class ContentPageSlotRendererTest : public ViewerFixture,
+class ContentPageSlotRendererTest : public DocumentViewFixture,
                                     public ::testing::WithParamInterface<int32_t> {
  protected:
   void SetUp() override {
     host_.bitmap_format = GetParam();
-    Create();
-    ASSERT_TRUE(ViewerOpenPath(Context(), nullptr));
-    HostCallDestroyTimer(Engine(), Session().Host(), Session().start_timer);
-    HostCallSetWindowRect(Engine(), Window(), {0, 0, 240, 300});
+    StartViewer();
   }
-  // The document over `bytes` and its view, as the open installs them.
+  void TearDown() override { CloseViewer(); }
   void Open(const std::string& bytes) {
-    bytes_ = bytes;
-    EngineContext& ctx = Engine();
-    DataSourceHandle source = MakeCounted<MemoryDataSource>(
-        ctx, ctx, reinterpret_cast<const uint8_t*>(bytes_.data()), bytes_.size());
-    document_ = MakeAccounted<ViewerDocument>(ctx, ctx, &Session(), source);
-    document_->AssignOwnedDocument(MakeAccounted<PdfDocument>(ctx, ctx, source));
-    document_->AssignOwnedPageTable(
-        MakeAccounted<PageTable>(ctx, ctx, *document_->Pdf(), document_.get(), true));
-    document_->Pages()->EnsurePageGeometry(0);
-    IntRect window;
-    HostCallGetWindowRect(ctx, Window(), window);
-    const DocumentViewRequest request{ctx,    *document_, Session(), window.x1 - window.x0,
-                                      window.y1 - window.y0, 1, 12, 1, 12};
-    view_ = MakeAccounted<RenderedDocumentView>(ctx, request, renderer_, nullptr);
-    view_->StartFirstUpdate();
-  }
-  void TearDown() override {
-    Session().document_view.Reset();
-    view_.reset();
-    document_.reset();
-  }
-  HostWindow* Window() { return Session().Window(kDocumentWindow); }
-  ViewState& State() { return view_->State(); }
-  void Settle() {
-    host_.FireTimersUntil([&] {
-      const PageViewOwner::Counts& counts = State().render_jobs.counts;
-      return counts.waiting + counts.claimed + counts.rendering == 0 && view_->Queue().IsIdle();
-    });
-  }
-  void ChangeParams(const std::function<void(ViewParams&)>& change) {
-    {
-      SemaphoreLock lock(view_->ViewLock());
-      change(State().view.params);
-      State().view.layout_dirty = true;
-      State().view.params_changed = true;
-    }
-    view_->Wake();
-    Settle();
+    OpenDocument(bytes);
+    MakeViewWith(renderer_, nullptr);
   }
   // The page drawn whole at 72 dpi, as the render command draws it.
   std::unique_ptr<MemoryBitmap> Reference(int32_t kind) {
@@ -165,9 +126,6 @@ class ContentPageSlotRendererTest : public ViewerFixture,
   }
 
   ContentPageSlotRenderer renderer_{host_};
-  std::string bytes_;
-  AccountedPtr<ViewerDocument> document_;
-  AccountedPtr<RenderedDocumentView> view_;
 };
 
 TEST_P(ContentPageSlotRendererTest, FinishedSurfaceIsThePagePictureCropped) {
