@@ -23,61 +23,11 @@
 #include "runtime/try_frame.h"
 #include "tools/tool_support.h"
 #include "viewer/document_cache_set.h"
+#include "viewer/page_drawing.h"
 
 namespace scryva::tool {
 
 namespace {
-
-// Glyphs under this many device pixels would be drawn as placeholders.
-constexpr int32_t kSmallTextThreshold = 2;
-
-// The matrix from default user space to the picture, and the picture's size: the visible box
-// scaled, flipped (y down) and turned clockwise by the rotation, then moved so that its
-// rounded bounds start at pixel (0, 0).
-struct PageGeometry {
-  FixedMatrix matrix;
-  int32_t width = 0;
-  int32_t height = 0;
-};
-
-PageGeometry MeasurePage(const FixedRect& box, int32_t rotation, int32_t dpi, double unit) {
-  const double s = dpi / 72.0 * unit;
-  const double cosine = rotation == 0 ? 1 : rotation == 180 ? -1 : 0;
-  const double sine = rotation == 90 ? 1 : rotation == 270 ? -1 : 0;
-  // x' = a x + c y + e, y' = b x + d y + f.
-  const double a = s * cosine, b = s * sine, c = s * sine, d = -s * cosine;
-  // The box's top left corner first goes to the origin, as the reference renderers place a
-  // page: the picture's size is rounded from the box's size alone, whatever its position, and
-  // an unrotated page's top edge lies on the picture's first row even when its height is not
-  // a whole number of pixels.
-  const double x0 = box.x0 / 65536.0, y1 = box.y1 / 65536.0;
-  const double width = (box.x1 - box.x0) / 65536.0, height = (box.y1 - box.y0) / 65536.0;
-  double min_x = 1e300, min_y = 1e300, max_x = -1e300, max_y = -1e300;
-  for (const double x : {0.0, width}) {
-    for (const double y : {0.0, -height}) {
-      const double px = a * x + c * y, py = b * x + d * y;
-      min_x = std::min(min_x, px);
-      max_x = std::max(max_x, px);
-      min_y = std::min(min_y, py);
-      max_y = std::max(max_y, py);
-    }
-  }
-  // Rounded as the reference renderer rounds the page's bounds, so that both pictures have
-  // one size.
-  const double left = std::floor(min_x + 0.001), top = std::floor(min_y + 0.001);
-  const double right = std::ceil(max_x - 0.001), bottom = std::ceil(max_y - 0.001);
-  PageGeometry g;
-  g.width = static_cast<int32_t>(std::clamp(right - left, 0.0, kMaxPictureSide + 1));
-  g.height = static_cast<int32_t>(std::clamp(bottom - top, 0.0, kMaxPictureSide + 1));
-  auto fixed = [](double v) {
-    return static_cast<Fixed>(std::llround(std::clamp(v, -32767.0, 32767.0) * 65536.0));
-  };
-  // The translation takes the box's top left corner to the origin, then the rounded bounds
-  // to (0, 0).
-  g.matrix = {fixed(a), fixed(b), fixed(c), fixed(d), fixed(-(a * x0 + c * y1) - left),
-              fixed(-(b * x0 + d * y1) - top)};
-  return g;
-}
 
 // What the notices of malformed operators say, by kind.
 const char* MalformedOperatorsText(int32_t kind) {
@@ -123,8 +73,7 @@ PagePicture RenderPagePicture(EngineContext& ctx, PdfDocument& document, int32_t
   int32_t rotation = 0;
   ReadPageBoxes(ctx, page, box, rotation);
   // Pages may declare a larger user unit than 1/72 inch.
-  const double unit = std::clamp(page.GetFixedOr("UserUnit", kFixedOne) / 65536.0, 0.01, 1000.0);
-  const PageGeometry geometry = MeasurePage(box, rotation, dpi, unit);
+  const PagePixelFrame geometry = MeasurePage(box, rotation, dpi / 72.0, PageUserUnit(page));
   if (geometry.width > kMaxPictureSide || geometry.height > kMaxPictureSide) {
     step = "sizing the picture of " + page_text;
     ThrowRuntimeError(ctx, kOutOfRange);
@@ -149,13 +98,10 @@ PagePicture RenderPagePicture(EngineContext& ctx, PdfDocument& document, int32_t
   DocumentColorContext& colors = caches.colors;
   FontCache& fonts = caches.fonts;
   CachedContentCache& appearances = caches.appearances;
-  CountedHandle<ColorSpace> output = GetDefaultSrgbColorSpace(ctx, colors.output);
-  const PaintExtent extent = MakePaintExtent({0, 0, width, height});
-  GroupPainter* painter = CreatePageGroupPainter(ctx, extent, *output);
+  GroupPainter* painter = CreateSrgbPagePainter(ctx, caches, {0, 0, width, height});
   uint32_t operators = 0;
   picture.drawing_error = TryRun(ctx, [&] {
-    operators = RenderPageContent(ctx, *painter, geometry.matrix, list, &fonts, colors,
-                                  kSmallTextThreshold, notifier);
+    operators = DrawPageContent(ctx, *painter, geometry.matrix, list, caches, notifier);
   });
   // As in the page slot, annotations draw over content that drew to its end.
   if (annotations && !picture.drawing_error) {
@@ -163,7 +109,7 @@ PagePicture RenderPagePicture(EngineContext& ctx, PdfDocument& document, int32_t
                         .colors = colors,
                         .appearances = appearances,
                         .fonts = &fonts,
-                        .small_text_threshold = kSmallTextThreshold,
+                        .small_text_threshold = kPageSmallTextThreshold,
                         .notifier = notifier,
                         .operators = operators};
     // The view's scale is 1.0, turned as the page is; the page matrix is the picture's.
@@ -174,10 +120,7 @@ PagePicture RenderPagePicture(EngineContext& ctx, PdfDocument& document, int32_t
     picture.annotations_skipped = pass.skipped;
   }
   picture.bitmap = std::make_unique<MemoryBitmap>(kind, std::max(width, 1), std::max(height, 1));
-  if (width > 0 && height > 0) {
-    DrawBufferToTarget(picture.bitmap->Target(), ctx, {}, extent, nullptr, {},
-                       *painter->ResultSource(extent), 0);
-  }
+  CopyPagePixels(ctx, *painter, {0, 0, width, height}, picture.bitmap->Target(), {});
   return picture;
 }
 

@@ -16,11 +16,12 @@
 #include "raster/memory_bitmap.h"
 #include "runtime/error_record.h"
 #include "runtime/fixed_matrix.h"
+#include "viewer/page_drawing.h"
 
 namespace scryva::tool {
 
 // The largest side of a picture: larger pages are refused with runtime code 1.
-inline constexpr double kMaxPictureSide = 30000;
+inline constexpr double kMaxPictureSide = kMaxPagePixelSide;
 
 struct PagePicture {
   int32_t width = 0;

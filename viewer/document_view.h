@@ -3,8 +3,11 @@
 
 #include <cstdint>
 
+#include "runtime/fixed_rect.h"
+
 namespace scryva {
 
+class DrawingTarget;
 class EngineContext;
 class ViewerDocument;
 class ViewerSession;
@@ -33,6 +36,13 @@ class DocumentView {
   virtual ViewMenuFacts MenuFacts() const = 0;
   // The view has just been installed: it lays out and renders its first pages on its task.
   virtual void StartFirstUpdate() {}
+  // Paints the part `clip` (window pixels) of the document window from what is drawn so far;
+  // on the main task. A view with nothing to show paints nothing.
+  virtual void PaintWindow(DrawingTarget& /*target*/, const IntRect& /*clip*/) {}
+  // The document window has a new size: the view lays out again for it.
+  virtual void ResizeWindow(int32_t /*width*/, int32_t /*height*/) {}
+  // Nothing is left to render or lay out for what the window shows.
+  virtual bool Settled() const { return true; }
 };
 
 // What a new view of a document is made with: the document window's size and its scroll bars

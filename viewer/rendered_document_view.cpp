@@ -197,6 +197,16 @@ void RenderedDocumentView::RepaintRect(const IntRect& rect) {
   });
 }
 
+void RenderedDocumentView::PaintWindow(DrawingTarget& target, const IntRect& clip) {
+  BlitPageSlots(state_, target, clip);
+}
+
+bool RenderedDocumentView::Settled() const {
+  const PageViewOwner::Counts& counts = state_.render_jobs.counts;
+  return counts.waiting + counts.claimed + counts.rendering == 0 && queue_ != nullptr &&
+         queue_->IsIdle();
+}
+
 void RenderedDocumentView::LayoutShown() {
   const PageLayout& layout = state_.Layout();
   UpdateScrollBars(session_, layout.view_transform.MapRect(layout.extent),

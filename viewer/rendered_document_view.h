@@ -40,6 +40,9 @@ class RenderedDocumentView final : public DocumentView,
   ViewMenuFacts MenuFacts() const override;
   // The open job installed the view: the grid is rebuilt and rendered with render mode 2.
   void StartFirstUpdate() override;
+  void PaintWindow(DrawingTarget& target, const IntRect& clip) override;
+  void ResizeWindow(int32_t width, int32_t height) override { PostResize(width, height); }
+  bool Settled() const override;
 
   // --- The posting side (any task). At most one move and one resize wait at any time.
   void PostPenMove(int32_t x, int32_t y);

@@ -17,7 +17,7 @@
 #include "app/app_main.h"
 #include "app/app_resources.h"
 #include "app/platform_type.h"
-#include "app/stand_in_viewer.h"
+#include "app/document_viewer_entries.h"
 #include "platform/fonts/font_service.h"
 #include "platform/services.h"
 #include "platform/ui/backends/headless_backend.h"
@@ -210,7 +210,7 @@ int Run(int argc, char** argv) {
   ui::Registry registry(backend);
   if (const std::optional<std::string> saved = backend->LoadSettings()) registry.Load(*saved);
   ui::Shell shell(system, resources);
-  StandInViewer viewer;
+  DocumentViewerEntries viewer;
 
   bool shot_written = false;
   std::function<bool(ui::WindowSystem&)> shot_hook;

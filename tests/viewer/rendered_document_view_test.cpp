@@ -21,7 +21,7 @@
 #include "tests/support/test_engine.h"
 #include "tests/support/test_pdf_writer.h"
 #include "tests/viewer/support/flat_page_renderer.h"
-#include "tests/viewer/support/viewer_fixture.h"
+#include "tests/viewer/support/document_view_fixture.h"
 #include "viewer/host_calls.h"
 #include "viewer/layout/layout_reflow_source.h"
 #include "viewer/menu_tree.h"
@@ -57,65 +57,11 @@ bool SameColor(RgbColor a, RgbColor b) {
   return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
-class RenderedDocumentViewTest : public ViewerFixture {
+class RenderedDocumentViewTest : public DocumentViewFixture {
  protected:
-  void SetUp() override {
-    Create();
-    ASSERT_TRUE(ViewerOpenPath(Context(), nullptr));
-    // No Open command after the splash: the tests open their own documents.
-    HostCallDestroyTimer(Engine(), Session().Host(), Session().start_timer);
-    // A handheld's document window.
-    HostCallSetWindowRect(Engine(), Window(), {0, 0, 240, 300});
-  }
-  void TearDown() override {
-    view_.reset();
-    document_.reset();
-  }
-
-  // The document over `bytes`, with every page admitted (a whole file) or none yet.
-  void OpenDocument(const std::string& bytes, bool whole_file = true) {
-    bytes_ = bytes;
-    EngineContext& ctx = Engine();
-    DataSourceHandle source = MakeCounted<MemoryDataSource>(
-        ctx, ctx, reinterpret_cast<const uint8_t*>(bytes_.data()), bytes_.size());
-    document_ = MakeAccounted<ViewerDocument>(ctx, ctx, &Session(), source);
-    document_->AssignOwnedDocument(MakeAccounted<PdfDocument>(ctx, ctx, source));
-    document_->AssignOwnedPageTable(
-        MakeAccounted<PageTable>(ctx, ctx, *document_->Pdf(), document_.get(), whole_file));
-    // As the open reads it: the pages not read yet are taken to be like page 0.
-    if (whole_file) document_->Pages()->EnsurePageGeometry(0);
-  }
-  // The view of the open document over the document window, as the open job installs it.
-  void MakeView(LayoutReflowSource* reflow = nullptr) {
-    EngineContext& ctx = Engine();
-    IntRect window;
-    HostCallGetWindowRect(ctx, Window(), window);
-    const DocumentViewRequest request{ctx,    *document_, Session(), window.x1 - window.x0,
-                                      window.y1 - window.y0, 1, 12, 1, 12};
-    view_ = MakeAccounted<RenderedDocumentView>(ctx, request, renderer_, reflow);
-    view_->StartFirstUpdate();
-  }
-  HostWindow* Window() { return Session().Window(kDocumentWindow); }
-  ScriptedWindow& Screen() { return *host_.Window(Window()); }
-  ViewState& State() { return view_->State(); }
-  // Gives the tasks time until nothing renders or waits and the view's task is idle.
-  void Settle() {
-    host_.FireTimersUntil([&] {
-      const PageViewOwner::Counts& counts = State().render_jobs.counts;
-      return counts.waiting + counts.claimed + counts.rendering == 0 && view_->Queue().IsIdle();
-    });
-  }
-  // Changes the view's parameters as navigation does, on the view's task.
-  void ChangeParams(const std::function<void(ViewParams&)>& change) {
-    {
-      SemaphoreLock lock(view_->ViewLock());
-      change(State().view.params);
-      State().view.layout_dirty = true;
-      State().view.params_changed = true;
-    }
-    view_->Wake();
-    Settle();
-  }
+  void SetUp() override { StartViewer(); }
+  void TearDown() override { CloseViewer(); }
+  void MakeView(LayoutReflowSource* reflow = nullptr) { MakeViewWith(renderer_, reflow); }
   // The colour at the centre of the part of page n's rectangle that the window shows.
   RgbColor PageCentre(int32_t page) {
     WideRect cell;
@@ -134,9 +80,6 @@ class RenderedDocumentViewTest : public ViewerFixture {
   }
 
   FlatPageRenderer renderer_{host_};
-  std::string bytes_;
-  AccountedPtr<ViewerDocument> document_;
-  AccountedPtr<RenderedDocumentView> view_;
 };
 
 TEST_F(RenderedDocumentViewTest, PagesShowAtTheirSlotsAfterTheOpenAScrollAndContinuous) {

@@ -22,21 +22,13 @@ RgbColor FlatPageRenderer::PageColor(int32_t page) {
 bool FlatPageRenderer::RenderPageSlot(PageView& view) {
   const int32_t page = view.PageIndex();
   calls.push_back(page);
+  const std::optional<IntRect> begun = BeginPageSlotRender(view);
+  if (!begun) return false;
   // Page views of a document view always belong to its view state.
   ViewState& state = static_cast<ViewState&>(view.Owner());
-  if (!state.IsPageAvailable(page)) return false;
   EngineContext& ctx = view.Context();
-  view.last_blit_count = 0;
-  view.SetState(false, kPageViewRendering);
-  const PageLayout& layout = state.Layout();
-  const std::optional<RenderKey> key = ComputeRenderKey(layout, page);
-  if (!key) return false;
-  view.key = key;
-  view.SetState(false, kPageViewRenderingRelaid);
-  const IntRect visible = RotateRectQuarterTurn(
-      layout.view_transform.angle, layout.VisibleSlotPart(page, &state.render_jobs.margins));
-  view.visible_part = visible;
-  view.render_area = visible;
+  const IntRect visible = *begun;
+  const std::optional<RenderKey> key = view.key;
   if (RectIsEmpty(visible)) return false;
   ++renders[page];
   for (int i = 0; i < yields; ++i) ctx.Scheduler().SwitchTask();

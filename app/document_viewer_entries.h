@@ -1,0 +1,34 @@
+#pragma once
+// The viewer's application entries with its own start, open, document window and page
+// rendering: the start path opens through the viewer, the document window shows the
+// document view's rendered pages and follows its size. What the viewer does not serve yet
+// (commands, keys, scrolling, the pen) stays with the stand-in.
+
+#include <memory>
+
+#include "app/stand_in_viewer.h"
+
+namespace scryva {
+class ContentPageSlotRenderer;
+}
+
+namespace scryva::app {
+
+class DocumentViewerEntries final : public StandInViewer {
+ public:
+  DocumentViewerEntries();
+  ~DocumentViewerEntries() override;
+
+  void OpenPath(ViewerContext& context, const char16_t* path) override;
+  void ReopenDocument(ViewerContext& context, const char16_t* path) override;
+  // The start's open ended and the pages it shows are drawn.
+  bool StartSettled(ViewerContext& context) override;
+  void Resize(ViewerContext& context, HostWindow* window, int32_t width, int32_t height) override;
+  void Paint(ViewerContext& context, HostWindow* window) override;
+
+ private:
+  std::unique_ptr<ContentPageSlotRenderer> renderer_;
+  bool opening_ = false;
+};
+
+}  // namespace scryva::app

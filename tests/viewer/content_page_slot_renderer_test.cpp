@@ -1,0 +1,191 @@
+// The program's page-slot renderer on the scripted host: a finished surface holds exactly the
+// pixels of the page drawn whole as a picture is drawn at the same scale, cropped to the
+// visible part of the slot, in each pixel layout and after a scroll; the window shows them.
+
+#include "viewer/content_page_slot_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "content/display_list/display_list.h"
+#include "content/render/render_notifier.h"
+#include "document/page_boxes.h"
+#include "document/page_tree.h"
+#include "pdf/io/memory_data_source.h"
+#include "pdf/objects/content_scope.h"
+#include "pdf/objects/pdf_document.h"
+#include "raster/memory_bitmap.h"
+#include "runtime/arena.h"
+#include "runtime/task.h"
+#include "runtime/try_frame.h"
+#include "tests/support/test_engine.h"
+#include "tests/support/test_pdf_writer.h"
+#include "tests/viewer/support/document_view_fixture.h"
+#include "viewer/host_calls.h"
+#include "viewer/page_drawing.h"
+#include "viewer/rendered_document_view.h"
+#include "viewer/viewer_document.h"
+#include "viewer/viewer_paint.h"
+#include "viewer/viewer_start.h"
+
+namespace scryva::testing {
+namespace {
+
+// One 300 x 400 page of paths, text, an image and a transparency group.
+std::string MixedPage() {
+  TestPdfWriter writer;
+  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  writer.AddObject(3,
+                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 4 0 R "
+                   "/Resources << /Font << /F1 5 0 R >> /XObject << /G 6 0 R >> >> >>");
+  writer.AddStream(4, "<< >>",
+                   "0.8 0.1 0.1 rg 20 300 120 80 re f "
+                   "0 0 1 RG 4 w 10 10 m 290 390 l S "
+                   "BT /F1 24 Tf 30 250 Td (Slot) Tj ET "
+                   "q 60 0 0 40 180 40 cm BI /W 2 /H 2 /BPC 8 /CS /RGB /F /AHx ID "
+                   "ff000000ff000000ffffff00> EI Q "
+                   "/G Do");
+  writer.AddObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  writer.AddStream(6,
+                   "<< /Type /XObject /Subtype /Form /BBox [0 0 300 400] "
+                   "/Group << /S /Transparency /I true >> "
+                   "/Resources << /ExtGState << /A << /ca 0.5 >> >> >> >>",
+                   "/A gs 0 0.6 0.2 rg 100 100 150 200 re f 0.2 0.2 0.9 rg 150 150 120 120 re f");
+  writer.SetTrailer("/Root 1 0 R");
+  return writer.Finish();
+}
+
+class SilentNotifier final : public RenderNotifier {
+ public:
+  void Notify(int32_t, int32_t, int32_t) override {}
+};
+
+class ContentPageSlotRendererTest : public DocumentViewFixture,
+                                    public ::testing::WithParamInterface<int32_t> {
+ protected:
+  void SetUp() override {
+    host_.bitmap_format = GetParam();
+    StartViewer();
+  }
+  void TearDown() override { CloseViewer(); }
+  void Open(const std::string& bytes) {
+    OpenDocument(bytes);
+    MakeViewWith(renderer_, nullptr);
+  }
+  // The page drawn whole at 72 dpi, as the render command draws it.
+  std::unique_ptr<MemoryBitmap> Reference(int32_t kind) {
+    std::unique_ptr<MemoryBitmap> bitmap;
+    std::optional<ErrorRecord> error;
+    OnWorker([&](EngineContext& ctx) { error = TryRun(ctx, [&] {
+      const PdfObject page = GetPageByIndex(*document_->Pdf(), 0);
+      FixedRect box;
+      int32_t rotation = 0;
+      ReadPageBoxes(ctx, page, box, rotation);
+      const PagePixelFrame frame = MeasurePage(box, rotation, 1.0, PageUserUnit(page));
+      ArenaCheckpoint checkpoint(ctx.CurrentTask().TransientArena());
+      GroupPainter* painter =
+          CreateSrgbPagePainter(ctx, document_->Caches(), {0, 0, frame.width, frame.height});
+      const ContentScopeHandle scope = MakeCounted<PageContentScope>(ctx, page);
+      DisplayList list(ctx, scope);
+      SilentNotifier notifier;
+      DrawPageContent(ctx, *painter, frame.matrix, list, document_->Caches(), notifier);
+      bitmap = std::make_unique<MemoryBitmap>(kind, frame.width, frame.height);
+      CopyPagePixels(ctx, *painter, {0, 0, frame.width, frame.height}, bitmap->Target(), {});
+    }); });
+    EXPECT_FALSE(error.has_value()) << (error ? error->code : 0);
+    return bitmap;
+  }
+  // Every surface pixel's bytes against the reference's at the surface's place in the slot
+  // (the padding byte of 32 bits aside).
+  void ExpectSurfaceMatches(MemoryBitmap& reference) {
+    PageViewHandle cell = State().grid.Lookup(0);
+    ASSERT_TRUE(cell);
+    PageView& view = *cell;
+    ASSERT_TRUE(view.HasSurface());
+    EXPECT_EQ(view.State(), kPageViewDone);
+    ViewSurface& surface = *view.surface.Get();
+    const BitmapPixels& pixels = *surface.Bitmap().Pixels();
+    const int32_t bytes = reference.BytesPerPixel();
+    const int32_t compared = std::min(bytes, 3);
+    int mismatches = 0;
+    for (int32_t y = 0; y < surface.Height(); ++y) {
+      for (int32_t x = 0; x < surface.Width(); ++x) {
+        const uint8_t* p = pixels.rows + static_cast<ptrdiff_t>(y) * pixels.stride + x * bytes;
+        const uint8_t* want = reference.PixelAt(x + view.surface_origin_x, y + view.surface_origin_y);
+        if (!std::equal(p, p + compared, want)) ++mismatches;
+      }
+    }
+    EXPECT_EQ(mismatches, 0);
+  }
+
+  ContentPageSlotRenderer renderer_{host_};
+};
+
+TEST_P(ContentPageSlotRendererTest, FinishedSurfaceIsThePagePictureCropped) {
+  Open(MixedPage());
+  // The bitmap formats are the raster kinds of the same layout.
+  const int32_t kind = GetParam();
+  ChangeParams([](ViewParams& params) {
+    params.zoom_mode = kZoomExplicit;
+    params.explicit_scale = kFixedOne;
+  });
+  const std::unique_ptr<MemoryBitmap> reference = Reference(kind);
+  ASSERT_TRUE(reference);
+  ASSERT_EQ(reference->Target().width, 300);
+  ExpectSurfaceMatches(*reference);
+  host_.WritePng(Window(), ScreenPath("content_slot_top.png"));
+  // RGB565's dither goes by the surface's own position, which a scroll moves.
+  if (GetParam() == kBitmapRgb565) return;
+
+  // Scrolled down and right inside the page: the new visible part matches too.
+  ChangeParams([](ViewParams& params) {
+    params.position.page = 0;
+    params.position.kind = ViewPosition::kCellOffset;
+    params.position.x = 40 << 16;
+    params.position.y = 120 << 16;
+    params.position.window_x = 0;
+    params.position.window_y = 0;
+  });
+  ExpectSurfaceMatches(*reference);
+  host_.WritePng(Window(), ScreenPath("content_slot_scrolled.png"));
+  EXPECT_EQ(view_->swallowed_errors, 0);
+}
+
+// The paint entry repaints the document window as the view's own repaints left it, over the
+// desk grey where no view is.
+TEST_P(ContentPageSlotRendererTest, PaintEntryShowsTheViewOverTheDesk) {
+  Open(MixedPage());
+  Settle();
+  MemoryBitmap& screen = host_.Window(Window())->Framebuffer();
+  const BitmapPixels& pixels = *screen.Pixels();
+  const size_t size = static_cast<size_t>(pixels.stride) * static_cast<size_t>(pixels.height);
+  const std::vector<uint8_t> shown(pixels.rows, pixels.rows + size);
+  const RgbColor black{0, 0, 0};
+  const IntRect all{0, 0, pixels.width, pixels.height};
+
+  // No view: the desk alone, grey 128 in the window's pixel layout.
+  screen.FillRect(all, {128, 128, 128});
+  const std::vector<uint8_t> desk(pixels.rows, pixels.rows + size);
+  screen.FillRect(all, black);
+  ViewerPaint(Context(), Window());
+  EXPECT_TRUE(std::equal(desk.begin(), desk.end(), pixels.rows));
+
+  Session().document_view.Reset(&Engine(), view_.get(), nullptr);
+  screen.FillRect(all, black);
+  ViewerPaint(Context(), Window());
+  EXPECT_TRUE(std::equal(shown.begin(), shown.end(), pixels.rows));
+  Session().document_view.Reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(PixelLayouts, ContentPageSlotRendererTest,
+                         ::testing::Values(kBitmapRgb565, kBitmapRgb24, kBitmapRgb32));
+
+}  // namespace
+}  // namespace scryva::testing

@@ -1,0 +1,84 @@
+#pragma once
+// A handheld's document window on the scripted host with a document and its rendered view,
+// made as the open installs them; each suite brings its page-slot renderer.
+
+#include <functional>
+#include <string>
+
+#include "pdf/io/memory_data_source.h"
+#include "pdf/objects/pdf_document.h"
+#include "tests/viewer/support/viewer_fixture.h"
+#include "viewer/host_calls.h"
+#include "viewer/rendered_document_view.h"
+#include "viewer/viewer_document.h"
+#include "viewer/viewer_start.h"
+
+namespace scryva::testing {
+
+class DocumentViewFixture : public ViewerFixture {
+ protected:
+  // The viewer started with no document, its document window 240 x 300.
+  void StartViewer() {
+    Create();
+    ASSERT_TRUE(ViewerOpenPath(Context(), nullptr));
+    // No Open command after the splash: the tests open their own documents.
+    HostCallDestroyTimer(Engine(), Session().Host(), Session().start_timer);
+    HostCallSetWindowRect(Engine(), Window(), {0, 0, 240, 300});
+  }
+  void CloseViewer() {
+    Session().document_view.Reset();
+    view_.reset();
+    document_.reset();
+  }
+
+  // The document over `bytes`, with every page admitted (a whole file) or none yet.
+  void OpenDocument(const std::string& bytes, bool whole_file = true) {
+    bytes_ = bytes;
+    EngineContext& ctx = Engine();
+    DataSourceHandle source = MakeCounted<MemoryDataSource>(
+        ctx, ctx, reinterpret_cast<const uint8_t*>(bytes_.data()), bytes_.size());
+    document_ = MakeAccounted<ViewerDocument>(ctx, ctx, &Session(), source);
+    document_->AssignOwnedDocument(MakeAccounted<PdfDocument>(ctx, ctx, source));
+    document_->AssignOwnedPageTable(
+        MakeAccounted<PageTable>(ctx, ctx, *document_->Pdf(), document_.get(), whole_file));
+    // As the open reads it: the pages not read yet are taken to be like page 0.
+    if (whole_file) document_->Pages()->EnsurePageGeometry(0);
+  }
+  // The view of the open document over the document window, as the open job installs it.
+  void MakeViewWith(PageSlotRenderer& renderer, LayoutReflowSource* reflow) {
+    EngineContext& ctx = Engine();
+    IntRect window;
+    HostCallGetWindowRect(ctx, Window(), window);
+    const DocumentViewRequest request{ctx,    *document_, Session(), window.x1 - window.x0,
+                                      window.y1 - window.y0, 1, 12, 1, 12};
+    view_ = MakeAccounted<RenderedDocumentView>(ctx, request, renderer, reflow);
+    view_->StartFirstUpdate();
+  }
+  HostWindow* Window() { return Session().Window(kDocumentWindow); }
+  ScriptedWindow& Screen() { return *host_.Window(Window()); }
+  ViewState& State() { return view_->State(); }
+  // Gives the tasks time until nothing renders or waits and the view's task is idle.
+  void Settle() {
+    host_.FireTimersUntil([&] {
+      const PageViewOwner::Counts& counts = State().render_jobs.counts;
+      return counts.waiting + counts.claimed + counts.rendering == 0 && view_->Queue().IsIdle();
+    });
+  }
+  // Changes the view's parameters as navigation does, on the view's task.
+  void ChangeParams(const std::function<void(ViewParams&)>& change) {
+    {
+      SemaphoreLock lock(view_->ViewLock());
+      change(State().view.params);
+      State().view.layout_dirty = true;
+      State().view.params_changed = true;
+    }
+    view_->Wake();
+    Settle();
+  }
+
+  std::string bytes_;
+  AccountedPtr<ViewerDocument> document_;
+  AccountedPtr<RenderedDocumentView> view_;
+};
+
+}  // namespace scryva::testing
