@@ -376,65 +376,73 @@ void SlotPlacer::ResizeRow(int32_t row, int64_t height) {
              });
 }
 
-// A document narrower than the view fills it: a single column's cell widens around its page,
-// several columns share the spare width; a vertical bar shown as needed goes when the height
-// fits too.
-void SlotPlacer::CentreHorizontally() {
-  PageLayout& l = layout_;
-  const int64_t laid_out = l.visible_end_x - l.visible_start_x;
-  if (laid_out > l.view_rect.x1 - l.view_rect.x0 || l.slot_range.x0 != 0 ||
-      l.slot_range.x1 != l.columns) {
+// One axis of the view, for centring: the view rectangle's edges on it, its bar (which takes
+// from this axis's size and goes when the other axis fits), the grid's range on it and the
+// other axis's laid-out and view sizes.
+struct CentredAxis {
+  AxisEdges edges;
+  int64_t& view_start;
+  int64_t& view_end;
+  bool& bar_shown;
+  bool bar_as_needed;
+  int32_t bar_size;
+  int32_t range_end;
+  int32_t count;
+  int64_t other_laid_out;
+  int64_t other_view;
+};
+
+// A document narrower (lower) than the view fills it: a single column's (row's) cell grows
+// around its page, several share the spare size; a bar shown as needed goes when the other
+// axis fits too. `resize_single(size)` resizes the only cell.
+template <class ResizeSingle>
+void CentreAxis(const CentredAxis& a, ResizeSingle resize_single) {
+  const int64_t laid_out = a.edges.visible_end - a.edges.visible_start;
+  if (laid_out > a.view_end - a.view_start || a.edges.first_laid_out != 0 ||
+      a.range_end != a.count) {
     return;
   }
-  if (l.params.vertical_bar_mode == kBarAsNeeded && l.vertical_bar_shown &&
-      l.visible_end_y - l.visible_start_y <= l.view_rect.y1 - l.view_rect.y0) {
-    l.vertical_bar_shown = false;
-    l.view_rect.x1 += l.params.vertical_bar_width;
+  if (a.bar_as_needed && a.bar_shown && a.other_laid_out <= a.other_view) {
+    a.bar_shown = false;
+    a.view_end += a.bar_size;
   }
-  const int64_t view_width = l.view_rect.x1 - l.view_rect.x0;
-  if (l.columns == 1) {
-    ResizeColumn(0, view_width);
+  const int64_t view_size = a.view_end - a.view_start;
+  if (a.count == 1) {
+    resize_single(view_size);
   } else {
-    const int64_t spare = view_width - laid_out;
-    const int64_t left = spare / 2;
-    const int64_t right = spare - left;
-    l.visible_start_x -= left;
-    l.extent.x0 -= left;
-    l.visible_end_x += right;
-    l.column_ends.Back() += right;
-    l.extent.x1 += right;
+    const int64_t spare = view_size - laid_out;
+    const int64_t before = spare / 2;
+    const int64_t after = spare - before;
+    a.edges.visible_start -= before;
+    a.edges.extent_start -= before;
+    a.edges.visible_end += after;
+    a.edges.ends.Back() += after;
+    a.edges.extent_end += after;
   }
-  l.view_rect.x0 = l.extent.x0;
-  l.view_rect.x1 = l.extent.x1;
+  a.view_start = a.edges.extent_start;
+  a.view_end = a.edges.extent_end;
+}
+
+void SlotPlacer::CentreHorizontally() {
+  PageLayout& l = layout_;
+  CentreAxis({{l.column_ends, l.visible_start_x, l.extent.x0, l.visible_end_x, l.extent.x1,
+               l.slot_range.x0},
+              l.view_rect.x0, l.view_rect.x1, l.vertical_bar_shown,
+              l.params.vertical_bar_mode == kBarAsNeeded, l.params.vertical_bar_width,
+              l.slot_range.x1, l.columns, l.visible_end_y - l.visible_start_y,
+              l.view_rect.y1 - l.view_rect.y0},
+             [&](int64_t size) { ResizeColumn(0, size); });
 }
 
 void SlotPlacer::CentreVertically() {
   PageLayout& l = layout_;
-  const int64_t laid_out = l.visible_end_y - l.visible_start_y;
-  if (laid_out > l.view_rect.y1 - l.view_rect.y0 || l.slot_range.y0 != 0 ||
-      l.slot_range.y1 != l.rows) {
-    return;
-  }
-  if (l.params.horizontal_bar_mode == kBarAsNeeded && l.horizontal_bar_shown &&
-      l.visible_end_x - l.visible_start_x <= l.view_rect.x1 - l.view_rect.x0) {
-    l.horizontal_bar_shown = false;
-    l.view_rect.y1 += l.params.horizontal_bar_height;
-  }
-  const int64_t view_height = l.view_rect.y1 - l.view_rect.y0;
-  if (l.rows == 1) {
-    ResizeRow(0, view_height);
-  } else {
-    const int64_t spare = view_height - laid_out;
-    const int64_t top = spare / 2;
-    const int64_t bottom = spare - top;
-    l.visible_start_y -= top;
-    l.extent.y0 -= top;
-    l.visible_end_y += bottom;
-    l.row_ends.Back() += bottom;
-    l.extent.y1 += bottom;
-  }
-  l.view_rect.y0 = l.extent.y0;
-  l.view_rect.y1 = l.extent.y1;
+  CentreAxis({{l.row_ends, l.visible_start_y, l.extent.y0, l.visible_end_y, l.extent.y1,
+               l.slot_range.y0},
+              l.view_rect.y0, l.view_rect.y1, l.horizontal_bar_shown,
+              l.params.horizontal_bar_mode == kBarAsNeeded, l.params.horizontal_bar_height,
+              l.slot_range.y1, l.rows, l.visible_end_x - l.visible_start_x,
+              l.view_rect.x1 - l.view_rect.x0},
+             [&](int64_t size) { ResizeRow(0, size); });
 }
 
 }  // namespace
