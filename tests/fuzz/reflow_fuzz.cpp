@@ -12,13 +12,10 @@
 
 #include "document/reflow/reflow_page.h"
 #include "document/text/recorded_text_page_source.h"
-#include "pdf/io/memory_data_source.h"
-#include "pdf/objects/pdf_document.h"
-#include "runtime/arena.h"
-#include "runtime/task.h"
 #include "runtime/try_frame.h"
 #include "tests/fuzz/content_fuzz_page.h"
 #include "tests/fuzz/fuzz_context.h"
+#include "tests/fuzz/text_page_fuzz.h"
 
 namespace {
 
@@ -124,19 +121,11 @@ void CheckTree(const ReflowScratch& scratch) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EngineContext& ctx = fuzz::FuzzContext();
   const std::string file = AssembleFile(std::string(reinterpret_cast<const char*>(data), size));
-  const auto error = TryRun(ctx, [&] {
-    PdfDocument document(ctx, MakeCounted<MemoryDataSource>(
-                                  ctx, ctx, reinterpret_cast<const uint8_t*>(file.data()),
-                                  file.size()));
-    RecordedTextPageSource source(ctx, document, FontResources{});
-    Arena& arena = ctx.CurrentTask().TransientArena();
-    ArenaCheckpoint checkpoint(arena);
-    TextPageContext page(ctx, document, arena, source);
+  fuzz::RunOnTextPages(ctx, file, [&](TextPageContext& page, RecordedTextPageSource&) {
     ReflowScratchHandle scratch;
     // Damaged content ends the analysis with an error record: allowed.
     static_cast<void>(TryRun(ctx, [&] { scratch = ReflowPage(page, 0); }));
     if (scratch) CheckTree(*scratch);
   });
-  Check(!error || error->IsRuntime(kOutOfMemory));
   return 0;
 }

@@ -13,13 +13,10 @@
 
 #include "document/selection/selection_capture.h"
 #include "document/text/recorded_text_page_source.h"
-#include "pdf/io/memory_data_source.h"
-#include "pdf/objects/pdf_document.h"
-#include "runtime/arena.h"
-#include "runtime/task.h"
 #include "runtime/try_frame.h"
 #include "tests/fuzz/content_fuzz_page.h"
 #include "tests/fuzz/fuzz_context.h"
+#include "tests/fuzz/text_page_fuzz.h"
 
 namespace {
 
@@ -88,14 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SelectionEnd b = a;
   b.page = static_cast<int8_t>(data[17]);
   b.point = {Word(data + 8), Word(data + 12)};
-  const auto error = TryRun(ctx, [&] {
-    PdfDocument document(ctx, MakeCounted<MemoryDataSource>(
-                                  ctx, ctx, reinterpret_cast<const uint8_t*>(file.data()),
-                                  file.size()));
-    RecordedTextPageSource source(ctx, document, FontResources{});
-    Arena& arena = ctx.CurrentTask().TransientArena();
-    ArenaCheckpoint checkpoint(arena);
-    TextPageContext page(ctx, document, arena, source);
+  fuzz::RunOnTextPages(ctx, file, [&](TextPageContext& page, RecordedTextPageSource&) {
     const SelectionRequest request = RequestBetweenPoints(a, b);
     for (int32_t mode = -1; mode <= 3; ++mode) {
       std::optional<TextRange> range;
@@ -112,6 +102,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   });
-  Check(!error || error->IsRuntime(kOutOfMemory));
   return 0;
 }

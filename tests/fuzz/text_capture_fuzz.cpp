@@ -12,13 +12,10 @@
 
 #include "document/text/recorded_text_page_source.h"
 #include "document/text/text_capture_consumer.h"
-#include "pdf/io/memory_data_source.h"
-#include "pdf/objects/pdf_document.h"
-#include "runtime/arena.h"
-#include "runtime/task.h"
 #include "runtime/try_frame.h"
 #include "tests/fuzz/content_fuzz_page.h"
 #include "tests/fuzz/fuzz_context.h"
+#include "tests/fuzz/text_page_fuzz.h"
 
 namespace {
 
@@ -110,19 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file =
       AssembleFile(std::string(bytes, cmap_size), std::string(bytes + cmap_size, form_size),
                    std::string(bytes + cmap_size + form_size, rest - cmap_size - form_size));
-  const auto error = TryRun(ctx, [&] {
-    PdfDocument document(ctx, MakeCounted<MemoryDataSource>(
-                                  ctx, ctx, reinterpret_cast<const uint8_t*>(file.data()),
-                                  file.size()));
-    RecordedTextPageSource source(ctx, document, FontResources{});
-    Arena& arena = ctx.CurrentTask().TransientArena();
-    ArenaCheckpoint checkpoint(arena);
-    TextPageContext page(ctx, document, arena, source);
+  fuzz::RunOnTextPages(ctx, file, [&](TextPageContext& page, RecordedTextPageSource& source) {
     DisplayList& content = source.LookupPageCache(0);
     CheckingConsumer consumer(page, &content.Scope());
     // Capture errors (malformed operands, a missing font) are records, thrown and caught.
     static_cast<void>(TryRun(ctx, [&] { RunContentForTextExtract(consumer, content); }));
   });
-  Check(!error || error->IsRuntime(kOutOfMemory));
   return 0;
 }
