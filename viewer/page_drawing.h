@@ -26,9 +26,9 @@ inline constexpr int32_t kPageSmallTextThreshold = 2;
 // The largest side a page is measured to: larger pages measure one more than this.
 inline constexpr double kMaxPagePixelSide = 30000;
 
-// Default user space to the page's pixels (y down, turned clockwise by the rotation), and
-// the pixel size of the box: its corner at the origin, its bounds rounded as the reference
-// renderer rounds them, so that both pictures have one size.
+// Default user space to the page's pixels (y down, turned clockwise by the rotation, the
+// box's bounds from (0, 0)) as a page slot places the page, and the pixel size of the box
+// rounded as the reference renderer rounds it, so that both pictures have one size.
 struct PagePixelFrame {
   FixedMatrix matrix;
   int32_t width = 0;

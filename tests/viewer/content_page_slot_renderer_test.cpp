@@ -37,13 +37,15 @@
 namespace scryva::testing {
 namespace {
 
-// One 300 x 400 page of paths, text, an image and a transparency group.
-std::string MixedPage() {
+// One page of paths, text, an image and a transparency group, 300 x 400 unless another box
+// (and a rotation) is given.
+std::string MixedPage(const std::string& box = "0 0 300 400", int rotate = 0) {
   TestPdfWriter writer;
   writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   writer.AddObject(3,
-                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 4 0 R "
+                   "<< /Type /Page /Parent 2 0 R /MediaBox [" + box + "] /Rotate " +
+                       std::to_string(rotate) + " /Contents 4 0 R "
                    "/Resources << /Font << /F1 5 0 R >> /XObject << /G 6 0 R >> >> >>");
   writer.AddStream(4, "<< >>",
                    "0.8 0.1 0.1 rg 20 300 120 80 re f "
@@ -79,8 +81,8 @@ class ContentPageSlotRendererTest : public DocumentViewFixture,
     OpenDocument(bytes);
     MakeViewWith(renderer_, nullptr);
   }
-  // The page drawn whole at 72 dpi, as the render command draws it.
-  std::unique_ptr<MemoryBitmap> Reference(int32_t kind) {
+  // The page drawn whole at 72 `scale` dpi, as the render command draws it.
+  std::unique_ptr<MemoryBitmap> Reference(int32_t kind, double scale = 1.0) {
     std::unique_ptr<MemoryBitmap> bitmap;
     std::optional<ErrorRecord> error;
     OnWorker([&](EngineContext& ctx) { error = TryRun(ctx, [&] {
@@ -88,7 +90,7 @@ class ContentPageSlotRendererTest : public DocumentViewFixture,
       FixedRect box;
       int32_t rotation = 0;
       ReadPageBoxes(ctx, page, box, rotation);
-      const PagePixelFrame frame = MeasurePage(box, rotation, 1.0, PageUserUnit(page));
+      const PagePixelFrame frame = MeasurePage(box, rotation, scale, PageUserUnit(page));
       ArenaCheckpoint checkpoint(ctx.CurrentTask().TransientArena());
       GroupPainter* painter =
           CreateSrgbPagePainter(ctx, document_->Caches(), {0, 0, frame.width, frame.height});
@@ -182,6 +184,32 @@ TEST_P(ContentPageSlotRendererTest, PaintEntryShowsTheViewOverTheDesk) {
   ViewerPaint(Context(), Window());
   EXPECT_TRUE(std::equal(shown.begin(), shown.end(), pixels.rows));
   Session().document_view.Reset();
+}
+
+// Boxes that are no whole number of pixels, at every rotation and at a zoom that is no whole
+// number either: the slot and the picture put each edge's part-covered pixels alike only
+// when both place the page through one matrix.
+TEST_P(ContentPageSlotRendererTest, FractionalTurnedPagesAreThePictureAtAnyZoom) {
+  if (GetParam() == kBitmapRgb565) GTEST_SKIP() << "the dither goes by the surface's position";
+  struct Case {
+    int rotate;
+    Fixed scale;
+    double dpi_factor;
+  };
+  const Case cases[] = {{0, kFixedOne, 1.0},    {90, kFixedOne, 1.0},  {180, 89784, 1.37},
+                        {270, 89784, 1.37},     {90, 89784, 1.37},     {0, 89784, 1.37}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "rotate " << c.rotate << " scale " << c.dpi_factor);
+    Open(MixedPage("0.3 0.45 150.6 190.35", c.rotate));
+    ChangeParams([&](ViewParams& params) {
+      params.zoom_mode = kZoomExplicit;
+      params.explicit_scale = c.scale;
+    });
+    const std::unique_ptr<MemoryBitmap> reference = Reference(GetParam(), c.dpi_factor);
+    ASSERT_TRUE(reference);
+    ExpectSurfaceMatches(*reference);
+    CloseViewer();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(PixelLayouts, ContentPageSlotRendererTest,
