@@ -384,7 +384,13 @@ OffscreenBitmap* ScriptedHost::CreateOffscreenBitmap(int32_t width, int32_t heig
   Enter("CreateOffscreenBitmap " + std::to_string(width) + "x" + std::to_string(height));
   if (factories_fail) return nullptr;
   if (width > kLargestFramebufferSide || height > kLargestFramebufferSide) return nullptr;
-  return Keep(std::make_unique<ScriptedBitmap>(*this, bitmap_format, width, height, can_scroll));
+  auto bitmap = std::make_unique<ScriptedBitmap>(*this, bitmap_format, width, height, can_scroll);
+  if (fresh_bitmap_byte) {
+    const BitmapPixels& pixels = *bitmap->Memory().Pixels();
+    std::memset(pixels.rows, *fresh_bitmap_byte,
+                static_cast<size_t>(pixels.stride) * static_cast<size_t>(pixels.height));
+  }
+  return Keep(std::move(bitmap));
 }
 
 void ScriptedHost::DestroyOffscreenBitmap(OffscreenBitmap* bitmap) {
