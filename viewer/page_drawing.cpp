@@ -5,6 +5,7 @@
 
 #include "colour/icc/builtin_profiles.h"
 #include "content/render/render_page_content.h"
+#include "document/annotations/annotation_drawing.h"
 #include "pdf/objects/pdf_object.h"
 #include "raster/group_painter.h"
 #include "raster/paint_extent.h"
@@ -54,12 +55,34 @@ uint32_t DrawPageContent(EngineContext& ctx, GroupPainter& painter, const FixedM
                            kPageSmallTextThreshold, notifier, nullptr, nullptr, progress);
 }
 
+uint32_t DrawPageAnnotationLayer(EngineContext& ctx, GroupPainter& painter, const PdfObject& page,
+                                 const FixedMatrix& orientation, const FixedMatrix& matrix,
+                                 DocumentCacheSet& caches, RenderNotifier& notifier,
+                                 uint32_t operators, PaintProgressSink* progress,
+                                 uint32_t& skipped) {
+  AnnotationPass pass{.ctx = ctx,
+                      .colors = caches.colors,
+                      .appearances = caches.appearances,
+                      .fonts = &caches.fonts,
+                      .small_text_threshold = kPageSmallTextThreshold,
+                      .notifier = notifier,
+                      .progress = progress,
+                      .operators = operators};
+  // The count of what was skipped survives a pass that ends in an error.
+  struct SkippedTally {
+    AnnotationPass& pass;
+    uint32_t& total;
+    ~SkippedTally() { total += pass.skipped; }
+  } tally{pass, skipped};
+  DrawPageAnnotations(pass, page, orientation, matrix, painter);
+  return pass.operators;
+}
+
 void CopyPagePixels(EngineContext& ctx, GroupPainter& painter, const IntRect& area,
-                    const BitmapTarget& target, RasterPoint shift) {
+                    const BitmapTarget& target, RasterPoint shift, const SpanRegion* region) {
   if (area.x0 >= area.x1 || area.y0 >= area.y1) return;
   const PaintExtent extent = MakePaintExtent(area);
-  DrawBufferToTarget(target, ctx, shift, extent, nullptr, shift, *painter.ResultSource(extent),
-                     0);
+  DrawBufferToTarget(target, ctx, shift, extent, region, shift, *painter.ResultSource(extent), 0);
 }
 
 }  // namespace scryva

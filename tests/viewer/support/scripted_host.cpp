@@ -209,6 +209,7 @@ ScriptedHost::~ScriptedHost() = default;
 
 void ScriptedHost::Enter(const std::string& operation) {
   log.push_back(operation);
+  if (on_enter) on_enter(operation);
   if (ctx_ != nullptr && !ctx_->Scheduler().IsOnMainTask()) {
     ADD_FAILURE() << operation << " called off the main task";
   }

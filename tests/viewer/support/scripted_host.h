@@ -198,6 +198,8 @@ class ScriptedHost final : public ViewerHost {
 
   // --- What the viewer did.
   std::vector<std::string> log;
+  // Called with every log line as it is written.
+  std::function<void(const std::string&)> on_enter;
   std::deque<DialogScript> script;
   std::vector<DialogRecord> dialogs;
   int32_t busy_cursor_changes = 0;
