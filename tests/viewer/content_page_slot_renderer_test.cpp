@@ -39,13 +39,14 @@ namespace {
 
 // One page of paths, text, an image and a transparency group, 300 x 400 unless another box
 // (and a rotation) is given.
-std::string MixedPage(const std::string& box = "0 0 300 400", int rotate = 0) {
+std::string MixedPage(const std::string& box = "0 0 300 400", int rotate = 0,
+                      const std::string& page_extra = "") {
   TestPdfWriter writer;
   writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   writer.AddObject(3,
                    "<< /Type /Page /Parent 2 0 R /MediaBox [" + box + "] /Rotate " +
-                       std::to_string(rotate) + " /Contents 4 0 R "
+                       std::to_string(rotate) + " " + page_extra + " /Contents 4 0 R "
                    "/Resources << /Font << /F1 5 0 R >> /XObject << /G 6 0 R >> >> >>");
   writer.AddStream(4, "<< >>",
                    "0.8 0.1 0.1 rg 20 300 120 80 re f "
@@ -186,6 +187,20 @@ TEST_P(ContentPageSlotRendererTest, PaintEntryShowsTheViewOverTheDesk) {
   Session().document_view.Reset();
 }
 
+// Annotations that cannot be read end their pass with an error: the content drawn before
+// them is still copied and shown, and the render does not count as complete.
+TEST_P(ContentPageSlotRendererTest, AFailingAnnotationPassLeavesTheContentShown) {
+  Open(MixedPage("0 0 300 400", 0, "/Annots 7"));
+  ChangeParams([](ViewParams& params) {
+    params.zoom_mode = kZoomExplicit;
+    params.explicit_scale = kFixedOne;
+  });
+  const std::unique_ptr<MemoryBitmap> reference = Reference(GetParam());
+  ASSERT_TRUE(reference);
+  ExpectSurfaceMatches(*reference);
+  EXPECT_EQ(State().grid.Lookup(0)->last_complete_count, PageView::kNeverCompleted);
+}
+
 // Boxes that are no whole number of pixels, at every rotation and at a zoom that is no whole
 // number either: the slot and the picture put each edge's part-covered pixels alike only
 // when both place the page through one matrix.
@@ -210,6 +225,81 @@ TEST_P(ContentPageSlotRendererTest, FractionalTurnedPagesAreThePictureAtAnyZoom)
     ExpectSurfaceMatches(*reference);
     CloseViewer();
   }
+}
+
+// One page of many short strokes: long enough to be copied several times while it draws.
+std::string ManyPaths(int paths) {
+  std::string content = "0.2 0.3 0.7 RG ";
+  for (int i = 0; i < paths; ++i) {
+    const int x = (i * 37) % 290;
+    const int y = (i * 53) % 390;
+    content += std::to_string(x) + " " + std::to_string(y) + " m " + std::to_string(x + 9) + " " +
+               std::to_string(y + 7) + " l S ";
+  }
+  TestPdfWriter writer;
+  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 4 0 R >>");
+  writer.AddStream(4, "<< >>", content);
+  writer.SetTrailer("/Root 1 0 R");
+  return writer.Finish();
+}
+
+// A clock that moves a millisecond at every reading: the copies of a long page come first
+// after 100 ms or more, then 500 ms or more apart, and last at its end; while a command is
+// being posted, no copy is shown.
+class SlotCopyTimingTest : public DocumentViewFixture {
+ protected:
+  void SetUp() override {
+    engine_clock_ = &stepping_;
+    StartViewer();
+    host_.on_enter = [&](const std::string& line) {
+      const PageViewHandle view = view_ ? State().grid.Lookup(0) : PageViewHandle();
+      if (line.rfind("AcquireDrawingTarget", 0) == 0 && line.back() == '0' && view &&
+          IsRenderingState(view->State())) {
+        shown_at_.push_back(clock_.Now());
+      }
+    };
+  }
+  void TearDown() override {
+    host_.on_enter = nullptr;
+    CloseViewer();
+  }
+
+  SteppingClock stepping_{clock_, kMillisecond};
+  std::vector<uint64_t> shown_at_;
+  ContentPageSlotRenderer renderer_{host_};
+  static constexpr uint64_t kMillisecond = 1'000'000;
+};
+
+TEST_F(SlotCopyTimingTest, ALongPageIsCopiedAfter100MsThenEvery500MsAndAtItsEnd) {
+  OpenDocument(ManyPaths(20'000));
+  const uint64_t start = clock_.Now();
+  MakeViewWith(renderer_, nullptr);
+  Settle();
+  const PageView& view = *State().grid.Lookup(0);
+  ASSERT_GE(shown_at_.size(), 3u);
+  EXPECT_GE(shown_at_[0] - start, 100 * kMillisecond);
+  for (size_t i = 1; i + 1 < shown_at_.size(); ++i) {
+    EXPECT_GE(shown_at_[i] - shown_at_[i - 1], 500 * kMillisecond) << i;
+  }
+  // The last copy is the end's: the whole page, counted as complete.
+  EXPECT_EQ(view.last_blit_count, view.last_complete_count);
+  EXPECT_GT(view.last_complete_count, 20'000);
+}
+
+TEST_F(SlotCopyTimingTest, NoCopyIsShownWhileACommandIsBeingPosted) {
+  OpenDocument(ManyPaths(20'000));
+  MakeViewWith(renderer_, nullptr);
+  State().posting_count = 1;
+  Settle();
+  EXPECT_TRUE(shown_at_.empty());
+  // The render still ended with its pixels in the surface.
+  const PageView& view = *State().grid.Lookup(0);
+  EXPECT_TRUE(view.HasSurface());
+  EXPECT_EQ(view.last_blit_count, view.last_complete_count);
+  EXPECT_FALSE(RectIsEmpty(State().dirty_rect));
+  State().posting_count = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(PixelLayouts, ContentPageSlotRendererTest,
