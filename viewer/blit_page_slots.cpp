@@ -56,10 +56,14 @@ void PaintPageSurface(const PageLayout& layout, const PageView& view, DrawingTar
   }
   const IntRect shown = PageRectToWindow(layout, page, *view.surface_key, view.SurfaceRect());
   FillAround(target, visible, shown, visible, kPageWhite);
-  if (RectIsEmpty(shown)) return;
   const ViewSurface& surface = *view.surface.Get();
-  target.StretchCopy(surface.Bitmap(), 0, 0, surface.Width(), surface.Height(), shown.x0,
-                     shown.y0, shown.x1, shown.y1);
+  // Only the part inside the visible page: a surface drawn at a far smaller zoom is
+  // stretched over no more than the window.
+  IntRect from{0, 0, surface.Width(), surface.Height()};
+  IntRect to = shown;
+  if (!ClipStretch(from, to, visible)) return;
+  target.StretchCopy(surface.Bitmap(), from.x0, from.y0, from.x1, from.y1, to.x0, to.y0, to.x1,
+                     to.y1);
 }
 
 void PaintPageView(ViewState& state, const PageView& view, DrawingTarget& target,

@@ -22,23 +22,12 @@ IntRect VisiblePart(const PageLayout& layout, int32_t page, const LookAheadMargi
                                layout.VisibleSlotPart(page, margins));
 }
 
-// The part of `source_rect` that lands inside the destination surface, scaled as the whole
-// would be: a preview at a large zoom copies only what the new surface can hold.
-void StretchInto(ViewSurface& destination, const ViewSurface& source, const IntRect& from,
-                 const IntRect& to) {
-  const IntRect inside = IntersectRect(to, {0, 0, destination.Width(), destination.Height()});
-  const int64_t dw = int64_t{to.x1} - to.x0;
-  const int64_t dh = int64_t{to.y1} - to.y0;
-  if (RectIsEmpty(inside) || dw <= 0 || dh <= 0) return;
-  const int64_t sw = int64_t{from.x1} - from.x0;
-  const int64_t sh = int64_t{from.y1} - from.y0;
-  const auto map = [](int32_t start, int64_t offset, int64_t along, int64_t across) {
-    return static_cast<int32_t>(start + offset * along / across);
-  };
-  const IntRect part{map(from.x0, inside.x0 - to.x0, sw, dw), map(from.y0, inside.y0 - to.y0, sh, dh),
-                     map(from.x0, inside.x1 - to.x0, sw, dw), map(from.y0, inside.y1 - to.y0, sh, dh)};
-  if (RectIsEmpty(part)) return;
-  CopySurfaceArea(destination, source, part, inside);
+// The part of the stretched copy that lands inside the destination surface: a preview at a
+// large zoom copies only what the new surface can hold.
+void StretchInto(ViewSurface& destination, const ViewSurface& source, IntRect from,
+                 IntRect to) {
+  if (!ClipStretch(from, to, {0, 0, destination.Width(), destination.Height()})) return;
+  CopySurfaceArea(destination, source, from, to);
 }
 
 // Moves the surface's pixels with the view and clears the two strips no moved pixel covers.

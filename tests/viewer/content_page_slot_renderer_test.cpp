@@ -148,14 +148,7 @@ TEST_P(ContentPageSlotRendererTest, FinishedSurfaceIsThePagePictureCropped) {
   if (GetParam() == kBitmapRgb565) return;
 
   // Scrolled down and right inside the page: the new visible part matches too.
-  ChangeParams([](ViewParams& params) {
-    params.position.page = 0;
-    params.position.kind = ViewPosition::kCellOffset;
-    params.position.x = 40 << 16;
-    params.position.y = 120 << 16;
-    params.position.window_x = 0;
-    params.position.window_y = 0;
-  });
+  ChangeParams([](ViewParams& params) { PlaceAtCellOffset(params, 40, 120); });
   ExpectSurfaceMatches(*reference);
   host_.WritePng(Window(), ScreenPath("content_slot_scrolled.png"));
   EXPECT_EQ(view_->swallowed_errors, 0);
@@ -300,6 +293,47 @@ TEST_F(SlotCopyTimingTest, NoCopyIsShownWhileACommandIsBeingPosted) {
   EXPECT_EQ(view.last_blit_count, view.last_complete_count);
   EXPECT_FALSE(RectIsEmpty(State().dirty_rect));
   State().posting_count = 0;
+}
+
+// Counts the renders the jobs ask for.
+class CountingRenderer final : public PageSlotRenderer {
+ public:
+  explicit CountingRenderer(PageSlotRenderer& inner) : inner_(inner) {}
+  bool RenderPageSlot(PageView& view) override {
+    ++calls;
+    return inner_.RenderPageSlot(view);
+  }
+  int calls = 0;
+
+ private:
+  PageSlotRenderer& inner_;
+};
+
+// Each time the render first shows its pixels, the view zooms: the copy finds its key gone
+// and the render starts over at the new zoom, three times, then ends at the last zoom.
+TEST_F(SlotCopyTimingTest, ARenderOvertakenThreeTimesRunsFourTimes) {
+  OpenDocument(ManyPaths(20'000));
+  CountingRenderer counting(renderer_);
+  int zooms = 0;
+  host_.on_enter = [&](const std::string& line) {
+    if (line.rfind("AcquireDrawingTarget", 0) != 0 || line.back() != '0' || zooms == 3) return;
+    ++zooms;
+    ViewLayout& layout = State().view;
+    layout.params.zoom_mode = kZoomExplicit;
+    layout.params.explicit_scale = kFixedOne + zooms * (kFixedOne / 8);
+    layout.layout_dirty = true;
+    layout.params_changed = true;
+    State().UpdateLayout(false);
+  };
+  MakeViewWith(counting, nullptr);
+  Settle();
+  host_.on_enter = nullptr;
+  EXPECT_EQ(zooms, 3);
+  EXPECT_EQ(counting.calls, 4);
+  const PageView& view = *State().grid.Lookup(0);
+  ASSERT_TRUE(view.surface_key.has_value());
+  EXPECT_EQ(view.surface_key->scale, kFixedOne + 3 * (kFixedOne / 8));
+  EXPECT_EQ(view.last_blit_count, view.last_complete_count);
 }
 
 INSTANTIATE_TEST_SUITE_P(PixelLayouts, ContentPageSlotRendererTest,

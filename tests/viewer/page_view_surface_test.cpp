@@ -37,12 +37,7 @@ class PageViewSurfaceTest : public DocumentViewFixture {
     ChangeParams([](ViewParams& params) {
       params.zoom_mode = kZoomExplicit;
       params.explicit_scale = kFixedOne;
-      params.position.page = 0;
-      params.position.kind = ViewPosition::kCellOffset;
-      params.position.x = 100 << 16;
-      params.position.y = 100 << 16;
-      params.position.window_x = 0;
-      params.position.window_y = 0;
+      PlaceAtCellOffset(params, 100, 100);
     });
   }
   void TearDown() override {

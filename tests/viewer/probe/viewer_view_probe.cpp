@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
       unrendered += Unrendered(*view);
       ++walked;
     };
-    auto change = [&](const std::function<void(ViewParams&)>& what) {
+    auto apply = [&](const std::function<void(ViewParams&)>& what) {
       {
         SemaphoreLock lock(view->ViewLock());
         what(view->State().view.params);
@@ -101,6 +101,9 @@ int main(int argc, char** argv) {
         view->State().view.params_changed = true;
       }
       view->Wake();
+    };
+    auto change = [&](const std::function<void(ViewParams&)>& what) {
+      apply(what);
       settle();
     };
     const int32_t last = session.page_count - 1;
@@ -117,13 +120,7 @@ int main(int argc, char** argv) {
     if (content) {
       // A change the view takes up while the page renders: a few ticks only.
       auto overtake = [&](const std::function<void(ViewParams&)>& what) {
-        {
-          SemaphoreLock lock(view->ViewLock());
-          what(view->State().view.params);
-          view->State().view.layout_dirty = true;
-          view->State().view.params_changed = true;
-        }
-        view->Wake();
+        apply(what);
         int ticks = 0;
         host.FireTimersUntil([&] { return ++ticks > 3 || Settled(*view); });
       };

@@ -41,6 +41,16 @@ inline RgbColor WindowPixel(ScriptedWindow& window, int32_t x, int32_t y) {
   return {p[2], p[1], p[0]};
 }
 
+// The view placed with page 0's cell offset (x, y) points at the window's top-left corner.
+inline void PlaceAtCellOffset(ViewParams& params, int32_t x, int32_t y) {
+  params.position.page = 0;
+  params.position.kind = ViewPosition::kCellOffset;
+  params.position.x = x << 16;
+  params.position.y = y << 16;
+  params.position.window_x = 0;
+  params.position.window_y = 0;
+}
+
 inline bool SameColor(RgbColor a, RgbColor b) {
   return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
