@@ -143,7 +143,8 @@ TEST_P(ContentPageSlotRendererTest, FinishedSurfaceIsThePagePictureCropped) {
   ASSERT_TRUE(reference);
   ASSERT_EQ(reference->Target().width, 300);
   ExpectSurfaceMatches(*reference);
-  host_.WritePng(Window(), ScreenPath("content_slot_top.png"));
+  host_.WritePng(Window(),
+                 ScreenPath("content_slot_top_" + std::to_string(GetParam()) + ".png"));
   // RGB565's dither goes by the surface's own position, which a scroll moves.
   if (GetParam() == kBitmapRgb565) return;
 
@@ -251,6 +252,8 @@ class SlotCopyTimingTest : public DocumentViewFixture {
       if (line.rfind("AcquireDrawingTarget", 0) == 0 && line.back() == '0' && view &&
           IsRenderingState(view->State())) {
         shown_at_.push_back(clock_.Now());
+        // The window as the first partial copy left it.
+        if (shown_at_.size() == 2) host_.WritePng(Window(), ScreenPath("slot_partial_copy.png"));
       }
     };
   }
