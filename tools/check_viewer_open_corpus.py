@@ -114,6 +114,8 @@ def probe_arguments(timeout):
     """The options of a sweep that runs a viewer probe over the corpus."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--probe", required=True)
+    # Passed to the probe after the file, as many times as given.
+    parser.add_argument("--probe-arg", action="append", default=[])
     parser.add_argument("--tool", default="")
     parser.add_argument("--corpus", default="/work/shared/corpus/pdfjs")
     parser.add_argument("--jobs", type=int, default=3)

@@ -95,9 +95,6 @@ PagePicture RenderPagePicture(EngineContext& ctx, PdfDocument& document, int32_t
   FontResources font_resources;
   font_resources.cid_font_folder = CidFontFolderBesideTool();
   DocumentCacheSet caches(ctx, std::move(font_resources));
-  DocumentColorContext& colors = caches.colors;
-  FontCache& fonts = caches.fonts;
-  CachedContentCache& appearances = caches.appearances;
   GroupPainter* painter = CreateSrgbPagePainter(ctx, caches, {0, 0, width, height});
   uint32_t operators = 0;
   picture.drawing_error = TryRun(ctx, [&] {
@@ -105,19 +102,12 @@ PagePicture RenderPagePicture(EngineContext& ctx, PdfDocument& document, int32_t
   });
   // As in the page slot, annotations draw over content that drew to its end.
   if (annotations && !picture.drawing_error) {
-    AnnotationPass pass{.ctx = ctx,
-                        .colors = colors,
-                        .appearances = appearances,
-                        .fonts = &fonts,
-                        .small_text_threshold = kPageSmallTextThreshold,
-                        .notifier = notifier,
-                        .operators = operators};
     // The view's scale is 1.0, turned as the page is; the page matrix is the picture's.
     const FixedMatrix orientation = RotateMatrixBefore(rotation, kIdentityMatrix);
     picture.annotation_error = TryRun(ctx, [&] {
-      DrawPageAnnotations(pass, page, orientation, geometry.matrix, *painter);
+      DrawPageAnnotationLayer(ctx, *painter, page, orientation, geometry.matrix, caches, notifier,
+                              operators, nullptr, picture.annotations_skipped);
     });
-    picture.annotations_skipped = pass.skipped;
   }
   picture.bitmap = std::make_unique<MemoryBitmap>(kind, std::max(width, 1), std::max(height, 1));
   CopyPagePixels(ctx, *painter, {0, 0, width, height}, picture.bitmap->Target(), {});

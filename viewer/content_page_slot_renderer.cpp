@@ -5,19 +5,21 @@
 #include "content/display_list/display_list.h"
 #include "content/render/render_notifier.h"
 #include "content/render/view_page_renderer.h"
+#include "document/page_boxes.h"
 #include "document/page_tree.h"
 #include "pdf/objects/content_scope.h"
 #include "raster/group_painter.h"
 #include "runtime/arena.h"
-#include "runtime/deadline.h"
 #include "runtime/engine_context.h"
 #include "runtime/engine_error.h"
 #include "runtime/main_task_call.h"
+#include "runtime/span_region.h"
 #include "runtime/task.h"
 #include "runtime/try_frame.h"
 #include "viewer/layout/render_key.h"
 #include "viewer/page_drawing.h"
 #include "viewer/page_view.h"
+#include "viewer/page_view_surface.h"
 #include "viewer/view_state.h"
 #include "viewer/view_surface.h"
 #include "viewer/viewer_document.h"
@@ -32,105 +34,157 @@ class QuietNotifier final : public RenderNotifier {
   void Notify(int32_t, int32_t, int32_t) override {}
 };
 
+bool IsSuperseded(const ErrorRecord& error) { return error.Is(kViewerDomain, 3); }
+bool IsDataMissing(const ErrorRecord& error) { return error.Is(kDataIoDomain, 0); }
+bool IsCancel(const ErrorRecord& error) { return error.Is(kRuntimeDomain, kCancelled); }
+
 // Copies the painted pixels of the slot into the page view's surface and shows them: the
-// progress of a render as it goes, and its end.
+// progress of a render as it goes (throttled by the view's redraw deadline, held back while
+// a command is being posted), and its end. The content's renderer and the annotations'
+// link borders report here.
 class SlotCopier final : public PaintProgressSink {
  public:
-  SlotCopier(PageView& view, ViewState& state, const RenderKey& key, GroupPainter& painter)
-      : view_(view),
-        state_(state),
-        key_(key),
-        painter_(painter),
-        deadline_(view.Context(), ContentPageSlotRenderer::kFirstCopyMs) {}
+  SlotCopier(PageView& view, ViewState& state, ViewerHost& host, GroupPainter& painter)
+      : view_(view), state_(state), host_(host), painter_(painter) {}
 
   void OnPaintProgress(uint32_t operators, const IntRect& area, GroupPainter&) override {
-    view_.dirty_rect = UnionRect(view_.dirty_rect, area);
-    if (!view_.redraw_pending && !deadline_.HasPassed()) return;
-    view_.redraw_pending = false;
-    Copy(static_cast<int32_t>(operators));
-    deadline_.Restart(ContentPageSlotRenderer::kCopyIntervalMs);
+    RequestProgressiveRedraw(static_cast<int32_t>(operators), area, false);
   }
 
-  // Copies what was painted since the last copy (everything at the end).
-  void Copy(int32_t operators) {
-    EngineContext& ctx = view_.Context();
-    const IntRect area = IntersectRect(view_.dirty_rect, view_.render_area);
-    view_.dirty_rect = {};
-    if (RectIsEmpty(area)) return;
-    {
-      SemaphoreLock lock(view_.surface_lock);
-      ViewSurface* surface = view_.surface.Get();
-      if (surface == nullptr) return;
-      const BitmapTarget target{surface->Width(), surface->Height(), &surface->Bitmap()};
-      const RasterPoint shift{-view_.surface_origin_x, -view_.surface_origin_y};
-      CallOnMainTask(ctx, [&] { CopyPagePixels(ctx, painter_, area, target, shift); });
-      view_.last_blit_count = operators;
+  void RequestProgressiveRedraw(int32_t count, const IntRect& area, bool force) {
+    view_.dirty_rect = UnionRect(view_.dirty_rect, area);
+    if (!force) {
+      if (state_.posting_count != 0) return;
+      if (!view_.redraw_pending && !view_.redraw_deadline.HasPassed()) return;
     }
-    const IntRect shown =
-        PageRectToWindow(state_.Layout(), view_.PageIndex(), key_, area);
-    state_.AddDirtyRect(shown);
-    state_.FlushDirtyRect();
+    CopyToSurface(count);
+  }
+
+  // The last copy of a pass, whatever the deadline: true when it was made.
+  bool ForceProgressiveRedraw(int32_t count) {
+    const std::optional<ErrorRecord> error =
+        TryRun(view_.Context(), [&] { RequestProgressiveRedraw(count, view_.render_area, true); });
+    if (!error) return true;
+    if (IsCancel(*error) || IsSuperseded(*error)) ThrowError(view_.Context(), *error);
+    return false;
+  }
+
+  // Ends a pass at `count`: the final copy, then what the surface is known to show. A pass
+  // that stopped early leaves the progress map capped at what was last shown.
+  void FinishRenderPass(int32_t count, const std::optional<ErrorRecord>& error) {
+    const bool done = ForceProgressiveRedraw(count);
+    if (error && (IsDataMissing(*error) || IsSuperseded(*error))) {
+      ThrowError(view_.Context(), *error);
+    }
+    if (!error && done) {
+      view_.last_complete_count = count;
+    } else {
+      const int32_t shown =
+          view_.last_blit_count != 0 ? view_.last_blit_count : view_.last_complete_count;
+      SemaphoreLock lock(view_.surface_lock);
+      view_.progress.Cap(shown);
+    }
+    if (error) ThrowError(view_.Context(), *error);
   }
 
  private:
+  void CopyToSurface(int32_t count) {
+    EngineContext& ctx = view_.Context();
+    ArenaCheckpoint checkpoint(ctx.CurrentTask().TransientArena());
+    PreparePageViewSurface(view_, host_);
+    const IntRect rect = IntersectRect(view_.render_area, view_.dirty_rect);
+    std::optional<SpanRegion> region;
+    {
+      const PageViewHandle hold(ctx, &view_);
+      SemaphoreLock lock(view_.surface_lock);
+      // Only pixels drawn less far than this render has got are written.
+      region.emplace(view_.progress.RegionAt(count));
+      ViewSurface* surface = view_.surface.Get();
+      if (surface != nullptr && !RectIsEmpty(rect)) {
+        const BitmapTarget target{surface->Width(), surface->Height(), &surface->Bitmap()};
+        const RasterPoint shift{-view_.surface_origin_x, -view_.surface_origin_y};
+        CallOnMainTask(ctx, [&] { CopyPagePixels(ctx, painter_, rect, target, shift, &*region); });
+      }
+      view_.redraw_pending = false;
+      view_.progress.Advance(count);
+      view_.last_blit_count = count;
+    }
+    const IntRect changed = IntersectRect(view_.SurfaceRect(), view_.dirty_rect);
+    const PageLayout& layout = state_.Layout();
+    const std::optional<RenderKey> current = ComputeRenderKey(layout, view_.PageIndex());
+    if (current && view_.surface_key && RenderKeyEqual(*current, *view_.surface_key)) {
+      state_.AddDirtyRect(
+          PageRectToWindow(layout, view_.PageIndex(), *view_.surface_key, changed));
+      state_.FlushDirtyRect();
+    }
+    // What the region held back is still to be written by a later copy.
+    SpanRegion left(ctx, IntersectRect(changed, view_.render_area));
+    CombineRegions(left, *region, RegionOp::kDifference);
+    if (left.IsEmpty()) view_.dirty_rect = {};
+    CheckRenderStillCurrent(view_, state_.Layout());
+    view_.redraw_deadline.Restart(ContentPageSlotRenderer::kCopyIntervalMs);
+  }
+
   PageView& view_;
   ViewState& state_;
-  const RenderKey key_;
+  ViewerHost& host_;
   GroupPainter& painter_;
-  Deadline deadline_;
 };
+
+// The page's content, then its annotations, into the painter; every pass ends with its
+// final copy, also when the drawing failed part-way.
+void DrawPageWithAnnotations(PageView& view, ViewerDocument& document, SlotCopier& copier,
+                             GroupPainter& painter) {
+  EngineContext& ctx = view.Context();
+  const RenderKey& key = *view.key;
+  uint32_t operators = 0;
+  const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
+    ArenaCheckpoint checkpoint(ctx.CurrentTask().TransientArena());
+    const PdfObject page = GetPageByIndex(*document.Pdf(), view.PageIndex());
+    QuietNotifier notifier;
+    {
+      const ContentScopeHandle scope = MakeCounted<PageContentScope>(ctx, page);
+      DisplayList list(ctx, scope);
+      operators = DrawPageContent(ctx, painter, key.matrix, list, document.Caches(), notifier,
+                                  &copier);
+    }
+    // The view's factors turned as the page is shown.
+    const FixedMatrix orientation =
+        RotateMatrixBefore(key.rotation, {key.x_factor, 0, 0, key.y_factor, 0, 0});
+    uint32_t skipped = 0;
+    operators = DrawPageAnnotationLayer(ctx, painter, page, orientation, key.matrix,
+                                        document.Caches(), notifier, operators, &copier, skipped);
+  });
+  if (error && IsCancel(*error)) ThrowError(ctx, *error);
+  copier.FinishRenderPass(static_cast<int32_t>(operators) + 1, error);
+}
 
 }  // namespace
 
 bool ContentPageSlotRenderer::RenderPageSlot(PageView& view) {
-  const std::optional<IntRect> begun = BeginPageSlotRender(view);
-  if (!begun) return false;
-  const int32_t page = view.PageIndex();
-  ViewState& state = static_cast<ViewState&>(view.Owner());
   EngineContext& ctx = view.Context();
-  const IntRect visible = *begun;
-  const std::optional<RenderKey> key = view.key;
-  view.dirty_rect = {};
-  if (RectIsEmpty(visible)) return false;
+  ViewState& state = static_cast<ViewState&>(view.Owner());
   ViewerDocument& document = state.Document();
   if (document.Pdf() == nullptr) return false;
-  {
-    SemaphoreLock lock(view.surface_lock);
-    const int32_t width = visible.x1 - visible.x0;
-    const int32_t height = visible.y1 - visible.y0;
-    CreateViewSurfaceFor(ctx, host_, view.surface, width, height);
-    ViewSurface& surface = *view.surface.Get();
-    // The page is white until its first copy.
-    CallOnMainTask(ctx, [&] { surface.Bitmap().FillRect({0, 0, width, height}, {255, 255, 255}); });
-    view.surface_origin_x = visible.x0;
-    view.surface_origin_y = visible.y0;
-    view.surface_key = key;
-    view.progress.Update(visible, kFixedOne, true, true);
-  }
   Arena& arena = ctx.CurrentTask().TransientArena();
   ArenaCheckpoint checkpoint(arena);
-  GroupPainter* painter = CreateSrgbPagePainter(ctx, document.Caches(), visible);
-  SlotCopier copier(view, state, *view.key, *painter);
-  QuietNotifier notifier;
-  uint32_t operators = 0;
-  // A page whose content fails part-way shows what was drawn before the failure.
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
-    const PdfObject page_object = GetPageByIndex(*document.Pdf(), page);
-    const ContentScopeHandle scope = MakeCounted<PageContentScope>(ctx, page_object);
-    DisplayList list(ctx, scope);
-    operators = DrawPageContent(ctx, *painter, key->matrix, list, document.Caches(), notifier,
-                                &copier);
+    if (!BeginPageSlotRender(view)) return;
+    view.render_area = PageViewRenderArea(view, state.Layout(), state.render_jobs.margins);
+    view.dirty_rect = {};
+    // The surface already shows everything at this key.
+    if (RectIsEmpty(view.render_area)) return;
+    GroupPainter* painter = CreateSrgbPagePainter(ctx, document.Caches(), view.render_area);
+    view.dirty_rect = view.render_area;
+    view.redraw_deadline.Restart(kFirstCopyMs);
+    SlotCopier copier(view, state, host_, *painter);
+    DrawPageWithAnnotations(view, document, copier, *painter);
   });
-  if (error && IsQuietError(*error)) ThrowError(ctx, *error);
-  view.dirty_rect = visible;
-  const int32_t count = static_cast<int32_t>(operators) + 1;
-  copier.Copy(count);
-  {
-    SemaphoreLock lock(view.surface_lock);
-    view.progress.Advance(count);
-    view.last_complete_count = count;
-  }
-  return false;
+  if (!error) return false;
+  if (IsCancel(*error)) ThrowError(ctx, *error);
+  // A render that no longer matches the view starts over; missing data and every other
+  // failure end it with what was drawn.
+  return IsSuperseded(*error);
 }
 
 }  // namespace scryva

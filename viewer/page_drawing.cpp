@@ -5,48 +5,36 @@
 
 #include "colour/icc/builtin_profiles.h"
 #include "content/render/render_page_content.h"
+#include "document/annotations/annotation_drawing.h"
 #include "pdf/objects/pdf_object.h"
 #include "raster/group_painter.h"
 #include "raster/paint_extent.h"
 #include "viewer/document_cache_set.h"
+#include "viewer/layout/layout_arithmetic.h"
+#include "viewer/layout/page_matrix.h"
 
 namespace scryva {
 
 PagePixelFrame MeasurePage(const FixedRect& box, int32_t rotation, double pixels_per_point,
                            double unit) {
-  const double s = pixels_per_point * unit;
-  const double cosine = rotation == 0 ? 1 : rotation == 180 ? -1 : 0;
-  const double sine = rotation == 90 ? 1 : rotation == 270 ? -1 : 0;
-  // x' = a x + c y + e, y' = b x + d y + f.
-  const double a = s * cosine, b = s * sine, c = s * sine, d = -s * cosine;
-  // The box's top left corner first goes to the origin, as the reference renderers place a
-  // page: the size is rounded from the box's size alone, whatever its position, and an
-  // unrotated page's top edge lies on the first row even when its height is not a whole
-  // number of pixels.
-  const double x0 = box.x0 / 65536.0, y1 = box.y1 / 65536.0;
-  const double width = (box.x1 - box.x0) / 65536.0, height = (box.y1 - box.y0) / 65536.0;
-  double min_x = 1e300, min_y = 1e300, max_x = -1e300, max_y = -1e300;
-  for (const double x : {0.0, width}) {
-    for (const double y : {0.0, -height}) {
-      const double px = a * x + c * y, py = b * x + d * y;
-      min_x = std::min(min_x, px);
-      max_x = std::max(max_x, px);
-      min_y = std::min(min_y, py);
-      max_y = std::max(max_y, py);
-    }
-  }
-  const double left = std::floor(min_x + 0.001), top = std::floor(min_y + 0.001);
-  const double right = std::ceil(max_x - 0.001), bottom = std::ceil(max_y - 0.001);
+  // The matrix is the page slot's, built from the scale in 16.16 as a slot's is, so that a
+  // picture at 72 s dots per inch and a slot at zoom s put every edge on the same pixel.
+  const double s = std::clamp(pixels_per_point * unit, 0.0, 32767.0);
+  const auto scale = static_cast<Fixed>(std::llround(s * 65536.0));
   PagePixelFrame frame;
-  frame.width = static_cast<int32_t>(std::clamp(right - left, 0.0, kMaxPagePixelSide + 1));
-  frame.height = static_cast<int32_t>(std::clamp(bottom - top, 0.0, kMaxPagePixelSide + 1));
-  auto fixed = [](double v) {
-    return static_cast<Fixed>(std::llround(std::clamp(v, -32767.0, 32767.0) * 65536.0));
+  frame.matrix = MakePageMatrix(box, NormalizeDegrees(-int64_t{rotation}), scale, kFixedOne,
+                                kFixedOne)
+                     .matrix;
+  // The size is rounded from the box's exact size, as the reference renderers round it: an
+  // edge within a thousandth of a pixel of a whole number does not add a pixel.
+  const bool turned = rotation == 90 || rotation == 270;
+  const double width = (box.x1 - box.x0) / 65536.0 * s;
+  const double height = (box.y1 - box.y0) / 65536.0 * s;
+  const auto side = [](double extent) {
+    return static_cast<int32_t>(std::clamp(std::ceil(extent - 0.001), 0.0, kMaxPagePixelSide + 1));
   };
-  // The translation takes the box's top left corner to the origin, then the rounded bounds
-  // to (0, 0).
-  frame.matrix = {fixed(a), fixed(b), fixed(c), fixed(d), fixed(-(a * x0 + c * y1) - left),
-                  fixed(-(b * x0 + d * y1) - top)};
+  frame.width = side(turned ? height : width);
+  frame.height = side(turned ? width : height);
   return frame;
 }
 
@@ -67,12 +55,34 @@ uint32_t DrawPageContent(EngineContext& ctx, GroupPainter& painter, const FixedM
                            kPageSmallTextThreshold, notifier, nullptr, nullptr, progress);
 }
 
+uint32_t DrawPageAnnotationLayer(EngineContext& ctx, GroupPainter& painter, const PdfObject& page,
+                                 const FixedMatrix& orientation, const FixedMatrix& matrix,
+                                 DocumentCacheSet& caches, RenderNotifier& notifier,
+                                 uint32_t operators, PaintProgressSink* progress,
+                                 uint32_t& skipped) {
+  AnnotationPass pass{.ctx = ctx,
+                      .colors = caches.colors,
+                      .appearances = caches.appearances,
+                      .fonts = &caches.fonts,
+                      .small_text_threshold = kPageSmallTextThreshold,
+                      .notifier = notifier,
+                      .progress = progress,
+                      .operators = operators};
+  // The count of what was skipped survives a pass that ends in an error.
+  struct SkippedTally {
+    AnnotationPass& pass;
+    uint32_t& total;
+    ~SkippedTally() { total += pass.skipped; }
+  } tally{pass, skipped};
+  DrawPageAnnotations(pass, page, orientation, matrix, painter);
+  return pass.operators;
+}
+
 void CopyPagePixels(EngineContext& ctx, GroupPainter& painter, const IntRect& area,
-                    const BitmapTarget& target, RasterPoint shift) {
+                    const BitmapTarget& target, RasterPoint shift, const SpanRegion* region) {
   if (area.x0 >= area.x1 || area.y0 >= area.y1) return;
   const PaintExtent extent = MakePaintExtent(area);
-  DrawBufferToTarget(target, ctx, shift, extent, nullptr, shift, *painter.ResultSource(extent),
-                     0);
+  DrawBufferToTarget(target, ctx, shift, extent, region, shift, *painter.ResultSource(extent), 0);
 }
 
 }  // namespace scryva

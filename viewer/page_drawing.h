@@ -19,6 +19,7 @@ class GroupPainter;
 class PaintProgressSink;
 class PdfObject;
 class RenderNotifier;
+class SpanRegion;
 struct DocumentCacheSet;
 
 // Glyphs under this many device pixels are drawn as placeholders.
@@ -26,9 +27,9 @@ inline constexpr int32_t kPageSmallTextThreshold = 2;
 // The largest side a page is measured to: larger pages measure one more than this.
 inline constexpr double kMaxPagePixelSide = 30000;
 
-// Default user space to the page's pixels (y down, turned clockwise by the rotation), and
-// the pixel size of the box: its corner at the origin, its bounds rounded as the reference
-// renderer rounds them, so that both pictures have one size.
+// Default user space to the page's pixels (y down, turned clockwise by the rotation, the
+// box's bounds from (0, 0)) as a page slot places the page, and the pixel size of the box
+// rounded as the reference renderer rounds it, so that both pictures have one size.
 struct PagePixelFrame {
   FixedMatrix matrix;
   int32_t width = 0;
@@ -50,9 +51,20 @@ GroupPainter* CreateSrgbPagePainter(EngineContext& ctx, DocumentCacheSet& caches
 uint32_t DrawPageContent(EngineContext& ctx, GroupPainter& painter, const FixedMatrix& matrix,
                          DisplayList& list, DocumentCacheSet& caches, RenderNotifier& notifier,
                          PaintProgressSink* progress = nullptr);
+// Draws the page's annotations over what `painter` holds (`orientation`: the view's scale
+// turned as the page is, without translation; `matrix`: the page matrix), counting on from
+// `operators`; returns the count reached. Annotations skipped as malformed are added to
+// `skipped`. Errors pass on.
+uint32_t DrawPageAnnotationLayer(EngineContext& ctx, GroupPainter& painter, const PdfObject& page,
+                                 const FixedMatrix& orientation, const FixedMatrix& matrix,
+                                 DocumentCacheSet& caches, RenderNotifier& notifier,
+                                 uint32_t operators, PaintProgressSink* progress,
+                                 uint32_t& skipped);
 // Writes the painter's pixels of `area` (device pixels) into `target`, device pixel (x, y)
 // landing at (x + shift.x, y + shift.y).
+// Only the pixels of `region` (device pixels; null: all) are written.
 void CopyPagePixels(EngineContext& ctx, GroupPainter& painter, const IntRect& area,
-                    const BitmapTarget& target, RasterPoint shift);
+                    const BitmapTarget& target, RasterPoint shift,
+                    const SpanRegion* region = nullptr);
 
 }  // namespace scryva

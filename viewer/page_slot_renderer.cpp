@@ -1,10 +1,25 @@
 #include "viewer/page_slot_renderer.h"
 
 #include "viewer/layout/render_key.h"
+#include "viewer/page_table.h"
 #include "viewer/page_view.h"
 #include "viewer/view_state.h"
 
 namespace scryva {
+
+namespace {
+
+// Brings the layout up to date from the render's task; a new layout wakes the view's task to
+// rebuild its grid over it.
+void RelayOut(ViewState& state) {
+  const bool was_dirty = state.grid_dirty;
+  state.UpdateLayout(false);
+  if (state.grid_dirty && !was_dirty && state.Owner() != nullptr) {
+    state.Owner()->RequestAttention();
+  }
+}
+
+}  // namespace
 
 std::optional<IntRect> BeginPageSlotRender(PageView& view) {
   const int32_t page = view.PageIndex();
@@ -12,12 +27,20 @@ std::optional<IntRect> BeginPageSlotRender(PageView& view) {
   ViewState& state = static_cast<ViewState&>(view.Owner());
   if (!state.IsPageAvailable(page)) return std::nullopt;
   view.last_blit_count = 0;
+  // The page's exact size may move the slot: the key is taken after the layout has it.
+  state.Table().EnsurePageGeometry(page);
+  RelayOut(state);
   view.SetState(false, kPageViewRendering);
+  const std::optional<RenderKey> first = ComputeRenderKey(state.Layout(), page);
+  if (!first) return std::nullopt;
+  view.key = first;
+  // Changing state may have let the view's task move things; the key must survive that.
+  RelayOut(state);
+  view.SetState(false, kPageViewRenderingRelaid);
   const PageLayout& layout = state.Layout();
   const std::optional<RenderKey> key = ComputeRenderKey(layout, page);
-  if (!key) return std::nullopt;
+  if (!key || RenderKeyPlacementDiffers(*key, *first)) return std::nullopt;
   view.key = key;
-  view.SetState(false, kPageViewRenderingRelaid);
   const IntRect visible = RotateRectQuarterTurn(
       layout.view_transform.angle, layout.VisibleSlotPart(page, &state.render_jobs.margins));
   view.visible_part = visible;

@@ -9,6 +9,7 @@
 #include "runtime/fixed_rect.h"
 #include "viewer/layout/view_layout.h"
 #include "viewer/page_view.h"
+#include "viewer/page_separator.h"
 #include "viewer/page_view_grid.h"
 #include "viewer/render_job_pool.h"
 
@@ -93,6 +94,8 @@ class ViewState final : public PageViewOwner {
   // User-interface commands being posted to the view: no repaint until they are done.
   int32_t posting_count = 0;
   RenderJobPool render_jobs;
+  // The dashed lines between reflowed pages, made on first use.
+  SeparatorStrips separator_strips;
 
  private:
   void RequestVisiblePages();

@@ -106,6 +106,26 @@ void ScrollRows32(int32_t dx, int32_t dy, int32_t width, int32_t height, uint8_t
   ScrollRows<4>(dx, dy, width, height, rows, stride);
 }
 
+bool ClipStretch(IntRect& from, IntRect& to, const IntRect& bounds) {
+  const IntRect inside = IntersectRect(to, bounds);
+  const int64_t dw = int64_t{to.x1} - to.x0;
+  const int64_t dh = int64_t{to.y1} - to.y0;
+  if (RectIsEmpty(inside) || dw <= 0 || dh <= 0) return false;
+  const int64_t sw = int64_t{from.x1} - from.x0;
+  const int64_t sh = int64_t{from.y1} - from.y0;
+  const auto map = [](int32_t start, int64_t offset, int64_t along, int64_t across) {
+    return static_cast<int32_t>(start + offset * along / across);
+  };
+  const IntRect part{map(from.x0, inside.x0 - to.x0, sw, dw),
+                     map(from.y0, inside.y0 - to.y0, sh, dh),
+                     map(from.x0, inside.x1 - to.x0, sw, dw),
+                     map(from.y0, inside.y1 - to.y0, sh, dh)};
+  // A part narrower than a source pixel still shows that pixel.
+  from = {part.x0, part.y0, std::max(part.x1, part.x0 + 1), std::max(part.y1, part.y0 + 1)};
+  to = inside;
+  return true;
+}
+
 void ScrollSurface(ViewSurface& surface, int32_t dx, int32_t dy) {
   OffscreenBitmap& bitmap = surface.Bitmap();
   if (bitmap.CanScroll()) {

@@ -69,6 +69,11 @@ void HostCallCreateViewSurface(EngineContext& ctx, ViewerHost& host,
 void HostCallCopyBitmap(EngineContext& ctx, const CopyCall& call);
 void HostCallScrollBitmap(EngineContext& ctx, const ScrollCall& call);
 
+// Narrows a stretched copy of `from` onto `to` to the part of `to` inside `bounds`, `from`
+// shrinking in proportion, so that a copy scaled up many times touches only the pixels it
+// can reach; false when nothing is left.
+bool ClipStretch(IntRect& from, IntRect& to, const IntRect& bounds);
+
 // The source surface's rectangle into the destination's, scaled when the sizes differ.
 void CopySurfaceArea(ViewSurface& destination, const ViewSurface& source,
                      const IntRect& source_rect, const IntRect& destination_rect);

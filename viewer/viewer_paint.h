@@ -9,7 +9,8 @@ class HostWindow;
 class ViewerContext;
 
 // Paints the window: the document window from the document view (the desk grey without
-// one), any other window of the viewer white. No error leaves: a host call that throws while
+// one), the toolbar and bookmark-pane strips from their images, the bookmark tree's
+// background; other windows paint themselves. No error leaves: a host call that throws while
 // painting gives the target back and ends the paint.
 void ViewerPaint(ViewerContext& context, HostWindow* window);
 // The document window's new size goes to the document view, which lays out again.

@@ -37,13 +37,16 @@
 namespace scryva::testing {
 namespace {
 
-// One 300 x 400 page of paths, text, an image and a transparency group.
-std::string MixedPage() {
+// One page of paths, text, an image and a transparency group, 300 x 400 unless another box
+// (and a rotation) is given.
+std::string MixedPage(const std::string& box = "0 0 300 400", int rotate = 0,
+                      const std::string& page_extra = "") {
   TestPdfWriter writer;
   writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   writer.AddObject(3,
-                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 4 0 R "
+                   "<< /Type /Page /Parent 2 0 R /MediaBox [" + box + "] /Rotate " +
+                       std::to_string(rotate) + " " + page_extra + " /Contents 4 0 R "
                    "/Resources << /Font << /F1 5 0 R >> /XObject << /G 6 0 R >> >> >>");
   writer.AddStream(4, "<< >>",
                    "0.8 0.1 0.1 rg 20 300 120 80 re f "
@@ -79,8 +82,8 @@ class ContentPageSlotRendererTest : public DocumentViewFixture,
     OpenDocument(bytes);
     MakeViewWith(renderer_, nullptr);
   }
-  // The page drawn whole at 72 dpi, as the render command draws it.
-  std::unique_ptr<MemoryBitmap> Reference(int32_t kind) {
+  // The page drawn whole at 72 `scale` dpi, as the render command draws it.
+  std::unique_ptr<MemoryBitmap> Reference(int32_t kind, double scale = 1.0) {
     std::unique_ptr<MemoryBitmap> bitmap;
     std::optional<ErrorRecord> error;
     OnWorker([&](EngineContext& ctx) { error = TryRun(ctx, [&] {
@@ -88,7 +91,7 @@ class ContentPageSlotRendererTest : public DocumentViewFixture,
       FixedRect box;
       int32_t rotation = 0;
       ReadPageBoxes(ctx, page, box, rotation);
-      const PagePixelFrame frame = MeasurePage(box, rotation, 1.0, PageUserUnit(page));
+      const PagePixelFrame frame = MeasurePage(box, rotation, scale, PageUserUnit(page));
       ArenaCheckpoint checkpoint(ctx.CurrentTask().TransientArena());
       GroupPainter* painter =
           CreateSrgbPagePainter(ctx, document_->Caches(), {0, 0, frame.width, frame.height});
@@ -140,19 +143,13 @@ TEST_P(ContentPageSlotRendererTest, FinishedSurfaceIsThePagePictureCropped) {
   ASSERT_TRUE(reference);
   ASSERT_EQ(reference->Target().width, 300);
   ExpectSurfaceMatches(*reference);
-  host_.WritePng(Window(), ScreenPath("content_slot_top.png"));
+  host_.WritePng(Window(),
+                 ScreenPath("content_slot_top_" + std::to_string(GetParam()) + ".png"));
   // RGB565's dither goes by the surface's own position, which a scroll moves.
   if (GetParam() == kBitmapRgb565) return;
 
   // Scrolled down and right inside the page: the new visible part matches too.
-  ChangeParams([](ViewParams& params) {
-    params.position.page = 0;
-    params.position.kind = ViewPosition::kCellOffset;
-    params.position.x = 40 << 16;
-    params.position.y = 120 << 16;
-    params.position.window_x = 0;
-    params.position.window_y = 0;
-  });
+  ChangeParams([](ViewParams& params) { PlaceAtCellOffset(params, 40, 120); });
   ExpectSurfaceMatches(*reference);
   host_.WritePng(Window(), ScreenPath("content_slot_scrolled.png"));
   EXPECT_EQ(view_->swallowed_errors, 0);
@@ -182,6 +179,164 @@ TEST_P(ContentPageSlotRendererTest, PaintEntryShowsTheViewOverTheDesk) {
   ViewerPaint(Context(), Window());
   EXPECT_TRUE(std::equal(shown.begin(), shown.end(), pixels.rows));
   Session().document_view.Reset();
+}
+
+// Annotations that cannot be read end their pass with an error: the content drawn before
+// them is still copied and shown, and the render does not count as complete.
+TEST_P(ContentPageSlotRendererTest, AFailingAnnotationPassLeavesTheContentShown) {
+  Open(MixedPage("0 0 300 400", 0, "/Annots 7"));
+  ChangeParams([](ViewParams& params) {
+    params.zoom_mode = kZoomExplicit;
+    params.explicit_scale = kFixedOne;
+  });
+  const std::unique_ptr<MemoryBitmap> reference = Reference(GetParam());
+  ASSERT_TRUE(reference);
+  ExpectSurfaceMatches(*reference);
+  EXPECT_EQ(State().grid.Lookup(0)->last_complete_count, PageView::kNeverCompleted);
+}
+
+// Boxes that are no whole number of pixels, at every rotation and at a zoom that is no whole
+// number either: the slot and the picture put each edge's part-covered pixels alike only
+// when both place the page through one matrix.
+TEST_P(ContentPageSlotRendererTest, FractionalTurnedPagesAreThePictureAtAnyZoom) {
+  if (GetParam() == kBitmapRgb565) GTEST_SKIP() << "the dither goes by the surface's position";
+  struct Case {
+    int rotate;
+    Fixed scale;
+    double dpi_factor;
+  };
+  const Case cases[] = {{0, kFixedOne, 1.0},    {90, kFixedOne, 1.0},  {180, 89784, 1.37},
+                        {270, 89784, 1.37},     {90, 89784, 1.37},     {0, 89784, 1.37}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "rotate " << c.rotate << " scale " << c.dpi_factor);
+    Open(MixedPage("0.3 0.45 150.6 190.35", c.rotate));
+    ChangeParams([&](ViewParams& params) {
+      params.zoom_mode = kZoomExplicit;
+      params.explicit_scale = c.scale;
+    });
+    const std::unique_ptr<MemoryBitmap> reference = Reference(GetParam(), c.dpi_factor);
+    ASSERT_TRUE(reference);
+    ExpectSurfaceMatches(*reference);
+    CloseViewer();
+  }
+}
+
+// One page of many short strokes: long enough to be copied several times while it draws.
+std::string ManyPaths(int paths) {
+  std::string content = "0.2 0.3 0.7 RG ";
+  for (int i = 0; i < paths; ++i) {
+    const int x = (i * 37) % 290;
+    const int y = (i * 53) % 390;
+    content += std::to_string(x) + " " + std::to_string(y) + " m " + std::to_string(x + 9) + " " +
+               std::to_string(y + 7) + " l S ";
+  }
+  TestPdfWriter writer;
+  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 4 0 R >>");
+  writer.AddStream(4, "<< >>", content);
+  writer.SetTrailer("/Root 1 0 R");
+  return writer.Finish();
+}
+
+// A clock that moves a millisecond at every reading: the copies of a long page come first
+// after 100 ms or more, then 500 ms or more apart, and last at its end; while a command is
+// being posted, no copy is shown.
+class SlotCopyTimingTest : public DocumentViewFixture {
+ protected:
+  void SetUp() override {
+    engine_clock_ = &stepping_;
+    StartViewer();
+    host_.on_enter = [&](const std::string& line) {
+      const PageViewHandle view = view_ ? State().grid.Lookup(0) : PageViewHandle();
+      if (line.rfind("AcquireDrawingTarget", 0) == 0 && line.back() == '0' && view &&
+          IsRenderingState(view->State())) {
+        shown_at_.push_back(clock_.Now());
+        // The window as the first partial copy left it.
+        if (shown_at_.size() == 2) host_.WritePng(Window(), ScreenPath("slot_partial_copy.png"));
+      }
+    };
+  }
+  void TearDown() override {
+    host_.on_enter = nullptr;
+    CloseViewer();
+  }
+
+  SteppingClock stepping_{clock_, kMillisecond};
+  std::vector<uint64_t> shown_at_;
+  ContentPageSlotRenderer renderer_{host_};
+  static constexpr uint64_t kMillisecond = 1'000'000;
+};
+
+TEST_F(SlotCopyTimingTest, ALongPageIsCopiedAfter100MsThenEvery500MsAndAtItsEnd) {
+  OpenDocument(ManyPaths(20'000));
+  const uint64_t start = clock_.Now();
+  MakeViewWith(renderer_, nullptr);
+  Settle();
+  const PageView& view = *State().grid.Lookup(0);
+  ASSERT_GE(shown_at_.size(), 3u);
+  EXPECT_GE(shown_at_[0] - start, 100 * kMillisecond);
+  for (size_t i = 1; i + 1 < shown_at_.size(); ++i) {
+    EXPECT_GE(shown_at_[i] - shown_at_[i - 1], 500 * kMillisecond) << i;
+  }
+  // The last copy is the end's: the whole page, counted as complete.
+  EXPECT_EQ(view.last_blit_count, view.last_complete_count);
+  EXPECT_GT(view.last_complete_count, 20'000);
+}
+
+TEST_F(SlotCopyTimingTest, NoCopyIsShownWhileACommandIsBeingPosted) {
+  OpenDocument(ManyPaths(20'000));
+  MakeViewWith(renderer_, nullptr);
+  State().posting_count = 1;
+  Settle();
+  EXPECT_TRUE(shown_at_.empty());
+  // The render still ended with its pixels in the surface.
+  const PageView& view = *State().grid.Lookup(0);
+  EXPECT_TRUE(view.HasSurface());
+  EXPECT_EQ(view.last_blit_count, view.last_complete_count);
+  EXPECT_FALSE(RectIsEmpty(State().dirty_rect));
+  State().posting_count = 0;
+}
+
+// Counts the renders the jobs ask for.
+class CountingRenderer final : public PageSlotRenderer {
+ public:
+  explicit CountingRenderer(PageSlotRenderer& inner) : inner_(inner) {}
+  bool RenderPageSlot(PageView& view) override {
+    ++calls;
+    return inner_.RenderPageSlot(view);
+  }
+  int calls = 0;
+
+ private:
+  PageSlotRenderer& inner_;
+};
+
+// Each time the render first shows its pixels, the view zooms: the copy finds its key gone
+// and the render starts over at the new zoom, three times, then ends at the last zoom.
+TEST_F(SlotCopyTimingTest, ARenderOvertakenThreeTimesRunsFourTimes) {
+  OpenDocument(ManyPaths(20'000));
+  CountingRenderer counting(renderer_);
+  int zooms = 0;
+  host_.on_enter = [&](const std::string& line) {
+    if (line.rfind("AcquireDrawingTarget", 0) != 0 || line.back() != '0' || zooms == 3) return;
+    ++zooms;
+    ViewLayout& layout = State().view;
+    layout.params.zoom_mode = kZoomExplicit;
+    layout.params.explicit_scale = kFixedOne + zooms * (kFixedOne / 8);
+    layout.layout_dirty = true;
+    layout.params_changed = true;
+    State().UpdateLayout(false);
+  };
+  MakeViewWith(counting, nullptr);
+  Settle();
+  host_.on_enter = nullptr;
+  EXPECT_EQ(zooms, 3);
+  EXPECT_EQ(counting.calls, 4);
+  const PageView& view = *State().grid.Lookup(0);
+  ASSERT_TRUE(view.surface_key.has_value());
+  EXPECT_EQ(view.surface_key->scale, kFixedOne + 3 * (kFixedOne / 8));
+  EXPECT_EQ(view.last_blit_count, view.last_complete_count);
 }
 
 INSTANTIATE_TEST_SUITE_P(PixelLayouts, ContentPageSlotRendererTest,

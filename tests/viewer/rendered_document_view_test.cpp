@@ -31,32 +31,6 @@
 namespace scryva::testing {
 namespace {
 
-// `pages` pages of 300 x `height` points, and whatever the catalog gets beside its pages.
-std::string Pages(int pages, const std::string& catalog_extra = "", int height = 400) {
-  TestPdfWriter writer;
-  std::string kids;
-  for (int i = 0; i < pages; ++i) {
-    writer.AddObject(3 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 " +
-                                   std::to_string(height) + "] >>");
-    kids += std::to_string(3 + i) + " 0 R ";
-  }
-  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R " + catalog_extra + " >>");
-  writer.AddObject(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) +
-                          " >>");
-  writer.SetTrailer("/Root 1 0 R");
-  return writer.Finish();
-}
-
-RgbColor WindowPixel(ScriptedWindow& window, int32_t x, int32_t y) {
-  const BitmapPixels& pixels = *window.Framebuffer().Pixels();
-  const uint8_t* p = pixels.rows + static_cast<ptrdiff_t>(y) * pixels.stride + x * 4;
-  return {p[2], p[1], p[0]};
-}
-
-bool SameColor(RgbColor a, RgbColor b) {
-  return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
-
 class RenderedDocumentViewTest : public DocumentViewFixture {
  protected:
   void SetUp() override { StartViewer(); }

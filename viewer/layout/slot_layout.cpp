@@ -9,6 +9,7 @@
 #include "viewer/layout/compute_layout.h"
 #include "viewer/layout/layout_arithmetic.h"
 #include "viewer/layout/layout_reflow_source.h"
+#include "viewer/layout/page_matrix.h"
 #include "viewer/page_table.h"
 
 namespace scryva {
@@ -181,14 +182,11 @@ void SlotPlacer::PlacePlainSlot(PageSlot& slot, int32_t rotation) {
   // The page turned by its own rotation, less the layout's (which the view transform adds
   // back), scaled with y pointing down; then moved so that its top-left corner is (0, 0).
   const int32_t turn = NormalizeDegrees(int64_t{l.params.layout_rotation} - rotation);
-  const FixedMatrix scaled{FixedMul(l.scale, l.params.x_factor), 0, 0,
-                           FixedMul(FixedNegate(l.scale), l.params.y_factor), 0, 0};
-  FixedMatrix m = RotateMatrixBefore(turn, scaled);
   const FixedRect box{slot.geometry.x0, slot.geometry.y0, slot.geometry.x1, slot.geometry.y1};
-  const FixedRect bounds = TransformRectBounds(box, m);
-  m.tx = FixedNegate(bounds.x0);
-  m.ty = FixedNegate(bounds.y0);
-  slot.matrix = m;
+  const PageMatrix placed =
+      MakePageMatrix(box, turn, l.scale, l.params.x_factor, l.params.y_factor);
+  const FixedRect& bounds = placed.bounds;
+  slot.matrix = placed.matrix;
   const auto pixels = [](Fixed low, Fixed high) {
     const int64_t e = int64_t{high} - low;
     if (e > 0x7FFF0000) return 0x7FFF;

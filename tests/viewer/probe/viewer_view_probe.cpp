@@ -1,13 +1,16 @@
 // Opens one file in the document view on the scripted host, with the renderer double that
 // fills each page's surface with a colour, and walks it: every visible page rendered in single
-// page mode and in continuous mode, a scroll to the last page and back to the first. Prints
+// page mode and in continuous mode, a scroll to the last page and back to the first. With
+// --content the program's own renderer draws the pages from their content, and the walk is a
+// user's first look: page 1 shown, a scroll inside it, zooms to 1,000 % and to 8 % each
+// overtaken while it renders, then 100 %. Prints
 //   result: 1|0                       (whether the file opened)
 //   pages: N
 //   renders: R                        (renders that drew a surface)
 //   unrendered: U                     (visible pages left without their surface; must be 0)
 //   busy: B                           (the viewer's busy level at the end; must be 0)
 //   swallowed: S                      (errors the view's task swallowed)
-// Usage: viewer_view_probe FILE [--password P]. Exit 0 when the walk ended with every visible
+// Usage: viewer_view_probe FILE [--password P] [--content] [--screen PNG]. Exit 0 when the walk ended with every visible
 // page drawn and the busy level back at 0 (or the file did not open), 1 otherwise; a crash, a
 // hang or a sanitizer report is what a sweep looks for besides.
 
@@ -19,6 +22,7 @@
 #include "runtime/task_semaphore.h"
 #include "tests/viewer/support/flat_page_renderer.h"
 #include "tests/viewer/support/probe_viewer.h"
+#include "viewer/content_page_slot_renderer.h"
 #include "viewer/host_calls.h"
 #include "viewer/open_command.h"
 #include "viewer/rendered_document_view.h"
@@ -54,13 +58,25 @@ int Unrendered(RenderedDocumentView& view) {
 int main(int argc, char** argv) {
   std::string password;
   if (!testing::ReadProbeArguments(argc, argv, "viewer_view_probe", password)) return 2;
+  bool content = false;
+  // --screen PATH: the window as page 1 first shows, as a PNG.
+  std::string screen;
+  for (int i = 2; i < argc; ++i) {
+    content = content || std::strcmp(argv[i], "--content") == 0;
+    if (std::strcmp(argv[i], "--screen") == 0 && i + 1 < argc) screen = argv[i + 1];
+  }
   testing::ProbeViewer viewer(password);
   if (!viewer.Create()) return 3;
   testing::ScriptedHost& host = viewer.host;
   ViewerSession& session = viewer.Session();
   testing::FlatPageRenderer renderer(host);
+  ContentPageSlotRenderer content_renderer(host);
   session.make_document_view = &MakeRenderedDocumentView;
-  session.page_slot_renderer = &renderer;
+  if (content) {
+    session.page_slot_renderer = &content_renderer;
+  } else {
+    session.page_slot_renderer = &renderer;
+  }
   if (!viewer.Start()) return 3;
   EngineContext& ctx = viewer.Context().Engine();
   HostCallDestroyTimer(ctx, session.Host(), session.start_timer);
@@ -77,7 +93,7 @@ int main(int argc, char** argv) {
       unrendered += Unrendered(*view);
       ++walked;
     };
-    auto change = [&](const std::function<void(ViewParams&)>& what) {
+    auto apply = [&](const std::function<void(ViewParams&)>& what) {
       {
         SemaphoreLock lock(view->ViewLock());
         what(view->State().view.params);
@@ -85,6 +101,9 @@ int main(int argc, char** argv) {
         view->State().view.params_changed = true;
       }
       view->Wake();
+    };
+    auto change = [&](const std::function<void(ViewParams&)>& what) {
+      apply(what);
       settle();
     };
     const int32_t last = session.page_count - 1;
@@ -97,11 +116,35 @@ int main(int argc, char** argv) {
       };
     };
     settle();
-    change(go_to(last));
-    change(go_to(0));
-    change([](ViewParams& params) { params.layout_mode = kLayoutContinuous; });
-    change(go_to(last));
-    change(go_to(0));
+    if (!screen.empty()) host.WritePng(session.Window(kDocumentWindow), screen);
+    if (content) {
+      // A change the view takes up while the page renders: a few ticks only.
+      auto overtake = [&](const std::function<void(ViewParams&)>& what) {
+        apply(what);
+        int ticks = 0;
+        host.FireTimersUntil([&] { return ++ticks > 3 || Settled(*view); });
+      };
+      auto zoom = [](Fixed scale) {
+        return [scale](ViewParams& params) {
+          params.zoom_mode = kZoomExplicit;
+          params.explicit_scale = scale;
+        };
+      };
+      change([](ViewParams& params) {
+        params.position.kind = ViewPosition::kCellOffset;
+        params.position.x = 30 << 16;
+        params.position.y = 90 << 16;
+      });
+      overtake(zoom(10 * kFixedOne));
+      overtake(zoom(kFixedOne * 8 / 100));
+      change(zoom(kFixedOne));
+    } else {
+      change(go_to(last));
+      change(go_to(0));
+      change([](ViewParams& params) { params.layout_mode = kLayoutContinuous; });
+      change(go_to(last));
+      change(go_to(0));
+    }
     std::printf("renders: %zu\nunrendered: %d\nswallowed: %d\n", renderer.calls.size(),
                 unrendered, view->swallowed_errors);
   }

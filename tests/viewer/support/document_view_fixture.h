@@ -7,6 +7,7 @@
 
 #include "pdf/io/memory_data_source.h"
 #include "pdf/objects/pdf_document.h"
+#include "tests/support/test_pdf_writer.h"
 #include "tests/viewer/support/viewer_fixture.h"
 #include "viewer/host_calls.h"
 #include "viewer/rendered_document_view.h"
@@ -14,6 +15,45 @@
 #include "viewer/viewer_start.h"
 
 namespace scryva::testing {
+
+// `pages` blank pages of `width` x `height` points, and whatever the catalog gets beside its
+// pages.
+inline std::string Pages(int pages, const std::string& catalog_extra = "", int height = 400,
+                         int width = 300) {
+  TestPdfWriter writer;
+  std::string kids;
+  for (int i = 0; i < pages; ++i) {
+    writer.AddObject(3 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " +
+                                std::to_string(width) + " " + std::to_string(height) + "] >>");
+    kids += std::to_string(3 + i) + " 0 R ";
+  }
+  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R " + catalog_extra + " >>");
+  writer.AddObject(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) +
+                          " >>");
+  writer.SetTrailer("/Root 1 0 R");
+  return writer.Finish();
+}
+
+// A pixel of a window whose host draws 32 bits per pixel.
+inline RgbColor WindowPixel(ScriptedWindow& window, int32_t x, int32_t y) {
+  const BitmapPixels& pixels = *window.Framebuffer().Pixels();
+  const uint8_t* p = pixels.rows + static_cast<ptrdiff_t>(y) * pixels.stride + x * 4;
+  return {p[2], p[1], p[0]};
+}
+
+// The view placed with page 0's cell offset (x, y) points at the window's top-left corner.
+inline void PlaceAtCellOffset(ViewParams& params, int32_t x, int32_t y) {
+  params.position.page = 0;
+  params.position.kind = ViewPosition::kCellOffset;
+  params.position.x = x << 16;
+  params.position.y = y << 16;
+  params.position.window_x = 0;
+  params.position.window_y = 0;
+}
+
+inline bool SameColor(RgbColor a, RgbColor b) {
+  return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
 
 class DocumentViewFixture : public ViewerFixture {
  protected:
@@ -64,8 +104,8 @@ class DocumentViewFixture : public ViewerFixture {
       return counts.waiting + counts.claimed + counts.rendering == 0 && view_->Queue().IsIdle();
     });
   }
-  // Changes the view's parameters as navigation does, on the view's task.
-  void ChangeParams(const std::function<void(ViewParams&)>& change) {
+  // Changes the view's parameters as navigation does and wakes the view's task.
+  void SetParams(const std::function<void(ViewParams&)>& change) {
     {
       SemaphoreLock lock(view_->ViewLock());
       change(State().view.params);
@@ -73,6 +113,10 @@ class DocumentViewFixture : public ViewerFixture {
       State().view.params_changed = true;
     }
     view_->Wake();
+  }
+  // The same, and the view settled after it.
+  void ChangeParams(const std::function<void(ViewParams&)>& change) {
+    SetParams(change);
     Settle();
   }
 

@@ -209,6 +209,7 @@ ScriptedHost::~ScriptedHost() = default;
 
 void ScriptedHost::Enter(const std::string& operation) {
   log.push_back(operation);
+  if (on_enter) on_enter(operation);
   if (ctx_ != nullptr && !ctx_->Scheduler().IsOnMainTask()) {
     ADD_FAILURE() << operation << " called off the main task";
   }
@@ -384,7 +385,13 @@ OffscreenBitmap* ScriptedHost::CreateOffscreenBitmap(int32_t width, int32_t heig
   Enter("CreateOffscreenBitmap " + std::to_string(width) + "x" + std::to_string(height));
   if (factories_fail) return nullptr;
   if (width > kLargestFramebufferSide || height > kLargestFramebufferSide) return nullptr;
-  return Keep(std::make_unique<ScriptedBitmap>(*this, bitmap_format, width, height, can_scroll));
+  auto bitmap = std::make_unique<ScriptedBitmap>(*this, bitmap_format, width, height, can_scroll);
+  if (fresh_bitmap_byte) {
+    const BitmapPixels& pixels = *bitmap->Memory().Pixels();
+    std::memset(pixels.rows, *fresh_bitmap_byte,
+                static_cast<size_t>(pixels.stride) * static_cast<size_t>(pixels.height));
+  }
+  return Keep(std::move(bitmap));
 }
 
 void ScriptedHost::DestroyOffscreenBitmap(OffscreenBitmap* bitmap) {

@@ -182,6 +182,8 @@ class ScriptedHost final : public ViewerHost {
   // 1, 3 or 4.
   int32_t bitmap_format = kBitmapRgb32;
   bool can_scroll = false;
+  // Set: every byte of a new bitmap holds this, as a host's fresh memory may.
+  std::optional<uint8_t> fresh_bitmap_byte;
   bool input_pending = false;
   IntRect usable_screen{0, 0, 240, 294};
   std::u16string about_text = u"Orvex Scryva Nove 1.0.0.0";
@@ -196,6 +198,8 @@ class ScriptedHost final : public ViewerHost {
 
   // --- What the viewer did.
   std::vector<std::string> log;
+  // Called with every log line as it is written.
+  std::function<void(const std::string&)> on_enter;
   std::deque<DialogScript> script;
   std::vector<DialogRecord> dialogs;
   int32_t busy_cursor_changes = 0;

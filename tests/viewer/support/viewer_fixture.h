@@ -16,13 +16,30 @@
 
 namespace scryva::testing {
 
+// A clock over the host's manual clock that moves it on by a fixed step at every reading, as
+// if every reading took that long.
+class SteppingClock final : public platform::Clock {
+ public:
+  SteppingClock(platform::ManualClock& base, uint64_t step) : base_(base), step_(step) {}
+  uint64_t Now() override {
+    base_.Advance(step_);
+    return base_.Now();
+  }
+  uint64_t Frequency() override { return base_.Frequency(); }
+
+ private:
+  platform::ManualClock& base_;
+  uint64_t step_;
+};
+
 class ViewerFixture : public ::testing::Test {
  protected:
   ~ViewerFixture() override { Destroy(); }
 
   // Builds the context with the mode flags; the host's answers may be set before.
   void Create(uint32_t mode_flags = 15) {
-    context_ = CreateViewerContext(host_, mode_flags, platform::Services{&heap_, &clock_});
+    platform::Clock* clock = engine_clock_ != nullptr ? engine_clock_ : &clock_;
+    context_ = CreateViewerContext(host_, mode_flags, platform::Services{&heap_, clock});
     ASSERT_NE(context_, nullptr);
     host_.Attach(context_->Engine());
     host_.modal_context = context_;
@@ -55,6 +72,8 @@ class ViewerFixture : public ::testing::Test {
 
   platform::TestHeap heap_;
   platform::ManualClock clock_;
+  // Set before Create: the clock the engine reads, in place of the host's.
+  platform::Clock* engine_clock_ = nullptr;
   ScriptedHost host_{clock_};
   ViewerContext* context_ = nullptr;
 };
