@@ -166,24 +166,29 @@ void ShiftLinkBoxes(ReflowLinkRecord& link, Fixed dy, int32_t line_index) {
 void MergeLinkBoxes(ReflowLinkRecord& link) {
   link.line_indexes.Clear();
   ArenaVector<FixedRect>& boxes = link.boxes;
-  if (boxes.Size() < 2) return;
-  size_t kept = 0;
-  for (size_t q = 1; q < boxes.Size(); ++q) {
-    const FixedRect& p = boxes[kept];
-    const FixedRect& next = boxes[q];
-    const bool side_by_side = p.y0 == next.y0 && p.y1 == next.y1 &&
-                              Distance(p.x1, next.x0) < kTouchDistance;
-    // The column's y grows upward: the next box lies below, its top against p's bottom.
-    const bool stacked = p.x0 == next.x0 && p.x1 == next.x1 &&
-                         Distance(p.y0, next.y1) < kTouchDistance;
-    if (side_by_side || stacked) {
-      boxes[kept] = {std::min(p.x0, next.x0), std::min(p.y0, next.y0), std::max(p.x1, next.x1),
-                     std::max(p.y1, next.y1)};
-    } else {
-      boxes[++kept] = next;
+  // A merged box is wider or taller than either part, so it may now touch the box kept before
+  // it: passes repeat until one merges nothing.
+  for (bool merged = true; merged && boxes.Size() >= 2;) {
+    merged = false;
+    size_t kept = 0;
+    for (size_t q = 1; q < boxes.Size(); ++q) {
+      const FixedRect& p = boxes[kept];
+      const FixedRect& next = boxes[q];
+      const bool side_by_side = p.y0 == next.y0 && p.y1 == next.y1 &&
+                                Distance(p.x1, next.x0) < kTouchDistance;
+      // The column's y grows upward: the next box lies below, its top against p's bottom.
+      const bool stacked = p.x0 == next.x0 && p.x1 == next.x1 &&
+                           Distance(p.y0, next.y1) < kTouchDistance;
+      if (side_by_side || stacked) {
+        boxes[kept] = {std::min(p.x0, next.x0), std::min(p.y0, next.y0), std::max(p.x1, next.x1),
+                       std::max(p.y1, next.y1)};
+        merged = true;
+      } else {
+        boxes[++kept] = next;
+      }
     }
+    boxes.EraseRange(kept + 1, boxes.Size());
   }
-  boxes.EraseRange(kept + 1, boxes.Size());
 }
 
 void FinishReflowLayout(ReflowedPage& page) {

@@ -232,6 +232,9 @@ TEST_F(ReflowPaginationTest, TouchingLinkBoxesMerge) {
       {"stacked but 20 apart",
        {{Fx(5), Fx(-10), Fx(100), 0}, {Fx(5), Fx(-50), Fx(100), Fx(-30)}},
        {{Fx(5), Fx(-10), Fx(100), 0}, {Fx(5), Fx(-50), Fx(100), Fx(-30)}}},
+      {"a box grown by a later merge joins the box before it",
+       {{0, Fx(-22), Fx(50), 0}, {Fx(55), Fx(-10), Fx(100), 0}, {Fx(55), Fx(-22), Fx(100), Fx(-12)}},
+       {{0, Fx(-22), Fx(100), 0}}},
       {"one box", {{Fx(5), Fx(-10), Fx(100), 0}}, {{Fx(5), Fx(-10), Fx(100), 0}}},
   };
   for (const MergeCase& c : cases) {
