@@ -2,16 +2,13 @@
 
 #include <algorithm>
 
+#include "document/reflow/reflow_arithmetic.h"
 #include "document/reflow/reflowed_page.h"
 #include "runtime/fixed.h"
 
 namespace scryva {
 
 namespace {
-
-Fixed ClampToFixed(int64_t value) {
-  return static_cast<Fixed>(std::clamp<int64_t>(value, kFixedMin, kFixedMax));
-}
 
 // `m` moved so that it takes `from` to `to` (it takes it to m(from) before).
 FixedMatrix MoveMatrixPoint(FixedMatrix m, const FixedPoint& from, const FixedPoint& to) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document/reflow/reflow_arithmetic.h"
 #include "document/reflow/reflow_placement.h"
 #include "document/reflow/reflowed_page.h"
 #include "runtime/engine_error.h"
@@ -17,10 +18,6 @@ constexpr Fixed kSpaceFraction = 43909;
 constexpr int kMaxLineEnds = 3;
 
 Fixed NonNegative(Fixed value) { return std::max<Fixed>(value, 0); }
-
-Fixed ClampToFixed(int64_t value) {
-  return static_cast<Fixed>(std::clamp<int64_t>(value, kFixedMin, kFixedMax));
-}
 
 // How far the visible elements before `cursor` reach above and below the line's baseline, each
 // element moved by its baseline offset as PlaceLine moves it.

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "document/reflow/glyph_placement_group.h"
+#include "document/reflow/reflow_arithmetic.h"
 #include "document/reflow/reflow_line_builder.h"
 #include "document/reflow/reflowed_page.h"
 #include "runtime/heap_vector.h"
@@ -14,10 +15,6 @@ namespace scryva {
 namespace {
 
 constexpr int64_t kTouchDistance = int64_t{16} * kFixedOne;
-
-Fixed ClampToFixed(int64_t value) {
-  return static_cast<Fixed>(std::clamp<int64_t>(value, kFixedMin, kFixedMax));
-}
 
 int64_t Distance(Fixed a, Fixed b) {
   const int64_t d = int64_t{a} - b;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/reflow/image_box_consumer.h"
+#include "document/reflow/reflow_arithmetic.h"
 #include "runtime/engine_context.h"
 #include "runtime/engine_error.h"
 
@@ -64,8 +65,7 @@ void ReflowedPage::AddLinkBox(int32_t link_index, const FixedMatrix& matrix, con
   ReflowLinkRecord& link = LinkRecordAt(link_index);
   const FixedRect r = IntersectRect(TransformRectBounds(link.rect, matrix), box);
   const int64_t r_height = int64_t{r.y1} - r.y0;
-  const Fixed box_height = static_cast<Fixed>(
-      std::clamp<int64_t>(int64_t{box.y1} - box.y0, kFixedMin, kFixedMax));
+  const Fixed box_height = ClampToFixed(int64_t{box.y1} - box.y0);
   if (FixedMul(threshold, box_height) < r_height && !RectIsEmpty(r)) {
     link.AppendLinkBox(r, current_line_index);
   }
