@@ -110,7 +110,11 @@ void FigureGroupElement::PlaceFigure(const FigurePlacement& figure, Fixed scale,
   const FixedMatrix at_zero = MoveMatrixPoint(display, figure.origin, {0, 0});
   group_.matrix = ConcatMatrix(ConcatMatrix(at_zero, ScaleMatrix(scale)),
                                FixedMatrix{kFixedOne, 0, 0, kFixedOne, x, y});
-  const FixedRect placed = TransformRectBounds(figure.box, group_.matrix);
+  // An inverted box is empty, as the line builder measured it.
+  FixedRect box = figure.box;
+  box.x1 = std::max(box.x1, box.x0);
+  box.y1 = std::max(box.y1, box.y0);
+  const FixedRect placed = TransformRectBounds(box, group_.matrix);
   // The band is the figure as placed: one scaled to a screen is one screen high.
   if (page_.Paginated() && line_start) {
     page_.AddLineRecord(index_, 0, placed.y1, int64_t{placed.y1} - placed.y0);

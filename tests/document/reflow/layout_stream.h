@@ -163,7 +163,7 @@ class LayoutStream {
       }
       if (op % 16 == 2 && !need_piece) {
         // An inserted word space: placed, but it moves nothing of the page.
-        elements_.emplace_back(Space(Fx(1 + choices_.U8() % 8)));
+        elements_.emplace_back(Space(1 + choices_.U8() % 8));
         builder_->AddElement(elements_.back());
         continue;
       }

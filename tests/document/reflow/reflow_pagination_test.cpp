@@ -204,6 +204,20 @@ TEST_F(ReflowPaginationTest, AFigureScaledToOneScreenMovesWhole) {
   });
 }
 
+TEST_F(ReflowPaginationTest, AnInvertedFigureBoxPlacesNothingTall) {
+  testing::RunInEngine(engine.Context(), [&] {
+    ReflowedPageHandle page = MakePage(Fx(100), {FixedRect{Fx(-1000), Fx(-1000), Fx(1000), Fx(1000)}});
+    FigureGroupElement& figure = NewFigureGroup(*page, At(1));
+    const std::vector<int32_t> links{0};
+    // The line builder measured this box as empty; its band and link boxes are empty too.
+    figure.PlaceFigure({{0, 0}, {0, 0, Fx(50), Fx(-400)}, links}, kFixedOne, Fx(5), Fx(-10), true);
+    ASSERT_EQ(page->line_records.Count(), 1u);
+    EXPECT_EQ(page->line_records.begin()->top, Fx(-10));
+    EXPECT_EQ(page->line_records.begin()->height, 0);
+    EXPECT_EQ(page->LinkRecordAt(0).boxes.Size(), 0u);
+  });
+}
+
 // --- Link boxes.
 
 struct MergeCase {
