@@ -1,6 +1,7 @@
 #include "document/reflow/glyph_placement_group.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "document/reflow/reflow_arithmetic.h"
 #include "document/reflow/reflowed_page.h"
