@@ -232,6 +232,7 @@ class ChunkedSequence {
     for (size_t skip = index / per_block_; skip != 0; --skip) block = block->next;
     return block->begin[index % per_block_];
   }
+  const T& At(size_t index) const { return const_cast<ChunkedSequence*>(this)->At(index); }
 
   // Removes [first, last): the later elements move down by move assignment, then the
   // surplus at the end is popped (and destroyed).

@@ -60,6 +60,11 @@ FixedMatrix RotateMatrixBefore(int32_t angle, const FixedMatrix& m) {
   }
 }
 
+FixedMatrix MakeQuarterTurnMatrix(int32_t angle) {
+  if (angle == 0 || angle == 90 || angle == 180) return RotateMatrixAfter(angle, kIdentityMatrix);
+  return RotateMatrixAfter(270, kIdentityMatrix);
+}
+
 FixedMatrix RotateMatrixAfter(int32_t angle, const FixedMatrix& m) {
   switch (angle) {
     case 90:

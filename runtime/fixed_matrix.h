@@ -116,6 +116,9 @@ FixedMatrix RotateMatrixBefore(int32_t angle, const FixedMatrix& m);
 // The point mapped by the matrix and then turned by a quarter turn: 90 gives
 // {-b, a, -d, c, -ty, tx}; other angles as RotateMatrixBefore. Negation wraps.
 FixedMatrix RotateMatrixAfter(int32_t angle, const FixedMatrix& m);
+// The turn itself: 0 is the identity, 90 is [0 1 -1 0 0 0], 180 is [-1 0 0 -1 0 0], and every
+// other angle is the turn by 270, [0 -1 1 0 0 0].
+FixedMatrix MakeQuarterTurnMatrix(int32_t angle);
 
 // {a, b, c, d, tx, ty}, or with -tx and -ty when `negate` is set (0x80000000 negating to
 // kFixedMax). The viewer places pages with it.

@@ -26,17 +26,28 @@ constexpr FixedRect kUnitSquare{0, 0, kFixedOne, kFixedOne};
 
 }  // namespace
 
-HeapVector<FixedRect> ReadLinkRectangles(EngineContext& ctx, const PdfObject& page) {
-  HeapVector<FixedRect> rects(ctx);
+HeapVector<std::optional<FixedRect>> ReadLinkAnnotations(EngineContext& ctx,
+                                                         const PdfObject& page) {
+  HeapVector<std::optional<FixedRect>> links(ctx);
   const OptionalObject annots = page.GetOptionalArray("Annots");
-  if (!annots) return rects;
+  if (!annots) return links;
   const size_t count = annots->Count();
-  rects.Reserve(count);
+  links.Reserve(count);
   for (size_t i = 0; i < count; ++i) {
     const PdfObject annotation = annots->At(static_cast<int64_t>(i)).AsDictionary();
-    rects.PushBack(IsLinkAnnotation(annotation) ? ReadRect(annotation.GetArray("Rect"))
-                                                : FixedRect{});
+    if (IsLinkAnnotation(annotation)) {
+      links.PushBack(ReadRect(annotation.GetArray("Rect")));
+    } else {
+      links.PushBack(std::nullopt);
+    }
   }
+  return links;
+}
+
+HeapVector<FixedRect> ReadLinkRectangles(EngineContext& ctx, const PdfObject& page) {
+  const HeapVector<std::optional<FixedRect>> links = ReadLinkAnnotations(ctx, page);
+  HeapVector<FixedRect> rects(ctx, links.Size());
+  for (const std::optional<FixedRect>& link : links) rects.PushBack(link.value_or(FixedRect{}));
   return rects;
 }
 

@@ -5,6 +5,7 @@
 // only the state operators run.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -18,9 +19,12 @@ namespace scryva {
 
 class PdfObject;
 
-// One rectangle per element of the page's Annots, in order: a link's normalised Rect,
-// {0, 0, 0, 0} for any other annotation; none without Annots. Runtime code 2 for an Annots
-// that is not an array, an element that is not a dictionary and a link without a usable Rect.
+// One entry per element of the page's Annots, in order: a link's normalised Rect, nothing for
+// any other annotation; none without Annots. Runtime code 2 for an Annots that is not an
+// array, an element that is not a dictionary and a link without a usable Rect.
+HeapVector<std::optional<FixedRect>> ReadLinkAnnotations(EngineContext& ctx,
+                                                         const PdfObject& page);
+// The same with {0, 0, 0, 0} for the annotations that are not links.
 HeapVector<FixedRect> ReadLinkRectangles(EngineContext& ctx, const PdfObject& page);
 
 // Whether the image XObject `name` of the consumer's current resources paints a picture: not

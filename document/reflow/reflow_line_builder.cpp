@@ -1,0 +1,178 @@
+#include "document/reflow/reflow_line_builder.h"
+
+#include <algorithm>
+
+#include "document/reflow/reflow_arithmetic.h"
+#include "document/reflow/reflow_placement.h"
+#include "document/reflow/reflowed_page.h"
+#include "runtime/engine_error.h"
+
+namespace scryva {
+
+namespace {
+
+// Two thirds, near enough: an inserted space is narrower than the glyphs around it.
+constexpr Fixed kSpaceFraction = 43909;
+// An element that still cannot be placed after this many line ends is a fault of the builder:
+// an empty pending line accepts any element.
+constexpr int kMaxLineEnds = 3;
+
+Fixed NonNegative(Fixed value) { return std::max<Fixed>(value, 0); }
+
+// How far the visible elements before `cursor` reach above and below the line's baseline, each
+// element moved by its baseline offset as PlaceLine moves it.
+struct LineBand {
+  bool visible = false;
+  int64_t ascent = 0;
+  int64_t descent = 0;
+};
+
+LineBand MeasureLine(const ArenaVector<LayoutElement*>& pending, size_t cursor) {
+  LineBand band;
+  int64_t base = pending[0]->BaselineOffset();
+  for (size_t i = 0; i < cursor; ++i) {
+    const LayoutElement& e = *pending[i];
+    if (e.FirstGlyphOfLine()) base = e.BaselineOffset();
+    if (!e.IsVisible()) continue;
+    const int64_t offset = int64_t{e.BaselineOffset()} - base;
+    band.visible = true;
+    band.ascent = std::max(band.ascent, NonNegative(e.Ascent()) + offset);
+    band.descent = std::max(band.descent, NonNegative(e.Descent()) - offset);
+  }
+  band.ascent = std::min<int64_t>(band.ascent, kFixedMax);
+  band.descent = std::min<int64_t>(band.descent, kFixedMax);
+  return band;
+}
+
+}  // namespace
+
+Fixed ReflowLineWidth(Fixed reflow_width) {
+  return static_cast<Fixed>(
+      std::clamp<int64_t>(int64_t{reflow_width} - 2 * int64_t{kReflowMargin}, kFixedOne, kFixedMax));
+}
+
+ReflowLineBuilder::ReflowLineBuilder(Arena& element_arena, const ReflowPlacement& placement)
+    : arena_(element_arena),
+      line_width_(ReflowLineWidth(placement.reflow_width)),
+      reflow_height_(FixedAbs(placement.reflow_height)),
+      pending_(element_arena) {}
+
+void ReflowLineBuilder::AddElement(LayoutElement& element) {
+  for (int line_ends = 0; line_ends < kMaxLineEnds; ++line_ends) {
+    if (element.StartsPiece()) FinishLine(pending_.Size(), true);
+    if (pending_.IsEmpty() || BreakTest(element)) {
+      AppendPending(element);
+      return;
+    }
+    FinishLine(BreakCursor(), false);
+  }
+  ThrowRuntimeError(arena_.Context(), kOutOfRange);
+}
+
+bool ReflowLineBuilder::BreakTest(LayoutElement& element) {
+  const LayoutElement& last = *pending_.Back();
+  if ((last.BreakAfter() || (last.IsCjk() && !element.IsCjk())) && last.MayBreakAfter() &&
+      element.MayBreakBefore() && element.IsVisible()) {
+    break_point_ = pending_.Size();
+  }
+  return !element.IsVisible() || NonNegative(element.Width()) + current_width_ <= line_width_;
+}
+
+void ReflowLineBuilder::AppendPending(LayoutElement& element) {
+  pending_.PushBack(&element);
+  if (current_width_ < line_width_) current_width_ += NonNegative(element.Width());
+}
+
+size_t ReflowLineBuilder::BreakCursor() const {
+  return break_point_ != 0 ? break_point_ : pending_.Size();
+}
+
+void ReflowLineBuilder::MoveDepth(int64_t amount) {
+  y_ = static_cast<Fixed>(std::max<int64_t>(int64_t{y_} - amount, kDepthLimit));
+}
+
+void ReflowLineBuilder::FinishLine(size_t cursor, bool paragraph) {
+  if (pending_.IsEmpty() || cursor == 0) return;
+  const LineBand band = MeasureLine(pending_, cursor);
+  if (band.visible) {
+    MoveDepth(pending_descent_);
+    pending_descent_ = static_cast<Fixed>(band.descent);
+    MoveDepth(band.ascent);
+  }
+  PlaceLine(cursor, static_cast<Fixed>(band.ascent), static_cast<Fixed>(band.descent));
+  if (paragraph && band.visible) {
+    MoveDepth(pending_descent_);
+    pending_descent_ = 0;
+    MoveDepth(kParagraphGap);
+  }
+}
+
+void ReflowLineBuilder::PlaceLine(size_t cursor, Fixed line_ascent, Fixed line_descent) {
+  pending_[0]->SetLineStart(line_ascent, line_descent);
+  int64_t base = pending_[0]->BaselineOffset();
+  bool new_entry = true;
+  int64_t x = kReflowMargin;
+  // Past the right edge the pen stops: an overlong line piles up there instead of running on.
+  const int64_t right_edge = int64_t{kReflowMargin} + line_width_;
+  for (size_t i = 0; i < cursor; ++i) {
+    LayoutElement& e = *pending_[i];
+    if (e.FirstGlyphOfLine()) base = e.BaselineOffset();
+    const Fixed width = NonNegative(e.Width());
+    int64_t px = x;
+    if (e.RightToLeft()) {
+      px = x + width;
+      new_entry = true;
+    }
+    e.Place(ClampToFixed(px), ClampToFixed(int64_t{y_} + e.BaselineOffset() - base),
+            new_entry || base != 0);
+    if (x < right_edge) x += width;
+    new_entry = e.WideGapAfter();
+  }
+  pending_.EraseRange(0, cursor);
+  break_point_ = 0;
+  current_width_ = 0;
+  for (const LayoutElement* e : pending_) current_width_ += NonNegative(e->Width());
+}
+
+Fixed ReflowLineBuilder::SpaceWidth() const {
+  const size_t count = pending_.Size();
+  if (count == 0) return 0;
+  if (count <= 2) return NonNegative(pending_[0]->Width());
+  int64_t inner = 0;
+  for (size_t i = 1; i + 1 < count; ++i) inner += NonNegative(pending_[i]->Width());
+  return FixedMul(kSpaceFraction, static_cast<Fixed>(inner / static_cast<int64_t>(count - 2)));
+}
+
+void ReflowLineBuilder::Finish() { FinishLine(pending_.Size(), true); }
+
+void ReflowLineBuilder::AddBlockFigure(BlockFigure& figure) {
+  const FixedRect box = figure.Box();
+  const Fixed w = ClampToFixed(std::max<int64_t>(int64_t{box.x1} - box.x0, 0));
+  const Fixed h = ClampToFixed(std::max<int64_t>(int64_t{box.y1} - box.y0, 0));
+  const bool tall = reflow_height_ > 0 && h >= reflow_height_;
+  // A figure ends the paragraph before it, tall or not: ending the pending line at its break
+  // point would leave the words after it to follow the figure.
+  FinishLine(pending_.Size(), true);
+  Fixed scale = kFixedOne;
+  Fixed offset = 0;
+  if (w >= line_width_ || tall) {
+    const Fixed scale_w = w > 0 ? FixedDiv(line_width_, w) : kFixedOne;
+    const Fixed scale_h = tall ? FixedDiv(reflow_height_, h) : kFixedOne;
+    scale = std::min(scale_w, scale_h);
+    if (scale_h < scale_w) offset = (line_width_ - FixedMul(scale, w)) / 2;
+  } else {
+    offset = (line_width_ - w) / 2;
+  }
+  MoveDepth(FixedMul(scale, h));
+  figure.Place(scale, kReflowMargin + offset, y_);
+  MoveDepth(kParagraphGap);
+}
+
+ReflowLineBuilder& PushLineBuilder(ReflowedPage& page) {
+  Arena& arena = page.LayoutArena();
+  ReflowLineBuilder* builder = arena.New<ReflowLineBuilder>(arena, page.Placement());
+  page.layout_items.PushBack(builder);
+  return *builder;
+}
+
+}  // namespace scryva
