@@ -99,7 +99,7 @@ AppOutcome AppMain(AppStart& start) {
   ShellState state(system, start.shell, start.resources, start.registry, start.viewer);
   state.border_width = system.GetSystemMetrics(ui::SM_CXBORDER);
   state.border_height = system.GetSystemMetrics(ui::SM_CYBORDER);
-  state.help_path = start.help_path;
+  state.help_dir = start.help_dir;
   state.platform = state.platform_type.Get([&system](std::u16string& name) {
     char16_t buffer[64];
     if (!system.GetPlatformType(buffer, 64)) return false;

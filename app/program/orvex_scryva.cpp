@@ -140,12 +140,12 @@ std::u16string CommandLine(const ProgramOptions& options) {
   return u"\"" + Utf16(error ? *options.file : absolute.string()) + u"\"";
 }
 
-std::u16string HelpPath(const char* program) {
+std::u16string HelpDir(const char* program) {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", error);
   const std::filesystem::path base = error ? std::filesystem::path(program).parent_path()
                                            : self.parent_path();
-  return Utf16((base / "help" / "orvex-scryva.html").string());
+  return Utf16((base / "help").string());
 }
 
 int Fail(const std::string& why) {
@@ -234,7 +234,7 @@ int Run(int argc, char** argv) {
   AppStart start(system, shell, resources, registry, viewer, services.Get());
   start.command_line = CommandLine(options);
   start.budget = options.budget;
-  start.help_path = HelpPath(argv[0]);
+  start.help_dir = HelpDir(argv[0]);
   const AppOutcome outcome = AppMain(start);
   if (headless) world.Unregister(system);
   if (!outcome.error.empty()) return Fail(outcome.error);

@@ -86,7 +86,7 @@ class AppDevice {
   AppOutcome Run(std::u16string command_line = u"\"/tmp/doc.pdf\"") {
     AppStart start(system_, shell_, resources_, registry_, viewer_, services_.Get());
     start.command_line = std::move(command_line);
-    start.help_path = u"/opt/help/orvex-scryva.html";
+    start.help_dir = u"/opt/help";
     return AppMain(start);
   }
 
