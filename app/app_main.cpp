@@ -100,6 +100,7 @@ AppOutcome AppMain(AppStart& start) {
   state.border_width = system.GetSystemMetrics(ui::SM_CXBORDER);
   state.border_height = system.GetSystemMetrics(ui::SM_CYBORDER);
   state.help_dir = start.help_dir;
+  if (!start.browser_root.empty()) state.browser_root = start.browser_root;
   state.platform = state.platform_type.Get([&system](std::u16string& name) {
     char16_t buffer[64];
     if (!system.GetPlatformType(buffer, 64)) return false;

@@ -37,6 +37,8 @@ struct AppStart {
   std::optional<uint64_t> budget;
   // The folder of the help files.
   std::u16string help_dir;
+  // The folder the file browser starts from ("/" when empty).
+  std::u16string browser_root;
   // Called once the viewer's context exists, before the path is opened.
   std::function<void(ShellState&)> on_running;
 };

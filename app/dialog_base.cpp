@@ -155,6 +155,11 @@ void DialogBase::DefaultInitDialog() {
   }
   menu_bar_ = bar.hwndMB;
   if (soft_keys) FillMenuBar(state_, menu_bar_, soft_keys_, nullptr);
+  // The set-up may have focused a text field before its dialog had a bar to tell.
+  const ui::Hwnd focus = system.GetFocus();
+  if (focus && system.GetParent(focus) == window_) {
+    FollowTextFieldFocus(static_cast<int32_t>(system.GetId(focus)), true);
+  }
 }
 
 void DialogBase::ApplyMinimumFont(ui::Hwnd control, size_t slot, uint32_t language_flags) {
@@ -224,6 +229,7 @@ void DialogBase::PrepareEdit(int32_t id, const HostString& text) {
   system.SendMessage(edit, ui::EM_LIMITTEXT, kDialogTextLimit);
   SetItemText(id, text);
   system.SetFocus(edit);
+  if (system.GetFocus() == edit) FollowTextFieldFocus(id, true);
   system.SendMessage(edit, ui::EM_SETSEL, 4096, 0);
   system.SendMessage(edit, ui::EM_SCROLLCARET);
 }
@@ -236,14 +242,17 @@ void DialogBase::HandleCommand(uintptr_t wParam, intptr_t lParam) {
     End(id);
     return;
   }
-  if (!IsSmartphone() || !IsTextField(static_cast<int32_t>(id)) || !menu_bar_) return;
-  // While a text field has the focus, Back deletes characters instead of closing the dialog.
-  if (code == ui::EN_SETFOCUS) {
-    state_.system.SendMessage(menu_bar_, ui::SHCMBM_OVERRIDEKEY, ui::VK_TBACK, kBackToWindow);
-  } else if (code == ui::EN_KILLFOCUS) {
-    state_.system.SendMessage(menu_bar_, ui::SHCMBM_OVERRIDEKEY, ui::VK_TBACK, kBackToBar);
+  if (code == ui::EN_SETFOCUS || code == ui::EN_KILLFOCUS) {
+    FollowTextFieldFocus(static_cast<int32_t>(id), code == ui::EN_SETFOCUS);
   }
   (void)lParam;
+}
+
+void DialogBase::FollowTextFieldFocus(int32_t id, bool focused) {
+  if (!IsSmartphone() || !IsTextField(id) || !menu_bar_) return;
+  // While a text field has the focus, Back deletes characters instead of closing the dialog.
+  state_.system.SendMessage(menu_bar_, ui::SHCMBM_OVERRIDEKEY, ui::VK_TBACK,
+                            focused ? kBackToWindow : kBackToBar);
 }
 
 void DialogBase::HandleWindowPosChanged(intptr_t flags) {

@@ -97,6 +97,8 @@ class DialogBase {
 
  private:
   void HandleCommand(uintptr_t wParam, intptr_t lParam);
+  // On a Smartphone, Back goes to a focused text field and back to the bar when it leaves.
+  void FollowTextFieldFocus(int32_t id, bool focused);
   void HandleWindowPosChanged(intptr_t flags);
 
   std::array<ui::Hgdi, 5> font_slots_{};
