@@ -1,5 +1,7 @@
 #include "app/dialog_base.h"
 
+#include <algorithm>
+
 #include "app/app_host_window.h"
 #include "app/help.h"
 #include "app/menu_bar_builder.h"
@@ -216,9 +218,16 @@ void DialogBase::SetItemText(int32_t id, const HostString& text) {
 }
 
 void DialogBase::ReadItemText(int32_t id, HostString& out) const {
-  char16_t buffer[kDialogTextLimit + 1] = {};
+  // One more unit than is kept tells whether the limit cuts a pair of surrogates.
+  char16_t buffer[kDialogTextLimit + 2] = {};
   const ui::Hwnd item = Item(id);
-  if (item) state_.system.GetWindowText(item, buffer, kDialogTextLimit + 1);
+  int32_t length = 0;
+  if (item) length = std::max(0, state_.system.GetWindowText(item, buffer, kDialogTextLimit + 2));
+  length = std::min(length, kDialogTextLimit);
+  // A first half at the end has lost its second half to the limit (typing stops between the
+  // two halves of a character as well): it goes, so that the text stays whole characters.
+  if (length > 0 && buffer[length - 1] >= 0xD800 && buffer[length - 1] < 0xDC00) --length;
+  buffer[length] = 0;
   out.AssignText(buffer);
 }
 

@@ -80,7 +80,8 @@ class DialogBase {
 
   ui::Hwnd Item(int32_t id) const;
   void SetItemText(int32_t id, const HostString& text);
-  // The control's text, at most kDialogTextLimit units, cut at its first NUL.
+  // The control's text, at most kDialogTextLimit units (a pair of surrogates is never cut),
+  // up to its first NUL.
   void ReadItemText(int32_t id, HostString& out) const;
   // Limits the edit to kDialogTextLimit units, fills it, focuses it and selects it all.
   void PrepareEdit(int32_t id, const HostString& text);

@@ -89,16 +89,17 @@ DialogTemplate GoToPage(int16_t points) {
 }
 
 DialogTemplate Properties(int16_t points) {
+  // A label and its value on one row, so that all five fit a Smartphone's screen.
   std::vector<DialogItemTemplate> items;
   const uint32_t value = ui::WS_BORDER | ui::ES_READONLY | ui::ES_AUTOHSCROLL;
   for (int16_t i = 0; i < 5; ++i) {
-    const auto top = static_cast<int16_t>(4 + 24 * i);
-    items.push_back(Item(ui::kStaticClass, static_cast<uint16_t>(1065 + i), kStatic, 4, top,
-                         kInner, 10));
-    items.push_back(Item(ui::kEditClass, static_cast<uint16_t>(1060 + i), value, 4,
-                         static_cast<int16_t>(top + 10), kInner, 12));
+    const auto top = static_cast<int16_t>(4 + 16 * i);
+    items.push_back(Item(ui::kStaticClass, static_cast<uint16_t>(1065 + i), kStatic, 4,
+                         static_cast<int16_t>(top + 2), 44, 10));
+    items.push_back(Item(ui::kEditClass, static_cast<uint16_t>(1060 + i), value, 50, top,
+                         kWidth - 54, 12));
   }
-  return Dialog(kWidth, 124, points, std::move(items));
+  return Dialog(kWidth, 88, points, std::move(items));
 }
 
 DialogTemplate About(int16_t points) {

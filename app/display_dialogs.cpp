@@ -126,7 +126,7 @@ void AppPropertiesDialog::OnSize(uint32_t, int32_t width, int32_t) {
     const ui::Point top_left = system.ScreenToClient(Window(), {at.left, at.top});
     const int32_t edit_width = std::max(0, width - top_left.x - 10);
     system.MoveWindow(edit, {top_left.x, top_left.y, top_left.x + edit_width, top_left.y + at.Height()},
-                      false);
+                      true);
   }
 }
 
