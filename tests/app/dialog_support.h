@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "app/app_viewer_host.h"
@@ -48,6 +49,12 @@ inline void SetLanguage(ui::Registry& registry, uint32_t language) {
 inline void SetInitialBrowserPath(ui::Registry& registry, const std::u16string& path) {
   SetSetting(registry, kInitialFileBrowserPathValue, ui::REG_SZ, path.c_str(),
              static_cast<uint32_t>((path.size() + 1) * 2));
+}
+
+// A path of the file system as the shell's text.
+inline std::u16string Utf16Path(const std::filesystem::path& path) {
+  const std::string bytes = path.string();
+  return std::u16string(bytes.begin(), bytes.end());
 }
 
 // The host of the program, once it runs.
