@@ -307,6 +307,8 @@ intptr_t DialogBase::DialogProc(ui::WindowSystem& system, ui::Hwnd window, const
     case ui::WM_ERASEBKGND:
       return dialog->OnEraseBackground(ui::Hdc{msg.wParam}) ? 1 : 0;
     case ui::WM_SETTINGCHANGE:
+      // A screen of another size: the dialog fills it again, as the main window does.
+      if (msg.wParam == ui::SETTINGCHANGE_RESET) dialog->state_.shell.FollowScreen();
       dialog->OnSettingChange(msg.wParam, msg.lParam);
       return 0;
     case ui::WM_WINDOWPOSCHANGED:

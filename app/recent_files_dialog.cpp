@@ -146,6 +146,9 @@ void AppRecentFilesDialog::OnInitDialog() {
   for (const int32_t id : {kPrompt, kHint, kBrowse, kList}) {
     ApplyMinimumFont(Item(id), slot++, kMinimumFontLanguages);
   }
+  // The layout follows the prompt's font, which may just have grown.
+  ui::Rect client;
+  if (system.GetClientRect(Window(), client)) OnSize(0, client.Width(), client.Height());
 }
 
 void AppRecentFilesDialog::OnSize(uint32_t, int32_t width, int32_t height) {
