@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/button_texts.h"
 #include "app/dialog_templates.h"
 #include "app/help.h"
 #include "app/text_dialogs.h"
@@ -139,6 +140,25 @@ TEST(MessageBoxTest, AnswersYesNoOrOkAndCannotBeCancelledFromOutside) {
     EXPECT_EQ(result, c.result) << c.kind << " " << c.answer;
     EXPECT_FALSE(cancelled);
     EXPECT_FALSE(panel_on);
+  }
+}
+
+TEST(MessageBoxTest, TheButtonsSpeakTheSystemsLanguage) {
+  const struct {
+    uint16_t language;
+    const char16_t* no;
+  } cases[] = {{0x409, u"No"}, {0x407, u"Nein"}, {0x807, u"Nein"}, {0x419, u"\u041D\u0435\u0442"},
+               {0x804, u"\u5426"}, {0x412, u"\uC544\uB2C8\uC694"}};
+  for (const auto& c : cases) {
+    ui::HeadlessWorld world;
+    ui::HeadlessOptions options = testing::DeviceOptions(Device::kPocketPC, 16);
+    options.ui_language = c.language;
+    ui::HeadlessBackend backend(world, options);
+    ui::WindowSystem system(backend, nullptr);
+    ui::ResourceTable resources;
+    ui::Shell shell(system, resources);
+    SetShellButtonTexts(shell);
+    EXPECT_EQ(shell.ButtonTexts().no, c.no) << std::hex << c.language;
   }
 }
 
