@@ -45,36 +45,21 @@ void WriteDocument(const fs::path& path) {
   writer.WriteTo(path.string());
 }
 
-class Folder {
- public:
-  explicit Folder(const std::string& name)
-      : path_(fs::temp_directory_path() / ("scryva-scene-" + name + "-" + std::to_string(::getpid()))) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~Folder() {
-    std::error_code error;
-    fs::remove_all(path_, error);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using Folder = testing::TempTree;
 
 ViewerSession& Session(ShellState& state) { return state.context->Session(); }
 
 TEST(DialogScenario, AFirstStartBrowsesOpensAndARestartListsTheFile) {
   for (const Layout& layout : kLayouts) {
-    Folder folder("first-" + layout.suffix);
-    fs::create_directories(folder.Path() / "docs");
-    WriteDocument(folder.Path() / "docs" / "x.pdf");
-    const std::u16string path = testing::Utf16Path(folder.Path() / "docs" / "x.pdf");
+    Folder folder("scene-first-" + layout.suffix);
+    fs::create_directories(folder.Root() / "docs");
+    WriteDocument(folder.Root() / "docs" / "x.pdf");
+    const std::u16string path = testing::Utf16Path(folder.Root() / "docs" / "x.pdf");
     std::string settings;
     {
       ui::HeadlessWorld world;
       AppDevice device(world, layout.device, 1, 16, true, Entries::kDocument);
-      device.SetBrowserRoot(testing::Utf16Path(folder.Path()));
+      device.SetBrowserRoot(testing::Utf16Path(folder.Root()));
       std::u16string opened;
       int32_t pages = 0;
       // The browser comes once the splash is over; the root is opened, then docs, then x.pdf.
@@ -92,15 +77,15 @@ TEST(DialogScenario, AFirstStartBrowsesOpensAndARestartListsTheFile) {
     }
     // The restart without a file offers the recent files: x.pdf with its day; a file that was
     // deleted meanwhile is left out.
-    WriteDocument(folder.Path() / "gone.pdf");
+    WriteDocument(folder.Root() / "gone.pdf");
     {
       ui::HeadlessWorld world;
       AppDevice device(world, layout.device, 1, 16, true, Entries::kDocument);
       device.Settings().Load(settings);
       device.Step([&](ShellState& state) {
-        testing::Host(state).AddRecentFile(testing::Utf16Path(folder.Path() / "gone.pdf").c_str());
+        testing::Host(state).AddRecentFile(testing::Utf16Path(folder.Root() / "gone.pdf").c_str());
       });
-      device.Step([&](ShellState&) { fs::remove(folder.Path() / "gone.pdf"); });
+      device.Step([&](ShellState&) { fs::remove(folder.Root() / "gone.pdf"); });
       std::u16string listed, chosen_path;
       intptr_t items = 0;
       device.Script("wait 3000\nshot scene_recent_" + layout.suffix + "\n");
@@ -122,15 +107,15 @@ TEST(DialogScenario, AFirstStartBrowsesOpensAndARestartListsTheFile) {
 TEST(DialogScenario, ThreeWrongPasswordsLeaveTheOldDocumentThenTheRightOneOpens) {
   if (std::system("qpdf --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no qpdf";
   for (const Layout& layout : kLayouts) {
-    Folder folder("password-" + layout.suffix);
-    WriteDocument(folder.Path() / "plain.pdf");
-    WriteDocument(folder.Path() / "open.pdf");
+    Folder folder("scene-password-" + layout.suffix);
+    WriteDocument(folder.Root() / "plain.pdf");
+    WriteDocument(folder.Root() / "open.pdf");
     const std::string encrypt = "qpdf --allow-weak-crypto --encrypt secret owner 40 -- '" +
-                                (folder.Path() / "open.pdf").string() + "' '" +
-                                (folder.Path() / "locked.pdf").string() + "'";
+                                (folder.Root() / "open.pdf").string() + "' '" +
+                                (folder.Root() / "locked.pdf").string() + "'";
     ASSERT_EQ(std::system(encrypt.c_str()), 0);
-    const std::u16string plain = testing::Utf16Path(folder.Path() / "plain.pdf");
-    const std::u16string locked = testing::Utf16Path(folder.Path() / "locked.pdf");
+    const std::u16string plain = testing::Utf16Path(folder.Root() / "plain.pdf");
+    const std::u16string locked = testing::Utf16Path(folder.Root() / "locked.pdf");
     ui::HeadlessWorld world;
     AppDevice device(world, layout.device, 1, 16, true, Entries::kDocument);
     std::u16string after_refusal, after_right;
@@ -168,9 +153,9 @@ TEST(DialogScenario, ThreeWrongPasswordsLeaveTheOldDocumentThenTheRightOneOpens)
 
 TEST(DialogScenario, AboutAndHelpOverAnOpenDocument) {
   for (const Layout& layout : kLayouts) {
-    Folder folder("about-" + layout.suffix);
-    WriteDocument(folder.Path() / "doc.pdf");
-    const std::u16string doc = testing::Utf16Path(folder.Path() / "doc.pdf");
+    Folder folder("scene-about-" + layout.suffix);
+    WriteDocument(folder.Root() / "doc.pdf");
+    const std::u16string doc = testing::Utf16Path(folder.Root() / "doc.pdf");
     ui::HeadlessWorld world;
     AppDevice device(world, layout.device, 1, 16, true, Entries::kDocument);
     device.SetHelpDir(testing::Utf16Path(fs::path(SCRYVA_SOURCE_DIR) / "data" / "help"));

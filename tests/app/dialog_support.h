@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/app_viewer_host.h"
@@ -56,6 +59,39 @@ inline std::u16string Utf16Path(const std::filesystem::path& path) {
   const std::string bytes = path.string();
   return std::u16string(bytes.begin(), bytes.end());
 }
+
+// A folder of its own for a test under the temporary folder, removed with it.
+class TempTree {
+ public:
+  explicit TempTree(const std::string& name)
+      : root_(std::filesystem::temp_directory_path() /
+              ("scryva-" + name + "-" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+  }
+  ~TempTree() {
+    std::error_code error;
+    std::filesystem::remove_all(root_, error);
+  }
+  TempTree(const TempTree&) = delete;
+  TempTree& operator=(const TempTree&) = delete;
+
+  std::filesystem::path Folder(const std::string& path) const {
+    std::filesystem::create_directories(root_ / path);
+    return root_ / path;
+  }
+  // A small file (the start of a PDF) at the path below the root, folders made on the way.
+  std::filesystem::path File(const std::string& path) const {
+    std::filesystem::create_directories((root_ / path).parent_path());
+    std::ofstream(root_ / path) << "%PDF-1.4\n";
+    return root_ / path;
+  }
+  const std::filesystem::path& Root() const { return root_; }
+  std::u16string Root16() const { return Utf16Path(root_); }
+
+ private:
+  std::filesystem::path root_;
+};
 
 // The host of the program, once it runs.
 inline AppViewerHost& Host(ShellState& state) { return *state.host; }

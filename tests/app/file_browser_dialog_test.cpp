@@ -27,32 +27,7 @@ using testing::AppDevice;
 using testing::Device;
 namespace fs = std::filesystem;
 
-class Tree {
- public:
-  explicit Tree(const std::string& name)
-      : root_(fs::temp_directory_path() / ("scryva-browse-" + name + "-" + std::to_string(::getpid()))) {
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-  }
-  ~Tree() {
-    std::error_code error;
-    fs::remove_all(root_, error);
-  }
-  fs::path Folder(const std::string& path) const {
-    fs::create_directories(root_ / path);
-    return root_ / path;
-  }
-  fs::path File(const std::string& path) const {
-    fs::create_directories((root_ / path).parent_path());
-    std::ofstream(root_ / path) << "%PDF-1.4\n";
-    return root_ / path;
-  }
-  const fs::path& Root() const { return root_; }
-  std::u16string Root16() const { return testing::Utf16Path(root_); }
-
- private:
-  fs::path root_;
-};
+using Tree = testing::TempTree;
 
 // What a test reads of the tree while the dialog is up.
 struct TreeView {
@@ -147,10 +122,26 @@ AppDevice& Browse(AppDevice& device, const Tree& tree, BrowserRun& run) {
   return device;
 }
 
+// What the browser shows below the folder of the setting, once it is up.
+std::vector<std::u16string> ShownAt(const Tree& tree, const std::u16string& setting) {
+  ui::HeadlessWorld world;
+  AppDevice device(world);
+  testing::SetInitialBrowserPath(device.Settings(), setting);
+  BrowserRun run;
+  std::vector<std::u16string> shown;
+  Browse(device, tree, run);
+  device.Step([&](ShellState& state) {
+    const TreeView view = TreeView::Of(state);
+    shown = view.Children(view.Selected());
+  });
+  device.Run();
+  return shown;
+}
+
 TEST(FileBrowserTest, WithoutASettingTheRootIsClosedAndSelected) {
-  Tree tree("no-setting");
+  Tree tree("browse-no-setting");
   tree.File("a.pdf");
-  Tree empty("empty");
+  Tree empty("browse-empty");
   for (const Tree* root : {&tree, &empty}) {
     ui::HeadlessWorld world;
     AppDevice device(world);
@@ -179,7 +170,7 @@ TEST(FileBrowserTest, WithoutASettingTheRootIsClosedAndSelected) {
 }
 
 TEST(FileBrowserTest, TheSettingsFolderIsOpenedAndSelectedOrTheDeepestFound) {
-  Tree tree("walk");
+  Tree tree("browse-walk");
   tree.File("A/B/inside.pdf");
   tree.File("A/other.pdf");
   const struct {
@@ -225,7 +216,7 @@ TEST(FileBrowserTest, TheSettingsFolderIsOpenedAndSelectedOrTheDeepestFound) {
 }
 
 TEST(FileBrowserTest, ShowsFoldersFirstThenPdfFilesByNameWithoutCase) {
-  Tree tree("order");
+  Tree tree("browse-order");
   tree.File("zeta.pdf");
   tree.File("Alpha.PDF");
   tree.File("beta.Pdf");
@@ -244,17 +235,7 @@ TEST(FileBrowserTest, ShowsFoldersFirstThenPdfFilesByNameWithoutCase) {
   tree.File("line\nbreak.pdf");
   tree.File("\"quoted\" 'name'.pdf");
   tree.File("bad\xFF\xFEname.pdf");
-  ui::HeadlessWorld world;
-  AppDevice device(world);
-  testing::SetInitialBrowserPath(device.Settings(), u"/");
-  BrowserRun run;
-  std::vector<std::u16string> shown;
-  Browse(device, tree, run);
-  device.Step([&](ShellState& state) {
-    const TreeView view = TreeView::Of(state);
-    shown = view.Children(view.Root());
-  });
-  device.Run();
+  const std::vector<std::u16string> shown = ShownAt(tree, u"/");
   const std::vector<std::u16string> expected = {
       u"Archive",  u"folder.pdf", u"link to zoo", u"zoo",   u"\"quoted\" 'name'.pdf",
       u"Alpha.PDF", u"beta.Pdf",   u"line\nbreak.pdf", u"link.pdf", u"zeta.pdf"};
@@ -262,7 +243,7 @@ TEST(FileBrowserTest, ShowsFoldersFirstThenPdfFilesByNameWithoutCase) {
 }
 
 TEST(FileBrowserTest, ChoosingAFileEndsWithItsPathAndFoldersOpenAndClose) {
-  Tree tree("choose");
+  Tree tree("browse-choose");
   const fs::path file = tree.File("docs/x.pdf");
   tree.File("docs/sub/deeper.pdf");
   ui::HeadlessWorld world;
@@ -296,7 +277,7 @@ TEST(FileBrowserTest, ChoosingAFileEndsWithItsPathAndFoldersOpenAndClose) {
 }
 
 TEST(FileBrowserTest, AnEmptyFolderFlipsItsLookAndTheKeyAtEachActivation) {
-  Tree tree("empty-folder");
+  Tree tree("browse-empty-folder");
   tree.Folder("nothing");
   ui::HeadlessWorld world;
   AppDevice device(world, Device::kSmartphone);
@@ -321,7 +302,7 @@ TEST(FileBrowserTest, AnEmptyFolderFlipsItsLookAndTheKeyAtEachActivation) {
 }
 
 TEST(FileBrowserTest, SoftKeyCommandsPassThroughAndATemplateWithoutTreeAnswersMinusOne) {
-  Tree tree("results");
+  Tree tree("browse-results");
   const struct {
     uint32_t command;
     int32_t result;
@@ -369,7 +350,7 @@ void MakeDeepFolders(const fs::path& root, const std::string& name, int levels) 
 }
 
 TEST(FileBrowserTest, LoopsUnreadableFoldersAndOverlongPathsEndQuietly) {
-  Tree tree("loops");
+  Tree tree("browse-loops");
   tree.Folder("a");
   fs::create_symlink(tree.Root() / "a", tree.Root() / "a" / "loop");
   const fs::path locked = tree.Folder("locked");
@@ -431,7 +412,7 @@ TEST(FileBrowserTest, LoopsUnreadableFoldersAndOverlongPathsEndQuietly) {
 }
 
 TEST(FileBrowserTest, AFolderOfTwentyThousandEntriesShowsItsPdfFiles) {
-  Tree tree("many");
+  Tree tree("browse-many");
   const fs::path big = tree.Folder("big");
   for (int i = 0; i < 20000; ++i) {
     const std::string name = (i % 10 == 0 ? "doc" : "other") + std::to_string(i) +
@@ -439,17 +420,7 @@ TEST(FileBrowserTest, AFolderOfTwentyThousandEntriesShowsItsPdfFiles) {
     std::ofstream(big / name);
   }
   for (int i = 0; i < 20; ++i) fs::create_directory(big / ("sub" + std::to_string(i)));
-  ui::HeadlessWorld world;
-  AppDevice device(world);
-  testing::SetInitialBrowserPath(device.Settings(), u"/big");
-  BrowserRun run;
-  std::vector<std::u16string> shown;
-  Browse(device, tree, run);
-  device.Step([&](ShellState& state) {
-    const TreeView view = TreeView::Of(state);
-    shown = view.Children(view.Selected());
-  });
-  device.Run();
+  const std::vector<std::u16string> shown = ShownAt(tree, u"/big");
   ASSERT_EQ(shown.size(), 2020u);
   EXPECT_EQ(shown.front(), u"sub0");
   EXPECT_EQ(shown[20], u"doc0.pdf");

@@ -22,29 +22,6 @@ using testing::ActiveDialog;
 using testing::AppDevice;
 using testing::Device;
 
-// A folder of its own for each test, removed with it.
-class TempFolder {
- public:
-  explicit TempFolder(const std::string& name)
-      : path_(std::filesystem::temp_directory_path() /
-              ("scryva-" + name + "-" + std::to_string(::getpid()))) {
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-  std::u16string File(const std::string& name) const {
-    std::ofstream(path_ / name) << "%PDF-1.4\n";
-    return testing::Utf16Path(path_ / name);
-  }
-
- private:
-  std::filesystem::path path_;
-};
-
 ui::Hwnd List(ShellState& state) { return ui::GetDlgItem(state.system, ActiveDialog(state), 1010); }
 
 std::u16string Cell(ShellState& state, int item, int column) {
@@ -70,10 +47,10 @@ void SetRecentStrings(RecentFilesDialog& dialog) {
 }
 
 TEST(RecentFilesDialogTest, PlacesBecomeItemsWithNameFolderAndDay) {
-  TempFolder folder("recent-items");
-  const std::u16string first = folder.File("first.pdf");
-  const std::u16string third = folder.File("third.pdf");
-  const std::u16string dir = testing::Utf16Path(folder.Path()) + u"/";
+  testing::TempTree folder("recent-items");
+  const std::u16string first = testing::Utf16Path(folder.File("first.pdf"));
+  const std::u16string third = testing::Utf16Path(folder.File("third.pdf"));
+  const std::u16string dir = folder.Root16() + u"/";
   for (const bool pocket_pc : {true, false}) {
     ui::HeadlessWorld world;
     AppDevice device(world, pocket_pc ? Device::kPocketPC : Device::kSmartphone);
@@ -161,8 +138,8 @@ TEST(RecentFilesDialogTest, WithoutPathsTheColumnsAreNarrowAndBrowseHasTheFocus)
 }
 
 TEST(RecentFilesDialogTest, EnterOrOpenWithoutASelectionChoosesNothing) {
-  TempFolder folder("recent-nothing");
-  const std::u16string path = folder.File("only.pdf");
+  testing::TempTree folder("recent-nothing");
+  const std::u16string path = testing::Utf16Path(folder.File("only.pdf"));
   ui::HeadlessWorld world;
   AppDevice device(world);
   int32_t result = 0;
