@@ -411,17 +411,19 @@ TEST(FileBrowserTest, LoopsUnreadableFoldersAndOverlongPathsEndQuietly) {
   EXPECT_EQ(std::system(remove.c_str()), 0);
 }
 
-TEST(FileBrowserTest, AFolderOfTwentyThousandEntriesShowsItsPdfFiles) {
+// Twenty thousand entries are opened by bench/file_browser_bench.py; making that many files
+// takes the test machine seconds, so the test has a quarter of them.
+TEST(FileBrowserTest, AFolderOfThousandsOfEntriesShowsItsPdfFiles) {
   Tree tree("browse-many");
   const fs::path big = tree.Folder("big");
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 5000; ++i) {
     const std::string name = (i % 10 == 0 ? "doc" : "other") + std::to_string(i) +
                              (i % 10 == 0 ? ".pdf" : ".dat");
-    std::ofstream(big / name);
+    ::close(::creat((big / name).c_str(), 0600));
   }
   for (int i = 0; i < 20; ++i) fs::create_directory(big / ("sub" + std::to_string(i)));
   const std::vector<std::u16string> shown = ShownAt(tree, u"/big");
-  ASSERT_EQ(shown.size(), 2020u);
+  ASSERT_EQ(shown.size(), 520u);
   EXPECT_EQ(shown.front(), u"sub0");
   EXPECT_EQ(shown[20], u"doc0.pdf");
   EXPECT_EQ(shown[21], u"doc10.pdf");
