@@ -243,7 +243,7 @@ void DialogBase::PrepareEdit(int32_t id, const HostString& text) {
   system.SendMessage(edit, ui::EM_SCROLLCARET);
 }
 
-void DialogBase::HandleCommand(uintptr_t wParam, intptr_t lParam) {
+void DialogBase::HandleCommand(uintptr_t wParam) {
   const uint32_t id = ui::LowWord(wParam);
   const uint32_t code = ui::HighWord(wParam);
   if ((code == 0 || code == kCommandFromAccelerator) &&
@@ -254,7 +254,6 @@ void DialogBase::HandleCommand(uintptr_t wParam, intptr_t lParam) {
   if (code == ui::EN_SETFOCUS || code == ui::EN_KILLFOCUS) {
     FollowTextFieldFocus(static_cast<int32_t>(id), code == ui::EN_SETFOCUS);
   }
-  (void)lParam;
 }
 
 void DialogBase::FollowTextFieldFocus(int32_t id, bool focused) {
@@ -324,7 +323,7 @@ intptr_t DialogBase::DialogProc(ui::WindowSystem& system, ui::Hwnd window, const
       dialog->OnKeyDown(static_cast<uint32_t>(msg.wParam));
       return 0;
     case ui::WM_COMMAND:
-      if (!dialog->OnCommand(msg.wParam, msg.lParam)) dialog->HandleCommand(msg.wParam, msg.lParam);
+      if (!dialog->OnCommand(msg.wParam, msg.lParam)) dialog->HandleCommand(msg.wParam);
       return 1;
     case ui::WM_TIMER:
       dialog->OnTimer(msg.wParam);

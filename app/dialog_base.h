@@ -97,7 +97,8 @@ class DialogBase {
   bool show_panel_again_ = false;
 
  private:
-  void HandleCommand(uintptr_t wParam, intptr_t lParam);
+  // IDOK and IDCANCEL end the dialog; a text field's focus moves the Back key.
+  void HandleCommand(uintptr_t wParam);
   // On a Smartphone, Back goes to a focused text field and back to the bar when it leaves.
   void FollowTextFieldFocus(int32_t id, bool focused);
   void HandleWindowPosChanged(intptr_t flags);

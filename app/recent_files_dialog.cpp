@@ -11,6 +11,7 @@
 #include "platform/ui/controls/list_view.h"
 #include "platform/ui/file_search.h"
 #include "platform/ui/shell/shell_messages.h"
+#include "runtime/utf16_text.h"
 
 namespace scryva::app {
 namespace {
@@ -24,18 +25,12 @@ inline constexpr uint32_t kBrowseCommand = 136;
 inline constexpr uint32_t kExitCommand = 102;
 inline constexpr uint32_t kEnter = 0x0D;
 
+// At least two digits: 5 is "05", 2006 stays "2006".
 void AppendTwoDigits(HostString& out, int value) {
-  char16_t digits[12];
-  int count = 0;
-  char16_t reversed[12];
-  int v = std::abs(value);
-  do {
-    reversed[count++] = static_cast<char16_t>(u'0' + v % 10);
-    v /= 10;
-  } while (v > 0 && count < 11);
-  if (count < 2) reversed[count++] = u'0';
-  for (int i = 0; i < count; ++i) digits[i] = reversed[count - 1 - i];
-  out.Append(digits, count);
+  char16_t digits[16];
+  const char16_t* end = FormatIntUtf16(digits, value, 16);
+  if (end - digits < 2) out.Append(u"0", 1);
+  out.Append(digits, static_cast<int32_t>(end - digits));
 }
 
 std::u16string_view View(const HostString& text) {
