@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/app_host_window.h"
+#include "app/button_texts.h"
 #include "app/app_resources.h"
 #include "app/app_viewer_host.h"
 #include "app/command_line.h"
@@ -99,7 +100,9 @@ AppOutcome AppMain(AppStart& start) {
   ShellState state(system, start.shell, start.resources, start.registry, start.viewer);
   state.border_width = system.GetSystemMetrics(ui::SM_CXBORDER);
   state.border_height = system.GetSystemMetrics(ui::SM_CYBORDER);
-  state.help_path = start.help_path;
+  state.help_dir = start.help_dir;
+  SetShellButtonTexts(start.shell);
+  if (!start.browser_root.empty()) state.browser_root = start.browser_root;
   state.platform = state.platform_type.Get([&system](std::u16string& name) {
     char16_t buffer[64];
     if (!system.GetPlatformType(buffer, 64)) return false;

@@ -35,7 +35,10 @@ struct AppStart {
   std::u16string command_line;
   // Replaces the computed memory budget.
   std::optional<uint64_t> budget;
-  std::u16string help_path;
+  // The folder of the help files.
+  std::u16string help_dir;
+  // The folder the file browser starts from ("/" when empty).
+  std::u16string browser_root;
   // Called once the viewer's context exists, before the path is opened.
   std::function<void(ShellState&)> on_running;
 };

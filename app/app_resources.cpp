@@ -2,11 +2,14 @@
 
 #include <memory>
 
+#include "app/dialog_templates.h"
 #include "platform/ui/shell/shell_messages.h"
 
 namespace scryva {
 extern const uint8_t kBookmarkIconData[];
 extern const size_t kBookmarkIconDataSize;
+extern const uint8_t kBrowserIconData[];
+extern const size_t kBrowserIconDataSize;
 }  // namespace scryva
 
 namespace scryva::app {
@@ -78,10 +81,36 @@ bool AddPackedBitmaps(ui::ResourceTable& resources, const uint8_t* data, size_t 
   return true;
 }
 
+bool AddResourceImages(ui::Gdi& gdi, const ui::ResourceTable& resources, uint32_t id,
+                       ui::ImageList* list) {
+  const ui::Dib* dib = resources.FindBitmap(id);
+  if (dib == nullptr || list == nullptr) return false;
+  // The list cuts a section holding a copy of the resource's pixels.
+  ui::BitmapInfo info;
+  info.width = dib->Width();
+  info.height = -dib->Height();
+  info.bit_count = 24;
+  uint8_t* bits = nullptr;
+  const ui::Hgdi section = gdi.CreateDIBSection(info, &bits);
+  ui::Dib* pixels = gdi.BitmapPixels(section);
+  if (!section || pixels == nullptr) {
+    if (section) gdi.DeleteObject(section);
+    return false;
+  }
+  for (int32_t y = 0; y < dib->Height(); ++y) {
+    for (int32_t x = 0; x < dib->Width(); ++x) pixels->SetPixel(x, y, dib->GetPixel(x, y));
+  }
+  const int first = ui::ImageList_Add(gdi, list, section, {});
+  gdi.DeleteObject(section);
+  return first >= 0;
+}
+
 void AddAppResources(ui::ResourceTable& resources) {
   resources.AddString(kProductNameString, u"Orvex Scryva Nove");
   AddSoftKeyBars(resources);
+  AddDialogTemplates(resources);
   AddPackedBitmaps(resources, kBookmarkIconData, kBookmarkIconDataSize);
+  AddPackedBitmaps(resources, kBrowserIconData, kBrowserIconDataSize);
 }
 
 }  // namespace scryva::app

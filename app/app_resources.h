@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/ui/controls/image_list.h"
+#include "platform/ui/gdi.h"
 #include "platform/ui/shell/resources.h"
 
 namespace scryva::app {
@@ -17,5 +19,10 @@ void AddAppResources(ui::ResourceTable& resources);
 // The item images from their packed form (records of number, width, height, then RGB rows);
 // false when the data is damaged, with the images before the damage added.
 bool AddPackedBitmaps(ui::ResourceTable& resources, const uint8_t* data, size_t size);
+
+// Cuts the resource bitmap `id` into the list's images; false when it is missing or does not
+// fit.
+bool AddResourceImages(ui::Gdi& gdi, const ui::ResourceTable& resources, uint32_t id,
+                       ui::ImageList* list);
 
 }  // namespace scryva::app

@@ -4,8 +4,15 @@
 #include <cassert>
 #include <cstddef>
 #include <memory>
+#include <new>
+#include <utility>
 
 #include "app/app_host_window.h"
+#include "app/app_message_box.h"
+#include "app/display_dialogs.h"
+#include "app/file_browser_dialog.h"
+#include "app/recent_files_dialog.h"
+#include "app/text_dialogs.h"
 #include "app/edit_window.h"
 #include "app/menu_bar_builder.h"
 #include "app/section_bitmap.h"
@@ -67,7 +74,10 @@ void BuildAboutText(HostString& out) {
 }
 
 AppViewerHost::AppViewerHost(ShellState& state, std::optional<uint64_t> budget)
-    : state_(state), recent_(state.registry), main_stack_(platform::CurrentThreadStackBounds()) {
+    : state_(state),
+      recent_(state.registry),
+      splash_(std::make_unique<SplashPopup>(state)),
+      main_stack_(platform::CurrentThreadStackBounds()) {
   BuildAboutText(about_);
   // Read once: other tasks ask for it and must find it without the window system.
   dpi_ = state.system.GetBackend().Screen().dpi;
@@ -82,7 +92,40 @@ AppViewerHost::~AppViewerHost() {
   if (state_.host == this) state_.host = nullptr;
 }
 
-void AppViewerHost::ShowSplash(int32_t, const char16_t*) { AssertMainTask(); }
+void AppViewerHost::ShowSplash(int32_t duration_ms, const char16_t* title) {
+  AssertMainTask();
+  splash_->Show(duration_ms, title);
+}
+
+namespace {
+
+// A dialog object, or none when it cannot be made.
+template <class Dialog, class... Arguments>
+Dialog* MakeDialog(Arguments&&... arguments) {
+  return new (std::nothrow) Dialog(std::forward<Arguments>(arguments)...);
+}
+
+}  // namespace
+
+AboutDialog* AppViewerHost::CreateAboutDialog() { return MakeDialog<AppAboutDialog>(state_); }
+RecentFilesDialog* AppViewerHost::CreateRecentFilesDialog(bool large_layout) {
+  return MakeDialog<AppRecentFilesDialog>(state_, large_layout);
+}
+FileBrowserDialog* AppViewerHost::CreateFileBrowserDialog() {
+  return MakeDialog<AppFileBrowserDialog>(state_);
+}
+FindDialog* AppViewerHost::CreateFindDialog() { return MakeDialog<AppFindDialog>(state_); }
+GoToPageDialog* AppViewerHost::CreateGoToPageDialog() {
+  return MakeDialog<AppGoToPageDialog>(state_);
+}
+ZoomDialog* AppViewerHost::CreateZoomDialog() { return MakeDialog<AppZoomDialog>(state_); }
+PasswordDialog* AppViewerHost::CreatePasswordDialog() {
+  return MakeDialog<AppPasswordDialog>(state_);
+}
+PropertiesDialog* AppViewerHost::CreatePropertiesDialog() {
+  return MakeDialog<AppPropertiesDialog>(state_);
+}
+MessageBoxPrompt* AppViewerHost::CreateMessageBox() { return MakeDialog<AppMessageBox>(state_); }
 
 void AppViewerHost::Quit() {
   AssertMainTask();

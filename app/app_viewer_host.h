@@ -5,11 +5,13 @@
 // after it.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "app/host_string.h"
 #include "app/recent_files.h"
 #include "app/shell_state.h"
+#include "app/splash_popup.h"
 #include "platform/task_stack.h"
 #include "viewer/host/viewer_host.h"
 
@@ -27,24 +29,23 @@ class AppViewerHost final : public ViewerHost {
   void ShowSplash(int32_t duration_ms, const char16_t* title) override;
   void Quit() override;
 
-  // The dialogs are not made by this host yet: the viewer treats none as failure.
-  AboutDialog* CreateAboutDialog() override { return nullptr; }
+  AboutDialog* CreateAboutDialog() override;
   void DestroyAboutDialog(AboutDialog* dialog) override;
-  RecentFilesDialog* CreateRecentFilesDialog(bool) override { return nullptr; }
+  RecentFilesDialog* CreateRecentFilesDialog(bool large_layout) override;
   void DestroyRecentFilesDialog(RecentFilesDialog* dialog) override;
-  FileBrowserDialog* CreateFileBrowserDialog() override { return nullptr; }
+  FileBrowserDialog* CreateFileBrowserDialog() override;
   void DestroyFileBrowserDialog(FileBrowserDialog* dialog) override;
-  FindDialog* CreateFindDialog() override { return nullptr; }
+  FindDialog* CreateFindDialog() override;
   void DestroyFindDialog(FindDialog* dialog) override;
-  GoToPageDialog* CreateGoToPageDialog() override { return nullptr; }
+  GoToPageDialog* CreateGoToPageDialog() override;
   void DestroyGoToPageDialog(GoToPageDialog* dialog) override;
-  ZoomDialog* CreateZoomDialog() override { return nullptr; }
+  ZoomDialog* CreateZoomDialog() override;
   void DestroyZoomDialog(ZoomDialog* dialog) override;
-  PasswordDialog* CreatePasswordDialog() override { return nullptr; }
+  PasswordDialog* CreatePasswordDialog() override;
   void DestroyPasswordDialog(PasswordDialog* dialog) override;
-  PropertiesDialog* CreatePropertiesDialog() override { return nullptr; }
+  PropertiesDialog* CreatePropertiesDialog() override;
   void DestroyPropertiesDialog(PropertiesDialog* dialog) override;
-  MessageBoxPrompt* CreateMessageBox() override { return nullptr; }
+  MessageBoxPrompt* CreateMessageBox() override;
   void DestroyMessageBox(MessageBoxPrompt* prompt) override;
 
   HostWindow* CreateViewerWindow(HostWindow* parent, bool scroll_bars) override;
@@ -77,6 +78,8 @@ class AppViewerHost final : public ViewerHost {
   void OpenRemoteDocument(const char16_t*) override {}
   void OpenUri(const char16_t*) override {}
 
+  SplashPopup& Splash() { return *splash_; }
+
   // The bar height that SetMenuBar last measured (0 before), for the usable screen.
   int32_t MenuBarHeight() const { return menu_bar_height_; }
   const char16_t* Title() const { return title_.Characters(); }
@@ -91,6 +94,7 @@ class AppViewerHost final : public ViewerHost {
   RecentFiles recent_;
   HostString about_;
   HostString title_;
+  std::unique_ptr<SplashPopup> splash_;
   int32_t menu_bar_height_ = 0;
   int32_t dpi_ = 96;
   uint64_t budget_ = kBaseMemoryBudget;

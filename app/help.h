@@ -1,5 +1,9 @@
 #pragma once
-// The help file, shown by the desktop's viewer of documents.
+// The help file, shown by the desktop's viewer of documents: OSNVxxxx.htm in the program's
+// help folder, where xxxx is the user-interface language in four lower-case hexadecimal
+// digits; English (0409) when the language has none.
+
+#include <string>
 
 #include "app/shell_state.h"
 
@@ -7,7 +11,11 @@ namespace scryva::app {
 
 inline constexpr char kHelpViewer[] = "xdg-open";
 
-// Starts the help viewer on the program's help file; false when it could not start.
+// The help file of the language in the folder, English when that file does not exist.
+std::u16string HelpFilePath(const std::u16string& folder, int language);
+
+// Starts the help viewer on the help file of the user's language; false when it could not
+// start.
 bool ShowHelp(ShellState& state);
 
 }  // namespace scryva::app

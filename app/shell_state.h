@@ -68,8 +68,17 @@ struct ShellState {
   // The shell's window objects by window handle, so that a window is known as the shell's
   // before its user data is trusted.
   std::map<uint64_t, AppHostWindow*> windows;
-  // Where the help file lies; the help viewer opens it.
-  std::u16string help_path;
+  // The folder of the help files (OSNV0409.htm and its translations); the help viewer opens
+  // the one of the user's language.
+  std::u16string help_dir;
+  // The splash counts as pending from the host's construction until it ends (or could not be
+  // shown); meanwhile the open dialogs ignore their commands.
+  bool splash_pending = false;
+  // Set by the splash: a Japanese Smartphone with a very small work area uses the compact
+  // dialog templates.
+  bool small_dialogs = false;
+  // The folder the file browser's root item stands for.
+  std::u16string browser_root = u"/";
 };
 
 // The state of the program that owns the window system; none before AppMain set it.

@@ -1,5 +1,6 @@
 #include "app/tree_window.h"
 
+#include "app/app_resources.h"
 #include "app/help.h"
 #include "app/viewer_entries.h"
 #include "document/outline_tree_item.h"
@@ -14,22 +15,6 @@ inline constexpr uint32_t kSmallLoadedImage = 604;
 inline constexpr uint32_t kLargeLoadedImage = 605;
 inline constexpr uint32_t kSmallPendingImage = 606;
 inline constexpr uint32_t kLargePendingImage = 607;
-
-// A section holding a copy of the resource's pixels, for the image list to cut.
-ui::Hgdi SectionOf(ui::Gdi& gdi, const ui::Dib& dib) {
-  ui::BitmapInfo info;
-  info.width = dib.Width();
-  info.height = -dib.Height();
-  info.bit_count = 24;
-  uint8_t* bits = nullptr;
-  const ui::Hgdi section = gdi.CreateDIBSection(info, &bits);
-  ui::Dib* pixels = gdi.BitmapPixels(section);
-  if (!section || pixels == nullptr) return section;
-  for (int32_t y = 0; y < dib.Height(); ++y) {
-    for (int32_t x = 0; x < dib.Width(); ++x) pixels->SetPixel(x, y, dib.GetPixel(x, y));
-  }
-  return section;
-}
 
 }  // namespace
 
@@ -47,12 +32,7 @@ bool TreeWindow::Attach() {
   if (images_ != nullptr) {
     for (const uint32_t id : {small ? kSmallLoadedImage : kLargeLoadedImage,
                               small ? kSmallPendingImage : kLargePendingImage}) {
-      const ui::Dib* dib = state_.resources.FindBitmap(id);
-      if (dib == nullptr) continue;
-      const ui::Hgdi section = SectionOf(system.Graphics(), *dib);
-      if (!section) continue;
-      ui::ImageList_Add(system.Graphics(), images_, section, {});
-      system.Graphics().DeleteObject(section);
+      AddResourceImages(system.Graphics(), state_.resources, id, images_);
     }
     system.SendMessage(hwnd_, ui::TVM_SETIMAGELIST, 0, reinterpret_cast<intptr_t>(images_));
   }

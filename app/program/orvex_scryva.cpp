@@ -1,7 +1,7 @@
 // orvex-scryva [FILE] [--headless] [--screen WxH] [--dpi N] [--platform pocketpc|smartphone]
-// [--script S] [--shot OUT.png] [--budget BYTES]: the viewer in a desktop window, or headless
-// on a virtual clock. With --shot the screen is written to OUT.png once the start's open is
-// done and nothing is left to run or paint, and the program ends. A start while another runs
+// [--script S] [--shot OUT.png] [--budget BYTES] [--browse-root DIR]: the viewer in a desktop
+// window, or headless on a virtual clock. With --shot the screen is written to OUT.png once
+// the start's open is done and nothing is left to run or paint, and the program ends. A start while another runs
 // hands FILE over to it and ends. Start-up failures end with exit code 1 and one line on
 // standard error.
 #include <unistd.h>
@@ -36,7 +36,8 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: orvex-scryva [FILE] [--headless] [--screen WxH] [--dpi N] "
-    "[--platform pocketpc|smartphone] [--script S] [--shot OUT.png] [--budget BYTES]";
+    "[--platform pocketpc|smartphone] [--script S] [--shot OUT.png] [--budget BYTES] "
+    "[--browse-root DIR]";
 
 struct ProgramOptions {
   std::optional<std::string> file;
@@ -47,6 +48,8 @@ struct ProgramOptions {
   std::optional<std::string> script;
   std::optional<std::string> shot;
   std::optional<uint64_t> budget;
+  // The folder the file browser's root stands for ("/" without).
+  std::optional<std::string> browse_root;
   std::vector<std::string> arguments;
 };
 
@@ -93,6 +96,13 @@ bool ParseOptions(int argc, char** argv, ProgramOptions& options, std::string& e
         error = "--platform needs pocketpc or smartphone";
         return false;
       }
+    } else if (a == "--browse-root") {
+      const auto v = value();
+      if (!v || v->empty() || (*v)[0] != '/') {
+        error = "--browse-root needs an absolute folder";
+        return false;
+      }
+      options.browse_root = *v;
     } else if (a == "--script" || a == "--shot") {
       const auto v = value();
       if (!v || v->empty()) {
@@ -140,12 +150,12 @@ std::u16string CommandLine(const ProgramOptions& options) {
   return u"\"" + Utf16(error ? *options.file : absolute.string()) + u"\"";
 }
 
-std::u16string HelpPath(const char* program) {
+std::u16string HelpDir(const char* program) {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", error);
   const std::filesystem::path base = error ? std::filesystem::path(program).parent_path()
                                            : self.parent_path();
-  return Utf16((base / "help" / "orvex-scryva.html").string());
+  return Utf16((base / "help").string());
 }
 
 int Fail(const std::string& why) {
@@ -234,7 +244,8 @@ int Run(int argc, char** argv) {
   AppStart start(system, shell, resources, registry, viewer, services.Get());
   start.command_line = CommandLine(options);
   start.budget = options.budget;
-  start.help_path = HelpPath(argv[0]);
+  start.help_dir = HelpDir(argv[0]);
+  if (options.browse_root) start.browser_root = Utf16(*options.browse_root);
   const AppOutcome outcome = AppMain(start);
   if (headless) world.Unregister(system);
   if (!outcome.error.empty()) return Fail(outcome.error);

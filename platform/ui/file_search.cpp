@@ -1,6 +1,7 @@
 #include "platform/ui/file_search.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -38,6 +39,9 @@ FileAttributeData FromStat(const struct stat& info, bool hidden) {
   if (data.attributes == 0) data.attributes = FILE_ATTRIBUTE_NORMAL;
   data.size = S_ISDIR(info.st_mode) ? 0 : static_cast<uint64_t>(info.st_size);
   data.modified_seconds = static_cast<int64_t>(info.st_mtime);
+  data.accessed_seconds = static_cast<int64_t>(info.st_atime);
+  data.regular = S_ISREG(info.st_mode);
+  data.device = static_cast<uint64_t>(info.st_dev);
   return data;
 }
 
@@ -58,22 +62,31 @@ std::optional<FileAttributeData> GetFileAttributes(std::u16string_view path) {
   return FromStat(info, !name.empty() && name[0] == u'.');
 }
 
-std::optional<std::vector<FoundFile>> ListFolder(std::u16string_view path) {
+bool ForEachInFolder(std::u16string_view path, const std::function<bool(FoundFile&&)>& take) {
   const std::optional<std::string> utf8 = ToUtf8(path);
-  if (!utf8) return std::nullopt;
+  if (!utf8) return false;
   std::unique_ptr<DIR, DirCloser> dir(::opendir(utf8->empty() ? "/" : utf8->c_str()));
-  if (!dir) return std::nullopt;
-  std::vector<FoundFile> out;
+  if (!dir) return false;
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
     std::optional<std::u16string> wide = FromUtf8(name);
     if (!wide) continue;
+    // Looked at relative to the open folder: no path is built, and none grows too long.
     struct stat info;
-    const std::string full =
-        *utf8 + (utf8->empty() || utf8->back() != '/' ? "/" : "") + std::string(name);
-    if (::stat(full.c_str(), &info) != 0) continue;
-    out.push_back({std::move(*wide), FromStat(info, name[0] == '.')});
+    if (::fstatat(::dirfd(dir.get()), entry->d_name, &info, 0) != 0) continue;
+    if (!take({std::move(*wide), FromStat(info, name[0] == '.')})) break;
+  }
+  return true;
+}
+
+std::optional<std::vector<FoundFile>> ListFolder(std::u16string_view path) {
+  std::vector<FoundFile> out;
+  if (!ForEachInFolder(path, [&](FoundFile&& found) {
+        out.push_back(std::move(found));
+        return true;
+      })) {
+    return std::nullopt;
   }
   std::sort(out.begin(), out.end(),
             [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });

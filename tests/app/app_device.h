@@ -13,6 +13,7 @@
 
 #include "app/app_main.h"
 #include "app/app_resources.h"
+#include "app/document_viewer_entries.h"
 #include "app/stand_in_viewer.h"
 #include "platform/fonts/font_service.h"
 #include "platform/services.h"
@@ -25,6 +26,8 @@
 namespace scryva::app::testing {
 
 enum class Device { kPocketPC, kSmartphone };
+// The stand-in viewer, or the viewer's own start and open over it.
+enum class Entries { kStandIn, kDocument };
 
 // One font service for every device of the test program: loading the faces is slow.
 inline platform::FontService* SharedFonts() {
@@ -48,9 +51,12 @@ inline ui::HeadlessOptions DeviceOptions(Device device, int bits) {
 class AppDevice {
  public:
   explicit AppDevice(ui::HeadlessWorld& world, Device device = Device::kPocketPC,
-                     uint32_t number = 1, int bits = 16, bool fonts = true)
+                     uint32_t number = 1, int bits = 16, bool fonts = true,
+                     Entries entries = Entries::kStandIn, ui::Size screen = {})
       : world_(world),
-        backend_(world, WithStuck(DeviceOptions(device, bits))),
+        viewer_(entries == Entries::kDocument ? std::make_unique<DocumentViewerEntries>()
+                                              : std::make_unique<StandInViewer>()),
+        backend_(world, WithStuck(Sized(DeviceOptions(device, bits), screen))),
         system_(backend_, fonts ? SharedFonts() : nullptr, number),
         registry_(&backend_),
         shell_(system_, resources_) {
@@ -68,7 +74,10 @@ class AppDevice {
   ui::HeadlessBackend& Backend() { return backend_; }
   ui::Registry& Settings() { return registry_; }
   ui::ResourceTable& Resources() { return resources_; }
-  StandInViewer& Viewer() { return viewer_; }
+  StandInViewer& Viewer() { return *viewer_; }
+  // The folders of the help files and of the file browser's root.
+  void SetHelpDir(std::u16string dir) { help_dir_ = std::move(dir); }
+  void SetBrowserRoot(std::u16string root) { browser_root_ = std::move(root); }
   const std::vector<std::string>& Stuck() const { return stuck_; }
 
   // A step run inside the loop with the program's state.
@@ -84,25 +93,35 @@ class AppDevice {
   void Script(std::string_view text) { ASSERT_TRUE(backend_.AddScript(text)); }
 
   AppOutcome Run(std::u16string command_line = u"\"/tmp/doc.pdf\"") {
-    AppStart start(system_, shell_, resources_, registry_, viewer_, services_.Get());
+    AppStart start(system_, shell_, resources_, registry_, *viewer_, services_.Get());
     start.command_line = std::move(command_line);
-    start.help_path = u"/opt/help/orvex-scryva.html";
+    start.help_dir = help_dir_;
+    start.browser_root = browser_root_;
     return AppMain(start);
   }
 
  private:
+  static ui::HeadlessOptions Sized(ui::HeadlessOptions options, ui::Size screen) {
+    if (screen.cx > 0 && screen.cy > 0) {
+      options.screen.width = screen.cx;
+      options.screen.height = screen.cy;
+    }
+    return options;
+  }
   ui::HeadlessOptions WithStuck(ui::HeadlessOptions options) {
     options.on_stuck = [this](std::string_view loop) { stuck_.emplace_back(loop); };
     return options;
   }
 
   ui::HeadlessWorld& world_;
+  std::unique_ptr<StandInViewer> viewer_;
   ui::HeadlessBackend backend_;
   ui::WindowSystem system_;
   ui::ResourceTable resources_;
   ui::Registry registry_;
   ui::Shell shell_;
-  StandInViewer viewer_;
+  std::u16string help_dir_ = u"/opt/help";
+  std::u16string browser_root_;
   platform::SystemServices services_;
   std::vector<std::string> stuck_;
 };

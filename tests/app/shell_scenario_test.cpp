@@ -64,7 +64,7 @@ TEST(ShellScenario, HelpFromTheBookmarkTreeIsShownOnce) {
   device.Run();
   ASSERT_EQ(world.Launches().size(), 1u);
   EXPECT_EQ(world.Launches()[0].program, "xdg-open");
-  EXPECT_EQ(world.Launches()[0].arguments, u"/opt/help/orvex-scryva.html");
+  EXPECT_EQ(world.Launches()[0].arguments, u"/opt/help/OSNV0409.htm");
 }
 
 TEST(ShellScenario, TheSmartphonesBookmarkPaneClosesWithOneBack) {

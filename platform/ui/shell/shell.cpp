@@ -120,4 +120,19 @@ void Shell::ResizeFullScreenDialog(Hwnd dialog) {
   system_.MoveWindow(dialog, area, true);
 }
 
+void Shell::FollowScreen() {
+  const Rect screen = ScreenRect();
+  if (system_.IsWindow(title_strip)) {
+    system_.MoveWindow(title_strip, {0, 0, screen.right, TitleStripHeight()}, true);
+  }
+  for (const auto& [parent, bar] : std::map<uint64_t, Hwnd>(bars)) {
+    if (system_.IsWindow(bar)) {
+      system_.MoveWindow(bar, {0, screen.bottom - MenuBarHeight(), screen.right, screen.bottom}, true);
+    }
+  }
+  for (const uint64_t dialog : std::set<uint64_t>(full_screen_sizing)) {
+    ResizeFullScreenDialog(Hwnd{dialog});
+  }
+}
+
 }  // namespace scryva::ui

@@ -114,6 +114,9 @@ class Shell final : public ShellLink {
   void RaiseShellWindows();
   // Re-sizes a dialog that asked for full-screen sizing (its bar came or went).
   void ResizeFullScreenDialog(Hwnd dialog);
+  // After the screen changed size: the title strip and the bars go back to its edges and the
+  // full-screen dialogs fill its work area again.
+  void FollowScreen();
 
  private:
   WindowSystem& system_;

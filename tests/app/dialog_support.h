@@ -1,0 +1,99 @@
+#pragma once
+// What the dialog tests share: a dialog run inside the program's loop (whatever is scripted
+// after it happens while the dialog is up), the dialog's controls by number, and the settings
+// the dialogs read.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/app_viewer_host.h"
+#include "app/shell_settings.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/shell/dialog.h"
+#include "tests/app/app_device.h"
+
+namespace scryva::app::testing {
+
+// The top-level window that has the activation: the dialog that runs.
+inline ui::Hwnd ActiveDialog(ShellState& state) { return state.system.GetActiveWindow(); }
+
+inline std::u16string WindowText(ShellState& state, ui::Hwnd window) {
+  std::u16string text(static_cast<size_t>(std::max(0, state.system.GetWindowTextLength(window))) + 1,
+                      u'\0');
+  const int n = state.system.GetWindowText(window, text.data(), static_cast<int>(text.size()));
+  text.resize(static_cast<size_t>(std::max(0, n)));
+  return text;
+}
+
+// The text of control `id` of the running dialog.
+inline std::u16string ItemText(ShellState& state, int id) {
+  return WindowText(state, ui::GetDlgItem(state.system, ActiveDialog(state), id));
+}
+
+inline void SetSetting(ui::Registry& registry, std::u16string_view name, uint32_t type,
+                       const void* bytes, uint32_t size) {
+  ui::Hkey key;
+  ASSERT_EQ(registry.CreateKey(ui::HKEY_CURRENT_USER, kAppKeyPath, ui::KEY_ALL_ACCESS, key),
+            ui::ERROR_SUCCESS);
+  registry.SetValue(key, name, type, static_cast<const uint8_t*>(bytes), size);
+  registry.CloseKey(key);
+}
+
+inline void SetLanguage(ui::Registry& registry, uint32_t language) {
+  SetSetting(registry, kLanguageOverrideValue, ui::REG_DWORD, &language, 4);
+}
+
+inline void SetInitialBrowserPath(ui::Registry& registry, const std::u16string& path) {
+  SetSetting(registry, kInitialFileBrowserPathValue, ui::REG_SZ, path.c_str(),
+             static_cast<uint32_t>((path.size() + 1) * 2));
+}
+
+// A path of the file system as the shell's text.
+inline std::u16string Utf16Path(const std::filesystem::path& path) {
+  const std::string bytes = path.string();
+  return std::u16string(bytes.begin(), bytes.end());
+}
+
+// A folder of its own for a test under the temporary folder, removed with it.
+class TempTree {
+ public:
+  explicit TempTree(const std::string& name)
+      : root_(std::filesystem::temp_directory_path() /
+              ("scryva-" + name + "-" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+  }
+  ~TempTree() {
+    std::error_code error;
+    std::filesystem::remove_all(root_, error);
+  }
+  TempTree(const TempTree&) = delete;
+  TempTree& operator=(const TempTree&) = delete;
+
+  std::filesystem::path Folder(const std::string& path) const {
+    std::filesystem::create_directories(root_ / path);
+    return root_ / path;
+  }
+  // A small file (the start of a PDF) at the path below the root, folders made on the way.
+  std::filesystem::path File(const std::string& path) const {
+    std::filesystem::create_directories((root_ / path).parent_path());
+    std::ofstream(root_ / path) << "%PDF-1.4\n";
+    return root_ / path;
+  }
+  const std::filesystem::path& Root() const { return root_; }
+  std::u16string Root16() const { return Utf16Path(root_); }
+
+ private:
+  std::filesystem::path root_;
+};
+
+// The host of the program, once it runs.
+inline AppViewerHost& Host(ShellState& state) { return *state.host; }
+
+}  // namespace scryva::app::testing
