@@ -1,6 +1,8 @@
 #include "raster/image_pipeline.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -43,6 +45,13 @@ class RowConverter {
   PlaneSteps out_steps_;
 };
 
+// The set bits of each byte value (a table: x86-64 without POPCNT counts bits in a call).
+constexpr std::array<uint8_t, 256> kBitsSet = [] {
+  std::array<uint8_t, 256> table{};
+  for (unsigned v = 0; v < 256; ++v) table[v] = static_cast<uint8_t>(std::popcount(v));
+  return table;
+}();
+
 // Averages 2^level x 2^level blocks of rows fed in order; partial blocks at the right and
 // bottom average the pixels they hold.
 class BlockAverager {
@@ -62,6 +71,46 @@ class BlockAverager {
       case 3: AddRow<3>(row); break;
       case 4: AddRow<4>(row); break;
       default: AddRow<0>(row); break;
+    }
+    ++rows_;
+  }
+  // Adds a row of one-bit samples still packed, bit 7 of the first byte first, whose bits
+  // unpack to `zero` and `one`: each block's sum comes from the count of its set bits, the
+  // same sum that unpacking every pixel would give. One channel; level 1 or more.
+  void AddBits(const uint8_t* packed, uint8_t zero, uint8_t one) {
+    const int64_t block = int64_t{1} << level_;
+    const int64_t full = width_ >> level_;
+    uint32_t* sum = sums_.data();
+    auto add = [&](uint32_t* target, int64_t ones, int64_t count) {
+      *target += static_cast<uint32_t>((count - ones) * zero + ones * one);
+    };
+    if (level_ >= 3) {
+      const int64_t bytes = block >> 3;
+      const uint8_t* p = packed;
+      for (int64_t ox = 0; ox < full; ++ox, p += bytes) {
+        int64_t ones = 0;
+        for (int64_t k = 0; k < bytes; ++k) ones += kBitsSet[p[k]];
+        add(sum + ox, ones, block);
+      }
+    } else {
+      // Two or four blocks to a byte, the first in its high bits.
+      const int32_t width = static_cast<int32_t>(block);
+      const int32_t per_byte = 8 / width;
+      const uint32_t mask = (1u << width) - 1;
+      for (int64_t ox = 0; ox < full; ++ox) {
+        const uint32_t byte = packed[ox / per_byte];
+        const int32_t shift = 8 - width * (static_cast<int32_t>(ox % per_byte) + 1);
+        add(sum + ox, kBitsSet[(byte >> shift) & mask], block);
+      }
+    }
+    // A partial last block: its own bits only (the padding of the row's last byte is not
+    // image).
+    if (full * block < width_) {
+      int64_t ones = 0;
+      for (int64_t x = full * block; x < width_; ++x) {
+        ones += (packed[x >> 3] >> (7 - (x & 7))) & 1;
+      }
+      add(sum + full, ones, width_ - full * block);
     }
     ++rows_;
   }
@@ -184,6 +233,17 @@ ImageSamples RunImagePipeline(EngineContext& ctx, const ImageRecord& image,
       plan.level > 0 && convert && !convert_early ? ArenaBytes(arena, out_width * in_channels)
                                                   : nullptr;
   BlockAverager averager(width, averaged_channels, plan.level);
+  // One-bit grey rows are averaged from their packed bits, without unpacking each pixel.
+  const bool count_bits = plan.level > 0 && !key_mask && !convert_early &&
+                          crop.bits_per_component == 1 && crop.components == 1;
+  uint8_t bit_values[2] = {0, 0};
+  if (count_bits) {
+    ImageRecord probe = crop;
+    probe.width = 2;
+    probe.height = 1;
+    const uint8_t pair = 0x40;  // a clear bit, then a set one
+    if (!UnpackImageRow(probe, {&pair, 1}, bit_values)) ThrowRuntimeError(ctx, kMalformed);
+  }
 
   int64_t out_row = 0;
   // Emits one row of averaged (or unreduced) samples, converting late when asked.
@@ -195,6 +255,18 @@ ImageSamples RunImagePipeline(EngineContext& ctx, const ImageRecord& image,
       std::memcpy(target, row, static_cast<size_t>(out_row_bytes));
     }
     ++out_row;
+  };
+
+  // Writes the block's averages once it is complete or the last row has been added.
+  auto flush_block = [&](bool last) {
+    if (!averager.Full() && !last) return;
+    uint8_t* target = averaged != nullptr ? averaged : output + out_row * out_row_bytes;
+    averager.Flush(target);
+    if (averaged != nullptr) {
+      emit(averaged);
+    } else {
+      ++out_row;
+    }
   };
 
   for (int64_t y = 0; y < src.y1; ++y) {
@@ -214,6 +286,11 @@ ImageSamples RunImagePipeline(EngineContext& ctx, const ImageRecord& image,
       }
       cropped = std::span<const uint8_t>(padded, static_cast<size_t>(crop_row_bytes));
     }
+    if (count_bits) {
+      averager.AddBits(cropped.data(), bit_values[0], bit_values[1]);
+      flush_block(y + 1 == src.y1);
+      continue;
+    }
     const std::span<uint8_t> samples(unpacked, static_cast<size_t>(width * in_channels));
     const bool ok = key_mask ? ColorKeyMaskRow(crop, cropped, samples)
                              : UnpackImageRow(crop, cropped, samples);
@@ -228,15 +305,7 @@ ImageSamples RunImagePipeline(EngineContext& ctx, const ImageRecord& image,
       continue;
     }
     averager.Add(row);
-    if (averager.Full() || y + 1 == src.y1) {
-      uint8_t* target = averaged != nullptr ? averaged : output + out_row * out_row_bytes;
-      averager.Flush(target);
-      if (averaged != nullptr) {
-        emit(averaged);
-      } else {
-        ++out_row;
-      }
-    }
+    flush_block(y + 1 == src.y1);
   }
   return ImageSamples{std::span<const uint8_t>(output, static_cast<size_t>(out_row_bytes * out_height)),
                       out_row_bytes, static_cast<int32_t>(out_width),

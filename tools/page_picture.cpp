@@ -47,6 +47,16 @@ const char* MalformedOperatorsText(int32_t kind) {
   }
 }
 
+// Row `y` of `bitmap`, `width` pixels, as red, green, blue bytes.
+void BitmapRowRgb(const MemoryBitmap& bitmap, int32_t y, int32_t width, uint8_t* out) {
+  for (int32_t x = 0; x < width; ++x, out += 3) {
+    const RgbColor c = bitmap.ColorAt(x, y);
+    out[0] = c.red;
+    out[1] = c.green;
+    out[2] = c.blue;
+  }
+}
+
 }  // namespace
 
 void CountingNotifier::PrintWarnings() const {
@@ -65,7 +75,8 @@ void CountingNotifier::PrintWarnings() const {
 
 PagePicture RenderPagePicture(EngineContext& ctx, PdfDocument& document, int32_t page_number,
                               int32_t dpi, int32_t kind, bool annotations,
-                              RenderNotifier& notifier, std::string& step) {
+                              RenderNotifier& notifier, std::string& step,
+                              const PictureRowSink* rows) {
   const std::string page_text = "page " + std::to_string(page_number);
   step = "finding " + page_text;
   const PdfObject page = GetPageByIndex(document, page_number - 1);
@@ -109,8 +120,26 @@ PagePicture RenderPagePicture(EngineContext& ctx, PdfDocument& document, int32_t
                               operators, nullptr, picture.annotations_skipped);
     });
   }
-  picture.bitmap = std::make_unique<MemoryBitmap>(kind, std::max(width, 1), std::max(height, 1));
-  CopyPagePixels(ctx, *painter, {0, 0, width, height}, picture.bitmap->Target(), {});
+  if (rows == nullptr) {
+    picture.bitmap =
+        std::make_unique<MemoryBitmap>(kind, std::max(width, 1), std::max(height, 1));
+    CopyPagePixels(ctx, *painter, {0, 0, width, height}, picture.bitmap->Target(), {});
+    return picture;
+  }
+  if (width <= 0) return picture;
+  // A band of 32 rows at a time: the output's 2 x 2 dither follows the page's own rows and
+  // columns, so the band's height changes no pixel.
+  constexpr int32_t kBandRows = 32;
+  MemoryBitmap band(kind, std::max(width, 1), kBandRows);
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * 3);
+  for (int32_t y0 = 0; y0 < height; y0 += kBandRows) {
+    const int32_t y1 = std::min(height, y0 + kBandRows);
+    CopyPagePixels(ctx, *painter, {0, y0, width, y1}, band.Target(), {0, -y0});
+    for (int32_t y = y0; y < y1; ++y) {
+      BitmapRowRgb(band, y - y0, width, rgb.data());
+      (*rows)(width, height, rgb.data());
+    }
+  }
   return picture;
 }
 
@@ -135,14 +164,8 @@ std::vector<uint8_t> PictureRgb(const PagePicture& picture) {
   const int32_t height = picture.height;
   std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
   for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) {
-      const RgbColor c = picture.bitmap->ColorAt(x, y);
-      uint8_t* out = &rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) +
-                           static_cast<size_t>(x)) * 3];
-      out[0] = c.red;
-      out[1] = c.green;
-      out[2] = c.blue;
-    }
+    BitmapRowRgb(*picture.bitmap, y, width,
+                 &rgb[static_cast<size_t>(y) * static_cast<size_t>(width) * 3]);
   }
   return rgb;
 }

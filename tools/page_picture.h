@@ -4,6 +4,7 @@
 // drawn over it, and the device output into a bitmap of the chosen pixel kind.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -46,11 +47,17 @@ class CountingNotifier final : public RenderNotifier {
   std::map<std::tuple<int32_t, int32_t, int32_t>, int> counts_;
 };
 
+// Receives a picture's rows top to bottom, each width x 3 bytes of red, green, blue, with the
+// picture's size.
+using PictureRowSink = std::function<void(int32_t width, int32_t height, const uint8_t* rgb)>;
+
 // Draws page `page_number` (1-based) at `dpi`. Engine errors are thrown (call it in a try
-// frame); `step` says what was under way.
+// frame); `step` says what was under way. With `rows`, the picture goes to it from the page
+// painter a band at a time and `bitmap` stays empty, so no second page-sized raster exists.
 PagePicture RenderPagePicture(EngineContext& ctx, PdfDocument& document, int32_t page_number,
                               int32_t dpi, int32_t kind, bool annotations,
-                              RenderNotifier& notifier, std::string& step);
+                              RenderNotifier& notifier, std::string& step,
+                              const PictureRowSink* rows = nullptr);
 
 // The notifier's warnings and the picture's stops, one "warning:" line each.
 void PrintPictureWarnings(const PagePicture& picture, const CountingNotifier& notifier);

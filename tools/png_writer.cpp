@@ -30,3 +30,75 @@ bool WriteRgbPng(const std::string& path, int width, int height, const std::vect
 }
 
 }  // namespace scryva::tool
+
+namespace scryva::tool {
+
+namespace {
+
+// libpng reports errors by a long jump; each call is made from a plain function that catches
+// it, so no C++ object is ever jumped over.
+bool StartPng(png_structp png, png_infop info, FILE* file, int width, int height) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  return true;
+}
+
+bool PngRow(png_structp png, const uint8_t* row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_write_row(png, row);
+  return true;
+}
+
+bool EndPng(png_structp png, png_infop info) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_write_end(png, info);
+  return true;
+}
+
+}  // namespace
+
+RgbPngRowWriter::RgbPngRowWriter(const std::string& path, int width, int height) {
+  if (path == "-") {
+    file_ = stdout;
+  } else {
+    file_ = std::fopen(path.c_str(), "wb");
+    owns_file_ = true;
+  }
+  if (file_ == nullptr) return;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return;
+  png_infop info = png_create_info_struct(png);
+  png_ = png;
+  info_ = info;
+  ok_ = info != nullptr && width > 0 && height > 0 && StartPng(png, info, file_, width, height);
+}
+
+void RgbPngRowWriter::WriteRow(const uint8_t* rgb) {
+  if (ok_) ok_ = PngRow(static_cast<png_structp>(png_), rgb);
+}
+
+bool RgbPngRowWriter::Finish() {
+  if (ok_) ok_ = EndPng(static_cast<png_structp>(png_), static_cast<png_infop>(info_));
+  if (file_ != nullptr && std::fflush(file_) != 0) ok_ = false;
+  Close();
+  return ok_;
+}
+
+void RgbPngRowWriter::Close() {
+  if (png_ != nullptr) {
+    png_structp png = static_cast<png_structp>(png_);
+    png_infop info = static_cast<png_infop>(info_);
+    png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+    png_ = info_ = nullptr;
+  }
+  if (owns_file_ && file_ != nullptr && std::fclose(file_) != 0) ok_ = false;
+  file_ = nullptr;
+}
+
+RgbPngRowWriter::~RgbPngRowWriter() { Close(); }
+
+}  // namespace scryva::tool

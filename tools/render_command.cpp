@@ -110,10 +110,17 @@ int RunRender(EngineContext& ctx, const Arguments& arguments) {
   std::string refusal;
   CountingNotifier notifier;
   PagePicture picture;
+  // The PNG is written from the page painter's rows as they are copied out, and only once
+  // the page has drawn: a page that cannot be rendered writes nothing.
+  std::optional<RgbPngRowWriter> png;
+  const PictureRowSink rows = [&](int32_t width, int32_t height, const uint8_t* rgb) {
+    if (!png) png.emplace(options->out, width, height);
+    png->WriteRow(rgb);
+  };
   const auto error = TryRun(ctx, [&] {
     AccountedPtr<PdfDocument> document = OpenDocument(ctx, path, parsed->password, refusal);
     picture = RenderPagePicture(ctx, *document, page_number, options->dpi, options->kind,
-                                options->annotations, notifier, step);
+                                options->annotations, notifier, step, &rows);
   });
   if (error) return Fail(*error, WithRefusal(step + " of " + path, refusal));
   PrintPictureWarnings(picture, notifier);
@@ -122,10 +129,7 @@ int RunRender(EngineContext& ctx, const Arguments& arguments) {
   if (width == 0 || height == 0) {
     return Fail(RuntimeError(kOutOfRange), "the visible box of " + path + " is empty");
   }
-  const std::vector<uint8_t> rgb = PictureRgb(picture);
-  if (!WriteRgbPng(options->out, width, height, rgb)) {
-    return Fail(RuntimeError(kMalformed), "writing " + options->out);
-  }
+  if (!png || !png->Finish()) return Fail(RuntimeError(kMalformed), "writing " + options->out);
   if (options->out != "-") std::printf("wrote %s (%d x %d)\n", options->out.c_str(), width, height);
   return 0;
 }

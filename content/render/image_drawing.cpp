@@ -45,6 +45,7 @@ struct PlannedImage {
   const ImageRecord* record = nullptr;
   PackedRowReader* rows = nullptr;
   ImageDrawPlan plan;
+  std::optional<DrawnImageId> identity;
 };
 
 bool PlanImage(const ImageRecord& record, ImageRowOpener& opener, const IntRect& work,
@@ -57,6 +58,7 @@ bool PlanImage(const ImageRecord& record, ImageRowOpener& opener, const IntRect&
   ImageDecoderInfo* info = nullptr;
   PackedRowReader& rows = opener.Open(row_bytes, &info);
   out.record = &record;
+  out.identity = opener.Identity();
   out.plan = PlanImageDraw(record, info, work, matrix);
   if (out.plan.empty) return false;
   if (out.plan.decoder_factor != 1) {
@@ -77,11 +79,22 @@ ImageFilter FilterFor(const ImageRecord& record, const ImageMapping& mapping) {
   return filter;
 }
 
-ImagePaintSource* DecodeImage(EngineContext& ctx, const PlannedImage& planned,
-                              const PaintExtent& extent, ColorSpace* destination,
-                              int32_t intent, ImagePaintKind kind) {
-  const ImageSamples samples = RunImagePipeline(ctx, *planned.record, *planned.rows,
-                                                planned.plan, destination, intent);
+// The image's samples at the planned resolution: from the render's drawn images when the
+// same was drawn before (`hold` keeps them alive), else decoded.
+ImagePaintSource* DecodeImage(EngineContext& ctx, RenderContext& render,
+                              const PlannedImage& planned, const PaintExtent& extent,
+                              ColorSpace* destination, int32_t intent, ImagePaintKind kind,
+                              CountedHandle<DrawnImageSamples>& hold) {
+  auto decode = [&] {
+    return RunImagePipeline(ctx, *planned.record, *planned.rows, planned.plan, destination,
+                            intent);
+  };
+  const ImageSamples samples =
+      render.drawn_images != nullptr && planned.identity
+          ? render.drawn_images->Samples(*planned.identity, planned.plan,
+                                         planned.record->color_space, destination, intent,
+                                         decode, hold)
+          : decode();
   return CreateImagePaintSource(ctx, extent, samples, planned.plan.mapping, ImageWrap{},
                                 FilterFor(*planned.record, planned.plan.mapping), kind);
 }
@@ -155,15 +168,19 @@ class MemoryRowOpener final : public ImageRowOpener {
 // `hold` keeps cached samples alive while they are drawn.
 ImageRowOpener& OpenImageRows(EngineContext& ctx, RenderContext& render, const PdfObject& stream,
                               const std::optional<PdfReference>& reference,
-                              const ImageRecord& record, ProviderHandle opened,
-                              ImageDecoderInfo* info,
+                              const ImageRecord& record, DrawnImageRole role,
+                              ProviderHandle opened, ImageDecoderInfo* info,
                               CountedHandle<CachedImageSamples>& hold) {
   Arena& arena = ctx.CurrentTask().TransientArena();
   SmallImageCache* cache = render.images;
   const int64_t size = CheckedImageDataBytes(ctx, record);
+  std::optional<DrawnImageId> identity;
+  if (reference) identity = DrawnImageId{*reference, role};
   if (cache == nullptr || !reference || size > kSmallImageBytes) {
     if (cache != nullptr) cache->CountStreamed();
-    return *arena.New<StreamRowOpener>(stream, std::move(opened), info);
+    ImageRowOpener* opener = arena.New<StreamRowOpener>(stream, std::move(opened), info);
+    opener->SetIdentity(identity);
+    return *opener;
   }
   hold = cache->LookupSmallImage(*reference, static_cast<size_t>(size),
                                  [&](CachedImageSamples& samples) {
@@ -175,8 +192,10 @@ ImageRowOpener& OpenImageRows(EngineContext& ctx, RenderContext& render, const P
     const std::span<const uint8_t> bytes = whole.NextRow();
     std::memcpy(samples.Bytes().Data(), bytes.data(), bytes.size());
   });
-  return *arena.New<MemoryRowOpener>(
+  ImageRowOpener* opener = arena.New<MemoryRowOpener>(
       ctx, std::span<const uint8_t>(hold->Bytes().Data(), static_cast<size_t>(size)));
+  opener->SetIdentity(identity);
+  return *opener;
 }
 
 // The object number and generation of a stream found as `entry`'s value; none for a direct
@@ -321,10 +340,12 @@ IntRect DrawImage(EngineContext& ctx, RenderContext& render, GraphicsState& stat
   if (Empty(area)) return {};
   const PaintExtent extent = MakePaintExtent(area);
   const int32_t channels = painter.Space().ComponentCount();
+  // Samples shared with other draws stay alive until this one has composited.
+  CountedHandle<DrawnImageSamples> held, mask_held;
   const bool hard = HardEdged(image.record, matrix);
   if (image.image_mask) {
-    PaintSource* coverage =
-        DecodeImage(ctx, planned, extent, nullptr, state.rendering_intent, ImagePaintKind::kMask);
+    PaintSource* coverage = DecodeImage(ctx, render, planned, extent, nullptr,
+                                        state.rendering_intent, ImagePaintKind::kMask, held);
     if (coverage == nullptr) return {};
     if (!hard) {
       PaintSource* edges = CreateRectCoverage(ctx, extent, 0, 0, 1, 1, matrix);
@@ -333,12 +354,12 @@ IntRect DrawImage(EngineContext& ctx, RenderContext& render, GraphicsState& stat
     stencil(area, *coverage);
     return area;
   }
-  PaintSource* paint = DecodeImage(ctx, planned, extent, &painter.Space(),
-                                   state.rendering_intent, ImagePaintKind::kColour);
+  PaintSource* paint = DecodeImage(ctx, render, planned, extent, &painter.Space(),
+                                   state.rendering_intent, ImagePaintKind::kColour, held);
   if (paint == nullptr) return {};
   if (mask != nullptr) {
-    PaintSource* alpha = DecodeImage(ctx, planned_mask, extent, nullptr, state.rendering_intent,
-                                     ImagePaintKind::kMask);
+    PaintSource* alpha = DecodeImage(ctx, render, planned_mask, extent, nullptr,
+                                     state.rendering_intent, ImagePaintKind::kMask, mask_held);
     if (alpha == nullptr) return {};
     paint = Masked(ctx, extent, channels, *alpha, *paint);
   }
@@ -369,7 +390,7 @@ IntRect DrawImageXObject(EngineContext& ctx, RenderContext& render, GraphicsStat
   ReadImageDict(ctx, stream, resources, *render.colors, false, info, 0, *image);
   CountedHandle<CachedImageSamples> samples;
   ImageRowOpener& rows = OpenImageRows(ctx, render, stream, reference, image->record,
-                                       std::move(opened), info, samples);
+                                       DrawnImageRole::kImage, std::move(opened), info, samples);
   const int32_t kind = image->record.mask_kind;
   if (image->image_mask || kind == kImageMaskNone) {
     return DrawImage(ctx, render, state, *image, rows, nullptr, nullptr, stencil);
@@ -382,7 +403,8 @@ IntRect DrawImageXObject(EngineContext& ctx, RenderContext& render, GraphicsStat
                   image->record.components, *key);
     CountedHandle<CachedImageSamples> key_samples;
     ImageRowOpener& key_rows =
-        OpenImageRows(ctx, render, stream, reference, key->record, {}, nullptr, key_samples);
+        OpenImageRows(ctx, render, stream, reference, key->record, DrawnImageRole::kColorKey,
+                      {}, nullptr, key_samples);
     return DrawImage(ctx, render, state, *image, rows, key, &key_rows, stencil);
   }
   const char* mask_key = kind == kImageMaskSoft ? "SMask" : "Mask";
@@ -396,8 +418,10 @@ IntRect DrawImageXObject(EngineContext& ctx, RenderContext& render, GraphicsStat
   mask->record.mask_kind = kImageMaskNone;
   const std::optional<PdfReference> mask_reference = ReferenceOf(stream.GetUnresolved(mask_key));
   CountedHandle<CachedImageSamples> mask_samples;
+  const DrawnImageRole mask_role =
+      kind == kImageMaskSoft ? DrawnImageRole::kSoftMask : DrawnImageRole::kStencilMask;
   ImageRowOpener& mask_rows = OpenImageRows(ctx, render, mask_stream, mask_reference,
-                                            mask->record, {}, nullptr, mask_samples);
+                                            mask->record, mask_role, {}, nullptr, mask_samples);
   const uint8_t* matte =
       kind == kImageMaskSoft ? MatteBytes(arena, mask_stream, *image, *mask) : nullptr;
   if (matte == nullptr) {
@@ -405,10 +429,14 @@ IntRect DrawImageXObject(EngineContext& ctx, RenderContext& render, GraphicsStat
   }
   // The colour is turned back against the Matte with the mask read a second time.
   CountedHandle<CachedImageSamples> alpha_samples;
-  ImageRowOpener& alpha_rows = OpenImageRows(ctx, render, mask_stream, mask_reference,
-                                             mask->record, {}, nullptr, alpha_samples);
+  ImageRowOpener& alpha_rows =
+      OpenImageRows(ctx, render, mask_stream, mask_reference, mask->record, mask_role, {},
+                    nullptr, alpha_samples);
   auto* colour_rows = arena.New<UnpremultipliedRowOpener>(
       rows, alpha_rows, image->record.width, image->record.components, matte);
+  if (reference) {
+    colour_rows->SetIdentity(DrawnImageId{*reference, DrawnImageRole::kUnpremultiplied});
+  }
   return DrawImage(ctx, render, state, *image, *colour_rows, mask, &mask_rows, stencil);
 }
 

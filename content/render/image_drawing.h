@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "content/render/drawn_image_cache.h"
 #include "pdf/objects/optional_object.h"
 #include "pdf/objects/pdf_object.h"
 #include "runtime/fixed_rect.h"
@@ -41,6 +42,14 @@ class ImageRowOpener {
   virtual PackedRowReader& Open(int64_t row_bytes, ImageDecoderInfo** info) = 0;
   // The decoder granted a reduction: its rows are `row_bytes` long. Before the first row.
   virtual void Resize(int64_t row_bytes) = 0;
+
+  // The stream and role the rows come from, when it was reached through a reference: draws
+  // of the same at the same resolution may then share their samples.
+  const std::optional<DrawnImageId>& Identity() const { return identity_; }
+  void SetIdentity(const std::optional<DrawnImageId>& identity) { identity_ = identity; }
+
+ private:
+  std::optional<DrawnImageId> identity_;
 };
 
 // Draws an image (or an image mask through `stencil`) whose rows `rows` opens, masked by

@@ -23,6 +23,7 @@ void RenderPatternCell(RenderContext& outer, DisplayList& cell, GroupPainter& ta
                                                    *outer.colors, outer.small_text_threshold);
   // A cell draws the page's images and text: it shares the page's caches of both.
   render->images = outer.images;
+  render->drawn_images = outer.drawn_images;
   render->unicode_maps = outer.unicode_maps;
   PageRenderer renderer(*render, -1, &cell.Scope(), notifier);
   renderer.SetOuterPatterns(chain);

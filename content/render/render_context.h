@@ -16,6 +16,7 @@ class EngineContext;
 class FontCache;
 class UnicodeMapCache;
 class GroupPainter;
+class DrawnImageCache;
 class SmallImageCache;
 struct LayerTrack;
 
@@ -39,6 +40,9 @@ struct RenderContext {
   // The document's decoded small images, kept across renders; null: every image is decoded
   // anew.
   SmallImageCache* images = nullptr;
+  // Samples of images drawn more than once in this run, kept at the resolution drawn; null:
+  // every draw decodes its image.
+  DrawnImageCache* drawn_images = nullptr;
   // The layers with knockout work (knockout groups and what is drawn into them), innermost
   // first; null when there are none.
   LayerTrack* layers = nullptr;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "content/render/device_box_clip.h"
+#include "content/render/drawn_image_cache.h"
 #include "content/render/knockout_group.h"
 #include "content/render/page_renderer.h"
 #include "content/render/render_context.h"
@@ -81,6 +82,9 @@ uint32_t RenderPageContent(EngineContext& ctx, GroupPainter& painter, const Fixe
   RenderContext* render = arena.New<RenderContext>(ctx, target, *clip, base, fonts, colors,
                                                    small_text_threshold);
   render->images = images;
+  // Images drawn again in this run (forms placed many times, pattern cells) decode once.
+  DrawnImageCache drawn_images(ctx);
+  render->drawn_images = &drawn_images;
   LayerTrackScope track(*render, outer, target, knockout);
   std::optional<PageRenderer> plain;
   std::optional<ViewPageRenderer> view;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "raster/color_space.h"
@@ -236,6 +237,62 @@ TEST_F(ImagePipelineTest, WideImageCropSamplesTheSamePixels) {
       }
     }
   });
+}
+
+TEST_F(ImagePipelineTest, OneBitRowsAverageFromPackedBitsAsUnpacked) {
+  // One-bit grey rows are averaged by counting their set bits; each must give the bytes that
+  // the same samples unpacked to bytes (an 8-bit twin of the image) give through the plain
+  // averager: every level, widths with partial blocks and padding bits set, Decode arrays,
+  // crops and rows missing at the end.
+  const Fixed inverted[] = {kFixedOne, 0};
+  const Fixed narrowed[] = {F(0.2), F(0.7)};
+  struct Case {
+    int32_t width, height;
+    double scale;
+    std::span<const Fixed> decode;
+    IntRect clip;
+    size_t given_rows;  // rows of data supplied; the rest read as zero bytes
+  };
+  const Case cases[] = {
+      {37, 9, 0.4, {}, {0, 0, 4000, 4000}, 9},
+      {203, 70, 0.2, inverted, {0, 0, 4000, 4000}, 70},
+      {203, 70, 0.1, narrowed, {0, 0, 4000, 4000}, 70},
+      {1000, 90, 0.05, {}, {0, 0, 4000, 4000}, 60},
+      {2011, 130, 0.02, inverted, {0, 0, 4000, 4000}, 130},
+      {4000, 64, 0.045, {}, {40, 0, 60, 10}, 64},
+  };
+  for (const Case& c : cases) {
+    ImageRecord bits = Record(c.width, c.height, 1, 1);
+    bits.decode = c.decode;
+    bits.inverted_samples = c.decode.data() == inverted;
+    const int64_t row_bytes = ImagePackedRowBytes(c.width, 1, 1);
+    std::vector<uint8_t> packed(static_cast<size_t>(row_bytes) * c.given_rows);
+    uint32_t seed = 12345u + static_cast<uint32_t>(c.width);
+    for (uint8_t& b : packed) {
+      seed = seed * 1103515245u + 12345u;
+      b = static_cast<uint8_t>(seed >> 16);
+    }
+    // The twin: each row unpacked through the same record, rows missing as the bits read.
+    std::vector<uint8_t> bytes(static_cast<size_t>(c.width) * static_cast<size_t>(c.height));
+    testing::RunInEngine(ctx(), [&] {
+      std::vector<uint8_t> zero_row(static_cast<size_t>(row_bytes), 0);
+      for (int32_t y = 0; y < c.height; ++y) {
+        const uint8_t* row = static_cast<size_t>(y) < c.given_rows
+                                 ? packed.data() + static_cast<size_t>(y) * row_bytes
+                                 : zero_row.data();
+        ASSERT_TRUE(UnpackImageRow(bits, {row, static_cast<size_t>(row_bytes)},
+                                   {bytes.data() + static_cast<size_t>(y) * c.width,
+                                    static_cast<size_t>(c.width)}));
+      }
+    });
+    int32_t width = 0, twin_width = 0;
+    const std::vector<uint8_t> counted =
+        Run(bits, packed, c.scale, nullptr, nullptr, &width, c.clip);
+    const std::vector<uint8_t> plain = Run(Record(c.width, c.height, 8, 1), bytes, c.scale,
+                                           nullptr, nullptr, &twin_width, c.clip);
+    EXPECT_EQ(width, twin_width) << c.width << " at " << c.scale;
+    EXPECT_EQ(counted, plain) << c.width << " at " << c.scale;
+  }
 }
 
 }  // namespace
