@@ -60,6 +60,11 @@ class RenderedDocumentView final : public DocumentView,
   // The rendering count the viewer's busy state reflects.
   int32_t BusyCount() const { return busy_count_; }
 
+  // 2: the pen's next drag draws a zoom rectangle; 0: it pans.
+  int32_t default_pen_mode = 0;
+  // Quick Zoom, as a bound call of the view (the argument is not used).
+  void ToggleZoomRectangleMode(int32_t argument);
+
   // Handed to page rendering unchanged; the open job sets 2.
   int32_t render_mode = 0;
   // The pen-move handling of the pen input, called with the latest pending point.
