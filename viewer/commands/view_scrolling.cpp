@@ -67,6 +67,21 @@ void SetWindowPoint(ViewPosition& position, const PageLayout& layout, int64_t x,
   position.window_y = LowWord(turned.y);
 }
 
+// The origin that a position of page n's cell is measured from, as the layout reads it back:
+// the page's top-left corner less its margins. A page centred in a cell wider (or higher) than
+// it lies further in than the cell's own corner, and measuring from that corner would move the
+// view by the difference at every scroll.
+// A page that is not laid out has only its (estimated) cell.
+WidePoint PositionOrigin(const PageLayout& layout, int32_t page) {
+  if (!layout.IsPageVisible(page)) {
+    const WideRect cell = layout.CellRectOfPage(page);
+    return {cell.x0, cell.y0};
+  }
+  const WideRect r = layout.PageRect(page);
+  const PixelPoint margins = layout.PageSlotOrigin(page);
+  return {r.x0 - margins.x, r.y0 - margins.y};
+}
+
 void MakePending(ViewState& state, const ViewPosition& position) {
   state.view.params.position = position;
   state.view.layout_dirty = true;
@@ -202,11 +217,11 @@ void ScrollViewTo(ViewState& state, const WidePoint& point) {
                    WrapAdd64(point.y, m.y1 - m.y0)};
   const WideRect u = layout.view_transform.UnmapRect(t);
   const int32_t page = layout.ReferencePage(u);
-  const WideRect cell = layout.CellRectOfPage(page);
+  const WidePoint cell = PositionOrigin(layout, page);
   ViewPosition position;
   position.page = page;
   position.kind = ViewPosition::kCellOffset;
-  SetWindowPoint(position, layout, WrapSub64(cell.x0, u.x0), WrapSub64(cell.y0, u.y0));
+  SetWindowPoint(position, layout, WrapSub64(cell.x, u.x0), WrapSub64(cell.y, u.y0));
   MakePending(state, position);
 }
 
@@ -226,11 +241,11 @@ ViewPosition PositionFromVerticalScroll(ViewState& state, int32_t position, int3
   const WideRect v = layout.view_rect;
   const int64_t y = BarToLayout(v.y1 - v.y0, position, page);
   const int32_t target = BarPage(layout, layout.LayoutColumnAt(v.x0), layout.LayoutRowAt(y));
-  const WideRect cell = layout.CellRectOfPage(target);
+  const WidePoint cell = PositionOrigin(layout, target);
   ViewPosition out;
   out.page = target;
   out.kind = ViewPosition::kCellOffset;
-  SetWindowPoint(out, layout, WrapSub64(cell.x0, v.x0), WrapSub64(cell.y0, y));
+  SetWindowPoint(out, layout, WrapSub64(cell.x, v.x0), WrapSub64(cell.y, y));
   return out;
 }
 
@@ -240,11 +255,11 @@ ViewPosition PositionFromHorizontalScroll(ViewState& state, int32_t position, in
   const WideRect v = layout.view_rect;
   const int64_t x = BarToLayout(v.x1 - v.x0, position, page);
   const int32_t target = BarPage(layout, layout.LayoutColumnAt(x), layout.LayoutRowAt(v.y0));
-  const WideRect cell = layout.CellRectOfPage(target);
+  const WidePoint cell = PositionOrigin(layout, target);
   ViewPosition out;
   out.page = target;
   out.kind = ViewPosition::kCellOffset;
-  SetWindowPoint(out, layout, WrapSub64(cell.x0, x), WrapSub64(cell.y0, v.y0));
+  SetWindowPoint(out, layout, WrapSub64(cell.x, x), WrapSub64(cell.y, v.y0));
   return out;
 }
 

@@ -28,8 +28,13 @@ class CommandViewTest : public DocumentViewFixture {
   void Show(const std::vector<TestPage>& pages, int32_t layout_mode = kLayoutSinglePage,
             int32_t zoom_mode = kZoomFitPage, Fixed scale = kFixedOne,
             LayoutReflowSource* reflow = nullptr) {
-    OpenDocument(LayoutTestFile(pages));
-    MakeViewWith(renderer_, reflow);
+    ShowFile(LayoutTestFile(pages), layout_mode, zoom_mode, scale, reflow);
+  }
+  void ShowFile(const std::string& bytes, int32_t layout_mode = kLayoutSinglePage,
+                int32_t zoom_mode = kZoomFitPage, Fixed scale = kFixedOne,
+                LayoutReflowSource* reflow = nullptr) {
+    OpenDocument(bytes);
+    MakeViewWith(slot_renderer_ != nullptr ? *slot_renderer_ : renderer_, reflow);
     // Installed as the open installs them, owned by the test.
     Session().current_document.Reset(&Engine(), document_.get(), nullptr);
     Session().document_view.Reset(&Engine(), view_.get(), nullptr);
@@ -69,6 +74,8 @@ class CommandViewTest : public DocumentViewFixture {
   const PageLayout& Layout() { return State().Layout(); }
 
   FlatPageRenderer renderer_{host_};
+  // Set: the view draws with this renderer instead.
+  PageSlotRenderer* slot_renderer_ = nullptr;
 };
 
 }  // namespace scryva::testing

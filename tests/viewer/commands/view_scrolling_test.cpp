@@ -107,6 +107,22 @@ TEST_F(ViewScrollingTest, ContinuousStopsAtTheEndAndNothingScrollsPastTheRightEd
   EXPECT_EQ(Layout().view_rect.x1, Layout().extent.x1 - 48);
 }
 
+TEST_F(ViewScrollingTest, ALineScrollPastANarrowPageMovesOnlyDown) {
+  // A narrow page centred in a column made wide by its neighbour: each step must move the view
+  // down by the step and not sideways by the page's inset.
+  std::vector<TestPage> pages = {{"[0 0 600 400]", 0}, {"[0 0 200 400]", 0},
+                                 {"[0 0 200 400]", 0}};
+  Show(pages, kLayoutContinuous, kZoomExplicit, kFixedOne);
+  MoveTo(1, 0, 60);
+  const WideRect before = Layout().view_rect;
+  ASSERT_EQ(Layout().ReferencePage(before), 1);
+  for (int step = 1; step <= 3; ++step) {
+    Apply([](ViewState& state) { ScrollDown(state, 48); });
+    EXPECT_EQ(Layout().view_rect.x0, before.x0) << step;
+    EXPECT_EQ(Layout().view_rect.y0, before.y0 + 48 * step) << step;
+  }
+}
+
 TEST_F(ViewScrollingTest, AThumbPositionBecomesAPositionWithTheBarsFractions) {
   Show(Pages(1));
   Apply([](ViewState& state) { SetVerticalScrollPosition(state, {0, 10, 10}); });
