@@ -12,9 +12,18 @@
 namespace scryva {
 namespace {
 
-enum class TurnGroup { kSinglePage, kTwoPages, kContinuous };
+// The view's left edge as an offset from the origin of the cell of `page`, in 16.16 layout
+// units: the horizontal part of a position that keeps the view where it is across a turn.
+Fixed ViewLeftInCell(const PageLayout& layout, int32_t page) {
+  if (!layout.IsPageVisible(page)) return 0;
+  const WideRect p = layout.PageRect(page);
+  const int64_t offset = layout.view_rect.x0 - p.x0 + layout.PageSlotOrigin(page).x;
+  return static_cast<Fixed>(std::clamp<int64_t>(offset, -32'767, 32'767) * 65'536);
+}
 
-TurnGroup GroupOf(int32_t layout_mode) {
+}  // namespace
+
+TurnGroup TurnGroupOf(int32_t layout_mode) {
   switch (layout_mode) {
     case kLayoutSinglePage:
     case kLayoutReflowPage:
@@ -28,16 +37,10 @@ TurnGroup GroupOf(int32_t layout_mode) {
   }
 }
 
-// The view's left edge as an offset from the origin of the cell of `page`, in 16.16 layout
-// units: the horizontal part of a position that keeps the view where it is across a turn.
-Fixed ViewLeftInCell(const PageLayout& layout, int32_t page) {
-  if (!layout.IsPageVisible(page)) return 0;
-  const WideRect p = layout.PageRect(page);
-  const int64_t offset = layout.view_rect.x0 - p.x0 + layout.PageSlotOrigin(page).x;
-  return static_cast<Fixed>(std::clamp<int64_t>(offset, -32'767, 32'767) * 65'536);
+void SetPendingPosition(ViewState& state, const ViewPosition& position) {
+  state.view.params.position = position;
+  state.view.layout_dirty = true;
 }
-
-}  // namespace
 
 void GoToPage(ViewState& state, int32_t page, bool skip) {
   const PageLayout& layout = state.Layout();
@@ -61,8 +64,7 @@ void GoToPage(ViewState& state, int32_t page, bool skip) {
                                                extent.width, extent.height);
   position.window_x = LowWord(turned.x);
   position.window_y = LowWord(turned.y);
-  state.view.params.position = position;
-  state.view.layout_dirty = true;
+  SetPendingPosition(state, position);
 }
 
 void NextPage(ViewState& state) {
@@ -71,7 +73,7 @@ void NextPage(ViewState& state) {
   const int64_t count = layout.page_count;
   int64_t target = 0;
   bool skip = true;
-  switch (GroupOf(layout.params.layout_mode)) {
+  switch (TurnGroupOf(layout.params.layout_mode)) {
     case TurnGroup::kSinglePage:
       target = std::min<int64_t>(int64_t{layout.first_page} + 1, count - 1);
       break;
@@ -102,7 +104,7 @@ void PreviousPage(ViewState& state) {
   const PageLayout& layout = state.Layout();
   int64_t target = 0;
   bool skip = true;
-  switch (GroupOf(layout.params.layout_mode)) {
+  switch (TurnGroupOf(layout.params.layout_mode)) {
     case TurnGroup::kSinglePage:
       target = std::max<int64_t>(int64_t{layout.first_page} - 1, 0);
       break;

@@ -6,10 +6,19 @@
 #include <cstdint>
 
 #include "runtime/fixed_point.h"
+#include "viewer/layout/view_params.h"
 
 namespace scryva {
 
 class ViewState;
+
+// How a layout mode turns pages: one page (0, 4, 6), a pair (1, 2), or a column of all (any
+// other mode).
+enum class TurnGroup { kSinglePage, kTwoPages, kContinuous };
+TurnGroup TurnGroupOf(int32_t layout_mode);
+
+// The position becomes the pending one; the next update lays the view out around it.
+void SetPendingPosition(ViewState& state, const ViewPosition& position);
 
 // Page n becomes the pending position, at the top of its cell. Nothing happens for a page
 // outside the document, or, with `skip`, for the page the view shows most of. In the

@@ -14,22 +14,6 @@
 namespace scryva {
 namespace {
 
-enum class TurnGroup { kSinglePage, kTwoPages, kContinuous };
-
-TurnGroup GroupOf(int32_t layout_mode) {
-  switch (layout_mode) {
-    case kLayoutSinglePage:
-    case kLayoutReflowPage:
-    case kLayoutReflowScreens:
-      return TurnGroup::kSinglePage;
-    case kLayoutFacing:
-    case kLayoutFacingCover:
-      return TurnGroup::kTwoPages;
-    default:
-      return TurnGroup::kContinuous;
-  }
-}
-
 int32_t ScreenDpi(const ViewState& state) {
   ViewerSession* session = state.Document().Session();
   return session != nullptr ? session->Host().GetScreenDpi() : 96;
@@ -82,11 +66,6 @@ WidePoint PositionOrigin(const PageLayout& layout, int32_t page) {
   return {r.x0 - margins.x, r.y0 - margins.y};
 }
 
-void MakePending(ViewState& state, const ViewPosition& position) {
-  state.view.params.position = position;
-  state.view.layout_dirty = true;
-}
-
 FractionPair BarFractions(const ScrollBarValues& bar) {
   return {FixedDiv64(bar.position, bar.range),
           FixedDiv64(int64_t{bar.position} + bar.page, bar.range)};
@@ -134,7 +113,7 @@ void ScrollDown(ViewState& state, int64_t distance) {
     return;
   }
   const int64_t count = layout.page_count;
-  switch (GroupOf(layout.params.layout_mode)) {
+  switch (TurnGroupOf(layout.params.layout_mode)) {
     case TurnGroup::kSinglePage:
       if (layout.first_page >= count - 1) return;
       NextPage(state);
@@ -167,7 +146,7 @@ void ScrollUp(ViewState& state, int64_t distance) {
     ScrollBy(state, 0, WrapSub64(0, distance));
     return;
   }
-  switch (GroupOf(layout.params.layout_mode)) {
+  switch (TurnGroupOf(layout.params.layout_mode)) {
     case TurnGroup::kSinglePage:
       if (layout.first_page <= 0) return;
       break;
@@ -222,7 +201,7 @@ void ScrollViewTo(ViewState& state, const WidePoint& point) {
   position.page = page;
   position.kind = ViewPosition::kCellOffset;
   SetWindowPoint(position, layout, WrapSub64(cell.x, u.x0), WrapSub64(cell.y, u.y0));
-  MakePending(state, position);
+  SetPendingPosition(state, position);
 }
 
 ScrollBarValues ClampScrollBarValues(int32_t position, int32_t page, int32_t range) {
@@ -273,7 +252,7 @@ void SetVerticalScrollPosition(ViewState& state, const ScrollBarValues& bar) {
     default: position = PositionFromVerticalScroll(state, bar.position, bar.page); break;
   }
   position.vertical_fractions = BarFractions(bar);
-  MakePending(state, position);
+  SetPendingPosition(state, position);
 }
 
 void SetHorizontalScrollPosition(ViewState& state, const ScrollBarValues& bar) {
@@ -286,7 +265,7 @@ void SetHorizontalScrollPosition(ViewState& state, const ScrollBarValues& bar) {
     default: position = PositionFromHorizontalScroll(state, bar.position, bar.page); break;
   }
   position.horizontal_fractions = BarFractions(bar);
-  MakePending(state, position);
+  SetPendingPosition(state, position);
 }
 
 namespace {
@@ -376,7 +355,7 @@ void ShowPageRect(ViewState& state, int32_t page, const FixedRect& r, int32_t po
   position.y = y;
   position.window_x = LowWord(window_x);
   position.window_y = LowWord(window_y);
-  MakePending(state, position);
+  SetPendingPosition(state, position);
 }
 
 }  // namespace scryva

@@ -7,17 +7,13 @@
 
 #include "runtime/engine_error.h"
 #include "runtime/fixed_matrix.h"
+#include "viewer/commands/page_navigation.h"
 #include "viewer/layout/layout_arithmetic.h"
 #include "viewer/page_table.h"
 #include "viewer/view_state.h"
 
 namespace scryva {
 namespace {
-
-void MakePending(ViewState& state, const ViewPosition& position) {
-  state.view.params.position = position;
-  state.view.layout_dirty = true;
-}
 
 PixelPoint HalfExtent(const PageLayout& layout) {
   const PixelSize extent = layout.PixelExtent();
@@ -45,7 +41,7 @@ void ZoomAroundCentre(ViewState& state, Fixed scale) {
   const int32_t page = layout.PageAtViewPoint(centre);
   ReadingAnchor anchor;
   CaptureReadingAnchor(anchor, state, layout.IsReflowedSlot(page) ? kAnchorText : 0);
-  MakePending(state, CapturePosition(state, HalfExtent(state.Layout())));
+  SetPendingPosition(state, CapturePosition(state, HalfExtent(state.Layout())));
   SetZoom(state, kZoomExplicit, scale);
   RestoreReadingAnchor(anchor, state);
   ClearNavigationState(anchor);
@@ -61,7 +57,7 @@ void RotateKeepingCentre(ViewState& state, bool right) {
   } else {
     state.Table().RotateLeft();
   }
-  MakePending(state, kept);
+  SetPendingPosition(state, kept);
   // The pages' shapes changed: no quick move of the old layout serves.
   state.view.params_changed = true;
 }
@@ -162,7 +158,7 @@ void ZoomOut(ViewState& state) {
 
 void SetZoomMode(ViewState& state, int32_t zoom_mode, Fixed scale) {
   state.UpdateLayout(false);
-  MakePending(state, CapturePosition(state, HalfExtent(state.Layout())));
+  SetPendingPosition(state, CapturePosition(state, HalfExtent(state.Layout())));
   SetZoom(state, zoom_mode, scale);
 }
 
@@ -193,7 +189,7 @@ void ZoomToRect(ViewState& state, const WideRect& rect) {
     scale = FixedMulSaturated(layout.scale, kZoomStep);
   }
   SetZoom(state, kZoomExplicit, scale);
-  MakePending(state, position);
+  SetPendingPosition(state, position);
 }
 
 void RotateLeft(ViewState& state) { RotateKeepingCentre(state, false); }

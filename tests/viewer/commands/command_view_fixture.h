@@ -33,11 +33,17 @@ class CommandViewTest : public DocumentViewFixture {
   void ShowFile(const std::string& bytes, int32_t layout_mode = kLayoutSinglePage,
                 int32_t zoom_mode = kZoomFitPage, Fixed scale = kFixedOne,
                 LayoutReflowSource* reflow = nullptr) {
+    // A view shown before goes first, before its document.
+    if (view_) Close();
     OpenDocument(bytes);
+    // Every page's own size and rotation, as a view that has rendered them knows them.
+    PageTable& table = *document_->Pages();
+    for (int32_t page = 0; page < table.PageCount(); ++page) table.EnsurePageGeometry(page);
     MakeViewWith(slot_renderer_ != nullptr ? *slot_renderer_ : renderer_, reflow);
     // Installed as the open installs them, owned by the test.
     Session().current_document.Reset(&Engine(), document_.get(), nullptr);
     Session().document_view.Reset(&Engine(), view_.get(), nullptr);
+    Session().page_count = document_->PageCount();
     Settle();
     if (layout_mode != kLayoutSinglePage || zoom_mode != kZoomFitPage) {
       ChangeParams([&](ViewParams& params) {

@@ -49,11 +49,16 @@ TEST_F(PageNavigationTest, AZoomedPairShowsItsRightPageBeforeTheNextPair) {
   EXPECT_EQ(Layout().current_page, 1);
   Apply(NextPage);
   EXPECT_EQ(Layout().first_page, 2);
-  // And back: the left page of the pair first, then the previous pair.
-  Apply(PreviousPage);
-  EXPECT_EQ(Layout().first_page, 2);
+  // And back: the previous pair shown from its right page, then its cut left page.
+  ASSERT_EQ(Layout().current_page, 2);
   Apply(PreviousPage);
   EXPECT_EQ(Layout().first_page, 0);
+  EXPECT_EQ(Layout().current_page, 1);
+  Apply(PreviousPage);
+  EXPECT_EQ(Layout().first_page, 0);
+  EXPECT_EQ(Layout().current_page, 0);
+  Apply(PreviousPage);
+  EXPECT_EQ(Layout().current_page, 0);
 }
 
 TEST_F(PageNavigationTest, CoverModeTurnsFromTheLonePageAndStopsAtTheLastPair) {
@@ -91,11 +96,13 @@ TEST_F(PageNavigationTest, ContinuousNextGoesBelowTheTopPageAndPreviousPassesWho
   std::vector<TestPage> pages = Pages(9);
   pages[7].media_box = "[0 0 900 1600]";
   Show(pages, kLayoutContinuous, kZoomExplicit, kFixedOne / 4);
+  // Page 3's lower part and page 4's top in view: the top page is 4, and Next goes below it.
   MoveTo(3, 0, 60);
-  ASSERT_EQ(Layout().top_page, 3);
+  ASSERT_EQ(Layout().first_visible_page, 3);
+  ASSERT_EQ(Layout().top_page, 4);
   Apply(NextPage);
-  EXPECT_EQ(Layout().top_page, 4);
-  EXPECT_EQ(Layout().first_visible_page, 4);
+  EXPECT_EQ(Layout().top_page, 5);
+  EXPECT_EQ(Layout().first_visible_page, 5);
 
   MoveTo(5, 0, 0);
   ASSERT_EQ(Layout().current_page, 7);

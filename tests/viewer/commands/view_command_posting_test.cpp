@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/engine_error.h"
-#include "runtime/main_task_call.h"
+#include "runtime/try_frame.h"
 #include "tests/support/test_task.h"
 #include "tests/viewer/commands/command_view_fixture.h"
 #include "viewer/commands/command_functors.h"
@@ -159,12 +159,11 @@ TEST_F(ViewCommandPostingTest, APostingThatFindsInputWaitingReturnsAfter10And20M
 
 TEST_F(ViewCommandPostingTest, AViewThatGoesAwayDuringAPostingEndsItWithCode2) {
   Show(Pages(5));
-  // Another task has the main task close the document while the posting waits.
-  TaskHandle closer = StartFunctionTask(Engine(), [this](EngineContext& ctx) {
-    CallOnMainTask(ctx, [this] {
-      Session().document_view.Reset();
-      view_.reset();
-    });
+  // Another task closes the document while the posting waits, as an open job that installs
+  // the next document does.
+  TaskHandle closer = StartFunctionTask(Engine(), [this](EngineContext&) {
+    Session().document_view.Reset();
+    view_.reset();
   });
   RenderedDocumentView& view = *view_;
   const std::optional<ErrorRecord> error = TryRun(Engine(), [&] { PostGoToPage(view, 3); });

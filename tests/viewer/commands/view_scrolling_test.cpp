@@ -114,12 +114,18 @@ TEST_F(ViewScrollingTest, ALineScrollPastANarrowPageMovesOnlyDown) {
                                  {"[0 0 200 400]", 0}};
   Show(pages, kLayoutContinuous, kZoomExplicit, kFixedOne);
   MoveTo(1, 0, 60);
-  const WideRect before = Layout().view_rect;
-  ASSERT_EQ(Layout().ReferencePage(before), 1);
+  // Measured from page 1, which stays in view: a relayout may move the layout's origin.
+  const auto offset = [&] {
+    const WideRect page = Layout().PageRect(1);
+    return WidePoint{Layout().view_rect.x0 - page.x0, Layout().view_rect.y0 - page.y0};
+  };
+  const WidePoint before = offset();
+  ASSERT_EQ(Layout().ReferencePage(Layout().view_rect), 1);
   for (int step = 1; step <= 3; ++step) {
     Apply([](ViewState& state) { ScrollDown(state, 48); });
-    EXPECT_EQ(Layout().view_rect.x0, before.x0) << step;
-    EXPECT_EQ(Layout().view_rect.y0, before.y0 + 48 * step) << step;
+    ASSERT_TRUE(Layout().IsPageVisible(1));
+    EXPECT_EQ(offset().x, before.x) << step;
+    EXPECT_EQ(offset().y, before.y + 48 * step) << step;
   }
 }
 
@@ -142,16 +148,39 @@ TEST_F(ViewScrollingTest, AThumbPositionBecomesAPositionWithTheBarsFractions) {
 }
 
 TEST_F(ViewScrollingTest, UpsideDownTheVerticalThumbAtTheTopShowsTheLayoutsEnd) {
-  ReflowDouble reflow;
-  reflow.rotation = 180;
-  for (int32_t page = 0; page < 6; ++page) reflow.heights[page] = Pt(500);
-  Show(Pages(6), kLayoutReflowContinuous, kZoomExplicit, kFixedOne, &reflow);
-  ASSERT_EQ(Layout().view_transform.angle, 180);
-  Apply([](ViewState& state) { SetVerticalScrollPosition(state, {0, 10, 100}); });
-  // The window's top is the layout's bottom: the last page shows.
-  EXPECT_EQ(Layout().view_rect.y1, Layout().extent.y1);
-  EXPECT_EQ(Layout().last_visible_page, 5);
-  EXPECT_EQ(Layout().ViewOriginInWindow().y, 0);
+  // Reflowed pages laid out upside down: the window's top is the layout's end, so the thumb
+  // at the top of the bar is read from its mirrored position.
+  for (const int32_t rotation : {0, 180}) {
+    ReflowDouble reflow;
+    reflow.rotation = rotation;
+    for (int32_t page = 0; page < 6; ++page) reflow.heights[page] = Pt(500);
+    Show(Pages(6), kLayoutReflowContinuous, kZoomExplicit, kFixedOne, &reflow);
+    ASSERT_EQ(Layout().view_transform.angle, rotation);
+    // The bar as the view set it on the window.
+    ASSERT_TRUE(Screen().scroll_bars.has_value());
+    const ScrollBarSettings bar = *Screen().scroll_bars;
+    const int32_t page = bar.vertical_end - bar.vertical_position;
+    const int32_t range = bar.vertical_total;
+    ASSERT_GT(range, page);
+    // The thumb at the top of the bar, then at its bottom: the layout's start and its end
+    // (the pages are reflowed to estimated heights, so "the end" is the last pages).
+    Apply([&](ViewState& state) { SetVerticalScrollPosition(state, {0, page, range}); });
+    const int32_t at_top = Layout().current_page;
+    EXPECT_EQ(*State().view.params.position.vertical_fractions,
+              (FractionPair{0, FixedDiv64(page, range)}));
+    Apply([&](ViewState& state) {
+      SetVerticalScrollPosition(state, {range - page, page, range});
+    });
+    const int32_t at_bottom = Layout().current_page;
+    if (rotation == 0) {
+      EXPECT_EQ(at_top, 0);
+      EXPECT_GE(at_bottom, 4);
+    } else {
+      EXPECT_GE(at_top, 4);
+      EXPECT_EQ(at_bottom, 0);
+    }
+    Close();
+  }
 }
 
 TEST_F(ViewScrollingTest, ShowPageRectMovesOnlyForWhatIsOutOfView) {

@@ -145,8 +145,9 @@ TEST_F(ViewZoomTest, FitModesKeepTheCentrePoint) {
   Apply([](ViewState& state) { SetZoomMode(state, kZoomFitWidth, 0); });
   EXPECT_EQ(State().view.params.zoom_mode, kZoomFitWidth);
   EXPECT_LT(Layout().scale, 2 * kFixedOne);
-  // Fit width leaves no horizontal room to keep the point; vertically it stays.
-  EXPECT_LE(std::abs(Shown(1, {kept.x, kept.y}).y - Centre().y), 1);
+  // Fit width leaves no horizontal room to keep the point; vertically it stays at the window
+  // point it had (the horizontal bar has gone, so that is no longer the exact centre).
+  EXPECT_LE(std::abs(Shown(1, {kept.x, kept.y}).y - kept.window_y), 1);
 }
 
 TEST_F(ViewZoomTest, TheZoomDialogStartsAtTheNearestPresetAndTakesOnePercentAtLeast) {
