@@ -1,8 +1,9 @@
 // The time from a Next Page (and a Zoom In) command until the page is shown complete, in the
 // document view of the program's page renderer, on multi-page corpus files at fit page in a
 // 1,024 x 768 window; beside it `mutool draw` of the same pages at the same size, one process
-// per file in the same run. Prints, per file, the median milliseconds per page of each and
-// their ratio, then the medians over all files.
+// per file in the same run (its start and open taken out: see TimeMutool). Prints, per file, the median milliseconds per page of each and
+// their ratio (left out, as 0, where mutool's difference is below a millisecond), then the
+// medians over all files and the ratio of the totals over every turn.
 // Usage: viewer_navigation_bench [CORPUS_DIR] [FILES] [PAGES]   (defaults: the pdfjs corpus,
 // 20 files, at most 8 turns per file)
 
@@ -108,13 +109,28 @@ FileFigures TimeViewer(const std::string& path, int turns) {
   return figures;
 }
 
-// mutool draws pages 2 .. turns + 1 fitted into 1,024 x 768, one process; per page.
+// Without an output mutool renders the pages and writes nothing, as the viewer's surfaces are
+// not written anywhere either. The best of three runs: the machine may be shared.
+double TimeMutoolRange(const std::string& path, int first, int last) {
+  const std::string command = "mutool draw -q -w 1024 -h 768 '" + path + "' " +
+                              std::to_string(first) + "-" + std::to_string(last) +
+                              " >/dev/null 2>&1";
+  double best = 1e300;
+  for (int run = 0; run < 3; ++run) {
+    const Clock::time_point start = Clock::now();
+    Run(command);
+    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  return best;
+}
+
+// mutool draws pages 2 .. turns + 1 fitted into 1,024 x 768 in one process, and page 2 alone
+// in another: the difference per further page leaves the process's start and the file's open
+// out, as the viewer's figures leave its open out.
 double TimeMutool(const std::string& path, int turns) {
-  const std::string command = "mutool draw -q -w 1024 -h 768 -F png -o /dev/null '" + path +
-                              "' 2-" + std::to_string(turns + 1) + " 2>/dev/null";
-  const Clock::time_point start = Clock::now();
-  Run(command);
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / turns;
+  const double one = TimeMutoolRange(path, 2, 2);
+  const double all = TimeMutoolRange(path, 2, turns + 1);
+  return std::max(all - one, 0.0) / (turns - 1);
 }
 
 }  // namespace
@@ -124,6 +140,9 @@ int main(int argc, char** argv) {
   const int wanted = argc > 2 ? std::atoi(argv[2]) : 20;
   const int most_turns = argc > 3 ? std::atoi(argv[3]) : 8;
   std::vector<double> ours_next, ours_zoom, reference;
+  // Over every turn of every file: short pages make a single file's difference noisy.
+  double ours_total = 0;
+  double reference_total = 0;
   int used = 0;
   std::printf("%-44s %6s %10s %10s %10s %7s\n", "file", "pages", "next ms", "zoom ms",
               "mutool ms", "ratio");
@@ -131,7 +150,8 @@ int main(int argc, char** argv) {
     if (used == wanted) break;
     const std::string path = corpus + "/" + name;
     const int pages = QpdfPages(path);
-    if (pages < 2) continue;
+    // Three pages at least: two turns separate mutool's per-page time from its start.
+    if (pages < 3) continue;
     const int turns = std::min(pages - 1, most_turns);
     const FileFigures figures = TimeViewer(path, turns);
     if (!figures.opened) continue;
@@ -139,11 +159,13 @@ int main(int argc, char** argv) {
     const double zoom = Median(figures.zoom_ms);
     const double mutool = TimeMutool(path, turns);
     ++used;
+    for (const double ms : figures.next_ms) ours_total += ms;
+    reference_total += mutool * turns;
     ours_next.push_back(next);
     ours_zoom.push_back(zoom);
     reference.push_back(mutool);
     std::printf("%-44.44s %6d %10.2f %10.2f %10.2f %7.2f\n", name.c_str(), pages, next, zoom,
-                mutool, mutool > 0 ? next / mutool : 0.0);
+                mutool, mutool >= 1 ? next / mutool : 0.0);
   }
   const double next = Median(ours_next);
   const double mutool = Median(reference);
@@ -151,7 +173,9 @@ int main(int argc, char** argv) {
   std::printf("median Next Page until shown (ms)            %10.2f\n", next);
   std::printf("median Zoom In until shown (ms)              %10.2f\n", Median(ours_zoom));
   std::printf("median mutool draw per page (ms)             %10.2f\n", mutool);
-  std::printf("ratio Next Page / mutool                     %10.2f\n",
+  std::printf("ratio of the medians, Next Page / mutool      %10.2f\n",
               mutool > 0 ? next / mutool : 0.0);
+  std::printf("ratio of the totals, Next Page / mutool       %10.2f\n",
+              reference_total > 0 ? ours_total / reference_total : 0.0);
   return 0;
 }
