@@ -14,7 +14,6 @@ Prints one line per file that failed and a summary "files: N turned: T skipped: 
 exits 1 when a file failed. Without a corpus or qpdf it exits 0 (or --skip-code).
 """
 
-import concurrent.futures
 import os
 import shutil
 import sys
@@ -55,17 +54,7 @@ def main():
     if not shutil.which("qpdf"):
         print("no qpdf: nothing checked")
         return args.skip_code
-    files = [(name, password) for name, password, _ in open_sweep.manifest(args.corpus)]
-    files = files[::max(1, args.every)]
-    counts = dict.fromkeys(("turned", "skipped", "failed"), 0)
-    with concurrent.futures.ThreadPoolExecutor(max(1, args.jobs)) as pool:
-        results = pool.map(lambda f: (f[0], check(args, *f)), files)
-        for name, (outcome, detail) in results:
-            counts[outcome] += 1
-            if outcome == "failed" or args.verbose:
-                print("%s: %s %s" % (name, outcome, detail))
-    print("files: %d %s" % (len(files), " ".join("%s: %d" % item for item in counts.items())))
-    return 1 if counts["failed"] else 0
+    return open_sweep.sweep_files(args, check, ("turned", "skipped", "failed"))
 
 
 if __name__ == "__main__":
