@@ -34,6 +34,17 @@ class PostingPayload {
 // before the one repaint at the end.
 void PostViewerCommand(RenderedDocumentView& view, PostingPayload& payload);
 
+// The posting protocol with `make` (view) as its payload: it puts the item on the view's queue.
+template <class Make>
+void PostToView(RenderedDocumentView& view, Make make) {
+  struct Payload final : PostingPayload {
+    explicit Payload(Make& m) : make_item(m) {}
+    void Post(RenderedDocumentView& target) override { make_item(target); }
+    Make& make_item;
+  } payload(make);
+  PostViewerCommand(view, payload);
+}
+
 // The view's posting count raised while a command is posted. The count is lowered through a
 // link to the view: a view destroyed meanwhile is not written to.
 class RequestToken {
@@ -78,16 +89,11 @@ void RunOrPostViewCall(RenderedDocumentView& view, Call call) {
     call(view);
     return;
   }
-  struct Payload final : PostingPayload {
-    explicit Payload(Call& c) : call(c) {}
-    void Post(RenderedDocumentView& target) override {
-      AccountedPtr<ViewCallItem<Call>> item =
-          MakeAccounted<ViewCallItem<Call>>(target.State().Context(), target, call);
-      target.Queue().Post(item);
-    }
-    Call& call;
-  } payload(call);
-  PostViewerCommand(view, payload);
+  PostToView(view, [&call](RenderedDocumentView& target) {
+    AccountedPtr<ViewCallItem<Call>> item =
+        MakeAccounted<ViewCallItem<Call>>(target.State().Context(), target, call);
+    target.Queue().Post(item);
+  });
 }
 
 // The wrappers by functor shape. The bytes that some shapes carry are passed to the

@@ -2,12 +2,16 @@
 // page on the screen and the posting count back at zero; the view's own task runs a command at
 // once; a callback that throws skips its update but keeps what it changed pending; with a
 // clock that moves as tasks run, a posting behind a busy view returns after about 220 ms and
-// one that finds input waiting after 10 + 20 ms; a view that goes away during a posting ends
+// one that finds input waiting after 10 + 20 ms; pen moves merge into a pen down not yet run,
+// and a pen up without a pen down posts nothing; a view that goes away during a posting ends
 // it with "PDFViewer" code 2.
 
 #include "viewer/commands/view_command_posting.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "runtime/engine_error.h"
 #include "runtime/try_frame.h"
@@ -15,6 +19,7 @@
 #include "tests/viewer/commands/command_view_fixture.h"
 #include "viewer/commands/command_functors.h"
 #include "viewer/commands/page_navigation.h"
+#include "viewer/commands/pen_postings.h"
 
 namespace scryva::testing {
 namespace {
@@ -155,6 +160,61 @@ TEST_F(ViewCommandPostingTest, APostingThatFindsInputWaitingReturnsAfter10And20M
   EXPECT_GE(MillisecondsSince(again), 220u);
   EXPECT_LE(MillisecondsSince(again), 223u);
   StopTicking();
+}
+
+std::vector<std::string>& PenEvents() {
+  static std::vector<std::string> events;
+  return events;
+}
+
+void RecordPen(RenderedDocumentView& view) {
+  PenEvents().clear();
+  view.pen_handlers.down = [](RenderedDocumentView&, int32_t mode, int32_t x, int32_t y) {
+    PenEvents().push_back("down " + std::to_string(mode) + " " + std::to_string(x) + " " +
+                          std::to_string(y));
+  };
+  view.pen_handlers.move = [](RenderedDocumentView&, int32_t x, int32_t y) {
+    PenEvents().push_back("move " + std::to_string(x) + " " + std::to_string(y));
+  };
+  view.pen_handlers.up = [](RenderedDocumentView&, int32_t x, int32_t y) {
+    PenEvents().push_back("up " + std::to_string(x) + " " + std::to_string(y));
+  };
+  view.pen_handlers.cancel = [](RenderedDocumentView&) { PenEvents().push_back("cancel"); };
+}
+
+TEST_F(ViewCommandPostingTest, PenMovesBeforeThePenDownRunsMergeIntoItsLastPoint) {
+  Show(Pages(5));
+  RecordPen(*view_);
+  view_->default_pen_mode = 2;
+  bool release = false;
+  AccountedPtr<BusyItem> busy = MakeAccounted<BusyItem>(Engine(), clock_, release);
+  view_->Queue().Post(busy);
+  EnqueuePenDown(*view_, -1, 10, 20);
+  ASSERT_NE(view_->pending_pen_down_item, nullptr);
+  EnqueuePenMove(*view_, 30, 40);
+  EnqueuePenMove(*view_, 50, 60);
+  EnqueuePenMove(*view_, 70, 80);
+  EXPECT_TRUE(PenEvents().empty());
+  release = true;
+  Settle();
+  EXPECT_EQ(PenEvents(), (std::vector<std::string>{"down 2 10 20", "move 70 80"}));
+  EXPECT_EQ(view_->pending_pen_down_item, nullptr);
+  EXPECT_EQ(State().posting_count, 0);
+}
+
+TEST_F(ViewCommandPostingTest, APenUpOrALostCaptureWithoutAPenDownPostsNothing) {
+  Show(Pages(5));
+  RecordPen(*view_);
+  const size_t calls = host_.log.size();
+  EnqueuePenUp(*view_, 5, 6);
+  EnqueueCaptureLost(*view_);
+  // Not even a posting: nothing was waited for or repainted.
+  EXPECT_EQ(host_.log.size(), calls);
+  EXPECT_TRUE(PenEvents().empty());
+  view_->pen_down = true;
+  EnqueuePenUp(*view_, 5, 6);
+  EnqueueCaptureLost(*view_);
+  EXPECT_EQ(PenEvents(), (std::vector<std::string>{"up 5 6", "cancel"}));
 }
 
 TEST_F(ViewCommandPostingTest, AViewThatGoesAwayDuringAPostingEndsItWithCode2) {
