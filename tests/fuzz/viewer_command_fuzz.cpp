@@ -1,6 +1,6 @@
 // Fuzzes the commands of a document view: the input is a stream of commands, scroll steps,
 // scroll-bar positions of any value, page numbers typed into the field or the dialog, zoom
-// dialog values and window sizes, given to a view of a document whose pages have mixed sizes
+// dialog values, pen postings and window sizes, given to a view of a document whose pages have mixed sizes
 // and rotations, on the scripted host with the flat renderer double. After each, no posting
 // may be left counted; at the end, once the view has settled, its busy state must be over.
 
@@ -16,6 +16,7 @@
 #include "tests/support/test_pdf_writer.h"
 #include "tests/viewer/support/flat_page_renderer.h"
 #include "tests/viewer/support/scripted_host.h"
+#include "viewer/commands/pen_postings.h"
 #include "viewer/commands/viewer_commands.h"
 #include "viewer/host_calls.h"
 #include "viewer/rendered_document_view.h"
@@ -114,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Input input(data, size);
     for (int step = 0; step < 64 && !input.Empty(); ++step) {
-      switch (input.Byte() % 7) {
+      switch (input.Byte() % 8) {
         case 0:
         case 1: {
           const uint32_t id = kCommands[input.Byte() % std::size(kCommands)];
@@ -160,6 +161,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           HostCallSetWindowText(ctx, field, input.Digits().c_str());
           ViewerPageNumberEnter(*context, field);
           host.script.clear();
+          break;
+        }
+        case 7: {
+          // The pen's postings in any order; the view has no pen handling yet.
+          const int32_t x = input.Int() % 4000;
+          const int32_t y = input.Int() % 4000;
+          switch (input.Byte() % 4) {
+            case 0: EnqueuePenDown(*view, input.Byte() % 4 - 1, x, y); break;
+            case 1: EnqueuePenMove(*view, x, y); break;
+            case 2: EnqueuePenUp(*view, x, y); break;
+            default: EnqueueCaptureLost(*view); break;
+          }
           break;
         }
       }
