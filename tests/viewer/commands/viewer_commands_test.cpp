@@ -143,6 +143,24 @@ TEST_F(ViewerCommandsTest, TheGoToPageDialogAsksAgainUntilAPageOrACancel) {
   EXPECT_EQ(Layout().first_page, 6);
 }
 
+TEST_F(ViewerCommandsTest, ADocumentClosedWhileADialogRunsIsNotGoneTo) {
+  Show(Pages(9));
+  DialogScript go_to = Answer(kDialogOk, u"3");
+  go_to.during_run = [this] { Close(); };
+  host_.script.push_back(go_to);
+  ViewerCommand(Context(), kCommandGoToPage);
+  EXPECT_EQ(Session().document_view.Get(), nullptr);
+
+  Show(Pages(9));
+  DialogScript zoom = Answer(kDialogOk);
+  zoom.zoom_value = 300;
+  zoom.during_run = [this] { Close(); };
+  host_.script.push_back(zoom);
+  ViewerCommand(Context(), kCommandZoomTo);
+  EXPECT_EQ(Session().document_view.Get(), nullptr);
+  EXPECT_EQ(host_.dialogs.size(), 2u);
+}
+
 TEST_F(ViewerCommandsTest, ThePageNumberFieldGoesToItsPageOrShowsItsOwnAgain) {
   Show(Pages(5));
   ViewerCommand(Context(), kCommandNextPage);
