@@ -1,5 +1,6 @@
 #include "app/document_viewer_entries.h"
 
+#include "viewer/commands/viewer_commands.h"
 #include "viewer/content_page_slot_renderer.h"
 #include "viewer/document_view.h"
 #include "viewer/open_command.h"
@@ -10,6 +11,30 @@
 #include "viewer/viewer_start.h"
 
 namespace scryva::app {
+namespace {
+
+// What the stand-in still does: it shows and hides its bookmark pane, switches full screen
+// and quits with its own windows.
+bool StandInCommand(uint32_t command) {
+  return command == kCommandExit || command == kCommandFullScreen ||
+         command == kCommandBookmarks || command == kCommandCancel;
+}
+
+ScrollStep StepOf(ViewerScroll step) {
+  switch (step) {
+    case ViewerScroll::kLineUp: return ScrollStep::kLineUp;
+    case ViewerScroll::kLineDown: return ScrollStep::kLineDown;
+    case ViewerScroll::kLineLeft: return ScrollStep::kLineLeft;
+    case ViewerScroll::kLineRight: return ScrollStep::kLineRight;
+    case ViewerScroll::kPageUp: return ScrollStep::kPageUp;
+    case ViewerScroll::kPageDown: return ScrollStep::kPageDown;
+    case ViewerScroll::kPageLeft: return ScrollStep::kPageLeft;
+    case ViewerScroll::kPageRight: return ScrollStep::kPageRight;
+  }
+  return ScrollStep::kLineDown;
+}
+
+}  // namespace
 
 DocumentViewerEntries::DocumentViewerEntries() = default;
 DocumentViewerEntries::~DocumentViewerEntries() = default;
@@ -49,6 +74,40 @@ void DocumentViewerEntries::Paint(ViewerContext& context, HostWindow* window) {
     return;
   }
   StandInViewer::Paint(context, window);
+}
+
+void DocumentViewerEntries::Command(ViewerContext& context, uint32_t command) {
+  if (StandInCommand(command) || !IsViewerCommand(command)) {
+    StandInViewer::Command(context, command);
+    return;
+  }
+  ViewerCommand(context, command);
+}
+
+void DocumentViewerEntries::Scroll(ViewerContext& context, HostWindow* window,
+                                   ViewerScroll step) {
+  if (window != nullptr && window == context.Session().Window(kDocumentWindow)) {
+    ViewerScrollStep(context, StepOf(step));
+    return;
+  }
+  StandInViewer::Scroll(context, window, step);
+}
+
+void DocumentViewerEntries::ScrollTo(ViewerContext& context, HostWindow* window, bool vertical,
+                                     int32_t position, int32_t page, int32_t range) {
+  if (window != nullptr && window == context.Session().Window(kDocumentWindow)) {
+    if (vertical) {
+      ViewerScrollToY(context, position, page, range);
+    } else {
+      ViewerScrollToX(context, position, page, range);
+    }
+    return;
+  }
+  StandInViewer::ScrollTo(context, window, vertical, position, page, range);
+}
+
+void DocumentViewerEntries::PageNumberEnter(ViewerContext& context, HostWindow* edit) {
+  ViewerPageNumberEnter(context, edit);
 }
 
 }  // namespace scryva::app

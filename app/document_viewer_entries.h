@@ -1,8 +1,9 @@
 #pragma once
 // The viewer's application entries with its own start, open, document window and page
 // rendering: the start path opens through the viewer, the document window shows the
-// document view's rendered pages and follows its size. What the viewer does not serve yet
-// (commands, keys, scrolling, the pen) stays with the stand-in.
+// document view's rendered pages and follows its size, the navigation commands, the scroll
+// bars and the page-number field act on the document view. What the viewer does not serve
+// yet (keys, the pen, the bookmark pane, full screen and exit) stays with the stand-in.
 
 #include <memory>
 
@@ -25,6 +26,11 @@ class DocumentViewerEntries final : public StandInViewer {
   bool StartSettled(ViewerContext& context) override;
   void Resize(ViewerContext& context, HostWindow* window, int32_t width, int32_t height) override;
   void Paint(ViewerContext& context, HostWindow* window) override;
+  void Command(ViewerContext& context, uint32_t command) override;
+  void Scroll(ViewerContext& context, HostWindow* window, ViewerScroll step) override;
+  void ScrollTo(ViewerContext& context, HostWindow* window, bool vertical, int32_t position,
+                int32_t page, int32_t range) override;
+  void PageNumberEnter(ViewerContext& context, HostWindow* edit) override;
 
  private:
   std::unique_ptr<ContentPageSlotRenderer> renderer_;

@@ -1,6 +1,12 @@
 #include "runtime/queue_item.h"
 
+#include "runtime/engine_error.h"
+
 namespace scryva {
+
+void TargetLinkBase::ThrowTargetGone(EngineContext& ctx) {
+  ThrowError(ctx, ErrorRecord{kViewerDomain, 2, 1});
+}
 
 void QueueItem::Unlink() {
   if (back_link_ == nullptr) return;

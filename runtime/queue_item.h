@@ -68,6 +68,9 @@ class TargetLinkBase : public QueueItem {
   void Run(EngineContext&) override { target_ = nullptr; }
 
  protected:
+  // "PDFViewer" code 2 (flag 1): the target went away while its holder waited on it.
+  [[noreturn]] static void ThrowTargetGone(EngineContext& ctx);
+
   explicit TargetLinkBase(void* target) : target_(target) {}
   void* target_;
 };
@@ -79,6 +82,11 @@ class TargetLink final : public TargetLinkBase {
     target.Links().LinkAtHead(*this);
   }
   Target* Get() const { return static_cast<Target*>(target_); }
+  // The target, or "PDFViewer" code 2 (flag 1) when it has gone.
+  Target& TargetOrThrow(EngineContext& ctx) const {
+    if (target_ == nullptr) ThrowTargetGone(ctx);
+    return *static_cast<Target*>(target_);
+  }
 };
 
 }  // namespace scryva

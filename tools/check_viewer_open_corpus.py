@@ -110,6 +110,23 @@ def check(args, script, name, password, outlined):
     return "differed", "; ".join(differences)
 
 
+def sweep_files(args, check, outcomes):
+    """Runs check(args, name, password) over the manifest's files (every --every-th, --jobs at
+    once); prints each failed file (each file with --verbose) and the summary of the outcomes.
+    Returns the exit code: 1 when a file failed."""
+    files = [(name, password) for name, password, _ in manifest(args.corpus)]
+    files = files[::max(1, args.every)]
+    counts = dict.fromkeys(outcomes, 0)
+    with concurrent.futures.ThreadPoolExecutor(max(1, args.jobs)) as pool:
+        results = pool.map(lambda f: (f[0], check(args, *f)), files)
+        for name, (outcome, detail) in results:
+            counts[outcome] += 1
+            if outcome == "failed" or args.verbose:
+                print("%s: %s %s" % (name, outcome, detail))
+    print("files: %d %s" % (len(files), " ".join("%s: %d" % item for item in counts.items())))
+    return 1 if counts["failed"] else 0
+
+
 def probe_arguments(timeout):
     """The options of a sweep that runs a viewer probe over the corpus."""
     parser = argparse.ArgumentParser()

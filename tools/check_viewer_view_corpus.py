@@ -15,7 +15,6 @@ Prints one line per file that failed and a summary "files: N viewed: V refused: 
 exits 1 when a file failed. Without a corpus it exits 0 (or --skip-code).
 """
 
-import concurrent.futures
 import os
 import sys
 
@@ -44,17 +43,7 @@ def main():
     if not os.path.exists(os.path.join(args.corpus, "MANIFEST.tsv")):
         print("no corpus: nothing checked")
         return args.skip_code
-    files = [(name, password) for name, password, _ in open_sweep.manifest(args.corpus)]
-    files = files[::max(1, args.every)]
-    counts = dict.fromkeys(("viewed", "refused", "failed"), 0)
-    with concurrent.futures.ThreadPoolExecutor(max(1, args.jobs)) as pool:
-        results = pool.map(lambda f: (f[0], check(args, *f)), files)
-        for name, (outcome, detail) in results:
-            counts[outcome] += 1
-            if outcome == "failed" or args.verbose:
-                print("%s: %s %s" % (name, outcome, detail))
-    print("files: %d %s" % (len(files), " ".join("%s: %d" % item for item in counts.items())))
-    return 1 if counts["failed"] else 0
+    return open_sweep.sweep_files(args, check, ("viewed", "refused", "failed"))
 
 
 if __name__ == "__main__":

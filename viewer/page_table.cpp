@@ -1,6 +1,7 @@
 #include "viewer/page_table.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "document/page_boxes.h"
 #include "document/page_tree.h"
@@ -91,6 +92,12 @@ PageGeometry PageTable::ReadPageGeometry(int32_t page) {
   largest_page_height = static_cast<Fixed>(std::clamp<int64_t>(
       std::max<int64_t>(largest_page_height, height), 0, kFixedMax));
   return PageGeometry{0, rotation, box.x0, box.y0, box.x1, box.y1};
+}
+
+void PageTable::Rotate(int32_t degrees) {
+  view_rotation = ((view_rotation + degrees) % 360 + 360) % 360;
+  std::swap(largest_page_width, largest_page_height);
+  observers_.ForEach([](PageTableObserver& observer) { observer.PageGeometryChanged(); });
 }
 
 }  // namespace scryva

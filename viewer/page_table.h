@@ -68,6 +68,11 @@ class PageTable {
   void AddObserver(PageTableObserver& observer) { observers_.Add(ctx_, observer); }
   void RemoveObserver(PageTableObserver& observer) { observers_.Remove(observer); }
 
+  // The view turned by a quarter to the left (right): the rotation changes by 270 (90), the
+  // largest page's sides are exchanged, and every observer is told, in the order added.
+  void RotateLeft() { Rotate(270); }
+  void RotateRight() { Rotate(90); }
+
   // 0, 90, 180 or 270, added to every page's rotation.
   int32_t view_rotation = 0;
   // The largest turned width and height of the pages read so far.
@@ -75,6 +80,8 @@ class PageTable {
   Fixed largest_page_height = 0;
 
  private:
+  void Rotate(int32_t degrees);
+
   EngineContext& ctx_;
   PdfDocument& document_;
   ViewerDocument* owner_;

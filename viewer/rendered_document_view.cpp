@@ -13,6 +13,7 @@
 #include "runtime/try_frame.h"
 #include "viewer/blit_page_slots.h"
 #include "viewer/busy_state.h"
+#include "viewer/commands/view_zoom.h"
 #include "viewer/drawing_target_scope.h"
 #include "viewer/viewer_session.h"
 #include "viewer/window_operations.h"
@@ -103,6 +104,7 @@ ViewMenuFacts RenderedDocumentView::MenuFacts() const {
   facts.current_page = layout.current_page;
   facts.layout_mode = state_.view.params.layout_mode;
   facts.zoom_mode = state_.view.params.zoom_mode;
+  facts.default_pen_mode = default_pen_mode;
   facts.can_go_to_next_page = CanGoToNextPage(layout);
   facts.can_go_to_previous_page = CanGoToPreviousPage(layout);
   return facts;
@@ -112,6 +114,10 @@ void RenderedDocumentView::StartFirstUpdate() {
   state_.grid_dirty = true;
   render_mode = 2;
   Wake();
+}
+
+void RenderedDocumentView::ToggleZoomRectangleMode(int32_t) {
+  default_pen_mode = ToggledZoomRectanglePenMode(default_pen_mode);
 }
 
 void RenderedDocumentView::PostPenMove(int32_t x, int32_t y) {
@@ -142,11 +148,7 @@ void RenderedDocumentView::IdlePass(EngineContext&) {
   if (resize_pending_) {
     resize_pending_ = false;
     SemaphoreLock lock(view_lock_);
-    ViewParams& params = state_.view.params;
-    params.window_width = pending_width_;
-    params.window_height = pending_height_;
-    state_.view.layout_dirty = true;
-    state_.view.params_changed = true;
+    ResizeKeepingAnchor(state_, pending_width_, pending_height_);
   }
   if (parked_busy_count_) {
     const int32_t count = *parked_busy_count_;

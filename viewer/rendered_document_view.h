@@ -12,6 +12,7 @@
 #include "runtime/queue_item.h"
 #include "runtime/task_semaphore.h"
 #include "runtime/work_queue.h"
+#include "viewer/commands/pen_postings.h"
 #include "viewer/document_view.h"
 #include "viewer/page_table.h"
 #include "viewer/view_state.h"
@@ -60,10 +61,21 @@ class RenderedDocumentView final : public DocumentView,
   // The rendering count the viewer's busy state reflects.
   int32_t BusyCount() const { return busy_count_; }
 
+  // 2: the pen's next drag draws a zoom rectangle; 0: it pans.
+  int32_t default_pen_mode = 0;
+  // Quick Zoom, as a bound call of the view (the argument is not used).
+  void ToggleZoomRectangleMode(int32_t argument);
+
   // Handed to page rendering unchanged; the open job sets 2.
   int32_t render_mode = 0;
   // The pen-move handling of the pen input, called with the latest pending point.
   void (*pen_move)(RenderedDocumentView& view, int32_t x, int32_t y) = nullptr;
+  // The pen's down, merged move, up and cancel, run by the posted pen items.
+  PenHandlers pen_handlers;
+  // The posted pen-down item that has not run yet (moves merge into it), or null.
+  QueueItem* pending_pen_down_item = nullptr;
+  // Set by the pen input between its down and its up.
+  bool pen_down = false;
   // Errors the task swallowed (its error report shows nothing), for tracing.
   int32_t swallowed_errors = 0;
   std::optional<ErrorRecord> last_swallowed_error;

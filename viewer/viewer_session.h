@@ -197,6 +197,8 @@ class ViewerSession final : public EngineClient {
   void (*start_outline_task)(ViewerSession& session) = nullptr;
   // Ends a running search and its menu mode.
   void (*stop_text_search)(ViewerSession& session) = nullptr;
+  // Starts (or resumes) the search for the session's search string in the document view.
+  void (*start_text_search)(ViewerSession& session) = nullptr;
   // Places the child windows inside the main window at start.
   void (*lay_out_at_start)(ViewerSession& session) = nullptr;
   // Shows or hides the bookmark pane.

@@ -10,6 +10,7 @@
 #include "runtime/deadline.h"
 #include "runtime/drive_loops.h"
 #include "runtime/engine_error.h"
+#include "runtime/try_frame.h"
 #include "tests/support/test_engine.h"
 #include "tests/support/test_task.h"
 
@@ -116,11 +117,17 @@ TEST_F(TaskWorkQueueTest, DestroyingTheQueueDeletesItsItemsCancelsItsTaskAndSeve
   scheduler().SwitchTask();
   TargetLink<WorkQueue> link(*queue);
   EXPECT_EQ(link.Get(), queue.get());
+  EXPECT_EQ(&link.TargetOrThrow(ctx()), queue.get());
 
   queue.reset();
   EXPECT_EQ(log, (std::vector<std::string>{"running"}));
   EXPECT_EQ(deleted, 2);  // the queued item, and the one its cancelled task was running
   EXPECT_EQ(link.Get(), nullptr);
+  // What a holder of the link gets for the target now: the viewer's "gone" error.
+  const std::optional<ErrorRecord> gone = TryRun(ctx(), [&] { link.TargetOrThrow(ctx()); });
+  ASSERT_TRUE(gone.has_value());
+  EXPECT_TRUE(gone->Is(kViewerDomain, 2));
+  EXPECT_EQ(gone->flag, 1);
   EXPECT_FALSE(link.IsLinked());
   EXPECT_TRUE(scheduler().OnlyMainTaskRunnable());
   EXPECT_EQ(scheduler().StacksInUse(), 0);

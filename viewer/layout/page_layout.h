@@ -251,6 +251,12 @@ PixelSize ClientSizeLessBars(const PageLayout& layout);
 // The view rectangle in page n's space, turned by the view transform's angle.
 FixedRect VisiblePageRect(const PageLayout& layout, int64_t page);
 
+// Whether page n lies across the view in the window's horizontal direction (along it: in the
+// vertical direction) and reaches into it. A page that is not laid out has not been seen at
+// all, so it does not fit (its all-zero rectangle could pass the test by accident).
+bool PageFitsAcrossView(const PageLayout& layout, int64_t page);
+bool PageFitsAlongView(const PageLayout& layout, int64_t page);
+
 // Whether the Next Page and Previous Page commands have somewhere to go.
 bool CanGoToNextPage(const PageLayout& layout);
 bool CanGoToPreviousPage(const PageLayout& layout);

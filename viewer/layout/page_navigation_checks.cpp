@@ -4,19 +4,19 @@
 
 namespace scryva {
 
-namespace {
-
-// Whether a page fits across the view in the window's own horizontal direction. A page that is
-// not laid out has not been seen at all, so it does not fit (its page rectangle would be all
-// zero and could pass the test by accident).
-bool FitsAcross(const PageLayout& layout, int64_t page) {
+bool PageFitsAcrossView(const PageLayout& layout, int64_t page) {
   if (!layout.IsPageVisible(page)) return false;
   const int32_t angle = layout.view_transform.angle;
   return angle == 90 || angle == 270 ? layout.PageWithinViewY(page)
                                      : layout.PageWithinViewX(page);
 }
 
-}  // namespace
+bool PageFitsAlongView(const PageLayout& layout, int64_t page) {
+  if (!layout.IsPageVisible(page)) return false;
+  const int32_t angle = layout.view_transform.angle;
+  return angle == 90 || angle == 270 ? layout.PageWithinViewX(page)
+                                     : layout.PageWithinViewY(page);
+}
 
 bool CanGoToPreviousPage(const PageLayout& layout) {
   switch (layout.params.layout_mode) {
@@ -28,7 +28,7 @@ bool CanGoToPreviousPage(const PageLayout& layout) {
     case kLayoutFacingCover:
       // Within the first spread, the left page when it is zoomed beyond the view.
       return layout.first_page > 0 ||
-             (layout.first_page == 0 && layout.current_page != 0 && !FitsAcross(layout, 0));
+             (layout.first_page == 0 && layout.current_page != 0 && !PageFitsAcrossView(layout, 0));
     default:
       return layout.current_page > 0;
   }
@@ -47,7 +47,7 @@ bool CanGoToNextPage(const PageLayout& layout) {
       const int64_t right = int64_t{layout.first_page} + 1;
       return layout.first_page < count - 2 ||
              (layout.first_page == count - 2 && layout.current_page != right &&
-              !FitsAcross(layout, right));
+              !PageFitsAcrossView(layout, right));
     }
     default:
       return layout.current_page < count - 1;

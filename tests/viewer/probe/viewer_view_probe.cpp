@@ -10,7 +10,10 @@
 //   unrendered: U                     (visible pages left without their surface; must be 0)
 //   busy: B                           (the viewer's busy level at the end; must be 0)
 //   swallowed: S                      (errors the view's task swallowed)
-// Usage: viewer_view_probe FILE [--password P] [--content] [--screen PNG]. Exit 0 when the walk ended with every visible
+// With --next-pages it walks the file with the Next Page command instead, from page 1 in
+// single-page mode, once more than it has pages, and prints
+//   shown: P0 P1 ...                  (the page shown after each command, 0-based)
+// Usage: viewer_view_probe FILE [--password P] [--content] [--screen PNG] [--next-pages]. Exit 0 when the walk ended with every visible
 // page drawn and the busy level back at 0 (or the file did not open), 1 otherwise; a crash, a
 // hang or a sanitizer report is what a sweep looks for besides.
 
@@ -23,6 +26,7 @@
 #include "tests/viewer/support/flat_page_renderer.h"
 #include "tests/viewer/support/probe_viewer.h"
 #include "viewer/content_page_slot_renderer.h"
+#include "viewer/commands/viewer_commands.h"
 #include "viewer/host_calls.h"
 #include "viewer/open_command.h"
 #include "viewer/rendered_document_view.h"
@@ -65,6 +69,8 @@ int main(int argc, char** argv) {
     content = content || std::strcmp(argv[i], "--content") == 0;
     if (std::strcmp(argv[i], "--screen") == 0 && i + 1 < argc) screen = argv[i + 1];
   }
+  bool next_pages = false;
+  for (int i = 2; i < argc; ++i) next_pages = next_pages || std::strcmp(argv[i], "--next-pages") == 0;
   testing::ProbeViewer viewer(password);
   if (!viewer.Create()) return 3;
   testing::ScriptedHost& host = viewer.host;
@@ -117,6 +123,20 @@ int main(int argc, char** argv) {
     };
     settle();
     if (!screen.empty()) host.WritePng(session.Window(kDocumentWindow), screen);
+    if (next_pages) {
+      // The command as the menu gives it: posted, taken and shown before it returns.
+      std::printf("shown:");
+      for (int32_t turn = 0; turn <= last + 1; ++turn) {
+        ViewerCommand(viewer.Context(), kCommandNextPage);
+        settle();
+        std::printf(" %d", view->State().Layout().first_page);
+      }
+      std::printf("\n");
+      std::printf("renders: %zu\nunrendered: %d\nswallowed: %d\n", renderer.calls.size(),
+                  unrendered, view->swallowed_errors);
+      std::printf("busy: %d\n", session.busy_count);
+      return unrendered == 0 && session.busy_count == 0 ? 0 : 1;
+    }
     if (content) {
       // A change the view takes up while the page renders: a few ticks only.
       auto overtake = [&](const std::function<void(ViewParams&)>& what) {
