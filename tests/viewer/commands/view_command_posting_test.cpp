@@ -26,12 +26,6 @@ namespace {
 
 constexpr uint64_t kMillisecond = 1'000'000;
 
-RgbColor WindowPixel(ScriptedWindow& window, int32_t x, int32_t y) {
-  const BitmapPixels& pixels = *window.Framebuffer().Pixels();
-  const uint8_t* p = pixels.rows + static_cast<ptrdiff_t>(y) * pixels.stride + x * 4;
-  return {p[2], p[1], p[0]};
-}
-
 // A command that keeps the view's task busy, the clock moving a millisecond per turn, until
 // released.
 class BusyItem final : public QueueItem {
