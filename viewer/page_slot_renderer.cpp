@@ -1,5 +1,8 @@
 #include "viewer/page_slot_renderer.h"
 
+#include "runtime/engine_context.h"
+#include "runtime/try_frame.h"
+
 #include "viewer/layout/render_key.h"
 #include "viewer/page_table.h"
 #include "viewer/page_view.h"
@@ -27,8 +30,15 @@ std::optional<IntRect> BeginPageSlotRender(PageView& view) {
   ViewState& state = static_cast<ViewState&>(view.Owner());
   if (!state.IsPageAvailable(page)) return std::nullopt;
   view.last_blit_count = 0;
-  // The page's exact size may move the slot: the key is taken after the layout has it.
-  state.Table().EnsurePageGeometry(page);
+  // The page's exact size may move the slot: the key is taken after the layout has it. A page
+  // whose size cannot be read keeps its estimate and still renders (drawing it reports what is
+  // wrong and shows what it can); only a cancel or data still to come ends the render here.
+  EngineContext& ctx = view.Context();
+  const std::optional<ErrorRecord> unread =
+      TryRun(ctx, [&] { state.Table().EnsurePageGeometry(page); });
+  if (unread && (unread->Is(kRuntimeDomain, kCancelled) || unread->Is(kDataIoDomain, 0))) {
+    ThrowError(ctx, *unread);
+  }
   RelayOut(state);
   view.SetState(false, kPageViewRendering);
   const std::optional<RenderKey> first = ComputeRenderKey(state.Layout(), page);
