@@ -89,6 +89,22 @@ TEST_F(RenderedDocumentViewTest, PagesShowAtTheirSlotsAfterTheOpenAScrollAndCont
   EXPECT_EQ(view_->swallowed_errors, 0);
 }
 
+// The second page's object is missing: its size cannot be read, so it keeps the estimate of
+// page 0 and is still drawn rather than left without a surface.
+TEST_F(RenderedDocumentViewTest, APageWhoseSizeCannotBeReadIsStillShown) {
+  TestPdfWriter writer;
+  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>");
+  writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] >>");
+  writer.SetTrailer("/Root 1 0 R");
+  OpenDocument(writer.Finish());
+  MakeView();
+  ChangeParams([](ViewParams& params) { params.layout_mode = kLayoutContinuous; });
+  ASSERT_GE(State().Layout().last_visible_page, 1);
+  EXPECT_EQ(renderer_.renders[1], 1);
+  ExpectPagesShown();
+}
+
 TEST_F(RenderedDocumentViewTest, OnePageBeginsAndEndsTheBusyStateOnce) {
   OpenDocument(Pages(1));
   MakeView();
