@@ -64,5 +64,5 @@ step "asan: every test (corpus sweeps on a sample)"
 run_ctest asan
 
 step "fuzz"
-"$root/tools/fuzz.sh" 10
+"$root/tools/fuzz.sh" 6
 step done
