@@ -134,10 +134,12 @@ void TrueTypeFontProgram::ReadMetricsHeaders(DataSourceStream& stream) {
       tables_.y_min, -std::max(std::abs(int32_t{tables_.descender}),
                                std::abs(int32_t{tables_.line_descender})));
   const int32_t highest = std::max<int32_t>(tables_.y_max, tables_.ascender);
-  tables_.normalised_box = {FixedDiv((int32_t{tables_.x_min} << 16) - m, u),
-                            FixedDiv((lowest << 16) - m, u),
-                            FixedDiv((int32_t{tables_.x_max} << 16) + m, u),
-                            FixedDiv((highest << 16) + m, u)};
+  // Font units of -32768 less the margin lie below the 16.16 range: divide in 64 bits.
+  const auto scaled = [&](int32_t units, Fixed margin) {
+    return FixedDiv64(int64_t{units} * 65536 + margin, u);
+  };
+  tables_.normalised_box = {scaled(tables_.x_min, -m), scaled(lowest, -m),
+                            scaled(tables_.x_max, m), scaled(highest, m)};
 }
 
 GlyphMetrics TrueTypeFontProgram::ReadGlyphMetrics(DataSourceStream& stream, uint32_t glyph,

@@ -56,6 +56,27 @@ TEST_F(TrueTypeFontProgramTest, HeaderTablesGiveCountMatrixAndBox) {
   });
 }
 
+// Extreme font-unit boxes widened by their margin leave 16.16 before the division: the box is
+// still ordered and outside the glyph box, saturating where it must.
+TEST_F(TrueTypeFontProgramTest, ExtremeBoxesKeepTheirOrder) {
+  TrueTypeSpec spec = ThreeGlyphFont();
+  spec.units_per_em = 16;
+  spec.box[0] = -32768;
+  spec.box[1] = -32768;
+  spec.box[2] = 32767;
+  spec.box[3] = 32767;
+  spec.descender = -32768;
+  const FontBytes bytes(ctx, WriteTrueType(spec));
+  RunInEngine(ctx, [&] {
+    auto program = MakeTrueTypeProgram(ctx, bytes);
+    const FixedRect box = program->BoundingBox();
+    EXPECT_LT(box.x0, -2000 * kFixedOne);
+    EXPECT_LT(box.y0, -2000 * kFixedOne);
+    EXPECT_GT(box.x1, 2000 * kFixedOne);
+    EXPECT_GT(box.y1, 2000 * kFixedOne);
+  });
+}
+
 TEST_F(TrueTypeFontProgramTest, CollectionsAreReadAsTheirFirstFont) {
   const FontBytes bytes(ctx, SfntCollectionOf(WriteTrueType(ThreeGlyphFont())));
   RunInEngine(ctx, [&] {
