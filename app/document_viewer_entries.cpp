@@ -1,8 +1,10 @@
 #include "app/document_viewer_entries.h"
 
+#include "runtime/fixed_rect.h"
 #include "viewer/commands/viewer_commands.h"
 #include "viewer/content_page_slot_renderer.h"
 #include "viewer/document_view.h"
+#include "viewer/host/host_window.h"
 #include "viewer/open_command.h"
 #include "viewer/rendered_document_view.h"
 #include "viewer/viewer_context.h"
@@ -62,6 +64,13 @@ bool DocumentViewerEntries::StartSettled(ViewerContext& context) {
 void DocumentViewerEntries::Resize(ViewerContext& context, HostWindow* window, int32_t width,
                                    int32_t height) {
   if (window != nullptr && window == context.Session().Window(kDocumentWindow)) {
+    // The view takes its scroll bars off the window's size itself, as it did when it was made;
+    // the client size the message carries is already less the bars that show.
+    const IntRect outer = window->GetRect();
+    if (!RectIsEmpty(outer)) {
+      width = outer.x1 - outer.x0;
+      height = outer.y1 - outer.y0;
+    }
     ViewerResizeDocumentWindow(context, width, height);
     return;
   }

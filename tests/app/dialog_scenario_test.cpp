@@ -11,7 +11,9 @@
 #include <string>
 
 #include "tests/app/dialog_support.h"
+#include "app/app_host_window.h"
 #include "tests/support/test_pdf_writer.h"
+#include "viewer/commands/viewer_commands.h"
 #include "viewer/open_command.h"
 #include "viewer/viewer_context.h"
 #include "viewer/viewer_messages.h"
@@ -171,6 +173,39 @@ TEST(DialogScenario, AboutAndHelpOverAnOpenDocument) {
     EXPECT_TRUE(fs::exists(std::string(world.Launches()[0].arguments.begin(),
                                        world.Launches()[0].arguments.end())));
   }
+}
+
+// Zoomed in, the page fills the view up to its scroll bars: the window's size, not the client
+// area left beside the bars, is what the view takes off their widths from.
+TEST(DialogScenario, AZoomedPageReachesTheScrollBars) {
+  Folder folder("scene-zoomed");
+  WriteDocument(folder.Root() / "doc.pdf");
+  const std::u16string doc = testing::Utf16Path(folder.Root() / "doc.pdf");
+  ui::HeadlessWorld world;
+  AppDevice device(world, Device::kPocketPC, 1, 16, true, Entries::kDocument);
+  for (int i = 0; i < 4; ++i) {
+    device.Step([&](ShellState& state) { ViewerCommand(*state.context, 105); }, 2000);
+  }
+  std::vector<ui::ColorRef> edge;
+  device.Step([&](ShellState& state) {
+    auto* window = static_cast<AppHostWindow*>(Session(state).Window(kDocumentWindow));
+    ASSERT_NE(window, nullptr);
+    ui::Rect client;
+    ASSERT_TRUE(device.System().GetClientRect(window->Handle(), client));
+    const ui::Point corner = device.System().ClientToScreen(window->Handle(), {0, 0});
+    // Just inside the vertical bar, and just above the horizontal one.
+    const int32_t y = corner.y + client.Height() / 2;
+    const int32_t x = corner.x + client.Width() / 2;
+    for (int32_t d = 1; d <= 3; ++d) {
+      edge.push_back(device.System().Screen().GetPixel(corner.x + client.Width() - d, y));
+      edge.push_back(device.System().Screen().GetPixel(x, corner.y + client.Height() - d));
+    }
+  }, 3000);
+  device.Script("shot scene_zoomed\n");
+  device.Run(u"\"" + doc + u"\"");
+  ASSERT_EQ(edge.size(), 6u);
+  // The page's blue block covers the middle of the view at this zoom.
+  for (const ui::ColorRef colour : edge) EXPECT_NE(colour, ui::ColorRef{0xFFFFFF}) << std::hex << colour;
 }
 
 }  // namespace
