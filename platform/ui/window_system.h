@@ -309,6 +309,7 @@ class WindowSystem {
   void ExposeScreenArea(const Rect& screen_area);
   void PaintDesktop(const Region& area);
   void PaintNonClient(Window& w);
+  void PaintShownTree(Window& w);
   Window* HitTest(Point screen_point) const;
   Window* HitTestChildren(Window& parent, Point screen_point) const;
   void SendActivate(Hwnd hwnd, uintptr_t state, Hwnd other);

@@ -539,6 +539,17 @@ bool WindowSystem::SetWindowPos(Hwnd hwnd, Hwnd insert_after, Rect rect, uint32_
   return true;
 }
 
+// A window that appears paints all of itself, its children's borders and bars too: what lay
+// beneath them is not theirs to keep.
+void WindowSystem::PaintShownTree(Window& w) {
+  PaintNonClient(w);
+  InvalidateRect(w.hwnd, nullptr, true);
+  for (const Hwnd child : std::vector<Hwnd>(w.children)) {
+    Window* c = Find(child);
+    if (c && !c->destroying && IsShown(*c)) PaintShownTree(*c);
+  }
+}
+
 bool WindowSystem::ShowWindow(Hwnd hwnd, int command) {
   AssertOnThreadStack();
   Window* w = Lookup(hwnd);
@@ -553,11 +564,7 @@ bool WindowSystem::ShowWindow(Hwnd hwnd, int command) {
   if (!w) return was_visible;
   if (show) {
     w->style |= WS_VISIBLE;
-    if (IsShown(*w)) {
-      PaintNonClient(*w);
-      InvalidateRect(hwnd, nullptr, true);
-      for (const Hwnd child : w->children) InvalidateRect(child, nullptr, true);
-    }
+    if (IsShown(*w)) PaintShownTree(*w);
     SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, static_cast<intptr_t>(SWP_SHOWWINDOW));
     // Showing a top-level window activates it, as on the handheld, unless it never takes
     // activation (menus, bars and the title strip).

@@ -208,5 +208,70 @@ TEST(DialogScenario, AZoomedPageReachesTheScrollBars) {
   for (const ui::ColorRef colour : edge) EXPECT_NE(colour, ui::ColorRef{0xFFFFFF}) << std::hex << colour;
 }
 
+// Page 0 is no page: the message, then the Go To dialog again, where a page that exists is
+// gone to.
+TEST(DialogScenario, GoingToPageZeroShowsTheMessageAndTheDialogAgain) {
+  for (const Layout& layout : kLayouts) {
+    Folder folder("scene-goto-" + layout.suffix);
+    WriteDocument(folder.Root() / "doc.pdf");
+    const std::u16string doc = testing::Utf16Path(folder.Root() / "doc.pdf");
+    ui::HeadlessWorld world;
+    AppDevice device(world, layout.device, 1, 16, true, Entries::kDocument);
+    bool message_has_ok = false, dialog_again = false;
+    int32_t page_after = -1;
+    device.Step([&](ShellState& state) { ViewerCommand(*state.context, kCommandGoToPage); }, 3000);
+    device.Script("shot scene_goto_" + layout.suffix + "\ntype 0\nkey return\nshot scene_goto_message_" +
+                  layout.suffix + "\n");
+    device.Step([&](ShellState& state) {
+      const ui::Hwnd box = ActiveDialog(state);
+      message_has_ok = static_cast<bool>(ui::GetDlgItem(state.system, box, ui::IDOK)) &&
+                       !ui::GetDlgItem(state.system, box, 1051);
+      state.system.SendMessage(box, ui::WM_COMMAND, ui::IDOK);
+    });
+    std::vector<ui::ColorRef> edge;
+    device.Step([&](ShellState& state) {
+      const ui::Hwnd edit = ui::GetDlgItem(state.system, ActiveDialog(state), 1051);
+      dialog_again = static_cast<bool>(edit);
+      // The new dialog paints over the message's text: its edit's border and the rows above.
+      ui::Rect box;
+      if (!edit || !state.system.GetWindowRect(edit, box)) return;
+      const ui::Dib& screen = state.system.Screen();
+      edge = {screen.GetPixel(box.left, (box.top + box.bottom) / 2),
+              screen.GetPixel(box.left + 40, box.top - 2), screen.GetPixel(box.left + 40, box.top - 3)};
+    });
+    device.Script("shot scene_goto_again_" + layout.suffix + "\ntype 2\nkey return\nwait 1500\n");
+    device.Step([&](ShellState& state) {
+      page_after = Session(state).shown_page;
+    });
+    device.Script("shot scene_goto_done_" + layout.suffix + "\n");
+    device.Run(u"\"" + doc + u"\"");
+    EXPECT_TRUE(message_has_ok) << layout.suffix;
+    EXPECT_TRUE(dialog_again) << layout.suffix;
+    ASSERT_EQ(edge.size(), 3u);
+    EXPECT_EQ(edge[0], ui::Rgb(0, 0, 0)) << layout.suffix;
+    EXPECT_EQ(edge[1], ui::Rgb(255, 255, 255)) << layout.suffix;
+    EXPECT_EQ(edge[2], ui::Rgb(255, 255, 255)) << layout.suffix;
+    EXPECT_EQ(page_after, 1) << layout.suffix;
+  }
+}
+
+// The Zoom dialog's slider at its last step zooms the page to the largest preset.
+TEST(DialogScenario, TheLastZoomPresetZoomsToItsPercentage) {
+  for (const Layout& layout : kLayouts) {
+    Folder folder("scene-zoom-" + layout.suffix);
+    WriteDocument(folder.Root() / "doc.pdf");
+    const std::u16string doc = testing::Utf16Path(folder.Root() / "doc.pdf");
+    ui::HeadlessWorld world;
+    AppDevice device(world, layout.device, 1, 16, true, Entries::kDocument);
+    int32_t zoom = 0;
+    device.Step([&](ShellState& state) { ViewerCommand(*state.context, kCommandZoomTo); }, 3000);
+    device.Script("key end\nshot scene_zoom_last_" + layout.suffix + "\nkey return\nwait 2000\n");
+    device.Step([&](ShellState& state) { zoom = Session(state).current_zoom; });
+    device.Script("shot scene_zoom_last_shown_" + layout.suffix + "\n");
+    device.Run(u"\"" + doc + u"\"");
+    EXPECT_EQ(zoom, 10 * kFixedOne) << layout.suffix;
+  }
+}
+
 }  // namespace
 }  // namespace scryva::app
