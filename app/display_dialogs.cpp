@@ -46,6 +46,24 @@ void AppZoomDialog::ShowCurrentValue() {
   SetItemText(kCurrentValue, text);
 }
 
+// On a narrow screen the template's slider would push its highest value past the dialog's
+// edge: the slider narrows so that the value ends as far from the right edge as the lowest
+// value starts from the left (moving it moves its buddies).
+void AppZoomDialog::FitSliderToWidth(ui::Hwnd trackbar) {
+  ui::WindowSystem& system = state_.system;
+  ui::Rect client, slider, lowest, highest;
+  if (!system.GetClientRect(window_, client) || !system.GetWindowRect(trackbar, slider) ||
+      !system.GetWindowRect(Item(1033), lowest) || !system.GetWindowRect(Item(1034), highest)) {
+    return;
+  }
+  const ui::Point slider_at = system.ScreenToClient(window_, {slider.left, slider.top});
+  const ui::Point lowest_at = system.ScreenToClient(window_, {lowest.left, lowest.top});
+  const int32_t room = client.Width() - lowest_at.x - highest.Width() - slider_at.x;
+  if (room >= slider.Width() || room <= 0) return;
+  system.MoveWindow(trackbar, {slider_at.x, slider_at.y, slider_at.x + room,
+                               slider_at.y + slider.Height()}, true);
+}
+
 void AppZoomDialog::OnInitDialog() {
   DefaultInitDialog();
   SetItemText(1030, label_);
@@ -63,6 +81,7 @@ void AppZoomDialog::OnInitDialog() {
   if (trackbar) {
     system.SendMessage(trackbar, ui::TBM_SETBUDDY, 1, static_cast<intptr_t>(Item(1033).value));
     system.SendMessage(trackbar, ui::TBM_SETBUDDY, 0, static_cast<intptr_t>(Item(1034).value));
+    FitSliderToWidth(trackbar);
     const int32_t last = std::max(0, count_ - 1);
     system.SendMessage(trackbar, ui::TBM_SETRANGE, 1,
                        static_cast<intptr_t>(ui::MakeWParam(0, static_cast<uint32_t>(last))));

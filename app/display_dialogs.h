@@ -27,6 +27,7 @@ class AppZoomDialog final : public ShellDialog<ZoomDialog> {
 
  private:
   void ShowCurrentValue();
+  void FitSliderToWidth(ui::Hwnd trackbar);
 
   HostString label_;
   const int32_t* values_ = nullptr;

@@ -193,8 +193,19 @@ TEST(ValueDialogsTest, ZoomOnASmartphoneShowsItsSlider) {
     dialog.SetValues(5, kSteps, 2, 100);
     dialog.Run();
   });
+  // The highest value stays on the narrow screen, right of the slider.
+  ui::Rect dialog_box, slider, highest;
+  device.Step([&](ShellState& state) {
+    const ui::Hwnd dialog = ActiveDialog(state);
+    state.system.GetWindowRect(dialog, dialog_box);
+    state.system.GetWindowRect(ui::GetDlgItem(state.system, dialog, 1031), slider);
+    state.system.GetWindowRect(ui::GetDlgItem(state.system, dialog, 1034), highest);
+  });
   device.Script("shot dialog_zoom_sp\n");
   device.Run();
+  EXPECT_GT(slider.Width(), 40);
+  EXPECT_GE(highest.left, slider.right);
+  EXPECT_LE(highest.right, dialog_box.right);
 }
 
 TEST(ValueDialogsTest, APropertiesValueSetWhileUpShowsAtOnceInAWidenedField) {
