@@ -58,6 +58,9 @@ if command -v python3 >/dev/null; then
   seed render_fuzz paint 00 page 'q 1 0 0 RG 3 w [4 2] 0 d 5 5 50 50 re B /G0 gs 0 0 1 rg 10 10 m 60 30 l 30 60 l h f* /G1 gs 0.5 g 20 20 30 30 re f Q 0 1 0 1 k 0 0 64 4 re f'
   seed render_fuzz clips 01 page 'q 10 10 40 40 re W n 0.7 0.7 -0.7 0.7 32 0 cm 0 0 m 30 0 l 0 30 l h W* n 0 g -50 -50 100 100 re f Q q 200 200 1 1 re W n 0 g 0 0 64 64 re f Q'
   seed render_fuzz forms 02 page '/Fm0 Do /G0 gs /Fm1 Do /G1 gs /Fm2 Do /G2 gs 1 0 0 rg 0 0 20 20 re f /Im0 Do /Sh sh BT ET'
+  # viewer_render_fuzz: page width, height and turn, five zoom or scroll steps (0x80: overtaken).
+  seed viewer_render_fuzz paint 3c5000038a0912c4 page 'q 1 0 0 RG 3 w [4 2] 0 d 5 5 50 50 re B 0 0 1 rg 10 10 m 60 30 l 30 60 l h f* 0.5 g 20 20 30 30 re f Q 0 1 0 1 k 0 0 64 4 re f'
+  seed viewer_render_fuzz turned 50280189078b3206 page 'q 10 10 40 40 re W n 0.7 0.7 -0.7 0.7 32 0 cm 0 0 m 30 0 l 0 30 l h W* n 0 g -50 -50 100 100 re f Q BT /F1 12 Tf 5 5 Td (Hi) Tj ET'
   # text_capture_fuzz: two bytes of CMap length, two of form length, then CMap, form, page.
   text_capture_input() {
     python3 - <<'PY'
