@@ -7,8 +7,8 @@ each beside qpdf's reading of the same file (`qpdf --json`):
 - links: each link annotation with a Dest or a GoTo action, resolved here from qpdf's objects
   and page list (explicit arrays, names in the catalog's Dests, strings in the Dests name tree);
 - the open action: an explicit destination, a name or string, or a GoTo action, likewise.
-A destination whose page element is null, or which qpdf's objects do not resolve, is not
-compared. Files whose differences are understood are listed in KNOWN_DIFFERENCES.
+A link whose destination qpdf's objects do not resolve to a page (a name missing from Dests, a
+page object outside the page list) must leave the view where it was: the probe prints "-". Files whose differences are understood are listed in KNOWN_DIFFERENCES.
 
 Usage: tools/check_navigation_corpus.py --probe PATH [--tool PATH] [--corpus DIR] [--jobs N]
                                         [--every N] [--timeout S] [--skip-code N]
@@ -225,10 +225,10 @@ def compare(probe_path, name, path, password, timeout):
     link_pages = {key: value for key, _, value in fields if key.startswith("link ")}
     for key, value in links(objects, data):
         want = destination_page(objects, value)
-        if want is None or key not in link_pages:
-            continue
         counts["links"] += 1
-        if link_pages[key] != str(want):
+        if key not in link_pages:
+            differences.append("%s: not followed" % key)
+        elif link_pages[key] != (str(want) if want is not None else "-"):
             differences.append("%s: page %s, qpdf %s" % (key, link_pages[key], want))
 
     catalog = objects.catalog() or {}
