@@ -182,18 +182,9 @@ def links(objects, data):
                 yield "link %d.%d" % (number, k), action
 
 
-def probe(probe_path, path, password, timeout):
-    command = [probe_path, path] + (["--password", password] if password else [])
-    code, out, err = pages.run(command, timeout)
-    if code is None:
-        return None, "timeout"
-    if any(mark in err for mark in pages.SANITIZER_MARKS) or code != 0:
-        return None, "exit %s %s" % (code, err.strip()[:300])
-    return out.splitlines(), ""
-
-
 def compare(probe_path, name, path, password, timeout):
-    lines, failure = probe(probe_path, path, password, timeout)
+    command = [probe_path, path] + (["--password", password] if password else [])
+    lines, failure = pages.run_probe(command, timeout)
     if lines is None:
         return "failed", failure, {}
     fields = [line.partition(": ") for line in lines]

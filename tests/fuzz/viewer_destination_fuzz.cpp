@@ -71,11 +71,6 @@ std::string Document(const std::vector<std::string>& pieces) {
   return file;
 }
 
-bool Settled(RenderedDocumentView& view) {
-  const PageViewOwner::Counts& counts = view.State().render_jobs.counts;
-  return counts.waiting + counts.claimed + counts.rendering == 0 && view.Queue().IsIdle();
-}
-
 void Follow(testing::ScriptedHost& host, RenderedDocumentView& view, bool outline) {
   RunOrPostViewCall(view, [outline](RenderedDocumentView& target) {
     PdfDocument& document = *target.State().Document().Pdf();
@@ -88,7 +83,7 @@ void Follow(testing::ScriptedHost& host, RenderedDocumentView& view, bool outlin
                         target.State().Layout().current_page);
     }
   });
-  host.FireTimersUntil([&] { return Settled(view); });
+  host.FireTimersUntil([&] { return testing::ViewSettled(view); });
 }
 
 }  // namespace
@@ -123,14 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       session.page_slot_renderer = &renderer;
       session.follow_open_action = &FollowOpenActionOfView;
       if (viewer.Start()) {
-        EngineContext& ctx = viewer.Context().Engine();
-        HostCallDestroyTimer(ctx, session.Host(), session.start_timer);
-        HostCallSetWindowRect(ctx, session.Window(kDocumentWindow), {0, 0, 120, 150});
-        const std::u16string wide = testing::WidenPath(path);
-        if (OpenDocumentByPath(session, wide.c_str())) {
-          auto* view = static_cast<RenderedDocumentView*>(session.document_view.Get());
-          if (view != nullptr) {
-            host.FireTimersUntil([&] { return Settled(*view); });
+        if (viewer.OpenInWindow(path, 120, 150)) {
+          if (RenderedDocumentView* view = viewer.View()) {
+            host.FireTimersUntil([&] { return testing::ViewSettled(*view); });
             {
               SemaphoreLock lock(view->ViewLock());
               ViewParams& params = view->State().view.params;
@@ -141,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               view->State().view.params_changed = true;
             }
             view->Wake();
-            host.FireTimersUntil([&] { return Settled(*view); });
+            host.FireTimersUntil([&] { return testing::ViewSettled(*view); });
             Follow(host, *view, false);
             Follow(host, *view, true);
           }

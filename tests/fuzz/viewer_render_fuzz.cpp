@@ -42,11 +42,6 @@ std::string OnePage(const uint8_t* data, size_t size) {
   return fuzz::AssemblePdfFile(objects);
 }
 
-bool Settled(RenderedDocumentView& view) {
-  const PageViewOwner::Counts& counts = view.State().render_jobs.counts;
-  return counts.waiting + counts.claimed + counts.rendering == 0 && view.Queue().IsIdle();
-}
-
 // One step of the walk, from one input byte: a zoom (8 % to 1,000 %) or a scroll, settled
 // or overtaken after a tick or two.
 void Step(testing::ScriptedHost& host, RenderedDocumentView& view, uint8_t choice) {
@@ -69,7 +64,7 @@ void Step(testing::ScriptedHost& host, RenderedDocumentView& view, uint8_t choic
   view.Wake();
   int ticks = 0;
   const int limit = (choice & 0x80) ? 2 : 100'000;
-  host.FireTimersUntil([&] { return ++ticks > limit || Settled(view); });
+  host.FireTimersUntil([&] { return ++ticks > limit || testing::ViewSettled(view); });
 }
 
 }  // namespace
@@ -91,16 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       session.make_document_view = &MakeRenderedDocumentView;
       session.page_slot_renderer = &renderer;
       if (viewer.Start()) {
-        EngineContext& ctx = viewer.Context().Engine();
-        HostCallDestroyTimer(ctx, session.Host(), session.start_timer);
-        HostCallSetWindowRect(ctx, session.Window(kDocumentWindow), {0, 0, 120, 150});
-        const std::u16string wide = testing::WidenPath(path);
-        if (OpenDocumentByPath(session, wide.c_str())) {
-          auto* view = static_cast<RenderedDocumentView*>(session.document_view.Get());
-          if (view != nullptr) {
-            host.FireTimersUntil([&] { return Settled(*view); });
+        if (viewer.OpenInWindow(path, 120, 150)) {
+          if (RenderedDocumentView* view = viewer.View()) {
+            host.FireTimersUntil([&] { return testing::ViewSettled(*view); });
             for (size_t i = 3; i < kHeader; ++i) Step(host, *view, data[i]);
-            host.FireTimersUntil([&] { return Settled(*view); });
+            host.FireTimersUntil([&] { return testing::ViewSettled(*view); });
           }
         }
         if (session.busy_count != 0) __builtin_trap();

@@ -36,11 +36,6 @@ namespace {
 
 using namespace scryva;
 
-bool Settled(RenderedDocumentView& view) {
-  const PageViewOwner::Counts& counts = view.State().render_jobs.counts;
-  return counts.waiting + counts.claimed + counts.rendering == 0 && view.Queue().IsIdle();
-}
-
 // Runs `follow` as a command of the view and prints the page shown afterwards, or "-".
 template <class Follow>
 void Report(testing::ScriptedHost& host, RenderedDocumentView& view, const std::string& label,
@@ -49,7 +44,7 @@ void Report(testing::ScriptedHost& host, RenderedDocumentView& view, const std::
   RunOrPostViewCall(view, [&](RenderedDocumentView& target) {
     error = TryRun(target.State().Context(), [&] { follow(target); });
   });
-  host.FireTimersUntil([&] { return Settled(view); });
+  host.FireTimersUntil([&] { return testing::ViewSettled(view); });
   if (error) {
     std::printf("%s: -\n", label.c_str());
   } else {
@@ -126,14 +121,11 @@ int main(int argc, char** argv) {
   session.start_outline_task = &StartOutlineTask;
   if (!viewer.Start()) return 3;
   EngineContext& ctx = viewer.Context().Engine();
-  HostCallDestroyTimer(ctx, session.Host(), session.start_timer);
-  HostCallSetWindowRect(ctx, session.Window(kDocumentWindow), {0, 0, 240, 300});
-  const std::u16string path = testing::WidenPath(argv[1]);
-  const bool opened = OpenDocumentByPath(session, path.c_str());
+  const bool opened = viewer.OpenInWindow(argv[1], 240, 300);
   std::printf("result: %d\npages: %d\n", opened ? 1 : 0, session.page_count);
-  auto* view = static_cast<RenderedDocumentView*>(session.document_view.Get());
+  RenderedDocumentView* view = viewer.View();
   if (!opened || view == nullptr) return 0;
-  host.FireTimersUntil([&] { return Settled(*view); });
+  host.FireTimersUntil([&] { return testing::ViewSettled(*view); });
   PdfDocument& document = *session.current_document.Get()->Pdf();
   bool has_open_action = false;
   TryRun(ctx, [&] { has_open_action = !document.GetCatalog().Get("OpenAction").IsNull(); });

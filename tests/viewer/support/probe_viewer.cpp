@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "viewer/host_calls.h"
+#include "viewer/open_command.h"
+#include "viewer/rendered_document_view.h"
 #include "viewer/viewer_context.h"
 #include "viewer/viewer_session.h"
 #include "viewer/viewer_start.h"
@@ -57,6 +60,24 @@ bool ProbeViewer::Start() {
     return false;
   }
   return true;
+}
+
+bool ProbeViewer::OpenInWindow(const std::string& path, int32_t width, int32_t height) {
+  ViewerSession& session = Session();
+  EngineContext& ctx = context_->Engine();
+  HostCallDestroyTimer(ctx, session.Host(), session.start_timer);
+  HostCallSetWindowRect(ctx, session.Window(kDocumentWindow), {0, 0, width, height});
+  const std::u16string wide = WidenPath(path);
+  return OpenDocumentByPath(session, wide.c_str());
+}
+
+RenderedDocumentView* ProbeViewer::View() const {
+  return dynamic_cast<RenderedDocumentView*>(Session().document_view.Get());
+}
+
+bool ViewSettled(RenderedDocumentView& view) {
+  const PageViewOwner::Counts& counts = view.State().render_jobs.counts;
+  return counts.waiting + counts.claimed + counts.rendering == 0 && view.Queue().IsIdle();
 }
 
 ViewerSession& ProbeViewer::Session() const { return context_->Session(); }
