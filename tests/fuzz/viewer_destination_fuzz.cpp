@@ -7,8 +7,6 @@
 // byte is split at NUL bytes into /Go and objects 61 to 63. No input may crash, hang, leak or
 // leave the busy state.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -103,12 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (piece.empty()) piece = "null";
   }
   const std::string file = Document(pieces);
-  char path[] = "/tmp/viewer_destination_fuzz_XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return 0;
-  const bool written = write(fd, file.data(), file.size()) == static_cast<ssize_t>(file.size());
-  close(fd);
-  if (written) {
+  {
     testing::ProbeViewer viewer("");
     if (viewer.Create()) {
       testing::ScriptedHost& host = viewer.host;
@@ -118,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       session.page_slot_renderer = &renderer;
       session.follow_open_action = &FollowOpenActionOfView;
       if (viewer.Start()) {
-        if (viewer.OpenInWindow(path, 120, 150)) {
+        if (viewer.OpenBytesInWindow(file, 120, 150)) {
           if (RenderedDocumentView* view = viewer.View()) {
             host.FireTimersUntil([&] { return testing::ViewSettled(*view); });
             {
@@ -140,6 +133,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
-  unlink(path);
   return 0;
 }

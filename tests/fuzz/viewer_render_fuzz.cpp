@@ -4,8 +4,6 @@
 // overtaking a render under way. The first input bytes choose the box, the rotation and the
 // steps; the rest is the content. No input may crash, hang, leak or leave the busy state.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -72,12 +70,7 @@ void Step(testing::ScriptedHost& host, RenderedDocumentView& view, uint8_t choic
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kHeader) return 0;
   const std::string file = OnePage(data, size);
-  char path[] = "/tmp/viewer_render_fuzz_XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return 0;
-  const bool written = write(fd, file.data(), file.size()) == static_cast<ssize_t>(file.size());
-  close(fd);
-  if (written) {
+  {
     testing::ProbeViewer viewer("");
     if (viewer.Create()) {
       testing::ScriptedHost& host = viewer.host;
@@ -86,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       session.make_document_view = &MakeRenderedDocumentView;
       session.page_slot_renderer = &renderer;
       if (viewer.Start()) {
-        if (viewer.OpenInWindow(path, 120, 150)) {
+        if (viewer.OpenBytesInWindow(file, 120, 150)) {
           if (RenderedDocumentView* view = viewer.View()) {
             host.FireTimersUntil([&] { return testing::ViewSettled(*view); });
             for (size_t i = 3; i < kHeader; ++i) Step(host, *view, data[i]);
@@ -97,6 +90,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
-  unlink(path);
   return 0;
 }

@@ -1,6 +1,9 @@
 #include "tests/viewer/support/probe_viewer.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "viewer/host_calls.h"
@@ -69,6 +72,17 @@ bool ProbeViewer::OpenInWindow(const std::string& path, int32_t width, int32_t h
   HostCallSetWindowRect(ctx, session.Window(kDocumentWindow), {0, 0, width, height});
   const std::u16string wide = WidenPath(path);
   return OpenDocumentByPath(session, wide.c_str());
+}
+
+bool ProbeViewer::OpenBytesInWindow(const std::string& bytes, int32_t width, int32_t height) {
+  char path[] = "/tmp/scryva_probe_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return false;
+  const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  close(fd);
+  const bool opened = written && OpenInWindow(path, width, height);
+  unlink(path);
+  return opened;
 }
 
 RenderedDocumentView* ProbeViewer::View() const {

@@ -42,6 +42,9 @@ class ProbeViewer {
   // With the viewer started: no Open command after the splash, the document window `width`
   // x `height`, then the file opened as the Open command opens it; true when it opened.
   bool OpenInWindow(const std::string& path, int32_t width, int32_t height);
+  // The same for a file of these bytes, written to a temporary file that is removed again
+  // once the open has ended (the document keeps it open).
+  bool OpenBytesInWindow(const std::string& bytes, int32_t width, int32_t height);
   // The session's document view when it is the rendered one, else null.
   RenderedDocumentView* View() const;
 
