@@ -5,6 +5,9 @@
 #include "viewer/content_page_slot_renderer.h"
 #include "viewer/document_view.h"
 #include "viewer/host/host_window.h"
+#include "viewer/navigation/bookmark_commands.h"
+#include "viewer/navigation/document_actions.h"
+#include "viewer/outline_loader.h"
 #include "viewer/open_command.h"
 #include "viewer/rendered_document_view.h"
 #include "viewer/viewer_context.h"
@@ -46,6 +49,8 @@ void DocumentViewerEntries::OpenPath(ViewerContext& context, const char16_t* pat
   renderer_ = std::make_unique<ContentPageSlotRenderer>(session.Host());
   session.make_document_view = &MakeRenderedDocumentView;
   session.page_slot_renderer = renderer_.get();
+  session.start_outline_task = &StartOutlineTask;
+  session.follow_open_action = &FollowOpenActionOfView;
   opening_ = path != nullptr && path[0] != 0;
   ViewerOpenPath(context, path);
 }
@@ -113,6 +118,10 @@ void DocumentViewerEntries::ScrollTo(ViewerContext& context, HostWindow* window,
     return;
   }
   StandInViewer::ScrollTo(context, window, vertical, position, page, range);
+}
+
+void DocumentViewerEntries::BookmarkSelected(ViewerContext& context) {
+  ViewerBookmarkSelected(context);
 }
 
 void DocumentViewerEntries::PageNumberEnter(ViewerContext& context, HostWindow* edit) {

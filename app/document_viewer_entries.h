@@ -3,7 +3,7 @@
 // rendering: the start path opens through the viewer, the document window shows the
 // document view's rendered pages and follows its size, the navigation commands, the scroll
 // bars and the page-number field act on the document view. What the viewer does not serve
-// yet (keys, the pen, the bookmark pane, full screen and exit) stays with the stand-in.
+// yet (keys, the pen, showing the bookmark pane, full screen and exit) stays with the stand-in.
 
 #include <memory>
 
@@ -30,6 +30,7 @@ class DocumentViewerEntries final : public StandInViewer {
   void Scroll(ViewerContext& context, HostWindow* window, ViewerScroll step) override;
   void ScrollTo(ViewerContext& context, HostWindow* window, bool vertical, int32_t position,
                 int32_t page, int32_t range) override;
+  void BookmarkSelected(ViewerContext& context) override;
   void PageNumberEnter(ViewerContext& context, HostWindow* edit) override;
 
  private:

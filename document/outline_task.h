@@ -22,7 +22,7 @@ namespace scryva {
 //
 // An error ends the task; the items made so far stay in the session's tree. The document
 // and the session outlive the task (the session destroys its task handle first).
-class OutlineTask final : public Task, private OutlineTree {
+class OutlineTask : public Task, private OutlineTree {
  public:
   OutlineTask(EngineContext& ctx, PdfDocument& document, OutlineSession& session);
 

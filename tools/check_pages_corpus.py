@@ -91,6 +91,17 @@ def run(command, timeout):
             result.stderr.decode("utf-8", "replace"))
 
 
+def run_probe(command, timeout):
+    """A probe's output lines, or None and why it failed (a timeout, a crash, a sanitizer
+    report or a nonzero exit)."""
+    code, out, err = run(command, timeout)
+    if code is None:
+        return None, "timeout"
+    if any(mark in err for mark in SANITIZER_MARKS) or code != 0:
+        return None, "exit %s %s" % (code, err.strip()[:300])
+    return out.splitlines(), ""
+
+
 def number_list(text):
     try:
         return [float(v) for v in text.split(",")]

@@ -44,13 +44,11 @@ def manifest(corpus):
 
 def probe(probe_path, path, password, timeout):
     command = [probe_path, path] + (["--password", password] if password else [])
-    code, out, err = pages.run(command, timeout)
-    if code is None:
-        return None, "timeout"
-    if any(mark in err for mark in pages.SANITIZER_MARKS) or code != 0:
-        return None, "exit %s %s" % (code, err.strip()[:300])
+    lines, failure = pages.run_probe(command, timeout)
+    if lines is None:
+        return None, failure
     fields = {}
-    for line in out.splitlines():
+    for line in lines:
         key, _, value = line.partition(": ")
         fields[key] = value
     return fields, ""

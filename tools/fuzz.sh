@@ -98,6 +98,10 @@ PY
   seed inline_image_fuzz hex-flate 26 python3 -c "import sys; sys.stdout.buffer.write(b'/W 2 /H 1 /BPC 8 /CS /P0 /F [/AHx /Fl]' + b'789c63f80f0001010100>')"
 fi
 if command -v python3 >/dev/null; then
+  # viewer_destination_fuzz: the mode byte, then /Go and objects 61 to 63 between NUL bytes.
+  seed viewer_destination_fuzz actions 08 python3 -c 'import sys; sys.stdout.buffer.write(b"[5 0 R /XYZ 10 20 2]\0<< /Title (x) /A << /S /GoTo /D /A /Next << /S /URI /URI (u) >> >> >>\0[7 /FitR 0 0 50 50]\0<< /D [null /FitH 10] >>")'
+fi
+if command -v python3 >/dev/null; then
   entries() { python3 -c 'import sys; sys.stdout.write(sys.argv[1])' "$1"; }
   seed tiling_pattern_fuzz coloured 00 entries '/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 12 12] /XStep 10 /YStep 14 /Matrix [1 0.2 0 1 3 5]'
   seed tiling_pattern_fuzz uncoloured 01 entries '/PatternType 1 /PaintType 2 /TilingType 2 /BBox [0 0 6 6] /XStep -9 /YStep 9'

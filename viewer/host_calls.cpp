@@ -29,6 +29,14 @@ void HostCallTreeItem(EngineContext& ctx, TreeViewHelper* helper, OutlineTreeIte
   });
 }
 
+void HostCallOpenRemoteDocument(EngineContext& ctx, ViewerHost& host) {
+  CallOnMainTask(ctx, [&] { host.OpenRemoteDocument(u""); });
+}
+
+void HostCallOpenUri(EngineContext& ctx, ViewerHost& host) {
+  CallOnMainTask(ctx, [&] { host.OpenUri(u""); });
+}
+
 void HostCallSetScrollBars(EngineContext& ctx, HostWindow* window,
                            const ScrollBarSettings& settings) {
   CallOnMainTask(ctx, [&] {

@@ -60,6 +60,11 @@ void HostCallGetScrollBarSizes(EngineContext& ctx, HostWindow* window, int32_t& 
 void HostCallSetMenuBar(EngineContext& ctx, ViewerHost& host, const MenuNode* root,
                         HostWindow* window, int32_t menu_bar_id);
 
+// A link to another document or to a URI: the host is told that one was followed and is
+// given nothing of it.
+void HostCallOpenRemoteDocument(EngineContext& ctx, ViewerHost& host);
+void HostCallOpenUri(EngineContext& ctx, ViewerHost& host);
+
 // Runs the password dialog for the request (PasswordDialogBody).
 void HostCallPromptPassword(EngineContext& ctx, PasswordRequest& request);
 

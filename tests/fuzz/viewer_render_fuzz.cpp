@@ -4,8 +4,6 @@
 // overtaking a render under way. The first input bytes choose the box, the rotation and the
 // steps; the rest is the content. No input may crash, hang, leak or leave the busy state.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -42,11 +40,6 @@ std::string OnePage(const uint8_t* data, size_t size) {
   return fuzz::AssemblePdfFile(objects);
 }
 
-bool Settled(RenderedDocumentView& view) {
-  const PageViewOwner::Counts& counts = view.State().render_jobs.counts;
-  return counts.waiting + counts.claimed + counts.rendering == 0 && view.Queue().IsIdle();
-}
-
 // One step of the walk, from one input byte: a zoom (8 % to 1,000 %) or a scroll, settled
 // or overtaken after a tick or two.
 void Step(testing::ScriptedHost& host, RenderedDocumentView& view, uint8_t choice) {
@@ -69,7 +62,7 @@ void Step(testing::ScriptedHost& host, RenderedDocumentView& view, uint8_t choic
   view.Wake();
   int ticks = 0;
   const int limit = (choice & 0x80) ? 2 : 100'000;
-  host.FireTimersUntil([&] { return ++ticks > limit || Settled(view); });
+  host.FireTimersUntil([&] { return ++ticks > limit || testing::ViewSettled(view); });
 }
 
 }  // namespace
@@ -77,12 +70,7 @@ void Step(testing::ScriptedHost& host, RenderedDocumentView& view, uint8_t choic
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kHeader) return 0;
   const std::string file = OnePage(data, size);
-  char path[] = "/tmp/viewer_render_fuzz_XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return 0;
-  const bool written = write(fd, file.data(), file.size()) == static_cast<ssize_t>(file.size());
-  close(fd);
-  if (written) {
+  {
     testing::ProbeViewer viewer("");
     if (viewer.Create()) {
       testing::ScriptedHost& host = viewer.host;
@@ -91,22 +79,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       session.make_document_view = &MakeRenderedDocumentView;
       session.page_slot_renderer = &renderer;
       if (viewer.Start()) {
-        EngineContext& ctx = viewer.Context().Engine();
-        HostCallDestroyTimer(ctx, session.Host(), session.start_timer);
-        HostCallSetWindowRect(ctx, session.Window(kDocumentWindow), {0, 0, 120, 150});
-        const std::u16string wide = testing::WidenPath(path);
-        if (OpenDocumentByPath(session, wide.c_str())) {
-          auto* view = static_cast<RenderedDocumentView*>(session.document_view.Get());
-          if (view != nullptr) {
-            host.FireTimersUntil([&] { return Settled(*view); });
+        if (viewer.OpenBytesInWindow(file, 120, 150)) {
+          if (RenderedDocumentView* view = viewer.View()) {
+            host.FireTimersUntil([&] { return testing::ViewSettled(*view); });
             for (size_t i = 3; i < kHeader; ++i) Step(host, *view, data[i]);
-            host.FireTimersUntil([&] { return Settled(*view); });
+            host.FireTimersUntil([&] { return testing::ViewSettled(*view); });
           }
         }
         if (session.busy_count != 0) __builtin_trap();
       }
     }
   }
-  unlink(path);
   return 0;
 }

@@ -4,7 +4,9 @@
 #include "viewer/commands/command_functors.h"
 #include "viewer/commands/navigation_dialogs.h"
 #include "viewer/commands/view_zoom.h"
+#include "viewer/document_properties.h"
 #include "viewer/host/viewer_host.h"
+#include "viewer/navigation/bookmark_commands.h"
 #include "viewer/open_command.h"
 #include "viewer/rendered_document_view.h"
 #include "viewer/viewer_context.h"
@@ -106,8 +108,9 @@ void DispatchViewerCommand(ViewerSession& session, uint32_t id) {
       }
       break;
     case kCommandAbout: RunAboutDialog(session); break;
-    // The Find dialog, the bookmark selection and the document's details come with the
-    // search, the bookmarks and the properties; until then they do nothing.
+    case kCommandSelect: FollowSelectedBookmark(session, true); break;
+    case kCommandDetails: RunDetailsDialog(session); break;
+    // The Find dialog comes with the search's side of the viewer; until then it does nothing.
     default: break;
   }
 }

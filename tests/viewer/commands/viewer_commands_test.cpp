@@ -67,11 +67,17 @@ TEST_F(ViewerCommandsTest, ViewCommandsChangeTheView) {
 }
 
 TEST_F(ViewerCommandsTest, WithoutAViewEveryNavigationIdentifierDoesNothing) {
+  host_.script.push_back(DialogScript{});
   for (uint32_t id = 100; id <= 140; ++id) {
     // Exit, Open and About have work of their own without a view.
     if (id == kCommandExit || id == kCommandOpen || id == kCommandAbout) continue;
     ViewerCommand(Context(), id);
   }
+  // Details shows its dialog with nothing to read into it.
+  ASSERT_EQ(host_.dialogs.size(), 1u);
+  EXPECT_EQ(host_.dialogs[0].kind, "Properties");
+  EXPECT_EQ(host_.dialogs[0].strings.at(1402), u"...");
+  host_.dialogs.clear();
   EXPECT_TRUE(host_.dialogs.empty());
   EXPECT_FALSE(host_.quit);
 }

@@ -39,11 +39,6 @@ namespace {
 
 using namespace scryva;
 
-bool Settled(RenderedDocumentView& view) {
-  const PageViewOwner::Counts& counts = view.State().render_jobs.counts;
-  return counts.waiting + counts.claimed + counts.rendering == 0 && view.Queue().IsIdle();
-}
-
 // Visible pages whose page view has no surface drawn for the current layout.
 int Unrendered(RenderedDocumentView& view) {
   int missing = 0;
@@ -84,18 +79,14 @@ int main(int argc, char** argv) {
     session.page_slot_renderer = &renderer;
   }
   if (!viewer.Start()) return 3;
-  EngineContext& ctx = viewer.Context().Engine();
-  HostCallDestroyTimer(ctx, session.Host(), session.start_timer);
-  HostCallSetWindowRect(ctx, session.Window(kDocumentWindow), {0, 0, 240, 300});
-  const std::u16string path = testing::WidenPath(argv[1]);
-  const bool opened = OpenDocumentByPath(session, path.c_str());
+  const bool opened = viewer.OpenInWindow(argv[1], 240, 300);
   std::printf("result: %d\npages: %d\n", opened ? 1 : 0, session.page_count);
   int unrendered = 0;
   int walked = 0;
-  auto* view = static_cast<RenderedDocumentView*>(session.document_view.Get());
+  RenderedDocumentView* view = viewer.View();
   if (opened && view != nullptr) {
     auto settle = [&] {
-      host.FireTimersUntil([&] { return Settled(*view); });
+      host.FireTimersUntil([&] { return testing::ViewSettled(*view); });
       unrendered += Unrendered(*view);
       ++walked;
     };
@@ -142,7 +133,7 @@ int main(int argc, char** argv) {
       auto overtake = [&](const std::function<void(ViewParams&)>& what) {
         apply(what);
         int ticks = 0;
-        host.FireTimersUntil([&] { return ++ticks > 3 || Settled(*view); });
+        host.FireTimersUntil([&] { return ++ticks > 3 || testing::ViewSettled(*view); });
       };
       auto zoom = [](Fixed scale) {
         return [scale](ViewParams& params) {

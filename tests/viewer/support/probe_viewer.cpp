@@ -1,8 +1,14 @@
 #include "tests/viewer/support/probe_viewer.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "viewer/host_calls.h"
+#include "viewer/open_command.h"
+#include "viewer/rendered_document_view.h"
 #include "viewer/viewer_context.h"
 #include "viewer/viewer_session.h"
 #include "viewer/viewer_start.h"
@@ -57,6 +63,35 @@ bool ProbeViewer::Start() {
     return false;
   }
   return true;
+}
+
+bool ProbeViewer::OpenInWindow(const std::string& path, int32_t width, int32_t height) {
+  ViewerSession& session = Session();
+  EngineContext& ctx = context_->Engine();
+  HostCallDestroyTimer(ctx, session.Host(), session.start_timer);
+  HostCallSetWindowRect(ctx, session.Window(kDocumentWindow), {0, 0, width, height});
+  const std::u16string wide = WidenPath(path);
+  return OpenDocumentByPath(session, wide.c_str());
+}
+
+bool ProbeViewer::OpenBytesInWindow(const std::string& bytes, int32_t width, int32_t height) {
+  char path[] = "/tmp/scryva_probe_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return false;
+  const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  close(fd);
+  const bool opened = written && OpenInWindow(path, width, height);
+  unlink(path);
+  return opened;
+}
+
+RenderedDocumentView* ProbeViewer::View() const {
+  return dynamic_cast<RenderedDocumentView*>(Session().document_view.Get());
+}
+
+bool ViewSettled(RenderedDocumentView& view) {
+  const PageViewOwner::Counts& counts = view.State().render_jobs.counts;
+  return counts.waiting + counts.claimed + counts.rendering == 0 && view.Queue().IsIdle();
 }
 
 ViewerSession& ProbeViewer::Session() const { return context_->Session(); }

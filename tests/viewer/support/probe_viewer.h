@@ -9,6 +9,7 @@
 #include "tests/viewer/support/scripted_host.h"
 
 namespace scryva {
+class RenderedDocumentView;
 class ViewerContext;
 class ViewerSession;
 }
@@ -22,6 +23,9 @@ std::u16string WidenPath(const std::string& bytes);
 // without a file.
 bool ReadProbeArguments(int argc, char** argv, const char* name, std::string& password);
 
+// Nothing of the view renders or waits to render, and its task is idle.
+bool ViewSettled(RenderedDocumentView& view);
+
 class ProbeViewer {
  public:
   explicit ProbeViewer(const std::string& password);
@@ -34,6 +38,15 @@ class ProbeViewer {
   // Starts the viewer without a path (its windows exist, the start timer waits); false, with
   // a line on standard error, when it does not start.
   bool Start();
+
+  // With the viewer started: no Open command after the splash, the document window `width`
+  // x `height`, then the file opened as the Open command opens it; true when it opened.
+  bool OpenInWindow(const std::string& path, int32_t width, int32_t height);
+  // The same for a file of these bytes, written to a temporary file that is removed again
+  // once the open has ended (the document keeps it open).
+  bool OpenBytesInWindow(const std::string& bytes, int32_t width, int32_t height);
+  // The session's document view when it is the rendered one, else null.
+  RenderedDocumentView* View() const;
 
   ViewerContext& Context() const { return *context_; }
   ViewerSession& Session() const;

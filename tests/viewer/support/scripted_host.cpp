@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "document/outline_tree_recorder.h"
 #include "runtime/engine_context.h"
 #include "runtime/engine_error.h"
 #include "tests/support/png_image.h"
@@ -106,13 +107,17 @@ void ScriptedDrawingTarget::FillRect(const IntRect& rect, RgbColor color) {
 
 void ScriptedTreeHelper::Clear() { host_.Enter("Tree.Clear"); }
 
-void ScriptedTreeHelper::InsertItem(OutlineTreeItem*, OutlineTreeItem*, OutlineTreeItem*,
+void ScriptedTreeHelper::InsertItem(OutlineTreeItem* item, OutlineTreeItem*, OutlineTreeItem*,
                                     bool expanded) {
   host_.Enter(std::string("Tree.InsertItem ") + (expanded ? "1" : "0"));
+  operations.push_back("insert " + OutlineTreeRecorder::TitleUtf8(item) +
+                       (expanded ? " open" : " closed"));
 }
 
-void ScriptedTreeHelper::UpdateItem(OutlineTreeItem*, OutlineTreeItem*, bool expanded) {
+void ScriptedTreeHelper::UpdateItem(OutlineTreeItem* item, OutlineTreeItem*, bool expanded) {
   host_.Enter(std::string("Tree.UpdateItem ") + (expanded ? "1" : "0"));
+  operations.push_back("update " + OutlineTreeRecorder::TitleUtf8(item) +
+                       (expanded ? " open" : " closed"));
 }
 
 // --- ScriptedWindow

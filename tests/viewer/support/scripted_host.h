@@ -110,6 +110,8 @@ class ScriptedTreeHelper final : public TreeViewHelper {
   OutlineTreeItem* SelectedItem() override { return selected; }
 
   OutlineTreeItem* selected = nullptr;
+  // "insert TITLE open|closed" or "update ...", one per item operation, titles as they were.
+  std::vector<std::string> operations;
 
  private:
   ScriptedHost& host_;
