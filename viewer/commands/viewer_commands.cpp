@@ -2,8 +2,10 @@
 
 #include "viewer/application_entry.h"
 #include "viewer/commands/command_functors.h"
+#include "viewer/commands/find_command.h"
 #include "viewer/commands/navigation_dialogs.h"
 #include "viewer/commands/view_zoom.h"
+#include "viewer/document_install.h"
 #include "viewer/host/viewer_host.h"
 #include "viewer/open_command.h"
 #include "viewer/rendered_document_view.h"
@@ -81,6 +83,7 @@ void DispatchViewerCommand(ViewerSession& session, uint32_t id) {
     case kCommandZoomTo: RunZoomDialog(session); break;
     case kCommandFitScreen: PostZoomMode(session, kZoomFitPage); break;
     case kCommandFitWidth: PostZoomMode(session, kZoomFitWidth); break;
+    case kCommandFindText: RunFindDialog(session); break;
     case kCommandFindNext: FindNext(session); break;
     case kCommandRotateRight: PostRotateRight(session); break;
     case kCommandRotateLeft: PostRotateLeft(session); break;
@@ -101,13 +104,11 @@ void DispatchViewerCommand(ViewerSession& session, uint32_t id) {
       ToggleBookmarkPane(session);
       break;
     case kCommandCancelSearch:
-      if (session.search_mode && session.stop_text_search != nullptr) {
-        session.stop_text_search(session);
-      }
+      if (session.search_mode) StopTextSearch(session);
       break;
     case kCommandAbout: RunAboutDialog(session); break;
-    // The Find dialog, the bookmark selection and the document's details come with the
-    // search, the bookmarks and the properties; until then they do nothing.
+    // The bookmark selection and the document's details come with the bookmarks and the
+    // properties; until then they do nothing.
     default: break;
   }
 }
