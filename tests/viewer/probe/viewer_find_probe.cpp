@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
     return session.busy_count == 0 ? 0 : 1;
   }
   host.FireTimersUntil([&] { return Settled(*view); });
+  // The answers kept for password prompts are not the Find dialog's.
+  host.script.clear();
   host.script.push_back(find);
   // The count at the end, when there is no match at all.
   host.script.push_back({});
@@ -83,6 +85,11 @@ int main(int argc, char** argv) {
   const bool matched = document->Highlight().has_value();
   std::printf("match: %d\n", matched ? document->Highlight()->start.PageIndex() : -1);
   std::printf("shown: %d\n", view->State().Layout().current_page);
+  for (const testing::DialogRecord& dialog : host.dialogs) {
+    std::printf("dialog: %s", dialog.kind.c_str());
+    for (char16_t c : dialog.message_text) std::printf("%c", c < 128 ? static_cast<char>(c) : '?');
+    std::printf("\n");
+  }
   // A search waiting after its match ends with the viewer, cancelled quietly.
   std::printf("busy: %d\n", session.busy_count);
   return session.busy_count == 0 ? 0 : 1;
