@@ -4,6 +4,8 @@
 #include "runtime/engine_context.h"
 #include "runtime/main_task_call.h"
 #include "runtime/span_region.h"
+#include "viewer/layout/layout_arithmetic.h"
+#include "viewer/layout/page_layout.h"
 #include "viewer/page_view.h"
 #include "viewer/view_state.h"
 #include "viewer/viewer_document.h"
@@ -66,6 +68,21 @@ void PaintHighlightOverlayOnSurface(PageOverlay& overlay) {
   const IntRect whole = view.SurfaceRect();
   const SpanRegion region(view.Context(), whole);
   PaintHighlightOverlay(overlay, whole, &region);
+}
+
+void SetOverlayZoomRect(PageOverlay& overlay, const WideRect& zoom_rect) {
+  overlay.rect = {};
+  if (IsEmptyRect64(zoom_rect)) return;
+  const PageLayout& layout = OwningViewState(overlay).Layout();
+  const WideRect page = layout.PageRect(overlay.page_view.PageIndex());
+  if (IsEmptyRect64(page)) return;
+  const WidePoint origin = layout.view_transform.MapPoint({page.x0, page.y0});
+  const WideRect grown = OffsetWideRectEdges(layout.view_transform.MapRect(page), -1, -1, -1, -1);
+  const WideRect inside = IntersectRect64(grown, zoom_rect);
+  if (IsEmptyRect64(inside)) return;
+  // The low words of wrapping differences: far layouts stay defined.
+  overlay.rect = {LowWord(WrapSub64(inside.x0, origin.x)), LowWord(WrapSub64(inside.y0, origin.y)),
+                  LowWord(WrapSub64(inside.x1, origin.x)), LowWord(WrapSub64(inside.y1, origin.y))};
 }
 
 }  // namespace scryva

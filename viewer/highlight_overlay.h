@@ -32,4 +32,10 @@ void PaintHighlightOverlay(PageOverlay& overlay, const IntRect& target, const Sp
 // The same over the page view's whole surface.
 void PaintHighlightOverlayOnSurface(PageOverlay& overlay);
 
+// The overlay's part of the zoom rectangle the pen drags (window orientation): the rectangle
+// within the overlay's page grown by one pixel on every side (so that a rectangle touching
+// the page's edge still marks it), relative to the page's mapped top-left corner; empty when
+// the zoom rectangle is, or misses the page.
+void SetOverlayZoomRect(PageOverlay& overlay, const WideRect& zoom_rect);
+
 }  // namespace scryva

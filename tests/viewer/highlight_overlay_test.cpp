@@ -24,15 +24,7 @@ class HighlightOverlayTest : public CommandViewTest {
     CommandViewTest::SetUp();
     slot_renderer_ = &content_;
   }
-  std::vector<uint32_t> ScreenPixels() {
-    const BitmapPixels& pixels = *Screen().Framebuffer().Pixels();
-    std::vector<uint32_t> out;
-    for (int32_t y = 0; y < pixels.height; ++y) {
-      const auto* row = reinterpret_cast<const uint32_t*>(pixels.rows + y * pixels.stride);
-      out.insert(out.end(), row, row + pixels.width);
-    }
-    return out;
-  }
+  std::vector<uint32_t> ScreenPixels() { return WindowWords(Screen()); }
   // Window rows holding a pixel of pure green (white under the outline).
   std::vector<int32_t> GreenRows() {
     std::vector<int32_t> rows;
@@ -142,6 +134,33 @@ TEST_F(HighlightOverlayTest, RangesBetweenPointsOfTheView) {
   });
   ASSERT_TRUE(shown.has_value());
   EXPECT_EQ(shown->start.PageIndex(), 0);
+}
+
+TEST_F(HighlightOverlayTest, ZoomRectanglePartOverEachPage) {
+  ShowFile(WriteSearchDocument(kPages), kLayoutContinuous);
+  const PageViewHandle view = State().grid.Lookup(0);
+  ASSERT_TRUE(view);
+  const WideRect p = Layout().view_transform.MapRect(Layout().PageRect(0));
+  const auto w = static_cast<int32_t>(p.x1 - p.x0);
+  const auto h = static_cast<int32_t>(p.y1 - p.y0);
+  const struct {
+    WideRect zoom;
+    IntRect part;
+  } cases[] = {
+      {{}, {}},
+      {{p.x0 + 10, p.y0 + 20, p.x0 + 50, p.y0 + 60}, {10, 20, 50, 60}},
+      // Touching the page's left edge from outside still marks one column.
+      {{p.x0 - 30, p.y0 - 30, p.x0, p.y0 + 5}, {-1, -1, 0, 5}},
+      {{p.x1 + 2, p.y0, p.x1 + 40, p.y1}, {}},
+      {{p.x1 - 5, p.y1 - 5, p.x1 + 40, p.y1 + 40}, {w - 5, h - 5, w + 1, h + 1}},
+  };
+  for (const auto& c : cases) {
+    SetOverlayZoomRect(*view->overlay, c.zoom);
+    const IntRect& got = view->overlay->rect;
+    EXPECT_TRUE(got.x0 == c.part.x0 && got.y0 == c.part.y0 && got.x1 == c.part.x1 &&
+                got.y1 == c.part.y1)
+        << got.x0 << " " << got.y0 << " " << got.x1 << " " << got.y1;
+  }
 }
 
 }  // namespace

@@ -39,16 +39,7 @@ class TextSearchViewTest : public CommandViewTest {
   int32_t HighlightPage() { return document_->Highlight()->start.PageIndex(); }
   std::u16string Message(size_t index) { return host_.dialogs.at(index).message_text; }
 
-  // The window's pixels as 32-bit words.
-  std::vector<uint32_t> ScreenPixels() {
-    const BitmapPixels& pixels = *Screen().Framebuffer().Pixels();
-    std::vector<uint32_t> out;
-    for (int32_t y = 0; y < pixels.height; ++y) {
-      const auto* row = reinterpret_cast<const uint32_t*>(pixels.rows + y * pixels.stride);
-      out.insert(out.end(), row, row + pixels.width);
-    }
-    return out;
-  }
+  std::vector<uint32_t> ScreenPixels() { return WindowWords(Screen()); }
 };
 
 const std::vector<std::string> kThreePages = {Line("a needle on page one"),

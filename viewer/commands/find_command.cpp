@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "viewer/commands/command_functors.h"
+#include "viewer/commands/dialog_pass.h"
 #include "viewer/host/find_dialog.h"
 #include "viewer/host/viewer_host.h"
 #include "viewer/menu_node.h"
@@ -21,28 +22,20 @@ constexpr int32_t kWholeWordKey = 1104;
 constexpr int32_t kBackwardsKey = 1105;
 constexpr uint32_t kFindTextCommand = 112;
 
-// The dialog and the session's flag go back however the dialog's run ends.
-class FindDialogPass {
+using FindPass = DialogPass<FindDialog, &ViewerHost::DestroyFindDialog>;
+
+// The session's flag is down again however the command ends.
+class FindDialogUp {
  public:
-  FindDialogPass(ViewerSession& session, FindDialog* dialog)
-      : session_(session), dialog_(dialog) {}
-  FindDialogPass(const FindDialogPass&) = delete;
-  FindDialogPass& operator=(const FindDialogPass&) = delete;
-  ~FindDialogPass() {
-    if (session_.running_dialog == dialog_) session_.running_dialog = nullptr;
-    if (dialog_ != nullptr) session_.Host().DestroyFindDialog(dialog_);
-    session_.find_dialog_up = false;
+  explicit FindDialogUp(ViewerSession& session) : session_(session) {
+    session_.find_dialog_up = true;
   }
-  int32_t Run() {
-    session_.running_dialog = dialog_;
-    const int32_t result = dialog_->Run();
-    session_.running_dialog = nullptr;
-    return result;
-  }
+  FindDialogUp(const FindDialogUp&) = delete;
+  FindDialogUp& operator=(const FindDialogUp&) = delete;
+  ~FindDialogUp() { session_.find_dialog_up = false; }
 
  private:
   ViewerSession& session_;
-  FindDialog* dialog_;
 };
 
 // Takes the dialog's text and options as the session's; true when any differs.
@@ -71,10 +64,10 @@ void RunFindDialog(ViewerSession& session) {
       session.find_dialog_up) {
     return;
   }
-  session.find_dialog_up = true;
+  const FindDialogUp up(session);
   FindDialog* dialog = session.Host().CreateFindDialog();
-  FindDialogPass pass(session, dialog);
   if (dialog == nullptr) return;
+  FindPass pass(session, dialog);
   dialog->SetTitle(session.product_name);
   MenuNode find_key;
   MenuNode cancel_key;

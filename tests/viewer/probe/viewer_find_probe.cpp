@@ -24,16 +24,7 @@
 #include "viewer/viewer_document.h"
 #include "viewer/viewer_session.h"
 
-namespace {
-
 using namespace scryva;
-
-bool Settled(RenderedDocumentView& view) {
-  const PageViewOwner::Counts& counts = view.State().render_jobs.counts;
-  return counts.waiting + counts.claimed + counts.rendering == 0 && view.Queue().IsIdle();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   std::string password;
@@ -69,7 +60,7 @@ int main(int argc, char** argv) {
     std::printf("busy: %d\n", session.busy_count);
     return session.busy_count == 0 ? 0 : 1;
   }
-  host.FireTimersUntil([&] { return Settled(*view); });
+  host.FireTimersUntil([&] { return testing::ViewSettled(*view); });
   // The answers kept for password prompts are not the Find dialog's.
   host.script.clear();
   host.script.push_back(find);
@@ -80,7 +71,7 @@ int main(int argc, char** argv) {
     TextSearchJob* job = session.search_job.Get();
     return document->Highlight().has_value() || job == nullptr || !job->IsTaskUnfinished();
   });
-  host.FireTimersUntil([&] { return Settled(*view); });
+  host.FireTimersUntil([&] { return testing::ViewSettled(*view); });
   if (!screen.empty()) host.WritePng(session.Window(kDocumentWindow), screen);
   const bool matched = document->Highlight().has_value();
   std::printf("match: %d\n", matched ? document->Highlight()->start.PageIndex() : -1);

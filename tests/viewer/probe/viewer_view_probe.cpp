@@ -39,11 +39,6 @@ namespace {
 
 using namespace scryva;
 
-bool Settled(RenderedDocumentView& view) {
-  const PageViewOwner::Counts& counts = view.State().render_jobs.counts;
-  return counts.waiting + counts.claimed + counts.rendering == 0 && view.Queue().IsIdle();
-}
-
 // Visible pages whose page view has no surface drawn for the current layout.
 int Unrendered(RenderedDocumentView& view) {
   int missing = 0;
@@ -95,7 +90,7 @@ int main(int argc, char** argv) {
   auto* view = static_cast<RenderedDocumentView*>(session.document_view.Get());
   if (opened && view != nullptr) {
     auto settle = [&] {
-      host.FireTimersUntil([&] { return Settled(*view); });
+      host.FireTimersUntil([&] { return testing::ViewSettled(*view); });
       unrendered += Unrendered(*view);
       ++walked;
     };
@@ -142,7 +137,7 @@ int main(int argc, char** argv) {
       auto overtake = [&](const std::function<void(ViewParams&)>& what) {
         apply(what);
         int ticks = 0;
-        host.FireTimersUntil([&] { return ++ticks > 3 || Settled(*view); });
+        host.FireTimersUntil([&] { return ++ticks > 3 || testing::ViewSettled(*view); });
       };
       auto zoom = [](Fixed scale) {
         return [scale](ViewParams& params) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "viewer/rendered_document_view.h"
 #include "viewer/viewer_context.h"
 #include "viewer/viewer_session.h"
 #include "viewer/viewer_start.h"
@@ -11,6 +12,11 @@ namespace scryva::testing {
 
 std::u16string WidenPath(const std::string& bytes) {
   return std::u16string(bytes.begin(), bytes.end());
+}
+
+bool ViewSettled(RenderedDocumentView& view) {
+  const PageViewOwner::Counts& counts = view.State().render_jobs.counts;
+  return counts.waiting + counts.claimed + counts.rendering == 0 && view.Queue().IsIdle();
 }
 
 bool ReadProbeArguments(int argc, char** argv, const char* name, std::string& password) {

@@ -9,6 +9,7 @@
 #include "tests/viewer/support/scripted_host.h"
 
 namespace scryva {
+class RenderedDocumentView;
 class ViewerContext;
 class ViewerSession;
 }
@@ -21,6 +22,9 @@ std::u16string WidenPath(const std::string& bytes);
 // The probe's arguments: FILE [--password P]. False (with the usage on standard error)
 // without a file.
 bool ReadProbeArguments(int argc, char** argv, const char* name, std::string& password);
+
+// Nothing renders or waits to and the view's task is idle.
+bool ViewSettled(RenderedDocumentView& view);
 
 class ProbeViewer {
  public:
