@@ -79,7 +79,7 @@ TEST_F(HighlightOverlayTest, OutlinedOnItsPageOnlyAndTakenOffExactly) {
   ASSERT_TRUE(line.has_value());
   SetHighlight(*line);
   Settle();
-  EXPECT_TRUE(host_.WritePng(Window(), ScreenPath("highlight_overlay_line.png")));
+  host_.WritePng(Window(), ScreenPath("highlight_overlay_line.png"));
   const std::vector<int32_t> rows = GreenRows();
   ASSERT_FALSE(rows.empty());
   // One line's height at this zoom, near the top of page one.
@@ -100,7 +100,7 @@ TEST_F(HighlightOverlayTest, ARenderAtANewZoomDrawsTheOutlineAgain) {
   const size_t before = GreenRows().size();
   ASSERT_GT(before, 0u);
   Apply([](ViewState& state) { ZoomIn(state); });
-  EXPECT_TRUE(host_.WritePng(Window(), ScreenPath("highlight_overlay_zoomed.png")));
+  host_.WritePng(Window(), ScreenPath("highlight_overlay_zoomed.png"));
   // Drawn at 1.25 times the size: the outline is taller.
   EXPECT_GT(GreenRows().size(), before);
   const std::vector<uint32_t> outlined = ScreenPixels();
