@@ -45,14 +45,8 @@ int main(int argc, char** argv) {
   testing::ScriptedHost& host = viewer.host;
   ViewerSession& session = viewer.Session();
   ContentPageSlotRenderer renderer(host);
-  session.make_document_view = &MakeRenderedDocumentView;
-  session.page_slot_renderer = &renderer;
-  if (!viewer.Start()) return 3;
-  EngineContext& ctx = viewer.Context().Engine();
-  HostCallDestroyTimer(ctx, session.Host(), session.start_timer);
-  HostCallSetWindowRect(ctx, session.Window(kDocumentWindow), {0, 0, 240, 300});
-  const std::u16string path = testing::WidenPath(argv[1]);
-  const bool opened = OpenDocumentByPath(session, path.c_str());
+  bool opened = false;
+  if (!viewer.StartAndOpen(renderer, argv[1], opened)) return 3;
   std::printf("result: %d\n", opened ? 1 : 0);
   auto* view = static_cast<RenderedDocumentView*>(session.document_view.Get());
   ViewerDocument* document = session.current_document.Get();

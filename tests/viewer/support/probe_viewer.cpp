@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "viewer/host_calls.h"
+#include "viewer/open_command.h"
 #include "viewer/rendered_document_view.h"
 #include "viewer/viewer_context.h"
 #include "viewer/viewer_session.h"
@@ -62,6 +64,19 @@ bool ProbeViewer::Start() {
     std::fprintf(stderr, "the viewer did not start\n");
     return false;
   }
+  return true;
+}
+
+bool ProbeViewer::StartAndOpen(PageSlotRenderer& renderer, const char* file, bool& opened) {
+  ViewerSession& session = Session();
+  session.make_document_view = &MakeRenderedDocumentView;
+  session.page_slot_renderer = &renderer;
+  if (!Start()) return false;
+  EngineContext& ctx = context_->Engine();
+  HostCallDestroyTimer(ctx, session.Host(), session.start_timer);
+  HostCallSetWindowRect(ctx, session.Window(kDocumentWindow), {0, 0, 240, 300});
+  const std::u16string path = WidenPath(file);
+  opened = OpenDocumentByPath(session, path.c_str());
   return true;
 }
 
