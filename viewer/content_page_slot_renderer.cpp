@@ -17,6 +17,7 @@
 #include "runtime/task.h"
 #include "runtime/try_frame.h"
 #include "viewer/layout/render_key.h"
+#include "viewer/highlight_overlay.h"
 #include "viewer/page_drawing.h"
 #include "viewer/page_view.h"
 #include "viewer/page_view_surface.h"
@@ -104,6 +105,9 @@ class SlotCopier final : public PaintProgressSink {
         const BitmapTarget target{surface->Width(), surface->Height(), &surface->Bitmap()};
         const RasterPoint shift{-view_.surface_origin_x, -view_.surface_origin_y};
         CallOnMainTask(ctx, [&] { CopyPagePixels(ctx, painter_, rect, target, shift, &*region); });
+        // The pixels just written show the page without the highlight's outline.
+        SemaphoreLock overlay_lock(view_.overlay->lock);
+        PaintHighlightOverlay(*view_.overlay, rect, &*region);
       }
       view_.redraw_pending = false;
       view_.progress.Advance(count);

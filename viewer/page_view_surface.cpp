@@ -9,6 +9,7 @@
 #include "runtime/span_region.h"
 #include "viewer/layout/page_layout.h"
 #include "viewer/layout/render_key.h"
+#include "viewer/highlight_overlay.h"
 #include "viewer/page_view.h"
 #include "viewer/view_surface.h"
 
@@ -117,7 +118,10 @@ void PreparePageViewSurface(PageView& view, ViewerHost& host) {
   view.surface_origin_x = v.x0;
   view.surface_origin_y = v.y0;
   view.surface_key = key;
+  // The outline follows the new key: captured again now, painted by the copies that follow.
+  SemaphoreLock overlay_lock(view.overlay->lock);
   view.overlay->Reset();
+  UpdateSelectionCapture(*view.overlay);
 }
 
 void CheckRenderStillCurrent(PageView& view, const PageLayout& layout) {

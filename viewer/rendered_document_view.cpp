@@ -15,6 +15,7 @@
 #include "viewer/busy_state.h"
 #include "viewer/commands/view_zoom.h"
 #include "viewer/drawing_target_scope.h"
+#include "viewer/highlight_overlay.h"
 #include "viewer/viewer_session.h"
 #include "viewer/window_operations.h"
 
@@ -230,19 +231,25 @@ void RenderedDocumentView::PagesAdmitted(PageAdmissionListener* listener) {
 }
 
 void RenderedDocumentView::BeforeHighlightChange() {
+  // The old outline painted once more leaves the surfaces as they were without it.
   state_.grid.ForEachPageView([&](PageView& page_view) {
     PageViewHandle hold(ctx_, &page_view);
     SemaphoreLock surface(page_view.surface_lock);
-    SemaphoreLock overlay(page_view.overlay->lock);
-    page_view.overlay->Reset();
+    PageOverlay& overlay = *page_view.overlay;
+    SemaphoreLock lock(overlay.lock);
+    PaintHighlightOverlayOnSurface(overlay);
+    overlay.Reset();
   });
 }
 
 void RenderedDocumentView::AfterHighlightChange() {
-  // The new outline is captured and painted by the highlight's own drawing, which marks
-  // the overlays to be captured again.
   state_.grid.ForEachPageView([&](PageView& page_view) {
-    page_view.overlay->capture_pending = true;
+    PageViewHandle hold(ctx_, &page_view);
+    SemaphoreLock surface(page_view.surface_lock);
+    PageOverlay& overlay = *page_view.overlay;
+    SemaphoreLock lock(overlay.lock);
+    UpdateSelectionCapture(overlay);
+    PaintHighlightOverlayOnSurface(overlay);
   });
 }
 

@@ -14,7 +14,6 @@ ViewerDocument::ViewerDocument(EngineContext& ctx, ViewerSession* session,
 ViewerDocument::~ViewerDocument() {
   // The job still uses the document and its source: it ends before anything else goes.
   open_job_.Destroy();
-  current_highlight = nullptr;
   // The page table reads through the PDF document; both go before the caches that their
   // objects may hold entries of.
   page_table_.reset();
@@ -31,12 +30,6 @@ void ViewerDocument::AssignOwnedDocument(AccountedPtr<PdfDocument> document) {
 
 void ViewerDocument::AssignOwnedPageTable(AccountedPtr<PageTable> table) {
   page_table_ = std::move(table);
-}
-
-void ViewerDocument::NotifyObserversTwoPhase() {
-  observers_.ForEach([](DocumentObserver& observer) { observer.BeforeHighlightChange(); });
-  current_highlight = nullptr;
-  observers_.ForEach([](DocumentObserver& observer) { observer.AfterHighlightChange(); });
 }
 
 void DestroyViewerDocument(EngineContext& ctx, ViewerDocument* document) {

@@ -2,11 +2,11 @@
 // One opened file: its data source, the PDF document built over it, its page table and
 // caches, and the open job that builds them.
 
+#include "document/selection/document_highlight.h"
 #include "pdf/io/data_source.h"
 #include "runtime/accounted_memory.h"
 #include "runtime/task_handle.h"
 #include "viewer/document_cache_set.h"
-#include "viewer/observer_list.h"
 #include "viewer/page_table.h"
 
 namespace scryva {
@@ -15,15 +15,9 @@ class EngineContext;
 class PdfDocument;
 class ViewerSession;
 
-// Told around every change of the document's highlight.
-class DocumentObserver {
- public:
-  virtual void BeforeHighlightChange() = 0;
-  virtual void AfterHighlightChange() = 0;
-
- protected:
-  ~DocumentObserver() = default;
-};
+// Told around every change of the document's highlight: before it (a view takes the old
+// outline off its surfaces) and after it (a view captures and paints the new one).
+using DocumentObserver = HighlightObserver;
 
 class ViewerDocument {
  public:
@@ -49,13 +43,14 @@ class ViewerDocument {
   // Takes the page table over (a previous one is destroyed).
   void AssignOwnedPageTable(AccountedPtr<PageTable> table);
 
+  // The highlighted text range (a found match), if any.
+  const std::optional<TextRange>& Highlight() const { return highlight_.Range(); }
+  // Makes `range` the highlight; the same range again tells no one.
+  void SetHighlight(const TextRange& range) { highlight_.SetHighlight(range); }
   // Clears the highlight between the observers' two notifications.
-  void NotifyObserversTwoPhase();
-  void AddObserver(DocumentObserver& observer) { observers_.Add(ctx_, observer); }
-  void RemoveObserver(DocumentObserver& observer) { observers_.Remove(observer); }
-
-  // Set by the highlight code; null when nothing is highlighted.
-  void* current_highlight = nullptr;
+  void NotifyObserversTwoPhase() { highlight_.ClearHighlight(); }
+  void AddObserver(DocumentObserver& observer) { highlight_.AddObserver(observer); }
+  void RemoveObserver(DocumentObserver& observer) { highlight_.RemoveObserver(observer); }
 
  private:
   EngineContext& ctx_;
@@ -64,7 +59,7 @@ class ViewerDocument {
   AccountedPtr<PageTable> page_table_;
   AccountedPtr<DocumentCacheSet> caches_;
   AccountedPtr<PdfDocument> pdf_;
-  ObserverList<DocumentObserver, 8> observers_;
+  DocumentHighlight highlight_;
   TaskHandle open_job_;
 };
 

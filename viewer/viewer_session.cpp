@@ -9,6 +9,7 @@
 #include "viewer/blank_document_view.h"
 #include "viewer/host/viewer_host.h"
 #include "viewer/menu_tree.h"
+#include "viewer/text_search.h"
 #include "viewer/time_slice_timer.h"
 
 namespace scryva {
@@ -16,6 +17,8 @@ namespace scryva {
 ViewerSession::ViewerSession(ViewerHost& viewer_host, uint32_t mode_flags)
     : host(&viewer_host), mode(ViewerModeFlags::FromBits(mode_flags)) {
   make_document_view = &MakeBlankDocumentView;
+  start_text_search = &StartTextSearch;
+  clear_document_highlight = &ClearSessionHighlight;
   for (ButtonImage& image : button_images) image.host = host;
 }
 

@@ -5,6 +5,7 @@
 #include "runtime/fixed.h"
 #include "runtime/utf16_text.h"
 #include "viewer/commands/command_functors.h"
+#include "viewer/commands/dialog_pass.h"
 #include "viewer/host/go_to_page_dialog.h"
 #include "viewer/host/host_window.h"
 #include "viewer/host/viewer_host.h"
@@ -25,29 +26,6 @@ constexpr int32_t kGoToCurrentKey = 1604;
 constexpr int32_t kZoomLabelKey = 1501;
 // Room for any 32-bit number with its sign and terminator.
 constexpr int kNumberCapacity = 25;
-
-// Destroys a dialog of the host when the pass that made it ends, also by an error.
-template <class Dialog, void (ViewerHost::*kDestroy)(Dialog*)>
-class DialogPass {
- public:
-  DialogPass(ViewerSession& session, Dialog* dialog) : session_(session), dialog_(dialog) {}
-  DialogPass(const DialogPass&) = delete;
-  DialogPass& operator=(const DialogPass&) = delete;
-  ~DialogPass() {
-    if (session_.running_dialog == dialog_) session_.running_dialog = nullptr;
-    (session_.Host().*kDestroy)(dialog_);
-  }
-  int32_t Run() {
-    session_.running_dialog = dialog_;
-    const int32_t result = dialog_->Run();
-    session_.running_dialog = nullptr;
-    return result;
-  }
-
- private:
-  ViewerSession& session_;
-  Dialog* dialog_;
-};
 
 using GoToPagePass = DialogPass<GoToPageDialog, &ViewerHost::DestroyGoToPageDialog>;
 using ZoomPass = DialogPass<ZoomDialog, &ViewerHost::DestroyZoomDialog>;

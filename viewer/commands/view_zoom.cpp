@@ -5,12 +5,20 @@
 #include <limits>
 #include <optional>
 
+#include "document/selection/selection_path.h"
+#include "raster/packed_path.h"
+#include "runtime/accounted_memory.h"
+#include "runtime/engine_context.h"
 #include "runtime/engine_error.h"
 #include "runtime/fixed_matrix.h"
+#include "runtime/try_frame.h"
 #include "viewer/commands/page_navigation.h"
+#include "viewer/highlight_overlay.h"
 #include "viewer/layout/layout_arithmetic.h"
 #include "viewer/page_table.h"
+#include "viewer/text_range_location.h"
 #include "viewer/view_state.h"
+#include "viewer/viewer_text_source.h"
 
 namespace scryva {
 namespace {
@@ -60,6 +68,19 @@ void RotateKeepingCentre(ViewState& state, bool right) {
   SetPendingPosition(state, kept);
   // The pages' shapes changed: no quick move of the old layout serves.
   state.view.params_changed = true;
+}
+
+// The centre of a range's outline on the page it starts on (halves toward zero); nothing when
+// it has no outline there.
+std::optional<FixedPoint> RangeOutlineCentre(ViewState& state, const TextRange& range) {
+  const int32_t page = range.start.PageIndex();
+  EngineContext& ctx = state.Context();
+  AccountedPtr<SelectionPath> path = MakeAccounted<SelectionPath>(ctx, ctx);
+  CaptureRangeOutline(state.Document(), page, range, GetPageReflowLayout(state, page), path);
+  const FixedRect b = PackedPathBounds(path->points.begin(), path->points.end());
+  if (b.x0 > b.x1 || b.y0 > b.y1) return std::nullopt;
+  return FixedPoint{static_cast<Fixed>((int64_t{b.x0} + b.x1) / 2),
+                    static_cast<Fixed>((int64_t{b.y0} + b.y1) / 2)};
 }
 
 }  // namespace
@@ -122,18 +143,37 @@ void CaptureReadingAnchor(ReadingAnchor& anchor, ViewState& state, int32_t flags
   FillReadingAnchor(anchor, state, layout.view_transform.MapRect(layout.view_rect));
 }
 
-void FillReadingAnchor(ReadingAnchor& anchor, ViewState& state, const WideRect&) {
+void FillReadingAnchor(ReadingAnchor& anchor, ViewState& state, const WideRect& window) {
   state.UpdateLayout(false);
-  // The text at the reading point is found by the text selection of reflowed pages, which
-  // the view does not have yet: the anchor keeps no text, and the position that the
-  // operation made pending keeps the place.
   if ((anchor.flags & kAnchorText) == 0) return;
-  anchor.text.reset();
+  EngineContext& ctx = state.Context();
+  // Text that cannot be found leaves the anchor as it was: the position the operation made
+  // pending keeps the place.
+  const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
+    anchor.text = LocateRangeInViewRect(state, window, kSelectTouching);
+    if (!anchor.text) return;
+    const int32_t page = anchor.text->start.PageIndex();
+    if (!state.Layout().IsPageVisible(page)) return;
+    // The first character read is the anchor: the range shrinks to its start.
+    anchor.text->end = anchor.text->start;
+    const std::optional<FixedPoint> centre = RangeOutlineCentre(state, *anchor.text);
+    if (centre) anchor.position = PositionAtPagePoint(state, page, *centre);
+  });
+  if (error && error->IsRuntime(kCancelled)) ThrowError(ctx, *error);
 }
 
 void RestoreReadingAnchor(ReadingAnchor& anchor, ViewState& state) {
   const bool text = (anchor.flags & kAnchorText) != 0 && anchor.text.has_value();
   state.UpdateLayout(text);
+  if (!text) return;
+  // The anchored text, wherever the new layout put it, goes back to the window point it had.
+  const std::optional<FixedPoint> centre = RangeOutlineCentre(state, *anchor.text);
+  if (!centre) return;
+  anchor.position.page = anchor.text->start.PageIndex();
+  anchor.position.x = centre->x;
+  anchor.position.y = centre->y;
+  SetPendingPosition(state, anchor.position);
+  state.view.layout_dirty = true;
 }
 
 void ClearNavigationState(ReadingAnchor& anchor) {

@@ -37,7 +37,9 @@ ViewPosition CapturePosition(ViewState& state, const PixelPoint& window);
 // The position that keeps page n's point `point` where it is shown now.
 ViewPosition PositionAtPagePoint(ViewState& state, int32_t page, const FixedPoint& point);
 
-// The reading anchor: filled over the visible area before a change, restored after it.
+// The reading anchor: filled over the visible area before a change, restored after it. With
+// the text flag the first character shown is held, and after the change its place in the new
+// layout goes back to the window point where it was.
 void CaptureReadingAnchor(ReadingAnchor& anchor, ViewState& state, int32_t flags);
 void FillReadingAnchor(ReadingAnchor& anchor, ViewState& state, const WideRect& window_rect);
 void RestoreReadingAnchor(ReadingAnchor& anchor, ViewState& state);

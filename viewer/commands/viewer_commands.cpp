@@ -2,8 +2,10 @@
 
 #include "viewer/application_entry.h"
 #include "viewer/commands/command_functors.h"
+#include "viewer/commands/find_command.h"
 #include "viewer/commands/navigation_dialogs.h"
 #include "viewer/commands/view_zoom.h"
+#include "viewer/document_install.h"
 #include "viewer/document_properties.h"
 #include "viewer/host/viewer_host.h"
 #include "viewer/navigation/bookmark_commands.h"
@@ -83,6 +85,7 @@ void DispatchViewerCommand(ViewerSession& session, uint32_t id) {
     case kCommandZoomTo: RunZoomDialog(session); break;
     case kCommandFitScreen: PostZoomMode(session, kZoomFitPage); break;
     case kCommandFitWidth: PostZoomMode(session, kZoomFitWidth); break;
+    case kCommandFindText: RunFindDialog(session); break;
     case kCommandFindNext: FindNext(session); break;
     case kCommandRotateRight: PostRotateRight(session); break;
     case kCommandRotateLeft: PostRotateLeft(session); break;
@@ -103,14 +106,11 @@ void DispatchViewerCommand(ViewerSession& session, uint32_t id) {
       ToggleBookmarkPane(session);
       break;
     case kCommandCancelSearch:
-      if (session.search_mode && session.stop_text_search != nullptr) {
-        session.stop_text_search(session);
-      }
+      if (session.search_mode) StopTextSearch(session);
       break;
     case kCommandAbout: RunAboutDialog(session); break;
     case kCommandSelect: FollowSelectedBookmark(session, true); break;
     case kCommandDetails: RunDetailsDialog(session); break;
-    // The Find dialog comes with the search's side of the viewer; until then it does nothing.
     default: break;
   }
 }

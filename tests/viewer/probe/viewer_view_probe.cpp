@@ -72,14 +72,10 @@ int main(int argc, char** argv) {
   ViewerSession& session = viewer.Session();
   testing::FlatPageRenderer renderer(host);
   ContentPageSlotRenderer content_renderer(host);
-  session.make_document_view = &MakeRenderedDocumentView;
-  if (content) {
-    session.page_slot_renderer = &content_renderer;
-  } else {
-    session.page_slot_renderer = &renderer;
-  }
-  if (!viewer.Start()) return 3;
-  const bool opened = viewer.OpenInWindow(argv[1], 240, 300);
+  PageSlotRenderer& drawing =
+      content ? static_cast<PageSlotRenderer&>(content_renderer) : renderer;
+  bool opened = false;
+  if (!viewer.StartAndOpen(drawing, argv[1], opened)) return 3;
   std::printf("result: %d\npages: %d\n", opened ? 1 : 0, session.page_count);
   int unrendered = 0;
   int walked = 0;

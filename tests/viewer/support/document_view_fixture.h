@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "pdf/io/memory_data_source.h"
 #include "pdf/objects/pdf_document.h"
@@ -39,6 +40,17 @@ inline RgbColor WindowPixel(ScriptedWindow& window, int32_t x, int32_t y) {
   const BitmapPixels& pixels = *window.Framebuffer().Pixels();
   const uint8_t* p = pixels.rows + static_cast<ptrdiff_t>(y) * pixels.stride + x * 4;
   return {p[2], p[1], p[0]};
+}
+
+// Every pixel of a window whose host draws 32 bits per pixel, row by row, as 32-bit words.
+inline std::vector<uint32_t> WindowWords(ScriptedWindow& window) {
+  const BitmapPixels& pixels = *window.Framebuffer().Pixels();
+  std::vector<uint32_t> words;
+  for (int32_t y = 0; y < pixels.height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(pixels.rows + y * pixels.stride);
+    words.insert(words.end(), row, row + pixels.width);
+  }
+  return words;
 }
 
 // The view placed with page 0's cell offset (x, y) points at the window's top-left corner.

@@ -19,6 +19,11 @@ std::u16string WidenPath(const std::string& bytes) {
   return std::u16string(bytes.begin(), bytes.end());
 }
 
+bool ViewSettled(RenderedDocumentView& view) {
+  const PageViewOwner::Counts& counts = view.State().render_jobs.counts;
+  return counts.waiting + counts.claimed + counts.rendering == 0 && view.Queue().IsIdle();
+}
+
 bool ReadProbeArguments(int argc, char** argv, const char* name, std::string& password) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s FILE [--password P]\n", name);
@@ -65,6 +70,15 @@ bool ProbeViewer::Start() {
   return true;
 }
 
+bool ProbeViewer::StartAndOpen(PageSlotRenderer& renderer, const char* file, bool& opened) {
+  ViewerSession& session = Session();
+  session.make_document_view = &MakeRenderedDocumentView;
+  session.page_slot_renderer = &renderer;
+  if (!Start()) return false;
+  opened = OpenInWindow(file, 240, 300);
+  return true;
+}
+
 bool ProbeViewer::OpenInWindow(const std::string& path, int32_t width, int32_t height) {
   ViewerSession& session = Session();
   EngineContext& ctx = context_->Engine();
@@ -89,10 +103,6 @@ RenderedDocumentView* ProbeViewer::View() const {
   return dynamic_cast<RenderedDocumentView*>(Session().document_view.Get());
 }
 
-bool ViewSettled(RenderedDocumentView& view) {
-  const PageViewOwner::Counts& counts = view.State().render_jobs.counts;
-  return counts.waiting + counts.claimed + counts.rendering == 0 && view.Queue().IsIdle();
-}
 
 ViewerSession& ProbeViewer::Session() const { return context_->Session(); }
 

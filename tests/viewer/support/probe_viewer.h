@@ -9,6 +9,7 @@
 #include "tests/viewer/support/scripted_host.h"
 
 namespace scryva {
+class PageSlotRenderer;
 class RenderedDocumentView;
 class ViewerContext;
 class ViewerSession;
@@ -38,6 +39,9 @@ class ProbeViewer {
   // Starts the viewer without a path (its windows exist, the start timer waits); false, with
   // a line on standard error, when it does not start.
   bool Start();
+  // Starts the viewer with the document view drawn by `renderer`, no Open command after the
+  // splash, and the document window 240 x 300; then opens FILE. False when it did not start.
+  bool StartAndOpen(PageSlotRenderer& renderer, const char* file, bool& opened);
 
   // With the viewer started: no Open command after the splash, the document window `width`
   // x `height`, then the file opened as the Open command opens it; true when it opened.

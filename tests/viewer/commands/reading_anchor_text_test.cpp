@@ -1,0 +1,55 @@
+// The reading anchor's text: across a change into the reflow modes the first character shown
+// stays where it was on the screen.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/document/search/search_fixture.h"
+#include "tests/viewer/commands/command_view_fixture.h"
+#include "viewer/commands/view_zoom.h"
+#include "viewer/content_page_slot_renderer.h"
+
+namespace scryva::testing {
+namespace {
+
+class ReadingAnchorTextTest : public CommandViewTest {
+ protected:
+  void SetUp() override {
+    CommandViewTest::SetUp();
+    slot_renderer_ = &content_;
+  }
+  // The first window row, from the top, holding a dark (text) pixel inside page one, its
+  // frame and shadow aside (the line starts in the left three quarters); -1 when none.
+  int32_t FirstTextRow() {
+    const BitmapPixels& pixels = *Screen().Framebuffer().Pixels();
+    const IntRect page = Layout().ViewRectToWindow(Layout().PageRect(0));
+    for (int32_t y = std::max(page.y0 + 2, 0); y < std::min(page.y1 - 2, pixels.height); ++y) {
+      for (int32_t x = std::max(page.x0 + 2, 0); x < std::min(page.x1 - 2, pixels.width * 3 / 4);
+           ++x) {
+        const RgbColor c = WindowPixel(Screen(), x, y);
+        if (c.red < 100 && c.green < 100 && c.blue < 100) return y;
+      }
+    }
+    return -1;
+  }
+
+  ContentPageSlotRenderer content_{host_};
+};
+
+TEST_F(ReadingAnchorTextTest, TheFirstLineShownKeepsItsRowIntoReflow) {
+  ShowFile(WriteSearchDocument({Line("a line of text far down the page", 300)}),
+           kLayoutContinuous, kZoomFitWidth);
+  // The line about a third of the way down the window.
+  MoveTo(0, 0, 20);
+  const int32_t before = FirstTextRow();
+  ASSERT_GT(before, 20);
+  Apply([](ViewState& state) { SetLayoutMode(state, kLayoutReflowContinuous); });
+  host_.WritePng(Window(), ScreenPath("reading_anchor_reflow.png"));
+  // The zoom grew (reflow shows at least 80 %), the line stayed on its row.
+  EXPECT_GT(Layout().scale, 52'000);
+  EXPECT_NEAR(FirstTextRow(), before, 6);
+}
+
+}  // namespace
+}  // namespace scryva::testing

@@ -1,0 +1,88 @@
+#include "viewer/highlight_overlay.h"
+
+#include "document/selection/highlight_outline.h"
+#include "runtime/engine_context.h"
+#include "runtime/main_task_call.h"
+#include "runtime/span_region.h"
+#include "viewer/layout/layout_arithmetic.h"
+#include "viewer/layout/page_layout.h"
+#include "viewer/page_view.h"
+#include "viewer/view_state.h"
+#include "viewer/viewer_document.h"
+#include "viewer/viewer_text_source.h"
+
+namespace scryva {
+
+namespace {
+
+ViewState& OwningViewState(PageOverlay& overlay) {
+  // Page views of a document view report to its view state.
+  return static_cast<ViewState&>(overlay.page_view.Owner());
+}
+
+}  // namespace
+
+const ChunkedSequence<ContentRange>* GetPageReflowLayout(ViewState&, int32_t) {
+  return nullptr;
+}
+
+void UpdateSelectionCapture(PageOverlay& overlay) {
+  if (!overlay.capture_pending) return;
+  ViewState& state = OwningViewState(overlay);
+  ViewerDocument& document = state.Document();
+  const std::optional<TextRange>& highlight = document.Highlight();
+  if (highlight && document.Pdf() != nullptr) {
+    const int32_t page = overlay.page_view.PageIndex();
+    CaptureRangeOutline(document, page, *highlight, GetPageReflowLayout(state, page),
+                        overlay.captured);
+  }
+  overlay.capture_pending = false;
+}
+
+void PaintHighlightOverlay(PageOverlay& overlay, const IntRect& target,
+                           const SpanRegion* region) {
+  PageView& view = overlay.page_view;
+  ViewSurface* surface = view.surface.Get();
+  if (surface == nullptr || !view.surface_key || !overlay.captured ||
+      !overlay.captured->HasQuads()) {
+    return;
+  }
+  EngineContext& ctx = view.Context();
+  const BitmapTarget bitmap{surface->Width(), surface->Height(), &surface->Bitmap()};
+  const RasterPoint origin{view.surface_origin_x, view.surface_origin_y};
+  // The surface's pixels belong to the host's bitmap, which the main task writes.
+  const IntRect painted = CallOnMainTask(ctx, [&] {
+    return PaintHighlightOutline(ctx, bitmap, origin, *overlay.captured,
+                                 view.surface_key->matrix, target, region);
+  });
+  if (RectIsEmpty(painted)) return;
+  ViewState& state = OwningViewState(overlay);
+  state.AddDirtyRect(PageRectToWindow(state.Layout(), view.PageIndex(), *view.surface_key,
+                                      painted));
+  state.FlushDirtyRect();
+}
+
+void PaintHighlightOverlayOnSurface(PageOverlay& overlay) {
+  PageView& view = overlay.page_view;
+  if (!view.HasSurface()) return;
+  const IntRect whole = view.SurfaceRect();
+  const SpanRegion region(view.Context(), whole);
+  PaintHighlightOverlay(overlay, whole, &region);
+}
+
+void SetOverlayZoomRect(PageOverlay& overlay, const WideRect& zoom_rect) {
+  overlay.rect = {};
+  if (IsEmptyRect64(zoom_rect)) return;
+  const PageLayout& layout = OwningViewState(overlay).Layout();
+  const WideRect page = layout.PageRect(overlay.page_view.PageIndex());
+  if (IsEmptyRect64(page)) return;
+  const WidePoint origin = layout.view_transform.MapPoint({page.x0, page.y0});
+  const WideRect grown = OffsetWideRectEdges(layout.view_transform.MapRect(page), -1, -1, -1, -1);
+  const WideRect inside = IntersectRect64(grown, zoom_rect);
+  if (IsEmptyRect64(inside)) return;
+  // The low words of wrapping differences: far layouts stay defined.
+  overlay.rect = {LowWord(WrapSub64(inside.x0, origin.x)), LowWord(WrapSub64(inside.y0, origin.y)),
+                  LowWord(WrapSub64(inside.x1, origin.x)), LowWord(WrapSub64(inside.y1, origin.y))};
+}
+
+}  // namespace scryva
