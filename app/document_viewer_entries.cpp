@@ -44,6 +44,7 @@ void DocumentViewerEntries::OpenPath(ViewerContext& context, const char16_t* pat
   renderer_ = std::make_unique<ContentPageSlotRenderer>(session.Host());
   session.make_document_view = &MakeRenderedDocumentView;
   session.page_slot_renderer = renderer_.get();
+  session.reflow_from_document = true;
   opening_ = path != nullptr && path[0] != 0;
   ViewerOpenPath(context, path);
 }

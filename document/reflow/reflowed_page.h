@@ -111,8 +111,12 @@ class ReflowedPage final : public CountedObject, public ReflowLinkBoxes {
   FixedMatrix display_matrix;
   // The transpose of the display matrix, which undoes a quarter turn.
   FixedMatrix inverse_display_matrix;
-  // The analysis fell back to the whole page: the view shows it unreflowed.
+  // The analysis fell back to the whole page, or the layout could not be made: the view
+  // shows the page unreflowed.
   bool whole_page = false;
+  // What the build cost: the leaves laid out and the replays of the content they took.
+  uint32_t leaves = 0;
+  uint32_t replays = 0;
   int32_t current_line_index = -1;
 };
 
