@@ -58,8 +58,8 @@ class ReplayTask final : public Task {
 
 class CountingJob final : public ReflowJob {
  public:
-  CountingJob(EngineContext& ctx, uint32_t operators, std::optional<uint32_t> failing)
-      : ReflowJob(ctx), operators(operators), failing(failing) {}
+  CountingJob(EngineContext& ctx, uint32_t operator_count, std::optional<uint32_t> failing_at)
+      : ReflowJob(ctx), operators(operator_count), failing(failing_at) {}
   ~CountingJob() override { task.Destroy(); }
 
   TaskHandle MakeExtractTask() override {
@@ -123,7 +123,7 @@ Walk RunWalk(const Node& root, uint32_t operators, std::optional<uint32_t> faili
 TEST(ReflowLeafWalkTest, LeavesAreServedInTreeOrderByAsFewReplaysAsTheOrderAllows) {
   const Node a{{}, 1, 2, 'a'};
   const Node b{{}, 4, 4, 'b'};
-  const Node c{{}, 6, 7, 'c'};
+  const Node leaf_c{{}, 6, 7, 'c'};
   struct Case {
     const char* name;
     std::vector<const Node*> blocks;
@@ -131,8 +131,8 @@ TEST(ReflowLeafWalkTest, LeavesAreServedInTreeOrderByAsFewReplaysAsTheOrderAllow
     int tasks;
   };
   const Node block_ab{{&a, &b}};
-  const Node block_c{{&c}};
-  const Node block_ca{{&c, &a}};
+  const Node block_c{{&leaf_c}};
+  const Node block_ca{{&leaf_c, &a}};
   const Case cases[] = {
       {"content order: one replay", {&block_ab, &block_c}, {"a:1", "a:2", "b:4", "c:6", "c:7"}, 1},
       // A leaf before the replay's position starts it again from the top.
@@ -151,7 +151,9 @@ TEST(ReflowLeafWalkTest, LeavesAreServedInTreeOrderByAsFewReplaysAsTheOrderAllow
     const Walk walk = RunWalk(root, 10);
     ASSERT_FALSE(walk.error) << c.name;
     EXPECT_EQ(walk.served, c.served) << c.name;
-    if (!c.blocks.empty()) EXPECT_EQ(walk.tasks, c.tasks) << c.name;
+    if (!c.blocks.empty()) {
+      EXPECT_EQ(walk.tasks, c.tasks) << c.name;
+    }
   }
 }
 
