@@ -264,7 +264,8 @@ int RunReflowLayout(EngineContext& ctx, const RenderOptions& options,
       Arena& arena = ctx.CurrentTask().TransientArena();
       ArenaCheckpoint checkpoint(arena);
       TextPageContext context(ctx, *document, arena, pages);
-      std::fputs(PlacedText(context, content, *page).c_str(), stdout);
+      const std::string text = PlacedText(context, content, *page);
+      std::fwrite(text.data(), 1, text.size(), stdout);
       return;
     }
     // The slot as the viewer places it: the column's top at y = 0, y pointing up.

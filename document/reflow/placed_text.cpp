@@ -21,7 +21,9 @@ struct PlacedGlyph {
   std::string text;
 };
 
+// Control characters are left out: they show nothing and would end a C string early.
 void AppendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x20 || c == 0x7F) return;
   if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {
@@ -120,15 +122,20 @@ std::string PlacedText(TextPageContext& context, DisplayList& content, const Ref
     lines.back().size = std::max(lines.back().size, g.size);
     lines.back().glyphs.push_back(g);
   }
+  // A paragraph ends with a gap of 5 points and more below its last line: a step that far
+  // beyond the closest two lines of the page (of a size with its own) starts a new one.
+  double closest = 0;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const double step = lines[i - 1].y - lines[i].y;
+    if (closest == 0 || step < closest) closest = step;
+  }
   std::string text;
   double previous_y = 0;
-  double previous_size = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     Line& line = lines[i];
     std::stable_sort(line.glyphs.begin(), line.glyphs.end(),
                      [](const PlacedGlyph& a, const PlacedGlyph& b) { return a.x < b.x; });
-    // A paragraph ends with more than a line's step below it.
-    if (i > 0 && previous_y - line.y > 1.3 * previous_size + 4.0) text += '\n';
+    if (i > 0 && previous_y - line.y > std::max(closest, 0.9 * line.size) + 4.0) text += '\n';
     std::string row;
     double last_end = 0;
     for (size_t k = 0; k < line.glyphs.size(); ++k) {
@@ -142,7 +149,6 @@ std::string PlacedText(TextPageContext& context, DisplayList& content, const Ref
     text += row;
     text += '\n';
     previous_y = line.y;
-    previous_size = line.size;
   }
   return text;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The text of a reflowed page as the column shows it: each glyph captured where the layout
 // moved it, glyphs gathered into lines by their baselines, lines read from the top, a space
-// where a gap parts two glyphs of a line and a blank line between paragraphs.
+// where a gap parts two glyphs of a line and a blank line between paragraphs (a step between
+// lines 4 points beyond the page's closest).
 
 #include <string>
 

@@ -47,11 +47,13 @@ Fixed Magnitude(Fixed v) { return FixedAbs(v); }
 
 class GlyphElement final : public LayoutElement {
  public:
-  GlyphElement(TextGroupElement& group, const GlyphPlacement& placement, Fixed width,
-               Fixed ascent, Fixed descent, Fixed baseline_offset, bool starts_piece,
-               bool first_of_line, bool right_to_left)
+  // `layout_x`: where the glyph starts along the line in the layout frame.
+  GlyphElement(TextGroupElement& group, const GlyphPlacement& placement, Fixed layout_x,
+               Fixed width, Fixed ascent, Fixed descent, Fixed baseline_offset,
+               bool starts_piece, bool first_of_line, bool right_to_left)
       : group_(group),
         placement_(placement),
+        layout_x_(layout_x),
         width_(width),
         ascent_(ascent),
         descent_(descent),
@@ -108,7 +110,7 @@ class GlyphElement final : public LayoutElement {
   // marking a gap wider than that.
   void ExtendTo(const FixedPoint& next) {
     if (collapsed_) return;
-    const int64_t a = int64_t{next.x} - placement_.origin.x;
+    const int64_t a = int64_t{next.x} - layout_x_;
     if ((a < 0) != right_to_left_ || a == 0) return;
     const int64_t twice = 2 * int64_t{width_};
     const int64_t gap = a < 0 ? -a : a;
@@ -116,11 +118,11 @@ class GlyphElement final : public LayoutElement {
     width_ = static_cast<Fixed>(std::min<int64_t>({twice, gap, kFixedMax}));
   }
 
-  const GlyphPlacement& Placement() const { return placement_; }
 
  private:
   TextGroupElement& group_;
   GlyphPlacement placement_;
+  Fixed layout_x_;
   Fixed width_;
   Fixed ascent_;
   Fixed descent_;
@@ -327,8 +329,7 @@ void ReflowLayoutSink::HideRun(const TextPosition& position) {
   ContentPosition at = position.at;
   for (size_t i = first + position.GlyphIndex(); i < end; ++i) {
     at.second_counter = static_cast<uint32_t>(i - first);
-    FixedPoint origin = run_->GlyphDevicePoint(segment, i - first, 0, 1);
-    if (!frame_is_identity_) origin = TransformPointSaturated(frame_, origin);
+    const FixedPoint origin = run_->GlyphDevicePoint(segment, i - first, 0, 1);
     text_group_->AddGlyphOffset(at, origin, kFarAway, new_entry);
     new_entry = false;
   }
@@ -363,7 +364,10 @@ bool ReflowLayoutSink::BeginGlyph(const TextPosition& position, const BlockTreeN
   if (text_group_ == nullptr || run_ == nullptr) return false;
   const uint32_t segment = position.RunIndex();
   const uint32_t glyph = position.GlyphIndex();
-  FixedPoint start = run_->GlyphDevicePoint(segment, glyph, 0, 1);
+  // The group moves the glyph from where the page put it; the line builder measures it in
+  // the layout frame.
+  const FixedPoint device_origin = run_->GlyphDevicePoint(segment, glyph, 0, 1);
+  FixedPoint start = device_origin;
   FixedPoint end = run_->CharacterInkDevicePoint(segment, glyph, 1, 1);
   if (!frame_is_identity_) {
     start = TransformPointSaturated(frame_, start);
@@ -396,10 +400,11 @@ bool ReflowLayoutSink::BeginGlyph(const TextPosition& position, const BlockTreeN
   const Fixed ascent = std::max(leaf.kind.extents->ascent, run_extent);
   const Fixed descent = leaf.kind.extents->descent;
   const Fixed x_adjustment = FixedNegate(descent_.x <= 0 ? descent_.x : ascent_.x);
-  const GlyphPlacement placement{position.at, start, x_adjustment, links_};
+  const GlyphPlacement placement{position.at, device_origin, x_adjustment, links_};
   const int64_t width = std::abs(int64_t{end.x} - start.x);
   current_ = page_.LayoutArena().New<GlyphElement>(
-      *text_group_, placement, static_cast<Fixed>(std::min<int64_t>(width, kFixedMax)), ascent,
+      *text_group_, placement, start.x, static_cast<Fixed>(std::min<int64_t>(width, kFixedMax)),
+      ascent,
       descent, FixedSubSaturated(start.y, line_baseline_),
       SamePosition(position.at, leaf.record.range.start.at), first_glyph_of_line,
       end.x < start.x);
