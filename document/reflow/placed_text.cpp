@@ -6,6 +6,7 @@
 
 #include "content/text/glyph_run.h"
 #include "document/reflow/reflowed_page.h"
+#include "document/text/printable_text.h"
 #include "document/text/text_capture_consumer.h"
 #include "runtime/arena.h"
 
@@ -20,26 +21,6 @@ struct PlacedGlyph {
   double size = 0;
   std::string text;
 };
-
-// Control characters are left out: they show nothing and would end a C string early.
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x20 || c == 0x7F) return;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 double ToDouble(Fixed v) { return v / 65536.0; }
 
@@ -86,7 +67,7 @@ class PlacedGlyphCollector final : public TextCaptureConsumer {
   }
   void EndGlyph() override { glyph_ = nullptr; }
   void AddCharacter(uint32_t c, bool, bool) override {
-    if (glyph_ != nullptr) AppendUtf8(glyph_->text, c);
+    if (glyph_ != nullptr && IsPrintableCodePoint(c)) AppendUtf8(glyph_->text, c);
   }
   RunRelation ResolveAmbiguousRelation() override { return kRelationWordBreak; }
   bool GetRelationParameter() override { return false; }

@@ -12,7 +12,7 @@ namespace scryva {
 
 class CodeMapping;
 class GlyphRun;
-struct GraphicsState;
+class GraphicsState;
 
 class TextCaptureSink {
  public:

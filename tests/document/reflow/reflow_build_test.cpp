@@ -154,6 +154,24 @@ TEST(ReflowBuildTest, CachesShareAnalysesAndKeepHeightsPastTheLayouts) {
   });
 }
 
+// A page that cannot be reflowed is cached as such: the next layout asks nothing again.
+TEST(ReflowBuildTest, APageShownAsItIsIsCachedLikeAnyOther) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  testing::RunInEngine(ctx, [&] {
+    testing::ContentTestDocument document(ctx, ReflowPageSpec("0 0 1 rg 10 10 100 100 re f"));
+    RecordedTextPageSource pages(ctx, document.Document(), FontResources{}, true);
+    ReflowAnalysisCache analyses(ctx);
+    ReflowCacheSet caches(ctx, {document.Document(), pages, analyses});
+    const ReflowedPageHandle first = caches.GetReflowLayout(Placement(400));
+    EXPECT_TRUE(first->whole_page);
+    EXPECT_EQ(caches.LookupWholePage(Placement(400)), std::optional<bool>(true));
+    EXPECT_EQ(caches.LookupReflowedPageHeight(Placement(400)), 0);
+    EXPECT_EQ(caches.GetReflowLayout(Placement(400)).Get(), first.Get());
+    EXPECT_EQ(analyses.Count(), 1u);
+  });
+}
+
 TEST(ReflowBuildTest, TheLayoutRotationUndoesTheTextsOrientation) {
   struct Case {
     int32_t page_rotation, orientation, rotation;

@@ -1,7 +1,7 @@
 // scryva-tool reflow --width on written pages, set beside pictures that were looked at: two
 // columns read as one, text turned a quarter and a page turned a quarter, a picture between
-// two paragraphs, and a column cut into screens without cutting a line. The text it places
-// is checked as words, the reflow's figures as the line it prints.
+// two paragraphs, and a column cut into screens without cutting a line. The text placed from
+// the columns is checked line by line.
 //
 // SCRYVA_WRITE_GOLDENS=1 writes the pictures as the new goldens.
 
@@ -13,13 +13,8 @@
 #include <vector>
 
 #include "tests/document/reflow/reflow_fixture.h"
-#include "tests/document/tool_command_fixture.h"
+#include "tests/document/reflow/reflow_tool_fixture.h"
 #include "tests/support/png_image.h"
-#include "tests/support/test_engine.h"
-
-#ifndef SCRYVA_TOOL_PATH
-#define SCRYVA_TOOL_PATH ""
-#endif
 
 namespace scryva {
 namespace {
@@ -33,20 +28,8 @@ std::string GoldenPath(const std::string& name) {
   return std::string(SCRYVA_SOURCE_DIR) + "/tests/document/reflow/goldens/" + name + ".png";
 }
 
-class ReflowPictureTest : public ::testing::Test {
+class ReflowPictureTest : public testing::ReflowToolTest {
  protected:
-  void SetUp() override {
-    if (std::string(SCRYVA_TOOL_PATH).empty()) GTEST_SKIP() << "no scryva-tool";
-  }
-
-  std::string Run(const testing::PageSpec& spec, const std::string& options) {
-    std::string bytes;
-    testing::RunInEngine(engine_.Context(), [&] {
-      bytes = testing::ContentTestDocument(engine_.Context(), spec).Bytes();
-    });
-    return testing::RunToolOnBytes(scratch_, SCRYVA_TOOL_PATH, "reflow", bytes, options);
-  }
-
   // The picture of `spec` reflowed with `options` is the golden `name`.
   void CheckPicture(const std::string& name, const testing::PageSpec& spec,
                     const std::string& options) {
@@ -65,12 +48,11 @@ class ReflowPictureTest : public ::testing::Test {
     ASSERT_EQ(ours->width, golden->width) << name;
     ASSERT_EQ(ours->height, golden->height) << name;
     size_t differing = 0;
-    for (size_t i = 0; i < ours->pixels.size(); ++i) differing += ours->pixels[i] != golden->pixels[i];
+    for (size_t i = 0; i < ours->pixels.size(); ++i) {
+      differing += ours->pixels[i] != golden->pixels[i];
+    }
     EXPECT_EQ(differing, 0u) << name;
   }
-
-  testing::TestEngine engine_;
-  testing::ScratchDirectory scratch_;
 };
 
 // Two columns, drawn one after the other.
