@@ -91,6 +91,8 @@ TEST(ReflowBuildTest, TextIsMovedIntoLinesOfTheColumn) {
     EXPECT_FALSE(r.whole_page) << c.name;
     EXPECT_EQ(r.text, c.text) << c.name;
     EXPECT_GT(r.height, 0) << c.name;
+    // Leaves in content order are served by one replay.
+    EXPECT_EQ(r.replays, 1u) << c.name;
   }
 }
 
