@@ -51,6 +51,7 @@ void DocumentViewerEntries::OpenPath(ViewerContext& context, const char16_t* pat
   session.page_slot_renderer = renderer_.get();
   session.start_outline_task = &StartOutlineTask;
   session.follow_open_action = &FollowOpenActionOfView;
+  session.reflow_from_document = true;
   opening_ = path != nullptr && path[0] != 0;
   ViewerOpenPath(context, path);
 }

@@ -4,6 +4,10 @@
 // viewer's page content cache holds it. Then two generated pages: a dense two-column page,
 // and a page of 5,000 links over 10,000 runs (every run meets every link rectangle). Best of
 // three runs of each; prints the times and both ratios (analysis / capture, analysis / render).
+// For each corpus page it also shows the page reflowed as the viewer first shows it (analysis,
+// layout and reflowed draw into a window 480 pixels wide at 96 dpi) and as a resize to 360
+// pixels shows it (the analysis cached), each over the plain render, with the replays of the
+// content the layout took.
 // The corpus folder is the first argument (default the shared corpus).
 
 #include <algorithm>
@@ -18,6 +22,7 @@
 #include "content/render/render_page_content.h"
 #include "document/page_boxes.h"
 #include "document/page_tree.h"
+#include "document/reflow/reflow_build.h"
 #include "document/reflow/reflow_page.h"
 #include "document/text/recorded_text_page_source.h"
 #include "document/text/text_capture_consumer.h"
@@ -71,11 +76,57 @@ struct Times {
   double analysis = 0;
   double capture = 0;
   double render = 0;
+  // Shown reflowed: first at 480 pixels, then resized to 360.
+  double first_show = 0;
+  double relayout = 0;
+  uint32_t replays = 0;
+  bool fallback = false;
   size_t blocks = 0;
   bool whole_page = false;
   // The render stopped with an error (its time is then of what it drew).
   bool render_failed = false;
 };
+
+// Lays page `index` out for a window `pixels` wide at 96 dpi and draws the column.
+ReflowedPageHandle ShowReflowed(EngineContext& ctx, const ReflowSources& sources,
+                                RecordedTextPageSource& source, int32_t index, int32_t pixels) {
+  const double scale = 96.0 / 72.0;
+  ReflowPlacement placement;
+  placement.page = index;
+  placement.reflow_width = static_cast<Fixed>((pixels - 6) / scale * 65536);
+  ReflowedPageHandle page = MakeReflowedPage(sources, placement);
+  if (page->whole_page) return page;
+  Arena& arena = ctx.CurrentTask().TransientArena();
+  ArenaCheckpoint checkpoint(arena);
+  const int32_t height = std::min(30000, static_cast<int32_t>(page->height / 65536.0 * scale) + 7);
+  const Fixed s = static_cast<Fixed>(scale * 65536);
+  const FixedMatrix matrix{s, 0, 0, -s, 3 * kFixedOne, 3 * kFixedOne};
+  CountedHandle<ColorSpace> output = GetDefaultSrgbColorSpace(ctx, source.ListParameter().output);
+  GroupPainter* painter =
+      CreatePageGroupPainter(ctx, MakePaintExtent({0, 0, pixels, height}), *output);
+  QuietNotifier notifier;
+  static_cast<void>(TryRun(ctx, [&] {
+    RenderPageContent(ctx, *painter, matrix, source.LookupPageCache(index), &source.Fonts(),
+                      source.ListParameter(), 2, notifier, nullptr, &page->groups, nullptr, 0,
+                      nullptr, &source.UnicodeMaps(), index);
+  }));
+  return page;
+}
+
+void MeasureReflow(EngineContext& ctx, PdfDocument& document, RecordedTextPageSource& source,
+                   int32_t index, Times& t) {
+  ReflowAnalysisCache analyses(ctx);
+  const ReflowSources sources{document, source, analyses};
+  t.first_show = bench::BestSeconds(kRepeats, [&] {
+    analyses.Clear();
+    const ReflowedPageHandle page = ShowReflowed(ctx, sources, source, index, 480);
+    t.replays = page->replays;
+    t.fallback = page->whole_page;
+  });
+  t.relayout = bench::BestSeconds(kRepeats, [&] {
+    bench::KeepAlive(ShowReflowed(ctx, sources, source, index, 360)->height);
+  });
+}
 
 // The three costs of page `index`, whose content `source` keeps recorded.
 Times MeasurePage(EngineContext& ctx, PdfDocument& document, RecordedTextPageSource& source,
@@ -118,6 +169,7 @@ Times MeasurePage(EngineContext& ctx, PdfDocument& document, RecordedTextPageSou
     });
     t.render_failed = error.has_value();
   });
+  MeasureReflow(ctx, document, source, index, t);
   return t;
 }
 
@@ -198,6 +250,8 @@ int main(int argc, char** argv) {
   if (!created) return 1;
   EngineContext& ctx = *created;
   Times total;
+  // The render time of the pages shown reflowed.
+  double reflow_render = 0;
   for (const char* name : kFiles) {
     const std::string path = corpus + "/" + name;
     const auto error = TryRun(ctx, [&] {
@@ -213,6 +267,17 @@ int main(int argc, char** argv) {
                     name, i + 1, t.blocks, t.whole_page ? " (whole)" : "", t.analysis * 1e3,
                     t.capture * 1e3, t.render * 1e3, t.analysis / t.capture,
                     t.analysis / t.render);
+        if (t.fallback) {
+          std::printf("%-22s p%-2d reflowed: shown unreflowed\n", name, i + 1);
+        } else {
+          std::printf("%-22s p%-2d reflowed: first show %7.2f ms  relayout %7.2f ms  replays %u  "
+                      "first show/render %.2f  relayout/render %.2f\n",
+                      name, i + 1, t.first_show * 1e3, t.relayout * 1e3, t.replays,
+                      t.first_show / t.render, t.relayout / t.render);
+          total.first_show += t.first_show;
+          total.relayout += t.relayout;
+          reflow_render += t.render;
+        }
         total.analysis += t.analysis;
         total.capture += t.capture;
         total.render += t.render;
@@ -223,6 +288,12 @@ int main(int argc, char** argv) {
   if (total.capture > 0) {
     bench::PrintRatio("corpus pages: analysis / plain capture", total.analysis, total.capture);
     bench::PrintRatio("corpus pages: analysis / render at 96 dpi", total.analysis, total.render);
+  }
+  if (reflow_render > 0) {
+    bench::PrintRatio("reflowed pages: first show at 480 px / render", total.first_show,
+                      reflow_render);
+    bench::PrintRatio("reflowed pages: relayout at 360 px / render", total.relayout,
+                      reflow_render);
   }
   RunGenerated(ctx, "dense two columns", false);
   RunGenerated(ctx, "5,000 links x 10,000 runs", true);

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Sets the text of the reflow's page analysis, leaf after leaf as `scryva-tool reflow --blocks`
-prints it, beside the words of `pdftotext -f P -l P` (its reading order), with `pdftotext -raw`
+prints it, and the text of the page reflowed at 480 pixels as placed (`scryva-tool reflow
+--width 480 --text`; a page shown unreflowed is a fallback and scores nothing), beside the words of `pdftotext -f P -l P` (its reading order), with `pdftotext -raw`
 (the words in content order) as a baseline, and the page's plain text capture (`scryva-tool
 text`, the same words in content order) as a second one, on the corpus's text pages: pages 1 to 5 of each
 file on which pdftotext finds at least 100 words.
@@ -139,7 +140,15 @@ def compare_page(tool, path, password, page, min_words):
         return {"words": len(reference), "error": error.splitlines()[-1] if error else "failed",
                 "raw": scores(raw_words, reference)}
     blocks, whole, lines = parse_reflow(out)
-    return {"words": len(reference), "blocks": blocks, "whole": whole,
+    placed_out, placed_error = run([tool, "reflow", path, str(page), "--width", "480",
+                                    "--text"] + extra)
+    if placed_out is None:
+        placed = "error: " + (placed_error.splitlines()[-1] if placed_error else "failed")
+    elif placed_out.startswith("fallback: yes"):
+        placed = "fallback"
+    else:
+        placed = scores(words_of_lines(placed_out.splitlines()[1:]), reference)
+    return {"words": len(reference), "blocks": blocks, "whole": whole, "placed": placed,
             "ours": scores(words_of_lines(lines), reference),
             "raw": scores(raw_words, reference), "capture": scores(capture_words, reference)}
 
@@ -166,6 +175,7 @@ def main():
             jobs.append((name, path, password, page))
     ours_order, ours_cover, raw_order, raw_cover, below = [], [], [], [], []
     capture_order, capture_cover = [], []
+    placed_order, placed_cover, placed_below = [], [], []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         results = pool.map(
             lambda j: (j, compare_page(args.tool, j[1], j[2], j[3], args.min_words)), jobs)
@@ -188,11 +198,20 @@ def main():
             ours_cover.append(cover)
             if order < 0.9:
                 below.append("%s %d" % (name, page))
-            print("%s %d: %d words; %d blocks%s; order %.3f cover %.3f; raw order %.3f cover "
-                  "%.3f; capture order %.3f cover %.3f" % (
+            placed = result["placed"]
+            if isinstance(placed, tuple):
+                placed_order.append(placed[0])
+                placed_cover.append(placed[1])
+                if placed[0] < 0.9:
+                    placed_below.append("%s %d" % (name, page))
+                placed_text = "placed order %.3f cover %.3f" % placed
+            else:
+                placed_text = "placed " + placed
+            print("%s %d: %d words; %d blocks%s; order %.3f cover %.3f; %s; raw order %.3f "
+                  "cover %.3f; capture order %.3f cover %.3f" % (
                       name, page, result["words"], result["blocks"],
                       (" (whole page: %s)" % result["whole"]) if result["whole"] else "", order,
-                      cover, *result["raw"], *result["capture"]))
+                      cover, placed_text, *result["raw"], *result["capture"]))
     if not ours_order:
         print("no text pages")
         return 0
@@ -204,6 +223,11 @@ def main():
         print("capture median order %.3f cover %.3f" % (statistics.median(capture_order),
                                                          statistics.median(capture_cover)))
     print("order below 0.9: %d pages%s" % (len(below), (": " + ", ".join(below)) if below else ""))
+    if placed_order:
+        print("placed median order %.3f cover %.3f over %d pages" % (
+            statistics.median(placed_order), statistics.median(placed_cover), len(placed_order)))
+        print("placed order below 0.9: %d pages%s" % (
+            len(placed_below), (": " + ", ".join(placed_below)) if placed_below else ""))
     return 0
 
 

@@ -3,37 +3,9 @@
 #include <cstdio>
 
 #include "content/text/glyph_run.h"
+#include "document/text/printable_text.h"
 
 namespace scryva::tool {
-
-namespace {
-
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// Control characters, unpaired surrogates and code points beyond Unicode would garble the
-// lines: they are not printed.
-bool Printable(uint32_t c) {
-  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
-  return !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF;
-}
-
-}  // namespace
 
 PageTextPrinter::PageTextPrinter(TextPageContext& page, const ContentScope* resources,
                                  int32_t page_index, bool boxes, const TextRange* range,
@@ -70,7 +42,7 @@ bool PageTextPrinter::InRange(const TextPosition& at) const {
 
 void PageTextPrinter::AddCharacter(uint32_t c, bool /*last*/, bool /*first*/) {
   if (range_ != nullptr && !InRange(CurrentPosition())) return;
-  if (!Printable(c)) return;
+  if (!IsPrintableCodePoint(c)) return;
   if (!boxes_) {
     AppendUtf8(out_, c);
     return;

@@ -97,7 +97,11 @@ constexpr Command kCommands[] = {
      "reflow FILE [PAGE] --blocks [--password P]\n"
      "      the reflow's analysis of the page (1-based, default 1): orientation, whether it\n"
      "      is one whole-page leaf, then each block's leaves (kind, first and last position,\n"
-     "      rectangle, links) with their text"},
+     "      rectangle, links) with their text\n"
+     "  reflow FILE [PAGE] --width N [--dpi D] [--screen H] [--text] [render's options]\n"
+     "      the page reflowed into a window N pixels wide (screens of H pixels): prints\n"
+     "      'height: T leaves: L replays: R' and writes the PNG, or 'fallback: yes' and the\n"
+     "      page as render draws it; --text prints the placed text instead"},
 };
 
 int Usage() {

@@ -18,12 +18,14 @@
 #include "runtime/try_frame.h"
 #include "viewer/layout/render_key.h"
 #include "viewer/highlight_overlay.h"
+#include "viewer/page_content_cache.h"
 #include "viewer/page_drawing.h"
 #include "viewer/page_view.h"
 #include "viewer/page_view_surface.h"
 #include "viewer/view_state.h"
 #include "viewer/view_surface.h"
 #include "viewer/viewer_document.h"
+#include "viewer/viewer_reflow_source.h"
 
 namespace scryva {
 
@@ -138,12 +140,21 @@ class SlotCopier final : public PaintProgressSink {
 // The page's content, then its annotations, into the painter; every pass ends with its
 // final copy, also when the drawing failed part-way.
 void DrawPageWithAnnotations(PageView& view, ViewerDocument& document, SlotCopier& copier,
-                             GroupPainter& painter) {
+                             GroupPainter& painter, const ReflowedPage* reflowed) {
   EngineContext& ctx = view.Context();
   const RenderKey& key = *view.key;
   uint32_t operators = 0;
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
     ArenaCheckpoint checkpoint(ctx.CurrentTask().TransientArena());
+    if (reflowed != nullptr) {
+      // The page's text moved into the column: its pieces drawn where the layout put them.
+      QuietNotifier notifier;
+      const PageContentHandle content =
+          LookupPageCacheByIndex(document.Caches(), *document.Pdf(), view.PageIndex());
+      operators = DrawReflowedPageContent(ctx, painter, key.matrix, content->List(),
+                                          document.Caches(), notifier, *reflowed, &copier);
+      return;
+    }
     const PdfObject page = GetPageByIndex(*document.Pdf(), view.PageIndex());
     QuietNotifier notifier;
     {
@@ -174,6 +185,15 @@ bool ContentPageSlotRenderer::RenderPageSlot(PageView& view) {
   ArenaCheckpoint checkpoint(arena);
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
     if (!BeginPageSlotRender(view)) return;
+    ReflowedPageHandle reflowed;
+    if (view.key->placement && state.reflowed_pages != nullptr) {
+      reflowed = state.reflowed_pages->GetReflowLayout(*view.key->placement);
+      if (reflowed->whole_page) {
+        // Shown as in the file from the next layout on; this render starts over there.
+        state.ShowPageUnreflowed(view.PageIndex());
+        ThrowError(ctx, ErrorRecord{kViewerDomain, 3, 1});
+      }
+    }
     view.render_area = PageViewRenderArea(view, state.Layout(), state.render_jobs.margins);
     view.dirty_rect = {};
     // The surface already shows everything at this key.
@@ -182,7 +202,7 @@ bool ContentPageSlotRenderer::RenderPageSlot(PageView& view) {
     view.dirty_rect = view.render_area;
     view.redraw_deadline.Restart(kFirstCopyMs);
     SlotCopier copier(view, state, host_, *painter);
-    DrawPageWithAnnotations(view, document, copier, *painter);
+    DrawPageWithAnnotations(view, document, copier, *painter, reflowed.Get());
   });
   if (!error) return false;
   if (IsCancel(*error)) ThrowError(ctx, *error);

@@ -6,6 +6,7 @@
 #include "colour/document_color_context.h"
 #include "content/functions/function_tint_transform.h"
 #include "content/records/cached_content.h"
+#include "document/reflow/reflow_build.h"
 #include "fonts/font_cache.h"
 #include "fonts/unicode/unicode_map.h"
 
@@ -13,7 +14,12 @@ namespace scryva {
 
 struct DocumentCacheSet {
   explicit DocumentCacheSet(EngineContext& ctx, FontResources resources = {})
-      : tint_loader(ctx), fonts(ctx, std::move(resources)), unicode_maps(ctx), page_contents(ctx), appearances(ctx) {
+      : tint_loader(ctx),
+        fonts(ctx, std::move(resources)),
+        unicode_maps(ctx),
+        page_contents(ctx),
+        appearances(ctx),
+        reflow_analyses(ctx) {
     colors.tint_loader = &tint_loader;
   }
   DocumentCacheSet(const DocumentCacheSet&) = delete;
@@ -29,6 +35,8 @@ struct DocumentCacheSet {
   CachedContentCache page_contents;
   // Annotation appearances, recorded once per document.
   CachedContentCache appearances;
+  // The reflow's analyses by page index, shared by every view of the document.
+  ReflowAnalysisCache reflow_analyses;
 };
 
 }  // namespace scryva

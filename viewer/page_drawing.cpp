@@ -6,6 +6,7 @@
 #include "colour/icc/builtin_profiles.h"
 #include "content/render/render_page_content.h"
 #include "document/annotations/annotation_drawing.h"
+#include "document/reflow/reflowed_page.h"
 #include "pdf/objects/pdf_object.h"
 #include "raster/group_painter.h"
 #include "raster/paint_extent.h"
@@ -53,6 +54,15 @@ uint32_t DrawPageContent(EngineContext& ctx, GroupPainter& painter, const FixedM
                          PaintProgressSink* progress) {
   return RenderPageContent(ctx, painter, matrix, list, &caches.fonts, caches.colors,
                            kPageSmallTextThreshold, notifier, nullptr, nullptr, progress);
+}
+
+uint32_t DrawReflowedPageContent(EngineContext& ctx, GroupPainter& painter,
+                                 const FixedMatrix& matrix, DisplayList& list,
+                                 DocumentCacheSet& caches, RenderNotifier& notifier,
+                                 const ReflowedPage& page, PaintProgressSink* progress) {
+  return RenderPageContent(ctx, painter, matrix, list, &caches.fonts, caches.colors,
+                           kPageSmallTextThreshold, notifier, nullptr, &page.groups, progress, 0,
+                           nullptr, &caches.unicode_maps, page.Placement().page);
 }
 
 uint32_t DrawPageAnnotationLayer(EngineContext& ctx, GroupPainter& painter, const PdfObject& page,

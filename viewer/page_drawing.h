@@ -18,6 +18,7 @@ class EngineContext;
 class GroupPainter;
 class PaintProgressSink;
 class PdfObject;
+class ReflowedPage;
 class RenderNotifier;
 class SpanRegion;
 struct DocumentCacheSet;
@@ -51,6 +52,12 @@ GroupPainter* CreateSrgbPagePainter(EngineContext& ctx, DocumentCacheSet& caches
 uint32_t DrawPageContent(EngineContext& ctx, GroupPainter& painter, const FixedMatrix& matrix,
                          DisplayList& list, DocumentCacheSet& caches, RenderNotifier& notifier,
                          PaintProgressSink* progress = nullptr);
+// The same for a reflowed page: only its groups' content is drawn, each moved where the
+// layout put it; `matrix` maps the column (y up from its top at 0) to the pixels.
+uint32_t DrawReflowedPageContent(EngineContext& ctx, GroupPainter& painter,
+                                 const FixedMatrix& matrix, DisplayList& list,
+                                 DocumentCacheSet& caches, RenderNotifier& notifier,
+                                 const ReflowedPage& page, PaintProgressSink* progress = nullptr);
 // Draws the page's annotations over what `painter` holds (`orientation`: the view's scale
 // turned as the page is, without translation; `matrix`: the page matrix), counting on from
 // `operators`; returns the count reached. Annotations skipped as malformed are added to

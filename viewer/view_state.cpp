@@ -11,6 +11,8 @@
 #include "viewer/layout/render_key.h"
 #include "viewer/page_table.h"
 #include "viewer/viewer_document.h"
+#include "viewer/viewer_reflow_source.h"
+#include "viewer/viewer_session.h"
 
 namespace scryva {
 namespace {
@@ -54,6 +56,14 @@ ViewState::ViewState(EngineContext& ctx, ViewerDocument& document, ViewStateOwne
       document_(document),
       owner_(owner),
       reflow_(reflow) {
+  // The program's views reflow from the document itself; a view given a source uses that.
+  ViewerSession* session = document.Session();
+  if (reflow_ == nullptr && session != nullptr && session->reflow_from_document &&
+      document.Pdf() != nullptr) {
+    own_reflow_ = MakeAccounted<ViewerReflowSource>(ctx, document);
+    reflow_ = own_reflow_.get();
+    reflowed_pages = own_reflow_.get();
+  }
   UpdateLayout(false);
 }
 
@@ -179,6 +189,13 @@ void ViewState::FlushDirtyRect() {
     AddDirtyRect(rect);
     ThrowError(ctx_, *error);
   }
+}
+
+void ViewState::ShowPageUnreflowed(int32_t page) {
+  Table().SetPageNotReflowable(page);
+  view.layout_dirty = true;
+  view.params_changed = true;
+  if (owner_ != nullptr) owner_->RequestAttention();
 }
 
 void ViewState::InvalidatePageSlot(const ReflowPlacement& key, Fixed height) {

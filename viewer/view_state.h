@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "runtime/accounted_memory.h"
 #include "runtime/fixed_rect.h"
 #include "viewer/layout/view_layout.h"
 #include "viewer/page_view.h"
@@ -17,6 +18,7 @@ namespace scryva {
 
 class EngineContext;
 class LayoutReflowSource;
+class ViewerReflowSource;
 class PageSlotRenderer;
 class PageTable;
 class ViewerDocument;
@@ -72,6 +74,8 @@ class ViewState final : public PageViewOwner {
   // A reflowed page became known: when its height differs from its slot's, the view is laid
   // out again.
   void InvalidatePageSlot(const ReflowPlacement& key, Fixed height);
+  // A page found not reflowable: it is shown as in the file from the next layout on.
+  void ShowPageUnreflowed(int32_t page);
 
   // --- PageViewOwner
   Counts& PageViewCounts() override { return render_jobs.counts; }
@@ -96,6 +100,8 @@ class ViewState final : public PageViewOwner {
   RenderJobPool render_jobs;
   // The dashed lines between reflowed pages, made on first use.
   SeparatorStrips separator_strips;
+  // The reflowed pages the slots draw; null when the view does not reflow from its document.
+  ViewerReflowSource* reflowed_pages = nullptr;
 
  private:
   void RequestVisiblePages();
@@ -105,6 +111,8 @@ class ViewState final : public PageViewOwner {
   ViewerDocument& document_;
   ViewStateOwner* owner_;
   LayoutReflowSource* reflow_;
+  // Destroyed after the render jobs, which draw its pages.
+  AccountedPtr<ViewerReflowSource> own_reflow_;
 };
 
 }  // namespace scryva

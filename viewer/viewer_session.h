@@ -210,6 +210,8 @@ class ViewerSession final : public EngineClient {
   PageSlotRenderer* page_slot_renderer = nullptr;
   // Reflowed pages for the layout; none: reflow modes show plain pages.
   LayoutReflowSource* layout_reflow_source = nullptr;
+  // Views without a source of their own reflow from their document (the program's views).
+  bool reflow_from_document = false;
 };
 
 // Runs the session's tear-down now: search text, bookmark items, windows, the properties

@@ -390,10 +390,32 @@ void PageRenderer::RunList(DisplayList& list, const PdfObject* group, const Fixe
 
 // --- What is not drawn yet
 
+namespace {
+
+// Images are drawn through the state's device matrix: within a range, that is the range's
+// matrix between the user space and the base for as long as the image draws.
+class RangeDeviceMatrix {
+ public:
+  RangeDeviceMatrix(GraphicsState& state, const FixedMatrix& matrix, bool in_range)
+      : state_(state), saved_(state.device_matrix) {
+    if (in_range) state_.device_matrix = matrix;
+  }
+  RangeDeviceMatrix(const RangeDeviceMatrix&) = delete;
+  RangeDeviceMatrix& operator=(const RangeDeviceMatrix&) = delete;
+  ~RangeDeviceMatrix() { state_.device_matrix = saved_; }
+
+ private:
+  GraphicsState& state_;
+  FixedMatrix saved_;
+};
+
+}  // namespace
+
 void PageRenderer::DrawXObject(std::string_view name) {
   if (IsOutsideCurrentRange()) return;
   EngineContext& ctx = Context();
   GraphicsState& s = State();
+  const RangeDeviceMatrix placed(s, CurrentUserMatrix(), CurrentRange() != nullptr);
   if (s.resources == nullptr) ThrowRuntimeError(ctx, kMalformed);
   const PdfObject image =
       LookupResourceDictionary(ctx, s.resources->Resources(), "XObject", name);
@@ -426,6 +448,7 @@ void PageRenderer::DrawXObject(std::string_view name) {
 void PageRenderer::DrawInlineImage(const RecordedOperator& image) {
   if (IsOutsideCurrentRange() || image.Kind() != kRecordedInlineImage) return;
   GraphicsState& s = State();
+  const RangeDeviceMatrix placed(s, CurrentUserMatrix(), CurrentRange() != nullptr);
   if (s.resources == nullptr) ThrowRuntimeError(Context(), kMalformed);
   const StencilPainter stencil = [this](const IntRect& rect, PaintSource& coverage) {
     PaintCoverage(rect, coverage, false);

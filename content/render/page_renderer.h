@@ -106,6 +106,9 @@ class PageRenderer : public ContentConsumer {
   // Text (text_painter.cpp): `append` adds the operator's glyphs to a run and moves Tm.
   template <class Append>
   void ShowGlyphs(TextBoundsRecord& bounds, const Append& append);
+  // Within a range, moves the run's glyphs where the range's layout put them (fonts whose codes
+  // map to text only: the layout placed no other glyph).
+  void RebaseInRange(GlyphRun& run);
   void PaintTextRun(const GlyphRun& run);
   void FillGlyphs(const GlyphRun& run, size_t first, size_t end, const FixedMatrix& glyph_matrix);
   void StrokeGlyphs(const GlyphRun& run, size_t first, size_t end);

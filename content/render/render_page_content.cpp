@@ -59,7 +59,7 @@ uint32_t RenderPageContent(EngineContext& ctx, GroupPainter& painter, const Fixe
                            int32_t small_text_threshold, RenderNotifier& notifier,
                            SmallImageCache* images, const ChunkedSequence<ContentRange>* ranges,
                            PaintProgressSink* progress, uint32_t start_count,
-                           const FixedRect* box) {
+                           const FixedRect* box, UnicodeMapCache* unicode_maps, int32_t run) {
   Arena& arena = ctx.CurrentTask().TransientArena();
   ArenaCheckpoint checkpoint(arena);
   ClipRegion* clip = arena.New<ClipRegion>(ctx, arena, painter.Extent().rect);
@@ -82,6 +82,7 @@ uint32_t RenderPageContent(EngineContext& ctx, GroupPainter& painter, const Fixe
   RenderContext* render = arena.New<RenderContext>(ctx, target, *clip, base, fonts, colors,
                                                    small_text_threshold);
   render->images = images;
+  render->unicode_maps = unicode_maps;
   // Images drawn again in this run (forms placed many times, pattern cells) decode once.
   DrawnImageCache drawn_images(ctx);
   render->drawn_images = &drawn_images;
@@ -90,9 +91,9 @@ uint32_t RenderPageContent(EngineContext& ctx, GroupPainter& painter, const Fixe
   std::optional<ViewPageRenderer> view;
   PageRenderer& renderer =
       progress != nullptr
-          ? static_cast<PageRenderer&>(view.emplace(*progress, notifier, *render, start_count, 0,
+          ? static_cast<PageRenderer&>(view.emplace(*progress, notifier, *render, start_count, run,
                                                     &list.Scope(), ranges))
-          : plain.emplace(*render, 0, &list.Scope(), notifier, ranges);
+          : plain.emplace(*render, run, &list.Scope(), notifier, ranges);
   // What the page drew before an error still reaches the page.
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] { RunContentStream(list, renderer); });
   if (layer != nullptr) ComposeGroupInto(ctx, *layer, outer, 0, kFixedOne);

@@ -8,6 +8,7 @@
 #include "content/text/glyph_run.h"
 #include "content/text/type3_font_chain.h"
 #include "fonts/font_cache.h"
+#include "fonts/unicode/unicode_map.h"
 #include "fonts/programs/font_program.h"
 #include "pdf/objects/content_scope.h"
 #include "pdf/objects/resource_lookup.h"
@@ -97,6 +98,23 @@ void SkipFailedText(EngineContext& ctx, RenderNotifier& notifier,
 
 }  // namespace
 
+void PageRenderer::RebaseInRange(GlyphRun& run) {
+  if (CurrentRange() == nullptr || render_.unicode_maps == nullptr || render_.fonts == nullptr) {
+    return;
+  }
+  EngineContext& ctx = Context();
+  CodeMappingHandle map;
+  // A font whose text cannot be read keeps its glyphs where the range's matrix puts them.
+  const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
+    map = LookupCachedUnicodeMap(*render_.unicode_maps, run.Font().Dictionary(), *render_.fonts);
+  });
+  if (error) {
+    if (!error->IsRuntime(kMalformed) && !error->IsRuntime(kUnsupported)) ThrowError(ctx, *error);
+    return;
+  }
+  if (map->IsUnicode()) run.Rebase(RangeCursor(), Ranges()->end(), Position());
+}
+
 template <class Append>
 void PageRenderer::ShowGlyphs(TextBoundsRecord& shared_bounds, const Append& append) {
   EngineContext& ctx = Context();
@@ -132,6 +150,8 @@ void PageRenderer::ShowGlyphs(TextBoundsRecord& shared_bounds, const Append& app
       TextMatrix().ty = bounds.words[5];
     }
   };
+  // A range may move the glyphs: their box is measured from the run as it is drawn.
+  if (&bounds == &local && render_.unicode_maps != nullptr) local.words[0] = kUnknownBox;
   bool known = bounds.words[0] != kUnknownBox;
   if (!own_colours && known) {
     if (bounds.words[0] == kEmptyBox || (mode == 3 || mode == 7)) return skip();
@@ -147,6 +167,7 @@ void PageRenderer::ShowGlyphs(TextBoundsRecord& shared_bounds, const Append& app
   }
   GlyphRun run(arena, s, CurrentUserMatrix(), TextMatrix());
   append(run, TextMatrix(), bounds);
+  RebaseInRange(run);
   if (!known) {
     const FixedRect box = run.Bounds();
     bounds.words[0] = box.x0;

@@ -171,8 +171,7 @@ void MergeLinkBoxes(ReflowLinkRecord& link) {
     for (size_t q = 1; q < boxes.Size(); ++q) {
       const FixedRect& p = boxes[kept];
       const FixedRect& next = boxes[q];
-      const bool side_by_side = p.y0 == next.y0 && p.y1 == next.y1 &&
-                                Distance(p.x1, next.x0) < kTouchDistance;
+      const bool side_by_side = LinkBoxesSideBySide(p, next);
       // The column's y grows upward: the next box lies below, its top against p's bottom.
       const bool stacked = p.x0 == next.x0 && p.x1 == next.x1 &&
                            Distance(p.y0, next.y1) < kTouchDistance;

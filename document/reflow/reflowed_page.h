@@ -5,6 +5,7 @@
 // builder, its elements, the group elements) and is cleared when the layout is finished; the
 // second holds what the renderer and the annotation pass read afterwards.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -29,11 +30,25 @@ class ReflowLineBuilder;
 
 // The boxes a link's text occupies in the column, each with the line record that was current
 // when it was added (-1 before the first), so that pagination can move it with its line.
+// Boxes of a link on one line that the merge joins: the same band, less than 16.0 apart.
+inline bool LinkBoxesSideBySide(const FixedRect& a, const FixedRect& b) {
+  const int64_t gap = int64_t{a.x1} - b.x0;
+  return a.y0 == b.y0 && a.y1 == b.y1 && (gap < 0 ? -gap : gap) < int64_t{16} * kFixedOne;
+}
+
 struct ReflowLinkRecord {
   ReflowLinkRecord(Arena& arena, const FixedRect& link_rect)
       : rect(link_rect), boxes(arena), line_indexes(arena) {}
 
+  // A box beside the last one of the same line joins it at once: a link over a long text
+  // keeps a box per line, not one per glyph.
   void AppendLinkBox(const FixedRect& box, int32_t line_index) {
+    if (!boxes.IsEmpty() && line_indexes.Back() == line_index &&
+        LinkBoxesSideBySide(boxes.Back(), box)) {
+      FixedRect& last = boxes.Back();
+      last = {std::min(last.x0, box.x0), last.y0, std::max(last.x1, box.x1), last.y1};
+      return;
+    }
     boxes.PushBack(box);
     line_indexes.PushBack(line_index);
   }
@@ -111,8 +126,12 @@ class ReflowedPage final : public CountedObject, public ReflowLinkBoxes {
   FixedMatrix display_matrix;
   // The transpose of the display matrix, which undoes a quarter turn.
   FixedMatrix inverse_display_matrix;
-  // The analysis fell back to the whole page: the view shows it unreflowed.
+  // The analysis fell back to the whole page, or the layout could not be made: the view
+  // shows the page unreflowed.
   bool whole_page = false;
+  // What the build cost: the leaves laid out and the replays of the content they took.
+  uint32_t leaves = 0;
+  uint32_t replays = 0;
   int32_t current_line_index = -1;
 };
 

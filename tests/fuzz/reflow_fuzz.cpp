@@ -4,13 +4,22 @@
 // given by its corners the wrong way round) and a widget. The analysis must end with a tree
 // whose leaves lie on the page, each range's first position at or before its last, a block's
 // text pieces and its figures each in content order, at most 61 blocks, and a whole page as
-// one leaf. Errors are fine; crashes, hangs and sanitizer reports are not.
+// one leaf. The page is then laid out at two widths (the narrow one cut into screens) and
+// drawn through its layout: a layout has a height (none only for a page shown as it is) and
+// groups in content order, each first position at or before its last. Errors are fine;
+// crashes, hangs and sanitizer reports are not.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "colour/icc/builtin_profiles.h"
+#include "content/render/render_notifier.h"
+#include "content/render/render_page_content.h"
+#include "document/reflow/reflow_build.h"
 #include "document/reflow/reflow_page.h"
+#include "raster/group_painter.h"
+#include "raster/paint_extent.h"
 #include "document/text/recorded_text_page_source.h"
 #include "runtime/try_frame.h"
 #include "tests/fuzz/content_fuzz_page.h"
@@ -116,16 +125,71 @@ void CheckTree(const ReflowScratch& scratch) {
   }
 }
 
+class QuietNotifier final : public RenderNotifier {
+ public:
+  void Notify(int32_t, int32_t, int32_t) override {}
+};
+
+void CheckLayout(const ReflowedPage& page) {
+  Check(page.height >= 0);
+  Check(page.whole_page || page.height > 0);
+  const ContentRange* previous = nullptr;
+  for (const ContentRange& group : page.groups) {
+    Check(!PositionLess(group.high, group.low));
+    if (previous != nullptr) Check(!PositionLess(group.low, previous->low));
+    previous = &group;
+  }
+}
+
+// Draws the page's layout into a small picture; what the content cannot draw is fine.
+void DrawLayout(EngineContext& ctx, RecordedTextPageSource& source, const ReflowedPage& page) {
+  static_cast<void>(TryRun(ctx, [&] {
+    ArenaCheckpoint checkpoint(ctx.CurrentTask().TransientArena());
+    DocumentColorContext& colors = source.ListParameter();
+    CountedHandle<ColorSpace> output = GetDefaultSrgbColorSpace(ctx, colors.output);
+    GroupPainter* painter = CreatePageGroupPainter(ctx, MakePaintExtent({0, 0, 64, 64}), *output);
+    const FixedMatrix column{kFixedOne / 4, 0, 0, -kFixedOne / 4, 0, 0};
+    QuietNotifier notifier;
+    RenderPageContent(ctx, *painter, column, source.LookupPageCache(0), &source.Fonts(), colors,
+                      2, notifier, nullptr, &page.groups, nullptr, 0, nullptr,
+                      &source.UnicodeMaps(), 0);
+  }));
+}
+
+void LayOutAndDraw(EngineContext& ctx, TextPageContext& page, RecordedTextPageSource& source,
+                   const ReflowScratchHandle& scratch) {
+  ReflowAnalysisCache analyses(ctx);
+  analyses.Insert(0, scratch, scratch->TotalBytes());
+  const ReflowSources sources{page.Document(), source, analyses};
+  const int32_t widths[][2] = {{400, 0}, {90, 60}};
+  for (const auto& [width, screen] : widths) {
+    ReflowPlacement placement;
+    placement.reflow_width = width * kFixedOne;
+    placement.reflow_height = screen * kFixedOne;
+    ReflowedPageHandle reflowed;
+    const auto error = TryRun(ctx, [&] { reflowed = MakeReflowedPage(sources, placement); });
+    // Only memory and data still to come pass a build; every other failure is a whole page.
+    if (error) {
+      Check(error->IsRuntime(kOutOfMemory) || error->Is(kDataIoDomain, 0));
+      continue;
+    }
+    CheckLayout(*reflowed);
+    if (!reflowed->whole_page) DrawLayout(ctx, source, *reflowed);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EngineContext& ctx = fuzz::FuzzContext();
   const std::string file = AssembleFile(std::string(reinterpret_cast<const char*>(data), size));
-  fuzz::RunOnTextPages(ctx, file, [&](TextPageContext& page, RecordedTextPageSource&) {
+  fuzz::RunOnTextPages(ctx, file, [&](TextPageContext& page, RecordedTextPageSource& source) {
     ReflowScratchHandle scratch;
     // Damaged content ends the analysis with an error record: allowed.
     static_cast<void>(TryRun(ctx, [&] { scratch = ReflowPage(page, 0); }));
-    if (scratch) CheckTree(*scratch);
+    if (!scratch) return;
+    CheckTree(*scratch);
+    LayOutAndDraw(ctx, page, source, scratch);
   });
   return 0;
 }

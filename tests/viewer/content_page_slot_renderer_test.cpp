@@ -28,10 +28,12 @@
 #include "tests/support/test_pdf_writer.h"
 #include "tests/viewer/support/document_view_fixture.h"
 #include "viewer/host_calls.h"
+#include "viewer/page_content_cache.h"
 #include "viewer/page_drawing.h"
 #include "viewer/rendered_document_view.h"
 #include "viewer/viewer_document.h"
 #include "viewer/viewer_paint.h"
+#include "viewer/viewer_reflow_source.h"
 #include "viewer/viewer_start.h"
 
 namespace scryva::testing {
@@ -152,6 +154,62 @@ TEST_P(ContentPageSlotRendererTest, FinishedSurfaceIsThePagePictureCropped) {
   ChangeParams([](ViewParams& params) { PlaceAtCellOffset(params, 40, 120); });
   ExpectSurfaceMatches(*reference);
   host_.WritePng(Window(), ScreenPath("content_slot_scrolled.png"));
+  EXPECT_EQ(view_->swallowed_errors, 0);
+}
+
+// A page of two paragraphs and a picture, for the reflow modes.
+std::string TextPage() {
+  TestPdfWriter writer;
+  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Contents 4 0 R "
+                      "/Resources << /Font << /F1 5 0 R >> >> >>");
+  writer.AddStream(4, "<< >>",
+                   "BT /F1 12 Tf 14 TL 20 360 Td (The reflow view lays this text) Tj T* "
+                   "(out again in a column as wide) Tj T* (as the window.) Tj ET "
+                   "q 120 0 0 60 20 250 cm BI /W 2 /H 2 /BPC 8 /CS /RGB /F /AHx ID "
+                   "ff000000ff000000ffffff00> EI Q "
+                   "BT /F1 12 Tf 14 TL 20 220 Td (A second paragraph follows) Tj T* "
+                   "(the picture.) Tj ET");
+  writer.AddObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  writer.SetTrailer("/Root 1 0 R");
+  return writer.Finish();
+}
+
+// In a reflow mode the slot shows the page reflowed, pixel for pixel as the reflowed page is
+// drawn for a picture at the same scale.
+TEST_P(ContentPageSlotRendererTest, AReflowedSlotIsTheReflowedPagePicture) {
+  Session().reflow_from_document = true;
+  OpenDocument(TextPage());
+  MakeViewWith(renderer_, nullptr);
+  ASSERT_NE(State().reflowed_pages, nullptr);
+  ChangeParams([](ViewParams& params) {
+    params.layout_mode = kLayoutReflowContinuous;
+    params.zoom_mode = kZoomExplicit;
+    params.explicit_scale = kFixedOne;
+  });
+  const PageSlot& slot = State().Layout().SlotOfPage(0);
+  ASSERT_TRUE(slot.placement.has_value());
+  ASSERT_GT(slot.height, 0);
+  std::unique_ptr<MemoryBitmap> reference;
+  std::optional<ErrorRecord> error;
+  OnWorker([&](EngineContext& ctx) { error = TryRun(ctx, [&] {
+    const ReflowedPageHandle page = State().reflowed_pages->GetReflowLayout(*slot.placement);
+    ASSERT_FALSE(page->whole_page);
+    ArenaCheckpoint checkpoint(ctx.CurrentTask().TransientArena());
+    GroupPainter* painter =
+        CreateSrgbPagePainter(ctx, document_->Caches(), {0, 0, slot.width, slot.height});
+    const PageContentHandle content =
+        LookupPageCacheByIndex(document_->Caches(), *document_->Pdf(), 0);
+    SilentNotifier notifier;
+    DrawReflowedPageContent(ctx, *painter, slot.matrix, content->List(), document_->Caches(),
+                            notifier, *page);
+    reference = std::make_unique<MemoryBitmap>(GetParam(), slot.width, slot.height);
+    CopyPagePixels(ctx, *painter, {0, 0, slot.width, slot.height}, reference->Target(), {});
+  }); });
+  ASSERT_FALSE(error.has_value()) << error->code;
+  ExpectSurfaceMatches(*reference);
+  host_.WritePng(Window(), ScreenPath("reflowed_slot_" + std::to_string(GetParam()) + ".png"));
   EXPECT_EQ(view_->swallowed_errors, 0);
 }
 

@@ -107,5 +107,57 @@ TEST(ContentRangeTest, RangeMatrixMovesItsContentAndClipsAreNotApplied) {
   EXPECT_TRUE(RenderedPage::IsWhite(plain.User(50, 50)));
 }
 
+bool IsDark(Rgb c) { return c.r < 100 && c.g < 100 && c.b < 100; }
+
+ContentRange MovedRange(const std::vector<SegmentMove>& moves, FixedMatrix matrix) {
+  ContentRange r = Range(0, UINT32_MAX, matrix);
+  r.moves = moves.data();
+  r.move_count = static_cast<uint32_t>(moves.size());
+  return r;
+}
+
+// A layout's segment moves take the glyphs of a run where it put them, each move the next
+// glyphs; a picture in a range is drawn through the range's matrix alone.
+TEST(ContentRangeTest, SegmentMovesPlaceGlyphsAndMatricesPlacePictures) {
+  constexpr Fixed k = kFixedOne;
+  const FixedMatrix identity = kIdentityMatrix;
+  struct Probe {
+    int32_t x, y;
+    bool dark;
+  };
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<SegmentMove> moves;
+    FixedMatrix matrix;
+    std::vector<Probe> probes;
+  };
+  // Helvetica's I at 40 points from x = 5 has its stem about x = 10, from y = 5 to 33.
+  const Case cases[] = {
+      {"a Tj moved up and right", "BT /F1 40 Tf 5 5 Td (I) Tj ET",
+       {{identity, 50 * k, 50 * k, 1}}, identity, {{10, 20, false}, {60, 70, true}}},
+      {"a TJ with two moves", "BT /F1 40 Tf 5 5 Td [(I) -1000 (I)] TJ ET",
+       {{identity, 0, 50 * k, 1}, {identity, -40 * k, 0, 1}}, identity,
+       {{10, 20, false}, {61, 20, false}, {10, 70, true}, {21, 20, true}}},
+      {"an image halved",
+       std::string("q 40 0 0 40 10 10 cm BI /W 1 /H 1 /CS /G /BPC 8 ID ") + '\0' + " EI Q", {},
+       {k / 2, 0, 0, k / 2, 0, 0}, {{15, 15, true}, {40, 40, false}}},
+  };
+  testing::TestEngine engine;
+  for (const Case& c : cases) {
+    PageSpec spec;
+    spec.resources = "<< /Font << /F1 5 0 R >> >>";
+    spec.objects[5] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+    spec.content = c.content;
+    const std::vector<ContentRange> ranges{MovedRange(c.moves, c.matrix)};
+    const RenderedPage page(engine.Context(), spec,
+                            {.font_cache = true, .ranges = &ranges, .unicode_maps = true});
+    ASSERT_FALSE(page.error) << c.name;
+    for (const Probe& p : c.probes) {
+      EXPECT_EQ(IsDark(page.User(p.x, p.y)), p.dark) << c.name << " at " << p.x << " " << p.y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace scryva

@@ -14,6 +14,7 @@
 #include "content/render/render_page_content.h"
 #include "content/render/view_page_renderer.h"
 #include "fonts/font_cache.h"
+#include "fonts/unicode/unicode_map.h"
 #include "raster/group_painter.h"
 #include "raster/plane_records.h"
 #include "runtime/arena.h"
@@ -71,6 +72,9 @@ struct RenderedPageOptions {
   bool image_cache = false;
   // With `ranges`, only the operators inside them are drawn (run 0 is the page's).
   const std::vector<ContentRange>* ranges = nullptr;
+  // With the Unicode maps of fonts kept, the ranges' segment moves place the glyphs of fonts
+  // with text (the font cache is needed too).
+  bool unicode_maps = false;
   // With `progress`, painted areas are reported to it, operators counted from `start_count`.
   PaintProgressSink* progress = nullptr;
   uint32_t start_count = 0;
@@ -88,6 +92,8 @@ class RenderedPage {
       if (options.font_cache) fonts.emplace(ctx, FontResources{});
       std::optional<SmallImageCache> images;
       if (options.image_cache) images.emplace(ctx);
+      std::optional<UnicodeMapCache> maps;
+      if (options.unicode_maps) maps.emplace(ctx);
       DisplayList list(ctx, document.Scope());
       for (int pass = 0; pass < options.renders; ++pass) {
         Arena& arena = ctx.CurrentTask().TransientArena();
@@ -106,7 +112,7 @@ class RenderedPage {
           RenderPageContent(ctx, *painter, base, list, fonts ? &*fonts : nullptr, colors,
                             options.small_text_threshold, notifier, images ? &*images : nullptr,
                             list_ranges ? &*list_ranges : nullptr, options.progress,
-                            options.start_count);
+                            options.start_count, nullptr, maps ? &*maps : nullptr);
         });
         pixels = PainterPixels(*painter, width, height);
       }

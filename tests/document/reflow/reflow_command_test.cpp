@@ -8,12 +8,7 @@
 #include <vector>
 
 #include "tests/document/reflow/reflow_fixture.h"
-#include "tests/document/tool_command_fixture.h"
-#include "tests/support/test_engine.h"
-
-#ifndef SCRYVA_TOOL_PATH
-#define SCRYVA_TOOL_PATH ""
-#endif
+#include "tests/document/reflow/reflow_tool_fixture.h"
 
 namespace scryva {
 namespace {
@@ -23,24 +18,7 @@ using testing::Lines;
 using testing::ReflowPageSpec;
 using testing::ShowAt;
 
-class ReflowCommandTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (std::string(SCRYVA_TOOL_PATH).empty()) GTEST_SKIP() << "no scryva-tool";
-  }
-
-  // Exit code, standard output, then standard error.
-  std::string Run(const testing::PageSpec& spec, const std::string& options) {
-    std::string bytes;
-    testing::RunInEngine(engine_.Context(), [&] {
-      bytes = testing::ContentTestDocument(engine_.Context(), spec).Bytes();
-    });
-    return testing::RunToolOnBytes(scratch_, SCRYVA_TOOL_PATH, "reflow", bytes, options);
-  }
-
-  testing::TestEngine engine_;
-  testing::ScratchDirectory scratch_;
-};
+using ReflowCommandTest = testing::ReflowToolTest;
 
 std::string TwoColumnPage() {
   std::string content = ShowAt(72, 740, "Reflow of a page", 18, "F2");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/reflow/reflow_placement.h"
+#include "runtime/arena.h"
 #include "tests/content/content_test_document.h"
 #include "tests/document/reflow/layout_doubles.h"
 #include "tests/support/engine_scope.h"
@@ -150,6 +151,27 @@ TEST_F(ReflowedPageLinksTest, ALinkBoxKeepsWhatTheLinkCoversOfTheGlyph) {
     EXPECT_EQ(link.boxes[2], (FixedRect{Fx(60), Fx(-90), Fx(70), Fx(-85)}));
     EXPECT_EQ(link.line_indexes[0], 0);
   });
+}
+
+// Boxes beside each other on one line join as they come; other lines and bands stay apart.
+TEST(ReflowLinkRecordTest, BoxesOfOneLineJoinAsTheyAreAdded) {
+  testing::TestEngine engine;
+  Arena arena(engine.Context(), 512, 128);
+  ReflowLinkRecord link(arena, {0, 0, 100 * kFixedOne, 100 * kFixedOne});
+  auto box = [](int x0, int x1, int y0, int y1) {
+    return FixedRect{x0 * kFixedOne, y0 * kFixedOne, x1 * kFixedOne, y1 * kFixedOne};
+  };
+  link.AppendLinkBox(box(0, 10, 0, 12), 0);
+  link.AppendLinkBox(box(10, 20, 0, 12), 0);
+  link.AppendLinkBox(box(30, 40, 0, 12), 0);  // 10 apart: still beside
+  link.AppendLinkBox(box(60, 70, 0, 12), 0);  // 20 apart: a box of its own
+  link.AppendLinkBox(box(70, 80, -14, -2), 1);
+  link.AppendLinkBox(box(80, 90, -14, -2), 2);  // the next line, though it touches
+  ASSERT_EQ(link.boxes.Size(), 4u);
+  EXPECT_EQ(link.boxes[0], box(0, 40, 0, 12));
+  EXPECT_EQ(link.boxes[1], box(60, 70, 0, 12));
+  EXPECT_EQ(link.line_indexes.Size(), 4u);
+  EXPECT_EQ(link.line_indexes[3], 2);
 }
 
 }  // namespace

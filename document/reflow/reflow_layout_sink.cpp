@@ -1,0 +1,498 @@
+#include "document/reflow/reflow_layout_sink.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "content/consumer/graphics_state.h"
+#include "content/text/glyph_run.h"
+#include "document/reflow/reflow_arithmetic.h"
+#include "document/reflow/reflow_geometry.h"
+#include "document/text/character_classes.h"
+#include "fonts/pdf_font.h"
+#include "runtime/engine_error.h"
+
+namespace scryva {
+
+namespace {
+
+constexpr FixedRect kUnitSquare{0, 0, kFixedOne, kFixedOne};
+
+FixedMatrix Linear(FixedMatrix m) {
+  m.tx = 0;
+  m.ty = 0;
+  return m;
+}
+
+// The turn back of a rotation: its transpose.
+FixedMatrix Transposed(const FixedMatrix& m) { return {m.a, m.c, m.b, m.d, 0, 0}; }
+
+bool SamePosition(const ContentPosition& a, const ContentPosition& b) {
+  return CompareSixPartKeys(a.Key(), b.Key()) == 0;
+}
+
+// The rotation that turns the direction (x, y) onto +x; the identity for no direction.
+FixedMatrix TurnOntoX(Fixed x, Fixed y) {
+  const Fixed l = ReduceVectorLength(x, y);
+  if (l == 0) return kIdentityMatrix;
+  const Fixed c = FixedDiv(x, l);
+  const Fixed s = FixedDiv(y, l);
+  return {c, -s, s, c, 0, 0};
+}
+
+Fixed Magnitude(Fixed v) { return FixedAbs(v); }
+
+}  // namespace
+
+// --- Elements
+
+class GlyphElement final : public LayoutElement {
+ public:
+  // `layout_x`: where the glyph starts along the line in the layout frame.
+  GlyphElement(TextGroupElement& group, const GlyphPlacement& placement, Fixed layout_x,
+               Fixed width, Fixed ascent, Fixed descent, Fixed baseline_offset,
+               bool starts_piece, bool first_of_line, bool right_to_left)
+      : group_(group),
+        placement_(placement),
+        layout_x_(layout_x),
+        width_(width),
+        ascent_(ascent),
+        descent_(descent),
+        baseline_offset_(baseline_offset),
+        starts_piece_(starts_piece),
+        first_of_line_(first_of_line),
+        right_to_left_(right_to_left) {}
+
+  bool StartsPiece() const override { return starts_piece_; }
+  bool FirstGlyphOfLine() const override { return first_of_line_; }
+  bool IsVisible() const override { return visible_; }
+  bool IsDash() const override { return dash_; }
+  bool IsCjk() const override { return cjk_; }
+  bool BreakAfter() const override { return break_; }
+  bool MayBreakBefore() const override { return may_break_before_; }
+  bool MayBreakAfter() const override { return may_break_after_; }
+  bool RightToLeft() const override { return right_to_left_; }
+  void SetLineStart(Fixed ascent, Fixed descent) override {
+    line_start_ = true;
+    line_ascent_ = ascent;
+    line_descent_ = descent;
+  }
+  Fixed Width() const override { return width_; }
+  bool WideGapAfter() const override { return wide_gap_after_; }
+  Fixed BaselineOffset() const override { return baseline_offset_; }
+  Fixed Ascent() const override { return ascent_; }
+  Fixed Descent() const override { return descent_; }
+  void Collapse() override {
+    collapsed_ = true;
+    width_ = 0;
+  }
+  void Place(Fixed x, Fixed y, bool new_entry) override {
+    if (collapsed_) {
+      group_.AddGlyphOffset(placement_.position, placement_.origin, kFarAway, true);
+      return;
+    }
+    group_.PlaceGlyph(placement_, x, y, new_entry, width_, ascent_, descent_, line_start_,
+                      line_ascent_, line_descent_);
+  }
+
+  // The characters' classes: what the line builder may break at and count.
+  void Classify(uint32_t c) {
+    if (IsVisibleChar(c)) visible_ = true;
+    if (IsDashChar(c)) dash_ = true;
+    if (IsCjkChar(c)) cjk_ = true;
+    if (IsWordBreakChar(c)) break_ = true;
+    if (IsNoBreakBefore(c)) may_break_before_ = false;
+    if (IsNoBreakAfter(c)) may_break_after_ = false;
+  }
+
+  void AllowBreakAfter() { break_ = true; }
+
+  // Widens the glyph toward the next glyph's start along the line: up to twice its width,
+  // marking a gap wider than that.
+  void ExtendTo(const FixedPoint& next) {
+    if (collapsed_) return;
+    const int64_t a = int64_t{next.x} - layout_x_;
+    if ((a < 0) != right_to_left_ || a == 0) return;
+    const int64_t twice = 2 * int64_t{width_};
+    const int64_t gap = a < 0 ? -a : a;
+    wide_gap_after_ = twice < gap;
+    width_ = static_cast<Fixed>(std::min<int64_t>({twice, gap, kFixedMax}));
+  }
+
+
+ private:
+  TextGroupElement& group_;
+  GlyphPlacement placement_;
+  Fixed layout_x_;
+  Fixed width_;
+  Fixed ascent_;
+  Fixed descent_;
+  Fixed baseline_offset_;
+  Fixed line_ascent_ = 0;
+  Fixed line_descent_ = 0;
+  bool starts_piece_;
+  bool first_of_line_;
+  bool right_to_left_;
+  bool visible_ = false;
+  bool dash_ = false;
+  bool cjk_ = false;
+  bool break_ = false;
+  bool may_break_before_ = true;
+  bool may_break_after_ = true;
+  bool collapsed_ = false;
+  bool line_start_ = false;
+  bool wide_gap_after_ = false;
+};
+
+namespace {
+
+class SpaceElement final : public LayoutElement {
+ public:
+  explicit SpaceElement(Fixed width) : width_(width) {}
+
+  bool StartsPiece() const override { return false; }
+  bool FirstGlyphOfLine() const override { return false; }
+  bool IsVisible() const override { return false; }
+  bool IsDash() const override { return false; }
+  bool IsCjk() const override { return false; }
+  bool BreakAfter() const override { return true; }
+  bool MayBreakBefore() const override { return false; }
+  bool MayBreakAfter() const override { return true; }
+  bool RightToLeft() const override { return false; }
+  void SetLineStart(Fixed, Fixed) override {}
+  Fixed Width() const override { return width_; }
+  bool WideGapAfter() const override { return false; }
+  Fixed BaselineOffset() const override { return 0; }
+  Fixed Ascent() const override { return 0; }
+  Fixed Descent() const override { return 0; }
+  void Collapse() override { width_ = 0; }
+  void Place(Fixed, Fixed, bool) override {}
+
+ private:
+  Fixed width_;
+};
+
+// A picture: inline, it flows like a large glyph; as a figure leaf, a block of its own.
+class FigureBox final : public LayoutElement, public BlockFigure {
+ public:
+  FigureBox(FigureGroupElement& group, const FigurePlacement& placement, const FixedRect& shown,
+            bool starts_piece)
+      : group_(group), placement_(placement), shown_(shown), starts_piece_(starts_piece) {}
+
+  // As a layout element.
+  bool StartsPiece() const override { return starts_piece_; }
+  bool FirstGlyphOfLine() const override { return false; }
+  bool IsVisible() const override { return !collapsed_; }
+  bool IsDash() const override { return false; }
+  bool IsCjk() const override { return false; }
+  bool BreakAfter() const override { return true; }
+  bool MayBreakBefore() const override { return true; }
+  bool MayBreakAfter() const override { return true; }
+  bool RightToLeft() const override { return false; }
+  void SetLineStart(Fixed, Fixed) override { line_start_ = true; }
+  Fixed Width() const override { return collapsed_ ? 0 : Extent(shown_.x0, shown_.x1); }
+  bool WideGapAfter() const override { return false; }
+  Fixed BaselineOffset() const override { return 0; }
+  Fixed Ascent() const override { return Extent(shown_.y0, shown_.y1); }
+  Fixed Descent() const override { return 0; }
+  void Collapse() override { collapsed_ = true; }
+  void Place(Fixed x, Fixed y, bool /*new_entry*/) override {
+    if (collapsed_) {
+      group_.PlaceFigure(placement_, kFixedOne, kFarAway.x, kFarAway.y, false);
+      return;
+    }
+    group_.PlaceFigure(placement_, kFixedOne, x, y, line_start_);
+  }
+
+  // As a block figure.
+  FixedRect Box() const override { return shown_; }
+  void Place(Fixed scale, Fixed x, Fixed y) override {
+    group_.PlaceFigure(placement_, scale, x, y, true);
+  }
+
+ private:
+  static Fixed Extent(Fixed from, Fixed to) {
+    return static_cast<Fixed>(std::clamp<int64_t>(int64_t{to} - from, 0, kFixedMax));
+  }
+
+  FigureGroupElement& group_;
+  FigurePlacement placement_;
+  FixedRect shown_;
+  bool starts_piece_;
+  bool collapsed_ = false;
+  bool line_start_ = false;
+};
+
+}  // namespace
+
+// --- The sink
+
+ReflowLayoutSink::ReflowLayoutSink(ReflowedPage& page)
+    : page_(page), builder_(PushLineBuilder(page)) {}
+
+std::span<const int32_t> ReflowLayoutSink::LinksOf(const BlockTreeNode& leaf,
+                                                   uint32_t operator_index) {
+  size_t count = 0;
+  for (const LinkPair& pair : leaf.record.links) count += pair.operator_index == operator_index;
+  if (count == 0) return {};
+  int32_t* links = static_cast<int32_t*>(page_.LayoutArena().Allocate(count * sizeof(int32_t)));
+  size_t n = 0;
+  for (const LinkPair& pair : leaf.record.links) {
+    if (pair.operator_index == operator_index) links[n++] = pair.link_index;
+  }
+  return {links, count};
+}
+
+bool ReflowLayoutSink::BeginShow(const GraphicsState& /*state*/, const TextPosition& position,
+                                 const BlockTreeNode& leaf, const GlyphRun& run,
+                                 bool duplicate, bool has_unicode, bool on_page) {
+  text_group_ = nullptr;
+  hide_ = false;
+  run_ = &run;
+  const bool figure = leaf.kind.kind == kKindFigure;
+  if (duplicate && !figure) {
+    // A show drawn again over the one before it takes that show's placement: once per
+    // position, and only after text, since a figure's placement is no text's.
+    const ContentPosition& at = position.at;
+    if (page_.group_elements.IsEmpty() ||
+        dynamic_cast<TextGroupElement*>(page_.group_elements.Back()) == nullptr) {
+      return false;
+    }
+    if (duplicates_.emplace(at.run, at.operator_count, at.first_counter, at.second_counter)
+            .second) {
+      NewDuplicateGroup(page_, at);
+    }
+    return false;
+  }
+  // The run's user space to the capture's device space, without its translation.
+  const FixedMatrix t = Linear(run.UserMatrix());
+  inverse_frame_ = kIdentityMatrix;
+  frame_ = kIdentityMatrix;
+  frame_is_identity_ = true;
+  if (!(t == kIdentityMatrix)) {
+    const std::optional<FixedMatrix> inverse = InvertMatrix(t);
+    if (!inverse) {
+      hide_ = true;
+      return true;
+    }
+    inverse_frame_ = Linear(*inverse);
+  }
+  FixedMatrix m = kIdentityMatrix;
+  if (!figure) {
+    const FixedMatrix tr = ConcatMatrix(Linear(run.Trm()), t);
+    // The writing direction onto +x (horizontal) or +y (vertical), unless it is a pure
+    // quarter turn or already there.
+    if (!run.Vertical()) {
+      Fixed x = tr.a;
+      Fixed y = tr.b;
+      const Fixed l = ReduceVectorLength(x, y);
+      const bool straight = (tr.b == 0 && FixedAbs(tr.a) == kFixedOne) ||
+                            (l != 0 && FixedAbs(FixedDiv(x, l)) == kFixedOne);
+      if (tr.a != 0 && l != 0 && !straight) m = TurnOntoX(tr.a, tr.b);
+    } else {
+      Fixed x = tr.c;
+      Fixed y = tr.d;
+      const Fixed l = ReduceVectorLength(x, y);
+      const bool straight = (tr.c == 0 && FixedAbs(tr.d) == kFixedOne) ||
+                            (l != 0 && FixedAbs(FixedDiv(y, l)) == kFixedOne);
+      if (tr.d != 0 && l != 0 && !straight) {
+        const Fixed c = FixedDiv(y, l);
+        const Fixed s = FixedDiv(x, l);
+        m = {c, s, -s, c, 0, 0};
+      }
+    }
+    // Then the piece's reading direction onto +x.
+    const FixedPoint p = TransformPoint(m, {leaf.kind.dx, leaf.kind.dy});
+    m = ConcatMatrix(m, TurnOntoX(p.x, p.y));
+  }
+  frame_ = m;
+  frame_is_identity_ = m == kIdentityMatrix;
+  if (!frame_is_identity_) inverse_frame_ = ConcatMatrix(Transposed(m), inverse_frame_);
+  has_unicode_ = has_unicode;
+  descent_ = run.DeviceLowerOffset();
+  ascent_ = run.DeviceUpperOffset();
+  if (!frame_is_identity_) {
+    descent_ = TransformPoint(frame_, descent_);
+    ascent_ = TransformPoint(frame_, ascent_);
+  }
+  links_ = LinksOf(leaf, position.OperatorIndex());
+  hide_ = !on_page || run.Font().GlyphBoundsUnknown();
+  return true;
+}
+
+void ReflowLayoutSink::HideRun(const TextPosition& position) {
+  const uint32_t segment = position.RunIndex();
+  const ArenaVector<uint32_t>& starts = run_->Starts();
+  if (segment >= starts.Size()) return;
+  const size_t end = segment + 1 < starts.Size() ? starts[segment + 1] : run_->Count();
+  const size_t first = starts[segment];
+  bool new_entry = true;
+  ContentPosition at = position.at;
+  for (size_t i = first + position.GlyphIndex(); i < end; ++i) {
+    at.second_counter = static_cast<uint32_t>(i - first);
+    const FixedPoint origin = run_->GlyphDevicePoint(segment, i - first, 0, 1);
+    text_group_->AddGlyphOffset(at, origin, kFarAway, new_entry);
+    new_entry = false;
+  }
+}
+
+bool ReflowLayoutSink::BeginRun(const TextPosition& position, const BlockTreeNode& leaf,
+                                const uint8_t* begin, const uint8_t* end,
+                                bool /*last_string_of_show*/, bool starts_line,
+                                bool word_break) {
+  // Words parted by a gap rather than a space may still be parted by a line's end.
+  if (word_break && !starts_line && pending_ != nullptr) pending_->AllowBreakAfter();
+  if (begin == end) {
+    text_group_ = nullptr;
+    return false;
+  }
+  if (leaf.kind.kind == kKindFigure) {
+    text_group_ = nullptr;
+    PlaceFigureLeaf(leaf);
+    return false;
+  }
+  if (text_group_ == nullptr) {
+    text_group_ = &NewTextGroup(page_, position.at, frame_, inverse_frame_);
+  }
+  // A show without text cannot be laid out as text: it goes, as one the page cannot show.
+  if (!hide_ && has_unicode_) return true;
+  HideRun(position);
+  return false;
+}
+
+bool ReflowLayoutSink::BeginGlyph(const TextPosition& position, const BlockTreeNode& leaf,
+                                  bool /*last_glyph_of_show*/, bool first_glyph_of_line) {
+  if (text_group_ == nullptr || run_ == nullptr) return false;
+  const uint32_t segment = position.RunIndex();
+  const uint32_t glyph = position.GlyphIndex();
+  // The group moves the glyph from where the page put it; the line builder measures it in
+  // the layout frame.
+  const FixedPoint device_origin = run_->GlyphDevicePoint(segment, glyph, 0, 1);
+  FixedPoint start = device_origin;
+  FixedPoint end = run_->CharacterInkDevicePoint(segment, glyph, 1, 1);
+  if (!frame_is_identity_) {
+    start = TransformPointSaturated(frame_, start);
+    end = TransformPointSaturated(frame_, end);
+  }
+  // A glyph without width along the line gets the run's height as its width.
+  if (std::abs(int64_t{end.x} - start.x) < 64) {
+    const bool sideways = Magnitude(descent_.x) >= Magnitude(descent_.y);
+    const Fixed a = sideways ? Magnitude(ascent_.x) : Magnitude(ascent_.y);
+    const Fixed d = sideways ? Magnitude(descent_.x) : Magnitude(descent_.y);
+    if (end.y <= start.y) {
+      start.x = FixedSubSaturated(start.x, a);
+      end.x = FixedAddSaturated(end.x, d);
+      start.y = end.y;
+    } else {
+      start.x = FixedSubSaturated(start.x, d);
+      end.x = FixedAddSaturated(end.x, a);
+      end.y = start.y;
+    }
+  }
+  if (!first_glyph_of_line) {
+    if (pending_ != nullptr) pending_->ExtendTo(start);
+  } else {
+    line_baseline_ = start.y;
+  }
+  if (!leaf.kind.extents || leaf.kind.extents->words[0] != 2) {
+    ThrowRuntimeError(page_.Context(), kUnsupported);
+  }
+  const Fixed run_extent = descent_.y > 0 ? descent_.y : ascent_.y;
+  const Fixed ascent = std::max(leaf.kind.extents->ascent, run_extent);
+  const Fixed descent = leaf.kind.extents->descent;
+  const Fixed x_adjustment = FixedNegate(descent_.x <= 0 ? descent_.x : ascent_.x);
+  const GlyphPlacement placement{position.at, device_origin, x_adjustment, links_};
+  const int64_t width = std::abs(int64_t{end.x} - start.x);
+  current_ = page_.LayoutArena().New<GlyphElement>(
+      *text_group_, placement, start.x, static_cast<Fixed>(std::min<int64_t>(width, kFixedMax)),
+      ascent,
+      descent, FixedSubSaturated(start.y, line_baseline_),
+      SamePosition(position.at, leaf.record.range.start.at), first_glyph_of_line,
+      end.x < start.x);
+  return true;
+}
+
+void ReflowLayoutSink::AddCharacter(uint32_t c, bool last_char_of_show,
+                                    bool first_char_of_line) {
+  if (current_ == nullptr) return;
+  current_->Classify(c);
+  if (c < 32 || (c >= 127 && c <= 159)) return;
+  const bool dash = IsDashChar(c);
+  if (dash && last_char_of_show && !hyphen_pending_) {
+    hyphen_pending_ = true;
+    return;
+  }
+  if (!dash && first_char_of_line) {
+    const bool starts_leaf = current_->StartsPiece();
+    if (hyphen_pending_ && !starts_leaf) {
+      // A word broken at the line's end: its hyphen goes and no space comes.
+      if (pending_ != nullptr) pending_->Collapse();
+    } else if (pending_ != nullptr && pending_->IsVisible() && !pending_->IsCjk() &&
+               !current_->IsCjk()) {
+      space_pending_ = true;
+    }
+  }
+  hyphen_pending_ = false;
+}
+
+void ReflowLayoutSink::HandPendingGlyph() {
+  if (pending_ != nullptr) builder_.AddElement(*pending_);
+  pending_ = nullptr;
+}
+
+void ReflowLayoutSink::EndGlyph(const TextPosition& /*position*/, const BlockTreeNode& /*leaf*/) {
+  if (current_ == nullptr) return;
+  HandPendingGlyph();
+  if (space_pending_) {
+    builder_.AddElement(*page_.LayoutArena().New<SpaceElement>(builder_.SpaceWidth()));
+    space_pending_ = false;
+  }
+  pending_ = current_;
+  current_ = nullptr;
+}
+
+void ReflowLayoutSink::AddFigure(const GraphicsState& state, const TextPosition& position,
+                                 const BlockTreeNode& leaf) {
+  if (leaf.kind.kind == kKindFigure) {
+    PlaceFigureLeaf(leaf);
+    return;
+  }
+  FigureGroupElement& group = NewFigureGroup(page_, position.at);
+  const FixedRect rect = TransformRectBounds(kUnitSquare, state.user_matrix);
+  AddFigureBox(group, rect, leaf, position.at, false);
+}
+
+void ReflowLayoutSink::PlaceFigureLeaf(const BlockTreeNode& leaf) {
+  if (placed_leaf_ == &leaf || !leaf.kind.rect) return;
+  placed_leaf_ = &leaf;
+  // The group covers the whole leaf: every operator of a figure or of a line without text
+  // moves with it.
+  FigureGroupElement& group = NewFigureGroup(page_, leaf.record.range.start.at);
+  group.Group().high = leaf.record.range.end.at;
+  AddFigureBox(group, *leaf.kind.rect, leaf, leaf.record.range.start.at, true);
+}
+
+void ReflowLayoutSink::AddFigureBox(FigureGroupElement& group, const FixedRect& rect,
+                                    const BlockTreeNode& leaf, const ContentPosition& at,
+                                    bool block) {
+  HandPendingGlyph();
+  const FixedRect shown = TransformRectBounds(rect, page_.display_matrix);
+  const FixedPoint origin =
+      TransformPointSaturated(page_.inverse_display_matrix, {shown.x0, shown.y0});
+  const FigurePlacement placement{origin, rect, LinksOf(leaf, at.operator_count)};
+  FigureBox* box = page_.LayoutArena().New<FigureBox>(
+      group, placement, shown, SamePosition(at, leaf.record.range.start.at));
+  if (block) {
+    builder_.AddBlockFigure(*box);
+  } else {
+    builder_.AddElement(*box);
+  }
+}
+
+void ReflowLayoutSink::Flush() {
+  HandPendingGlyph();
+  current_ = nullptr;
+  text_group_ = nullptr;
+  run_ = nullptr;
+}
+
+}  // namespace scryva

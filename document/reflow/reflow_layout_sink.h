@@ -1,0 +1,84 @@
+#pragma once
+// Turns the text and pictures of a page, leaf by leaf as the text job hands them on, into the
+// groups of a reflowed page. Glyphs are never re-typeset: each keeps its shape and size and
+// is only moved. Every glyph, inserted word space and inline picture goes to the page's line
+// builder as a layout element in a frame turned so that its piece reads along +x; figure
+// leaves are block figures. A word hyphenated at a line end loses its hyphen; Latin lines of
+// one paragraph are joined by a word space.
+
+#include <cstdint>
+#include <set>
+#include <tuple>
+
+#include "document/reflow/glyph_placement_group.h"
+#include "document/reflow/layout_element.h"
+#include "document/reflow/reflow_line_builder.h"
+#include "document/reflow/reflowed_page.h"
+#include "document/reflow/text_capture_sink.h"
+#include "runtime/fixed_matrix.h"
+#include "runtime/fixed_point.h"
+
+namespace scryva {
+
+class GlyphElement;
+
+// Content moved here lies outside every column.
+inline constexpr FixedPoint kFarAway{1000 * kFixedOne, 1000 * kFixedOne};
+
+class ReflowLayoutSink final : public TextCaptureSink {
+ public:
+  explicit ReflowLayoutSink(ReflowedPage& page);
+
+  bool BeginShow(const GraphicsState& state, const TextPosition& position,
+                 const BlockTreeNode& leaf, const GlyphRun& run, bool duplicate,
+                 bool has_unicode, bool on_page) override;
+  void EndShow() override {}
+  bool BeginRun(const TextPosition& position, const BlockTreeNode& leaf, const uint8_t* begin,
+                const uint8_t* end, bool last_string_of_show, bool starts_line,
+                bool word_break) override;
+  void EndRun(const TextPosition& /*position*/, const BlockTreeNode& /*leaf*/) override {}
+  bool BeginGlyph(const TextPosition& position, const BlockTreeNode& leaf,
+                  bool last_glyph_of_show, bool first_glyph_of_line) override;
+  void EndGlyph(const TextPosition& position, const BlockTreeNode& leaf) override;
+  void AddCharacter(uint32_t c, bool last_char_of_show, bool first_char_of_line) override;
+  void AddFigure(const GraphicsState& state, const TextPosition& position,
+                 const BlockTreeNode& leaf) override;
+  void EndLeaf(const BlockTreeNode& /*leaf*/) override {}
+
+  // Once every leaf has passed: the last pending element goes to the line builder.
+  void Flush();
+
+ private:
+  void PlaceFigureLeaf(const BlockTreeNode& leaf);
+  void AddFigureBox(FigureGroupElement& group, const FixedRect& rect, const BlockTreeNode& leaf,
+                    const ContentPosition& at, bool block);
+  void HandPendingGlyph();
+  void HideRun(const TextPosition& position);
+  std::span<const int32_t> LinksOf(const BlockTreeNode& leaf, uint32_t operator_index);
+
+  ReflowedPage& page_;
+  ReflowLineBuilder& builder_;
+  const GlyphRun* run_ = nullptr;
+  FixedPoint descent_;
+  FixedPoint ascent_;
+  TextGroupElement* text_group_ = nullptr;
+  FixedMatrix frame_ = kIdentityMatrix;
+  bool frame_is_identity_ = true;
+  FixedMatrix inverse_frame_ = kIdentityMatrix;
+  GlyphElement* pending_ = nullptr;
+  GlyphElement* current_ = nullptr;
+  bool has_unicode_ = false;
+  bool space_pending_ = false;
+  bool hyphen_pending_ = false;
+  bool hide_ = false;
+  // The figure leaf placed last: each is placed once, as one block.
+  const BlockTreeNode* placed_leaf_ = nullptr;
+  // The links of the show's operator.
+  std::span<const int32_t> links_;
+  // The baseline of the first glyph of the current line in the page's own layout.
+  Fixed line_baseline_ = 0;
+  // Shows drawn twice that already have a group: a restarted replay meets them again.
+  std::set<std::tuple<int32_t, uint32_t, uint32_t, uint32_t>> duplicates_;
+};
+
+}  // namespace scryva
