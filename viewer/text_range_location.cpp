@@ -5,6 +5,7 @@
 #include "runtime/engine_context.h"
 #include "runtime/task.h"
 #include "runtime/task_scheduler.h"
+#include "viewer/document_text_page_source.h"
 #include "viewer/highlight_overlay.h"
 #include "viewer/layout/page_layout.h"
 #include "viewer/view_state.h"
@@ -40,7 +41,7 @@ std::optional<TextRange> LocateRangeBetweenPagePoints(ViewState& state, int32_t 
   EngineContext& ctx = state.Context();
   Arena& arena = ctx.CurrentTask().TransientArena();
   ArenaCheckpoint checkpoint(arena);
-  ViewerTextPageSource source(document);
+  DocumentTextPageSource source(*document.Pdf(), document.Caches());
   TextPageContext context(ctx, *document.Pdf(), arena, source);
   return LocateSelectionRange(context, document.PageCount(), request, mode);
 }

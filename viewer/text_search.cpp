@@ -13,6 +13,7 @@
 #include "viewer/commands/command_functors.h"
 #include "viewer/commands/text_match_display.h"
 #include "viewer/commands/view_scrolling.h"
+#include "viewer/document_text_page_source.h"
 #include "viewer/rendered_document_view.h"
 #include "viewer/viewer_document.h"
 #include "viewer/viewer_messages.h"
@@ -54,9 +55,9 @@ class ViewerSearchSession final : public TextSearchSession {
 // The parts a job refers to, built before it and destroyed after it.
 struct ViewerSearchParts {
   ViewerSearchParts(ViewerSession& session, ViewerDocument& document)
-      : answers(session, document), pages(document) {}
+      : answers(session, document), pages(*document.Pdf(), document.Caches()) {}
   ViewerSearchSession answers;
-  ViewerTextPageSource pages;
+  DocumentTextPageSource pages;
 };
 
 class ViewerTextSearchJob final : private ViewerSearchParts, public TextSearchJob {
