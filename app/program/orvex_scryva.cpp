@@ -1,9 +1,9 @@
-// orvex-scryva [FILE] [--headless] [--screen WxH] [--dpi N] [--platform pocketpc|smartphone]
-// [--script S] [--shot OUT.png] [--budget BYTES] [--browse-root DIR]: the viewer in a desktop
-// window, or headless on a virtual clock. With --shot the screen is written to OUT.png once
-// the start's open is done and nothing is left to run or paint, and the program ends. A start while another runs
-// hands FILE over to it and ends. Start-up failures end with exit code 1 and one line on
-// standard error.
+// orvex-scryva [OPTIONS] [FILE]: the viewer in a desktop window, or headless on a virtual
+// clock. With --shot the screen is written to OUT.png once the start's open is done and
+// nothing is left to run or paint, and the program ends. A start while another runs hands
+// FILE over to it and ends. Exit codes: 0 done, 1 a start-up failure (one line on standard
+// error), 2 options that are not understood (with the usage).
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,9 +16,12 @@
 
 #include "app/app_main.h"
 #include "app/app_resources.h"
+#include "app/app_viewer_host.h"
+#include "app/host_string.h"
 #include "app/platform_type.h"
 #include "app/document_viewer_entries.h"
 #include "platform/fonts/font_service.h"
+#include "platform/file.h"
 #include "platform/services.h"
 #include "platform/ui/backends/headless_backend.h"
 #include "platform/ui/png_writer.h"
@@ -35,16 +38,28 @@ namespace scryva::app {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: orvex-scryva [FILE] [--headless] [--screen WxH] [--dpi N] "
-    "[--platform pocketpc|smartphone] [--script S] [--shot OUT.png] [--budget BYTES] "
-    "[--browse-root DIR]";
+    "usage: orvex-scryva [OPTIONS] [FILE]\n"
+    "  --help                 this text\n"
+    "  --version              the program's version\n"
+    "  --fullscreen           start with the window filling the display\n"
+    "  --screen WxH           the window's size (240x320)\n"
+    "  --dpi N                dots per inch (the display's)\n"
+    "  --platform pocketpc|smartphone\n"
+    "  --browse-root DIR      the folder the file browser starts from (/)\n"
+    "  --budget BYTES         the viewer's memory budget\n"
+    "  --headless             run without a window, on a virtual clock\n"
+    "  --script S             headless input, one step a line\n"
+    "  --shot OUT.png         write the screen once the file is shown, then end\n";
 
 struct ProgramOptions {
   std::optional<std::string> file;
   bool headless = false;
   int32_t width = 240;
   int32_t height = 320;
-  int32_t dpi = 96;
+  std::optional<int32_t> dpi;
+  bool fullscreen = false;
+  bool help = false;
+  bool version = false;
   std::optional<std::string> script;
   std::optional<std::string> shot;
   std::optional<uint64_t> budget;
@@ -72,6 +87,12 @@ bool ParseOptions(int argc, char** argv, ProgramOptions& options, std::string& e
     };
     if (a == "--headless") {
       options.headless = true;
+    } else if (a == "--fullscreen") {
+      options.fullscreen = true;
+    } else if (a == "--help") {
+      options.help = true;
+    } else if (a == "--version") {
+      options.version = true;
     } else if (a == "--screen") {
       const auto v = value();
       const size_t x = v ? v->find('x') : std::string::npos;
@@ -163,10 +184,51 @@ int Fail(const std::string& why) {
   return 1;
 }
 
+int PrintVersion() {
+  HostString about;
+  BuildAboutText(about);
+  std::vector<char> bytes(static_cast<size_t>(about.Length()) * 3 + 1);
+  if (!platform::Utf16PathToUtf8({about.Characters(), static_cast<size_t>(about.Length())},
+                                 bytes.data(), bytes.size()))
+    return Fail("the version cannot be told");
+  std::string text = bytes.data();
+  for (size_t at; (at = text.find('\r')) != std::string::npos;) text.erase(at, 1);
+  std::printf("%s\n", text.c_str());
+  return 0;
+}
+
+// Why FILE cannot be shown, or nothing when it looks fine. The viewer still starts and tells
+// the user in its own words; this line is for whoever started it from a terminal.
+std::optional<std::string> FileProblem(const std::string& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return std::string("cannot find ") + file;
+  if (!S_ISREG(info.st_mode)) return file + " is not a regular file";
+  if (::access(file.c_str(), R_OK) != 0) return "cannot read " + file;
+  std::u16string ignored;
+  for (size_t i = 0; i < file.size();) {
+    const auto taken = ui::AppendUtf8Sequence(file, i, ignored);
+    if (!taken) return "the name " + file + " is not UTF-8";
+    i += *taken;
+  }
+  return std::nullopt;
+}
+
 int Run(int argc, char** argv) {
   ProgramOptions options;
   std::string error;
-  if (!ParseOptions(argc, argv, options, error)) return Fail(error + " (" + kUsage + ")");
+  if (!ParseOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "orvex-scryva: %s\n%s", error.c_str(), kUsage);
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (options.version) return PrintVersion();
+  if (options.file) {
+    if (const std::optional<std::string> problem = FileProblem(*options.file))
+      std::fprintf(stderr, "orvex-scryva: %s\n", problem->c_str());
+  }
   std::optional<std::string> script_text;
   if (options.script) {
     script_text = ui::ReadWholeFile(*options.script);
@@ -186,7 +248,7 @@ int Run(int argc, char** argv) {
 #endif
   if (options.headless) {
     ui::HeadlessOptions headless_options;
-    headless_options.screen = {options.width, options.height, options.dpi, 32};
+    headless_options.screen = {options.width, options.height, options.dpi.value_or(96), 32};
     if (options.shot) {
       const std::filesystem::path dir = std::filesystem::path(*options.shot).parent_path();
       headless_options.screens_dir = dir.empty() ? "." : dir.string();
@@ -205,6 +267,7 @@ int Run(int argc, char** argv) {
     sdl_options.width = options.width;
     sdl_options.height = options.height;
     sdl_options.dpi = options.dpi;
+    sdl_options.fullscreen = options.fullscreen;
     sdl_options.platform_name = platform_name;
     sdl_options.settings_path = ui::SettingsFilePath();
     desktop = ui::SdlBackend::Create(sdl_options, error);
