@@ -262,7 +262,6 @@ int Run(int argc, char** argv) {
     backend = headless.get();
   } else {
 #ifdef SCRYVA_HAVE_SDL
-    if (script_text) return Fail("--script needs --headless");
     ui::SdlOptions sdl_options;
     sdl_options.width = options.width;
     sdl_options.height = options.height;
@@ -272,6 +271,8 @@ int Run(int argc, char** argv) {
     sdl_options.settings_path = ui::SettingsFilePath();
     desktop = ui::SdlBackend::Create(sdl_options, error);
     if (!desktop) return Fail("no desktop window (" + error + "); --headless runs without one");
+    if (script_text && !desktop->AddScript(*script_text))
+      return Fail("the script " + *options.script + " has a line the desktop window cannot take");
     backend = desktop.get();
 #else
     return Fail("built without SDL2: only --headless runs");
@@ -290,7 +291,12 @@ int Run(int argc, char** argv) {
   if (options.shot) {
     shot_hook = [&](ui::WindowSystem& s) {
       ShellState* state = StateOf(s);
-      if (shot_written || state == nullptr || state->context == nullptr ||
+      size_t steps_left = headless ? headless->PendingSteps() : 0;
+#ifdef SCRYVA_HAVE_SDL
+      if (desktop) steps_left = desktop->PendingSteps();
+#endif
+      // The shot shows the screen after the whole script.
+      if (shot_written || steps_left > 0 || state == nullptr || state->context == nullptr ||
           !state->viewer.StartSettled(*state->context))
         return false;
       shot_written = ui::WritePng(s.Screen(), *options.shot);

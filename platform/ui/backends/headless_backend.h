@@ -56,6 +56,12 @@ struct ScriptStep {
 // (switches the input panel). Nothing
 // for a line that is not one of them.
 std::optional<ScriptStep> ParseScriptLine(std::string_view line);
+// The steps of a text script, one a line ('#' lines and blank ones skipped); nothing when a
+// line is not understood.
+std::optional<std::vector<ScriptStep>> ParseScript(std::string_view text);
+// Hands a step of input (tap, drag, key, type, leave, return, help, wait) to the window
+// system; false for the steps a backend does itself (resize, shot, call, panel).
+bool DeliverInputStep(WindowSystem& system, const ScriptStep& step);
 
 // What several headless programs of one user share.
 class HeadlessWorld : public ProcessServices {

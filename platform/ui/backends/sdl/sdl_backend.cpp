@@ -242,7 +242,23 @@ bool SdlBackend::WaitForWork(WindowSystem& system, std::optional<uint64_t> next_
                              std::string_view) {
   WriteSettings();
   const uint64_t frame_wait = Flush(system);
-  if (idle_hook_ && idle_hook_(system)) return true;
+  if (!script_.empty()) {
+    const uint64_t now = NowMs();
+    const ScriptStep& step = script_.front();
+    if (now - last_step_ms_ >= step.delay_ms) {
+      if (step.kind == ScriptStep::Kind::kResize)
+        SDL_SetWindowSize(window_, step.to.x, step.to.y);
+      else
+        DeliverInputStep(system, step);
+      script_.pop_front();
+      last_step_ms_ = now;
+      last_pump_ms_ = UINT64_MAX;
+      return true;
+    }
+    next_timer_ms = std::min(next_timer_ms.value_or(UINT64_MAX), last_step_ms_ + step.delay_ms);
+  } else if (idle_hook_ && idle_hook_(system)) {
+    return true;
+  }
   uint64_t timeout = UINT64_MAX;
   if (next_timer_ms) {
     const uint64_t now = NowMs();
@@ -252,6 +268,19 @@ bool SdlBackend::WaitForWork(WindowSystem& system, std::optional<uint64_t> next_
   if (process_.Listening()) timeout = std::min(timeout, kHandOverPollMs);
   SDL_WaitEventTimeout(nullptr, timeout == UINT64_MAX ? -1 : static_cast<int>(timeout));
   last_pump_ms_ = UINT64_MAX;  // whatever woke the wait is taken at once
+  return true;
+}
+
+bool SdlBackend::AddScript(std::string_view text) {
+  std::optional<std::vector<ScriptStep>> steps = ParseScript(text);
+  if (!steps) return false;
+  for (const ScriptStep& step : *steps) {
+    const ScriptStep::Kind kind = step.kind;
+    if (kind == ScriptStep::Kind::kShot || kind == ScriptStep::Kind::kCall ||
+        kind == ScriptStep::Kind::kPanel)
+      return false;
+  }
+  script_.insert(script_.end(), steps->begin(), steps->end());
   return true;
 }
 

@@ -8,12 +8,14 @@
 // and the single-instance socket of the desktop.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/ui/backend.h"
+#include "platform/ui/backends/headless_backend.h"
 #include "platform/ui/backends/sdl/desktop_process.h"
 
 struct SDL_Window;
@@ -42,6 +44,11 @@ class SdlBackend final : public Backend {
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
 
+  // Scripted input for checks under SDL's dummy driver: the headless script's input steps and
+  // "resize", which resizes the desktop window (the screen follows as after a user's resize).
+  // False (nothing added) for a line that is not one of them.
+  bool AddScript(std::string_view text);
+  size_t PendingSteps() const { return script_.size(); }
   // Run when the loop has nothing to do; returns whether it did something.
   void SetIdleHook(std::function<bool(WindowSystem&)> hook) { idle_hook_ = std::move(hook); }
 
@@ -87,6 +94,8 @@ class SdlBackend final : public Backend {
   bool settings_warned_ = false;
   DesktopProcess process_;
   std::function<bool(WindowSystem&)> idle_hook_;
+  std::deque<ScriptStep> script_;
+  uint64_t last_step_ms_ = 0;
 };
 
 }  // namespace scryva::ui
