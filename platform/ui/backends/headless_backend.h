@@ -103,6 +103,8 @@ struct HeadlessOptions {
   std::u16string platform_name = u"PocketPC";  // empty: the platform cannot tell
   uint16_t ui_language = 0x409;
   bool input_panel = true;  // the input panel is modelled
+  // Printable characters come only as typed text, as on the desktop.
+  bool makes_characters = false;
 };
 
 class HeadlessBackend final : public Backend {
@@ -131,6 +133,7 @@ class HeadlessBackend final : public Backend {
   }
   uint16_t UiLanguage() const override { return options_.ui_language; }
   bool ModelsInputPanel() const override { return options_.input_panel; }
+  bool MakesCharacters() const override { return options_.makes_characters; }
   void PumpDueInput(WindowSystem& system) override;
   bool WaitForWork(WindowSystem& system, std::optional<uint64_t> next_timer_ms,
                    std::string_view loop) override;
