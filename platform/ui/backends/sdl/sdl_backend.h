@@ -16,7 +16,7 @@
 
 #include "platform/ui/backend.h"
 #include "platform/ui/backends/headless_backend.h"
-#include "platform/ui/backends/sdl/desktop_process.h"
+#include "platform/ui/backends/desktop/desktop_process.h"
 
 struct SDL_Window;
 struct SDL_Cursor;
