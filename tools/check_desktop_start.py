@@ -3,6 +3,8 @@
 - exit codes: --help and --version 0 with their text on standard output, an unknown option 2
   with the usage, no display 1 with one line; a missing file still starts (exit 0 at its shot)
   with one line on standard error;
+- help: Shift+F1 (the script's "help") starts the first xdg-open on PATH with the English
+  help file in the help folder beside the program;
 - settings: the recent file of one run is there in the next (the file under
   $XDG_CONFIG_HOME, or $HOME/.config when XDG_CONFIG_HOME is unset or relative); a settings
   folder that cannot be made costs one warning and never the start.
@@ -124,6 +126,26 @@ def check_settings(program, folder, pdf):
            unwritable.stderr)
 
 
+def check_help(program, folder, pdf):
+    bin_dir = os.path.join(folder, "bin")
+    os.makedirs(bin_dir, exist_ok=True)
+    heard = os.path.join(folder, "xdg-open.txt")
+    fake = os.path.join(bin_dir, "xdg-open")
+    with open(fake, "w") as handle:
+        handle.write("#!/bin/sh\nprintf '%%s' \"$*\" > '%s'\n" % heard)
+    os.chmod(fake, 0o755)
+    script = os.path.join(folder, "help.txt")
+    with open(script, "w") as handle:
+        handle.write("wait 100\nhelp\nwait 300\n")
+    run_result = run(program, [pdf, "--script", script, "--shot", os.path.join(folder, "h.png")],
+                     {"PATH": bin_dir + os.pathsep + os.environ.get("PATH", ""), "LANG": "C",
+                      "LC_ALL": None, "LC_MESSAGES": None}, folder)
+    expected = os.path.join(os.path.dirname(os.path.realpath(program)), "help", "OSNV0409.htm")
+    got = open(heard).read() if os.path.exists(heard) else "(nothing)"
+    expect("help starts xdg-open with %s" % expected,
+           run_result.returncode == 0 and got == expected, "got %s\n%s" % (got, run_result.stderr))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -134,6 +156,7 @@ def main():
             handle.write(PDF)
         check_exit_codes(options.program, folder, pdf)
         check_settings(options.program, folder, pdf)
+        check_help(options.program, folder, pdf)
     return 1 if failures else 0
 
 

@@ -163,12 +163,19 @@ std::u16string Utf16(const std::string& text) {
   return out;
 }
 
-// The hand-over text: the file made absolute and quoted, so that blanks stay in it.
-std::u16string CommandLine(const ProgramOptions& options) {
+// The hand-over text: the file made absolute and quoted, so that blanks stay in it. A path
+// with a quote of its own cannot be written so; it is left out (`unquotable` tells).
+std::u16string CommandLine(const ProgramOptions& options, bool& unquotable) {
+  unquotable = false;
   if (!options.file) return {};
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(*options.file, error);
-  return u"\"" + Utf16(error ? *options.file : absolute.string()) + u"\"";
+  const std::string path = error ? *options.file : absolute.string();
+  if (path.find('"') != std::string::npos) {
+    unquotable = true;
+    return {};
+  }
+  return u"\"" + Utf16(path) + u"\"";
 }
 
 std::u16string HelpDir(const char* program) {
@@ -311,14 +318,19 @@ int Run(int argc, char** argv) {
 
   platform::SystemServices services;
   AppStart start(system, shell, resources, registry, viewer, services.Get());
-  start.command_line = CommandLine(options);
+  bool unquotable = false;
+  start.command_line = CommandLine(options, unquotable);
+  if (unquotable)
+    std::fprintf(stderr, "orvex-scryva: %s has a double quote in its path, which the viewer "
+                 "cannot take\n", options.file->c_str());
   start.budget = options.budget;
   start.help_dir = HelpDir(argv[0]);
   if (options.browse_root) start.browser_root = Utf16(*options.browse_root);
   const AppOutcome outcome = AppMain(start);
   if (headless) world.Unregister(system);
   if (!outcome.error.empty()) return Fail(outcome.error);
-  if (outcome.handed_over) return 0;
+  // The running viewer was brought forward but could not be given the file.
+  if (outcome.handed_over) return unquotable ? 1 : 0;
   if (options.shot && !shot_written) return Fail("the screen could not be written to " + *options.shot);
   return outcome.exit_code;
 }
