@@ -126,7 +126,7 @@ def check_settings(program, folder, pdf):
            unwritable.stderr)
 
 
-def check_help(program, folder, pdf):
+def check_help(program, folder, pdf, help_folder=None):
     bin_dir = os.path.join(folder, "bin")
     os.makedirs(bin_dir, exist_ok=True)
     heard = os.path.join(folder, "xdg-open.txt")
@@ -140,7 +140,9 @@ def check_help(program, folder, pdf):
     run_result = run(program, [pdf, "--script", script, "--shot", os.path.join(folder, "h.png")],
                      {"PATH": bin_dir + os.pathsep + os.environ.get("PATH", ""), "LANG": "C",
                       "LC_ALL": None, "LC_MESSAGES": None}, folder)
-    expected = os.path.join(os.path.dirname(os.path.realpath(program)), "help", "OSNV0409.htm")
+    if help_folder is None:
+        help_folder = os.path.join(os.path.dirname(os.path.realpath(program)), "help")
+    expected = os.path.join(help_folder, "OSNV0409.htm")
     got = open(heard).read() if os.path.exists(heard) else "(nothing)"
     expect("help starts xdg-open with %s" % expected,
            run_result.returncode == 0 and got == expected, "got %s\n%s" % (got, run_result.stderr))

@@ -178,12 +178,18 @@ std::u16string CommandLine(const ProgramOptions& options, bool& unquotable) {
   return u"\"" + Utf16(path) + u"\"";
 }
 
+// The help folder beside the program (the build tree), else in the installed data folder
+// (PREFIX/bin/orvex-scryva, PREFIX/share/orvex-scryva/help).
 std::u16string HelpDir(const char* program) {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", error);
   const std::filesystem::path base = error ? std::filesystem::path(program).parent_path()
                                            : self.parent_path();
-  return Utf16((base / "help").string());
+  std::filesystem::path help = base / "help";
+  const std::filesystem::path installed = base.parent_path() / "share" / "orvex-scryva" / "help";
+  if (!std::filesystem::is_directory(help, error) && std::filesystem::is_directory(installed, error))
+    help = installed;
+  return Utf16(help.string());
 }
 
 int Fail(const std::string& why) {
