@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/ui/png_writer.h"
 #include "platform/ui/window_system.h"
@@ -139,6 +140,18 @@ std::optional<ScriptStep> ParseScriptLine(std::string_view line) {
     if (!n || (*n)[0] <= 0 || (*n)[1] <= 0) return std::nullopt;
     step.kind = ScriptStep::Kind::kResize;
     step.to = {(*n)[0], (*n)[1]};
+  } else if (w[0] == "wheel" && (w.size() == 4 || w.size() == 5)) {
+    // wheel X Y NOTCHES [ctrl|shift]: away from the user positive.
+    const std::optional<int32_t> x = Number(w[1]), y = Number(w[2]), notches = Number(w[3]);
+    if (!x || !y || !notches || *notches == 0 || std::abs(*notches) > 100) return std::nullopt;
+    step.key = 0;
+    if (w.size() == 5) {
+      if (w[4] != "ctrl" && w[4] != "shift") return std::nullopt;
+      step.key = static_cast<uint32_t>(w[4] == "ctrl" ? MK_CONTROL : MK_SHIFT);
+    }
+    step.kind = ScriptStep::Kind::kWheel;
+    step.from = {*x, *y};
+    step.repeat = *notches;
   } else if (w[0] == "leave" && w.size() == 1) {
     step.kind = ScriptStep::Kind::kLeave;
   } else if (w[0] == "return" && w.size() == 1) {
@@ -256,6 +269,9 @@ bool DeliverInputStep(WindowSystem& system, const ScriptStep& step) {
       return true;
     case Kind::kType:
       for (const char16_t c : step.text) system.InjectChar(c);
+      return true;
+    case Kind::kWheel:
+      system.InjectWheel(step.from, step.repeat * WHEEL_DELTA, step.key);
       return true;
     case Kind::kLeave:
       system.InjectLeave();
