@@ -16,10 +16,8 @@ import sys
 import tempfile
 import time
 
-PDF = (b"%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
-       b"2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
-       b"3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>\nendobj\n"
-       b"trailer\n<< /Root 1 0 R >>\n%%EOF\n")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_desktop_start import PDF  # noqa: E402
 
 
 def main():
