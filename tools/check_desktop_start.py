@@ -111,6 +111,8 @@ def check_settings(program, folder, pdf):
         saved = open(path, encoding="utf-8").read() if os.path.exists(path) else ""
         expect("%s: the settings are written to %s" % (name, path),
                first.returncode == 0 and os.path.basename(pdf) in saved, first.stderr)
+        expect("%s: a first run starts the file browser at home" % name,
+               '"InitialFileBrowserPath"=sz:"%s' % folder in saved, saved)
         # A second run, without a file, keeps the first one's recent file.
         second = run(program, ["--shot", shot], env, folder)
         kept = open(path, encoding="utf-8").read() if os.path.exists(path) else ""

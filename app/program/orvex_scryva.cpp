@@ -17,6 +17,7 @@
 #include "app/app_main.h"
 #include "app/app_resources.h"
 #include "app/app_viewer_host.h"
+#include "app/file_browser_dialog.h"
 #include "app/host_string.h"
 #include "app/platform_type.h"
 #include "app/document_viewer_entries.h"
@@ -296,6 +297,12 @@ int Run(int argc, char** argv) {
   if (headless) world.Register(system);
   ui::Registry registry(backend);
   if (const std::optional<std::string> saved = backend->LoadSettings()) registry.Load(*saved);
+#ifdef SCRYVA_HAVE_SDL
+  // A first run on the desktop starts the file browser in the user's home.
+  const char* home = std::getenv("HOME");
+  if (desktop && home != nullptr && home[0] == '/' && ReadInitialBrowserPath(registry).empty())
+    WriteInitialBrowserPath(registry, Utf16(home));
+#endif
   ui::Shell shell(system, resources);
   DocumentViewerEntries viewer;
 
