@@ -1,12 +1,14 @@
 #include "app/app_main.h"
 
 #include <cstring>
+#include <optional>
 
 #include "app/app_host_window.h"
 #include "app/button_texts.h"
 #include "app/app_resources.h"
 #include "app/app_viewer_host.h"
 #include "app/command_line.h"
+#include "app/desktop_shortcuts.h"
 #include "app/main_window_proc.h"
 #include "app/shell_settings.h"
 #include "app/single_instance.h"
@@ -129,6 +131,11 @@ AppOutcome AppMain(AppStart& start) {
   AppOutcome outcome;
   ui::QueuedMessage message;
   while (system.GetMessage(message)) {
+    if (const std::optional<uint32_t> command = DesktopShortcutCommand(system, message)) {
+      if (AppHostWindow* main = MainWindowObject(state))
+        system.SendMessage(main->Handle(), ui::WM_COMMAND, *command, 0);
+      continue;
+    }
     system.TranslateMessage(message);
     system.DispatchMessage(message);
   }

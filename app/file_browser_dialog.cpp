@@ -51,6 +51,23 @@ std::u16string ReadInitialBrowserPath(ui::Registry& registry) {
   return path;
 }
 
+bool WriteInitialBrowserPath(ui::Registry& registry, std::u16string_view path) {
+  ui::Hkey key;
+  if (registry.CreateKey(ui::HKEY_CURRENT_USER, kAppKeyPath, ui::KEY_WRITE, key) !=
+      ui::ERROR_SUCCESS)
+    return false;
+  std::vector<uint8_t> bytes;
+  for (const char16_t unit : path) {
+    bytes.push_back(static_cast<uint8_t>(unit));
+    bytes.push_back(static_cast<uint8_t>(unit >> 8));
+  }
+  bytes.insert(bytes.end(), {0, 0});
+  const uint32_t result = registry.SetValue(key, kInitialFileBrowserPathValue, ui::REG_SZ,
+                                            bytes.data(), static_cast<uint32_t>(bytes.size()));
+  registry.CloseKey(key);
+  return result == ui::ERROR_SUCCESS;
+}
+
 bool AppFileBrowserDialog::SetString(int32_t key, const char16_t* text) {
   const std::u16string value = text != nullptr ? text : u"";
   switch (key) {

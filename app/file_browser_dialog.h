@@ -13,6 +13,8 @@ namespace scryva::app {
 
 // The setting below the device root; empty when it is missing or not a text.
 std::u16string ReadInitialBrowserPath(ui::Registry& registry);
+// Sets the setting (a first run on the desktop starts the browser in the user's home).
+bool WriteInitialBrowserPath(ui::Registry& registry, std::u16string_view path);
 
 class AppFileBrowserDialog final : public ShellDialog<FileBrowserDialog> {
  public:

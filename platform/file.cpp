@@ -66,12 +66,13 @@ bool ReadOnlyFile::Open(std::u16string_view path) {
   if (!Utf16PathToUtf8(path, utf8, sizeof utf8)) return false;
   int descriptor;
   do {
-    descriptor = ::open(utf8, O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a named pipe would wait for a writer for ever.
+    descriptor = ::open(utf8, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0) return false;
-  // A directory opens for reading but cannot be read as a file.
+  // Only a regular file is read at offsets: a directory, pipe or device is not a document.
   struct stat status;
-  if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(descriptor);
     return false;
   }

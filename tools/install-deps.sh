@@ -27,8 +27,9 @@ packages=(
   # The platform fonts of CJK text: a gothic and mincho pair for Japanese (WenQuanYi Micro Hei
   # above covers every collection).
   fonts-ipaexfont-gothic fonts-ipaexfont-mincho
-  # The program's desktop window.
-  libsdl2-dev
+  # The program's desktop window; the checks of the desktop under a virtual X server (keys,
+  # wheel and screenshots), of the menu entry, and of help opening in the browser.
+  libsdl2-dev xvfb xdotool imagemagick desktop-file-utils xdg-utils
 )
 
 missing=()

@@ -1,9 +1,9 @@
-// orvex-scryva [FILE] [--headless] [--screen WxH] [--dpi N] [--platform pocketpc|smartphone]
-// [--script S] [--shot OUT.png] [--budget BYTES] [--browse-root DIR]: the viewer in a desktop
-// window, or headless on a virtual clock. With --shot the screen is written to OUT.png once
-// the start's open is done and nothing is left to run or paint, and the program ends. A start while another runs
-// hands FILE over to it and ends. Start-up failures end with exit code 1 and one line on
-// standard error.
+// orvex-scryva [OPTIONS] [FILE]: the viewer in a desktop window, or headless on a virtual
+// clock. With --shot the screen is written to OUT.png once the start's open is done and
+// nothing is left to run or paint, and the program ends. A start while another runs hands
+// FILE over to it and ends. Exit codes: 0 done, 1 a start-up failure (one line on standard
+// error), 2 options that are not understood (with the usage).
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,9 +16,13 @@
 
 #include "app/app_main.h"
 #include "app/app_resources.h"
+#include "app/app_viewer_host.h"
+#include "app/file_browser_dialog.h"
+#include "app/host_string.h"
 #include "app/platform_type.h"
 #include "app/document_viewer_entries.h"
 #include "platform/fonts/font_service.h"
+#include "platform/file.h"
 #include "platform/services.h"
 #include "platform/ui/backends/headless_backend.h"
 #include "platform/ui/png_writer.h"
@@ -35,16 +39,28 @@ namespace scryva::app {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: orvex-scryva [FILE] [--headless] [--screen WxH] [--dpi N] "
-    "[--platform pocketpc|smartphone] [--script S] [--shot OUT.png] [--budget BYTES] "
-    "[--browse-root DIR]";
+    "usage: orvex-scryva [OPTIONS] [FILE]\n"
+    "  --help                 this text\n"
+    "  --version              the program's version\n"
+    "  --fullscreen           start with the window filling the display\n"
+    "  --screen WxH           the window's size (240x320)\n"
+    "  --dpi N                dots per inch (the display's)\n"
+    "  --platform pocketpc|smartphone\n"
+    "  --browse-root DIR      the folder the file browser starts from (/)\n"
+    "  --budget BYTES         the viewer's memory budget\n"
+    "  --headless             run without a window, on a virtual clock\n"
+    "  --script S             headless input, one step a line\n"
+    "  --shot OUT.png         write the screen once the file is shown, then end\n";
 
 struct ProgramOptions {
   std::optional<std::string> file;
   bool headless = false;
   int32_t width = 240;
   int32_t height = 320;
-  int32_t dpi = 96;
+  std::optional<int32_t> dpi;
+  bool fullscreen = false;
+  bool help = false;
+  bool version = false;
   std::optional<std::string> script;
   std::optional<std::string> shot;
   std::optional<uint64_t> budget;
@@ -72,6 +88,12 @@ bool ParseOptions(int argc, char** argv, ProgramOptions& options, std::string& e
     };
     if (a == "--headless") {
       options.headless = true;
+    } else if (a == "--fullscreen") {
+      options.fullscreen = true;
+    } else if (a == "--help") {
+      options.help = true;
+    } else if (a == "--version") {
+      options.version = true;
     } else if (a == "--screen") {
       const auto v = value();
       const size_t x = v ? v->find('x') : std::string::npos;
@@ -142,20 +164,33 @@ std::u16string Utf16(const std::string& text) {
   return out;
 }
 
-// The hand-over text: the file made absolute and quoted, so that blanks stay in it.
-std::u16string CommandLine(const ProgramOptions& options) {
+// The hand-over text: the file made absolute and quoted, so that blanks stay in it. A path
+// with a quote of its own cannot be written so; it is left out (`unquotable` tells).
+std::u16string CommandLine(const ProgramOptions& options, bool& unquotable) {
+  unquotable = false;
   if (!options.file) return {};
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(*options.file, error);
-  return u"\"" + Utf16(error ? *options.file : absolute.string()) + u"\"";
+  const std::string path = error ? *options.file : absolute.string();
+  if (path.find('"') != std::string::npos) {
+    unquotable = true;
+    return {};
+  }
+  return u"\"" + Utf16(path) + u"\"";
 }
 
+// The help folder beside the program (the build tree), else in the installed data folder
+// (PREFIX/bin/orvex-scryva, PREFIX/share/orvex-scryva/help).
 std::u16string HelpDir(const char* program) {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", error);
   const std::filesystem::path base = error ? std::filesystem::path(program).parent_path()
                                            : self.parent_path();
-  return Utf16((base / "help").string());
+  std::filesystem::path help = base / "help";
+  const std::filesystem::path installed = base.parent_path() / "share" / "orvex-scryva" / "help";
+  if (!std::filesystem::is_directory(help, error) && std::filesystem::is_directory(installed, error))
+    help = installed;
+  return Utf16(help.string());
 }
 
 int Fail(const std::string& why) {
@@ -163,10 +198,51 @@ int Fail(const std::string& why) {
   return 1;
 }
 
+int PrintVersion() {
+  HostString about;
+  BuildAboutText(about);
+  std::vector<char> bytes(static_cast<size_t>(about.Length()) * 3 + 1);
+  if (!platform::Utf16PathToUtf8({about.Characters(), static_cast<size_t>(about.Length())},
+                                 bytes.data(), bytes.size()))
+    return Fail("the version cannot be told");
+  std::string text = bytes.data();
+  for (size_t at; (at = text.find('\r')) != std::string::npos;) text.erase(at, 1);
+  std::printf("%s\n", text.c_str());
+  return 0;
+}
+
+// Why FILE cannot be shown, or nothing when it looks fine. The viewer still starts and tells
+// the user in its own words; this line is for whoever started it from a terminal.
+std::optional<std::string> FileProblem(const std::string& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return std::string("cannot find ") + file;
+  if (!S_ISREG(info.st_mode)) return file + " is not a regular file";
+  if (::access(file.c_str(), R_OK) != 0) return "cannot read " + file;
+  std::u16string ignored;
+  for (size_t i = 0; i < file.size();) {
+    const auto taken = ui::AppendUtf8Sequence(file, i, ignored);
+    if (!taken) return "the name " + file + " is not UTF-8";
+    i += *taken;
+  }
+  return std::nullopt;
+}
+
 int Run(int argc, char** argv) {
   ProgramOptions options;
   std::string error;
-  if (!ParseOptions(argc, argv, options, error)) return Fail(error + " (" + kUsage + ")");
+  if (!ParseOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "orvex-scryva: %s\n%s", error.c_str(), kUsage);
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (options.version) return PrintVersion();
+  if (options.file) {
+    if (const std::optional<std::string> problem = FileProblem(*options.file))
+      std::fprintf(stderr, "orvex-scryva: %s\n", problem->c_str());
+  }
   std::optional<std::string> script_text;
   if (options.script) {
     script_text = ui::ReadWholeFile(*options.script);
@@ -186,7 +262,7 @@ int Run(int argc, char** argv) {
 #endif
   if (options.headless) {
     ui::HeadlessOptions headless_options;
-    headless_options.screen = {options.width, options.height, options.dpi, 32};
+    headless_options.screen = {options.width, options.height, options.dpi.value_or(96), 32};
     if (options.shot) {
       const std::filesystem::path dir = std::filesystem::path(*options.shot).parent_path();
       headless_options.screens_dir = dir.empty() ? "." : dir.string();
@@ -200,15 +276,17 @@ int Run(int argc, char** argv) {
     backend = headless.get();
   } else {
 #ifdef SCRYVA_HAVE_SDL
-    if (script_text) return Fail("--script needs --headless");
     ui::SdlOptions sdl_options;
     sdl_options.width = options.width;
     sdl_options.height = options.height;
     sdl_options.dpi = options.dpi;
+    sdl_options.fullscreen = options.fullscreen;
     sdl_options.platform_name = platform_name;
     sdl_options.settings_path = ui::SettingsFilePath();
     desktop = ui::SdlBackend::Create(sdl_options, error);
     if (!desktop) return Fail("no desktop window (" + error + "); --headless runs without one");
+    if (script_text && !desktop->AddScript(*script_text))
+      return Fail("the script " + *options.script + " has a line the desktop window cannot take");
     backend = desktop.get();
 #else
     return Fail("built without SDL2: only --headless runs");
@@ -219,6 +297,12 @@ int Run(int argc, char** argv) {
   if (headless) world.Register(system);
   ui::Registry registry(backend);
   if (const std::optional<std::string> saved = backend->LoadSettings()) registry.Load(*saved);
+#ifdef SCRYVA_HAVE_SDL
+  // A first run on the desktop starts the file browser in the user's home.
+  const char* home = std::getenv("HOME");
+  if (desktop && home != nullptr && home[0] == '/' && ReadInitialBrowserPath(registry).empty())
+    WriteInitialBrowserPath(registry, Utf16(home));
+#endif
   ui::Shell shell(system, resources);
   DocumentViewerEntries viewer;
 
@@ -227,7 +311,12 @@ int Run(int argc, char** argv) {
   if (options.shot) {
     shot_hook = [&](ui::WindowSystem& s) {
       ShellState* state = StateOf(s);
-      if (shot_written || state == nullptr || state->context == nullptr ||
+      size_t steps_left = headless ? headless->PendingSteps() : 0;
+#ifdef SCRYVA_HAVE_SDL
+      if (desktop) steps_left = desktop->PendingSteps();
+#endif
+      // The shot shows the screen after the whole script.
+      if (shot_written || steps_left > 0 || state == nullptr || state->context == nullptr ||
           !state->viewer.StartSettled(*state->context))
         return false;
       shot_written = ui::WritePng(s.Screen(), *options.shot);
@@ -242,14 +331,19 @@ int Run(int argc, char** argv) {
 
   platform::SystemServices services;
   AppStart start(system, shell, resources, registry, viewer, services.Get());
-  start.command_line = CommandLine(options);
+  bool unquotable = false;
+  start.command_line = CommandLine(options, unquotable);
+  if (unquotable)
+    std::fprintf(stderr, "orvex-scryva: %s has a double quote in its path, which the viewer "
+                 "cannot take\n", options.file->c_str());
   start.budget = options.budget;
   start.help_dir = HelpDir(argv[0]);
   if (options.browse_root) start.browser_root = Utf16(*options.browse_root);
   const AppOutcome outcome = AppMain(start);
   if (headless) world.Unregister(system);
   if (!outcome.error.empty()) return Fail(outcome.error);
-  if (outcome.handed_over) return 0;
+  // The running viewer was brought forward but could not be given the file.
+  if (outcome.handed_over) return unquotable ? 1 : 0;
   if (options.shot && !shot_written) return Fail("the screen could not be written to " + *options.shot);
   return outcome.exit_code;
 }

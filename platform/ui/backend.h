@@ -65,6 +65,9 @@ class Backend : public SettingsSink {
   virtual uint16_t UiLanguage() const = 0;
   // Whether the input panel is modelled (it is always off where it is not).
   virtual bool ModelsInputPanel() const { return false; }
+  // Whether printable characters come from the backend's own text input (InjectChar), through
+  // any keyboard layout or input method, rather than from TranslateMessage.
+  virtual bool MakesCharacters() const { return false; }
 
   // Hands input that is due now to the window system (InjectPen, InjectKey, ...) without
   // waiting.

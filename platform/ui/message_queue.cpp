@@ -144,7 +144,15 @@ bool WindowSystem::TakeInput(QueuedMessage& out, Hwnd filter, bool remove) {
   while (!input_.empty()) {
     QueuedMessage event = input_.front();
     Hwnd target;
-    if (IsPenMessage(event.msg.id)) {
+    if (event.msg.id == WM_MOUSEWHEEL) {
+      // The window under the pointer, as long as none of its parents is disabled (a modal
+      // dialog's owner takes no wheel).
+      Window* hit = HitTest(event.pt);
+      for (Window* at = hit; at; at = at->parent ? Find(at->parent) : nullptr) {
+        if ((at->style & WS_DISABLED) != 0) hit = nullptr;
+      }
+      if (hit) target = hit->hwnd;
+    } else if (IsPenMessage(event.msg.id)) {
       if (capture_ && Find(capture_)) {
         target = capture_;
       } else if (Window* hit = HitTest(event.pt)) {
@@ -240,6 +248,29 @@ void WindowSystem::InjectChar(char16_t unit) {
   queue_changes_ |= QS_KEY;
 }
 
+void WindowSystem::InjectWheel(Point screen_point, int32_t delta, uintptr_t keys) {
+  pen_ = screen_point;
+  const int32_t turn = std::clamp(delta, -32768, 32767);
+  const uintptr_t wParam = MakeWParam(static_cast<uint32_t>(keys & 0xFFFF),
+                                      static_cast<uint16_t>(static_cast<int16_t>(turn)));
+  input_.push_back({Hwnd{}, {WM_MOUSEWHEEL, wParam, MakePointParam(screen_point)},
+                    backend_.NowMs(), screen_point});
+  queue_changes_ |= QS_MOUSEBUTTON;
+}
+
+bool WindowSystem::InjectClose() {
+  Hwnd target = active_ ? active_ : left_active_;
+  Window* w = Find(target);
+  while (w && w->parent) w = Find(w->parent);
+  if (!w) return false;
+  return PostMessage(w->hwnd, WM_CLOSE);
+}
+
+bool WindowSystem::FocusTakesText() const {
+  std::u16string name;
+  return focus_ && GetClassName(focus_, name) && name == u"EDIT";
+}
+
 void WindowSystem::InjectLeave() {
   if (!active_) return;
   left_active_ = active_;
@@ -298,9 +329,11 @@ bool WindowSystem::TranslateMessage(const QueuedMessage& message) {
   if (message.msg.id != WM_KEYDOWN) return false;
   const uint32_t vk = static_cast<uint32_t>(message.msg.wParam);
   char16_t c = 0;
-  if (vk == VK_RETURN || vk == VK_BACK || vk == VK_ESCAPE || vk == VK_SPACE || vk == VK_TAB) {
+  if (vk == VK_RETURN || vk == VK_BACK || vk == VK_ESCAPE || vk == VK_TAB) {
     c = static_cast<char16_t>(vk);
-  } else if (vk >= '0' && vk <= '9') {
+  } else if (backend_.MakesCharacters()) {
+    return false;
+  } else if (vk == VK_SPACE || (vk >= '0' && vk <= '9')) {
     c = static_cast<char16_t>(vk);
   } else if (vk >= 'A' && vk <= 'Z') {
     c = static_cast<char16_t>(vk + 32);
@@ -398,9 +431,38 @@ intptr_t WindowSystem::DefWindowProc(Hwnd hwnd, const Msg& msg) {
     case WM_CAPTURECHANGED:
       TrackScrollBar(*w, msg);
       return 0;
+    case WM_MOUSEWHEEL:
+      return ScrollByWheel(*w, msg);
     default:
       return 0;
   }
+}
+
+}  // namespace scryva::ui
+
+namespace scryva::ui {
+
+// A notch scrolls three lines of the window's own bar (the horizontal one with Shift); a
+// window without that bar hands the wheel to its parent.
+intptr_t WindowSystem::ScrollByWheel(Window& w, const Msg& msg) {
+  const auto turn = static_cast<int16_t>(HighWord(msg.wParam));
+  const bool horizontal = (LowWord(msg.wParam) & MK_SHIFT) != 0;
+  const int bar = horizontal ? SB_HORZ : SB_VERT;
+  const uint32_t style = horizontal ? WS_HSCROLL : WS_VSCROLL;
+  if ((w.style & style) == 0 || !ScrollBarShown(w.scroll[bar])) {
+    if (w.parent) return SendMessage(w.parent, WM_MOUSEWHEEL, msg.wParam, msg.lParam);
+    return 0;
+  }
+  constexpr int kLinesPerNotch = 3;
+  int lines = turn * kLinesPerNotch / WHEEL_DELTA;
+  if (lines == 0 && turn != 0) lines = turn > 0 ? 1 : -1;  // a fine turn still moves a line
+  const Hwnd hwnd = w.hwnd;
+  const uint32_t id = horizontal ? WM_HSCROLL : WM_VSCROLL;
+  // Away from the user scrolls back (up or left).
+  const uintptr_t code = lines > 0 ? SB_LINEUP : SB_LINEDOWN;
+  for (int i = std::abs(lines); i > 0 && IsWindow(hwnd); --i) SendMessage(hwnd, id, code, 0);
+  if (IsWindow(hwnd)) SendMessage(hwnd, id, SB_ENDSCROLL, 0);
+  return 0;
 }
 
 }  // namespace scryva::ui

@@ -56,6 +56,10 @@ inline constexpr uint32_t WM_MOUSEMOVE = 0x0200;
 inline constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
 inline constexpr uint32_t WM_LBUTTONUP = 0x0202;
 inline constexpr uint32_t WM_LBUTTONDBLCLK = 0x0203;
+// wParam: keys in the low word (MK_*), the signed turn in the high word (WHEEL_DELTA a notch,
+// away from the user positive); lParam: the pointer in screen coordinates.
+inline constexpr uint32_t WM_MOUSEWHEEL = 0x020A;
+inline constexpr int32_t WHEEL_DELTA = 120;
 inline constexpr uint32_t WM_ENTERMENULOOP = 0x0211;
 inline constexpr uint32_t WM_EXITMENULOOP = 0x0212;
 inline constexpr uint32_t WM_CAPTURECHANGED = 0x0215;
@@ -77,6 +81,13 @@ inline constexpr uintptr_t SPI_SETSIPINFO = 224;
 
 // Button state of pen messages.
 inline constexpr uintptr_t MK_LBUTTON = 0x0001;
+inline constexpr uintptr_t MK_SHIFT = 0x0004;
+inline constexpr uintptr_t MK_CONTROL = 0x0008;
+
+// Scroll-bar codes of WM_VSCROLL and WM_HSCROLL that the wheel sends.
+inline constexpr uintptr_t SB_LINEUP = 0;
+inline constexpr uintptr_t SB_LINEDOWN = 1;
+inline constexpr uintptr_t SB_ENDSCROLL = 8;
 
 // GetQueueStatus flags.
 inline constexpr uint32_t QS_KEY = 0x0001;
@@ -104,10 +115,12 @@ inline constexpr uint32_t VK_DOWN = 0x28;
 inline constexpr uint32_t VK_MULTIPLY = 0x6A;
 inline constexpr uint32_t VK_F1 = 0x70;
 inline constexpr uint32_t VK_F2 = 0x71;
+inline constexpr uint32_t VK_F3 = 0x72;
 inline constexpr uint32_t VK_TSOFT1 = 0x70;
 inline constexpr uint32_t VK_TSOFT2 = 0x71;
 inline constexpr uint32_t VK_F8 = 0x77;
 inline constexpr uint32_t VK_F9 = 0x78;
+inline constexpr uint32_t VK_F11 = 0x7A;
 
 // Window styles.
 inline constexpr uint32_t WS_POPUP = 0x80000000;

@@ -220,7 +220,8 @@ class WindowSystem {
   // backend said so): StuckLoop() then names the loop.
   bool GetMessage(QueuedMessage& out, Hwnd filter = {});
   bool PeekMessage(QueuedMessage& out, Hwnd filter = {}, bool remove = true);
-  // Adds WM_CHAR after a key press of a character key.
+  // Adds WM_CHAR after a key press of a character key; only for Enter, Backspace, Esc and Tab
+  // when the backend makes the printable characters itself (Backend::MakesCharacters).
   bool TranslateMessage(const QueuedMessage& message);
   intptr_t DispatchMessage(const QueuedMessage& message);
   // The pen position when the last message got was posted (screen coordinates).
@@ -267,6 +268,15 @@ class WindowSystem {
   void InjectPen(PenAction action, Point screen_point);
   void InjectKey(uint32_t virtual_key, bool down, bool repeat);
   void InjectChar(char16_t unit);
+  // A turn of the wheel (WHEEL_DELTA a notch, away from the user positive) for the window
+  // under `screen_point`; `keys` the MK_ flags held.
+  void InjectWheel(Point screen_point, int32_t delta, uintptr_t keys);
+  // The desktop window's close button: WM_CLOSE to the active top-level window (a dialog
+  // when one runs, never the window beneath it), or to the one that was active before the
+  // user left. False when there is none.
+  bool InjectClose();
+  // Whether the focus is in an edit, which takes typed characters.
+  bool FocusTakesText() const;
   // The user went to another program (the active window is told, lParam 0) or came back.
   void InjectLeave();
   void InjectReturn();
@@ -293,6 +303,7 @@ class WindowSystem {
   // Pen on a window's own scroll bars (scroll_bar_tracking.cpp): true when the message was
   // the bar's.
   bool TrackScrollBar(Window& w, const Msg& msg);
+  intptr_t ScrollByWheel(Window& w, const Msg& msg);
   static void RepeatScroll(WindowSystem& system, Hwnd hwnd, uintptr_t timer_id, uint64_t time_ms);
   Window* Find(Hwnd hwnd) const;  // live windows only; sets no error
   Window* Lookup(Hwnd hwnd);      // live windows; sets ERROR_INVALID_WINDOW_HANDLE otherwise

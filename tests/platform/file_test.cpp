@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -74,10 +78,24 @@ TEST(FileTest, RefusesWhatCannotBeReadAsAFile) {
   ReadOnlyFile file;
   EXPECT_FALSE(file.Open(u"/nonexistent/scryva/file.pdf"));
   EXPECT_FALSE(file.Open(u"/tmp"));  // a directory
+  EXPECT_FALSE(file.Open(u"/dev/null"));  // a device
   EXPECT_FALSE(file.IsOpen());
   char byte;
   EXPECT_FALSE(file.ReadAt(0, &byte, 1).has_value());
   EXPECT_FALSE(file.Size().has_value());
+}
+
+// Opening a named pipe that nobody writes to would wait for a writer for ever.
+TEST(FileTest, RefusesANamedPipeWithoutWaitingForAWriter) {
+  char folder[] = "/tmp/scryva_fifo_XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/pipe.pdf";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  ReadOnlyFile file;
+  EXPECT_FALSE(file.Open(std::u16string(path.begin(), path.end())));
+  EXPECT_FALSE(file.IsOpen());
+  ::unlink(path.c_str());
+  ::rmdir(folder);
 }
 
 TEST(FileTest, ReadsASparseFileBeyondFourGigabytes) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/ui/png_writer.h"
 #include "platform/ui/window_system.h"
@@ -139,6 +140,18 @@ std::optional<ScriptStep> ParseScriptLine(std::string_view line) {
     if (!n || (*n)[0] <= 0 || (*n)[1] <= 0) return std::nullopt;
     step.kind = ScriptStep::Kind::kResize;
     step.to = {(*n)[0], (*n)[1]};
+  } else if (w[0] == "wheel" && (w.size() == 4 || w.size() == 5)) {
+    // wheel X Y NOTCHES [ctrl|shift]: away from the user positive.
+    const std::optional<int32_t> x = Number(w[1]), y = Number(w[2]), notches = Number(w[3]);
+    if (!x || !y || !notches || *notches == 0 || std::abs(*notches) > 100) return std::nullopt;
+    step.key = 0;
+    if (w.size() == 5) {
+      if (w[4] != "ctrl" && w[4] != "shift") return std::nullopt;
+      step.key = static_cast<uint32_t>(w[4] == "ctrl" ? MK_CONTROL : MK_SHIFT);
+    }
+    step.kind = ScriptStep::Kind::kWheel;
+    step.from = {*x, *y};
+    step.repeat = *notches;
   } else if (w[0] == "leave" && w.size() == 1) {
     step.kind = ScriptStep::Kind::kLeave;
   } else if (w[0] == "return" && w.size() == 1) {
@@ -171,7 +184,7 @@ std::optional<ScriptStep> ParseScriptLine(std::string_view line) {
 HeadlessBackend::HeadlessBackend(HeadlessWorld& world, HeadlessOptions options)
     : world_(world), options_(std::move(options)) {}
 
-bool HeadlessBackend::AddScript(std::string_view text) {
+std::optional<std::vector<ScriptStep>> ParseScript(std::string_view text) {
   std::vector<ScriptStep> steps;
   size_t start = 0;
   while (start < text.size()) {
@@ -182,10 +195,16 @@ bool HeadlessBackend::AddScript(std::string_view text) {
     if (Words(line).empty() || line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
     if (line[line.find_first_not_of(" \t")] == '#') continue;
     std::optional<ScriptStep> step = ParseScriptLine(line);
-    if (!step) return false;
+    if (!step) return std::nullopt;
     steps.push_back(std::move(*step));
   }
-  for (ScriptStep& s : steps) script_.push_back(std::move(s));
+  return steps;
+}
+
+bool HeadlessBackend::AddScript(std::string_view text) {
+  std::optional<std::vector<ScriptStep>> steps = ParseScript(text);
+  if (!steps) return false;
+  for (ScriptStep& s : *steps) script_.push_back(std::move(s));
   return true;
 }
 
@@ -224,13 +243,13 @@ bool HeadlessBackend::WaitForWork(WindowSystem& system, std::optional<uint64_t> 
   return false;
 }
 
-void HeadlessBackend::Deliver(WindowSystem& system, ScriptStep& step) {
+bool DeliverInputStep(WindowSystem& system, const ScriptStep& step) {
   using Kind = ScriptStep::Kind;
   switch (step.kind) {
     case Kind::kTap:
       system.InjectPen(WindowSystem::PenAction::kDown, step.from);
       system.InjectPen(WindowSystem::PenAction::kUp, step.from);
-      break;
+      return true;
     case Kind::kDrag: {
       system.InjectPen(WindowSystem::PenAction::kDown, step.from);
       constexpr int kMoves = 4;
@@ -240,42 +259,56 @@ void HeadlessBackend::Deliver(WindowSystem& system, ScriptStep& step) {
         system.InjectPen(WindowSystem::PenAction::kMove, p);
       }
       system.InjectPen(WindowSystem::PenAction::kUp, step.to);
-      break;
+      return true;
     }
     case Kind::kKey:
       // Every press queues at once, as a key held while the program is busy does; the
       // release follows them, so the key is already up when the repeats are handled.
       for (int i = 0; i < step.repeat; ++i) system.InjectKey(step.key, true, i > 0);
       system.InjectKey(step.key, false, false);
-      break;
+      return true;
     case Kind::kType:
       for (const char16_t c : step.text) system.InjectChar(c);
-      break;
+      return true;
+    case Kind::kWheel:
+      system.InjectWheel(step.from, step.repeat * WHEEL_DELTA, step.key);
+      return true;
+    case Kind::kLeave:
+      system.InjectLeave();
+      return true;
+    case Kind::kReturn:
+      system.InjectReturn();
+      return true;
+    case Kind::kHelp:
+      system.InjectHelp();
+      return true;
+    case Kind::kWait:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void HeadlessBackend::Deliver(WindowSystem& system, ScriptStep& step) {
+  using Kind = ScriptStep::Kind;
+  if (DeliverInputStep(system, step)) return;
+  switch (step.kind) {
     case Kind::kResize:
       options_.screen.width = step.to.x;
       options_.screen.height = step.to.y;
       system.ResizeScreen(step.to.x, step.to.y);
       system.InjectSettingChange(SETTINGCHANGE_RESET, 0);
       break;
-    case Kind::kLeave:
-      system.InjectLeave();
-      break;
-    case Kind::kReturn:
-      system.InjectReturn();
-      break;
-    case Kind::kHelp:
-      system.InjectHelp();
-      break;
     case Kind::kShot:
       TakeScreenshot(system, step.name);
-      break;
-    case Kind::kWait:
       break;
     case Kind::kCall:
       if (step.call) step.call(system);
       break;
     case Kind::kPanel:
       if (ShellLink* shell = system.GetShell()) shell->ToggleInputPanel();
+      break;
+    default:
       break;
   }
 }

@@ -32,6 +32,7 @@ struct ScriptStep {
     kKey,
     kType,
     kResize,
+    kWheel,
     kLeave,
     kReturn,
     kHelp,
@@ -43,8 +44,8 @@ struct ScriptStep {
   Kind kind = Kind::kWait;
   Point from;
   Point to;
-  uint32_t key = 0;
-  int repeat = 1;  // key presses: 1 press, more are auto-repeats
+  uint32_t key = 0;  // the key; for the wheel, the MK_ flags held
+  int repeat = 1;  // key presses: 1 press, more are auto-repeats; the wheel's notches
   std::u16string text;
   std::string name;  // screenshot name
   uint32_t delay_ms = 0;
@@ -52,10 +53,16 @@ struct ScriptStep {
 };
 
 // A step from a text line: "tap 120 200", "drag 10 10 100 10", "key down", "key 0x28 repeat 4",
-// "type hello", "resize 320 240", "leave", "return", "help", "shot p2", "wait 500", "panel"
-// (switches the input panel). Nothing
-// for a line that is not one of them.
+// "type hello", "resize 320 240", "wheel 120 160 -1 ctrl" (notches, away from the user
+// positive, with Ctrl or Shift held), "leave", "return", "help", "shot p2", "wait 500",
+// "panel" (switches the input panel). Nothing for a line that is not one of them.
 std::optional<ScriptStep> ParseScriptLine(std::string_view line);
+// The steps of a text script, one a line ('#' lines and blank ones skipped); nothing when a
+// line is not understood.
+std::optional<std::vector<ScriptStep>> ParseScript(std::string_view text);
+// Hands a step of input (tap, drag, key, type, leave, return, help, wait) to the window
+// system; false for the steps a backend does itself (resize, shot, call, panel).
+bool DeliverInputStep(WindowSystem& system, const ScriptStep& step);
 
 // What several headless programs of one user share.
 class HeadlessWorld : public ProcessServices {
@@ -97,6 +104,8 @@ struct HeadlessOptions {
   std::u16string platform_name = u"PocketPC";  // empty: the platform cannot tell
   uint16_t ui_language = 0x409;
   bool input_panel = true;  // the input panel is modelled
+  // Printable characters come only as typed text, as on the desktop.
+  bool makes_characters = false;
 };
 
 class HeadlessBackend final : public Backend {
@@ -125,6 +134,7 @@ class HeadlessBackend final : public Backend {
   }
   uint16_t UiLanguage() const override { return options_.ui_language; }
   bool ModelsInputPanel() const override { return options_.input_panel; }
+  bool MakesCharacters() const override { return options_.makes_characters; }
   void PumpDueInput(WindowSystem& system) override;
   bool WaitForWork(WindowSystem& system, std::optional<uint64_t> next_timer_ms,
                    std::string_view loop) override;

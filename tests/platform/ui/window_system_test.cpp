@@ -380,6 +380,121 @@ TEST_F(WindowSystemTest, TypingAndHelpReachTheFocusedWindow) {
   EXPECT_EQ(r.Ids({WM_HELP}).size(), 1u);
 }
 
+// On the desktop the characters come from text input through any layout: a key press then
+// makes characters only for the keys that are not printable.
+TEST(DesktopTypingTest, KeyPressesMakeNoPrintableCharactersWhenTheBackendTypes) {
+  Recorder r;  // outlives the window system, which tells its windows when it goes
+  HeadlessWorld world;
+  HeadlessOptions options;
+  options.makes_characters = true;
+  options.on_stuck = [](std::string_view) {};
+  HeadlessBackend backend(world, options);
+  WindowSystem ws(backend, nullptr, 1);
+  WindowClass c;
+  c.name = u"Recorder";
+  c.proc = RecordingProc;
+  ASSERT_TRUE(ws.RegisterClass(c));
+  const Hwnd h = ws.CreateWindow(u"Recorder", nullptr, WS_VISIBLE, {0, 0, 240, 320}, {});
+  ws.SetUserData(h, &r);
+  ws.SetFocus(h);
+  ASSERT_TRUE(backend.AddScript("key 0x41\nkey 0x31\nkey 0x20\ntype \xC3\xA9\nkey 0x0D\nkey 0x08"));
+  QueuedMessage m;
+  while (ws.GetMessage(m)) {
+    ws.TranslateMessage(m);
+    ws.DispatchMessage(m);
+  }
+  std::u16string typed;
+  for (const Seen& s : r.seen) {
+    if (s.id == WM_CHAR) typed.push_back(static_cast<char16_t>(s.wParam));
+  }
+  EXPECT_EQ(typed, u"\u00e9\r\b");
+  EXPECT_EQ(r.Ids({WM_KEYDOWN}).size(), 5u);  // the keys themselves still arrive
+}
+
+// The wheel reaches the window under the pointer, not the focus; a notch is three line steps
+// of its bar and a window without the bar hands the wheel to its parent.
+TEST_F(WindowSystemTest, TheWheelScrollsTheBarUnderThePointer) {
+  auto& parent_log = Keep<Recorder>();
+  auto& barred_log = Keep<Recorder>();
+  auto& plain_log = Keep<Recorder>();
+  const Hwnd parent = MakeWindow(&parent_log);
+  const Hwnd barred = MakeWindow(&barred_log, {0, 0, 120, 320},
+                                 WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, parent);
+  const Hwnd plain = MakeWindow(&plain_log, {120, 0, 240, 320}, WS_CHILD | WS_VISIBLE, parent);
+  ws().SetScrollInfo(barred, SB_VERT, ScrollInfo{0, 99, 30, 0, 0}, true);
+  ws().SetScrollInfo(barred, SB_HORZ, ScrollInfo{0, 99, 30, 0, 0}, true);
+  ws().SetFocus(plain);
+  struct Case {
+    int32_t delta;
+    uintptr_t keys;
+    uint32_t id;
+    std::vector<uintptr_t> codes;
+  };
+  const Case cases[] = {
+      {-WHEEL_DELTA, 0, WM_VSCROLL, {SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}},
+      {2 * WHEEL_DELTA, 0, WM_VSCROLL, {0, 0, 0, 0, 0, 0, SB_ENDSCROLL}},
+      {WHEEL_DELTA / 4, 0, WM_VSCROLL, {SB_LINEUP, SB_ENDSCROLL}},  // a fine turn: one line
+      {-WHEEL_DELTA, MK_SHIFT, WM_HSCROLL, {SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}},
+  };
+  for (const Case& c : cases) {
+    barred_log.seen.clear();
+    ws().InjectWheel({40, 100}, c.delta, c.keys);
+    device_.RunUntilIdle();
+    std::vector<uintptr_t> codes;
+    for (const Seen& s : barred_log.seen) {
+      if (s.id == WM_VSCROLL || s.id == WM_HSCROLL) {
+        EXPECT_EQ(s.id, c.id);
+        codes.push_back(s.wParam);
+      }
+    }
+    EXPECT_EQ(codes, c.codes) << "turn " << c.delta << " keys " << c.keys;
+  }
+  EXPECT_TRUE(plain_log.Ids({WM_MOUSEWHEEL}).empty());
+  // Over the window without a bar: it and then its parent see the wheel, at the pointer.
+  parent_log.seen.clear();
+  ws().InjectWheel({200, 100}, -WHEEL_DELTA, 0);
+  device_.RunUntilIdle();
+  EXPECT_EQ(plain_log.Ids({WM_MOUSEWHEEL}).size(), 1u);
+  ASSERT_EQ(parent_log.Ids({WM_MOUSEWHEEL}).size(), 1u);
+  for (const Seen& s : parent_log.seen) {
+    if (s.id == WM_MOUSEWHEEL) {
+      EXPECT_EQ(PointFromParam(s.lParam), (Point{200, 100}));
+    }
+  }
+  // A disabled window (a modal dialog's owner) and its children take no wheel.
+  ws().EnableWindow(parent, false);
+  barred_log.seen.clear();
+  ws().InjectWheel({40, 100}, -WHEEL_DELTA, 0);
+  device_.RunUntilIdle();
+  EXPECT_TRUE(barred_log.seen.empty());
+}
+
+// The desktop window's close button closes what the user sees in front: a dialog, never the
+// window beneath it; after the user left, the window that was active.
+TEST_F(WindowSystemTest, CloseGoesToTheActiveTopLevelWindow) {
+  EXPECT_FALSE(ws().InjectClose());  // nothing to close
+  auto& main_log = Keep<Recorder>();
+  auto& dialog_log = Keep<Recorder>();
+  auto& child_log = Keep<Recorder>();
+  const Hwnd main = MakeWindow(&main_log);
+  const Hwnd dialog = MakeWindow(&dialog_log, {20, 20, 200, 200}, WS_VISIBLE);
+  const Hwnd child = MakeWindow(&child_log, {0, 0, 50, 50}, WS_CHILD | WS_VISIBLE, dialog);
+  ws().SetActiveWindow(dialog);
+  ws().SetFocus(child);
+  ws().InjectLeave();
+  ASSERT_TRUE(ws().InjectClose());
+  device_.RunUntilIdle();
+  EXPECT_EQ(dialog_log.Ids({WM_CLOSE}).size(), 1u);
+  EXPECT_TRUE(main_log.Ids({WM_CLOSE}).empty());
+  EXPECT_TRUE(child_log.Ids({WM_CLOSE}).empty());
+  EXPECT_FALSE(ws().IsWindow(dialog));  // the default procedure destroys it
+  ws().InjectReturn();
+  ws().SetActiveWindow(main);
+  ASSERT_TRUE(ws().InjectClose());
+  device_.RunUntilIdle();
+  EXPECT_EQ(main_log.Ids({WM_CLOSE}).size(), 1u);
+}
+
 TEST_F(WindowSystemTest, MessagePosIsThePenAtPosting) {
   auto& r = Keep<Recorder>();
   const Hwnd h = MakeWindow(&r);

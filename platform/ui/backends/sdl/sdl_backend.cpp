@@ -3,10 +3,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "platform/ui/dib.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/system_language.h"
+#include "platform/ui/utf8_decode.h"
 #include "platform/ui/window_system.h"
 
 namespace scryva::ui {
@@ -14,6 +17,10 @@ namespace {
 
 // While a hand-over can come, a wait looks for it this often.
 inline constexpr uint64_t kHandOverPollMs = 100;
+// The window shows at most this many frames a second; changes in between wait for the next.
+inline constexpr uint64_t kFrameMs = 1000 / 60;
+inline constexpr uint32_t kVkShift = 0x10;
+inline constexpr uint32_t kVkControl = 0x11;
 
 // The device's key for a desktop key; 0 for keys the device does not have.
 uint32_t VirtualKey(SDL_Keycode key) {
@@ -23,6 +30,7 @@ uint32_t VirtualKey(SDL_Keycode key) {
     case SDLK_ESCAPE: return VK_ESCAPE;  // Back
     case SDLK_F1: return VK_F1;
     case SDLK_F2: return VK_F2;
+    case SDLK_F3: return VK_F3;
     case SDLK_UP: return VK_UP;
     case SDLK_DOWN: return VK_DOWN;
     case SDLK_LEFT: return VK_LEFT;
@@ -37,31 +45,62 @@ uint32_t VirtualKey(SDL_Keycode key) {
     case SDLK_TAB: return VK_TAB;
     case SDLK_SPACE: return VK_SPACE;
     case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return kVkShift;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return kVkControl;
     default: return 0;
   }
+}
+
+uintptr_t HeldKeys() {
+  const SDL_Keymod mods = SDL_GetModState();
+  uintptr_t keys = 0;
+  if ((mods & KMOD_CTRL) != 0) keys |= MK_CONTROL;
+  if ((mods & KMOD_SHIFT) != 0) keys |= MK_SHIFT;
+  return keys;
+}
+
+// The display's dots per inch, 96 when it does not say or says something unlikely.
+int32_t DisplayDpi(SDL_Window* window) {
+  float dpi = 0;
+  const int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0 || SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0) return 96;
+  if (!(dpi >= 48 && dpi <= 960)) return 96;
+  return static_cast<int32_t>(std::lround(dpi));
 }
 
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(SdlOptions options, std::string& error) {
+  // The window's own surface: pixels are copied by the processor, no GPU is asked for.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     error = SDL_GetError();
     return nullptr;
   }
   std::unique_ptr<SdlBackend> backend(new SdlBackend(std::move(options)));
+  uint32_t flags = SDL_WINDOW_RESIZABLE;
+  if (backend->options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   backend->window_ = SDL_CreateWindow("Orvex Scryva", SDL_WINDOWPOS_CENTERED,
                                       SDL_WINDOWPOS_CENTERED, backend->options_.width,
-                                      backend->options_.height, SDL_WINDOW_RESIZABLE);
+                                      backend->options_.height, flags);
   if (backend->window_ == nullptr) {
     error = SDL_GetError();
     return nullptr;
   }
+  // A full-screen window has the display's size from the start.
+  SDL_GetWindowSize(backend->window_, &backend->options_.width, &backend->options_.height);
+  backend->dpi_ = backend->options_.dpi ? *backend->options_.dpi : DisplayDpi(backend->window_);
   backend->arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   backend->wait_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+  // Typed text is taken only while an edit has the focus (PumpDueInput).
+  SDL_StopTextInput();
   return backend;
 }
 
 SdlBackend::~SdlBackend() {
+  WriteSettings();
   if (arrow_ != nullptr) SDL_FreeCursor(arrow_);
   if (wait_ != nullptr) SDL_FreeCursor(wait_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -76,7 +115,7 @@ ScreenInfo SdlBackend::Screen() const {
   ScreenInfo info;
   info.width = options_.width;
   info.height = options_.height;
-  info.dpi = options_.dpi;
+  info.dpi = dpi_;
   info.bits_per_pixel = 32;
   return info;
 }
@@ -87,6 +126,46 @@ bool SdlBackend::PlatformName(std::u16string& out) const {
 }
 
 uint16_t SdlBackend::UiLanguage() const { return SystemUiLanguage(); }
+
+void SdlBackend::HandleKey(WindowSystem& system, const SDL_KeyboardEvent& key) {
+  const bool down = key.type == SDL_KEYDOWN;
+  if (key.keysym.sym == SDLK_F11) {
+    if (down && key.repeat == 0) {
+      const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+      SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    return;
+  }
+  // Shift+F1 is help; F1 alone stays the left soft key, which the shell takes first.
+  if (key.keysym.sym == SDLK_F1 && (key.keysym.mod & KMOD_SHIFT) != 0) {
+    if (down && key.repeat == 0) system.InjectHelp();
+    return;
+  }
+  if (const uint32_t vk = VirtualKey(key.keysym.sym)) system.InjectKey(vk, down, key.repeat != 0);
+}
+
+void SdlBackend::HandleWindowEvent(WindowSystem& system, const SDL_Event& event) {
+  switch (event.window.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      options_.width = std::max(1, event.window.data1);
+      options_.height = std::max(1, event.window.data2);
+      if (system.ResizeScreen(options_.width, options_.height))
+        system.InjectSettingChange(SETTINGCHANGE_RESET, 0);
+      dirty_ = system.Screen().Bounds();
+      break;
+    case SDL_WINDOWEVENT_EXPOSED: dirty_ = system.Screen().Bounds(); break;
+    // Minimising only deactivates: a minimised size would cancel a running dialog.
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_FOCUS_LOST: system.InjectLeave(); break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_FOCUS_GAINED: system.InjectReturn(); break;
+    case SDL_WINDOWEVENT_CLOSE:
+      close_seen_ = true;
+      if (!system.InjectClose()) system.PostQuitMessage(0);
+      break;
+    default: break;
+  }
+}
 
 void SdlBackend::Handle(WindowSystem& system, const SDL_Event& event) {
   switch (event.type) {
@@ -105,39 +184,55 @@ void SdlBackend::Handle(WindowSystem& system, const SDL_Event& event) {
       pen_down_ = false;
       system.InjectPen(WindowSystem::PenAction::kUp, {event.button.x, event.button.y});
       break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-      if (const uint32_t key = VirtualKey(event.key.keysym.sym))
-        system.InjectKey(key, event.type == SDL_KEYDOWN, event.key.repeat != 0);
-      break;
-    case SDL_WINDOWEVENT:
-      switch (event.window.event) {
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          options_.width = std::max(1, event.window.data1);
-          options_.height = std::max(1, event.window.data2);
-          system.ResizeScreen(options_.width, options_.height);
-          break;
-        case SDL_WINDOWEVENT_EXPOSED:
-          if (screen_ != nullptr) dirty_ = screen_->Bounds();
-          break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: system.InjectLeave(); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: system.InjectReturn(); break;
-        default: break;
+    case SDL_MOUSEWHEEL: {
+      int32_t x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      const int32_t flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+      uintptr_t keys = HeldKeys();
+      int32_t notches = event.wheel.y * flip;
+      if (notches == 0 && event.wheel.x != 0) {
+        // A sideways wheel is the Shift wheel: turned right scrolls right.
+        notches = -event.wheel.x * flip;
+        keys |= MK_SHIFT;
       }
+      if (notches != 0) system.InjectWheel({x, y}, notches * WHEEL_DELTA, keys);
       break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: HandleKey(system, event.key); break;
+    case SDL_TEXTINPUT: {
+      std::u16string units;
+      const std::string_view text(event.text.text);
+      for (size_t i = 0; i < text.size();) {
+        const auto taken = AppendUtf8Sequence(text, i, units);
+        i += taken ? *taken : 1;
+      }
+      for (const char16_t unit : units) system.InjectChar(unit);
+      break;
+    }
+    case SDL_WINDOWEVENT: HandleWindowEvent(system, event); break;
     case SDL_QUIT:
-      // Closing the desktop window is the program's Exit.
-      if (main_window_ && system.IsWindow(main_window_))
-        system.PostMessage(main_window_, WM_CLOSE);
-      else
-        system.PostQuitMessage(0);
+      // After the close button SDL says quit as well; alone it is a signal to end.
+      if (!close_seen_) system.PostQuitMessage(0);
+      close_seen_ = false;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
 void SdlBackend::PumpDueInput(WindowSystem& system) {
+  // Asking whether input waits is cheap when it is asked often.
+  const uint64_t now = NowMs();
+  if (now == last_pump_ms_) return;
+  last_pump_ms_ = now;
+  const bool wants_text = system.FocusTakesText();
+  if (wants_text != text_input_) {
+    text_input_ = wants_text;
+    if (wants_text)
+      SDL_StartTextInput();
+    else
+      SDL_StopTextInput();
+  }
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) Handle(system, event);
   process_.Poll(system);
@@ -145,39 +240,75 @@ void SdlBackend::PumpDueInput(WindowSystem& system) {
 
 bool SdlBackend::WaitForWork(WindowSystem& system, std::optional<uint64_t> next_timer_ms,
                              std::string_view) {
-  Flush();
-  if (idle_hook_ && idle_hook_(system)) return true;
-  int timeout = -1;
+  WriteSettings();
+  const uint64_t frame_wait = Flush(system);
+  if (!script_.empty()) {
+    const uint64_t now = NowMs();
+    const ScriptStep& step = script_.front();
+    if (now - last_step_ms_ >= step.delay_ms) {
+      if (step.kind == ScriptStep::Kind::kResize)
+        SDL_SetWindowSize(window_, step.to.x, step.to.y);
+      else
+        DeliverInputStep(system, step);
+      script_.pop_front();
+      last_step_ms_ = now;
+      last_pump_ms_ = UINT64_MAX;
+      return true;
+    }
+    next_timer_ms = std::min(next_timer_ms.value_or(UINT64_MAX), last_step_ms_ + step.delay_ms);
+  } else if (idle_hook_ && idle_hook_(system)) {
+    return true;
+  }
+  uint64_t timeout = UINT64_MAX;
   if (next_timer_ms) {
     const uint64_t now = NowMs();
-    timeout = static_cast<int>(std::min<uint64_t>(*next_timer_ms > now ? *next_timer_ms - now : 0,
-                                                  INT32_MAX));
+    timeout = *next_timer_ms > now ? *next_timer_ms - now : 0;
   }
-  if (process_.Listening() && (timeout < 0 || static_cast<uint64_t>(timeout) > kHandOverPollMs))
-    timeout = static_cast<int>(kHandOverPollMs);
-  SDL_WaitEventTimeout(nullptr, timeout);
+  if (frame_wait > 0) timeout = std::min(timeout, frame_wait);
+  if (process_.Listening()) timeout = std::min(timeout, kHandOverPollMs);
+  SDL_WaitEventTimeout(nullptr, timeout == UINT64_MAX ? -1 : static_cast<int>(timeout));
+  last_pump_ms_ = UINT64_MAX;  // whatever woke the wait is taken at once
+  return true;
+}
+
+bool SdlBackend::AddScript(std::string_view text) {
+  std::optional<std::vector<ScriptStep>> steps = ParseScript(text);
+  if (!steps) return false;
+  for (const ScriptStep& step : *steps) {
+    const ScriptStep::Kind kind = step.kind;
+    if (kind == ScriptStep::Kind::kShot || kind == ScriptStep::Kind::kCall ||
+        kind == ScriptStep::Kind::kPanel)
+      return false;
+  }
+  script_.insert(script_.end(), steps->begin(), steps->end());
   return true;
 }
 
 void SdlBackend::Present(const Dib& screen, const Rect& area) {
-  screen_ = &screen;
   dirty_ = Union(dirty_, Intersect(area, screen.Bounds()));
 }
 
-void SdlBackend::Flush() {
-  if (screen_ == nullptr || dirty_.IsEmpty() || screen_->BitsPerPixel() != 32) return;
+uint64_t SdlBackend::Flush(WindowSystem& system) {
+  const Dib& screen = system.Screen();
+  dirty_ = Intersect(dirty_, screen.Bounds());
+  if (dirty_.IsEmpty() || screen.BitsPerPixel() != 32) return 0;
+  const uint64_t now = NowMs();
+  if (last_flush_ms_ != 0 && now - last_flush_ms_ < kFrameMs)
+    return kFrameMs - (now - last_flush_ms_);
   SDL_Surface* target = SDL_GetWindowSurface(window_);
-  if (target == nullptr) return;
+  if (target == nullptr) return 0;
   SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<uint8_t*>(screen_->Row(0)), screen_->Width(), screen_->Height(), 32,
-      static_cast<int>(screen_->Stride()), SDL_PIXELFORMAT_XRGB8888);
-  if (source == nullptr) return;
+      const_cast<uint8_t*>(screen.Row(0)), screen.Width(), screen.Height(), 32,
+      static_cast<int>(screen.Stride()), SDL_PIXELFORMAT_XRGB8888);
+  if (source == nullptr) return 0;
   SDL_Rect rect{dirty_.left, dirty_.top, dirty_.Width(), dirty_.Height()};
   SDL_Rect to = rect;
   SDL_BlitSurface(source, &rect, target, &to);
   SDL_FreeSurface(source);
   SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
   dirty_ = {};
+  last_flush_ms_ = now;
+  return 0;
 }
 
 void SdlBackend::SetCursor(Cursor cursor) {
@@ -185,10 +316,7 @@ void SdlBackend::SetCursor(Cursor cursor) {
   if (shape != nullptr) SDL_SetCursor(shape);
 }
 
-void SdlBackend::ListenForHandOver(Hwnd main_window) {
-  main_window_ = main_window;
-  process_.Listen(main_window);
-}
+void SdlBackend::ListenForHandOver(Hwnd main_window) { process_.Listen(main_window); }
 
 std::optional<std::string> SdlBackend::LoadSettings() {
   if (options_.settings_path.empty()) return std::nullopt;
@@ -196,8 +324,21 @@ std::optional<std::string> SdlBackend::LoadSettings() {
 }
 
 bool SdlBackend::SaveSettings(std::string_view text) {
-  if (options_.settings_path.empty()) return true;
-  return WriteFileAtomically(options_.settings_path, text);
+  // Kept until the loop has nothing to do, so that a turn of many changes writes once.
+  unsaved_settings_ = std::string(text);
+  return true;
+}
+
+void SdlBackend::WriteSettings() {
+  if (!unsaved_settings_) return;
+  std::string text = std::move(*unsaved_settings_);
+  unsaved_settings_.reset();
+  if (options_.settings_path.empty() || WriteFileAtomically(options_.settings_path, text)) return;
+  // An unwritable folder costs the settings of this run, never the run itself.
+  if (!settings_warned_)
+    std::fprintf(stderr, "orvex-scryva: the settings cannot be written to %s; they last until "
+                 "the program ends\n", options_.settings_path.c_str());
+  settings_warned_ = true;
 }
 
 }  // namespace scryva::ui

@@ -1,28 +1,36 @@
 #pragma once
-// The desktop backend: an SDL2 window that shows the screen framebuffer (32 bits, so that a
-// screenshot equals a headless one of the same size), the mouse as the pen, the keyboard as
-// the device's keys (Esc is Back, F1 and F2 the soft keys), waits that sleep until the next
-// timer, the settings file, and the single-instance socket of the desktop.
+// The desktop backend: a resizable SDL2 window that shows the screen framebuffer (32 bits, so
+// that a screenshot equals a headless one of the same size) through SDL's software surface,
+// at most 60 times a second; the mouse as the pen and its wheel, the keyboard as the device's
+// keys (Esc is Back, F1 and F2 the soft keys) with Ctrl and Shift held as keys, typed text
+// from SDL's text input while an edit has the focus, F11 the window's full screen, Shift+F1
+// help; waits that sleep until the next timer; the settings file, written once a loop turn;
+// and the single-instance socket of the desktop.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/ui/backend.h"
-#include "platform/ui/backends/sdl/desktop_process.h"
+#include "platform/ui/backends/headless_backend.h"
+#include "platform/ui/backends/desktop/desktop_process.h"
 
 struct SDL_Window;
 struct SDL_Cursor;
 union SDL_Event;
+struct SDL_KeyboardEvent;
 
 namespace scryva::ui {
 
 struct SdlOptions {
   int32_t width = 240;
   int32_t height = 320;
-  int32_t dpi = 96;
+  // None: the display's (96 when it does not say).
+  std::optional<int32_t> dpi;
+  bool fullscreen = false;
   std::u16string platform_name = u"PocketPC";
   // Where the settings live; none keeps them in memory only.
   std::string settings_path;
@@ -36,6 +44,11 @@ class SdlBackend final : public Backend {
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
 
+  // Scripted input for checks under SDL's dummy driver: the headless script's input steps and
+  // "resize", which resizes the desktop window (the screen follows as after a user's resize).
+  // False (nothing added) for a line that is not one of them.
+  bool AddScript(std::string_view text);
+  size_t PendingSteps() const { return script_.size(); }
   // Run when the loop has nothing to do; returns whether it did something.
   void SetIdleHook(std::function<bool(WindowSystem&)> hook) { idle_hook_ = std::move(hook); }
 
@@ -49,6 +62,7 @@ class SdlBackend final : public Backend {
                    std::string_view loop) override;
   void Present(const Dib& screen, const Rect& area) override;
   void SetCursor(Cursor cursor) override;
+  bool MakesCharacters() const override { return true; }
   ProcessServices& Process() override { return process_; }
   void ListenForHandOver(Hwnd main_window) override;
   std::optional<std::string> LoadSettings() override;
@@ -57,19 +71,31 @@ class SdlBackend final : public Backend {
  private:
   explicit SdlBackend(SdlOptions options) : options_(std::move(options)) {}
   void Handle(WindowSystem& system, const SDL_Event& event);
-  // Shows what changed since the last flush.
-  void Flush();
+  void HandleKey(WindowSystem& system, const SDL_KeyboardEvent& key);
+  void HandleWindowEvent(WindowSystem& system, const SDL_Event& event);
+  // Shows what changed since the last flush, unless one was shown less than a frame ago;
+  // then how long until the next may be shown (0 when nothing waits).
+  uint64_t Flush(WindowSystem& system);
+  void WriteSettings();
 
   SdlOptions options_;
+  int32_t dpi_ = 96;
   SDL_Window* window_ = nullptr;
   SDL_Cursor* arrow_ = nullptr;
   SDL_Cursor* wait_ = nullptr;
-  const Dib* screen_ = nullptr;
   Rect dirty_;
+  uint64_t last_flush_ms_ = 0;
+  uint64_t last_pump_ms_ = UINT64_MAX;
   bool pen_down_ = false;
-  Hwnd main_window_;
+  bool text_input_ = false;
+  // A close of the window comes again as SDL_QUIT, which must not close a second window.
+  bool close_seen_ = false;
+  std::optional<std::string> unsaved_settings_;
+  bool settings_warned_ = false;
   DesktopProcess process_;
   std::function<bool(WindowSystem&)> idle_hook_;
+  std::deque<ScriptStep> script_;
+  uint64_t last_step_ms_ = 0;
 };
 
 }  // namespace scryva::ui

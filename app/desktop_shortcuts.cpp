@@ -1,0 +1,30 @@
+#include "app/desktop_shortcuts.h"
+
+#include "platform/ui/controls/control_messages.h"
+#include "platform/ui/messages.h"
+#include "viewer/commands/viewer_commands.h"
+
+namespace scryva::app {
+
+std::optional<uint32_t> DesktopShortcutCommand(const ui::WindowSystem& system,
+                                               const ui::QueuedMessage& message) {
+  const ui::Msg& msg = message.msg;
+  if (msg.id == ui::WM_MOUSEWHEEL) {
+    const auto turn = static_cast<int16_t>(ui::HighWord(msg.wParam));
+    if ((ui::LowWord(msg.wParam) & ui::MK_CONTROL) == 0 || turn == 0) return std::nullopt;
+    return turn > 0 ? kCommandZoomIn : kCommandZoomOut;
+  }
+  if (msg.id != ui::WM_KEYDOWN) return std::nullopt;
+  const uint32_t key = static_cast<uint32_t>(msg.wParam);
+  if (key == ui::VK_F3) return kCommandFindNext;
+  if ((system.GetKeyState(ui::VK_CONTROL) & 0x8000) == 0) return std::nullopt;
+  switch (key) {
+    case 'O': return kCommandOpen;
+    case 'F': return kCommandFindText;
+    case 'G': return kCommandGoToPage;
+    case 'Q': return kCommandExit;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace scryva::app
