@@ -51,6 +51,12 @@ using Folder = testing::TempTree;
 
 ViewerSession& Session(ShellState& state) { return state.context->Session(); }
 
+// The two-page document as doc.pdf in `folder`; its path as the program takes it.
+std::u16string WriteDocumentIn(const Folder& folder) {
+  WriteDocument(folder.Root() / "doc.pdf");
+  return testing::Utf16Path(folder.Root() / "doc.pdf");
+}
+
 TEST(DialogScenario, AFirstStartBrowsesOpensAndARestartListsTheFile) {
   for (const Layout& layout : kLayouts) {
     Folder folder("scene-first-" + layout.suffix);
@@ -156,8 +162,7 @@ TEST(DialogScenario, ThreeWrongPasswordsLeaveTheOldDocumentThenTheRightOneOpens)
 TEST(DialogScenario, AboutAndHelpOverAnOpenDocument) {
   for (const Layout& layout : kLayouts) {
     Folder folder("scene-about-" + layout.suffix);
-    WriteDocument(folder.Root() / "doc.pdf");
-    const std::u16string doc = testing::Utf16Path(folder.Root() / "doc.pdf");
+    const std::u16string doc = WriteDocumentIn(folder);
     ui::HeadlessWorld world;
     AppDevice device(world, layout.device, 1, 16, true, Entries::kDocument);
     device.SetHelpDir(testing::Utf16Path(fs::path(SCRYVA_SOURCE_DIR) / "data" / "help"));
@@ -179,8 +184,7 @@ TEST(DialogScenario, AboutAndHelpOverAnOpenDocument) {
 // area left beside the bars, is what the view takes off their widths from.
 TEST(DialogScenario, AZoomedPageReachesTheScrollBars) {
   Folder folder("scene-zoomed");
-  WriteDocument(folder.Root() / "doc.pdf");
-  const std::u16string doc = testing::Utf16Path(folder.Root() / "doc.pdf");
+  const std::u16string doc = WriteDocumentIn(folder);
   ui::HeadlessWorld world;
   AppDevice device(world, Device::kPocketPC, 1, 16, true, Entries::kDocument);
   for (int i = 0; i < 4; ++i) {
@@ -213,8 +217,7 @@ TEST(DialogScenario, AZoomedPageReachesTheScrollBars) {
 TEST(DialogScenario, GoingToPageZeroShowsTheMessageAndTheDialogAgain) {
   for (const Layout& layout : kLayouts) {
     Folder folder("scene-goto-" + layout.suffix);
-    WriteDocument(folder.Root() / "doc.pdf");
-    const std::u16string doc = testing::Utf16Path(folder.Root() / "doc.pdf");
+    const std::u16string doc = WriteDocumentIn(folder);
     ui::HeadlessWorld world;
     AppDevice device(world, layout.device, 1, 16, true, Entries::kDocument);
     bool message_has_ok = false, dialog_again = false;
@@ -259,8 +262,7 @@ TEST(DialogScenario, GoingToPageZeroShowsTheMessageAndTheDialogAgain) {
 TEST(DialogScenario, TheLastZoomPresetZoomsToItsPercentage) {
   for (const Layout& layout : kLayouts) {
     Folder folder("scene-zoom-" + layout.suffix);
-    WriteDocument(folder.Root() / "doc.pdf");
-    const std::u16string doc = testing::Utf16Path(folder.Root() / "doc.pdf");
+    const std::u16string doc = WriteDocumentIn(folder);
     ui::HeadlessWorld world;
     AppDevice device(world, layout.device, 1, 16, true, Entries::kDocument);
     int32_t zoom = 0;
