@@ -39,6 +39,25 @@ uint16_t ClampToUint16(int64_t v) {
   return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 65535));
 }
 
+bool NameIsBold(std::string_view base_font) {
+  return NameHasAny(base_font, {"bold", "black", "heavy", "semibold", "demi"});
+}
+
+// The family a font's name plainly names: fixed pitch, serif. Only names that leave no doubt
+// count: "book" or "roman" also end the names of sans faces' weights.
+uint32_t NamedFamilyFlags(std::string_view base_font, bool weak_names_too) {
+  uint32_t flags = 0;
+  if (NameHasAny(base_font, {"courier", "mono", "consol", "monaco", "typewriter"})) {
+    flags |= kFixedPitchFlag;
+  }
+  const bool serif =
+      NameHasAny(base_font, {"times", "serif", "georgia", "cambria", "garamond", "century",
+                             "palatino", "minion", "mincho", "song", "ming", "batang"}) ||
+      (weak_names_too && NameHasAny(base_font, {"roman", "book"}));
+  if (serif && !NameHas(base_font, "sans")) flags |= kSerifFlag;
+  return flags;
+}
+
 }  // namespace
 
 std::string_view FontBaseName(const PdfObject& dictionary) {
@@ -49,22 +68,16 @@ std::string_view FontBaseName(const PdfObject& dictionary) {
 uint32_t FallbackFlags(const OptionalObject& descriptor, std::string_view base_font) {
   if (descriptor && descriptor->Type() == kValueDictionary) {
     const PdfObject flags = descriptor->Get("Flags");
-    if (flags.Type() == kValueInteger) return static_cast<uint32_t>(flags.Value().payload.integer);
+    // Many writers leave the serif and fixed-pitch bits clear in every descriptor; a name
+    // such as "Times New Roman" still says what the font looks like.
+    if (flags.Type() == kValueInteger) {
+      return static_cast<uint32_t>(flags.Value().payload.integer) |
+             NamedFamilyFlags(base_font, false);
+    }
   }
-  uint32_t flags = kNonsymbolicFlag;
-  if (NameHasAny(base_font, {"courier", "mono", "consol", "monaco", "typewriter"})) {
-    flags |= kFixedPitchFlag;
-  }
-  if (NameHasAny(base_font, {"times", "serif", "roman", "georgia", "cambria", "garamond",
-                             "book", "century", "palatino", "minion", "mincho", "song",
-                             "ming", "batang"}) &&
-      !NameHas(base_font, "sans")) {
-    flags |= kSerifFlag;
-  }
+  uint32_t flags = kNonsymbolicFlag | NamedFamilyFlags(base_font, true);
   if (NameHasAny(base_font, {"italic", "oblique"})) flags |= kItalicFlag;
-  if (NameHasAny(base_font, {"bold", "black", "heavy", "semibold", "demi"})) {
-    flags |= kForceBoldFlag;
-  }
+  if (NameIsBold(base_font)) flags |= kForceBoldFlag;
   return flags;
 }
 
@@ -72,7 +85,7 @@ SubstitutionRequest FallbackSubstitutionRequest(const OptionalObject& descriptor
                                                 std::string_view base_font) {
   SubstitutionRequest request;
   request.flags = FallbackFlags(descriptor, base_font);
-  const bool bold = (request.flags & kForceBoldFlag) != 0;
+  const bool bold = (request.flags & kForceBoldFlag) != 0 || NameIsBold(base_font);
   const bool italic = (request.flags & kItalicFlag) != 0;
   // Stems of the standard fonts' regular and bold weights, slant of their italics.
   int64_t stem_v = bold ? 140 : 88;
@@ -81,10 +94,20 @@ SubstitutionRequest FallbackSubstitutionRequest(const OptionalObject& descriptor
   int64_t angle = italic ? -12 : 0;
   if (descriptor && descriptor->Type() == kValueDictionary) {
     const PdfObject& desc = descriptor.Get();
-    stem_v = NumberOr(desc, "StemV", 130);
+    const int64_t stated_stem_v = NumberOr(desc, "StemV", 130);
     cap_height = NumberOr(desc, "CapHeight", cap_height);
     x_height = NumberOr(desc, "XHeight", x_height);
     angle = NumberOr(desc, "ItalicAngle", angle);
+    // Lower-case letters are more than half as tall as capitals in every text face. A
+    // descriptor that says otherwise was written with fixed numbers (some office suites put
+    // XHeight 250 and a StemV of a tenth of the weight in every descriptor), not measured from
+    // the font: both are taken as unknown, and the substitute keeps its own x-height and the
+    // stem its flags suggest, as other readers draw such text.
+    if (x_height > 0 && x_height * 2 < cap_height) {
+      x_height = 0;
+    } else {
+      stem_v = stated_stem_v;
+    }
   }
   request.stem_v = ClampToUint16(stem_v);
   request.cap_height = ClampToUint16(cap_height);

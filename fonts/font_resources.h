@@ -15,6 +15,8 @@ inline constexpr char16_t kDefaultSymbolProgramPath[] =
 inline constexpr char16_t kDefaultDingbatsProgramPath[] =
     u"/usr/share/fonts/opentype/urw-base35/D050000L.otf";
 
+inline constexpr char16_t kDefaultStandardFontFolder[] = u"/usr/share/fonts/opentype/urw-base35/";
+
 // A platform font for CJK text of a character collection (ordering index, supplement, sans or
 // serif, vertical writing); empty when the platform has none.
 using PlatformFontFactory = FontProgramHandle (*)(EngineContext& ctx, int32_t ordering,
@@ -44,6 +46,9 @@ struct FontResources {
   std::u16string symbol_program_path = kDefaultSymbolProgramPath;
   // The ZapfDingbats font's program (fonts-urw-base35); without it ZapfDingbats has none.
   std::u16string dingbats_program_path = kDefaultDingbatsProgramPath;
+  // The folder of the twelve Latin standard fonts' programs (fonts-urw-base35's OpenType
+  // files, '/'-separated, ending in '/'); empty, or a file missing: the substitute draws them.
+  std::u16string standard_font_folder = kDefaultStandardFontFolder;
   // Makes the programs of the twelve Latin standard fonts and the substitutes.
   SubstituteProgramFactory make_substitute = CreateMultipleMasterFontProgram;
   // The folder of CIDFont resource files ("NAME.otf"), '/'-separated; empty: none. The

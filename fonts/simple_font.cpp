@@ -434,9 +434,41 @@ FontProgramHandle LoadEmbeddedFontProgram(const PdfObject& descriptor, bool requ
   return FontProgramHandle();
 }
 
+namespace {
+
+// The installed program of a Latin standard font, or none when the file is missing or damaged.
+FontProgramHandle LoadInstalledStandardProgram(EngineContext& ctx, const FontResources& resources,
+                                               int32_t index) {
+  // In the order of the standard fonts' indexes: Courier, Helvetica and Times, each regular,
+  // bold, italic and bold italic.
+  static constexpr const char16_t* kFiles[12] = {
+      u"NimbusMonoPS-Regular.otf", u"NimbusMonoPS-Bold.otf", u"NimbusMonoPS-Italic.otf",
+      u"NimbusMonoPS-BoldItalic.otf", u"NimbusSans-Regular.otf", u"NimbusSans-Bold.otf",
+      u"NimbusSans-Italic.otf", u"NimbusSans-BoldItalic.otf", u"NimbusRoman-Regular.otf",
+      u"NimbusRoman-Bold.otf", u"NimbusRoman-Italic.otf", u"NimbusRoman-BoldItalic.otf"};
+  if (resources.standard_font_folder.empty()) return FontProgramHandle();
+  const std::u16string path = resources.standard_font_folder + kFiles[index];
+  FontProgramHandle program;
+  const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
+    DataSourceHandle data = MakeCounted<FileDataSource>(ctx, ctx, path);
+    CreateFontProgram(program, DetectFontFormat(ctx, data), ctx, data, false);
+  });
+  // Without the installed file (code 1) or with a damaged one, the substitute draws the font.
+  if (error && !error->IsRuntime(kOutOfRange) && !error->IsRuntime(kMalformed)) {
+    ThrowError(ctx, *error);
+  }
+  if (error || !program || !program->IsUsable()) return FontProgramHandle();
+  return program;
+}
+
+}  // namespace
+
 FontProgramHandle CreateStandardFontProgram(EngineContext& ctx, const FontResources& resources,
                                             int32_t index) {
   if (index >= 0 && index < 12) {
+    if (FontProgramHandle installed = LoadInstalledStandardProgram(ctx, resources, index)) {
+      return installed;
+    }
     const StandardFontMetrics& metrics = StandardMetrics(ctx, index);
     SubstitutionRequest request;
     request.flags = metrics.flags;

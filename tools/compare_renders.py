@@ -11,12 +11,15 @@ Usage:
       prints the score of two pictures.
   tools/compare_renders.py --tool PATH [--corpus DIR] [--out DIR] [--dpi N] [--jobs N]
                            [--timeout S] [--only FILE...] [--keep] [--no-annotations]
+                           [--better-of-both]
       renders the first page of every corpus file (passwords from MANIFEST.tsv) with both
       renderers, prints one line per file (score, the class of the page, what failed), then
       the median, the share similar over all first pages, and the same over the pages whose
       content holds only paths, clips and groups and which carry no annotations
       ("vector-only", judged from `mutool trace` and the page's /Annots). With
       --no-annotations our pages are drawn without their annotations (mutool draws them).
+      With --better-of-both each page is also scored against `pdftoppm` and counts the
+      better of both scores (pages where the two references disagree).
 """
 
 import argparse
@@ -116,9 +119,19 @@ def one_file(options, work, name, password):
     value = None
     if failure is None:
         value = score(load(ours), load(theirs))
+    poppler = base + ".pdftoppm"
+    if options.better_of_both and code == 0:
+        # Where the references disagree, the page counts as the closer one draws it.
+        command = ["pdftoppm", "-r", str(options.dpi), "-png", "-f", "1", "-l", "1",
+                   "-singlefile"] + (["-upw", password] if password else []) + [path, poppler]
+        run(command, options.timeout)
+        if os.path.exists(poppler + ".png"):
+            other = score(load(ours), load(poppler + ".png"))
+            value = other if value is None else max(value, other)
+            failure = None
     kind = page_class(path, password, options.timeout)
     if not options.keep:
-        for picture in (ours, theirs):
+        for picture in (ours, theirs, poppler + ".png"):
             if os.path.exists(picture):
                 os.remove(picture)
     return name, kind, value, failure, warnings
@@ -170,6 +183,7 @@ def main():
     parser.add_argument("--only", nargs="*")
     parser.add_argument("--keep", action="store_true")
     parser.add_argument("--no-annotations", action="store_true")
+    parser.add_argument("--better-of-both", action="store_true")
     options = parser.parse_args()
     if len(options.pictures) == 2:
         print("%.4f" % score(load(options.pictures[0]), load(options.pictures[1])))

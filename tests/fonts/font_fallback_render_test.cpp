@@ -106,11 +106,48 @@ std::string ArabicWithoutFont() {
                                 "<0001000200030004>");
 }
 
+// A TrueType font that embeds no program, with the widths of "Hamburg" (codes 32 to 122,
+// 0 for the letters it does not use) and the descriptor `entries`.
+std::string NonEmbeddedHamburg(const std::string& base_font, const std::vector<int>& widths,
+                               const std::string& entries) {
+  TestPdfWriter writer;
+  const std::string letters = "Hamburg";
+  std::string array;
+  for (int code = 32; code <= 122; ++code) {
+    const size_t at = letters.find(static_cast<char>(code));
+    array += std::to_string(at == std::string::npos ? 0 : widths[at]) + " ";
+  }
+  writer.AddObject(5, "<< /Type /Font /Subtype /TrueType /BaseFont /" + base_font +
+                          " /FirstChar 32 /LastChar 122 /Widths [" + array +
+                          "] /Encoding /WinAnsiEncoding /FontDescriptor 6 0 R >>");
+  writer.AddObject(6, "<< /Type /FontDescriptor /FontName /" + base_font + " " + entries + " >>");
+  return Page(writer, "(Hamburg)");
+}
+
+// The descriptor an office suite writes for every font: XHeight 250 and a StemV of a tenth
+// of the weight, not the face's; the substitute keeps its own x-height and a regular stem.
+std::string UnmeasuredDescriptor() {
+  return NonEmbeddedHamburg("ArialMT", {722, 556, 833, 556, 556, 333, 556},
+                            "/Flags 32 /ItalicAngle 0 /Ascent 905 /Descent -210 /CapHeight 728 "
+                            "/AvgWidth 441 /MaxWidth 2665 /FontWeight 400 /XHeight 250 "
+                            "/StemV 44 /FontBBox [-665 -210 2000 728]");
+}
+
+// A serif face whose descriptor leaves the serif flag clear and whose name is not one of the
+// standard fonts' names: the name still says what it looks like.
+std::string SerifByName() {
+  return NonEmbeddedHamburg("Times#20New#20Roman", {722, 444, 778, 500, 500, 333, 500},
+                            "/Flags 32 /ItalicAngle 0 /Ascent 891 /Descent -216 /CapHeight 662 "
+                            "/XHeight 448 /StemV 84 /FontBBox [-568 -216 2046 693]");
+}
+
 struct RenderCase {
   const char* name;
   std::string (*write)();
   // pdftoppm where mutool draws the text with advances of its own instead of the font's.
   bool against_pdftoppm;
+  // Where a wrong substitute still scores 0.95, the score the right one reaches.
+  double min_score = 0.95;
 };
 
 TEST(FontFallbackRenderTest, TextIsDrawnWhereTheReferencesDrawIt) {
@@ -122,6 +159,8 @@ TEST(FontFallbackRenderTest, TextIsDrawnWhereTheReferencesDrawIt) {
       {"identity_cid_truetype", IdentityCidTrueType, false},
       {"cidfont_without_descriptor", CidFontWithoutDescriptor, true},
       {"arabic_without_font", ArabicWithoutFont, false},
+      {"unmeasured_descriptor", UnmeasuredDescriptor, false, 0.985},
+      {"serif_by_name", SerifByName, false, 0.988},
   };
   ScratchDirectory scratch;
   const std::string tool = ShellQuote(SCRYVA_TOOL_PATH);
@@ -148,7 +187,7 @@ TEST(FontFallbackRenderTest, TextIsDrawnWhereTheReferencesDrawIt) {
     const std::optional<RgbImage> picture = ReadRgbPng(scratch.File(std::string(c.name) + ".png"));
     const std::optional<RgbImage> expected = ReadRgbPng(reference + ".png");
     ASSERT_TRUE(picture && expected);
-    EXPECT_GE(RenderScore(*picture, *expected), 0.95);
+    EXPECT_GE(RenderScore(*picture, *expected), c.min_score);
     // A page without its text scores 0.93 to 0.95 against the references' pictures: the
     // text is there.
     RgbImage blank = *picture;

@@ -371,6 +371,7 @@ TEST(FontCacheTest, AnUnusableFontIsBuiltOnce) {
       ++attempts;
       return FontProgramHandle();
     };
+    resources.standard_font_folder.clear();
     FontCache cache(ctx, resources);
     const PdfFontHandle first = LookupCachedFont(cache, doc.Object(20));
     const PdfFontHandle again = LookupCachedFont(cache, doc.Object(20));
@@ -493,6 +494,8 @@ TEST(SimpleFontTest, GlyphIndexProgramsMapCodesThroughTheirCharacterMap) {
       FontTestDocument doc(ctx, {{20, "<< /Type /Font " + helvetica + c.font + " >>"}});
       FontResources resources;
       resources.make_substitute = MakeIndexProgram;
+      // Helvetica as without fonts-urw-base35: the substitute draws it.
+      resources.standard_font_folder.clear();
       FontCache cache(ctx, resources);
       if (c.error) {
         EXPECT_RUNTIME_ERROR(ctx, LookupCachedFont(cache, doc.Object(20)), *c.error);

@@ -154,6 +154,21 @@ std::string HairlinesOnPixelEdges() {
                  "45.3 45 m 45.3 90 l S 60 45 m 90 75 l S");
 }
 
+// Text in standard fonts that the file does not embed, at sizes of body text and headings:
+// the references draw them with the installed fonts of the same metrics, whose shapes a
+// substitute bent to the widths does not match closely enough.
+std::string StandardFontText() {
+  TestPdfWriter writer;
+  writer.AddObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  writer.AddObject(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Bold >>");
+  writer.AddObject(7, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
+  return OnePage(writer, "[0 0 300 120]", "<< /Font << /F1 5 0 R /F2 6 0 R /F3 7 0 R >> >>",
+                 "BT /F2 24 Tf 10 90 Td (Standard fonts) Tj /F1 11 Tf 0 -25 Td "
+                 "(The quick brown fox jumps over the lazy dog.) Tj /F3 10 Tf 0 -20 Td "
+                 "(int main\\(void\\) { return 0; }) Tj /F1 8 Tf 0 -18 Td "
+                 "(Small print: 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ) Tj ET");
+}
+
 // A CID-keyed CFF program inside an OpenType wrapper: glyph 1 holds CID 50 (a square) and
 // glyph 2 CID 51 (a bar), so a font that takes CIDs for glyph numbers draws nothing.
 std::string CidCffInOpenType() {
@@ -211,6 +226,7 @@ const Fixture kFixtures[] = {
     {"cid-cff-in-opentype", CidCffInOpenType},
     {"zero-area-fills", ZeroAreaFills},
     {"hairlines-on-pixel-edges", HairlinesOnPixelEdges, 72},
+    {"standard-font-text", StandardFontText},
 };
 
 // Fixtures that are seeds too but cannot be drawn as the references draw them.
