@@ -117,6 +117,16 @@ void ResampleInto(const DrawnCharacter& drawn, const double m[4], const IntRect&
   const double ia = m[3] / det, ib = -m[1] / det, ic = -m[2] / det, id = m[0] / det;
   const double ox = drawn.box.x0 - 1.0, oy = drawn.box.y0 - 1.0;
   constexpr double kStep = 4294967296.0;
+  // A nearly flat map steps more than 2^30 platform pixels per device pixel: the 32.32
+  // steps cannot hold it, and such a sliver of a glyph covers nothing worth drawing.
+  constexpr double kLargestStep = 1073741824.0;
+  const int32_t count = device_box.x1 - device_box.x0;
+  for (const double v : {ia, ib, ic, id, ia * 0.5 + ic * 0.5 - ox, ib * 0.5 + id * 0.5 - oy}) {
+    if (!(std::abs(v) < kLargestStep)) {
+      std::fill_n(out, static_cast<size_t>(count) * static_cast<size_t>(device_box.y1 - device_box.y0), 0);
+      return;
+    }
+  }
   ImageMapping mapping;
   mapping.width = w;
   mapping.height = h;
@@ -131,7 +141,6 @@ void ResampleInto(const DrawnCharacter& drawn, const double m[4], const IntRect&
   mapping.device_bounds = device_box;
   ImageSamples samples{padded, w, w, h, 1};
   ImageResampler resampler(mapping, ImageFilter{false, 2, 2});
-  const int32_t count = device_box.x1 - device_box.x0;
   std::vector<uint8_t> colour(static_cast<size_t>(count)), cover(static_cast<size_t>(count));
   std::vector<FilterTap> taps(static_cast<size_t>(count));
   for (int32_t y = device_box.y0; y < device_box.y1; ++y) {

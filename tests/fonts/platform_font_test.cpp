@@ -479,6 +479,19 @@ TEST_F(InstalledFontsTest, BadCharactersAndMatricesDrawNothing) {
   });
 }
 
+// A matrix whose determinant is a few 16.16 units maps each device pixel across billions of
+// platform pixels: the glyph is a sliver that draws no ink, and the sampler's steps must not
+// overflow on the way.
+TEST_F(InstalledFontsTest, NearlyFlatMatricesDrawNoInk) {
+  RunInEngine(ctx(), [&] {
+    const FixedMatrix m{0, -1, 0xFF, -0xFF100, 0, 0};
+    const GlyphBitmap* bitmap = Scaled(2, false, false, m).RenderGlyph({0x4E2D, 0}, {}, std::nullopt);
+    int64_t ink = 0;
+    for (int32_t k = 0; k < bitmap->Width() * bitmap->Height(); ++k) ink += bitmap->Coverage()[k];
+    EXPECT_EQ(ink, 0);
+  });
+}
+
 TEST_F(InstalledFontsTest, HugeGlyphsAreDrawnAtTheCapInsideTheClip) {
   RunInEngine(ctx(), [&] {
     SystemScaledFont& font = Scaled(1, true, false, {F(30000), 0, 0, F(-30000), 0, 0});
