@@ -570,6 +570,15 @@ if [ ! -e "$build/corpus/platform_glyph_fuzz/seed-vertical" ]; then
   mkdir -p "$build/corpus/platform_glyph_fuzz"
   printf '\031\000\000\024\000\000\000\000\000\000\000\000\000\000\000\354\377\014\060\000\000\000\116\000\000\102\060\000\000' >"$build/corpus/platform_glyph_fuzz/seed-vertical"
   printf '\042\000\000\000\000\000\000\020\000\000\000\360\377\000\000\000\000\055\116\000\000\000\330\000\000' >"$build/corpus/platform_glyph_fuzz/seed-turned"
+  # A nearly flat matrix: its inverse steps billions of platform pixels a device pixel.
+  printf '\042\000\000\000\000\377\377\377\377\377\000\000\000\000\017\360\377\000\000\000\000\055\116\000\000\000\330\000\000' >"$build/corpus/platform_glyph_fuzz/seed-flat"
+fi
+
+# Page layout: many pages of a few pixels with the view far above its page, so that tens of
+# thousands of rows are laid out above it.
+if [ ! -e "$build/corpus/layout_fuzz/seed-far-above" ]; then
+  mkdir -p "$build/corpus/layout_fuzz"
+  printf '\113\253\253\253\253\253\253\253\253\253\167\253\113\253\253\253\253\253\243\253\253\253\253\253\253\253\253\353\253\253\253\253\000\000\000\000\000\000\000\000\000\000\253\176\253\253\166\166\166\166\166\166\166\166\166\166\166\166\166\166\166\253\253\253\253' >"$build/corpus/layout_fuzz/seed-far-above"
 fi
 
 # Every target runs for the same time; SCRYVA_FUZZ_JOBS targets at once (default: one per

@@ -44,14 +44,18 @@ void PageLayout::AddColumnRight(int64_t width) {
   }
 }
 
-void PageLayout::AddRowTop(int64_t height) {
-  row_ends.PushFront(visible_start_y);
-  --slot_range.y0;
-  visible_start_y -= height;
-  extent.y0 -= height;
+void PageLayout::AddRowsTop(int32_t count) {
+  row_ends.InsertCopies(0, static_cast<size_t>(count), visible_start_y);
+  slot_range.y0 -= count;
   const auto per_row = static_cast<size_t>(slot_range.x1 - slot_range.x0);
-  ReserveSlots(slots, per_row);
-  slots.InsertCopies(0, per_row, PageSlot{});
+  slots.InsertCopies(0, per_row * static_cast<size_t>(count), PageSlot{});
+}
+
+void PageLayout::DropRowsTop(int32_t count) {
+  row_ends.EraseRange(0, static_cast<size_t>(count));
+  slot_range.y0 += count;
+  const auto per_row = static_cast<size_t>(slot_range.x1 - slot_range.x0);
+  ErasePageSlotRange(slots, 0, per_row * static_cast<size_t>(count));
 }
 
 void PageLayout::AddRowBottom(int64_t height) {

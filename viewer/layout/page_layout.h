@@ -213,8 +213,11 @@ class PageLayout {
   // One more laid-out column (row) on a side, `size` pixels wide (high), with its slots empty.
   void AddColumnLeft(int64_t width);
   void AddColumnRight(int64_t width);
-  void AddRowTop(int64_t height);
   void AddRowBottom(int64_t height);
+  // `count` more rows on top, each 0 pixels high with its slots empty, moved in at once;
+  // the top `count` rows taken out again, their slots with them.
+  void AddRowsTop(int32_t count);
+  void DropRowsTop(int32_t count);
   // The extent beyond the laid-out area on a side: from the scroll fractions of the position
   // when it has them, else the laid-out columns' (rows') average size.
   void EstimateExtentLeft();

@@ -48,11 +48,13 @@ class SlotPlacer {
   bool GrowDown();
   void ExtendLeft();
   void ExtendRight();
-  void ExtendUp();
+  bool ExtendUp(int32_t count);
   void ExtendDown();
   // Places the slots of a new column (row) and widens (heightens) the grid's cells to them.
   void FillColumn(int32_t column);
   void FillRow(int32_t row);
+  // Places a row's slots and widens the grid's columns to them; returns the row's height.
+  int64_t PlaceRow(int32_t row);
   void ResizeColumn(int32_t column, int64_t width);
   void ResizeRow(int32_t row, int64_t height);
   void CentreHorizontally();
@@ -223,9 +225,12 @@ bool SlotPlacer::GrowLeft() {
 bool SlotPlacer::GrowUp() {
   PageLayout& l = layout_;
   if (l.view_rect.y0 >= l.visible_start_y) return false;
+  // Rows go in at the front of the slots: added in doubling batches, a view far above its
+  // page moves the laid-out slots a logarithmic number of times rather than once a row.
+  int32_t batch = 1;
   while (l.slot_range.y0 > 0) {
-    ExtendUp();
-    if (l.view_rect.y0 >= l.visible_start_y) return false;
+    if (ExtendUp(std::min(batch, l.slot_range.y0))) return false;
+    batch = batch < (1 << 24) ? batch * 2 : batch;
   }
   l.view_rect = ShiftRectDown(l.view_rect, l.visible_start_y - l.view_rect.y0);
   return l.slot_range.y1 < l.rows;
@@ -265,9 +270,25 @@ void SlotPlacer::ExtendRight() {
   FillColumn(layout_.slot_range.x1 - 1);
 }
 
-void SlotPlacer::ExtendUp() {
-  layout_.AddRowTop(0);
-  FillRow(layout_.slot_range.y0);
+// Lays out up to `count` rows above the grid, nearest first, and stops once the view's top
+// edge is covered; the rows not reached go again. Every new row lies above the anchor's, so
+// each stacks upward from the one below it. Returns whether the view's top is covered.
+bool SlotPlacer::ExtendUp(int32_t count) {
+  PageLayout& l = layout_;
+  l.AddRowsTop(count);
+  const int64_t bottom = l.visible_start_y;
+  int64_t top = bottom;
+  int32_t row = l.slot_range.y0 + count - 1;
+  bool covered = false;
+  for (; row >= l.slot_range.y0 && !covered; --row) {
+    l.row_ends[static_cast<size_t>(row - l.slot_range.y0)] = top;
+    top -= PlaceRow(row);
+    covered = l.view_rect.y0 >= top;
+  }
+  l.visible_start_y = top;
+  l.extent.y0 -= bottom - top;
+  if (row >= l.slot_range.y0) l.DropRowsTop(row - l.slot_range.y0 + 1);
+  return covered;
 }
 
 void SlotPlacer::ExtendDown() {
@@ -289,7 +310,9 @@ void SlotPlacer::FillColumn(int32_t column) {
   ResizeColumn(column, widest);
 }
 
-void SlotPlacer::FillRow(int32_t row) {
+void SlotPlacer::FillRow(int32_t row) { ResizeRow(row, PlaceRow(row)); }
+
+int64_t SlotPlacer::PlaceRow(int32_t row) {
   PageLayout& l = layout_;
   for (int32_t column = l.slot_range.x0; column < l.slot_range.x1; ++column) {
     l.SlotAt(column, row) = PlacePageSlot(column, row);
@@ -302,7 +325,7 @@ void SlotPlacer::FillRow(int32_t row) {
       ResizeColumn(column, cell.width);
     }
   }
-  ResizeRow(row, tallest);
+  return tallest;
 }
 
 // The edges of one axis of the laid-out grid that a resize moves.
