@@ -188,6 +188,8 @@ intptr_t MainWindowProc(ui::WindowSystem& system, ui::Hwnd window, const ui::Msg
       return 0;
     case ui::WM_SETTINGCHANGE:
       if (msg.wParam == ui::SETTINGCHANGE_RESET || msg.wParam == ui::SPI_SETSIPINFO) {
+        // A new screen size: the shell's strips span the new width before the window follows.
+        if (msg.wParam == ui::SETTINGCHANGE_RESET) state->shell.FollowScreen();
         if (AppHostWindow* main = MainWindowObject(*state)) main->ApplyFullScreenLayout();
       }
       return 0;

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Drives the desktop window under a virtual X server (Xvfb) with xdotool, as a user would:
-Page Down, 1, F2 and a menu item, Esc, the wheel, Ctrl+wheel, a resize. After each step the
-window, cut from an `import -window root` shot, must equal the screen of the headless program
-given the same steps as a script. Shots go to OUT_DIR (kept for a look).
+Page Down, 1, F2 and a menu item, Esc, the wheel, Ctrl+wheel, "é" typed into Find, a resize.
+After each step the window, cut from an `import -window root` shot, must equal the screen of
+the headless program (with a desktop's keyboard) given the same steps as a script. Shots go to
+OUT_DIR (kept for a look).
 
 Usage: tools/check_desktop_xvfb.py --program PATH [--out OUT_DIR]
 Exits 0 when every step agrees, 1 otherwise; 77 (skipped) when Xvfb, xdotool or ImageMagick
@@ -49,6 +50,15 @@ STEPS = [
     ("wheel", ["mousemove", "--window", "{window}", "120", "160", "click", "5"],
      ["wheel 120 160 -1"]),
     ("ctrl-wheel", ["keydown", "ctrl", "click", "4", "keyup", "ctrl"], ["wheel 120 160 1 ctrl"]),
+    # Tools, Find, Text: the Find dialog, then a character that no key of the layout makes
+    # alone, which must arrive through text input.
+    ("find-dialog", ["mousemove", "--window", "{window}", "40", "306", "click", "1",
+                     "sleep", "0.3", "mousemove", "--window", "{window}", "40", "242", "click", "1",
+                     "sleep", "0.3", "mousemove", "--window", "{window}", "130", "242", "click",
+                     "1"],
+     ["tap 40 306", "wait 300", "tap 40 242", "wait 300", "tap 130 242"]),
+    ("type-e-acute", ["type", "\u00e9"], ["type \u00e9"]),
+    ("cancel-find", ["key", "Escape"], ["key escape"]),
     ("resize", ["windowsize", "{window}", "300", "360"], ["resize 300 360"]),
 ]
 
@@ -93,8 +103,9 @@ def main():
             script = []
             for name, action, lines in STEPS:
                 if action:
+                    # xdotool reads its text as UTF-8 only under a UTF-8 locale.
                     subprocess.run(["xdotool"] + [a.replace("{window}", window) for a in action],
-                                   env=env, timeout=10, check=True)
+                                   env=dict(env, LC_ALL="C.UTF-8"), timeout=10, check=True)
                 # The same time passes for both: the splash's and the renders' timers.
                 script += lines + ["wait 1500"]
                 time.sleep(4.0 if name == "start" else 1.5)
@@ -109,7 +120,8 @@ def main():
                 with open(script_file, "w") as handle:
                     handle.write("\n".join(script) + "\n")
                 headless = os.path.join(out, "%s-headless.png" % name)
-                subprocess.run([program, "--headless", pdf, "--screen", "240x320", "--script",
+                subprocess.run([program, "--headless", "--keyboard", pdf, "--screen", "240x320",
+                                "--script",
                                 script_file, "--shot", headless], env=env, capture_output=True,
                                timeout=60)
                 compared = subprocess.run(["compare", "-metric", "AE", desktop, headless,

@@ -49,12 +49,14 @@ constexpr char kUsage[] =
     "  --browse-root DIR      the folder the file browser starts from (/)\n"
     "  --budget BYTES         the viewer's memory budget\n"
     "  --headless             run without a window, on a virtual clock\n"
+    "  --keyboard             headless with a desktop's keyboard: no on-screen input panel\n"
     "  --script S             headless input, one step a line\n"
     "  --shot OUT.png         write the screen once the file is shown, then end\n";
 
 struct ProgramOptions {
   std::optional<std::string> file;
   bool headless = false;
+  bool keyboard = false;
   int32_t width = 240;
   int32_t height = 320;
   std::optional<int32_t> dpi;
@@ -88,6 +90,8 @@ bool ParseOptions(int argc, char** argv, ProgramOptions& options, std::string& e
     };
     if (a == "--headless") {
       options.headless = true;
+    } else if (a == "--keyboard") {
+      options.keyboard = true;
     } else if (a == "--fullscreen") {
       options.fullscreen = true;
     } else if (a == "--help") {
@@ -270,6 +274,7 @@ int Run(int argc, char** argv) {
     headless_options.on_stuck = [](std::string_view) {};
     headless_options.platform_name = platform_name;
     headless_options.ui_language = ui::SystemUiLanguage();
+    headless_options.input_panel = !options.keyboard;
     headless = std::make_unique<ui::HeadlessBackend>(world, headless_options);
     if (script_text && !headless->AddScript(*script_text))
       return Fail("the script " + *options.script + " has a line that is not understood");

@@ -53,6 +53,27 @@ TEST(MainWindowProcTest, HandOversOpenOnlyWellFormedText) {
             (Lines{"reopen /tmp/a b.pdf", "reopen /two.pdf"}));
 }
 
+// A larger screen with only the main window up: the title strip, the soft-key bar and the
+// window itself all span the new width.
+TEST(MainWindowProcTest, ANewScreenSizeStretchesTheStripsAndTheWindow) {
+  ui::HeadlessWorld world;
+  AppDevice device(world, Device::kPocketPC, 1, 16, false);
+  ui::Rect strip, bar, main;
+  device.Script("resize 300 360\n");
+  device.Step([&](ShellState& state) {
+    const ui::Hwnd window = Handle(state, kMainWindow);
+    state.system.GetWindowRect(state.shell.title_strip, strip);
+    state.system.GetWindowRect(ui::SHFindMenuBar(state.shell, window), bar);
+    state.system.GetWindowRect(window, main);
+  });
+  device.Run();
+  EXPECT_EQ(strip.right, 300);
+  EXPECT_EQ(bar.right, 300);
+  EXPECT_EQ(bar.bottom, 360);
+  EXPECT_EQ(main.right, 300);
+  EXPECT_EQ(main.top, strip.bottom);
+}
+
 TEST(MainWindowProcTest, ScrollRequestsBecomeStepsOrPositionsFromTheMinimum) {
   ui::HeadlessWorld world;
   AppDevice device(world, Device::kPocketPC, 1, 16, false);
