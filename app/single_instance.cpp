@@ -30,7 +30,11 @@ uint32_t EnforceSingleInstance(ui::WindowSystem& system, const std::u16string& c
       data.dwData = 0;
       data.cbData = static_cast<uint32_t>((text.size() + 1) * 2);
       data.lpData = text.data();
+      system.SetLastError(0);
       system.SendMessage(running, ui::WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&data));
+      // The running program ended before it took the file: try again, and this start may
+      // become the running one, rather than end with the file opened nowhere.
+      if (system.LastError() == ui::ERROR_INVALID_WINDOW_HANDLE) continue;
       handed_over = true;
       return 0;
     }

@@ -43,8 +43,11 @@ class ProcessServices {
   // A top-level window of another program by class and title (either may be absent).
   virtual Hwnd FindRemoteWindow(const std::u16string* class_name, const std::u16string* title,
                                 const WindowSystem& asking) = 0;
-  // Sends WM_COPYDATA (the only message that crosses programs) to a remote window; its result.
-  virtual intptr_t SendRemoteCopyData(Hwnd target, Hwnd sender, const CopyDataStruct& data) = 0;
+  // Sends WM_COPYDATA (the only message that crosses programs) to a remote window and puts its
+  // result in `result`; false when no program took it (the window's program has ended, or
+  // ended before it answered).
+  virtual bool SendRemoteCopyData(Hwnd target, Hwnd sender, const CopyDataStruct& data,
+                                  intptr_t& result) = 0;
   virtual bool SetRemoteForeground(Hwnd target) = 0;
   // Starts another program (help viewer); false when it could not start.
   virtual bool Launch(std::string_view program, std::u16string_view arguments) = 0;

@@ -37,8 +37,12 @@ intptr_t WindowSystem::SendMessage(Hwnd hwnd, uint32_t id, uintptr_t wParam, int
   if (hwnd && SlotHandleSystem(hwnd.value) != system_number_) {
     // Only a copy of data crosses to another program.
     if (id != WM_COPYDATA || lParam == 0) return 0;
-    return backend_.Process().SendRemoteCopyData(hwnd, Hwnd{wParam},
-                                                 *reinterpret_cast<const CopyDataStruct*>(lParam));
+    intptr_t result = 0;
+    if (!backend_.Process().SendRemoteCopyData(
+            hwnd, Hwnd{wParam}, *reinterpret_cast<const CopyDataStruct*>(lParam), result)) {
+      last_error_ = ERROR_INVALID_WINDOW_HANDLE;
+    }
+    return result;
   }
   Window* w = Lookup(hwnd);
   if (!w) return 0;

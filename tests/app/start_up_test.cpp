@@ -169,6 +169,40 @@ TEST(SingleInstance, WhenTheRunningProgramEndsMeanwhileTheSecondStartRunsOn) {
   EXPECT_EQ(second.Viewer().Calls().front(), "open /tmp/own.pdf");
 }
 
+// The running program ends between being found and taking the file: the hand-over reaches
+// nobody, and the second start runs on with its own file rather than end with it unopened.
+class EndingWorld : public ui::HeadlessWorld {
+ public:
+  uint64_t CreateNamedMutex(std::u16string_view name, bool& already_existed) override {
+    const uint64_t token = HeadlessWorld::CreateNamedMutex(name, already_existed);
+    if (first_token == 0) first_token = token;
+    return token;
+  }
+  // The first program's end lets its name go.
+  bool SendRemoteCopyData(ui::Hwnd, ui::Hwnd, const ui::CopyDataStruct&,
+                          intptr_t& result) override {
+    ++sends;
+    ReleaseMutex(first_token);
+    result = 0;
+    return false;
+  }
+  uint64_t first_token = 0;
+  int sends = 0;
+};
+
+TEST(SingleInstance, WhenTheRunningProgramEndsMidHandOverTheSecondStartOpensItsFile) {
+  EndingWorld world;
+  AppDevice first(world, Device::kPocketPC, 1, 16, false);
+  AppDevice second(world, Device::kPocketPC, 2, 16, false);
+  AppOutcome outcome;
+  first.Step([&](ShellState&) { outcome = second.Run(u"/tmp/own.pdf"); });
+  first.Run(u"/tmp/first.pdf");
+  EXPECT_EQ(world.sends, 1);
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_FALSE(outcome.handed_over);
+  EXPECT_EQ(second.Viewer().Calls().front(), "open /tmp/own.pdf");
+}
+
 TEST(SingleInstance, TheFirstStartRunsAndKeepsTheNameUntilItEnds) {
   ui::HeadlessWorld world;
   AppDevice device(world, Device::kSmartphone, 1, 16, false);

@@ -372,19 +372,23 @@ Hwnd HeadlessWorld::FindRemoteWindow(const std::u16string* class_name, const std
   return {};
 }
 
-intptr_t HeadlessWorld::SendRemoteCopyData(Hwnd target, Hwnd sender, const CopyDataStruct& data) {
+bool HeadlessWorld::SendRemoteCopyData(Hwnd target, Hwnd sender, const CopyDataStruct& data,
+                                       intptr_t& result) {
+  result = 0;
   for (WindowSystem* system : systems_) {
     if (system->SystemNumber() != SlotHandleSystem(target.value)) continue;
+    if (!system->IsWindow(target)) return false;
     // The receiver gets its own copy of the bytes, as a message between programs does.
     std::vector<uint8_t> copy(data.cbData);
     if (data.cbData > 0 && data.lpData) {
       std::copy_n(static_cast<const uint8_t*>(data.lpData), data.cbData, copy.begin());
     }
     CopyDataStruct delivered{data.dwData, data.cbData, data.lpData ? copy.data() : nullptr};
-    return system->SendMessage(target, WM_COPYDATA, static_cast<uintptr_t>(sender.value),
-                               reinterpret_cast<intptr_t>(&delivered));
+    result = system->SendMessage(target, WM_COPYDATA, static_cast<uintptr_t>(sender.value),
+                                 reinterpret_cast<intptr_t>(&delivered));
+    return true;
   }
-  return 0;
+  return false;
 }
 
 bool HeadlessWorld::SetRemoteForeground(Hwnd target) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -101,7 +102,11 @@ TEST_F(DesktopProcessTest, ASecondStartHandsItsBytesOverAndHearsBack) {
     CopyDataStruct data;
     data.cbData = static_cast<uint32_t>((line.size() + 1) * 2);
     data.lpData = line.c_str();
-    answer = remote ? second.SendRemoteCopyData(remote, {}, data) : -2;
+    if (!remote) {
+      answer = -2;
+    } else if (!second.SendRemoteCopyData(remote, {}, data, answer)) {
+      answer = -3;
+    }
   });
   PollUntil([&] { return !received_.messages.empty(); });
   sender.join();
@@ -109,6 +114,30 @@ TEST_F(DesktopProcessTest, ASecondStartHandsItsBytesOverAndHearsBack) {
   const auto* units = reinterpret_cast<const char16_t*>(received_.messages[0].data());
   EXPECT_EQ(std::u16string(units), line);
   EXPECT_NE(answer, 0);  // answered after WM_COPYDATA returned
+}
+
+// The running program ends after a second start found it and before it answered: the
+// hand-over reports that nobody took the bytes, and the name is free for the second start.
+TEST_F(DesktopProcessTest, AHandOverToAProgramThatEndedReportsNobodyTookIt) {
+  const std::string name = UniqueName("ending");
+  auto ending = std::make_unique<DesktopProcess>(name);
+  bool existed = true;
+  ASSERT_NE(ending->CreateNamedMutex(u"ignored", existed), 0u);
+  ending->Listen(window_);
+  DesktopProcess second(name);
+  const std::u16string line = u"/tmp/own.pdf";
+  const Hwnd remote = second.FindRemoteWindow(&line, nullptr, ws());
+  ASSERT_TRUE(remote);
+  ending.reset();
+  CopyDataStruct data;
+  data.cbData = static_cast<uint32_t>((line.size() + 1) * 2);
+  data.lpData = line.c_str();
+  intptr_t answer = -1;
+  EXPECT_FALSE(second.SendRemoteCopyData(remote, {}, data, answer));
+  EXPECT_EQ(answer, 0);
+  second.ReleaseMutex(second.CreateNamedMutex(u"ignored", existed));
+  EXPECT_FALSE(existed);
+  EXPECT_TRUE(received_.messages.empty());
 }
 
 TEST_F(DesktopProcessTest, BrokenOversizedAndSilentPeersAreDroppedWithoutAMessage) {

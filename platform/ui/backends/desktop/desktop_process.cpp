@@ -167,8 +167,10 @@ Hwnd DesktopProcess::FindRemoteWindow(const std::u16string* class_name, const st
   return Hwnd{MakeSlotHandle(kRemoteSystem, 1, 0)};
 }
 
-intptr_t DesktopProcess::SendRemoteCopyData(Hwnd target, Hwnd, const CopyDataStruct& data) {
-  if (remote_fd_ < 0 || SlotHandleSystem(target.value) != kRemoteSystem) return 0;
+bool DesktopProcess::SendRemoteCopyData(Hwnd target, Hwnd, const CopyDataStruct& data,
+                                        intptr_t& result) {
+  result = 0;
+  if (remote_fd_ < 0 || SlotHandleSystem(target.value) != kRemoteSystem) return false;
   const int fd = remote_fd_;
   remote_fd_ = -1;
   const std::vector<uint8_t> message = EncodeHandOver(data.lpData, data.cbData);
@@ -182,7 +184,10 @@ intptr_t DesktopProcess::SendRemoteCopyData(Hwnd target, Hwnd, const CopyDataStr
     answered = n == 1;
   }
   close(fd);
-  return answered ? answer : 0;
+  // No answer: the running program ended (or hung past the wait) with the file untaken.
+  if (!answered) return false;
+  result = answer;
+  return true;
 }
 
 bool DesktopProcess::SetRemoteForeground(Hwnd) { return true; }

@@ -38,7 +38,8 @@ class DesktopProcess final : public ProcessServices {
   void ReleaseMutex(uint64_t token) override;
   Hwnd FindRemoteWindow(const std::u16string* class_name, const std::u16string* title,
                         const WindowSystem& asking) override;
-  intptr_t SendRemoteCopyData(Hwnd target, Hwnd sender, const CopyDataStruct& data) override;
+  bool SendRemoteCopyData(Hwnd target, Hwnd sender, const CopyDataStruct& data,
+                          intptr_t& result) override;
   bool SetRemoteForeground(Hwnd target) override;
   bool Launch(std::string_view program, std::u16string_view arguments) override;
 
