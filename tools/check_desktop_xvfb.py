@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Drives the desktop window under a virtual X server (Xvfb) with xdotool, as a user would:
-Page Down, 1, F2 and a menu item, Esc, the wheel, Ctrl+wheel, "é" typed into Find, a resize.
+Page Down, 1, F2 and a menu item, Esc, the wheel, Ctrl+wheel, "é" typed into Find, a resize;
+the window must carry the program's icon.
 After each step the window, cut from an `import -window root` shot, must equal the screen of
 the headless program (with a desktop's keyboard) given the same steps as a script. Shots go to
 OUT_DIR (kept for a look).
 
 Usage: tools/check_desktop_xvfb.py --program PATH [--out OUT_DIR]
-Exits 0 when every step agrees, 1 otherwise; 77 (skipped) when Xvfb, xdotool or ImageMagick
-is not installed.
+Exits 0 when every step agrees, 1 otherwise; 77 (skipped) when Xvfb, xdotool, xprop or
+ImageMagick is not installed.
 """
 
 import argparse
@@ -69,10 +70,11 @@ def main():
     parser.add_argument("--out", default=None)
     options = parser.parse_args()
     program = os.path.abspath(options.program)
-    missing = [tool for tool in ("Xvfb", "xdotool", "import", "compare") if not shutil.which(tool)]
+    missing = [tool for tool in ("Xvfb", "xdotool", "xprop", "import", "compare")
+               if not shutil.which(tool)]
     if missing:
-        print("skipped: %s not installed (tools/install-deps.sh installs xvfb, xdotool and "
-              "imagemagick)" % ", ".join(missing))
+        print("skipped: %s not installed (tools/install-deps.sh installs xvfb, xdotool, x11-utils "
+              "and imagemagick)" % ", ".join(missing))
         return SKIPPED
     out = options.out or tempfile.mkdtemp(prefix="scryva-xvfb-")
     os.makedirs(out, exist_ok=True)
@@ -100,6 +102,13 @@ def main():
                                     env=env, capture_output=True, text=True,
                                     timeout=30).stdout.split()[0]
             subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, timeout=10)
+            # The window carries the program's icon for the taskbar and the window switcher.
+            icon = subprocess.run(["xprop", "-id", window, "-notype", "32c", "_NET_WM_ICON"],
+                                  env=env, capture_output=True, text=True, timeout=10).stdout
+            has_icon = icon.replace(" ", "").startswith("_NET_WM_ICON=32,32,")
+            print("%s: window icon (%s)" % ("ok" if has_icon else "FAILED", icon[:40].strip()))
+            if not has_icon:
+                failures.append("icon")
             script = []
             for name, action, lines in STEPS:
                 if action:

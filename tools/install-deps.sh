@@ -28,8 +28,9 @@ packages=(
   # above covers every collection).
   fonts-ipaexfont-gothic fonts-ipaexfont-mincho
   # The program's desktop window; the checks of the desktop under a virtual X server (keys,
-  # wheel and screenshots), of the menu entry, and of help opening in the browser.
-  libsdl2-dev xvfb xdotool imagemagick desktop-file-utils xdg-utils
+  # wheel, screenshots and the window's icon), of the menu entry, and of help opening in the
+  # browser.
+  libsdl2-dev xvfb xdotool x11-utils imagemagick desktop-file-utils xdg-utils
 )
 
 missing=()

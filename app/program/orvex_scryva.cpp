@@ -35,6 +35,15 @@
 #include "platform/ui/backends/sdl/sdl_backend.h"
 #endif
 
+#ifdef SCRYVA_HAVE_SDL
+namespace scryva {
+// The window's icon (tools/data/make_logo.py): 32 rows of 32 RGBA pixels.
+extern const uint8_t kWindowIconRgba[];
+extern const size_t kWindowIconRgbaSize;
+inline constexpr int32_t kWindowIconSize = 32;
+}  // namespace scryva
+#endif
+
 namespace scryva::app {
 namespace {
 
@@ -288,6 +297,10 @@ int Run(int argc, char** argv) {
     sdl_options.fullscreen = options.fullscreen;
     sdl_options.platform_name = platform_name;
     sdl_options.settings_path = ui::SettingsFilePath();
+    if (kWindowIconRgbaSize == size_t{kWindowIconSize} * kWindowIconSize * 4) {
+      sdl_options.icon_rgba = kWindowIconRgba;
+      sdl_options.icon_size = kWindowIconSize;
+    }
     desktop = ui::SdlBackend::Create(sdl_options, error);
     if (!desktop) return Fail("no desktop window (" + error + "); --headless runs without one");
     if (script_text && !desktop->AddScript(*script_text))

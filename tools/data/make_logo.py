@@ -3,7 +3,8 @@
 blue badge) as PNG icons of the sizes a desktop's icon theme asks for. Pure Python: shapes are
 sampled 4 x 4 per pixel for their soft edges.
 
-Usage: tools/data/make_logo.py OUT_DIR   (writes OUT_DIR/orvex-scryva-SIZE.png)
+Usage: tools/data/make_logo.py OUT_DIR   (writes OUT_DIR/orvex-scryva-SIZE.png, and the window's
+icon as OUT_DIR/orvex-scryva-32.rgba: 32 rows of 32 RGBA pixels, top row first)
 The icons are the project's own work, under the project's licence.
 """
 
@@ -14,6 +15,7 @@ import sys
 import zlib
 
 SIZES = (48, 64, 128, 256)
+WINDOW_ICON_SIZE = 32
 BADGE = (26, 74, 140)
 PAGE = (250, 250, 247)
 FOLD = (200, 208, 220)
@@ -92,6 +94,13 @@ def main():
     for size in SIZES:
         with open(os.path.join(out_dir, "orvex-scryva-%d.png" % size), "wb") as handle:
             handle.write(png(size, render(size)))
+    # The window's icon, embedded in the program, which has no PNG reader: the rows without
+    # their filter bytes.
+    pixels = render(WINDOW_ICON_SIZE)
+    stride = 1 + 4 * WINDOW_ICON_SIZE
+    with open(os.path.join(out_dir, "orvex-scryva-%d.rgba" % WINDOW_ICON_SIZE), "wb") as handle:
+        handle.write(b"".join(pixels[row * stride + 1:(row + 1) * stride]
+                              for row in range(WINDOW_ICON_SIZE)))
 
 
 if __name__ == "__main__":

@@ -175,19 +175,21 @@ bool DesktopProcess::SendRemoteCopyData(Hwnd target, Hwnd, const CopyDataStruct&
   remote_fd_ = -1;
   const std::vector<uint8_t> message = EncodeHandOver(data.lpData, data.cbData);
   uint8_t answer = 0;
-  bool answered = false;
+  // Taken: the running program answered, or is still busy when the wait ends (it reads the
+  // bytes once its loop comes round). Not taken: it could not be written to, or it closed the
+  // connection without a word, which only an ending program does.
+  bool taken = false;
   if (!message.empty() && WriteAll(fd, message.data(), message.size())) {
     ssize_t n;
     do {
       n = recv(fd, &answer, 1, 0);
     } while (n < 0 && errno == EINTR);
-    answered = n == 1;
+    taken = n == 1 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+    if (n != 1) answer = 0;
   }
   close(fd);
-  // No answer: the running program ended (or hung past the wait) with the file untaken.
-  if (!answered) return false;
   result = answer;
-  return true;
+  return taken;
 }
 
 bool DesktopProcess::SetRemoteForeground(Hwnd) { return true; }

@@ -89,6 +89,17 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(SdlOptions options, std::string& 
     error = SDL_GetError();
     return nullptr;
   }
+  const SdlOptions& o = backend->options_;
+  if (o.icon_rgba != nullptr && o.icon_size > 0) {
+    // SDL copies the pixels: the surface only lends them for the call.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(o.icon_rgba), o.icon_size, o.icon_size, 32, o.icon_size * 4,
+        SDL_PIXELFORMAT_RGBA32);
+    if (icon != nullptr) {
+      SDL_SetWindowIcon(backend->window_, icon);
+      SDL_FreeSurface(icon);
+    }
+  }
   // A full-screen window has the display's size from the start.
   SDL_GetWindowSize(backend->window_, &backend->options_.width, &backend->options_.height);
   backend->dpi_ = backend->options_.dpi ? *backend->options_.dpi : DisplayDpi(backend->window_);

@@ -34,6 +34,9 @@ struct SdlOptions {
   std::u16string platform_name = u"PocketPC";
   // Where the settings live; none keeps them in memory only.
   std::string settings_path;
+  // The window's icon: `icon_size` rows of as many RGBA pixels, top row first; none without.
+  const uint8_t* icon_rgba = nullptr;
+  int32_t icon_size = 0;
 };
 
 class SdlBackend final : public Backend {
