@@ -122,11 +122,48 @@ const StandardGlyphTable& GlyphTable() {
 
 }  // namespace
 
+namespace {
+
+// The Latin standard font that a writer's own name for one of its look-alikes means:
+// "ArialMT", "Arial-BoldItalicMT", "TimesNewRomanPS-BoldMT", "CourierNewPSMT,Bold". The
+// family comes first; after it only the writers' "PS"/"MT" tags, separators and the style
+// words may follow, so that "ArialNarrow" or "Arial-Black" stay fonts of their own.
+int32_t StandardFontIndexOfStyledName(std::string_view name) {
+  static constexpr StandardName kFamilies[] = {
+      {"TimesNewRoman", 8}, {"Times", 8}, {"CourierNew", 0}, {"Courier", 0},
+      {"Arial", 4},         {"Helvetica", 4},
+  };
+  int32_t family = -1;
+  for (const StandardName& entry : kFamilies) {
+    if (name.starts_with(entry.name)) {
+      family = entry.index;
+      name.remove_prefix(entry.name.size());
+      break;
+    }
+  }
+  if (family < 0) return kNonStandardFontIndex;
+  static constexpr std::string_view kWords[] = {"PS", "MT", ",", "-", "Bold", "Italic",
+                                                "Oblique", "Regular", "Roman"};
+  bool bold = false;
+  bool italic = false;
+  while (!name.empty()) {
+    const auto* word = std::find_if(std::begin(kWords), std::end(kWords),
+                                    [&](std::string_view w) { return name.starts_with(w); });
+    if (word == std::end(kWords)) return kNonStandardFontIndex;
+    bold = bold || *word == "Bold";
+    italic = italic || *word == "Italic" || *word == "Oblique";
+    name.remove_prefix(word->size());
+  }
+  return family + (bold ? 1 : 0) + (italic ? 2 : 0);
+}
+
+}  // namespace
+
 int32_t StandardFontIndex(std::string_view base_font) {
   for (const StandardName& entry : kStandardNames) {
     if (entry.name == base_font) return entry.index;
   }
-  return kNonStandardFontIndex;
+  return StandardFontIndexOfStyledName(base_font);
 }
 
 const StandardFontMetrics& StandardMetrics(EngineContext& ctx, int32_t index) {

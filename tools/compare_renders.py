@@ -11,7 +11,7 @@ Usage:
       prints the score of two pictures.
   tools/compare_renders.py --tool PATH [--corpus DIR] [--out DIR] [--dpi N] [--jobs N]
                            [--timeout S] [--only FILE...] [--keep] [--no-annotations]
-                           [--better-of-both]
+                           [--better-of-both] [--reuse]
       renders the first page of every corpus file (passwords from MANIFEST.tsv) with both
       renderers, prints one line per file (score, the class of the page, what failed), then
       the median, the share similar over all first pages, and the same over the pages whose
@@ -19,7 +19,9 @@ Usage:
       ("vector-only", judged from `mutool trace` and the page's /Annots). With
       --no-annotations our pages are drawn without their annotations (mutool draws them).
       With --better-of-both each page is also scored against `pdftoppm` and counts the
-      better of both scores (pages where the two references disagree).
+      better of both scores (pages where the two references disagree). With --reuse and
+      --out, reference pictures already in the output directory from an earlier run are
+      scored again instead of drawn again (only our pages are drawn anew).
 """
 
 import argparse
@@ -45,8 +47,12 @@ ELEMENT = re.compile(r"<\s*/?\s*([a-z_]+)")
 
 
 def load(path):
-    with Image.open(path) as image:
-        return numpy.asarray(image.convert("RGB"), dtype=numpy.int16)
+    """The picture's pixels, or an empty picture (which scores 0) when it cannot be read."""
+    try:
+        with Image.open(path) as image:
+            return numpy.asarray(image.convert("RGB"), dtype=numpy.int16)
+    except (OSError, ValueError):
+        return numpy.zeros((0, 0, 3), dtype=numpy.int16)
 
 
 def covered(a, b):
@@ -113,18 +119,23 @@ def one_file(options, work, name, password):
         failure = "ours: " + (err.strip().splitlines()[-1] if err.strip() else "exit %s" % code)
     command = ["mutool", "draw", "-q", "-r", str(options.dpi), "-o", theirs]
     command += (["-p", password] if password else []) + [path, "1"]
-    mcode, _, merr = run(command, options.timeout)
+    if options.reuse and os.path.exists(theirs):
+        mcode = 0
+    else:
+        mcode, _, _ = run(command, options.timeout)
     if mcode != 0 or not os.path.exists(theirs):
         failure = (failure + "; " if failure else "") + "mutool failed"
     value = None
     if failure is None:
         value = score(load(ours), load(theirs))
     poppler = base + ".pdftoppm"
-    if options.better_of_both and code == 0:
+    if options.better_of_both and code == 0 and not (options.reuse and
+                                                      os.path.exists(poppler + ".png")):
         # Where the references disagree, the page counts as the closer one draws it.
         command = ["pdftoppm", "-r", str(options.dpi), "-png", "-f", "1", "-l", "1",
                    "-singlefile"] + (["-upw", password] if password else []) + [path, poppler]
         run(command, options.timeout)
+    if options.better_of_both and code == 0:
         if os.path.exists(poppler + ".png"):
             other = score(load(ours), load(poppler + ".png"))
             value = other if value is None else max(value, other)
@@ -184,6 +195,7 @@ def main():
     parser.add_argument("--keep", action="store_true")
     parser.add_argument("--no-annotations", action="store_true")
     parser.add_argument("--better-of-both", action="store_true")
+    parser.add_argument("--reuse", action="store_true")
     options = parser.parse_args()
     if len(options.pictures) == 2:
         print("%.4f" % score(load(options.pictures[0]), load(options.pictures[1])))

@@ -175,6 +175,10 @@ std::vector<FontCase> Cases() {
        Source::kStandard, {{65, 0}, {66, 35}}, {{65, W(250)}, {66, W(667)}}},
       {"Arial,Bold is Helvetica-Bold", "/Subtype /TrueType /BaseFont /Arial,Bold", {}, true,
        Source::kStandard, {}, {{65, W(722)}}},
+      {"Arial-BoldMT without a program is Helvetica-Bold, drawn with its own Widths",
+       "/Subtype /TrueType /BaseFont /Arial-BoldMT /FontDescriptor 12 0 R /Encoding "
+       "/WinAnsiEncoding /FirstChar 65 /LastChar 65 /Widths [700]",
+       {}, true, Source::kStandard, {}, {{65, W(700)}}},
       Unusable("a symbolic font without Encoding has no substitute",
        "/Subtype /Type1 /BaseFont /Frutiger /FontDescriptor 13 0 R " + kAB),
       Unusable("ZapfDingbats without program or descriptor", "/Subtype /Type1 /BaseFont /ZapfDingbats", Source::kNone),

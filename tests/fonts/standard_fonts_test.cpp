@@ -16,6 +16,14 @@ TEST(StandardFontsTest, NamesGiveTheirIndex) {
       {"Helvetica-Bold", 5},  {"TimesNewRomanPSMT", 8},     {"Times-BoldItalic", 11},
       {"Symbol", 12},         {"ZapfDingbats", 13},         {"Helvetica-Narrow", 14},
       {"helvetica", 14},      {"", 14},
+      // Office writers' names of the same faces.
+      {"ArialMT", 4},         {"Arial-BoldMT", 5},          {"Arial-ItalicMT", 6},
+      {"Arial-BoldItalicMT", 7}, {"Arial-ItalicMT,Italic", 6}, {"TimesNewRomanPS-BoldMT", 9},
+      {"TimesNewRomanPS-ItalicMT", 10}, {"TimesNewRomanPS-BoldItalicMT", 11},
+      {"CourierNewPSMT", 0},  {"CourierNewPS-BoldMT", 1},   {"Times", 8},
+      // Other faces of those families are fonts of their own.
+      {"ArialNarrow", 14},    {"ArialBlack,Bold", 14},      {"Arial-Black", 14},
+      {"TimesTen-Roman", 14}, {"ArialUnicodeMS", 14},       {"Couriers", 14},
   };
   for (const auto& [name, index] : cases) EXPECT_EQ(StandardFontIndex(name), index) << name;
 }
