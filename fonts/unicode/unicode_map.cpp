@@ -58,6 +58,18 @@ CodeMappingHandle FromEncoding(EngineContext& ctx, const PdfObject& encoding) {
   }
 }
 
+// A symbolic font that selects glyphs by code without an encoding: codes are their own
+// characters, but 128 to 159, which are controls there, take their WinAnsi characters, as
+// the producers of such files meant.
+CodeMappingHandle SymbolicIndexMap(EngineContext& ctx) {
+  const uint16_t* win_ansi = EncodingUnicodeTable("WinAnsiEncoding");
+  uint16_t table[256];
+  for (int code = 0; code < 256; ++code) {
+    table[code] = code >= 128 && code < 160 ? win_ansi[code] : static_cast<uint16_t>(code);
+  }
+  return TableMap(ctx, table);
+}
+
 // Through the font itself: its program's built-in encoding names, or an identity map.
 CodeMappingHandle FromProgram(EngineContext& ctx, const PdfObject& font, FontCache& fonts) {
   const PdfFontHandle handle = LookupCachedFont(fonts, font);
@@ -72,7 +84,8 @@ CodeMappingHandle FromProgram(EngineContext& ctx, const PdfObject& font, FontCac
       return Counted(ctx, NewAccounted<ByteToUnicodeMap>(ctx, names));
     }
     case kGlyphsByIndex:
-      return IdentityMap(ctx, handle->IsSymbolic());
+      if (handle->IsSymbolic()) return SymbolicIndexMap(ctx);
+      return IdentityMap(ctx, false);
     default:
       return IdentityMap(ctx, false);
   }

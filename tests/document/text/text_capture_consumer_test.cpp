@@ -265,6 +265,28 @@ TEST_F(TextCaptureTest, AToUnicodeNamedIdentityReadsCodesAsUnicode) {
   EXPECT_TRUE(r.shows[0].has_unicode);
 }
 
+// A symbolic TrueType font without an encoding: codes 128 to 159 are WinAnsi characters, not
+// controls that vanish.
+TEST_F(TextCaptureTest, ASymbolicTrueTypeFontsHighCodesReadAsWinAnsi) {
+  std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  if (!file) GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
+  std::ostringstream program;
+  program << file.rdbuf();
+  PageSpec spec = HelveticaPage("BT /F3 10 Tf 100 700 Td <41959ACF> Tj ET");
+  spec.resources = "<< /Font << /F3 8 0 R >> >>";
+  spec.objects[8] = "<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /FontDescriptor "
+                    "11 0 R >>";
+  spec.objects[11] = "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 4 /FontBBox "
+                     "[-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight "
+                     "729 /StemV 80 /FontFile2 12 0 R >>";
+  spec.streams[12] = {"<< >>", program.str()};
+  const CaptureResult r = Capture(spec);
+  ASSERT_FALSE(r.error);
+  std::vector<uint32_t> got;
+  for (const auto& e : r.chars) got.push_back(e.c);
+  EXPECT_EQ(got, (std::vector<uint32_t>{'A', 0x2022, 0x0161, 0xCF}));
+}
+
 // Two-byte codes of an embedded TrueType CID font, mapped by a two-byte ToUnicode CMap.
 TEST_F(TextCaptureTest, ACidFontsLigatureCodeSplitsIntoItsLetters) {
   std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
