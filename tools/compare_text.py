@@ -11,8 +11,13 @@ settled page two figures are taken for ours:
     visible box and rotation), the smaller of both directions.
 A page agrees when text >= 0.98 and position >= 0.95.
 
+The capture reads a page's own content, not the appearances of its annotations (form fields,
+signatures, stamps), which both references print as page text: they read a copy of the file
+with every page's Annots removed (written by `mutool run`), where the file has any.
+--with-annotations reads the files as they are.
+
 Usage: tools/compare_text.py --tool PATH [--corpus DIR] [--jobs N] [--every N] [--timeout S]
-                             [--only FILE...] [--verbose]
+                             [--only FILE...] [--verbose] [--with-annotations]
 Prints one line per settled page that disagrees, then the counts, the medians and the share of
 settled pages that agree.
 """
@@ -27,6 +32,7 @@ import re
 import statistics
 import subprocess
 import sys
+import tempfile
 import unicodedata
 
 SETTLED = 0.98
@@ -92,6 +98,37 @@ def to_user_space(x, y, box, rotation):
     return x + x0, y1 - y
 
 
+# Writes the document of argv[0] (password argv[2]) to argv[1] without annotations, printing
+# "removed" when a page had any.
+WITHOUT_ANNOTATIONS = """
+var doc = new PDFDocument(scriptArgs[0]);
+if (doc.needsPassword()) doc.authenticatePassword(scriptArgs[2]);
+var removed = false;
+for (var i = 0, n = doc.countPages(); i < n; ++i) {
+  var page = doc.findPage(i);
+  if (page.get("Annots")) { page.delete("Annots"); removed = true; }
+}
+if (removed) { doc.save(scriptArgs[1], "decrypt"); print("removed"); }
+"""
+
+
+# Set by --with-annotations: the references read the files as they are.
+KEEP_ANNOTATIONS = False
+
+
+def without_annotations(path, password, directory, timeout):
+    """A copy of `path` without annotations in `directory`, or `path` itself when it has none
+    (or the copy cannot be written)."""
+    if KEEP_ANNOTATIONS:
+        return path
+    script = os.path.join(directory, "without_annotations.js")
+    with open(script, "w", encoding="utf-8") as handle:
+        handle.write(WITHOUT_ANNOTATIONS)
+    copy = os.path.join(directory, "page_content_only.pdf")
+    out = run(["mutool", "run", script, path, copy, password], timeout) or ""
+    return copy if "removed" in out.split() and os.path.exists(copy) else path
+
+
 def stext_pages(document):
     pages = []
     for chunk in PAGE.split(document)[1:]:
@@ -125,13 +162,22 @@ def page_geometry(tool, path, password, timeout):
     return geometry
 
 
+def reference_texts(path, password, timeout):
+    """pdftotext's and mutool's stext output for the file's page content (None: timed out)."""
+    with tempfile.TemporaryDirectory() as directory:
+        source = without_annotations(path, password, directory, timeout)
+        secret = password if source == path else ""
+        reference = run(["pdftotext", "-enc", "UTF-8"] + (["-upw", secret] if secret else []) +
+                        [source, "-"], timeout)
+        stext = run(["mutool", "draw", "-q", "-F", "stext", "-o", "-"] +
+                    (["-p", secret] if secret else []) + [source], timeout)
+    return reference, stext
+
+
 def compare_file(tool, corpus, name, password, timeout):
     path = os.path.join(corpus, name)
     secret = ["--password", password] if password else []
-    reference = run(["pdftotext", "-enc", "UTF-8"] + (["-upw", password] if password else []) +
-                    [path, "-"], timeout)
-    stext = run(["mutool", "draw", "-q", "-F", "stext", "-o", "-"] +
-                (["-p", password] if password else []) + [path], timeout)
+    reference, stext = reference_texts(path, password, timeout)
     ours = run([tool, "text", path] + secret, timeout)
     boxes = run([tool, "text", path, "--boxes"] + secret, timeout)
     if reference is None or stext is None:
@@ -173,7 +219,7 @@ def manifest(corpus):
 
 def corpus_arguments():
     """The options of the corpus comparisons: --tool, --corpus, --jobs, --every, --timeout,
-    --only and --verbose."""
+    --only, --verbose and --with-annotations."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--tool", required=True)
     parser.add_argument("--corpus", default=os.path.join(os.path.dirname(__file__), "..", "..",
@@ -183,6 +229,7 @@ def corpus_arguments():
     parser.add_argument("--timeout", type=float, default=60)
     parser.add_argument("--only", nargs="*")
     parser.add_argument("--verbose", action="store_true")
+    parser.add_argument("--with-annotations", action="store_true")
     return parser.parse_args()
 
 
@@ -199,7 +246,9 @@ def compare_files(args, compare):
 
 
 def main():
+    global KEEP_ANNOTATIONS
     args = corpus_arguments()
+    KEEP_ANNOTATIONS = args.with_annotations
     pages = []
     for name, results in compare_files(args, compare_file):
         for page, text, position in results:

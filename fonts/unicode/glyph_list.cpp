@@ -19,7 +19,45 @@ constexpr uint16_t kMacExpertUnicode[256] = {
 #include "fonts/data/mac_expert_unicode.inc"
 };
 
+// The value of `digits` upper-case or lower-case hex digits; -1 for anything else.
+int32_t HexValue(std::string_view digits) {
+  int32_t value = 0;
+  for (const char c : digits) {
+    int32_t digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+// uniXXXX (its first four digits name the character) or uXXXX to uXXXXXX.
+uint16_t NumberedNameValue(std::string_view name) {
+  int32_t value = -1;
+  if (name.size() >= 7 && name.substr(0, 3) == "uni") {
+    value = HexValue(name.substr(3, 4));
+  } else if (name.size() >= 5 && name.size() <= 7 && name[0] == 'u') {
+    value = HexValue(name.substr(1));
+  }
+  if (value <= 0 || value > 0xFFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  return static_cast<uint16_t>(value);
+}
+
+uint16_t PlainNameValue(std::string_view name) {
+  const uint16_t listed = GlyphListValue(name);
+  return listed != 0 ? listed : NumberedNameValue(name);
+}
+
 }  // namespace
+
+uint16_t GlyphNameValue(std::string_view name) {
+  if (const uint16_t value = PlainNameValue(name); value != 0) return value;
+  const size_t period = name.find('.');
+  if (period == std::string_view::npos || period == 0) return 0;
+  return PlainNameValue(name.substr(0, period));
+}
 
 std::span<const GlyphListEntry> GlyphList() { return kGlyphList; }
 

@@ -17,6 +17,10 @@ struct GlyphListEntry {
 std::span<const GlyphListEntry> GlyphList();
 // The UTF-16 value of a glyph name; 0 for a name the list lacks.
 uint16_t GlyphListValue(std::string_view name);
+// The UTF-16 value a glyph name stands for: the list's value, else a uniXXXX or uXXXX name's
+// character (below U+10000, not a surrogate), each tried again without a suffix after the
+// first period (one.os, a.sc); 0 for any other name.
+uint16_t GlyphNameValue(std::string_view name);
 // The 256 UTF-16 values of MacRomanEncoding, WinAnsiEncoding or MacExpertEncoding; null for
 // any other name (PDFDocEncoding too).
 const uint16_t* EncodingUnicodeTable(std::string_view name);

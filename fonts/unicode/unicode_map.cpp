@@ -9,6 +9,7 @@
 #include "runtime/arena.h"
 #include "runtime/engine_error.h"
 #include "runtime/task.h"
+#include "runtime/try_frame.h"
 
 namespace scryva {
 namespace {
@@ -57,6 +58,18 @@ CodeMappingHandle FromEncoding(EngineContext& ctx, const PdfObject& encoding) {
   }
 }
 
+// A symbolic font that selects glyphs by code without an encoding: codes are their own
+// characters, but 128 to 159, which are controls there, take their WinAnsi characters, as
+// the producers of such files meant.
+CodeMappingHandle SymbolicIndexMap(EngineContext& ctx) {
+  const uint16_t* win_ansi = EncodingUnicodeTable("WinAnsiEncoding");
+  uint16_t table[256];
+  for (int code = 0; code < 256; ++code) {
+    table[code] = code >= 128 && code < 160 ? win_ansi[code] : static_cast<uint16_t>(code);
+  }
+  return TableMap(ctx, table);
+}
+
 // Through the font itself: its program's built-in encoding names, or an identity map.
 CodeMappingHandle FromProgram(EngineContext& ctx, const PdfObject& font, FontCache& fonts) {
   const PdfFontHandle handle = LookupCachedFont(fonts, font);
@@ -71,7 +84,8 @@ CodeMappingHandle FromProgram(EngineContext& ctx, const PdfObject& font, FontCac
       return Counted(ctx, NewAccounted<ByteToUnicodeMap>(ctx, names));
     }
     case kGlyphsByIndex:
-      return IdentityMap(ctx, handle->IsSymbolic());
+      if (handle->IsSymbolic()) return SymbolicIndexMap(ctx);
+      return IdentityMap(ctx, false);
     default:
       return IdentityMap(ctx, false);
   }
@@ -100,6 +114,29 @@ CodeMappingHandle Type0Map(EngineContext& ctx, const PdfObject& font) {
   ThrowRuntimeError(ctx, kMalformed);
 }
 
+// The map of a font without its ToUnicode stream.
+CodeMappingHandle WithoutToUnicode(EngineContext& ctx, const PdfObject& font, FontCache& fonts) {
+  if (font.GetName("Subtype").NameText() == "Type0") return Type0Map(ctx, font);
+  if (CodeMappingHandle map = FromEncoding(ctx, font.Get("Encoding"))) return map;
+  return FromProgram(ctx, font, fonts);
+}
+
+// The ToUnicode CMap over the font's own map where that one gives Unicode. A font whose own
+// map cannot be built keeps the CMap alone: its ToUnicode stream still holds.
+CodeMappingHandle FromToUnicode(EngineContext& ctx, const PdfObject& font,
+                                const PdfObject& to_unicode, FontCache& fonts) {
+  CodeMappingHandle cmap(CMapFromStream(to_unicode, kUnicodeUnitWidth));
+  CodeMappingHandle fallback;
+  const std::optional<ErrorRecord> error =
+      TryRun(ctx, [&] { fallback = WithoutToUnicode(ctx, font, fonts); });
+  if (error && !error->IsRuntime(kMalformed) && !error->IsRuntime(kUnsupported)) {
+    ThrowError(ctx, *error);
+  }
+  if (!fallback || !fallback->IsUnicode()) return cmap;
+  return Counted(ctx, NewAccounted<ToUnicodeWithFallback>(ctx, std::move(cmap),
+                                                         std::move(fallback)));
+}
+
 }  // namespace
 
 ByteToUnicodeMap::ByteToUnicodeMap(const uint16_t* table) {
@@ -108,7 +145,7 @@ ByteToUnicodeMap::ByteToUnicodeMap(const uint16_t* table) {
 
 ByteToUnicodeMap::ByteToUnicodeMap(const char* const* glyph_names) {
   for (int code = 0; code < 256; ++code) {
-    values_[code] = glyph_names[code] != nullptr ? GlyphListValue(glyph_names[code]) : 0;
+    values_[code] = glyph_names[code] != nullptr ? GlyphNameValue(glyph_names[code]) : 0;
   }
 }
 
@@ -121,7 +158,7 @@ ByteToUnicodeMap::ByteToUnicodeMap(const uint16_t* base, const PdfObject& differ
     if (element.Type() == kValueInteger) {
       code = element.Value().payload.integer;
     } else if (element.Type() == kValueName) {
-      if (code >= 0 && code <= 255) values_[code] = GlyphListValue(element.NameText());
+      if (code >= 0 && code <= 255) values_[code] = GlyphNameValue(element.NameText());
       ++code;
     } else {
       ThrowRuntimeError(differences.Context(), kMalformed);
@@ -153,6 +190,32 @@ CodeMappingResult CidUnicodeMap::Lookup(const uint8_t*& cursor, const uint8_t* e
   return ucs_->Lookup(p, code + 2, nullptr);
 }
 
+CodeMappingResult CodeUnitIdentityMap::Lookup(const uint8_t*& cursor, const uint8_t* end,
+                                              bool* space) const {
+  if (space != nullptr) *space = false;
+  if (end - cursor < 2) {
+    cursor = end;
+    return CodeMappingResult{};
+  }
+  const uint32_t value = (uint32_t{cursor[0]} << 8) | cursor[1];
+  cursor += 2;
+  return CodeMappingResult{value};
+}
+
+CodeMappingResult ToUnicodeWithFallback::Lookup(const uint8_t*& cursor, const uint8_t* end,
+                                                bool* space) const {
+  const uint8_t* start = cursor;
+  const CodeMappingResult mapped = to_unicode_->Lookup(cursor, end, space);
+  if (mapped.IsList() || mapped.value != 0 || cursor == start) return mapped;
+  // The CMap's codespace says how many bytes the code has; the other map reads within them.
+  const uint8_t* code = start;
+  return fallback_->Lookup(code, cursor, nullptr);
+}
+
+size_t ToUnicodeWithFallback::MemorySize() const {
+  return sizeof(*this) + to_unicode_->MemorySize() + fallback_->MemorySize();
+}
+
 size_t CidUnicodeMap::MemorySize() const {
   return sizeof(*this) + (encoding_ ? encoding_->MemorySize() : 0) + ucs_->MemorySize();
 }
@@ -173,12 +236,13 @@ bool UnicodeMapAvailable(std::string_view encoding_name, int32_t ordering_index)
 
 CodeMappingHandle BuildUnicodeMap(const PdfObject& font, FontCache& fonts) {
   EngineContext& ctx = font.Context();
-  if (const PdfObject to_unicode = font.Get("ToUnicode"); IsStreamObject(to_unicode)) {
-    return CodeMappingHandle(CMapFromStream(to_unicode, kUnicodeUnitWidth));
+  const PdfObject to_unicode = font.Get("ToUnicode");
+  if (IsStreamObject(to_unicode)) return FromToUnicode(ctx, font, to_unicode, fonts);
+  if (to_unicode.Type() == kValueName && font.GetName("Subtype").NameText() == "Type0" &&
+      (to_unicode.NameText() == "Identity-H" || to_unicode.NameText() == "Identity-V")) {
+    return Counted(ctx, NewAccounted<CodeUnitIdentityMap>(ctx));
   }
-  if (font.GetName("Subtype").NameText() == "Type0") return Type0Map(ctx, font);
-  if (CodeMappingHandle map = FromEncoding(ctx, font.Get("Encoding"))) return map;
-  return FromProgram(ctx, font, fonts);
+  return WithoutToUnicode(ctx, font, fonts);
 }
 
 CodeMappingHandle LookupCachedUnicodeMap(UnicodeMapCache& cache, const PdfObject& font,

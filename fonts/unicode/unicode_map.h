@@ -56,6 +56,35 @@ class CidUnicodeMap final : public CodeMapping {
   CMapHandle ucs_;
 };
 
+// Two-byte codes that are their own UTF-16 units: a ToUnicode entry naming Identity-H or
+// Identity-V instead of holding a stream. A last lone byte is one unknown code.
+class CodeUnitIdentityMap final : public CodeMapping {
+ public:
+  CodeMappingResult Lookup(const uint8_t*& cursor, const uint8_t* end,
+                           bool* space) const override;
+  size_t MemorySize() const override { return sizeof(*this); }
+  bool IsUnicode() const override { return true; }
+};
+
+// A ToUnicode CMap over the map the font would have without it: a code the CMap leaves
+// unmapped (value 0) takes the other map's value for the same bytes, as files often list only
+// some of their codes, or none.
+class ToUnicodeWithFallback final : public CodeMapping {
+ public:
+  ToUnicodeWithFallback(CodeMappingHandle to_unicode, CodeMappingHandle fallback)
+      : to_unicode_(std::move(to_unicode)), fallback_(std::move(fallback)) {}
+
+  CodeMappingResult Lookup(const uint8_t*& cursor, const uint8_t* end,
+                           bool* space) const override;
+  size_t MemorySize() const override;
+  bool IsVertical() const override { return to_unicode_->IsVertical(); }
+  bool IsUnicode() const override { return true; }
+
+ private:
+  CodeMappingHandle to_unicode_;
+  CodeMappingHandle fallback_;
+};
+
 // The ordering index of a Type 0 font's collection, from the CIDSystemInfo of its first
 // descendant (Registry and Ordering strings required: runtime code 2 otherwise).
 int32_t UnicodeOrderingIndex(const PdfObject& font);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/document/text/text_capture_fixture.h"
 #include "tests/support/test_engine.h"
@@ -206,6 +207,84 @@ TEST_F(TextCaptureTest, LigaturesSplitAndSoftHyphensVanish) {
   EXPECT_TRUE(r.chars[0].first);
   EXPECT_TRUE(r.chars[3].last);
   EXPECT_FALSE(r.chars[2].last);
+}
+
+// A ToUnicode CMap that leaves codes out (or lists none, as some producers write) does not
+// hide those glyphs' text: they read through the font's encoding.
+TEST_F(TextCaptureTest, CodesAToUnicodeLeavesOutReadThroughTheEncoding) {
+  struct Case {
+    const char* to_unicode;
+    std::vector<uint32_t> expected;
+  };
+  const Case cases[] = {
+      {"<61> <3042>\n", {0x3042, 'b', 'c'}},
+      {"", {'a', 'b', 'c'}},
+  };
+  for (const Case& c : cases) {
+    const CaptureResult r = Capture(HelveticaPage(Shown(100, 700, "abc", 10, "F2"), c.to_unicode));
+    ASSERT_FALSE(r.error) << c.to_unicode;
+    std::vector<uint32_t> got;
+    for (const auto& e : r.chars) got.push_back(e.c);
+    EXPECT_EQ(got, c.expected) << c.to_unicode;
+    ASSERT_EQ(r.shows.size(), 1u);
+    EXPECT_TRUE(r.shows[0].has_unicode);
+  }
+}
+
+TEST_F(TextCaptureTest, GlyphsNamedByNumberOrWithASuffixKeepTheirText) {
+  PageSpec spec = HelveticaPage(Shown(100, 700, "abc", 10, "F3"));
+  spec.resources = "<< /Font << /F3 8 0 R >> >>";
+  spec.objects[8] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
+                    "<< /Differences [97 /one.os /uniFB01 /u00E9] >> >>";
+  const CaptureResult r = Capture(spec);
+  ASSERT_FALSE(r.error);
+  std::vector<uint32_t> got;
+  for (const auto& e : r.chars) got.push_back(e.c);
+  EXPECT_EQ(got, (std::vector<uint32_t>{'1', 'f', 'i', 0xE9}));
+}
+
+// Some producers name Identity-H as the ToUnicode map of a font whose two-byte codes are
+// UTF-16 units.
+TEST_F(TextCaptureTest, AToUnicodeNamedIdentityReadsCodesAsUnicode) {
+  PageSpec spec = HelveticaPage("BT /F3 10 Tf 100 700 Td <0041006200E9> Tj ET");
+  spec.resources = "<< /Font << /F3 8 0 R >> >>";
+  spec.objects[8] = "<< /Type /Font /Subtype /Type0 /BaseFont /Arial /Encoding /Identity-H "
+                    "/DescendantFonts [9 0 R] /ToUnicode /Identity-H >>";
+  spec.objects[9] = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arial /DW 600 "
+                    "/FontDescriptor 11 0 R /CIDSystemInfo << /Registry (Adobe) /Ordering "
+                    "(Identity) /Supplement 0 >> >>";
+  spec.objects[11] = "<< /Type /FontDescriptor /FontName /Arial /Flags 32 /FontBBox "
+                     "[-665 -325 2000 1006] /ItalicAngle 0 /Ascent 905 /Descent -212 /CapHeight "
+                     "716 /StemV 80 >>";
+  const CaptureResult r = Capture(spec);
+  ASSERT_FALSE(r.error);
+  std::vector<uint32_t> got;
+  for (const auto& e : r.chars) got.push_back(e.c);
+  EXPECT_EQ(got, (std::vector<uint32_t>{'A', 'b', 0xE9}));
+  ASSERT_EQ(r.shows.size(), 1u);
+  EXPECT_TRUE(r.shows[0].has_unicode);
+}
+
+// A symbolic TrueType font without an encoding: codes 128 to 159 are WinAnsi characters, not
+// controls that vanish.
+TEST_F(TextCaptureTest, ASymbolicTrueTypeFontsHighCodesReadAsWinAnsi) {
+  std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  if (!file) GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
+  std::ostringstream program;
+  program << file.rdbuf();
+  PageSpec spec = HelveticaPage("BT /F3 10 Tf 100 700 Td <41959ACF> Tj ET");
+  spec.resources = "<< /Font << /F3 8 0 R >> >>";
+  spec.objects[8] = "<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /FontDescriptor "
+                    "11 0 R >>";
+  spec.objects[11] = "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 4 /FontBBox "
+                     "[-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight "
+                     "729 /StemV 80 /FontFile2 12 0 R >>";
+  spec.streams[12] = {"<< >>", program.str()};
+  const CaptureResult r = Capture(spec);
+  ASSERT_FALSE(r.error);
+  std::vector<uint32_t> got;
+  for (const auto& e : r.chars) got.push_back(e.c);
+  EXPECT_EQ(got, (std::vector<uint32_t>{'A', 0x2022, 0x0161, 0xCF}));
 }
 
 // Two-byte codes of an embedded TrueType CID font, mapped by a two-byte ToUnicode CMap.

@@ -38,6 +38,22 @@ TEST(GlyphListTest, NamesAndEncodingTables) {
   EXPECT_EQ(EncodingUnicodeTable("PDFDocEncoding"), nullptr);
 }
 
+// Subset and OpenType producers name glyphs by number or with a variant suffix; the text of
+// such glyphs must not vanish.
+TEST(GlyphListTest, NumberedAndSuffixedNames) {
+  const struct {
+    const char* name;
+    uint16_t value;
+  } cases[] = {
+      {"A", 0x0041},          {"one.os", 0x0031},    {"a.sc", 0x0061},
+      {"uniFB01", 0xFB01},    {"uni0041.alt", 0x0041}, {"uni00410042", 0x0041},
+      {"u1F600", 0},          {"u00E9", 0x00E9},     {"uniD800", 0},
+      {"uni004", 0},          {"uniGHIJ", 0},        {".notdef", 0},
+      {"zetb.sc", 0},         {"u", 0x0075},         {"uni0000", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GlyphNameValue(c.name), c.value) << c.name;
+}
+
 // The Unicode text of `codes` in the map of font object 20, as hexadecimal values ("-" for
 // a list's units joined), then "?" when the map is not Unicode.
 std::string UnicodeOf(EngineContext& ctx, const std::map<int, std::string>& objects,
