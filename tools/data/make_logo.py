@@ -1,90 +1,97 @@
-#!/usr/bin/python3
-"""Draws the splash logo into viewer/data/logo_header.z and viewer/data/logo_pixels.z.
+#!/usr/bin/env python3
+"""Draws the program's logo (a page with a folded corner under a magnifying glass, on a round
+blue badge) as PNG icons of the sizes a desktop's icon theme asks for. Pure Python: shapes are
+sampled 4 x 4 per pixel for their soft edges.
 
-The logo is 191 x 220 pixels of at most 256 palette colours, entry 0 white: shapes (a page
-with a turned corner and a magnifier over lines of text) and the product's name in DejaVu
-Sans. logo_header.z is the zlib stream of a 40-byte bitmap information header (size 40,
-width 191, height 220, one plane, 8 bits per pixel, no compression) followed by the 256
-palette entries as blue, green, red, 0; logo_pixels.z is the zlib stream of the palette
-indices, the bottom row first, each row padded to 192 bytes. The font's licence is written
-beside them. Run from the repository root:
-    /usr/bin/python3 tools/data/make_logo.py
+Usage: tools/data/make_logo.py OUT_DIR   (writes OUT_DIR/orvex-scryva-SIZE.png)
+The icons are the project's own work, under the project's licence.
 """
-import pathlib
-import shutil
+
+import math
+import os
 import struct
+import sys
 import zlib
 
-from PIL import Image, ImageDraw, ImageFont
-
-WIDTH, HEIGHT = 191, 220
-ROW = (WIDTH * 8 + 31) // 32 * 4
-FONT = pathlib.Path("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
-FONT_COPYRIGHT = pathlib.Path("/usr/share/doc/fonts-dejavu-core/copyright")
-OUT = pathlib.Path("viewer/data")
-
-PAPER = (255, 255, 255)
-INK = (0x20, 0x30, 0x58)
-ACCENT = (0x30, 0x70, 0xC8)
-FOLD = (0xC8, 0xD4, 0xE8)
-LINES = (0x9A, 0xA8, 0xC0)
-LENS = (0xE4, 0xEE, 0xFA)
+SIZES = (48, 64, 128, 256)
+BADGE = (26, 74, 140)
+PAGE = (250, 250, 247)
+FOLD = (200, 208, 220)
+LINES = (150, 160, 178)
+LENS = (242, 153, 36)
 
 
-def draw():
-    # Drawn at four times the size and reduced, for smooth edges.
-    scale = 4
-    img = Image.new("RGB", (WIDTH * scale, HEIGHT * scale), PAPER)
-    d = ImageDraw.Draw(img)
-    s = lambda *v: [int(x * scale) for x in v]
-    # The page with its turned corner.
-    d.polygon(s(40, 14, 122, 14, 150, 42, 150, 150, 40, 150), fill=PAPER, outline=INK,
-              width=3 * scale)
-    d.polygon(s(122, 14, 122, 42, 150, 42), fill=FOLD, outline=INK, width=2 * scale)
-    for i, y in enumerate(range(56, 142, 12)):
-        d.rectangle(s(54, y, 136 - (i % 3) * 14, y + 4), fill=LINES)
-    # The magnifier over the text.
-    d.ellipse(s(70, 62, 128, 120), fill=LENS, outline=ACCENT, width=6 * scale)
-    d.line(s(121, 113, 150, 142), fill=ACCENT, width=10 * scale)
-    img = img.resize((WIDTH, HEIGHT), Image.LANCZOS)
-    # The name, drawn at its own size so that the letters stay crisp.
-    d = ImageDraw.Draw(img)
-    for text, size, y in (("Orvex", 22, 160), ("Scryva Nove", 20, 188)):
-        font = ImageFont.truetype(str(FONT), size)
-        width = d.textlength(text, font=font)
-        d.text(((WIDTH - width) / 2, y), text, fill=INK, font=font)
-    return img
+def colour_at(x, y):
+    """The logo's colour at (x, y) in a 1 x 1 square, or None outside it."""
+    cx, cy = x - 0.5, y - 0.5
+    if cx * cx + cy * cy > 0.5 * 0.5:
+        return None
+    colour = BADGE
+    # The page with its top-right corner folded down.
+    left, right, top, bottom, fold = 0.27, 0.69, 0.18, 0.82, 0.13
+    if left <= x <= right and top <= y <= bottom and not (x > right - fold and y < top + fold and
+                                                          (x - (right - fold)) > (y - top)):
+        colour = PAGE
+        if x > right - fold and y < top + fold:
+            colour = FOLD
+        for line in range(5):
+            ly = 0.36 + line * 0.08
+            if abs(y - ly) < 0.013 and left + 0.06 <= x <= right - 0.06 - (0.1 if line == 4 else 0):
+                colour = LINES
+    # The magnifying glass: a ring and its handle.
+    gx, gy, radius, ring = 0.56, 0.58, 0.14, 0.035
+    distance = math.hypot(x - gx, y - gy)
+    if abs(distance - radius) < ring:
+        colour = LENS
+    hx, hy = x - gx, y - gy
+    along = (hx + hy) / math.sqrt(2)
+    across = (hx - hy) / math.sqrt(2)
+    if radius + ring * 0.5 < along < radius + 0.2 and abs(across) < 0.04:
+        colour = LENS
+    return colour
 
 
-def palettised(img):
-    # White first: the palette's entry 0 must be the paper.
-    pal = img.quantize(colors=255, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
-    colours = pal.getpalette()[: 3 * 255]
-    indices = list(pal.getdata())
-    entries = [tuple(colours[i:i + 3]) for i in range(0, len(colours), 3)]
-    nearest_white = max(range(len(entries)), key=lambda i: sum(entries[i]))
-    palette = [PAPER] + entries
-    mapped = [0 if i == nearest_white and sum(entries[i]) >= 3 * 250 else i + 1 for i in indices]
-    palette += [(0, 0, 0)] * (256 - len(palette))
-    return palette[:256], mapped
+def render(size):
+    rows = []
+    samples = 4
+    for py in range(size):
+        row = bytearray([0])
+        for px in range(size):
+            total = [0, 0, 0, 0]
+            for sy in range(samples):
+                for sx in range(samples):
+                    c = colour_at((px + (sx + 0.5) / samples) / size,
+                                  (py + (sy + 0.5) / samples) / size)
+                    if c is not None:
+                        total[0] += c[0]
+                        total[1] += c[1]
+                        total[2] += c[2]
+                        total[3] += 1
+            n = total[3]
+            if n == 0:
+                row += bytes(4)
+            else:
+                row += bytes([total[0] // n, total[1] // n, total[2] // n,
+                              n * 255 // (samples * samples)])
+        rows.append(bytes(row))
+    return b"".join(rows)
+
+
+def png(size, pixels):
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(pixels, 9)) + chunk(b"IEND", b""))
 
 
 def main():
-    palette, indices = palettised(draw())
-    header = struct.pack("<IiiHHIIiiII", 40, WIDTH, HEIGHT, 1, 8, 0, ROW * HEIGHT, 3780, 3780,
-                         256, 0)
-    header += b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
-    assert len(header) == 1064
-    rows = []
-    for y in range(HEIGHT - 1, -1, -1):
-        row = bytes(indices[y * WIDTH:(y + 1) * WIDTH])
-        rows.append(row + bytes(ROW - WIDTH))
-    pixels = b"".join(rows)
-    assert len(pixels) == 42240
-    OUT.mkdir(parents=True, exist_ok=True)
-    (OUT / "logo_header.z").write_bytes(zlib.compress(header, 9))
-    (OUT / "logo_pixels.z").write_bytes(zlib.compress(pixels, 9))
-    shutil.copyfile(FONT_COPYRIGHT, OUT / "logo_font_copyright.txt")
+    out_dir = sys.argv[1]
+    os.makedirs(out_dir, exist_ok=True)
+    for size in SIZES:
+        with open(os.path.join(out_dir, "orvex-scryva-%d.png" % size), "wb") as handle:
+            handle.write(png(size, render(size)))
 
 
 if __name__ == "__main__":
