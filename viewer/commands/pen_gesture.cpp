@@ -59,6 +59,9 @@ void MoveAnchorTo(RenderedDocumentView& view, int32_t x, int32_t y) {
 }  // namespace
 
 void PenDown(RenderedDocumentView& view, int32_t mode, int32_t x, int32_t y) {
+  // A down whose up never came (the capture went without word): the old drag ends first, or
+  // its zoom rectangle would stay on the pages with no gesture left to take it off.
+  CancelPenGesture(view);
   PenGesture& pen = view.pen;
   view.pen_down = true;
   pen.moved = false;

@@ -14,6 +14,7 @@
 #include "tests/support/engine_scope.h"
 #include "tests/viewer/commands/command_view_fixture.h"
 #include "viewer/commands/command_functors.h"
+#include "viewer/commands/pen_postings.h"
 #include "viewer/pen_input.h"
 #include "viewer/window_operations.h"
 
@@ -135,6 +136,21 @@ TEST_F(PenGestureTest, AZoomRectangleLeavesNoPixelBehindInEveryFormat) {
       host_.WritePng(Window(), ScreenPath("zoom_rectangle_after_capture_lost.png"));
     }
   }
+}
+
+TEST_F(PenGestureTest, ADownWhoseUpNeverCameEndsTheOldDragFirst) {
+  Show(Pages(2), kLayoutContinuous, kZoomExplicit, kFixedOne);
+  const std::vector<std::vector<uint8_t>> before = SurfaceBytes();
+  PostToggleZoomRectangleMode(Session());
+  Down(10, 10);
+  Move(110, 60);
+  // The up was lost; the next down pans.
+  EnqueuePenDown(*view_, 0, 50, 50);
+  Settle();
+  EXPECT_TRUE(IsEmptyRect64(view_->pen.zoom_rect));
+  EXPECT_EQ(SurfaceBytes(), before);
+  EXPECT_TRUE(view_->pen.drag_anchor.has_value());
+  Up(50, 50);
 }
 
 TEST_F(PenGestureTest, ADoubleTapInFullScreenOnlyLeavesFullScreen) {
