@@ -42,6 +42,14 @@ class ChildWindowLayoutTest : public ViewerFixture {
   void TearDown() override {
     if (context_ != nullptr) Session().document_view.Reset();
   }
+  // The pane shown in a 240 x 294 main window; answers the pane strip.
+  HostWindow* StartWithPaneShown() {
+    Start();
+    Session().pane_shown = true;
+    host_.Window(Session().Window(kMainWindow))->rect = {0, 0, 240, 294};
+    LayoutChildWindows(Session(), 240, 294);
+    return Session().Window(kPaneStrip);
+  }
   IntRect RectOf(ViewerWindowSlot slot) { return host_.Window(Session().Window(slot))->rect; }
   bool Visible(ViewerWindowSlot slot) { return host_.Window(Session().Window(slot))->visible; }
   HostWindow* Button(int32_t later, int32_t index) {
@@ -192,11 +200,7 @@ TEST_F(ChildWindowLayoutTest, NoWindowGetsANegativeSizeHoweverSmallTheClientArea
 }
 
 TEST_F(ChildWindowLayoutTest, TheSplitterFollowsThePen) {
-  Start();
-  Session().pane_shown = true;
-  host_.Window(Session().Window(kMainWindow))->rect = {0, 0, 240, 294};
-  LayoutChildWindows(Session(), 240, 294);
-  HostWindow* strip = Session().Window(kPaneStrip);
+  HostWindow* strip = StartWithPaneShown();
   ViewerPenDown(Context(), 50, 3, strip);
   ViewerPenMove(Context(), 50, 8, strip);
   ViewerPenMove(Context(), 50, 8, strip);
@@ -209,11 +213,7 @@ TEST_F(ChildWindowLayoutTest, TheSplitterFollowsThePen) {
 }
 
 TEST_F(ChildWindowLayoutTest, LosingTheCaptureEndsASplitterDrag) {
-  Start();
-  Session().pane_shown = true;
-  host_.Window(Session().Window(kMainWindow))->rect = {0, 0, 240, 294};
-  LayoutChildWindows(Session(), 240, 294);
-  HostWindow* strip = Session().Window(kPaneStrip);
+  HostWindow* strip = StartWithPaneShown();
   ViewerPenDown(Context(), 50, 3, strip);
   ViewerCaptureLost(Context());
   // The pen is up now: moving over the strip must not shift the split.
