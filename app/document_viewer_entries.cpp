@@ -5,9 +5,11 @@
 #include "viewer/content_page_slot_renderer.h"
 #include "viewer/document_view.h"
 #include "viewer/host/host_window.h"
+#include "viewer/key_input.h"
 #include "viewer/navigation/bookmark_commands.h"
 #include "viewer/navigation/document_actions.h"
 #include "viewer/outline_loader.h"
+#include "viewer/pen_input.h"
 #include "viewer/open_command.h"
 #include "viewer/rendered_document_view.h"
 #include "viewer/viewer_context.h"
@@ -18,11 +20,21 @@
 namespace scryva::app {
 namespace {
 
-// What the stand-in still does: it shows and hides its bookmark pane, switches full screen
-// and quits with its own windows.
-bool StandInCommand(uint32_t command) {
-  return command == kCommandExit || command == kCommandFullScreen ||
-         command == kCommandBookmarks || command == kCommandCancel;
+// What the stand-in still does: it quits with its own windows.
+bool StandInCommand(uint32_t command) { return command == kCommandExit; }
+
+ViewerKeyId KeyOf(ViewerKey key) {
+  switch (key) {
+    case ViewerKey::kPageUp: return ViewerKeyId::kPageUp;
+    case ViewerKey::kPageDown: return ViewerKeyId::kPageDown;
+    case ViewerKey::kHome: return ViewerKeyId::kHome;
+    case ViewerKey::kEnd: return ViewerKeyId::kEnd;
+    case ViewerKey::kLeft: return ViewerKeyId::kLeft;
+    case ViewerKey::kRight: return ViewerKeyId::kRight;
+    case ViewerKey::kUp: return ViewerKeyId::kUp;
+    case ViewerKey::kDown: return ViewerKeyId::kDown;
+  }
+  return ViewerKeyId::kDown;
 }
 
 ScrollStep StepOf(ViewerScroll step) {
@@ -80,6 +92,7 @@ void DocumentViewerEntries::Resize(ViewerContext& context, HostWindow* window, i
     ViewerResizeDocumentWindow(context, width, height);
     return;
   }
+  if (ViewerResize(context, window, width, height) != 0) return;
   StandInViewer::Resize(context, window, width, height);
 }
 
@@ -98,6 +111,30 @@ void DocumentViewerEntries::Command(ViewerContext& context, uint32_t command) {
   }
   ViewerCommand(context, command);
 }
+
+void DocumentViewerEntries::ControlCommand(ViewerContext& context, HostWindow* control) {
+  ViewerControlCommand(context, control);
+}
+
+void DocumentViewerEntries::CharKey(ViewerContext& context, uint32_t key) {
+  ViewerCharKey(context, key);
+}
+
+void DocumentViewerEntries::Key(ViewerContext& context, HostWindow* window, ViewerKey key) {
+  scryva::ViewerKey(context, window, KeyOf(key));
+}
+
+void DocumentViewerEntries::Pen(ViewerContext& context, ViewerPen action, int32_t x, int32_t y,
+                                HostWindow* window) {
+  switch (action) {
+    case ViewerPen::kDown: ViewerPenDown(context, x, y, window); break;
+    case ViewerPen::kDoubleTap: ViewerPenDoubleTap(context, x, y, window); break;
+    case ViewerPen::kMove: ViewerPenMove(context, x, y, window); break;
+    case ViewerPen::kUp: ViewerPenUp(context, x, y, window); break;
+  }
+}
+
+void DocumentViewerEntries::CaptureLost(ViewerContext& context) { ViewerCaptureLost(context); }
 
 void DocumentViewerEntries::Scroll(ViewerContext& context, HostWindow* window,
                                    ViewerScroll step) {

@@ -2,8 +2,8 @@
 // The viewer's application entries with its own start, open, document window and page
 // rendering: the start path opens through the viewer, the document window shows the
 // document view's rendered pages and follows its size, the navigation commands, the scroll
-// bars and the page-number field act on the document view. What the viewer does not serve
-// yet (keys, the pen, showing the bookmark pane, full screen and exit) stays with the stand-in.
+// bars, the page-number field, the keys, the pen, the toolbar, the bookmark pane and full
+// screen act on the viewer; exit stays with the stand-in.
 
 #include <memory>
 
@@ -27,6 +27,12 @@ class DocumentViewerEntries final : public StandInViewer {
   void Resize(ViewerContext& context, HostWindow* window, int32_t width, int32_t height) override;
   void Paint(ViewerContext& context, HostWindow* window) override;
   void Command(ViewerContext& context, uint32_t command) override;
+  void ControlCommand(ViewerContext& context, HostWindow* control) override;
+  void CharKey(ViewerContext& context, uint32_t key) override;
+  void Key(ViewerContext& context, HostWindow* window, ViewerKey key) override;
+  void Pen(ViewerContext& context, ViewerPen action, int32_t x, int32_t y,
+           HostWindow* window) override;
+  void CaptureLost(ViewerContext& context) override;
   void Scroll(ViewerContext& context, HostWindow* window, ViewerScroll step) override;
   void ScrollTo(ViewerContext& context, HostWindow* window, bool vertical, int32_t position,
                 int32_t page, int32_t range) override;

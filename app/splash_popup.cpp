@@ -8,6 +8,7 @@
 #include "platform/ui/shell/full_screen.h"
 #include "platform/ui/shell/input_panel.h"
 #include "platform/ui/shell/menu_bar.h"
+#include "viewer/built_in_logo.h"
 
 namespace scryva::app {
 namespace {
@@ -85,9 +86,16 @@ void SplashPopup::PaintArea(ui::Hdc dc, const ui::Rect& area) {
   info.width = static_cast<int32_t>(width);
   info.height = static_cast<int32_t>(height);
   info.bit_count = 24;
+  // The logo, which carries the product's name; the bitmap holds its bottom row first, as
+  // the stored logo does.
+  if (state_.context != nullptr) {
+    ViewerRenderLogo(*state_.context, {info.width, info.height, 1, 3, static_cast<int32_t>(stride),
+                                       pixels.data(), false});
+  }
   gdi.SetDIBitsToDevice(dc, area.left, area.top, info.width, info.height, 0, 0, pixels.data(),
                         info);
-  if (title_.IsEmpty()) return;
+  // Without a viewer there is no logo: the title stands in for it.
+  if (state_.context != nullptr || title_.IsEmpty()) return;
   ui::Rect text = area;
   gdi.SetBkMode(dc, ui::TRANSPARENT);
   gdi.SetTextColor(dc, ui::Rgb(40, 60, 110));

@@ -18,6 +18,7 @@
 #include "runtime/try_frame.h"
 #include "viewer/layout/render_key.h"
 #include "viewer/highlight_overlay.h"
+#include "viewer/zoom_rectangle_overlay.h"
 #include "viewer/page_content_cache.h"
 #include "viewer/page_drawing.h"
 #include "viewer/page_view.h"
@@ -110,6 +111,8 @@ class SlotCopier final : public PaintProgressSink {
         // The pixels just written show the page without the highlight's outline.
         SemaphoreLock overlay_lock(view_.overlay->lock);
         PaintHighlightOverlay(*view_.overlay, rect, &*region);
+        // And without the zoom rectangle the pen may be dragging over them.
+        DrawZoomRectangle(*view_.overlay, rect, &*region);
       }
       view_.redraw_pending = false;
       view_.progress.Advance(count);

@@ -13,6 +13,7 @@
 #include "runtime/try_frame.h"
 #include "viewer/blit_page_slots.h"
 #include "viewer/busy_state.h"
+#include "viewer/commands/pen_gesture.h"
 #include "viewer/commands/view_zoom.h"
 #include "viewer/drawing_target_scope.h"
 #include "viewer/highlight_overlay.h"
@@ -58,6 +59,8 @@ RenderedDocumentView::RenderedDocumentView(const DocumentViewRequest& request,
   admission_listener_.function = &RenderedDocumentView::PagesAdmitted;
   admission_listener_.view = this;
   table.Admission().AddListener(admission_listener_);
+  pen_handlers = DocumentViewPenHandlers();
+  pen_move = pen_handlers.move;
 
   queue_ = MakeAccounted<WorkQueue>(ctx_, ctx_);
   queue_->SetHooks(this);

@@ -13,6 +13,7 @@
 #include "runtime/task_semaphore.h"
 #include "runtime/work_queue.h"
 #include "viewer/commands/pen_postings.h"
+#include "viewer/layout/view_params.h"
 #include "viewer/document_view.h"
 #include "viewer/page_table.h"
 #include "viewer/view_state.h"
@@ -22,6 +23,22 @@ namespace scryva {
 
 class LayoutReflowSource;
 class PageSlotRenderer;
+
+// What the pen's drag over the document remembers between its down and its up.
+struct PenGesture {
+  // 0: the drag pans the document; 2: it draws a zoom rectangle.
+  int32_t mode = 0;
+  // The pen left its down point at some move: the up is no tap.
+  bool moved = false;
+  PixelPoint down_point;
+  // The page under the pen at its down, and the point of that page's space there.
+  int32_t page = 0;
+  FixedPoint page_point;
+  // Panning: the page point held under the pen, shown where the pen is.
+  std::optional<ViewPosition> drag_anchor;
+  // Drawing: the rectangle so far, in window-oriented layout coordinates.
+  WideRect zoom_rect;
+};
 
 class RenderedDocumentView final : public DocumentView,
                                    public ViewStateOwner,
@@ -76,6 +93,8 @@ class RenderedDocumentView final : public DocumentView,
   QueueItem* pending_pen_down_item = nullptr;
   // Set by the pen input between its down and its up.
   bool pen_down = false;
+  // The drag in progress (meaningful while `pen_down`).
+  PenGesture pen;
   // Errors the task swallowed (its error report shows nothing), for tracing.
   int32_t swallowed_errors = 0;
   std::optional<ErrorRecord> last_swallowed_error;

@@ -7,6 +7,7 @@
 #include "runtime/memory_limits.h"
 #include "viewer/application_entry.h"
 #include "viewer/blank_document_view.h"
+#include "viewer/child_window_layout.h"
 #include "viewer/host/viewer_host.h"
 #include "viewer/menu_tree.h"
 #include "viewer/text_search.h"
@@ -19,6 +20,8 @@ ViewerSession::ViewerSession(ViewerHost& viewer_host, uint32_t mode_flags)
   make_document_view = &MakeBlankDocumentView;
   start_text_search = &StartTextSearch;
   clear_document_highlight = &ClearSessionHighlight;
+  lay_out_at_start = &LayOutAtStart;
+  toggle_bookmark_pane = &ToggleBookmarkPane;
   for (ButtonImage& image : button_images) image.host = host;
 }
 

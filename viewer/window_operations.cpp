@@ -5,6 +5,7 @@
 
 #include "runtime/try_frame.h"
 #include "viewer/application_entry.h"
+#include "viewer/child_window_layout.h"
 #include "viewer/host/host_window.h"
 #include "viewer/host_calls.h"
 #include "viewer/viewer_context.h"
@@ -14,10 +15,6 @@ namespace scryva {
 namespace {
 
 __extension__ using Int128 = __int128;
-
-bool EffectiveFullScreen(const ViewerSession& session) {
-  return session.full_screen && !(!session.mode.bookmark_pane && session.pane_shown);
-}
 
 IntRect WindowRect(ViewerSession& session, HostWindow* window) {
   IntRect rect;
@@ -59,9 +56,9 @@ void AppendDecimal(std::u16string& out, int64_t value, size_t room) {
 
 void SetFullScreenState(ViewerSession& session, bool on) {
   if (on == session.full_screen) return;
-  const bool before = EffectiveFullScreen(session);
+  const bool before = IsFullScreenActive(session);
   session.full_screen = on;
-  const bool after = EffectiveFullScreen(session);
+  const bool after = IsFullScreenActive(session);
   if (before == after) return;
   TryRun(session.Engine(), [&] {
     HostCallSetWindowFullScreen(session.Engine(), session.Window(kMainWindow),

@@ -1,8 +1,11 @@
 // Fuzzes the commands of a document view: the input is a stream of commands, scroll steps,
 // scroll-bar positions of any value, page numbers typed into the field or the dialog, zoom
-// dialog values, pen postings and window sizes, given to a view of a document whose pages have mixed sizes
-// and rotations, on the scripted host with the flat renderer double. After each, no posting
-// may be left counted; at the end, once the view has settled, its busy state must be over.
+// dialog values, keys, toolbar buttons, pen events on the document, the pane strip and the tree,
+// lost captures and main-window sizes down to 0 x 0, given to a view of a document whose pages
+// have mixed sizes and rotations, on the scripted host with the flat renderer double. After
+// each, no posting may be left counted and no window may have a negative size; at the end, once
+// a lost capture ended any drag and the view has settled, no drag may be left on, no zoom
+// rectangle drawn, and the busy state must be over.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +22,8 @@
 #include "viewer/commands/pen_postings.h"
 #include "viewer/commands/viewer_commands.h"
 #include "viewer/host_calls.h"
+#include "viewer/key_input.h"
+#include "viewer/pen_input.h"
 #include "viewer/rendered_document_view.h"
 #include "viewer/viewer_context.h"
 #include "viewer/viewer_document.h"
@@ -82,6 +87,21 @@ void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
+// The windows the pen may land on: none, the document, the pane strip, the tree, the main one.
+HostWindow* PenWindow(ViewerSession& session, uint8_t which) {
+  constexpr ViewerWindowSlot kSlots[] = {kDocumentWindow, kPaneStrip, kBookmarkTree, kMainWindow};
+  return which % 5 == 4 ? nullptr : session.Window(kSlots[which % 5]);
+}
+
+bool NoNegativeWindow(ScriptedHost& host, ViewerSession& session) {
+  for (HostWindow* window : session.windows) {
+    if (window == nullptr) continue;
+    const IntRect r = host.Window(window)->rect;
+    if (r.x1 < r.x0 || r.y1 < r.y0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -114,8 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     view->StartFirstUpdate();
 
     Input input(data, size);
+    session.has_bookmarks = true;
     for (int step = 0; step < 64 && !input.Empty(); ++step) {
-      switch (input.Byte() % 8) {
+      switch (input.Byte() % 11) {
         case 0:
         case 1: {
           const uint32_t id = kCommands[input.Byte() % std::size(kCommands)];
@@ -164,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           break;
         }
         case 7: {
-          // The pen's postings in any order; the view has no pen handling yet.
+          // The pen's postings in any order, straight to the view.
           const int32_t x = input.Int() % 4000;
           const int32_t y = input.Int() % 4000;
           switch (input.Byte() % 4) {
@@ -175,8 +196,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           }
           break;
         }
+        case 8: {
+          // The pen through the entries, on any window, ending anywhere (off the window too).
+          const int32_t x = input.Int() % 600;
+          const int32_t y = input.Int() % 600;
+          HostWindow* window = PenWindow(session, input.Byte());
+          switch (input.Byte() % 6) {
+            case 0: ViewerPenDown(*context, x, y, window); break;
+            case 1: ViewerPenDoubleTap(*context, x, y, window); break;
+            case 2:
+            case 3: ViewerPenMove(*context, x, y, window); break;
+            case 4: ViewerPenUp(*context, x, y, window); break;
+            default: ViewerCaptureLost(*context); break;
+          }
+          break;
+        }
+        case 9: {
+          const int32_t width = input.Byte() % 2 == 0 ? input.Byte() % 8 : input.Byte() * 5;
+          ViewerResize(*context, session.Window(kMainWindow), width, input.Byte() * 4 % 1100);
+          break;
+        }
+        default: {
+          // Keys, keypad characters and toolbar buttons (dialogs answer cancel).
+          DialogScript cancel;
+          cancel.result = kDialogCancel;
+          host.script.push_back(cancel);
+          const uint8_t kind = input.Byte();
+          HostWindow* window = PenWindow(session, input.Byte());
+          if (kind % 3 == 0) {
+            ViewerKey(*context, window, static_cast<ViewerKeyId>(input.Byte() % 14));
+          } else if (kind % 3 == 1) {
+            ViewerCharKey(*context, "*0123456789#a"[input.Byte() % 13]);
+          } else {
+            ViewerControlCommand(*context, session.windows[input.Byte() % kViewerWindowCount]);
+          }
+          host.script.clear();
+          break;
+        }
       }
       Check(view->State().posting_count == 0);
+      Check(NoNegativeWindow(host, session));
     }
     host.FireTimersUntil([&] {
       const PageViewOwner::Counts& counts = view->State().render_jobs.counts;
@@ -184,6 +243,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
     Check(view->BusyCount() == 0);
     Check(session.busy_count == 0);
+    // A lost capture ends whatever drag is left, and takes its rectangle off the pages.
+    ViewerCaptureLost(*context);
+    host.FireTimersUntil([&] { return view->Queue().IsIdle(); });
+    Check(!view->pen_down && !session.pane_splitter_drag);
+    Check(IsEmptyRect64(view->pen.zoom_rect));
+    view->State().grid.ForEachPageView(
+        [](PageView& page_view) { Check(RectIsEmpty(page_view.overlay->rect)); });
     session.document_view.Reset();
     session.current_document.Reset();
     view.reset();

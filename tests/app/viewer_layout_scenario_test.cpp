@@ -1,0 +1,78 @@
+// The viewer's windows in the whole program, with screens written for a look: a 1,024 x 768
+// Pocket PC screen (mode flags 15) showing a document, shrunk to 100 x 80 and grown back. No
+// window may get a negative size on the way, and afterwards the toolbar lies along the bottom
+// again with the document window above it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/app/dialog_support.h"
+#include "tests/support/test_pdf_writer.h"
+#include "viewer/host/host_window.h"
+#include "viewer/viewer_context.h"
+#include "viewer/viewer_session.h"
+
+namespace scryva::app {
+namespace {
+
+using testing::AppDevice;
+using testing::Device;
+using testing::Entries;
+
+struct Rects {
+  IntRect main, document, toolbar;
+};
+
+Rects Read(ShellState& state) {
+  ViewerSession& session = state.context->Session();
+  auto rect = [&](ViewerWindowSlot slot) {
+    HostWindow* window = session.Window(slot);
+    return window != nullptr ? window->GetRect() : IntRect{};
+  };
+  return {rect(kMainWindow), rect(kDocumentWindow), rect(kToolbarStrip)};
+}
+
+bool NonNegative(const IntRect& r) { return r.x1 >= r.x0 && r.y1 >= r.y0; }
+
+TEST(ViewerLayoutScenario, ALargeScreenShrunkToAlmostNothingAndBack) {
+  testing::TempTree folder("layout-scenario");
+  scryva::testing::TestPdfWriter writer;
+  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Contents 4 0 R >>");
+  writer.AddStream(4, "<<>>", "0.1 0.5 0.3 rg 20 20 360 260 re f 1 g 60 60 100 100 re f");
+  writer.SetTrailer("/Root 1 0 R");
+  writer.WriteTo((folder.Root() / "wide.pdf").string());
+
+  ui::HeadlessWorld world;
+  AppDevice device(world, Device::kPocketPC, 1, 16, true, Entries::kDocument, {1024, 768});
+  uint32_t flags = 0;
+  Rects large, small, again;
+  device.Script("wait 3000\nshot layout_1024x768\n");
+  device.Step([&](ShellState& state) {
+    flags = state.mode_flags;
+    large = Read(state);
+  });
+  device.Script("resize 100 80\nwait 500\nshot layout_100x80\n");
+  device.Step([&](ShellState& state) { small = Read(state); });
+  device.Script("resize 1024 768\nwait 500\nshot layout_1024x768_again\n");
+  device.Step([&](ShellState& state) { again = Read(state); });
+  device.Run(u"\"" + testing::Utf16Path(folder.Root() / "wide.pdf") + u"\"");
+
+  EXPECT_EQ(flags, 15u);
+  for (const Rects* r : {&large, &small, &again}) {
+    EXPECT_TRUE(NonNegative(r->document));
+    EXPECT_TRUE(NonNegative(r->toolbar));
+  }
+  // Back at the large size the windows are where they were.
+  EXPECT_EQ(again.document, large.document);
+  EXPECT_EQ(again.toolbar, large.toolbar);
+  const int32_t main_height = large.main.y1 - large.main.y0;
+  EXPECT_EQ(large.toolbar.y1, main_height);
+  EXPECT_EQ(large.document.y1, large.toolbar.y0);
+  EXPECT_GT(large.document.y1 - large.document.y0, 600);
+}
+
+}  // namespace
+}  // namespace scryva::app
