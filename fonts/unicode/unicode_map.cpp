@@ -18,6 +18,35 @@ bool IsStreamObject(const PdfObject& object) {
          object.Value().payload.container->stream_position != 0;
 }
 
+// A 16-bit value from `digits`, four to six upper-case hexadecimal digits (`exact`: four);
+// 0 for anything else, for a surrogate and beyond 0xFFFF.
+uint16_t HexGlyphValue(std::string_view digits, bool exact) {
+  if (digits.size() < 4 || digits.size() > (exact ? 4u : 6u)) return 0;
+  uint32_t value = 0;
+  for (const char c : digits) {
+    const bool digit = c >= '0' && c <= '9';
+    if (!digit && !(c >= 'A' && c <= 'F')) return 0;
+    value = value * 16 + static_cast<uint32_t>(digit ? c - '0' : c - 'A' + 10);
+  }
+  if (value > 0xFFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  return static_cast<uint16_t>(value);
+}
+
+// A glyph name's character: the glyph list's, else what the names producers make up say:
+// "uniXXXX" and "uXXXX" give the code, and a name with a suffix ("one.oldstyle", "a.sc",
+// "uniFB01.alt") the character of the name before its first period. Without this a font that
+// names its figures "zero.os" loses every digit of its text.
+uint16_t GlyphNameValue(std::string_view name) {
+  if (const uint16_t value = GlyphListValue(name)) return value;
+  const size_t period = name.find('.');
+  if (period != std::string_view::npos) {
+    return period == 0 ? 0 : GlyphNameValue(name.substr(0, period));
+  }
+  if (name.starts_with("uni")) return HexGlyphValue(name.substr(3), true);
+  if (name.starts_with("u")) return HexGlyphValue(name.substr(1), false);
+  return 0;
+}
+
 CodeMappingHandle Counted(EngineContext& ctx, CodeMapping* map) {
   return CodeMappingHandle(ctx, map);
 }
@@ -108,7 +137,7 @@ ByteToUnicodeMap::ByteToUnicodeMap(const uint16_t* table) {
 
 ByteToUnicodeMap::ByteToUnicodeMap(const char* const* glyph_names) {
   for (int code = 0; code < 256; ++code) {
-    values_[code] = glyph_names[code] != nullptr ? GlyphListValue(glyph_names[code]) : 0;
+    values_[code] = glyph_names[code] != nullptr ? GlyphNameValue(glyph_names[code]) : 0;
   }
 }
 
@@ -121,7 +150,7 @@ ByteToUnicodeMap::ByteToUnicodeMap(const uint16_t* base, const PdfObject& differ
     if (element.Type() == kValueInteger) {
       code = element.Value().payload.integer;
     } else if (element.Type() == kValueName) {
-      if (code >= 0 && code <= 255) values_[code] = GlyphListValue(element.NameText());
+      if (code >= 0 && code <= 255) values_[code] = GlyphNameValue(element.NameText());
       ++code;
     } else {
       ThrowRuntimeError(differences.Context(), kMalformed);

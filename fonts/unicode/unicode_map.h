@@ -19,10 +19,11 @@ class ByteToUnicodeMap final : public CodeMapping {
  public:
   // A copy of a 256-entry table.
   explicit ByteToUnicodeMap(const uint16_t* table);
-  // Each code's glyph name through the glyph list (null or unknown: 0).
+  // Each code's glyph name through the glyph list, or its "uniXXXX" or "uXXXX" code, or the
+  // name before its suffix (null or unknown: 0).
   explicit ByteToUnicodeMap(const char* const* glyph_names);
-  // `base` (256 entries) with a Differences array applied; runtime code 2 for an element
-  // that is neither an integer nor a name.
+  // `base` (256 entries) with a Differences array applied, its names read as above; runtime
+  // code 2 for an element that is neither an integer nor a name.
   ByteToUnicodeMap(const uint16_t* base, const PdfObject& differences);
   // value = code.
   struct IdentityTag {};

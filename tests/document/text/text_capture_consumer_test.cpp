@@ -208,6 +208,22 @@ TEST_F(TextCaptureTest, LigaturesSplitAndSoftHyphensVanish) {
   EXPECT_FALSE(r.chars[2].last);
 }
 
+// Glyph names outside the glyph list, as subset fonts name their figures and ligatures: a
+// suffixed name is its base's character, "uniXXXX" and "uXXXX" give the code, and what none of
+// these reads (a surrogate, a code beyond 16 bits, lower-case digits) has none (0).
+TEST_F(TextCaptureTest, MadeUpGlyphNamesGiveTheirCharacters) {
+  PageSpec spec = HelveticaPage(Shown(100, 700, "abcdefghi", 10, "F3"));
+  spec.resources = "<< /Font << /F3 8 0 R >> >>";
+  spec.objects[8] =
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [97 "
+      "/one.os /uniFB01 /u00C9 /a.sc /uniFB01.alt /uniD835 /u110000 /uni00e9 /seven] >> >>";
+  const CaptureResult r = Capture(spec);
+  ASSERT_FALSE(r.error.has_value());
+  std::u32string text;
+  for (const auto& c : r.chars) text += static_cast<char32_t>(c.c);
+  EXPECT_EQ(text, std::u32string(U"1fi\u00C9afi\0\0\0" U"7", 11));
+}
+
 // Two-byte codes of an embedded TrueType CID font, mapped by a two-byte ToUnicode CMap.
 TEST_F(TextCaptureTest, ACidFontsLigatureCodeSplitsIntoItsLetters) {
   std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
