@@ -7,7 +7,7 @@
 // For each corpus page it also shows the page reflowed as the viewer first shows it (analysis,
 // layout and reflowed draw into a window 480 pixels wide at 96 dpi) and as a resize to 360
 // pixels shows it (the analysis cached), each over the plain render, with the replays of the
-// content the layout took.
+// content the layout took; the same for the two generated pages.
 // The corpus folder is the first argument (default the shared corpus).
 
 #include <algorithm>
@@ -224,6 +224,18 @@ std::string GeneratedFile(bool links) {
   return fuzz::AssemblePdfFile(pointers);
 }
 
+// The page shown reflowed, over its plain render.
+void PrintReflowed(const char* label, const Times& t) {
+  if (t.fallback) {
+    std::printf("%-26s reflowed: shown unreflowed\n", label);
+    return;
+  }
+  std::printf("%-26s reflowed: first show %8.2f ms  relayout %8.2f ms  replays %u  "
+              "first show/render %.2f  relayout/render %.2f\n",
+              label, t.first_show * 1e3, t.relayout * 1e3, t.replays, t.first_show / t.render,
+              t.relayout / t.render);
+}
+
 void RunGenerated(EngineContext& ctx, const char* name, bool links) {
   const std::string file = GeneratedFile(links);
   const auto error = TryRun(ctx, [&] {
@@ -237,6 +249,7 @@ void RunGenerated(EngineContext& ctx, const char* name, bool links) {
                 "analysis/capture %.2f  analysis/render %.2f\n",
                 name, t.blocks, t.whole_page ? " (whole)" : "", t.analysis * 1e3,
                 t.capture * 1e3, t.render * 1e3, t.analysis / t.capture, t.analysis / t.render);
+    PrintReflowed(name, t);
   });
   if (error) std::printf("%-26s failed: %s %d\n", name, error->domain, error->code);
 }
@@ -267,13 +280,10 @@ int main(int argc, char** argv) {
                     name, i + 1, t.blocks, t.whole_page ? " (whole)" : "", t.analysis * 1e3,
                     t.capture * 1e3, t.render * 1e3, t.analysis / t.capture,
                     t.analysis / t.render);
-        if (t.fallback) {
-          std::printf("%-22s p%-2d reflowed: shown unreflowed\n", name, i + 1);
-        } else {
-          std::printf("%-22s p%-2d reflowed: first show %7.2f ms  relayout %7.2f ms  replays %u  "
-                      "first show/render %.2f  relayout/render %.2f\n",
-                      name, i + 1, t.first_show * 1e3, t.relayout * 1e3, t.replays,
-                      t.first_show / t.render, t.relayout / t.render);
+        char label[64];
+        std::snprintf(label, sizeof label, "%-22s p%-2d", name, i + 1);
+        PrintReflowed(label, t);
+        if (!t.fallback) {
           total.first_show += t.first_show;
           total.relayout += t.relayout;
           reflow_render += t.render;

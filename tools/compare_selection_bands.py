@@ -10,15 +10,24 @@ aside: each side's other lines must be found, as a multiset of words, among all 
 the other side; every word that is not is printed.
 
 Usage: tools/compare_selection_bands.py --tool PATH [--corpus DIR] [--files A.pdf,B.pdf]
-       [--pages N] [--jobs N] [--every N]
+       [--pages N] [--jobs N] [--every N] [--min-share S] [--skip-code N]
 Prints one line per band: FILE PAGE BAND, the word counts of both sides and the interior words
-that only one side has; then the share of bands whose interiors agree.
+that only one side has; then the share of bands whose interiors agree. Exits 1 when a tool
+failed on a band or the share is below --min-share (default 0: never), and with --skip-code
+when the corpus or pdftotext is missing.
+
+Differences seen on the default files, none of them the selection's: pdftotext joins a word
+that ends a line in "-" with the next line's first word (issue11913.pdf); the two place word
+breaks differently around a change of font and in superscripts (issue6132.pdf); and some glyphs
+whose fonts give no character for them are text only for pdftotext (a subset font's ligatures
+and quotes in its built-in encoding, issue6132.pdf; word gaps of issue10640.pdf).
 """
 
 import argparse
 import collections
 import concurrent.futures
 import os
+import shutil
 import subprocess
 import sys
 
@@ -104,15 +113,21 @@ def main():
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--every", type=int, default=1)
     parser.add_argument("--pages", type=int, default=3, help="the first N pages of each file")
+    parser.add_argument("--min-share", type=float, default=0.0)
+    parser.add_argument("--skip-code", type=int, default=0)
     args = parser.parse_args()
+    if not os.path.isdir(args.corpus) or shutil.which("pdftotext") is None:
+        print("no corpus or no pdftotext: nothing compared")
+        return args.skip_code
     files = [f for f in args.files.split(",") if os.path.exists(os.path.join(args.corpus, f))]
     files = files[::max(1, args.every)]
-    agree = total = 0
+    agree = total = failed = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         for results in pool.map(lambda f: compare_file(args.tool, args.corpus, f, args.pages), files):
             for name, page, band, result in results:
                 if result is None:
                     print("%s page %d %s: a tool failed" % (name, page, band))
+                    failed += 1
                     continue
                 total += 1
                 ours, theirs, only_ours, only_theirs = result
@@ -122,6 +137,8 @@ def main():
                     name, page, band, ours, theirs, "" if same else
                     "; interior only ours %s; only pdftotext %s" % (only_ours, only_theirs)))
     print("bands whose interiors agree: %d of %d" % (agree, total))
+    if failed or (total and agree < args.min_share * total):
+        return 1
     return 0
 
 

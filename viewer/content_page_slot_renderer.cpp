@@ -16,8 +16,8 @@
 #include "runtime/span_region.h"
 #include "runtime/task.h"
 #include "runtime/try_frame.h"
-#include "viewer/layout/render_key.h"
 #include "viewer/highlight_overlay.h"
+#include "viewer/layout/render_key.h"
 #include "viewer/zoom_rectangle_overlay.h"
 #include "viewer/page_content_cache.h"
 #include "viewer/page_drawing.h"
@@ -188,14 +188,11 @@ bool ContentPageSlotRenderer::RenderPageSlot(PageView& view) {
   ArenaCheckpoint checkpoint(arena);
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
     if (!BeginPageSlotRender(view)) return;
-    ReflowedPageHandle reflowed;
-    if (view.key->placement && state.reflowed_pages != nullptr) {
-      reflowed = state.reflowed_pages->GetReflowLayout(*view.key->placement);
-      if (reflowed->whole_page) {
-        // Shown as in the file from the next layout on; this render starts over there.
-        state.ShowPageUnreflowed(view.PageIndex());
-        ThrowError(ctx, ErrorRecord{kViewerDomain, 3, 1});
-      }
+    // A reflowed page sizes its slot once it is known.
+    const ReflowedPageHandle reflowed = GetReflowedPageAt(state, view.key->placement);
+    if (view.key->placement && state.reflowed_pages != nullptr && !reflowed) {
+      // Shown as in the file from the next layout on; this render starts over there.
+      ThrowError(ctx, ErrorRecord{kViewerDomain, 3, 1});
     }
     view.render_area = PageViewRenderArea(view, state.Layout(), state.render_jobs.margins);
     view.dirty_rect = {};

@@ -9,6 +9,7 @@
 #include "viewer/page_view.h"
 #include "viewer/view_state.h"
 #include "viewer/viewer_document.h"
+#include "viewer/viewer_reflow_source.h"
 #include "viewer/viewer_text_source.h"
 
 namespace scryva {
@@ -22,8 +23,21 @@ ViewState& OwningViewState(PageOverlay& overlay) {
 
 }  // namespace
 
-const ChunkedSequence<ContentRange>* GetPageReflowLayout(ViewState&, int32_t) {
-  return nullptr;
+ReflowedPageHandle GetReflowedPageAt(ViewState& state,
+                                     const std::optional<ReflowPlacement>& placement) {
+  if (!placement || state.reflowed_pages == nullptr) return {};
+  ReflowedPageHandle page = state.reflowed_pages->GetReflowLayout(*placement);
+  if (page->whole_page) {
+    // Its text stays where the file puts it: no list moves it.
+    state.ShowPageUnreflowed(placement->page);
+    return {};
+  }
+  state.InvalidatePageSlot(*placement, page->height);
+  return page;
+}
+
+ReflowedPageHandle GetPageReflowLayout(ViewState& state, int32_t page) {
+  return GetReflowedPageAt(state, state.Layout().SlotPlacement(page));
 }
 
 void UpdateSelectionCapture(PageOverlay& overlay) {
@@ -32,8 +46,14 @@ void UpdateSelectionCapture(PageOverlay& overlay) {
   ViewerDocument& document = state.Document();
   const std::optional<TextRange>& highlight = document.Highlight();
   if (highlight && document.Pdf() != nullptr) {
-    const int32_t page = overlay.page_view.PageIndex();
-    CaptureRangeOutline(document, page, *highlight, GetPageReflowLayout(state, page),
+    const PageView& view = overlay.page_view;
+    const int32_t page = view.PageIndex();
+    // The outline is painted under the surface's key: its glyphs must lie where that
+    // rendering put them, also while a new layout waits to be drawn.
+    const ReflowedPageHandle reflowed = view.surface_key
+                                            ? GetReflowedPageAt(state, view.surface_key->placement)
+                                            : GetPageReflowLayout(state, page);
+    CaptureRangeOutline(document, page, *highlight, ReflowPositions(reflowed),
                         overlay.captured);
   }
   overlay.capture_pending = false;

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
+#include <optional>
+
 #include "content/consumer/content_position.h"
+#include "document/reflow/reflowed_page.h"
 #include "runtime/chunked_sequence.h"
 #include "runtime/fixed_rect.h"
 
@@ -15,9 +18,21 @@ class SpanRegion;
 class ViewState;
 struct PageOverlay;
 
-// The position list of page `page` when the view shows it reflowed; null when it is shown as
-// in the file. The view keeps no reflowed pages of its own yet, so this is always null.
-const ChunkedSequence<ContentRange>* GetPageReflowLayout(ViewState& state, int32_t page);
+// The reflowed page that page `page` is shown as when its slot is reflowed, built on a miss;
+// empty when it is shown as in the file. A reflowed page whose height differs from its slot's
+// lays the view out again; one found not reflowable is shown as in the file from the next
+// layout on and gives none. Errors of the build reach the caller.
+ReflowedPageHandle GetPageReflowLayout(ViewState& state, int32_t page);
+
+// The same for a slot placed at `placement` (none: shown as in the file).
+ReflowedPageHandle GetReflowedPageAt(ViewState& state,
+                                     const std::optional<ReflowPlacement>& placement);
+
+// The position list that places a page's text where its reflowed page shows it; null for a
+// page shown as in the file.
+inline const ChunkedSequence<ContentRange>* ReflowPositions(const ReflowedPageHandle& page) {
+  return page ? &page->groups : nullptr;
+}
 
 // Captures the highlight's outline on the overlay's page again when it is marked to be; with
 // no highlight the overlay keeps no outline. Call with the overlay's lock held.

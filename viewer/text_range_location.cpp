@@ -15,7 +15,9 @@
 namespace scryva {
 namespace {
 
-SelectionEnd EndOnPage(ViewState& state, int32_t page, const FixedPoint& point) {
+// `reflowed` keeps the page's position list alive while the request uses it.
+SelectionEnd EndOnPage(ViewState& state, int32_t page, const FixedPoint& point,
+                       ReflowedPageHandle& reflowed) {
   SelectionEnd end;
   end.page = page;
   end.point = point;
@@ -25,7 +27,8 @@ SelectionEnd EndOnPage(ViewState& state, int32_t page, const FixedPoint& point) 
     end.rotation = box.rotate;
     end.page_box = {box.x0, box.y0, box.x1, box.y1};
   }
-  end.positions = GetPageReflowLayout(state, page);
+  reflowed = GetPageReflowLayout(state, page);
+  end.positions = ReflowPositions(reflowed);
   return end;
 }
 
@@ -36,8 +39,10 @@ std::optional<TextRange> LocateRangeBetweenPagePoints(ViewState& state, int32_t 
                                                       const FixedPoint& c, int32_t mode) {
   ViewerDocument& document = state.Document();
   if (document.Pdf() == nullptr) return std::nullopt;
-  const SelectionRequest request =
-      RequestBetweenPoints(EndOnPage(state, page_a, a), EndOnPage(state, page_c, c));
+  ReflowedPageHandle reflowed_a;
+  ReflowedPageHandle reflowed_c;
+  const SelectionRequest request = RequestBetweenPoints(EndOnPage(state, page_a, a, reflowed_a),
+                                                        EndOnPage(state, page_c, c, reflowed_c));
   EngineContext& ctx = state.Context();
   Arena& arena = ctx.CurrentTask().TransientArena();
   ArenaCheckpoint checkpoint(arena);

@@ -34,7 +34,9 @@ ReflowedPage::ReflowedPage(EngineContext& ctx, const ReflowPlacement& placement,
       groups(record_arena_, kPerBlock),
       group_elements(record_arena_, kPerBlock),
       line_records(record_arena_, kPerBlock),
-      link_records(record_arena_, kPerBlock),
+      // One block for all of them: every glyph of a link's text looks its record up by
+      // index, and a walk through blocks of ten made a page of many links quadratic.
+      link_records(record_arena_, std::max(links.size(), kPerBlock)),
       display_matrix(ReflowDisplayMatrix(placement)) {
   inverse_display_matrix = display_matrix;
   inverse_display_matrix.b = display_matrix.c;

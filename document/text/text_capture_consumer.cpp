@@ -1,6 +1,7 @@
 #include "document/text/text_capture_consumer.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "document/page_boxes.h"
 #include "document/page_tree.h"
@@ -88,7 +89,17 @@ DocumentColorContext* TextCaptureConsumer::GetListParameter() {
 }
 
 bool TextCaptureConsumer::IsRunOnPage(const GlyphRun& run) const {
-  const FixedRect box = run.BaseBounds();
+  FixedRect box = run.BaseBounds();
+  // A layout's range moved the run into its column, often above or below the page: whether
+  // it shows is decided where the page puts it, as the layout itself decided it.
+  if (const ContentRange* range = CurrentRange()) {
+    const std::optional<FixedMatrix> base_inverse = InvertMatrix(BaseMatrix());
+    const std::optional<FixedMatrix> range_inverse = InvertMatrix(range->matrix);
+    if (!base_inverse || !range_inverse) return false;
+    box = TransformRectBounds(
+        box, ::scryva::ConcatMatrix(::scryva::ConcatMatrix(*base_inverse, *range_inverse),
+                                    BaseMatrix()));
+  }
   return std::max(box.x0, crop_box_.x0) <= std::min(box.x1, crop_box_.x1) &&
          std::max(box.y0, crop_box_.y0) <= std::min(box.y1, crop_box_.y1);
 }

@@ -1,12 +1,15 @@
 // The document's highlight over a rendered view: outlined by exclusive or on the page it lies
 // on and only there, kept through a render at a new zoom, and taken off exactly; and the text
-// ranges between points of the view that it is found with.
+// ranges between points of the view that it is found with, also where the view shows its
+// pages reflowed.
 
 #include "viewer/highlight_overlay.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/document/search/search_fixture.h"
@@ -60,6 +63,37 @@ class HighlightOverlayTest : public CommandViewTest {
       SemaphoreLock lock(view_->ViewLock());
       document_->NotifyObserversTwoPhase();
     });
+  }
+
+  // The window rows, top to bottom, holding pixels of ink (a channel below 128) within
+  // `area`, as [first, last] spans of touching rows.
+  std::vector<std::pair<int32_t, int32_t>> InkBands(const IntRect& area) {
+    std::vector<std::pair<int32_t, int32_t>> bands;
+    for (int32_t y = area.y0; y < area.y1; ++y) {
+      bool ink = false;
+      for (int32_t x = area.x0; x < area.x1 && !ink; ++x) {
+        const RgbColor c = WindowPixel(Screen(), x, y);
+        ink = c.red < 128 || c.green < 128 || c.blue < 128;
+      }
+      if (!ink) continue;
+      if (!bands.empty() && bands.back().second == y - 1) {
+        bands.back().second = y;
+      } else {
+        bands.emplace_back(y, y);
+      }
+    }
+    return bands;
+  }
+  // The window rows where the screen differs from `before`.
+  std::vector<int32_t> ChangedRows(const std::vector<uint32_t>& before) {
+    const std::vector<uint32_t> now = ScreenPixels();
+    const int32_t width = Screen().Framebuffer().Pixels()->width;
+    std::vector<int32_t> rows;
+    for (size_t i = 0; i < now.size(); ++i) {
+      const auto row = static_cast<int32_t>(i / static_cast<size_t>(width));
+      if (now[i] != before[i] && (rows.empty() || rows.back() != row)) rows.push_back(row);
+    }
+    return rows;
   }
 
   ContentPageSlotRenderer content_{host_};
@@ -134,6 +168,59 @@ TEST_F(HighlightOverlayTest, RangesBetweenPointsOfTheView) {
   });
   ASSERT_TRUE(shown.has_value());
   EXPECT_EQ(shown->start.PageIndex(), 0);
+}
+
+// Shown reflowed, a page's text moves into the column: the range between two points of the
+// view is the one the same text gives where the file puts it, and the highlight outlines the
+// text where the column shows it, not where it stood on the page.
+TEST_F(HighlightOverlayTest, OnAReflowedPageTheOutlineFollowsTheText) {
+  Session().reflow_from_document = true;
+  ShowFile(WriteSearchDocument(kPages), kLayoutContinuous);
+  // "second line here", 392 points below the top of page one in the file.
+  const std::optional<TextRange> second = Locate(0, 60, 390, 0, 400, 412, kSelectTouching);
+  ASSERT_TRUE(second.has_value());
+  ChangeParams([](ViewParams& params) {
+    params.layout_mode = kLayoutReflowContinuous;
+    params.zoom_mode = kZoomExplicit;
+    params.explicit_scale = kFixedOne;
+  });
+  ASSERT_TRUE(Layout().SlotOfPage(0).placement.has_value());
+  const IntRect page_one = Layout().ViewRectToWindow(Layout().PageRect(0));
+  const IntRect shown{std::max(page_one.x0, 0), std::max(page_one.y0, 0),
+                      std::min(page_one.x1, 240), std::min(page_one.y1, 300)};
+  // The column holds the page's two lines, one below the other, near its top.
+  const std::vector<std::pair<int32_t, int32_t>> lines = InkBands(shown);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_LT(lines[1].second - page_one.y0, 100);
+  const std::vector<uint32_t> plain = ScreenPixels();
+
+  // Two points of the view across the column's second line select what the file's did.
+  std::optional<TextRange> located;
+  RunInEngine(Engine(), [&] {
+    SemaphoreLock lock(view_->ViewLock());
+    const WideRect v = Layout().view_transform.MapRect(Layout().view_rect);
+    const int32_t middle = (lines[1].first + lines[1].second) / 2;
+    located = LocateRangeBetweenViewPoints(State(), {v.x0 + shown.x0 + 1, v.y0 + middle},
+                                           {v.x0 + shown.x1 - 1, v.y0 + middle + 1},
+                                           kSelectTouching);
+  });
+  ASSERT_TRUE(located.has_value());
+  EXPECT_TRUE(TextRangeEqual(*located, *second));
+
+  SetHighlight(*second);
+  Settle();
+  host_.WritePng(Window(), ScreenPath("highlight_overlay_reflowed.png"));
+  // The outline covers the second line's rows, grown by at most its ascent and descent.
+  const std::vector<int32_t> rows = ChangedRows(plain);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_GT(rows.front(), lines[0].second);
+  EXPECT_LE(rows.front(), lines[1].first);
+  EXPECT_GE(rows.back(), lines[1].second);
+  EXPECT_LT(rows.back() - rows.front(), 2 * (lines[1].second - lines[1].first + 1));
+  EXPECT_FALSE(GreenRows().empty());
+  ClearHighlight();
+  Settle();
+  EXPECT_EQ(ScreenPixels(), plain);
 }
 
 TEST_F(HighlightOverlayTest, ZoomRectanglePartOverEachPage) {

@@ -41,7 +41,8 @@ void ShowTextMatch(ViewState& state, const TextRange& match, int32_t policy) {
   EnsurePageInLayout(state, page, true);
   EngineContext& ctx = state.Context();
   AccountedPtr<SelectionPath> path = MakeAccounted<SelectionPath>(ctx, ctx);
-  CaptureRangeOutline(document, page, match, GetPageReflowLayout(state, page), path);
+  const ReflowedPageHandle reflowed = GetPageReflowLayout(state, page);
+  CaptureRangeOutline(document, page, match, ReflowPositions(reflowed), path);
   if (path->points.IsEmpty()) return;
   const FixedRect whole = PackedPathBounds(path->points.begin(), path->points.end());
   ShowPageRect(state, page, whole, policy, kMatchMargin);

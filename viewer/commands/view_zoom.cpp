@@ -76,7 +76,8 @@ std::optional<FixedPoint> RangeOutlineCentre(ViewState& state, const TextRange& 
   const int32_t page = range.start.PageIndex();
   EngineContext& ctx = state.Context();
   AccountedPtr<SelectionPath> path = MakeAccounted<SelectionPath>(ctx, ctx);
-  CaptureRangeOutline(state.Document(), page, range, GetPageReflowLayout(state, page), path);
+  const ReflowedPageHandle reflowed = GetPageReflowLayout(state, page);
+  CaptureRangeOutline(state.Document(), page, range, ReflowPositions(reflowed), path);
   const FixedRect b = PackedPathBounds(path->points.begin(), path->points.end());
   if (b.x0 > b.x1 || b.y0 > b.y1) return std::nullopt;
   return FixedPoint{static_cast<Fixed>((int64_t{b.x0} + b.x1) / 2),

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "document/reflow/placed_text.h"
 #include "document/reflow/reflow_build.h"
 #include "document/reflow/reflow_cache_set.h"
 #include "document/text/recorded_text_page_source.h"
+#include "document/text/text_capture_consumer.h"
 #include "runtime/arena.h"
 #include "runtime/task.h"
 #include "runtime/task_scheduler.h"
@@ -118,6 +120,115 @@ TEST(ReflowBuildTest, FakeBoldTakesThePlacementOfItsFirstShow) {
   ASSERT_FALSE(r.whole_page);
   EXPECT_NE(r.text.find("Heading"), std::string::npos);
   EXPECT_EQ(r.text.find("HeadingHeading"), std::string::npos);
+}
+
+// Where a page's shows drawn again over the one before them stand in its content.
+class DuplicateShowRecorder final : public TextCaptureConsumer {
+ public:
+  DuplicateShowRecorder(TextPageContext& page, const ContentScope* resources)
+      : TextCaptureConsumer(page, resources, 0, false, false) {}
+  bool BeginShow(bool duplicate, bool, bool) override {
+    if (duplicate) shows.push_back(CurrentPosition().at);
+    return false;
+  }
+  void EndShow() override {}
+  bool BeginRun(const uint8_t*, const uint8_t*, const CodeMapping&, bool, bool,
+                RunRelation) override {
+    return false;
+  }
+  void EndRun(bool) override {}
+  bool BeginGlyph(bool, bool) override { return false; }
+  void EndGlyph() override {}
+  void AddCharacter(uint32_t, bool, bool) override {}
+  RunRelation ResolveAmbiguousRelation() override { return kRelationWordBreak; }
+  bool GetRelationParameter() override { return false; }
+
+  std::vector<ContentPosition> shows;
+};
+
+struct PlacedGroup {
+  ContentRange range;
+  std::vector<SegmentMove> moves;
+};
+
+struct ReflowedGroups {
+  std::vector<PlacedGroup> groups;
+  std::vector<ContentPosition> duplicates;
+  std::string text;
+};
+
+ReflowedGroups ReflowGroups(const std::string& content) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  ReflowedGroups result;
+  testing::RunInEngine(ctx, [&] {
+    testing::ContentTestDocument document(ctx, ReflowPageSpec(content));
+    RecordedTextPageSource pages(ctx, document.Document(), FontResources{}, true);
+    ReflowAnalysisCache analyses(ctx);
+    const ReflowedPageHandle page =
+        MakeReflowedPage({document.Document(), pages, analyses}, Placement(400));
+    ASSERT_FALSE(page->whole_page);
+    for (const ContentRange& group : page->groups) {
+      result.groups.push_back({group, {group.moves, group.moves + group.move_count}});
+    }
+    Arena& arena = ctx.CurrentTask().TransientArena();
+    ArenaCheckpoint checkpoint(arena);
+    TextPageContext context(ctx, document.Document(), arena, pages);
+    DisplayList& list = pages.LookupPageCache(0);
+    DuplicateShowRecorder recorder(context, &list.Scope());
+    RunContentForTextExtract(recorder, list);
+    result.duplicates = recorder.shows;
+    result.text = PlacedText(context, list, *page);
+  });
+  return result;
+}
+
+bool SameMoves(const std::vector<SegmentMove>& a, const std::vector<SegmentMove>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const SegmentMove& x, const SegmentMove& y) {
+                      return x.dx == y.dx && x.dy == y.dy && x.glyph_count == y.glyph_count;
+                    });
+}
+
+// A show drawn again for a bold effect is placed like the text group before it, once. After
+// a picture of the same line the group before it is the picture's, whose placement is no
+// text's: the show is then not placed at all, rather than drawn over the picture.
+TEST(ReflowBuildTest, AShowDrawnAgainTakesThePlacementOfTheTextBeforeIt) {
+  const std::string heading = ShowAt(72, 700, "Heading");
+  const std::string picture = ImageAt(114, 699, 10, 8);
+  const std::string body = Lines(72, 686, 12, {"Body text follows."});
+  struct Case {
+    const char* name;
+    std::string content;
+    bool placed;
+  };
+  const Case cases[] = {
+      {"after its text", heading + heading + picture + body, true},
+      {"after a picture of its line", heading + picture + heading + body, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReflowedGroups r = ReflowGroups(c.content);
+    ASSERT_EQ(r.duplicates.size(), 1u);
+    const ContentPosition& again = r.duplicates[0];
+    EXPECT_NE(r.text.find("Heading"), std::string::npos);
+    EXPECT_EQ(r.text.find("HeadingHeading"), std::string::npos);
+    const auto at = std::find_if(r.groups.begin(), r.groups.end(), [&](const PlacedGroup& g) {
+      return PositionInRange(again, g.range);
+    });
+    if (!c.placed) {
+      EXPECT_EQ(at, r.groups.end());
+      continue;
+    }
+    ASSERT_NE(at, r.groups.end());
+    EXPECT_EQ(at->range.low, again);
+    // The group of the first show, the one just before in content order.
+    ASSERT_NE(at, r.groups.begin());
+    const PlacedGroup& first = *(at - 1);
+    EXPECT_TRUE(at->range.matrix == first.range.matrix);
+    EXPECT_FALSE(first.moves.empty());
+    EXPECT_TRUE(SameMoves(at->moves, first.moves));
+  }
 }
 
 // Pages that cannot be reflowed come back flagged, to be shown as they are.

@@ -193,6 +193,21 @@ TEST_F(SelectionCaptureTest, APositionListMovingAShowMovesItsOutline) {
     const std::optional<TextRange> found = doc.Locate(request, 0);
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(doc.Text(*found), "o world");
+
+    // A layout's column runs past the page: a show that its range's matrix moves below the
+    // page is outlined and found there, as the page's own text, not dropped as off the page.
+    ChunkedSequence<ContentRange> below(ctx(), 4);
+    below.PushBack({low, high, {kFixedOne, 0, 0, kFixedOne, 0, -1000 << 16}});
+    const auto sunk = QuadBoxes(*doc.Capture(0, range, &below));
+    ASSERT_EQ(sunk.size(), 1u);
+    EXPECT_NEAR(sunk[0].y0, plain[0].y0 - 1000, kTolerance);
+    EXPECT_NEAR(sunk[0].x1, plain[0].x1, kTolerance);
+    const auto fixed = [](double v) { return static_cast<Fixed>(v * 65536); };
+    request.first_rect = {0, fixed(plain[0].y0 - 1000), 600 << 16, fixed(plain[0].y1 - 1000)};
+    request.first_positions = &below;
+    const std::optional<TextRange> whole = doc.Locate(request, 0);
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(doc.Text(*whole), doc.Text(range));
   });
 }
 
