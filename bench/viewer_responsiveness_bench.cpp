@@ -11,8 +11,10 @@
 // where it ran: the frames seen most often by a sampler that interrupts any run longer than
 // 10 ms every 2 ms. Runs over 50 ms are listed by where they ran.
 //
-// Usage: viewer_responsiveness_bench [--corpus DIR] [--slowest N] [--paths N] [FILE...]
-//   (defaults: the pdfjs corpus, 10, 50,000; FILEs named replace the slowest-page search)
+// Usage: viewer_responsiveness_bench [--corpus DIR] [--slowest N] [--paths N] [--depth N]
+//                                    [FILE...]
+//   (defaults: the pdfjs corpus, 10, 50,000, 3 frames of where each document's longest run
+//   was; FILEs named replace the slowest-page search)
 
 #include <cxxabi.h>
 #include <dlfcn.h>
@@ -460,6 +462,7 @@ int main(int argc, char** argv) {
   std::string corpus = "/work/shared/corpus/pdfjs";
   int slowest = 10;
   int paths = 50'000;
+  int depth = 3;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -469,6 +472,8 @@ int main(int argc, char** argv) {
       slowest = std::atoi(argv[++i]);
     } else if (a == "--paths" && i + 1 < argc) {
       paths = std::atoi(argv[++i]);
+    } else if (a == "--depth" && i + 1 < argc) {
+      depth = std::atoi(argv[++i]);
     } else {
       files.push_back(a);
     }
@@ -510,7 +515,7 @@ int main(int argc, char** argv) {
       std::printf("%-40.40s did not open\n", name.c_str());
       continue;
     }
-    const std::string where = WhereRunWas(symbols, watch.longest.run, 3);
+    const std::string where = WhereRunWas(symbols, watch.longest.run, depth);
     std::printf("%-40.40s %5d %9.1f %7.2f %9.1f %7.2f %8.1f  %s: %s%s\n", name.c_str(),
                 figures.pages, figures.longest_slice_ms, figures.longest_slice_ms / kSliceLimitMs,
                 figures.longest_posting_ms, figures.longest_posting_ms / kPostingLimitMs,
