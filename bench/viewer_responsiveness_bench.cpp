@@ -397,7 +397,13 @@ class Meter {
     while (true) {
       RenderedDocumentView* view = viewer_.View();
       if (view == nullptr || testing::ViewSettled(*view)) return true;
-      if (Ms(NowNs() - start) > limit_ms) return false;
+      if (Ms(NowNs() - start) > limit_ms) {
+        const PageViewOwner::Counts& counts = view->State().render_jobs.counts;
+        std::fprintf(stderr, "not settled: %d waiting, %d claimed, %d rendering, queue %s\n",
+                     counts.waiting, counts.claimed, counts.rendering,
+                     view->Queue().IsIdle() ? "idle" : "busy");
+        return false;
+      }
       Tick();
     }
   }
@@ -521,6 +527,7 @@ int main(int argc, char** argv) {
                 figures.longest_posting_ms, figures.longest_posting_ms / kPostingLimitMs,
                 Ms(watch.longest_run_ns), watch.longest.task.c_str(), where.c_str(),
                 figures.settled ? "" : "  (not settled)");
+    std::fflush(stdout);
     total.longest_slice_ms = std::max(total.longest_slice_ms, figures.longest_slice_ms);
     total.longest_posting_ms = std::max(total.longest_posting_ms, figures.longest_posting_ms);
     total.slices_over += figures.slices_over;
