@@ -30,15 +30,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <typeinfo>
 #include <vector>
 
+#include "bench/bench_pdf_file.h"
+#include "bench/corpus_manifest.h"
 #include "runtime/engine_context.h"
 #include "runtime/task.h"
 #include "runtime/task_scheduler.h"
@@ -292,48 +292,17 @@ std::string ManyTransparentPaths(int paths) {
                   y + next(20), x + next(15), y + 5 + next(30));
     content += line;
   }
-  std::vector<std::string> objects = {
+  const std::string page =
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R "
+      "/Resources << /ExtGState << /T << /ca 0.5 >> >> >> >>";
+  return bench::AssemblePdfObjects({
+      "",
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R "
-      "/Resources << /ExtGState << /T << /ca 0.5 >> >> >> >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R "
-      "/Resources << /ExtGState << /T << /ca 0.5 >> >> >> >>",
+      page,
+      page,
       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
-  };
-  std::string file = "%PDF-1.4\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(file.size());
-    file += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t xref = file.size();
-  file += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (const size_t offset : offsets) {
-    char entry[24];
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-    file += entry;
-  }
-  file += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-          " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return file;
-}
-
-// Unencrypted files of the manifest.
-std::vector<std::string> ManifestFiles(const std::string& corpus) {
-  std::vector<std::string> files;
-  std::ifstream manifest(corpus + "/MANIFEST.tsv");
-  std::string line;
-  std::getline(manifest, line);
-  while (std::getline(manifest, line)) {
-    std::istringstream fields(line);
-    std::string name, bytes, password;
-    std::getline(fields, name, '\t');
-    std::getline(fields, bytes, '\t');
-    std::getline(fields, password, '\t');
-    if (password.empty()) files.push_back(name);
-  }
-  return files;
+  });
 }
 
 double TimeMutoolFirstPage(const std::string& path) {
@@ -347,7 +316,7 @@ double TimeMutoolFirstPage(const std::string& path) {
 // shared).
 std::vector<std::string> SlowestFirstPages(const std::string& corpus, int count) {
   std::vector<std::pair<double, std::string>> timed;
-  for (const std::string& name : ManifestFiles(corpus)) {
+  for (const std::string& name : bench::UnencryptedManifestFiles(corpus)) {
     const std::string path = corpus + "/" + name;
     timed.emplace_back(TimeMutoolFirstPage(path), path);
   }
