@@ -11,11 +11,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/corpus_manifest.h"
 #include "tests/viewer/support/probe_viewer.h"
 #include "viewer/commands/viewer_commands.h"
 #include "viewer/content_page_slot_renderer.h"
@@ -48,23 +47,6 @@ std::string Run(const std::string& command) {
 
 int QpdfPages(const std::string& path) {
   return std::atoi(Run("qpdf --show-npages '" + path + "' 2>/dev/null").c_str());
-}
-
-// Unencrypted files of the manifest, in its order.
-std::vector<std::string> ManifestFiles(const std::string& corpus) {
-  std::vector<std::string> files;
-  std::ifstream manifest(corpus + "/MANIFEST.tsv");
-  std::string line;
-  std::getline(manifest, line);
-  while (std::getline(manifest, line)) {
-    std::istringstream fields(line);
-    std::string name, bytes, password;
-    std::getline(fields, name, '\t');
-    std::getline(fields, bytes, '\t');
-    std::getline(fields, password, '\t');
-    if (password.empty()) files.push_back(name);
-  }
-  return files;
 }
 
 bool Settled(RenderedDocumentView& view) {
@@ -146,7 +128,7 @@ int main(int argc, char** argv) {
   int used = 0;
   std::printf("%-44s %6s %10s %10s %10s %7s\n", "file", "pages", "next ms", "zoom ms",
               "mutool ms", "ratio");
-  for (const std::string& name : ManifestFiles(corpus)) {
+  for (const std::string& name : bench::UnencryptedManifestFiles(corpus)) {
     if (used == wanted) break;
     const std::string path = corpus + "/" + name;
     const int pages = QpdfPages(path);

@@ -11,6 +11,7 @@
 #include "runtime/engine_context.h"
 #include "runtime/engine_error.h"
 #include "runtime/main_call_message.h"
+#include "runtime/task_switch_observer.h"
 #include "runtime/try_frame.h"
 
 namespace scryva {
@@ -20,7 +21,19 @@ namespace {
 // go this far below the frame that built the context.
 constexpr size_t kAssumedMainStack = 2 * 1024 * 1024;
 
+TaskSwitchObserver switch_observer = nullptr;
+void* switch_observer_data = nullptr;
+
+void ReportSwitch(const Task& from, const Task& to) {
+  if (switch_observer != nullptr) switch_observer(switch_observer_data, from, to);
+}
+
 }  // namespace
+
+void SetTaskSwitchObserver(TaskSwitchObserver observer, void* data) {
+  switch_observer = observer;
+  switch_observer_data = data;
+}
 
 // Clears the pumping flag while the main task runs a call for a worker, and restores it
 // however the call ends.
@@ -148,6 +161,7 @@ void TaskScheduler::EndCurrentTask() {
   self.ended_ = true;
   if (self.orphaned_) reap_pending_ = true;
   Task& next = CurrentTask();
+  ReportSwitch(self, next);
   platform::SwitchStacksForGood(self.context_, next.context_);
 }
 
@@ -188,6 +202,7 @@ void TaskScheduler::Suspend(Task& self, Task& next) {
   // be asked to finish it on whichever stack happens to run the block's end.
   assert(!platform::InsideCatchBlock() && "no task switch inside a catch block");
   runnable_.SetHead(next);
+  ReportSwitch(self, next);
   platform::SwitchStacks(self.context_, next.context_);
   ArriveOnTask();
 }
@@ -210,6 +225,7 @@ void TaskScheduler::ServeParkedCalls() {
     }
     assert(!platform::InsideCatchBlock() && "no task switch inside a catch block");
     runnable_.SetHead(caller);
+    ReportSwitch(*main_task_, caller);
     platform::SwitchStacks(main_task_->context_, caller.context_);
     if (reap_pending_) ReapOrphans();
   }

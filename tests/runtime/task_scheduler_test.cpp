@@ -9,9 +9,11 @@
 #include "runtime/accounted_memory.h"
 #include "runtime/engine_client.h"
 #include "runtime/engine_error.h"
+#include "runtime/main_task_call.h"
 #include "runtime/task.h"
 #include "runtime/task_event.h"
 #include "runtime/task_handle.h"
+#include "runtime/task_switch_observer.h"
 #include "runtime/try_frame.h"
 #include "runtime/work_budget.h"
 #include "tests/support/test_engine.h"
@@ -283,6 +285,31 @@ TEST_F(TaskSchedulerTest, TaskThatMayNotYieldKeepsTheProcessorAndTheBudgetStaysI
   scheduler().SwitchTask(charger.Get());
   EXPECT_EQ(log, (std::vector<std::string>{"charger done"}));
   RunAll();
+}
+
+// The observer hears every change of the running task, whichever way it happens: a yield, a
+// call handed to the main task and its way back, and a task's end.
+TEST_F(TaskSchedulerTest, SwitchObserverHearsEverySwitchWithItsTwoTasks) {
+  struct Seen {
+    const Task* main;
+    std::vector<std::string> switches;
+  } seen{&scheduler().MainTaskRecord(), {}};
+  SetTaskSwitchObserver(
+      [](void* data, const Task& from, const Task& to) {
+        auto& s = *static_cast<Seen*>(data);
+        s.switches.push_back(std::string(&from == s.main ? "main" : "worker") + ">" +
+                             (&to == s.main ? "main" : "worker"));
+      },
+      &seen);
+  TaskHandle worker = StartFunctionTask(ctx(), [&](EngineContext& c) {
+    c.Scheduler().SwitchTask();
+    CallOnMainTask(c, [] {});
+  });
+  RunAll();
+  SetTaskSwitchObserver(nullptr, nullptr);
+  EXPECT_EQ(seen.switches,
+            (std::vector<std::string>{"main>worker", "worker>main", "main>worker",
+                                      "worker>main", "main>worker", "worker>main"}));
 }
 
 // A task built without a handle, whose creator then fails: the error takes the task apart
