@@ -123,7 +123,8 @@ void ResampleInto(const DrawnCharacter& drawn, const double m[4], const IntRect&
   const int32_t count = device_box.x1 - device_box.x0;
   for (const double v : {ia, ib, ic, id, ia * 0.5 + ic * 0.5 - ox, ib * 0.5 + id * 0.5 - oy}) {
     if (!(std::abs(v) < kLargestStep)) {
-      std::fill_n(out, static_cast<size_t>(count) * static_cast<size_t>(device_box.y1 - device_box.y0), 0);
+      const auto rows = static_cast<size_t>(device_box.y1 - device_box.y0);
+      std::fill_n(out, static_cast<size_t>(count) * rows, 0);
       return;
     }
   }

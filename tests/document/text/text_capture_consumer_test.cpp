@@ -26,6 +26,21 @@ std::string Shown(double x, double y, const std::string& text, int size = 10,
          std::to_string(y) + " Tm (" + text + ") Tj ET\n";
 }
 
+// DejaVu Sans embedded as object 12, its descriptor (with `flags`) as object 11; false when
+// the font is not installed.
+bool EmbedDejaVuSans(PageSpec& spec, int flags) {
+  std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  if (!file) return false;
+  std::ostringstream program;
+  program << file.rdbuf();
+  spec.objects[11] = "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags " +
+                     std::to_string(flags) +
+                     " /FontBBox [-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 /Descent -236 "
+                     "/CapHeight 729 /StemV 80 /FontFile2 12 0 R >>";
+  spec.streams[12] = {"<< >>", program.str()};
+  return true;
+}
+
 void ExpectIncreasingPositions(const CaptureResult& r) {
   for (size_t i = 1; i < r.chars.size(); ++i) {
     EXPECT_TRUE(SixPartKeyLess(r.chars[i - 1].at, r.chars[i].at)) << i;
@@ -268,18 +283,12 @@ TEST_F(TextCaptureTest, AToUnicodeNamedIdentityReadsCodesAsUnicode) {
 // A symbolic TrueType font without an encoding: codes 128 to 159 are WinAnsi characters, not
 // controls that vanish.
 TEST_F(TextCaptureTest, ASymbolicTrueTypeFontsHighCodesReadAsWinAnsi) {
-  std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-  if (!file) GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
-  std::ostringstream program;
-  program << file.rdbuf();
   PageSpec spec = HelveticaPage("BT /F3 10 Tf 100 700 Td <41959ACF> Tj ET");
+  if (!EmbedDejaVuSans(spec, 4))
+    GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
   spec.resources = "<< /Font << /F3 8 0 R >> >>";
   spec.objects[8] = "<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /FontDescriptor "
                     "11 0 R >>";
-  spec.objects[11] = "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 4 /FontBBox "
-                     "[-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight "
-                     "729 /StemV 80 /FontFile2 12 0 R >>";
-  spec.streams[12] = {"<< >>", program.str()};
   const CaptureResult r = Capture(spec);
   ASSERT_FALSE(r.error);
   std::vector<uint32_t> got;
@@ -289,27 +298,21 @@ TEST_F(TextCaptureTest, ASymbolicTrueTypeFontsHighCodesReadAsWinAnsi) {
 
 // Two-byte codes of an embedded TrueType CID font, mapped by a two-byte ToUnicode CMap.
 TEST_F(TextCaptureTest, ACidFontsLigatureCodeSplitsIntoItsLetters) {
-  std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-  if (!file) GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
-  std::ostringstream program;
-  program << file.rdbuf();
   PageSpec spec = HelveticaPage("BT /F3 10 Tf 100 700 Td <00010002> Tj ET");
+  if (!EmbedDejaVuSans(spec, 32))
+    GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
   spec.resources = "<< /Font << /F3 8 0 R >> >>";
   spec.objects[8] = "<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H "
                     "/DescendantFonts [9 0 R] /ToUnicode 10 0 R >>";
   spec.objects[9] = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /CIDToGIDMap "
                     "/Identity /DW 600 /FontDescriptor 11 0 R /CIDSystemInfo << /Registry "
                     "(Adobe) /Ordering (Identity) /Supplement 0 >> >>";
-  spec.objects[11] = "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox "
-                     "[-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight "
-                     "729 /StemV 80 /FontFile2 12 0 R >>";
   spec.streams[10] = {"<< >>",
                       "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
                       "/CMapName /Test-UCS def /CMapType 2 def\n"
                       "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
                       "2 beginbfchar <0001> <FB03> <0002> <0041> endbfchar\n"
                       "endcmap CMapName currentdict /CMap defineresource pop end end\n"};
-  spec.streams[12] = {"<< >>", program.str()};
   const CaptureResult r = Capture(spec);
   ASSERT_FALSE(r.error);
   ASSERT_EQ(r.chars.size(), 4u);
