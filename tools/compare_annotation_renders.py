@@ -10,7 +10,10 @@ each mask's pixels that have a pixel of the other mask in their 3 x 3 neighbourh
 smaller of both (1 when both are empty, 0 when only one is). A page agrees at 0.9 or more.
 Pages are classed "drawable" when every annotation that is not hidden has a normal
 appearance or is a link (what this renderer draws), else "synthesised" (poppler also makes
-appearances of its own for those).
+appearances of its own for those). An appearance is a stream: N itself, or N's entry for the
+annotation's AS; a state entry that is a name, or a state dictionary without AS, is none. A
+page whose file our tool cannot list the pages of is "unread": what its annotations are is
+not known, so it is counted in neither class.
 
 Usage: tools/compare_annotation_renders.py --tool PATH [--corpus DIR] [--dpi N] [--jobs N]
        [--every K] [--only FILE...] [--out DIR]
@@ -29,12 +32,12 @@ import tempfile
 import numpy
 from PIL import Image
 
-from annotated_pages import first_annotated_page, show_object
+from annotated_pages import first_annotated_page, page_references, show_object
 
 TOLERANCE = 32
 AGREES = 0.9
-FLAGS = re.compile(rb"/F\s+(\d+)")
-SUBTYPE = re.compile(rb"/Subtype\s*/(\w+)")
+TOKEN = re.compile(rb"<<|>>|\[|\]|/[^\s/\[\]<>()%]*|<[0-9A-Fa-f\s]*>|[^\s/\[\]<>()%]+")
+REFERENCE = re.compile(rb"(\d+) (\d+) R")
 
 
 def load(path):
@@ -71,17 +74,112 @@ def mask_score(ours, theirs):
     return min(near_share(ours, theirs), near_share(theirs, ours))
 
 
+def tokenize(text):
+    """PDF tokens; a string, whose balanced parentheses need no escape, is one token."""
+    tokens = []
+    position = 0
+    while position < len(text):
+        if text[position:position + 1] == b"(":
+            depth, end = 0, position
+            while end < len(text):
+                character = text[end:end + 1]
+                if character == b"\\":
+                    end += 1
+                elif character == b"(":
+                    depth += 1
+                elif character == b")":
+                    depth -= 1
+                    if depth == 0:
+                        break
+                end += 1
+            tokens.append(text[position:end + 1])
+            position = end + 1
+            continue
+        match = TOKEN.search(text, position)
+        if not match:
+            break
+        if b"(" in text[position:match.start()]:
+            position = text.index(b"(", position)
+            continue
+        tokens.append(match.group(0))
+        position = match.end()
+    return tokens
+
+
+def parse_object(text):
+    """The object that `scryva-tool object` prints, as Python values: a dictionary is a dict
+    keyed by name (without the slash), an array a list, a name a Name, a reference a
+    (number, generation) tuple, anything else the bytes of its token."""
+    tokens = tokenize(REFERENCE.sub(rb"R\1_\2", text or b""))
+    position = 0
+
+    def value():
+        nonlocal position
+        token = tokens[position]
+        position += 1
+        if token == b"<<":
+            entries = {}
+            while position < len(tokens) and tokens[position] != b">>":
+                key = tokens[position][1:]
+                position += 1
+                entries[key] = value()
+            position += 1
+            return entries
+        if token == b"[":
+            items = []
+            while position < len(tokens) and tokens[position] != b"]":
+                items.append(value())
+            position += 1
+            return items
+        if token.startswith(b"/"):
+            return Name(token[1:])
+        match = re.fullmatch(rb"R(\d+)_(\d+)", token)
+        if match:
+            return (int(match.group(1)), int(match.group(2)))
+        return token
+
+    try:
+        return value() if tokens else None
+    except IndexError:
+        return None
+
+
+class Name(bytes):
+    """A PDF name, told apart from other tokens."""
+
+
+def has_appearance(tool, path, password, annotation):
+    """Whether the normal appearance that the annotation's AS chooses is a stream (whose
+    dictionary, as printed, carries its Length)."""
+    def resolve(entry):
+        if isinstance(entry, tuple):
+            return parse_object(show_object(tool, path, entry[0], entry[1], password))
+        return entry
+
+    def is_stream(entry):
+        return isinstance(entry, tuple) and b"Length" in (resolve(entry) or {})
+
+    ap = resolve(annotation.get(b"AP"))
+    normal = ap.get(b"N") if isinstance(ap, dict) else None
+    if is_stream(normal):
+        return True
+    states = resolve(normal)
+    state = annotation.get(b"AS")
+    return isinstance(states, dict) and isinstance(state, Name) and is_stream(states.get(state))
+
+
 def page_class(tool, path, password, references):
     """'drawable' when every shown annotation has an appearance or is a link."""
     for number, generation in references:
-        text = show_object(tool, path, number, generation, password) or b""
-        flags = FLAGS.search(text)
-        if flags and int(flags.group(1)) & 0x22:
+        annotation = parse_object(show_object(tool, path, number, generation, password))
+        if not isinstance(annotation, dict):
+            return "synthesised"
+        flags = annotation.get(b"F")
+        if isinstance(flags, bytes) and flags.isdigit() and int(flags) & 0x22:
             continue
-        subtype = SUBTYPE.search(text)
-        if subtype and subtype.group(1) == b"Link":
+        if annotation.get(b"Subtype") == b"Link":
             continue
-        if b"/AP" in text and b"/N" in text:
+        if has_appearance(tool, path, password, annotation):
             continue
         return "synthesised"
     return "drawable"
@@ -97,7 +195,10 @@ def run(command, timeout=120):
 def one_file(options, work, name, password):
     path = os.path.join(options.corpus, name)
     page, references = first_annotated_page(options.tool, path, password)
-    kind = page_class(options.tool, path, password, references)
+    if references or page_references(options.tool, path, password):
+        kind = page_class(options.tool, path, password, references)
+    else:
+        kind = "unread"
     base = os.path.join(work, name.replace("/", "_"))
     secret = ["--password", password] if password else []
     upw = ["-upw", password] if password else []
