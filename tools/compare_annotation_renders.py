@@ -32,12 +32,11 @@ import tempfile
 import numpy
 from PIL import Image
 
-from annotated_pages import first_annotated_page, page_references, show_object
+from annotated_pages import REFERENCE, first_annotated_page, page_references, show_object
 
 TOLERANCE = 32
 AGREES = 0.9
 TOKEN = re.compile(rb"<<|>>|\[|\]|/[^\s/\[\]<>()%]*|<[0-9A-Fa-f\s]*>|[^\s/\[\]<>()%]+")
-REFERENCE = re.compile(rb"(\d+) (\d+) R")
 
 
 def load(path):
