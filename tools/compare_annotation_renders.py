@@ -16,8 +16,10 @@ page whose file our tool cannot list the pages of is "unread": what its annotati
 not known, so it is counted in neither class.
 
 Usage: tools/compare_annotation_renders.py --tool PATH [--corpus DIR] [--dpi N] [--jobs N]
-       [--every K] [--only FILE...] [--out DIR]
+       [--every K] [--only FILE...] [--out DIR] [--min-share S] [--skip-code N]
 Prints one line per page (score, class, page, file, notes) and the share agreeing per class.
+Exits 1 when the share of drawable pages that agree is below --min-share (default 0: never),
+and with --skip-code when the corpus or pdftoppm is missing.
 """
 
 import argparse
@@ -25,6 +27,7 @@ import concurrent.futures
 import csv
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -244,7 +247,12 @@ def main():
     parser.add_argument("--every", type=int, default=1)
     parser.add_argument("--only", nargs="*")
     parser.add_argument("--out")
+    parser.add_argument("--min-share", type=float, default=0.0)
+    parser.add_argument("--skip-code", type=int, default=0)
     options = parser.parse_args()
+    if not os.path.isdir(options.corpus) or shutil.which("pdftoppm") is None:
+        print("no corpus or no pdftoppm: nothing compared")
+        return options.skip_code
     entries = []
     with open(os.path.join(options.corpus, "MANIFEST.tsv"), newline="", encoding="utf-8") as f:
         for row in csv.DictReader(f, delimiter="\t"):
@@ -264,6 +272,12 @@ def main():
         totals[kind] = (agreed + (value is not None and value >= AGREES), count + 1)
     for kind, (agreed, count) in sorted(totals.items()):
         print("%s pages: %d, agree %d (%.1f %%)" % (kind, count, agreed, 100.0 * agreed / count))
+    if not options.out:
+        shutil.rmtree(work, ignore_errors=True)
+    agreed, count = totals.get("drawable", (0, 0))
+    if count and agreed < options.min_share * count:
+        print("drawable pages agree below %.2f" % options.min_share)
+        return 1
     return 0
 
 
