@@ -18,7 +18,7 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
-import check_desktop_xvfb  # noqa: E402  (its small PDF)
+import check_desktop_xvfb  # noqa: E402  (its small PDF and its virtual X server)
 
 
 def process_cpu(pid):
@@ -45,14 +45,15 @@ def main():
             pdf = os.path.join(folder, "page.pdf")
             with open(pdf, "wb") as handle:
                 handle.write(check_desktop_xvfb.tall_pdf(3))
-        display = ":%d" % (500 + os.getpid() % 400)
-        server = subprocess.Popen(["Xvfb", display, "-screen", "0", "800x600x24", "-nolisten",
-                                   "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        started = check_desktop_xvfb.start_server()
+        if started is None:
+            print("Xvfb did not start")
+            return 1
+        server, display = started
         env = dict(os.environ, DISPLAY=display, HOME=folder, XDG_CONFIG_HOME=folder,
                    ORVEX_SCRYVA_INSTANCE="bench-idle-%d" % os.getpid())
         env.pop("SDL_VIDEODRIVER", None)
         try:
-            time.sleep(1)
             viewer = subprocess.Popen([options.program, pdf, "--screen", "240x320"], env=env,
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(5)  # the start, the splash and the first render

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Drives the desktop window under a virtual X server (Xvfb) with xdotool, as a user would:
-Page Down, 1, F2 and a menu item, Esc, the wheel, Ctrl+wheel, a letter typed into Find, a resize;
-the window must carry the program's icon.
+Page Down, 1, F2 and a menu item, Esc, the wheel, Ctrl+wheel, "é" typed into Find, the
+window closed (as a window manager asks) while Find is up, a resize; the window must carry the
+program's icon.
 After each step the window, cut from an `import -window root` shot, must equal the screen of
-the headless program (with a desktop's keyboard) given the same steps as a script. Shots go to
-OUT_DIR (kept for a look).
+the headless program (with a desktop's keyboard) given the same steps as a script; closing
+with Find up must cancel Find as Esc does and leave the viewer running. A last close ends the
+program with 0 and its settings written. Shots go to OUT_DIR (kept for a look).
 
 Usage: tools/check_desktop_xvfb.py --program PATH [--out OUT_DIR]
 Exits 0 when every step agrees, 1 otherwise; 77 (skipped) when Xvfb, xdotool, xprop or
@@ -13,6 +15,7 @@ ImageMagick is not installed.
 
 import argparse
 import os
+import select
 import shutil
 import subprocess
 import sys
@@ -21,6 +24,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from small_pdf import assemble_pdf  # noqa: E402
+import x11_requests  # noqa: E402
 
 SKIPPED = 77
 
@@ -40,7 +44,9 @@ def tall_pdf(pages):
     return assemble_pdf(objects)
 
 
-# (name, xdotool arguments after the window is focused, the headless script's lines)
+CLOSE = "close"  # a step's action: the window manager's close request
+
+# (name, xdotool arguments after the window is focused or CLOSE, the headless script's lines)
 STEPS = [
     ("start", [], []),
     ("page-down", ["key", "Next"], ["key next"]),
@@ -51,18 +57,54 @@ STEPS = [
     ("wheel", ["mousemove", "--window", "{window}", "120", "160", "click", "5"],
      ["wheel 120 160 -1"]),
     ("ctrl-wheel", ["keydown", "ctrl", "click", "4", "keyup", "ctrl"], ["wheel 120 160 1 ctrl"]),
-    # Tools, Find, Text: the Find dialog, then a letter, which must arrive through text input.
+    # Tools, Find, Text: the Find dialog, then a character that no key of a plain layout
+    # makes, which must arrive through text input.
     ("find-dialog", ["mousemove", "--window", "{window}", "40", "306", "click", "1",
                      "sleep", "0.3", "mousemove", "--window", "{window}", "40", "242", "click", "1",
                      "sleep", "0.3", "mousemove", "--window", "{window}", "130", "242", "click",
                      "1"],
      ["tap 40 306", "wait 300", "tap 40 242", "wait 300", "tap 130 242"]),
-    # A letter of the keyboard's own map: xdotool types a character outside it by remapping a
-    # key for a moment, which a loaded machine can read after the mapping is gone again.
-    ("type-letter", ["type", "e"], ["type e"]),
-    ("cancel-find", ["key", "Escape"], ["key escape"]),
+    ("type-e-acute", ["key", "eacute"], ["type \u00e9"]),
+    # Closing the window with a dialog up closes the dialog, as its Cancel does.
+    ("close-find", CLOSE, ["key escape"]),
     ("resize", ["windowsize", "{window}", "300", "360"], ["resize 300 360"]),
 ]
+
+
+def start_server():
+    """A virtual X server on a free display, which it picks and names once it takes clients;
+    it keeps its keyboard map when its last client leaves (-noreset). (server, display), or
+    None when it named no display within 30 s."""
+    reader, writer = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-screen", "0", "800x600x24",
+                               "-nolisten", "tcp", "-noreset"], pass_fds=(writer,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(writer)
+    number = b""
+    deadline = time.monotonic() + 30
+    while not number.endswith(b"\n") and time.monotonic() < deadline:
+        if not select.select([reader], [], [], max(0.0, deadline - time.monotonic()))[0]:
+            break
+        piece = os.read(reader, 16)
+        if not piece:
+            break
+        number += piece
+    os.close(reader)
+    if not number.strip().isdigit():
+        server.kill()
+        server.wait()
+        return None
+    return server, ":" + number.strip().decode()
+
+
+def shoot(env, window, path):
+    """The window's part of the screen, as the user sees it."""
+    shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
+                           env=env, capture_output=True, text=True, timeout=30).stdout
+    values = dict(line.split("=", 1) for line in shell.split())
+    crop = "%sx%s+%s+%s" % (values["WIDTH"], values["HEIGHT"], values["X"], values["Y"])
+    subprocess.run(["import", "-window", "root", "-crop", crop, "+repage", path],
+                   env=env, check=True, timeout=30)
 
 
 def main():
@@ -80,52 +122,69 @@ def main():
     out = options.out or tempfile.mkdtemp(prefix="scryva-xvfb-")
     os.makedirs(out, exist_ok=True)
     failures = []
+
+    def expect(name, condition, detail=""):
+        print("%s: %s%s" % ("ok" if condition else "FAILED", name,
+                            " (%s)" % detail if detail else ""))
+        if not condition:
+            failures.append(name)
+
     with tempfile.TemporaryDirectory() as folder:
         pdf = os.path.join(folder, "tall.pdf")
         with open(pdf, "wb") as handle:
             handle.write(tall_pdf(3))
-        display = ":%d" % (90 + os.getpid() % 400)
-        server = subprocess.Popen(["Xvfb", display, "-screen", "0", "800x600x24", "-nolisten",
-                                   "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        started = start_server()
+        if started is None:
+            expect("Xvfb starts and names its display within 30 s", False)
+            return 1
+        server, display = started
         env = dict(os.environ, DISPLAY=display, HOME=folder, XDG_CONFIG_HOME=folder,
                    ORVEX_SCRYVA_INSTANCE="check-xvfb-%d" % os.getpid(), LANG="C")
         env.pop("SDL_VIDEODRIVER", None)
+        settings = os.path.join(folder, "orvex-scryva", "registry")
         viewer = None
         try:
-            for _ in range(50):
-                if subprocess.run(["xdotool", "getmouselocation"], env=env,
-                                  capture_output=True).returncode == 0:
-                    break
-                time.sleep(0.1)
+            # A key of its own for "\u00e9" before the program reads the map: xdotool would
+            # otherwise lend it a spare key for a moment, and a loaded machine can read that
+            # key after it was taken back, as another character.
+            x11_requests.bind_keysym(display, "eacute", "Eacute")
             viewer = subprocess.Popen([program, pdf, "--screen", "240x320"], env=env,
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            window = subprocess.run(["xdotool", "search", "--sync", "--name", "Orvex Scryva"],
-                                    env=env, capture_output=True, text=True,
-                                    timeout=30).stdout.split()[0]
+            try:
+                window = subprocess.run(["xdotool", "search", "--sync", "--name",
+                                         "Orvex Scryva"], env=env, capture_output=True,
+                                        text=True, timeout=30).stdout.split()[0]
+            except (subprocess.TimeoutExpired, IndexError):
+                expect("the program shows its window within 30 s", False)
+                return 1
             subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, timeout=10)
             # The window carries the program's icon for the taskbar and the window switcher.
             icon = subprocess.run(["xprop", "-id", window, "-notype", "32c", "_NET_WM_ICON"],
                                   env=env, capture_output=True, text=True, timeout=10).stdout
-            has_icon = icon.replace(" ", "").startswith("_NET_WM_ICON=32,32,")
-            print("%s: window icon (%s)" % ("ok" if has_icon else "FAILED", icon[:40].strip()))
-            if not has_icon:
-                failures.append("icon")
+            expect("window icon", icon.replace(" ", "").startswith("_NET_WM_ICON=32,32,"),
+                   icon[:40].strip())
             script = []
             for name, action, lines in STEPS:
-                if action:
-                    # xdotool reads its text as UTF-8 only under a UTF-8 locale.
-                    subprocess.run(["xdotool"] + [a.replace("{window}", window) for a in action],
-                                   env=dict(env, LC_ALL="C.UTF-8"), timeout=10, check=True)
+                with x11_requests.KeyboardMapWatch(display) as keyboard:
+                    if action == CLOSE:
+                        x11_requests.ask_to_close(display, int(window))
+                    elif action:
+                        # xdotool reads its text as UTF-8 only under a UTF-8 locale.
+                        subprocess.run(["xdotool"] + [a.replace("{window}", window)
+                                                      for a in action],
+                                       env=dict(env, LC_ALL="C.UTF-8"), timeout=10, check=True)
+                    if keyboard.changed():
+                        expect("%s leaves the keyboard map alone" % name, False,
+                               "xdotool lent a key; the program may read another character")
                 # The same time passes for both: the splash's and the renders' timers.
                 script += lines + ["wait 1500"]
                 time.sleep(4.0 if name == "start" else 1.5)
-                shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
-                                       env=env, capture_output=True, text=True).stdout
-                values = dict(line.split("=", 1) for line in shell.split())
-                crop = "%sx%s+%s+%s" % (values["WIDTH"], values["HEIGHT"], values["X"], values["Y"])
+                if viewer.poll() is not None:
+                    expect("%s leaves the program running" % name, False,
+                           "it ended with %d" % viewer.returncode)
+                    break
                 desktop = os.path.join(out, "%s-desktop.png" % name)
-                subprocess.run(["import", "-window", "root", "-crop", crop, "+repage", desktop],
-                               env=env, check=True, timeout=30)
+                shoot(env, window, desktop)
                 script_file = os.path.join(folder, "steps.txt")
                 with open(script_file, "w") as handle:
                     handle.write("\n".join(script) + "\n")
@@ -137,12 +196,24 @@ def main():
                 compared = subprocess.run(["compare", "-metric", "AE", desktop, headless,
                                            "null:"], capture_output=True, text=True)
                 differing = compared.stderr.strip() or "?"
-                agree = compared.returncode == 0 and differing == "0"
-                print("%s: %s (%s pixels differ)" % ("ok" if agree else "FAILED", name, differing))
-                if not agree:
-                    failures.append(name)
+                expect(name, compared.returncode == 0 and differing == "0",
+                       "%s pixels differ" % differing)
+            if viewer.poll() is None:
+                # With no dialog up, closing the window ends the program, which keeps its
+                # settings: the file it showed is its recent file.
+                x11_requests.ask_to_close(display, int(window))
+                try:
+                    code = viewer.wait(timeout=30)
+                except subprocess.TimeoutExpired:
+                    code = None
+                expect("closing the window ends the program with 0", code == 0,
+                       "still running after 30 s" if code is None else "exit code %d" % code)
+                saved = open(settings, encoding="utf-8").read() if os.path.exists(settings) else ""
+                expect("the settings are written at the end", "tall.pdf" in saved,
+                       "" if "tall.pdf" in saved else
+                       "%s %s" % (settings, "has no tall.pdf" if saved else "is missing"))
         finally:
-            if viewer is not None:
+            if viewer is not None and viewer.poll() is None:
                 viewer.terminate()
                 viewer.wait(timeout=30)
             server.terminate()
