@@ -420,12 +420,74 @@ class NormalFourByteStage final : public StageHandler {
   bool constant_;
 };
 
+// A paint of one alpha byte per pixel (or one for the row) and three colour components in
+// their own plane in any order and step: an image's sampled row with its coverage.
+bool IsPlanarThreeComponentPaint(const PlaneTriple* t) {
+  if (t == nullptr || t->alpha == nullptr || t->color == nullptr) return false;
+  const PlaneSteps& a = *t->alpha->steps;
+  const PlaneSteps& c = *t->color->steps;
+  return (a.channel_count == -1 || a.channel_count == 1) && c.channel_count == 3 &&
+         c.pixel_step != 0;
+}
+
+// Normal of such a paint over 4-byte pixels into 4-byte pixels (the page or a group without
+// shape), with the bytes of the plain formulas: colour s x 255 + (255 - alpha) x under and
+// the alpha union, each divided by 255 with rounding. An opaque pixel is its own colour and
+// a clear one leaves the pixel under it, which the formulas give as well.
+class NormalPlanarPaintStage final : public StageHandler {
+ public:
+  NormalPlanarPaintStage(EntryTable& table, const PlaneTriple& a, const PlaneTriple& b)
+      : out_(*table.Current().alpha), under_(*a.alpha), paint_(b) {
+    output_index = table.Add(table.Current());
+  }
+
+  int32_t Run(int32_t x0, int32_t x1) override {
+    if (x0 >= x1) return x1;
+    uint8_t* out = CursorColumnAddress(out_, x0);
+    const uint8_t* under = CursorColumnAddress(under_, x0);
+    const PlaneCursor& ac = *paint_.alpha;
+    const uint8_t* alpha = CursorColumnAddress(ac, x0) + ac.steps->first_offset;
+    const int32_t alpha_step = ac.steps->pixel_step;
+    const PlaneCursor& cc = *paint_.color;
+    const uint8_t* colour = CursorColumnAddress(cc, x0) + cc.steps->first_offset;
+    const int32_t k1 = cc.steps->component_step;
+    const int32_t k2 = 2 * k1;
+    const int32_t colour_step = cc.steps->pixel_step;
+    for (int32_t i = 0, n = x1 - x0; i < n;
+         ++i, out += 4, under += 4, alpha += alpha_step, colour += colour_step) {
+      const int32_t as = *alpha;
+      if (as == 255) {
+        out[0] = colour[k2];
+        out[1] = colour[k1];
+        out[2] = colour[0];
+        out[3] = 255;
+        continue;
+      }
+      const int32_t keep = 255 - as;
+      const int32_t b0 = under[0], b1 = under[1], b2 = under[2], b3 = under[3];
+      out[0] = static_cast<uint8_t>(Div255(colour[k2] * 255 + keep * b0));
+      out[1] = static_cast<uint8_t>(Div255(colour[k1] * 255 + keep * b1));
+      out[2] = static_cast<uint8_t>(Div255(colour[0] * 255 + keep * b2));
+      out[3] = static_cast<uint8_t>(255 - Div255(keep * (255 - b3)));
+    }
+    return x1;
+  }
+
+ private:
+  const PlaneCursor& out_;
+  const PlaneCursor& under_;
+  PlaneTriple paint_;
+};
+
 StageHandler* MakeNormal(Arena& arena, EntryTable& table, const PlaneTriple* a,
                          const PlaneTriple* b, const PlaneTriple* e) {
   const PlaneTriple& d = table.Current();
   if (d.shape == nullptr && IsFourBytePixel(&d) && IsFourBytePixel(a)) {
     if (IsConstantPixel(b)) return arena.New<NormalFourByteStage>(table, *a, *b, true);
     if (IsFourBytePixel(b)) return arena.New<NormalFourByteStage>(table, *a, *b, false);
+    if (IsPlanarThreeComponentPaint(b)) {
+      return arena.New<NormalPlanarPaintStage>(table, *a, *b);
+    }
   }
   return arena.New<OpStage<NormalOp>>(table, a, b, e);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -105,6 +106,64 @@ TEST_F(StageAssemblyTest, NormalStageAndItsOpaqueShortcut) {
     const uint8_t red[3] = {255, 0, 0};
     PaintSource* opaque = CreateByteColorSource(ctx(), extent, red);
     EXPECT_EQ(CreateNormalCompositeStage(ctx(), extent, RowBuffer(), *backdrop, *opaque), opaque);
+  });
+}
+
+// An image's row (three colour components of their own, one coverage byte per pixel) over
+// 4-byte pixels takes a stage of its own into a 4-byte row; it must give the bytes of the
+// plain stage that a destination with a shape plane takes, for every alpha, including
+// colours above their alpha.
+TEST_F(StageAssemblyTest, NormalOfAnImageRowEqualsThePlainStage) {
+  testing::RunInEngine(ctx(), [&] {
+    ArenaCheckpoint checkpoint(arena());
+    const uint8_t alphas[] = {0, 1, 2, 64, 127, 128, 200, 254, 255};
+    const uint8_t colours[] = {0, 1, 100, 128, 255};
+    std::vector<std::array<uint8_t, 4>> under;
+    std::vector<uint8_t> alpha_bytes, colour_bytes;
+    uint32_t seed = 7;
+    const auto next = [&] {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<uint8_t>(seed >> 16);
+    };
+    for (const uint8_t a : alphas) {
+      for (const uint8_t c : colours) {
+        alpha_bytes.push_back(a);
+        colour_bytes.insert(colour_bytes.end(), {c, next(), static_cast<uint8_t>(255 - c)});
+        const uint8_t ab = next();
+        under.push_back({ab, static_cast<uint8_t>(next() % (ab + 1)), next(), next()});
+      }
+    }
+    const int32_t width = static_cast<int32_t>(alpha_bytes.size());
+    const IntRect rect{0, 0, width, 1};
+    const PaintExtent row = MakePaintExtent(rect);
+    static constexpr PlaneSteps kColour{3, 0, 1, 3, 0, true};
+    static constexpr PlaneSteps kAlpha{-1, 0, 0, 1, 0, true};
+    const PlaneDescriptor colour{colour_bytes.data(), &rect, &kColour};
+    const PlaneDescriptor alpha{alpha_bytes.data(), &rect, &kAlpha};
+    std::array<std::vector<uint8_t>, 2> results;
+    for (int shaped = 0; shaped < 2; ++shaped) {
+      PaintSource* backdrop = Pixels(under, nullptr);
+      backdrop->bounds = rect;
+      PaintSource* paint = CreatePlanarSource(ctx(), row, &alpha, &alpha, &colour);
+      const PixelLayout layout = shaped ? PixelLayout(3, 2, 3, true, false, false)
+                                        : PixelLayout::InitColorOnly(3);
+      PaintSource* over = CreateNormalCompositeStage(
+          ctx(), row, CreateArenaPixelBuffer(ctx(), layout, row), *backdrop, *paint);
+      auto* target =
+          arena().New<PixelBuffer>(ctx(), arena(), rect, PixelLayout::InitColorOnly(3), true);
+      const PlaneTriple cursors{nullptr, MakePlaneCursor(ctx(), target->StoredAlpha()),
+                                MakePlaneCursor(ctx(), target->StoredColor())};
+      CompositeOverExtent(ctx(), row, *over, cursors);
+      for (int32_t x = 0; x < width; ++x) {
+        const uint8_t* p = PlanePixelAddress(*target->StoredColor(), x, 0);
+        results[shaped].insert(results[shaped].end(), p, p + 4);
+      }
+    }
+    EXPECT_EQ(results[0], results[1]);
+    // An opaque pixel is its own colour, whatever lies under it.
+    const size_t opaque = (std::size(alphas) - 1) * std::size(colours);
+    EXPECT_EQ(results[0][4 * opaque + 2], 0);
+    EXPECT_EQ(results[0][4 * opaque + 3], 255);
   });
 }
 
