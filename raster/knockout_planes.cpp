@@ -142,24 +142,27 @@ void KnockOutElement(const PixelBuffer& buffer, const IntRect& rect, const Pixel
                                   IntersectRect(initial.Rect(), before.Rect()));
   if (RectIsEmpty(r)) return;
   const int32_t bpp = buffer.Layout().bytes_per_pixel;
+  const IntRect& s = shape.Rect();
   for (int32_t y = r.y0; y < r.y1; ++y) {
     uint8_t* out = PixelAddress(buffer, r.x0, y);
     const uint8_t* start = initial.Row(y) + static_cast<size_t>(r.x0 - initial.Rect().x0) * bpp;
     const uint8_t* prior = before.Row(y) + static_cast<size_t>(r.x0 - before.Rect().x0) * bpp;
-    for (int32_t x = r.x0; x < r.x1; ++x) {
-      const int32_t keep = 255 - shape.At(x, y);
-      if (keep != 0) {
-        for (int32_t k = 0; k < bpp; ++k) {
-          // The element's result plus the part of what lay there before that its shape
-          // leaves uncovered, measured from the initial backdrop.
-          const int32_t difference = int32_t{prior[k]} - start[k];
-          const int32_t scaled = (difference * keep + (difference < 0 ? -127 : 127)) / 255;
-          out[k] = static_cast<uint8_t>(std::clamp(int32_t{out[k]} + scaled, 0, 255));
-        }
+    // The shape's bytes of this row, zero outside its rectangle.
+    const bool shaped_row = y >= s.y0 && y < s.y1;
+    const uint8_t* shape_row = shaped_row ? shape.Row(y) : nullptr;
+    for (int32_t x = r.x0; x < r.x1; ++x, out += bpp, start += bpp, prior += bpp) {
+      const bool shaped = shaped_row && x >= s.x0 && x < s.x1;
+      const int32_t keep = 255 - (shaped ? shape_row[x - s.x0] : 0);
+      // Fully covered, or nothing there before but the initial backdrop: every difference
+      // is 0 and the element's result stays.
+      if (keep == 0 || std::memcmp(prior, start, static_cast<size_t>(bpp)) == 0) continue;
+      for (int32_t k = 0; k < bpp; ++k) {
+        // The element's result plus the part of what lay there before that its shape
+        // leaves uncovered, measured from the initial backdrop.
+        const int32_t difference = int32_t{prior[k]} - start[k];
+        const int32_t scaled = (difference * keep + (difference < 0 ? -127 : 127)) / 255;
+        out[k] = static_cast<uint8_t>(std::clamp(int32_t{out[k]} + scaled, 0, 255));
       }
-      out += bpp;
-      start += bpp;
-      prior += bpp;
     }
   }
 }
