@@ -361,6 +361,40 @@ class NormalFourByteStage final : public StageHandler {
     }
   }
 
+#if defined(__SSE2__)
+  // A paint of 4-byte pixels four at a time in 16-bit lanes, while every colour byte of the
+  // four is at most its alpha: then s x 255 + (255 - alpha) x under + 128 <= 65,153 and D's
+  // sum and shift fit. Answers the pixels done; the scalar loop takes the rest.
+  static int32_t RunPixelsFour(uint8_t* out, const uint8_t* under, const uint8_t* paint,
+                               int32_t n) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i round = _mm_set1_epi16(128);
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4, out += 16, under += 16, paint += 16) {
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(paint));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under));
+      const __m128i s_lo = _mm_unpacklo_epi8(s, zero);
+      const __m128i s_hi = _mm_unpackhi_epi8(s, zero);
+      const __m128i a_lo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s_lo, 0xFF), 0xFF);
+      const __m128i a_hi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s_hi, 0xFF), 0xFF);
+      const __m128i above =
+          _mm_or_si128(_mm_cmpgt_epi16(s_lo, a_lo), _mm_cmpgt_epi16(s_hi, a_hi));
+      if (_mm_movemask_epi8(above) != 0) break;
+      const auto over = [&](__m128i sv, __m128i av, __m128i bv) {
+        const __m128i t = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(sv, full), _mm_mullo_epi16(_mm_sub_epi16(full, av), bv)),
+            round);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+      };
+      const __m128i lo = over(s_lo, a_lo, _mm_unpacklo_epi8(b, zero));
+      const __m128i hi = over(s_hi, a_hi, _mm_unpackhi_epi8(b, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
+    }
+    return i;
+  }
+#endif
+
   int32_t Run(int32_t x0, int32_t x1) override {
     if (x0 >= x1) return x1;
     uint8_t* out = CursorColumnAddress(out_, x0);
@@ -397,7 +431,14 @@ class NormalFourByteStage final : public StageHandler {
       return x1;
     }
     const uint8_t* paint = CursorColumnAddress(*paint_.alpha, x0);
-    for (int32_t i = 0; i < n; ++i, out += 4, under += 4, paint += 4) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    i = RunPixelsFour(out, under, paint, n);
+    out += 4 * i;
+    under += 4 * i;
+    paint += 4 * i;
+#endif
+    for (; i < n; ++i, out += 4, under += 4, paint += 4) {
       const int32_t alpha = paint[3];
       const int32_t keep = 255 - alpha;
       if (keep == 0) {

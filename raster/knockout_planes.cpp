@@ -136,6 +136,20 @@ void ShapeMap::Unite(const ShapeMap& other) {
   }
 }
 
+namespace {
+
+bool SamePixel(const uint8_t* a, const uint8_t* b, int32_t bytes) {
+  if (bytes == 4) {
+    uint32_t u, v;
+    std::memcpy(&u, a, 4);
+    std::memcpy(&v, b, 4);
+    return u == v;
+  }
+  return std::memcmp(a, b, static_cast<size_t>(bytes)) == 0;
+}
+
+}  // namespace
+
 void KnockOutElement(const PixelBuffer& buffer, const IntRect& rect, const PixelSnapshot& initial,
                      const PixelSnapshot& before, const ShapeMap& shape) {
   const IntRect r = IntersectRect(IntersectRect(rect, buffer.Rect()),
@@ -155,7 +169,7 @@ void KnockOutElement(const PixelBuffer& buffer, const IntRect& rect, const Pixel
       const int32_t keep = 255 - (shaped ? shape_row[x - s.x0] : 0);
       // Fully covered, or nothing there before but the initial backdrop: every difference
       // is 0 and the element's result stays.
-      if (keep == 0 || std::memcmp(prior, start, static_cast<size_t>(bpp)) == 0) continue;
+      if (keep == 0 || SamePixel(prior, start, bpp)) continue;
       for (int32_t k = 0; k < bpp; ++k) {
         // The element's result plus the part of what lay there before that its shape
         // leaves uncovered, measured from the initial backdrop.
