@@ -361,6 +361,40 @@ class NormalFourByteStage final : public StageHandler {
     }
   }
 
+#if defined(__SSE2__)
+  // A paint of 4-byte pixels four at a time in 16-bit lanes, while every colour byte of the
+  // four is at most its alpha: then s x 255 + (255 - alpha) x under + 128 <= 65,153 and D's
+  // sum and shift fit. Answers the pixels done; the scalar loop takes the rest.
+  static int32_t RunPixelsFour(uint8_t* out, const uint8_t* under, const uint8_t* paint,
+                               int32_t n) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i round = _mm_set1_epi16(128);
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4, out += 16, under += 16, paint += 16) {
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(paint));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under));
+      const __m128i s_lo = _mm_unpacklo_epi8(s, zero);
+      const __m128i s_hi = _mm_unpackhi_epi8(s, zero);
+      const __m128i a_lo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s_lo, 0xFF), 0xFF);
+      const __m128i a_hi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s_hi, 0xFF), 0xFF);
+      const __m128i above =
+          _mm_or_si128(_mm_cmpgt_epi16(s_lo, a_lo), _mm_cmpgt_epi16(s_hi, a_hi));
+      if (_mm_movemask_epi8(above) != 0) break;
+      const auto over = [&](__m128i sv, __m128i av, __m128i bv) {
+        const __m128i t = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(sv, full), _mm_mullo_epi16(_mm_sub_epi16(full, av), bv)),
+            round);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+      };
+      const __m128i lo = over(s_lo, a_lo, _mm_unpacklo_epi8(b, zero));
+      const __m128i hi = over(s_hi, a_hi, _mm_unpackhi_epi8(b, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
+    }
+    return i;
+  }
+#endif
+
   int32_t Run(int32_t x0, int32_t x1) override {
     if (x0 >= x1) return x1;
     uint8_t* out = CursorColumnAddress(out_, x0);
@@ -397,7 +431,14 @@ class NormalFourByteStage final : public StageHandler {
       return x1;
     }
     const uint8_t* paint = CursorColumnAddress(*paint_.alpha, x0);
-    for (int32_t i = 0; i < n; ++i, out += 4, under += 4, paint += 4) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    i = RunPixelsFour(out, under, paint, n);
+    out += 4 * i;
+    under += 4 * i;
+    paint += 4 * i;
+#endif
+    for (; i < n; ++i, out += 4, under += 4, paint += 4) {
       const int32_t alpha = paint[3];
       const int32_t keep = 255 - alpha;
       if (keep == 0) {
@@ -420,12 +461,74 @@ class NormalFourByteStage final : public StageHandler {
   bool constant_;
 };
 
+// A paint of one alpha byte per pixel (or one for the row) and three colour components in
+// their own plane in any order and step: an image's sampled row with its coverage.
+bool IsPlanarThreeComponentPaint(const PlaneTriple* t) {
+  if (t == nullptr || t->alpha == nullptr || t->color == nullptr) return false;
+  const PlaneSteps& a = *t->alpha->steps;
+  const PlaneSteps& c = *t->color->steps;
+  return (a.channel_count == -1 || a.channel_count == 1) && c.channel_count == 3 &&
+         c.pixel_step != 0;
+}
+
+// Normal of such a paint over 4-byte pixels into 4-byte pixels (the page or a group without
+// shape), with the bytes of the plain formulas: colour s x 255 + (255 - alpha) x under and
+// the alpha union, each divided by 255 with rounding. An opaque pixel is its own colour and
+// a clear one leaves the pixel under it, which the formulas give as well.
+class NormalPlanarPaintStage final : public StageHandler {
+ public:
+  NormalPlanarPaintStage(EntryTable& table, const PlaneTriple& a, const PlaneTriple& b)
+      : out_(*table.Current().alpha), under_(*a.alpha), paint_(b) {
+    output_index = table.Add(table.Current());
+  }
+
+  int32_t Run(int32_t x0, int32_t x1) override {
+    if (x0 >= x1) return x1;
+    uint8_t* out = CursorColumnAddress(out_, x0);
+    const uint8_t* under = CursorColumnAddress(under_, x0);
+    const PlaneCursor& ac = *paint_.alpha;
+    const uint8_t* alpha = CursorColumnAddress(ac, x0) + ac.steps->first_offset;
+    const int32_t alpha_step = ac.steps->pixel_step;
+    const PlaneCursor& cc = *paint_.color;
+    const uint8_t* colour = CursorColumnAddress(cc, x0) + cc.steps->first_offset;
+    const int32_t k1 = cc.steps->component_step;
+    const int32_t k2 = 2 * k1;
+    const int32_t colour_step = cc.steps->pixel_step;
+    for (int32_t i = 0, n = x1 - x0; i < n;
+         ++i, out += 4, under += 4, alpha += alpha_step, colour += colour_step) {
+      const int32_t as = *alpha;
+      if (as == 255) {
+        out[0] = colour[k2];
+        out[1] = colour[k1];
+        out[2] = colour[0];
+        out[3] = 255;
+        continue;
+      }
+      const int32_t keep = 255 - as;
+      const int32_t b0 = under[0], b1 = under[1], b2 = under[2], b3 = under[3];
+      out[0] = static_cast<uint8_t>(Div255(colour[k2] * 255 + keep * b0));
+      out[1] = static_cast<uint8_t>(Div255(colour[k1] * 255 + keep * b1));
+      out[2] = static_cast<uint8_t>(Div255(colour[0] * 255 + keep * b2));
+      out[3] = static_cast<uint8_t>(255 - Div255(keep * (255 - b3)));
+    }
+    return x1;
+  }
+
+ private:
+  const PlaneCursor& out_;
+  const PlaneCursor& under_;
+  PlaneTriple paint_;
+};
+
 StageHandler* MakeNormal(Arena& arena, EntryTable& table, const PlaneTriple* a,
                          const PlaneTriple* b, const PlaneTriple* e) {
   const PlaneTriple& d = table.Current();
   if (d.shape == nullptr && IsFourBytePixel(&d) && IsFourBytePixel(a)) {
     if (IsConstantPixel(b)) return arena.New<NormalFourByteStage>(table, *a, *b, true);
     if (IsFourBytePixel(b)) return arena.New<NormalFourByteStage>(table, *a, *b, false);
+    if (IsPlanarThreeComponentPaint(b)) {
+      return arena.New<NormalPlanarPaintStage>(table, *a, *b);
+    }
   }
   return arena.New<OpStage<NormalOp>>(table, a, b, e);
 }

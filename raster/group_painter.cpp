@@ -100,6 +100,17 @@ void GroupPainter::PaintBackdrop() {
   CompositeOverExtent(ctx_, extent_, *start, TargetCursors());
 }
 
+void GroupPainter::NoteWritten(const IntRect& rect) {
+  const IntRect inside = Intersect(extent_.rect, rect);
+  if (inside.x0 >= inside.x1 || inside.y0 >= inside.y1) return;
+  if (written_.x0 >= written_.x1 || written_.y0 >= written_.y1) {
+    written_ = inside;
+    return;
+  }
+  written_ = {std::min(written_.x0, inside.x0), std::min(written_.y0, inside.y0),
+              std::max(written_.x1, inside.x1), std::max(written_.y1, inside.y1)};
+}
+
 PlaneTriple GroupPainter::TargetCursors() {
   return {MakePlaneCursor(ctx_, buffer_.StoredShape()),
           MakePlaneCursor(ctx_, buffer_.StoredAlpha()),
@@ -186,15 +197,23 @@ void CompositePaintInto(EngineContext& ctx, GroupPainter& painter, const PaintEx
   PlaneTriple row = painter.TargetCursors();
   if (!IsBgraDestination(row)) row = CreateArenaPixelBuffer(ctx, painter.Layout(), inside);
   PaintSource* over = CreateNormalCompositeStage(ctx, inside, row, *under, *source);
+  painter.NoteWritten(inside.rect);
   CompositeThroughStages(ctx, inside, *over, clip, painter.TargetCursors());
 }
 
 void ComposeGroupInto(EngineContext& ctx, GroupPainter& group, GroupPainter& parent,
                       int32_t blend_mode, Fixed constant_alpha, PaintSource* mask,
                       const ClipRegion* clip) {
-  const PaintExtent& extent = group.Extent();
-  if (extent.rect.x0 >= extent.rect.x1 || extent.rect.y0 >= extent.rect.y1) return;
   ColorSpace& space = parent.Space();
+  // Where nothing was written into the group, a Normal composition in the parent's space
+  // unites zero shape and alpha with the parent's and keeps the parent's colour (which the
+  // group holds from its start), and every lerp towards that same pixel gives it back: the
+  // parent's bytes stay as they are, so only what was written is composed. A page of many
+  // page-sized clips around a little text each composes the text alone.
+  const bool plain = !IsBlend(blend_mode) && &group.Space() == &space && group.LiesOn(parent);
+  const PaintExtent extent =
+      plain ? MakePaintExtent(Intersect(group.Extent().rect, group.Written())) : group.Extent();
+  if (extent.rect.x0 >= extent.rect.x1 || extent.rect.y0 >= extent.rect.y1) return;
   const int32_t n = space.ComponentCount();
   PaintSource* drawn = group.MakeRegionSource(extent, space);
   PaintSource* under = parent.ResultSource(extent);
@@ -226,6 +245,7 @@ void ComposeGroupInto(EngineContext& ctx, GroupPainter& group, GroupPainter& par
                                         CreateArenaPixelBuffer(ctx, parent.Layout(), extent),
                                         *mask, *under, *composed);
   }
+  parent.NoteWritten(extent.rect);
   CompositeThroughStages(ctx, extent, *composed, clip, parent.TargetCursors());
 }
 

@@ -97,6 +97,14 @@ class GroupPainter final : public Backdrop {
   bool Isolated() const { return isolated_; }
   PixelBuffer& Buffer() const { return buffer_; }
 
+  // Every writer of the buffer after the backdrop names the pixels it may have changed:
+  // outside their union the buffer still holds the backdrop's colour with nothing painted,
+  // which a Normal composition leaves as it found it, so that composition is skipped there.
+  void NoteWritten(const IntRect& rect);
+  const IntRect& Written() const { return written_; }
+  // Whether the painter was made over `backdrop`, whose colour it starts from.
+  bool LiesOn(const Backdrop& backdrop) const { return &backdrop_ == &backdrop; }
+
  private:
   void PaintBackdrop();
 
@@ -113,6 +121,7 @@ class GroupPainter final : public Backdrop {
   bool has_alpha_ = false;
   bool has_color_ = false;
   Backdrop& backdrop_;
+  IntRect written_{};
 };
 
 // The page: one alpha byte and the space's colours per pixel over the white page, on the

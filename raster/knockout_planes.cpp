@@ -136,30 +136,47 @@ void ShapeMap::Unite(const ShapeMap& other) {
   }
 }
 
+namespace {
+
+bool SamePixel(const uint8_t* a, const uint8_t* b, int32_t bytes) {
+  if (bytes == 4) {
+    uint32_t u, v;
+    std::memcpy(&u, a, 4);
+    std::memcpy(&v, b, 4);
+    return u == v;
+  }
+  return std::memcmp(a, b, static_cast<size_t>(bytes)) == 0;
+}
+
+}  // namespace
+
 void KnockOutElement(const PixelBuffer& buffer, const IntRect& rect, const PixelSnapshot& initial,
                      const PixelSnapshot& before, const ShapeMap& shape) {
   const IntRect r = IntersectRect(IntersectRect(rect, buffer.Rect()),
                                   IntersectRect(initial.Rect(), before.Rect()));
   if (RectIsEmpty(r)) return;
   const int32_t bpp = buffer.Layout().bytes_per_pixel;
+  const IntRect& s = shape.Rect();
   for (int32_t y = r.y0; y < r.y1; ++y) {
     uint8_t* out = PixelAddress(buffer, r.x0, y);
     const uint8_t* start = initial.Row(y) + static_cast<size_t>(r.x0 - initial.Rect().x0) * bpp;
     const uint8_t* prior = before.Row(y) + static_cast<size_t>(r.x0 - before.Rect().x0) * bpp;
-    for (int32_t x = r.x0; x < r.x1; ++x) {
-      const int32_t keep = 255 - shape.At(x, y);
-      if (keep != 0) {
-        for (int32_t k = 0; k < bpp; ++k) {
-          // The element's result plus the part of what lay there before that its shape
-          // leaves uncovered, measured from the initial backdrop.
-          const int32_t difference = int32_t{prior[k]} - start[k];
-          const int32_t scaled = (difference * keep + (difference < 0 ? -127 : 127)) / 255;
-          out[k] = static_cast<uint8_t>(std::clamp(int32_t{out[k]} + scaled, 0, 255));
-        }
+    // The shape's bytes of this row, zero outside its rectangle.
+    const bool shaped_row = y >= s.y0 && y < s.y1;
+    const uint8_t* shape_row = shaped_row ? shape.Row(y) : nullptr;
+    for (int32_t x = r.x0; x < r.x1; ++x, out += bpp, start += bpp, prior += bpp) {
+      const bool shaped = shaped_row && x >= s.x0 && x < s.x1;
+      const int32_t keep = 255 - (shaped ? shape_row[x - s.x0] : 0);
+      // Fully covered, or nothing there before but the initial backdrop: every difference
+      // is 0 and the element's result stays.
+      if (keep == 0 || SamePixel(prior, start, bpp)) continue;
+      for (int32_t k = 0; k < bpp; ++k) {
+        // The element's result plus the part of what lay there before that its shape
+        // leaves uncovered, measured from the initial backdrop.
+        const int32_t difference = int32_t{prior[k]} - start[k];
+        const int32_t scaled = (difference * keep + (difference < 0 ? -127 : 127)) / 255;
+        out[k] = static_cast<uint8_t>(std::clamp(int32_t{out[k]} + scaled, 0, 255));
       }
-      out += bpp;
-      start += bpp;
-      prior += bpp;
     }
   }
 }

@@ -1,6 +1,9 @@
 #include "raster/masked_paint_ops.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "runtime/arena.h"
 #include "raster/byte_math.h"
@@ -80,7 +83,33 @@ class ConstantPaintMaskStage final : public StageHandler {
     paint[3] = ByteAt(*paint_.alpha, x0);
     const uint8_t* in = CursorColumnAddress(mask_, x0) + mask_.steps->first_offset;
     uint8_t* out = CursorColumnAddress(*destination_.alpha, x0);
-    for (int32_t i = 0, n = x1 - x0; i < n; ++i, out += 4) {
+    const int32_t n = x1 - x0;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time in 16-bit lanes: c x p <= 65,025, so D's sum and shift fit.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi16(128);
+    const __m128i lanes =
+        _mm_set_epi16(static_cast<int16_t>(paint[3]), static_cast<int16_t>(paint[2]),
+                      static_cast<int16_t>(paint[1]), static_cast<int16_t>(paint[0]),
+                      static_cast<int16_t>(paint[3]), static_cast<int16_t>(paint[2]),
+                      static_cast<int16_t>(paint[1]), static_cast<int16_t>(paint[0]));
+    const auto times = [&](__m128i c) {
+      const __m128i t = _mm_add_epi16(_mm_mullo_epi16(c, lanes), round);
+      return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    for (; i + 4 <= n; i += 4, out += 16) {
+      int32_t four;
+      std::memcpy(&four, in + i, 4);
+      __m128i c = _mm_cvtsi32_si128(four);
+      c = _mm_unpacklo_epi8(c, c);
+      c = _mm_unpacklo_epi16(c, c);  // each coverage byte four times
+      const __m128i lo = times(_mm_unpacklo_epi8(c, zero));
+      const __m128i hi = times(_mm_unpackhi_epi8(c, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i, out += 4) {
       const int32_t c = in[i];
       out[0] = static_cast<uint8_t>(Div255(c * paint[0]));
       out[1] = static_cast<uint8_t>(Div255(c * paint[1]));

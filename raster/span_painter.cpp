@@ -86,6 +86,55 @@ void CopyBgra(const Painter& p, int32_t x0, int32_t x1) {
                4 * static_cast<size_t>(x1 - x0));
 }
 
+// B, G, R of 4-byte pixels with one alpha byte that stays the same along the row (a group
+// starting from its parent's colour under zero alpha): each word's low three bytes and the
+// alpha above them.
+void CopyBgrUnderConstantAlpha(const Painter& p, int32_t x0, int32_t x1) {
+  uint8_t* out = BgraAt(p.destination, x0);
+  const PlaneCursor& colour = *p.entry->color;
+  const uint8_t* in = CursorColumnAddress(colour, x0);
+  const PlaneCursor& alpha = *p.entry->alpha;
+  const uint32_t high = uint32_t{CursorColumnAddress(alpha, x0)[alpha.steps->first_offset]}
+                        << 24;
+  int32_t x = x0;
+#if defined(__SSE2__)
+  const __m128i keep = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i add = _mm_set1_epi32(static_cast<int32_t>(high));
+  for (; x + 4 <= x1; x += 4, out += 16, in += 16) {
+    const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_or_si128(_mm_and_si128(words, keep), add));
+  }
+#endif
+  for (; x < x1; ++x, out += 4, in += 4) {
+    uint32_t w;
+    std::memcpy(&w, in, 4);
+    w = (w & 0x00FFFFFFu) | high;
+    std::memcpy(out, &w, 4);
+  }
+}
+
+// One byte per pixel into one byte per pixel (a mask's buffer): the source byte's run, or the
+// same byte all along when the source plane is constant in x.
+void CopyOneBytePlane(const Painter& p, int32_t x0, int32_t x1) {
+  if (x0 >= x1) return;
+  const PlaneCursor& target = *p.destination.shape;
+  uint8_t* out = CursorColumnAddress(target, x0) + target.steps->first_offset;
+  const PlaneTriple& s = *p.entry;
+  const PlaneCursor* source = s.shape != nullptr ? s.shape : s.alpha;
+  const size_t n = static_cast<size_t>(x1 - x0);
+  if (source == nullptr) {
+    std::memset(out, 255, n);
+    return;
+  }
+  const uint8_t* in = CursorColumnAddress(*source, x0) + source->steps->first_offset;
+  if (source->steps->pixel_step == 0) {
+    std::memset(out, *in, n);
+  } else {
+    std::memmove(out, in, n);
+  }
+}
+
 // A plane's bytes from a column on.
 struct Walk {
   uint8_t* at = nullptr;
@@ -140,6 +189,29 @@ bool IsConstantBgra(const PlaneTriple& e) {
   return a.pixel_step == 0 && a.row_stride == 0 && (a.channel_count == -1 || a.channel_count == 1);
 }
 
+// Colour in 4-byte pixels (B, G, R from byte 2 down) and one alpha byte for the whole source.
+bool IsBgrxUnderConstantAlpha(const PlaneTriple& e) {
+  if (e.alpha == nullptr || e.color == nullptr || !IsBgrx(*e.color->steps)) return false;
+  const PlaneSteps& a = *e.alpha->steps;
+  return a.pixel_step == 0 && a.row_stride == 0 && (a.channel_count == -1 || a.channel_count == 1);
+}
+
+bool IsOneBytePerPixel(const PlaneCursor* c, int32_t pixel_step) {
+  return c != nullptr && (c->steps->channel_count == -1 || c->steps->channel_count == 1) &&
+         c->steps->pixel_step == pixel_step;
+}
+
+// A destination of one shape byte per pixel, read from a source plane of one byte per pixel
+// or one byte for the row (or absent: full).
+bool IsOneByteCopy(const PlaneTriple& destination, const PlaneTriple& entry) {
+  if (destination.alpha != nullptr || destination.color != nullptr ||
+      !IsOneBytePerPixel(destination.shape, 1)) {
+    return false;
+  }
+  const PlaneCursor* source = entry.shape != nullptr ? entry.shape : entry.alpha;
+  return source == nullptr || IsOneBytePerPixel(source, 1) || IsOneBytePerPixel(source, 0);
+}
+
 Painter* ChoosePainter(Arena& arena, const PlaneTriple& destination, const PlaneTriple& entry,
                        bool copy_chooser) {
   Painter* painter = arena.New<Painter>();
@@ -159,6 +231,10 @@ Painter* ChoosePainter(Arena& arena, const PlaneTriple& destination, const Plane
     painter->paint = StoreWord;
   } else if (copy_chooser && IsBgraPixel(entry)) {
     painter->paint = CopyBgra;
+  } else if (copy_chooser && IsBgrxUnderConstantAlpha(entry)) {
+    painter->paint = CopyBgrUnderConstantAlpha;
+  } else if (IsOneByteCopy(destination, entry)) {
+    painter->paint = CopyOneBytePlane;
   } else {
     painter->paint = CopyGeneric;
   }

@@ -52,6 +52,8 @@ KnockoutElement::KnockoutElement(RenderContext& render, GroupPainter& painter,
       track_(FindLayerTrack(render, &painter)) {
   if (track_ == nullptr || track_->initial == nullptr) return;
   before_ = TransientArena(render.ctx).New<PixelSnapshot>(render.ctx, painter.Buffer(), rect_);
+  // The element's rectangle is rewritten in place from here on.
+  painter.NoteWritten(rect_);
   track_->initial->RestoreInto(painter.Buffer(), rect_);
 }
 

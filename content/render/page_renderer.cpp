@@ -261,7 +261,10 @@ void PageRenderer::ApplyClipAndReplay(ReplayCursor& cursor, bool visible,
   GroupPainter& parent = *render_.painter;
   const IntRect painter_rect = parent.Extent().rect;
   ClipRegion* region = render_.clip;
-  PaintSource* mask = nullptr;
+  // A clip that is not a rectangle: its coverage, run into a mask once the content inside
+  // it is drawn, over the part of `masked` that the content reached.
+  PaintSource* coverage = nullptr;
+  IntRect masked;
   IntRect device_rect;
   if (!visible) {
     region = arena.New<ClipRegion>(ctx, arena, IntRect{});
@@ -273,14 +276,13 @@ void PageRenderer::ApplyClipAndReplay(ReplayCursor& cursor, bool visible,
     region = arena.New<ClipRegion>(ctx, arena, IntRect{});
   } else {
     const IntRect work = IntersectRect(painter_rect, region->Bounds());
-    PaintSource* coverage =
-        CreatePathCoverage(ctx, MakePaintExtent(work), first, end, CurrentUserMatrix(),
-                           UsableInverseMatrix(), clip_rule == 1);
-    const IntRect masked = IntersectRect(work, coverage->bounds);
+    coverage = CreatePathCoverage(ctx, MakePaintExtent(work), first, end, CurrentUserMatrix(),
+                                  UsableInverseMatrix(), clip_rule == 1);
+    masked = IntersectRect(work, coverage->bounds);
     if (Empty(masked)) {
       region = arena.New<ClipRegion>(ctx, arena, IntRect{});
+      coverage = nullptr;
     } else {
-      mask = CreateCoverageMask(ctx, MakePaintExtent(masked), *coverage, nullptr);
       // Nothing outside the mask's bounds can show: the region narrows to them too.
       ClipRegion* bounds_region = arena.New<ClipRegion>(ctx, arena, masked);
       region = CombineClipRegions(ctx, arena, kClipIntersect, *region, *bounds_region);
@@ -291,7 +293,7 @@ void PageRenderer::ApplyClipAndReplay(ReplayCursor& cursor, bool visible,
   // with their own alpha and blend mode already.
   GroupPainter* layer = &parent;
   std::optional<KnockoutElement> element;
-  if (mask != nullptr && !Empty(work)) {
+  if (coverage != nullptr && !Empty(work)) {
     element.emplace(render_, parent, work);
     layer = CreateGroupPainter(ctx, parent, MakePaintExtent(work), false, 0);
   }
@@ -307,8 +309,13 @@ void PageRenderer::ApplyClipAndReplay(ReplayCursor& cursor, bool visible,
   ReplayOperators(*cursor.range, *this, cursor);
   restorer.Restore();
   if (layer == &parent) return;
+  // The layer is composed only where its content wrote (see ComposeGroupInto), so the mask
+  // is needed only there; a knockout element's shape reads the mask over the whole layer.
+  const bool whole = element && element->Active();
+  const IntRect mask_rect = whole ? masked : IntersectRect(masked, layer->Written());
+  PaintSource* mask = CreateCoverageMask(ctx, MakePaintExtent(mask_rect), *coverage, nullptr);
   ShapeMap* shape = nullptr;
-  if (element && element->Active()) shape = &element->LayerShape(track.Track(), mask, work);
+  if (whole) shape = &element->LayerShape(track.Track(), mask, work);
   ComposeLayer(mask, parent, *layer, kFixedOne, 0);
   if (shape != nullptr) element->Finish(*shape);
 }

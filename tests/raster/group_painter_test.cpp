@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "runtime/arena.h"
 #include "runtime/task.h"
 #include "raster/blend_formulas.h"
+#include "raster/coverage_mask.h"
+#include "raster/coverage_source.h"
 #include "raster/fill_stage.h"
 #include "raster/packed_path.h"
 #include "tests/support/device_color_doubles.h"
@@ -145,6 +149,62 @@ TEST_F(GroupPainterTest, GroupsComposeThroughAlphaAndBlendMode) {
     const uint8_t* outside = Pixel(*page, 7, 1);
     EXPECT_EQ(outside[2], 200);
   });
+}
+
+// Composing a group reads only what was written into it; elsewhere the group still holds its
+// parent's colour with nothing painted. The page must come out byte for byte as when the
+// whole group is composed: isolated or not, through a constant alpha and a clip's mask, with
+// fills and a nested group in two corners, and with nothing written at all.
+TEST_F(GroupPainterTest, ComposingWhatWasWrittenEqualsComposingTheWholeGroup) {
+  const PaintExtent wide = MakePaintExtent({0, 0, 24, 12});
+  struct Case {
+    bool isolated;
+    Fixed alpha;
+    bool masked;
+    bool paints;
+  };
+  const Case cases[] = {{false, kFixedOne, true, true},  {true, kFixedOne, true, true},
+                        {false, kFixedHalf, false, true}, {true, kFixedHalf, true, true},
+                        {false, kFixedOne, true, false}, {false, kFixedOne, false, true}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> pages[2];
+    for (int whole = 0; whole < 2; ++whole) {
+      testing::RunInEngine(ctx(), [&] {
+        ArenaCheckpoint checkpoint(arena());
+        GroupPainter* page = CreatePageGroupPainter(ctx(), wide, rgb);
+        Fill(*page, 0, 0, 24, 12, {30, 160, 90}, kFixedOne, kBlendNormal);
+        Fill(*page, 5.5, 2.25, 19, 9.75, {250, 20, 20}, kFixedHalf, kBlendNormal);
+        GroupPainter* group =
+            CreateGroupPainter(ctx(), *page, MakePaintExtent({1, 1, 23, 11}), c.isolated, 0);
+        if (c.paints) {
+          Fill(*group, 1.5, 1.5, 4.25, 3.75, {10, 20, 240}, kFixedHalf, kBlendNormal);
+          GroupPainter* nested =
+              CreateGroupPainter(ctx(), *group, MakePaintExtent({15, 6, 23, 11}), true, 0);
+          Fill(*nested, 17.25, 7, 22, 10.5, {200, 200, 0}, kFixedOne, kBlendNormal);
+          ComposeGroupInto(ctx(), *nested, *group, kBlendNormal, kFixedHalf);
+        }
+        PaintSource* mask = nullptr;
+        if (c.masked) {
+          // The page less a hole, even-odd: a clip as large as the page.
+          PackedPath path(arena(), 16);
+          PathBuilder(path).Rect(0, 0, 24, 12).Rect(2.5, 3.5, 20.75, 5.25);
+          PaintSource* coverage = CreatePathCoverage(ctx(), group->Extent(), path.begin(),
+                                                     path.end(), kIdentityMatrix, nullptr, true);
+          mask = CreateCoverageMask(ctx(), group->Extent(), *coverage, nullptr);
+        }
+        if (whole == 1) group->NoteWritten(group->Extent().rect);
+        ComposeGroupInto(ctx(), *group, *page, kBlendNormal, c.alpha, mask);
+        for (int32_t y = 0; y < 12; ++y) {
+          for (int32_t x = 0; x < 24; ++x) {
+            const uint8_t* p = Pixel(*page, x, y);
+            pages[whole].insert(pages[whole].end(), p, p + 4);
+          }
+        }
+      });
+    }
+    EXPECT_EQ(pages[0], pages[1]) << c.isolated << " " << c.alpha << " " << c.masked << " "
+                                  << c.paints;
+  }
 }
 
 }  // namespace

@@ -79,8 +79,8 @@ class MaskedPaintOpsTest : public ::testing::Test {
   testing::TestEngine engine;
 };
 
-// The 4-byte Normal loops (a constant paint and a paint of pixels) give the bytes of the
-// Normal formula over any bytes, invalid premultiplication (colour above alpha) included:
+// The 4-byte Normal loops (a constant paint and a paint of pixels, premultiplied or not) give
+// the bytes of the Normal formula over any bytes, invalid premultiplication included:
 // colour D(cs x 255 + (255 - as) cb) kept to its low byte, alpha U(ab, as).
 TEST_F(MaskedPaintOpsTest, NormalOverFourBytePixelsKeepsTheFormulaBytes) {
   testing::RunInEngine(ctx(), [&] {
@@ -93,6 +93,13 @@ TEST_F(MaskedPaintOpsTest, NormalOverFourBytePixelsKeepsTheFormulaBytes) {
       std::vector<std::array<uint8_t, 4>> under(kWidth), over(kWidth);
       for (auto& p : under) p = {byte(), byte(), byte(), byte()};
       for (auto& p : over) p = {byte(), byte(), byte(), byte()};
+      // Every other paint of pixels validly premultiplied, which the paths four pixels at a
+      // time take.
+      if (round % 4 == 1) {
+        for (auto& p : over) {
+          for (int k = 1; k < 4; ++k) p[k] = static_cast<uint8_t>(p[k] % (p[0] + 1));
+        }
+      }
       over[0][0] = 255;  // an opaque pixel among the others
       std::array<uint8_t, 4> single = {byte(), byte(), byte(), byte()};
       const bool constant = round % 2 == 0;

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <vector>
 
 #include "runtime/arena.h"
 #include "runtime/task.h"
 #include "raster/blend_formulas.h"
 #include "raster/constant_sources.h"
+#include "raster/coverage_mask.h"
 #include "raster/coverage_source.h"
 #include "raster/packed_path.h"
 #include "raster/pixel_layout.h"
@@ -103,6 +106,64 @@ TEST_F(StageAssemblyTest, NormalStageAndItsOpaqueShortcut) {
     const uint8_t red[3] = {255, 0, 0};
     PaintSource* opaque = CreateByteColorSource(ctx(), extent, red);
     EXPECT_EQ(CreateNormalCompositeStage(ctx(), extent, RowBuffer(), *backdrop, *opaque), opaque);
+  });
+}
+
+// An image's row (three colour components of their own, one coverage byte per pixel) over
+// 4-byte pixels takes a stage of its own into a 4-byte row; it must give the bytes of the
+// plain stage that a destination with a shape plane takes, for every alpha, including
+// colours above their alpha.
+TEST_F(StageAssemblyTest, NormalOfAnImageRowEqualsThePlainStage) {
+  testing::RunInEngine(ctx(), [&] {
+    ArenaCheckpoint checkpoint(arena());
+    const uint8_t alphas[] = {0, 1, 2, 64, 127, 128, 200, 254, 255};
+    const uint8_t colours[] = {0, 1, 100, 128, 255};
+    std::vector<std::array<uint8_t, 4>> under;
+    std::vector<uint8_t> alpha_bytes, colour_bytes;
+    uint32_t seed = 7;
+    const auto next = [&] {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<uint8_t>(seed >> 16);
+    };
+    for (const uint8_t a : alphas) {
+      for (const uint8_t c : colours) {
+        alpha_bytes.push_back(a);
+        colour_bytes.insert(colour_bytes.end(), {c, next(), static_cast<uint8_t>(255 - c)});
+        const uint8_t ab = next();
+        under.push_back({ab, static_cast<uint8_t>(next() % (ab + 1)), next(), next()});
+      }
+    }
+    const int32_t width = static_cast<int32_t>(alpha_bytes.size());
+    const IntRect rect{0, 0, width, 1};
+    const PaintExtent row = MakePaintExtent(rect);
+    static constexpr PlaneSteps kColour{3, 0, 1, 3, 0, true};
+    static constexpr PlaneSteps kAlpha{-1, 0, 0, 1, 0, true};
+    const PlaneDescriptor colour{colour_bytes.data(), &rect, &kColour};
+    const PlaneDescriptor alpha{alpha_bytes.data(), &rect, &kAlpha};
+    std::array<std::vector<uint8_t>, 2> results;
+    for (int shaped = 0; shaped < 2; ++shaped) {
+      PaintSource* backdrop = Pixels(under, nullptr);
+      backdrop->bounds = rect;
+      PaintSource* paint = CreatePlanarSource(ctx(), row, &alpha, &alpha, &colour);
+      const PixelLayout layout = shaped ? PixelLayout(3, 2, 3, true, false, false)
+                                        : PixelLayout::InitColorOnly(3);
+      PaintSource* over = CreateNormalCompositeStage(
+          ctx(), row, CreateArenaPixelBuffer(ctx(), layout, row), *backdrop, *paint);
+      auto* target =
+          arena().New<PixelBuffer>(ctx(), arena(), rect, PixelLayout::InitColorOnly(3), true);
+      const PlaneTriple cursors{nullptr, MakePlaneCursor(ctx(), target->StoredAlpha()),
+                                MakePlaneCursor(ctx(), target->StoredColor())};
+      CompositeOverExtent(ctx(), row, *over, cursors);
+      for (int32_t x = 0; x < width; ++x) {
+        const uint8_t* p = PlanePixelAddress(*target->StoredColor(), x, 0);
+        results[shaped].insert(results[shaped].end(), p, p + 4);
+      }
+    }
+    EXPECT_EQ(results[0], results[1]);
+    // An opaque pixel is its own colour, whatever lies under it.
+    const size_t opaque = (std::size(alphas) - 1) * std::size(colours);
+    EXPECT_EQ(results[0][4 * opaque + 2], 0);
+    EXPECT_EQ(results[0][4 * opaque + 3], 255);
   });
 }
 
@@ -222,6 +283,95 @@ TEST_F(StageAssemblyTest, PainterChoicesByLayout) {
     EXPECT_EQ(*(PlanePixelAddress(*target->StoredShape(), 2, 0) +
                 target->StoredShape()->steps->first_offset),
               3);
+  });
+}
+
+// A colour plane of 4-byte pixels under one alpha byte for the whole source (a group's start
+// from its parent) is copied four pixels at a time and then pixel by pixel: every run start
+// and length gives each pixel's own colour bytes and that alpha.
+TEST_F(StageAssemblyTest, ColourUnderConstantAlphaCopiesEveryPixel) {
+  testing::RunInEngine(ctx(), [&] {
+    ArenaCheckpoint checkpoint(arena());
+    constexpr int32_t kWidth = 11;
+    const PaintExtent row = MakePaintExtent({0, 0, kWidth, 1});
+    auto* colours = arena().New<PixelBuffer>(ctx(), arena(), row.rect,
+                                             PixelLayout::InitColorOnly(3), true);
+    for (int32_t x = 0; x < kWidth; ++x) {
+      uint8_t* p = PlanePixelAddress(*colours->StoredColor(), x, 0);
+      for (int32_t k = 0; k < 4; ++k) p[k] = static_cast<uint8_t>(17 * x + 60 * k + 1);
+    }
+    const PlaneDescriptor zero = ZeroPlane();
+    const PlaneCursor& half = *CreateConstantByteSource(ctx(), row, kFixedHalf)->entries[0].alpha;
+    const PlaneDescriptor half_plane{half.data, half.origin, half.steps};
+    for (const PlaneDescriptor* alpha : {&zero, &half_plane}) {
+      const uint8_t expected_alpha = alpha == &zero ? 0 : FixedToByte(kFixedHalf);
+      for (int32_t x0 = 0; x0 < 3; ++x0) {
+        for (int32_t x1 = x0; x1 <= kWidth; ++x1) {
+          const PaintExtent part = MakePaintExtent({x0, 0, x1, 1});
+          auto* target = arena().New<PixelBuffer>(ctx(), arena(), row.rect,
+                                                  PixelLayout::InitColorOnly(3), true);
+          std::memset(PlanePixelAddress(*target->StoredColor(), 0, 0), 0xEE, 4 * kWidth);
+          const PlaneTriple cursors{nullptr, MakePlaneCursor(ctx(), target->StoredAlpha()),
+                                    MakePlaneCursor(ctx(), target->StoredColor())};
+          PaintSource* source =
+              CreatePlanarSource(ctx(), part, nullptr, alpha, colours->ColorPlane());
+          CompositeOverExtent(ctx(), part, *source, cursors);
+          for (int32_t x = 0; x < kWidth; ++x) {
+            const uint8_t* in = PlanePixelAddress(*colours->StoredColor(), x, 0);
+            const uint8_t* out = PlanePixelAddress(*target->StoredColor(), x, 0);
+            const bool inside = x >= x0 && x < x1;
+            for (int32_t k = 0; k < 3; ++k) {
+              EXPECT_EQ(out[k], inside ? in[k] : 0xEE) << x0 << " " << x1 << " " << x;
+            }
+            EXPECT_EQ(out[3], inside ? expected_alpha : 0xEE) << x0 << " " << x1 << " " << x;
+          }
+        }
+      }
+    }
+  });
+}
+
+// A clip's mask holds, byte for byte, the coverage its path hands out run by run: empty runs
+// as 0, full runs as 255, values as they are.
+TEST_F(StageAssemblyTest, CoverageMaskBytesAreTheCoverageRuns) {
+  testing::RunInEngine(ctx(), [&] {
+    ArenaCheckpoint checkpoint(arena());
+    const PaintExtent area = MakePaintExtent({0, 0, 40, 12});
+    PackedPath path(arena(), 32);
+    testing::PathBuilder(path).Rect(3.5, 0.25, 10.25, 11.5).Rect(20, 2.75, 37.5, 9).Rect(
+        0, 0, 40, 12);
+    // Nonzero fills the whole area; even-odd leaves holes with partial edges.
+    int32_t values = 0;
+    for (const bool even_odd : {false, true}) {
+      PaintSource* coverage = CreatePathCoverage(ctx(), area, path.begin(), path.end(),
+                                                 kIdentityMatrix, nullptr, even_odd);
+      PaintSource* mask = CreateCoverageMask(ctx(), area, *coverage, nullptr);
+      PaintSource* again = CreatePathCoverage(ctx(), area, path.begin(), path.end(),
+                                              kIdentityMatrix, nullptr, even_odd);
+      const PlaneCursor& m = *mask->entries[0].alpha;
+      const PlaneDescriptor bytes{m.data, m.origin, m.steps};
+      for (int32_t y = 0; y < 12; ++y) {
+        again->SetRow(y);
+        for (int32_t x = 0; x < 40;) {
+          const int32_t end = again->Run(x, 40);
+          const PlaneTriple& entry = again->entries[again->run_kind];
+          for (int32_t i = x; i < end; ++i) {
+            int32_t want = 0;
+            if (again->run_kind == kRunFull) {
+              want = 255;
+            } else if (again->run_kind == kRunValues) {
+              const PlaneCursor& v = entry.shape != nullptr ? *entry.shape : *entry.alpha;
+              want = CursorColumnAddress(v, i)[v.steps->first_offset];
+              ++values;
+            }
+            EXPECT_EQ(PlanePixelAddress(bytes, i, y)[m.steps->first_offset], want)
+                << even_odd << " " << i << " " << y;
+          }
+          x = end;
+        }
+      }
+    }
+    EXPECT_GT(values, 0);
   });
 }
 

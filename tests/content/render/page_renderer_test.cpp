@@ -88,6 +88,13 @@ TEST_F(PageRendererTest, ClipsLimitWhatFollowsInTheirRange) {
        "q 0 0 m 100 0 l 0 100 l h W n 0.70711 0.70711 -0.70711 0.70711 50 50 cm -30 -30 60 60 "
        "re W n 0 g -99 -99 198 198 re f Q",
        {{40, 40}, {30, 50}}, {{60, 60}, {10, 10}, {90, 10}}},
+      // The page less a hole, even-odd, around two small fills far apart: the layer is
+      // composed, and its mask run, only over what the fills wrote.
+      {"page less a hole",
+       "q 0 0 m 100 0 l 100 100 l 0 100 l h 40 40 m 40 60 l 60 60 l 60 40 l h W* n 0 g 30 30 "
+       "40 40 re f 85 5 10 10 re f Q",
+       {{35, 35}, {65, 65}, {35, 65}, {90, 10}},
+       {{50, 50}, {45, 55}, {20, 20}, {80, 80}, {90, 50}}},
   };
   for (const ClipCase& c : cases) {
     PageSpec spec;
