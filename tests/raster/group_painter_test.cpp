@@ -11,6 +11,7 @@
 #include "tests/support/engine_scope.h"
 #include "tests/support/path_builder.h"
 #include "tests/support/test_engine.h"
+#include "tests/support/test_task.h"
 
 namespace scryva {
 namespace {
@@ -145,6 +146,23 @@ TEST_F(GroupPainterTest, GroupsComposeThroughAlphaAndBlendMode) {
     const uint8_t* outside = Pixel(*page, 7, 1);
     EXPECT_EQ(outside[2], 200);
   });
+}
+
+// Composing a large group through a blend mode takes long enough that the other tasks must
+// get the processor while it is composed, not only afterwards.
+TEST_F(GroupPainterTest, ComposingALargeGroupLetsTheOtherTasksRun) {
+  bool composed = false;
+  const int turns = testing::TurnsOfOtherTaskDuring(ctx(), [&](EngineContext& c) {
+    ArenaCheckpoint checkpoint(c.CurrentTask().TransientArena());
+    const PaintExtent extent = MakePaintExtent({0, 0, 1000, 1000});
+    GroupPainter* page = CreatePageGroupPainter(c, extent, rgb);
+    GroupPainter* group = CreateGroupPainter(c, *page, extent, true, kBlendMultiply);
+    ComposeGroupInto(c, *group, *page, kBlendMultiply, kFixedHalf);
+    composed = true;
+  });
+  EXPECT_TRUE(composed);
+  // A million pixels are several work budgets.
+  EXPECT_GE(turns, 3);
 }
 
 }  // namespace
