@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "runtime/engine_context.h"
+#include "runtime/main_task_call.h"
 #include "runtime/task_scheduler.h"
 #include "tests/support/test_engine.h"
+#include "tests/support/test_task.h"
 #include "viewer/page_slot_renderer.h"
 #include "viewer/page_view_grid.h"
 
@@ -144,8 +146,8 @@ TEST_F(RenderJobPoolTest, OneWaitingPageViewIsRenderedInTheJobsSecondPass) {
   EXPECT_TRUE(renderer.order.empty());
   RunUntil([&] { return View(0).State() == kPageViewDone; });
   EXPECT_EQ(renderer.runs[0], 1);
-  // Nothing else waits: the job ends.
-  RunUntil([&] { return pool->JobCount() > 0 && (*pool).JobCount() == 1 && AllDone(); });
+  // Nothing else waits: the job ends, and counts no more before it is reaped.
+  RunUntil([&] { return AllDone() && pool->JobCount() == 0; });
   RunUntil([&] {
     pool->ReapFinishedTasks();
     return pool->JobCount() == 0;
@@ -195,6 +197,30 @@ TEST_F(RenderJobPoolTest, SendingARenderingPageViewBackToWaitingCancelsItsJob) {
   renderer.yields = 0;
   AskForJobs();
   RunUntil([&] { return View(0).State() == kPageViewDone; });
+  EXPECT_EQ(renderer.runs[0], 2);
+}
+
+// While the main task runs a call for a worker no other task runs, so a job cancelled then
+// cannot unwind yet: it is ending all the same, and the page view it leaves waiting needs a
+// job of its own, or nothing ever renders it.
+TEST_F(RenderJobPoolTest, APageViewSentBackToWaitingDuringAMainTaskCallGetsANewJob) {
+  MakeGrid(1);
+  renderer.yields = 1000000;
+  AskForJobs();
+  RunUntil([&] { return View(0).State() == kPageViewRendering; });
+  Task* job = View(0).RenderingTask();
+  ASSERT_NE(job, nullptr);
+  bool cancel_was_pending = false;
+  TaskHandle refresher = testing::StartFunctionTask(ctx(), [&](EngineContext& c) {
+    CallOnMainTask(c, [&] {
+      View(0).SetState(false, kPageViewWaiting);
+      cancel_was_pending = job->IsCancelPending() && !job->IsFinished();
+      renderer.yields = 0;
+      AskForJobs();
+    });
+  });
+  RunUntil([&] { return View(0).State() == kPageViewDone; });
+  EXPECT_TRUE(cancel_was_pending);
   EXPECT_EQ(renderer.runs[0], 2);
 }
 
