@@ -83,7 +83,7 @@ void RenderJobPool::SetJobCount(int32_t n) {
 size_t RenderJobPool::JobCount() const {
   size_t live = 0;
   for (size_t i = 0; i < jobs_.Size(); ++i) {
-    if (jobs_[i] && !jobs_[i]->IsFinished() && !jobs_[i]->IsCancelPending()) ++live;
+    if (jobs_[i] && jobs_[i]->IsStarted()) ++live;
   }
   return live;
 }

@@ -43,8 +43,8 @@ class RenderJobPool {
   void DestroyJobs();
 
   // The jobs that will take more page views: a job whose page view's render was cancelled
-  // (a refresh sent the page view back to waiting) is ending, though it may not have run its
-  // end yet, and counts no more.
+  // (a refresh sent the page view back to waiting) is ending, though it may not have been
+  // told yet, or may still be unwinding, and counts no more.
   size_t JobCount() const;
   int32_t WantedJobs() const { return wanted_jobs_; }
   TaskEvent& WakeEvent() { return wake_event_; }

@@ -8,12 +8,15 @@
 
 #include <deque>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "runtime/engine_context.h"
+#include "runtime/engine_error.h"
 #include "runtime/main_task_call.h"
 #include "runtime/task_scheduler.h"
+#include "runtime/try_frame.h"
 #include "tests/support/test_engine.h"
 #include "tests/support/test_task.h"
 #include "viewer/page_slot_renderer.h"
@@ -32,7 +35,20 @@ class CountingRenderer final : public PageSlotRenderer {
     order.push_back(page);
     ++runs[page];
     most_rendering = std::max(most_rendering, pool_->counts.rendering);
-    for (int i = 0; i < yields; ++i) view.Context().Scheduler().SwitchTask();
+    for (int i = 0; i < yields; ++i) {
+      if (!turn_after_cancel) {
+        view.Context().Scheduler().SwitchTask();
+        continue;
+      }
+      // A render whose clean-up gives the other tasks a turn once it has been told of its
+      // cancel, before it ends.
+      EngineContext& ctx = view.Context();
+      const std::optional<ErrorRecord> error = TryRun(ctx, [&] { ctx.Scheduler().SwitchTask(); });
+      if (error) {
+        ctx.Scheduler().SwitchTask();
+        ThrowError(ctx, *error);
+      }
+    }
     std::deque<bool>& script = superseded[page];
     if (script.empty()) return false;
     const bool again = script.front();
@@ -41,6 +57,7 @@ class CountingRenderer final : public PageSlotRenderer {
   }
 
   int yields = 0;
+  bool turn_after_cancel = false;
   std::vector<int32_t> order;
   std::map<int32_t, int> runs;
   std::map<int32_t, std::deque<bool>> superseded;
@@ -221,6 +238,28 @@ TEST_F(RenderJobPoolTest, APageViewSentBackToWaitingDuringAMainTaskCallGetsANewJ
   });
   RunUntil([&] { return View(0).State() == kPageViewDone; });
   EXPECT_TRUE(cancel_was_pending);
+  EXPECT_EQ(renderer.runs[0], 2);
+}
+
+// A cancelled job that is still unwinding takes no more page views either: the page view it
+// leaves waiting gets a job of its own.
+TEST_F(RenderJobPoolTest, APageViewSentBackToWaitingWhileItsJobUnwindsGetsANewJob) {
+  MakeGrid(1);
+  renderer.yields = 1000000;
+  renderer.turn_after_cancel = true;
+  AskForJobs();
+  RunUntil([&] { return View(0).State() == kPageViewRendering; });
+  Task* job = View(0).RenderingTask();
+  ASSERT_NE(job, nullptr);
+  bool job_was_unwinding = false;
+  TaskHandle refresher = testing::StartFunctionTask(ctx(), [&](EngineContext&) {
+    View(0).SetState(false, kPageViewWaiting);
+    job_was_unwinding = !job->IsCancelPending() && !job->IsFinished();
+    renderer.yields = 0;
+    AskForJobs();
+  });
+  RunUntil([&] { return View(0).State() == kPageViewDone; });
+  EXPECT_TRUE(job_was_unwinding);
   EXPECT_EQ(renderer.runs[0], 2);
 }
 
