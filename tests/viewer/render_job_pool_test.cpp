@@ -100,6 +100,38 @@ class RenderJobPoolTest : public ::testing::Test, public PageViewOwner {
     grid.ForEachPageView([&](PageView& view) { done = done && view.State() == kPageViewDone; });
     return done;
   }
+  // How the cancelled job stood when the refresh asked for jobs.
+  struct JobAtRefresh {
+    bool cancel_pending = false;
+    bool finished = false;
+  };
+  // Renders one long page, then has another task do what a refresh does for it (send it back
+  // to waiting and ask for jobs), on the main task through a call when `through_main_task`;
+  // runs until the page view is done again.
+  JobAtRefresh RefreshRenderingPageFromAnotherTask(bool through_main_task) {
+    MakeGrid(1);
+    renderer.yields = 1000000;
+    AskForJobs();
+    RunUntil([&] { return View(0).State() == kPageViewRendering; });
+    Task* job = View(0).RenderingTask();
+    EXPECT_NE(job, nullptr);
+    JobAtRefresh seen;
+    auto refresh = [&] {
+      View(0).SetState(false, kPageViewWaiting);
+      seen = {job->IsCancelPending(), job->IsFinished()};
+      renderer.yields = 0;
+      AskForJobs();
+    };
+    TaskHandle refresher = testing::StartFunctionTask(ctx(), [&](EngineContext& c) {
+      if (through_main_task) {
+        CallOnMainTask(c, refresh);
+      } else {
+        refresh();
+      }
+    });
+    RunUntil([&] { return View(0).State() == kPageViewDone; });
+    return seen;
+  }
   // As the view state goes: the jobs, then the page views (which still count themselves
   // out of the pool), then the pool.
   void TearDown() override {
@@ -221,45 +253,19 @@ TEST_F(RenderJobPoolTest, SendingARenderingPageViewBackToWaitingCancelsItsJob) {
 // cannot unwind yet: it is ending all the same, and the page view it leaves waiting needs a
 // job of its own, or nothing ever renders it.
 TEST_F(RenderJobPoolTest, APageViewSentBackToWaitingDuringAMainTaskCallGetsANewJob) {
-  MakeGrid(1);
-  renderer.yields = 1000000;
-  AskForJobs();
-  RunUntil([&] { return View(0).State() == kPageViewRendering; });
-  Task* job = View(0).RenderingTask();
-  ASSERT_NE(job, nullptr);
-  bool cancel_was_pending = false;
-  TaskHandle refresher = testing::StartFunctionTask(ctx(), [&](EngineContext& c) {
-    CallOnMainTask(c, [&] {
-      View(0).SetState(false, kPageViewWaiting);
-      cancel_was_pending = job->IsCancelPending() && !job->IsFinished();
-      renderer.yields = 0;
-      AskForJobs();
-    });
-  });
-  RunUntil([&] { return View(0).State() == kPageViewDone; });
-  EXPECT_TRUE(cancel_was_pending);
+  const JobAtRefresh job = RefreshRenderingPageFromAnotherTask(/*through_main_task=*/true);
+  EXPECT_TRUE(job.cancel_pending);
+  EXPECT_FALSE(job.finished);
   EXPECT_EQ(renderer.runs[0], 2);
 }
 
 // A cancelled job that is still unwinding takes no more page views either: the page view it
 // leaves waiting gets a job of its own.
 TEST_F(RenderJobPoolTest, APageViewSentBackToWaitingWhileItsJobUnwindsGetsANewJob) {
-  MakeGrid(1);
-  renderer.yields = 1000000;
   renderer.turn_after_cancel = true;
-  AskForJobs();
-  RunUntil([&] { return View(0).State() == kPageViewRendering; });
-  Task* job = View(0).RenderingTask();
-  ASSERT_NE(job, nullptr);
-  bool job_was_unwinding = false;
-  TaskHandle refresher = testing::StartFunctionTask(ctx(), [&](EngineContext&) {
-    View(0).SetState(false, kPageViewWaiting);
-    job_was_unwinding = !job->IsCancelPending() && !job->IsFinished();
-    renderer.yields = 0;
-    AskForJobs();
-  });
-  RunUntil([&] { return View(0).State() == kPageViewDone; });
-  EXPECT_TRUE(job_was_unwinding);
+  const JobAtRefresh job = RefreshRenderingPageFromAnotherTask(/*through_main_task=*/false);
+  EXPECT_FALSE(job.cancel_pending);
+  EXPECT_FALSE(job.finished);
   EXPECT_EQ(renderer.runs[0], 2);
 }
 
