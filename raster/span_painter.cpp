@@ -9,6 +9,7 @@
 #include "runtime/arena.h"
 #include "runtime/engine_context.h"
 #include "runtime/task.h"
+#include "runtime/work_budget.h"
 #include "raster/clip_region.h"
 #include "raster/registered_plane_cursor.h"
 
@@ -286,6 +287,10 @@ int32_t SpanPainterSet::Run(int32_t x, int32_t limit) {
 
 namespace {
 
+// About 62,500 composed pixels to a work budget: a pixel may pass through a dozen blending
+// stages of nested groups.
+constexpr int32_t kCompositeUnitsPerPixel = 16;
+
 // Ends the source's collection however the loop ends.
 class CollectionGuard {
  public:
@@ -335,10 +340,16 @@ void CompositeThroughStages(EngineContext& ctx, const PaintExtent& extent, Paint
   SpanPainterSet& painters = *CreateSpanPainterSet(ctx, extent, target, source, clip);
   collector.SetRow(rect.y0);
   painters.SetRow(rect.y0);
+  // A large group or image composed through blending stages takes long enough to hold the
+  // user interface up: the rows are charged by their pixels.
+  const int32_t row_units =
+      static_cast<int32_t>(std::min<int64_t>(int64_t{rect.x1} - rect.x0, 1 << 24)) *
+      kCompositeUnitsPerPixel;
   for (int32_t y = rect.y0; y < rect.y1; ++y) {
     for (int32_t x = rect.x0; x < rect.x1;) x = painters.Run(x, rect.x1);
     collector.NextRow();
     painters.NextRow();
+    ChargeWorkBudget(ctx, row_units);
   }
 }
 

@@ -72,12 +72,20 @@ void RenderJobPool::DestroyJobs() {
 void RenderJobPool::SetJobCount(int32_t n) {
   wanted_jobs_ = n;
   ReapFinishedTasks();
-  while (jobs_.Size() < static_cast<size_t>(std::max(n, 0))) {
+  for (size_t live = JobCount(); live < static_cast<size_t>(std::max(n, 0)); ++live) {
     TaskHandle job = MakeTask<RenderJob>(ctx_, *this);
     TaskHandle& held = jobs_.EmplaceBack(std::move(job));
     held.Start();
   }
   wake_event_.Set();
+}
+
+size_t RenderJobPool::JobCount() const {
+  size_t live = 0;
+  for (size_t i = 0; i < jobs_.Size(); ++i) {
+    if (jobs_[i] && jobs_[i]->IsStarted()) ++live;
+  }
+  return live;
 }
 
 void RenderJobPool::ReapFinishedTasks() {

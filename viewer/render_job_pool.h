@@ -42,7 +42,10 @@ class RenderJobPool {
   // Cancels and deletes every job.
   void DestroyJobs();
 
-  size_t JobCount() const { return jobs_.Size(); }
+  // The jobs that will take more page views: a job whose page view's render was cancelled
+  // (a refresh sent the page view back to waiting) is ending, though it may not have been
+  // told yet, or may still be unwinding, and counts no more.
+  size_t JobCount() const;
   int32_t WantedJobs() const { return wanted_jobs_; }
   TaskEvent& WakeEvent() { return wake_event_; }
   const PageViewGrid& Grid() const { return grid_; }

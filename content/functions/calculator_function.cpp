@@ -1,11 +1,22 @@
 #include "content/functions/calculator_function.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "content/functions/calculator_compiler.h"
 #include "runtime/engine_error.h"
 
 namespace scryva {
+namespace {
+
+// A program runs per pixel or per image sample where a colour space or a shading calls it,
+// and a long one over a large area holds the user interface up: an evaluation is charged by
+// its records, about 250,000 records to a work budget, besides the gathering and clamping.
+constexpr int32_t kWorkPerRecord = 4;
+constexpr int32_t kWorkPerEvaluation = 16;
+constexpr size_t kLargestChargedProgram = size_t{1} << 20;
+
+}  // namespace
 
 CalculatorFunction::CalculatorFunction(EngineContext& ctx, const PdfObject& domain,
                                        const PdfObject& range, ProviderHandle program)
@@ -23,6 +34,9 @@ CalculatorFunction::CalculatorFunction(EngineContext& ctx, const PdfObject& doma
   program_size_ = code.Size();
   program_ = AllocateArray<CalculatorRecord>(program_size_);
   if (program_size_ != 0) std::memcpy(program_, code.Data(), program_size_ * sizeof(CalculatorRecord));
+  SetEvaluationWork(kWorkPerEvaluation +
+                    static_cast<int32_t>(std::min(program_size_, kLargestChargedProgram)) *
+                        kWorkPerRecord);
 }
 
 void CalculatorFunction::Execute(const Fixed* in) {

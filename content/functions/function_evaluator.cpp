@@ -9,9 +9,16 @@
 #include "content/functions/sampled_function.h"
 #include "content/functions/stitching_function.h"
 #include "runtime/engine_error.h"
+#include "runtime/work_budget.h"
 
 namespace scryva {
 namespace {
+
+// A costly function (a calculator program, or stitched parts that hold one) is charged before
+// its buffers are touched: the other tasks may run here, and may evaluate the same function.
+inline void ChargeEvaluation(const PdfFunction& f) {
+  if (f.EvaluationWork() != 0) ChargeWorkBudget(f.Context(), f.EvaluationWork());
+}
 
 // Value form: gather the inputs into the function's buffer, compute, scatter. The call to
 // F's own Compute is resolved here, at compile time.
@@ -19,6 +26,7 @@ template <class F>
 void EvaluateValues(PdfFunction& function, std::byte* out, ptrdiff_t out_step,
                     const std::byte* in, ptrdiff_t in_step) {
   F& f = static_cast<F&>(function);
+  ChargeEvaluation(f);
   Fixed* inputs = f.InputScratch();
   Fixed* outputs = f.OutputScratch();
   const uint32_t m = f.InputCount();
@@ -34,6 +42,7 @@ template <class F>
 void EvaluateBytes(PdfFunction& function, std::byte* out, ptrdiff_t out_step,
                    const std::byte* in, ptrdiff_t in_step) {
   F& f = static_cast<F&>(function);
+  ChargeEvaluation(f);
   Fixed* inputs = f.InputScratch();
   Fixed* outputs = f.OutputScratch();
   const uint32_t m = f.InputCount();

@@ -37,7 +37,9 @@ struct ByteScale {
 // alternate space expects its components), saturated to 0..255.
 //
 // Evaluation uses buffers owned by the function: two evaluations of one function must not
-// run interleaved (none of them yields).
+// run interleaved (none of them yields). The evaluators charge the work budget for a costly
+// function before they touch those buffers, so that the other tasks get the processor
+// between two evaluations, never inside one.
 class PdfFunction : public CountedObject {
  public:
   // The type of the engine's own identity function (the tint transform "Identity").
@@ -69,6 +71,9 @@ class PdfFunction : public CountedObject {
   // identity function, whose evaluators need none.
   Fixed* InputScratch() const { return scratch_; }
   Fixed* OutputScratch() const { return scratch_ + inputs_; }
+
+  // The work-budget units one evaluation costs; 0 for a function too cheap to charge.
+  int32_t EvaluationWork() const { return evaluation_work_; }
 
  protected:
   PdfFunction(EngineContext& ctx, int32_t type, size_t arena_block = 4096,
@@ -106,6 +111,7 @@ class PdfFunction : public CountedObject {
   }
 
   void SetInputCount(uint32_t m) { inputs_ = m; }
+  void SetEvaluationWork(int32_t units) { evaluation_work_ = units; }
 
  private:
   void* AllocateBytes(uint64_t count, size_t size);
@@ -119,6 +125,7 @@ class PdfFunction : public CountedObject {
   FixedInterval* range_ = nullptr;
   ByteScale* byte_scale_ = nullptr;
   Fixed* scratch_ = nullptr;
+  int32_t evaluation_work_ = 0;
 };
 
 using PdfFunctionHandle = CountedHandle<PdfFunction>;

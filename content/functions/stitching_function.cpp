@@ -1,5 +1,7 @@
 #include "content/functions/stitching_function.h"
 
+#include <algorithm>
+
 #include "content/functions/parse_function.h"
 #include "pdf/objects/pdf_object.h"
 #include "runtime/engine_error.h"
@@ -26,6 +28,9 @@ void StitchingFunction::ReadParts(const PdfObject& functions, const OptionalObje
     if (i > 0 && function->OutputCount() != functions_[0]->OutputCount()) {
       ThrowRuntimeError(ctx, kMalformed);
     }
+    // A part is evaluated through its parent, never through an evaluator of its own: the
+    // parent charges for its costliest part.
+    SetEvaluationWork(std::max(EvaluationWork(), function->EvaluationWork()));
     functions_.PushBack(std::move(function));
   }
   const uint32_t n = functions_[0]->OutputCount();

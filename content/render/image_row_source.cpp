@@ -6,8 +6,17 @@
 #include "runtime/arena.h"
 #include "runtime/engine_context.h"
 #include "runtime/engine_error.h"
+#include "runtime/work_budget.h"
 
 namespace scryva {
+namespace {
+
+// Decoding a large image (inflating, decompressing a JPEG) takes long enough to hold the user
+// interface up: each row is charged by its bytes, about 250,000 bytes to a work budget.
+constexpr int32_t kUnitsPerRowByte = 4;
+constexpr size_t kLargestChargedRow = size_t{1} << 24;
+
+}  // namespace
 
 StreamRowReader::StreamRowReader(EngineContext& ctx, Arena& arena, ProviderHandle provider,
                                  int64_t row_bytes, bool exact)
@@ -24,6 +33,8 @@ void StreamRowReader::SetRowBytes(int64_t row_bytes) {
 
 std::span<const uint8_t> StreamRowReader::NextRow() {
   const size_t wanted = static_cast<size_t>(row_bytes_);
+  ChargeWorkBudget(ctx_, static_cast<int32_t>(std::min(wanted, kLargestChargedRow)) *
+                             kUnitsPerRowByte);
   // A row lying whole inside the current block is handed out where it is.
   if (block_ && block_->Length() - offset_ >= wanted) {
     const uint8_t* at = block_->Data() + offset_;

@@ -1,5 +1,7 @@
 #include "content/render/knockout_group.h"
 
+#include <algorithm>
+
 #include "content/render/render_context.h"
 #include "raster/group_painter.h"
 #include "raster/knockout_planes.h"
@@ -7,12 +9,19 @@
 #include "runtime/arena.h"
 #include "runtime/engine_context.h"
 #include "runtime/task.h"
+#include "runtime/work_budget.h"
 
 namespace scryva {
 
 namespace {
 
 Arena& TransientArena(EngineContext& ctx) { return ctx.CurrentTask().TransientArena(); }
+
+// Every element of a knockout group saves, restores and knocks out the pixels of its whole
+// rectangle: a large group of many elements holds the user interface up unless each is
+// charged by its pixels (about 125,000 to a work budget).
+constexpr int64_t kKnockoutUnitsPerPixel = 8;
+constexpr int64_t kLargestChargedArea = int64_t{1} << 27;
 
 }  // namespace
 
@@ -67,6 +76,9 @@ void KnockoutElement::Finish(const ShapeMap& shape) {
   if (track_ == nullptr) return;
   if (before_ != nullptr) {
     KnockOutElement(painter_.Buffer(), rect_, *track_->initial, *before_, shape);
+    const int64_t area = int64_t{rect_.x1 - rect_.x0} * (rect_.y1 - rect_.y0);
+    ChargeWorkBudget(render_.ctx, static_cast<int32_t>(std::min(area, kLargestChargedArea) *
+                                                       kKnockoutUnitsPerPixel));
   }
   if (track_->shape != nullptr) track_->shape->Unite(shape);
 }

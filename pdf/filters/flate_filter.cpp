@@ -1,12 +1,23 @@
 #include "pdf/filters/flate_filter.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "runtime/engine_context.h"
 #include "runtime/engine_error.h"
 #include "runtime/try_frame.h"
+#include "runtime/work_budget.h"
 
 namespace scryva {
+namespace {
+
+// Inflating a large stream (an image's rows, a long content stream) takes long enough to hold
+// the user interface up: each block is charged by the bytes it may receive, about a
+// megabyte to a work budget.
+constexpr int32_t kWorkPerInflatedByte = 1;
+constexpr size_t kLargestChargedBlock = size_t{1} << 24;
+
+}  // namespace
 
 FlateFilter::FlateFilter(EngineContext& ctx, ProviderHandle upstream)
     : StreamFilter(ctx, std::move(upstream)) {
@@ -29,6 +40,10 @@ void FlateFilter::Rewind() {
 
 size_t FlateFilter::Decode(uint8_t* buffer, size_t capacity) {
   if (capacity == 0) return 0;
+  // Charged before anything is inflated: the other tasks may run here, and a cancel that
+  // ends this task leaves the stream where it was.
+  ChargeWorkBudget(Context(), static_cast<int32_t>(std::min(capacity, kLargestChargedBlock)) *
+                                  kWorkPerInflatedByte);
   stream_.next_out = buffer;
   stream_.avail_out = static_cast<uInt>(capacity);
   for (;;) {

@@ -15,6 +15,7 @@
 #include "tests/support/engine_scope.h"
 #include "tests/support/path_builder.h"
 #include "tests/support/test_engine.h"
+#include "tests/support/test_task.h"
 
 namespace scryva {
 namespace {
@@ -205,6 +206,25 @@ TEST_F(GroupPainterTest, ComposingWhatWasWrittenEqualsComposingTheWholeGroup) {
     EXPECT_EQ(pages[0], pages[1]) << c.isolated << " " << c.alpha << " " << c.masked << " "
                                   << c.paints;
   }
+}
+
+// Composing a large group through a blend mode takes long enough that the other tasks must
+// get the processor while it is composed, not only afterwards.
+TEST_F(GroupPainterTest, ComposingALargeGroupLetsTheOtherTasksRun) {
+  bool composed = false;
+  const int turns = testing::TurnsOfOtherTaskDuring(ctx(), [&](EngineContext& c) {
+    ArenaCheckpoint checkpoint(c.CurrentTask().TransientArena());
+    const PaintExtent extent = MakePaintExtent({0, 0, 1000, 1000});
+    GroupPainter* page = CreatePageGroupPainter(c, extent, rgb);
+    GroupPainter* group = CreateGroupPainter(c, *page, extent, true, kBlendMultiply);
+    // Only what was written is composed: paint the whole group.
+    group->NoteWritten(group->Extent().rect);
+    ComposeGroupInto(c, *group, *page, kBlendMultiply, kFixedHalf);
+    composed = true;
+  });
+  EXPECT_TRUE(composed);
+  // A million pixels are several work budgets.
+  EXPECT_GE(turns, 3);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "runtime/task.h"
+#include "runtime/engine_context.h"
 #include "runtime/task_handle.h"
 
 namespace scryva::testing {
@@ -29,6 +30,26 @@ inline TaskHandle StartFunctionTask(EngineContext& ctx,
   TaskHandle handle = MakeTask<FunctionTask>(ctx, std::move(body));
   handle.Start();
   return handle;
+}
+
+// Runs `body` on a worker beside a second worker that counts its turns until the body has
+// ended, and drives both from the main task; answers the turns the second worker had while
+// the body ran (0 when the body never gave up the processor).
+inline int TurnsOfOtherTaskDuring(EngineContext& ctx, std::function<void(EngineContext&)> body) {
+  bool done = false;
+  int turns = 0;
+  TaskHandle worker = StartFunctionTask(ctx, [&](EngineContext& c) {
+    body(c);
+    done = true;
+  });
+  TaskHandle counter = StartFunctionTask(ctx, [&](EngineContext& c) {
+    while (!done) {
+      ++turns;
+      c.Scheduler().SwitchTask();
+    }
+  });
+  while (!ctx.Scheduler().OnlyMainTaskRunnable()) ctx.Scheduler().SwitchTask();
+  return turns;
 }
 
 }  // namespace scryva::testing

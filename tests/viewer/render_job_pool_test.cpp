@@ -8,12 +8,17 @@
 
 #include <deque>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "runtime/engine_context.h"
+#include "runtime/engine_error.h"
+#include "runtime/main_task_call.h"
 #include "runtime/task_scheduler.h"
+#include "runtime/try_frame.h"
 #include "tests/support/test_engine.h"
+#include "tests/support/test_task.h"
 #include "viewer/page_slot_renderer.h"
 #include "viewer/page_view_grid.h"
 
@@ -30,7 +35,20 @@ class CountingRenderer final : public PageSlotRenderer {
     order.push_back(page);
     ++runs[page];
     most_rendering = std::max(most_rendering, pool_->counts.rendering);
-    for (int i = 0; i < yields; ++i) view.Context().Scheduler().SwitchTask();
+    for (int i = 0; i < yields; ++i) {
+      if (!turn_after_cancel) {
+        view.Context().Scheduler().SwitchTask();
+        continue;
+      }
+      // A render whose clean-up gives the other tasks a turn once it has been told of its
+      // cancel, before it ends.
+      EngineContext& ctx = view.Context();
+      const std::optional<ErrorRecord> error = TryRun(ctx, [&] { ctx.Scheduler().SwitchTask(); });
+      if (error) {
+        ctx.Scheduler().SwitchTask();
+        ThrowError(ctx, *error);
+      }
+    }
     std::deque<bool>& script = superseded[page];
     if (script.empty()) return false;
     const bool again = script.front();
@@ -39,6 +57,7 @@ class CountingRenderer final : public PageSlotRenderer {
   }
 
   int yields = 0;
+  bool turn_after_cancel = false;
   std::vector<int32_t> order;
   std::map<int32_t, int> runs;
   std::map<int32_t, std::deque<bool>> superseded;
@@ -80,6 +99,38 @@ class RenderJobPoolTest : public ::testing::Test, public PageViewOwner {
     bool done = true;
     grid.ForEachPageView([&](PageView& view) { done = done && view.State() == kPageViewDone; });
     return done;
+  }
+  // How the cancelled job stood when the refresh asked for jobs.
+  struct JobAtRefresh {
+    bool cancel_pending = false;
+    bool finished = false;
+  };
+  // Renders one long page, then has another task do what a refresh does for it (send it back
+  // to waiting and ask for jobs), on the main task through a call when `through_main_task`;
+  // runs until the page view is done again.
+  JobAtRefresh RefreshRenderingPageFromAnotherTask(bool through_main_task) {
+    MakeGrid(1);
+    renderer.yields = 1000000;
+    AskForJobs();
+    RunUntil([&] { return View(0).State() == kPageViewRendering; });
+    Task* job = View(0).RenderingTask();
+    EXPECT_NE(job, nullptr);
+    JobAtRefresh seen;
+    auto refresh = [&] {
+      View(0).SetState(false, kPageViewWaiting);
+      seen = {job->IsCancelPending(), job->IsFinished()};
+      renderer.yields = 0;
+      AskForJobs();
+    };
+    TaskHandle refresher = testing::StartFunctionTask(ctx(), [&](EngineContext& c) {
+      if (through_main_task) {
+        CallOnMainTask(c, refresh);
+      } else {
+        refresh();
+      }
+    });
+    RunUntil([&] { return View(0).State() == kPageViewDone; });
+    return seen;
   }
   // As the view state goes: the jobs, then the page views (which still count themselves
   // out of the pool), then the pool.
@@ -144,8 +195,8 @@ TEST_F(RenderJobPoolTest, OneWaitingPageViewIsRenderedInTheJobsSecondPass) {
   EXPECT_TRUE(renderer.order.empty());
   RunUntil([&] { return View(0).State() == kPageViewDone; });
   EXPECT_EQ(renderer.runs[0], 1);
-  // Nothing else waits: the job ends.
-  RunUntil([&] { return pool->JobCount() > 0 && (*pool).JobCount() == 1 && AllDone(); });
+  // Nothing else waits: the job ends, and counts no more before it is reaped.
+  RunUntil([&] { return AllDone() && pool->JobCount() == 0; });
   RunUntil([&] {
     pool->ReapFinishedTasks();
     return pool->JobCount() == 0;
@@ -195,6 +246,26 @@ TEST_F(RenderJobPoolTest, SendingARenderingPageViewBackToWaitingCancelsItsJob) {
   renderer.yields = 0;
   AskForJobs();
   RunUntil([&] { return View(0).State() == kPageViewDone; });
+  EXPECT_EQ(renderer.runs[0], 2);
+}
+
+// While the main task runs a call for a worker no other task runs, so a job cancelled then
+// cannot unwind yet: it is ending all the same, and the page view it leaves waiting needs a
+// job of its own, or nothing ever renders it.
+TEST_F(RenderJobPoolTest, APageViewSentBackToWaitingDuringAMainTaskCallGetsANewJob) {
+  const JobAtRefresh job = RefreshRenderingPageFromAnotherTask(/*through_main_task=*/true);
+  EXPECT_TRUE(job.cancel_pending);
+  EXPECT_FALSE(job.finished);
+  EXPECT_EQ(renderer.runs[0], 2);
+}
+
+// A cancelled job that is still unwinding takes no more page views either: the page view it
+// leaves waiting gets a job of its own.
+TEST_F(RenderJobPoolTest, APageViewSentBackToWaitingWhileItsJobUnwindsGetsANewJob) {
+  renderer.turn_after_cancel = true;
+  const JobAtRefresh job = RefreshRenderingPageFromAnotherTask(/*through_main_task=*/false);
+  EXPECT_FALSE(job.cancel_pending);
+  EXPECT_FALSE(job.finished);
   EXPECT_EQ(renderer.runs[0], 2);
 }
 

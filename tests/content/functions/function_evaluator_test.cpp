@@ -3,19 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "content/functions/identity_function.h"
+#include "runtime/task_scheduler.h"
 #include "tests/content/functions/function_document.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/test_engine.h"
+#include "tests/support/test_task.h"
 
 namespace scryva {
 namespace {
 
 using testing::FunctionDocument;
 using testing::StreamText;
+using testing::ToDouble;
 
 // One function of each type with two inputs or outputs, so that steps show.
 std::vector<std::string> TwoWayFunctions() {
@@ -106,6 +110,60 @@ TEST(FunctionEvaluatorTest, KeepsItsFunctionAliveAndRefusesNone) {
   });
   // The last evaluator took its function with it.
   EXPECT_EQ(engine.heap.LiveBlocks(), live);
+}
+
+// A calculator program costs enough per evaluation that pixels by the hundred thousand hold
+// the user interface up: its evaluations are charged, directly or through a stitching parent,
+// and the other tasks run between two of them. Two tasks evaluating one function (a colour
+// space that two pages share) in turns each still get their own results.
+TEST(FunctionEvaluatorTest, CalculatorEvaluationsLetOtherTasksRunAndKeepTheirResults) {
+  const std::string program =
+      StreamText("<< /FunctionType 4 /Domain [0 1] /Range [0 1] >>", "{ dup mul 0.5 mul 0.25 add }");
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"calculator", program},
+      {"stitched calculator", "<< /FunctionType 3 /Domain [0 1] /Functions [10 0 R] /Bounds [] /Encode [0 1] >>"},
+  };
+  constexpr int kEvaluations = 100'000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TestEngine engine;
+    EngineContext& ctx = engine.Context();
+    FunctionDocument document;
+    document.Add(10, program);
+    PdfFunctionHandle function;
+    testing::RunInEngine(ctx, [&] { function = document.ParseFunction(ctx, c.text); });
+    ASSERT_TRUE(function);
+    auto input = [](int i) { return static_cast<Fixed>(int64_t{kFixedOne} * i / kEvaluations); };
+    int last = -1;
+    int turns = 0;
+    int wrong = 0;
+    // Task 0 goes up the inputs and task 1 down, so that a result computed from the other
+    // task's input would show.
+    auto evaluate_all = [&](int task) {
+      return [&, task](EngineContext& worker) {
+        const PdfFunctionEvaluator evaluator(worker, function);
+        for (int k = 0; k < kEvaluations; ++k) {
+          const int i = task == 0 ? k : kEvaluations - 1 - k;
+          if (last != task) ++turns;
+          last = task;
+          const Fixed in = input(i);
+          Fixed out = 0;
+          evaluator.Evaluate(&in, &out);
+          const double x = ToDouble(in);
+          if (std::abs(ToDouble(out) - (x * x * 0.5 + 0.25)) > 1e-3) ++wrong;
+        }
+      };
+    };
+    TaskHandle up = testing::StartFunctionTask(ctx, evaluate_all(0));
+    TaskHandle down = testing::StartFunctionTask(ctx, evaluate_all(1));
+    while (!ctx.Scheduler().OnlyMainTaskRunnable()) ctx.Scheduler().SwitchTask();
+    EXPECT_EQ(wrong, 0);
+    // Several work budgets each: the two took turns again and again.
+    EXPECT_GE(turns, 6);
+  }
 }
 
 }  // namespace

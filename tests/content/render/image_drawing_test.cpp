@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "tests/support/engine_scope.h"
 #include "tests/support/jpeg_fixture.h"
 #include "tests/support/test_engine.h"
+#include "tests/support/test_task.h"
 
 namespace scryva {
 namespace {
@@ -64,6 +66,23 @@ class ImageDrawingTest : public ::testing::Test {
   EngineContext& ctx() { return engine.Context(); }
   testing::TestEngine engine;
 };
+
+// Reading a large image's rows takes long enough that the other tasks must get the processor
+// while it is read, not only once the image is drawn.
+TEST_F(ImageDrawingTest, ReadingALargeImageLetsTheOtherTasksRun) {
+  const std::string grey(1000 * 1000, '\x40');
+  std::optional<Rgb> centre;
+  const int turns = testing::TurnsOfOtherTaskDuring(ctx(), [&](EngineContext& c) {
+    const RenderedPage page(
+        c, ImagePage("/Width 1000 /Height 1000 /BitsPerComponent 8 /ColorSpace /DeviceGray", grey));
+    centre = page.At(50, 50);
+  });
+  ASSERT_TRUE(centre.has_value());
+  // The grey drawn through the page's colour conversion.
+  EXPECT_TRUE(Near(*centre, {64, 64, 64}, 4));
+  // A megabyte of rows is several work budgets.
+  EXPECT_GE(turns, 3);
+}
 
 // A 2 x 2 image: the colours at the centres of its four quadrants, top left first.
 struct QuadCase {

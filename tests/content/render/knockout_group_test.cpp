@@ -9,6 +9,7 @@
 #include "tests/content/content_test_document.h"
 #include "tests/content/render/rendered_page.h"
 #include "tests/support/test_engine.h"
+#include "tests/support/test_task.h"
 
 namespace scryva {
 namespace {
@@ -112,6 +113,31 @@ TEST(KnockoutGroupTest, ClipLayerInsideKnockoutGroupKnocksOutUnderItsMask) {
   ASSERT_FALSE(page.error);
   EXPECT_TRUE(Near(page.User(20, 20), {128, 128, 255}));
   EXPECT_TRUE(Near(page.User(80, 80), {255, 0, 0}));
+}
+
+// Every element of a knockout group works over its whole rectangle: a group of many large
+// elements takes long enough that the other tasks must get the processor while it is drawn.
+TEST(KnockoutGroupTest, ManyLargeElementsLetTheOtherTasksRun) {
+  testing::TestEngine engine;
+  std::string elements;
+  for (int i = 0; i < 30; ++i) elements += (i % 2 == 0 ? "1 0 0 rg" : "0 0 1 rg") + std::string(" 0 0 400 400 re f ");
+  PageSpec spec;
+  spec.resources = "<< /XObject << /Fm0 5 0 R >> >>";
+  spec.streams[5] = {"<< /Type /XObject /Subtype /Form /BBox [0 0 400 400] "
+                     "/Group << /S /Transparency /I true /K true >> >>",
+                     elements};
+  spec.content = "/Fm0 Do";
+  testing::RenderedPageOptions options;
+  options.width = 400;
+  options.height = 400;
+  Rgb centre{};
+  const int turns = testing::TurnsOfOtherTaskDuring(engine.Context(), [&](EngineContext& c) {
+    const RenderedPage page(c, spec, options);
+    centre = page.At(200, 200);
+  });
+  // The last element knocked out all before it.
+  EXPECT_TRUE(Near(centre, {0, 0, 255}));
+  EXPECT_GE(turns, 10);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "tests/support/memory_provider.h"
 #include "tests/support/provider_checks.h"
 #include "tests/support/test_engine.h"
+#include "tests/support/test_task.h"
 
 namespace scryva {
 namespace {
@@ -83,6 +84,27 @@ TEST_F(FlateFilterTest, RealDataInflatesToTheOriginal) {
       EXPECT_TRUE(decoded == data);
     }
   }
+}
+
+// Inflating a large stream takes long enough that the other tasks must get the processor
+// while it inflates, and the data comes out whole however often it was interrupted.
+TEST_F(FlateFilterTest, InflatingALargeStreamLetsTheOtherTasksRun) {
+  constexpr size_t kSize = 8'000'000;
+  auto compressed = Python("out = [zlib.compress(bytes(range(256)) * " +
+                               std::to_string(kSize / 256) + ", 9)]",
+                           {});
+  ASSERT_TRUE(compressed.has_value());
+  ProviderHandle provider = Make((*compressed)[0]);
+  std::vector<uint8_t> decoded;
+  const int turns = testing::TurnsOfOtherTaskDuring(ctx(), [&](EngineContext& c) {
+    EXPECT_NO_ENGINE_ERROR(c, decoded = testing::ReadAllBlocks(*provider));
+  });
+  ASSERT_EQ(decoded.size(), kSize);
+  size_t wrong = 0;
+  for (size_t i = 0; i < kSize; ++i) wrong += decoded[i] != static_cast<uint8_t>(i);
+  EXPECT_EQ(wrong, 0u);
+  // Eight megabytes are several work budgets.
+  EXPECT_GE(turns, 4);
 }
 
 TEST_F(FlateFilterTest, EmptyAndTinyStreams) {
