@@ -82,6 +82,52 @@ void ReadFormat4(DataSourceStream& stream, Arena& arena, uint16_t* table, Format
   }
 }
 
+// A format 2 (high-byte mapping) subtable: a byte whose sub-header key is 0 is a whole
+// one-byte code read through sub-header 0; other bytes lead two-byte codes. Office writers
+// put such tables in subset fonts whose characters all lie below 256.
+void ReadFormat2(DataSourceStream& stream, uint16_t* table, Format4Keys keys,
+                 const SfntTableEntry& cmap, uint32_t num_glyphs) {
+  SkipBytes(stream, 4);  // length, language
+  const uint64_t keys_position = stream.Position();
+  const uint64_t headers_position = keys_position + 512;
+  const uint64_t cmap_end = uint64_t{cmap.offset} + cmap.length;
+  const auto sub_header_key = [&](uint32_t byte) {
+    stream.Seek(keys_position + uint64_t{byte} * 2);
+    return uint32_t{stream.ReadUInt16BE()} / 8;
+  };
+  const auto glyph_of = [&](uint32_t character) -> uint16_t {
+    if (character > 0xFFFF) return 0;
+    const uint32_t high = character >> 8;
+    const uint32_t header = high == 0 ? 0 : sub_header_key(high);
+    // A single byte that leads two-byte codes, or a lead byte without codes of its own.
+    if ((high == 0 && sub_header_key(character) != 0) || (high != 0 && header == 0)) return 0;
+    const uint64_t at = headers_position + uint64_t{header} * 8;
+    if (at + 8 > cmap_end) return 0;
+    stream.Seek(at);
+    const uint32_t first = stream.ReadUInt16BE();
+    const uint32_t count = stream.ReadUInt16BE();
+    const uint16_t delta = stream.ReadUInt16BE();
+    const uint64_t range_position = stream.Position();
+    const uint32_t range_offset = stream.ReadUInt16BE();
+    const uint32_t low = character & 0xFF;
+    if (low < first || low - first >= count) return 0;
+    const uint64_t entry = range_position + range_offset + uint64_t{low - first} * 2;
+    if (entry + 2 > cmap_end) return 0;
+    stream.Seek(entry);
+    uint32_t glyph = stream.ReadUInt16BE();
+    if (glyph != 0) glyph = (glyph + delta) & 0xFFFF;
+    return static_cast<uint16_t>(glyph < num_glyphs ? glyph : 0);
+  };
+  for (uint32_t code = 0; code < 256; ++code) {
+    if (keys == Format4Keys::kSymbol) {
+      table[code] = glyph_of(0xF000 + code);
+      if (table[code] == 0) table[code] = glyph_of(code);
+    } else {
+      table[code] = glyph_of(kWinAnsiUnicode[code]);
+    }
+  }
+}
+
 }  // namespace
 
 const uint16_t* TrueTypeFontProgram::CharToGlyph(Arena& arena, int32_t encoding, bool symbolic) {
@@ -103,8 +149,10 @@ const uint16_t* TrueTypeFontProgram::CharToGlyph(Arena& arena, int32_t encoding,
   }
   std::optional<uint32_t> chosen;
   Format4Keys keys = symbolic ? Format4Keys::kSymbol : Format4Keys::kUnicode;
-  if (encoding == kCmapEncodingWinAnsi && unicode) {
-    chosen = unicode;
+  if (encoding == kCmapEncodingWinAnsi && (unicode || unicode_platform)) {
+    // A Unicode-platform table is as good a Unicode map as the Windows one: the Macintosh
+    // table of a subset font maps the WinAnsi codes to glyphs the subset left empty.
+    chosen = unicode ? unicode : unicode_platform;
     keys = Format4Keys::kUnicode;
   } else if (symbolic && symbol) {
     chosen = symbol;
@@ -144,6 +192,9 @@ const uint16_t* TrueTypeFontProgram::CharToGlyph(Arena& arena, int32_t encoding,
       }
       break;
     }
+    case 2:
+      ReadFormat2(stream, table, keys, *cmap, tables_.maxp.num_glyphs);
+      break;
     case 4:
       ReadFormat4(stream, arena, table, keys, *cmap, tables_.maxp.num_glyphs);
       break;

@@ -295,12 +295,33 @@ TEST_F(TrueTypeFontProgramTest, CmapFormatsAndSubtableChoice) {
     EXPECT_EQ(CodeTable(ctx, all, c.kind, c.symbolic)[65], c.want_65);
   }
   EXPECT_EQ(CodeTable(ctx, all, 3, false)[128], 22);
+  // A Unicode-platform table serves WinAnsi text before the Mac table (a subset font's Mac
+  // table maps 128 to a glyph the subset left empty); other encodings keep the Mac table.
+  const SfntBytes platform_unicode = CmapTable({{0, 3, unicode}, {1, 0, mac}});
+  EXPECT_EQ(CodeTable(ctx, platform_unicode, 3, false)[65], 21);
+  EXPECT_EQ(CodeTable(ctx, platform_unicode, 3, false)[128], 22);
+  EXPECT_EQ(CodeTable(ctx, platform_unicode, 1, false)[65], 11);
   // Format 6 from code 64: entries outside stay 0.
   const std::vector<uint16_t> six = CodeTable(ctx, CmapTable({{1, 0, CmapFormat6(64, {5, 6, 7})}}), 0, false);
   EXPECT_EQ(six[63], 0);
   EXPECT_EQ(six[64], 5);
   EXPECT_EQ(six[66], 7);
   EXPECT_EQ(six[67], 0);
+}
+
+// High-byte mapping tables: one-byte codes through sub-header 0 (glyph array entries plus the
+// delta), a byte that leads two-byte codes maps nothing by itself, characters past 255 through
+// their lead byte's sub-header; the Euro (WinAnsi 128) is looked up as U+20AC.
+TEST_F(TrueTypeFontProgramTest, Format2OneByteCodes) {
+  const SfntBytes cmap = CmapTable(
+      {{3, 1, CmapFormat2({0x41, 2, {5, 6, 7}}, {{0x42, {0, 0, {}}}, {0x20, {0xAC, 0, {9}}}})}});
+  const std::vector<uint16_t> t = CodeTable(ctx, cmap, 3, false);
+  EXPECT_EQ(t[0x40], 0);
+  EXPECT_EQ(t[0x41], 7);
+  EXPECT_EQ(t[0x42], 0);  // a lead byte
+  EXPECT_EQ(t[0x43], 9);
+  EXPECT_EQ(t[0x44], 0);
+  EXPECT_EQ(t[128], 9);
 }
 
 // A flag that disagrees with the only subtable keeps the font's text.
