@@ -295,12 +295,16 @@ TEST_F(TrueTypeFontProgramTest, CmapFormatsAndSubtableChoice) {
     EXPECT_EQ(CodeTable(ctx, all, c.kind, c.symbolic)[65], c.want_65);
   }
   EXPECT_EQ(CodeTable(ctx, all, 3, false)[128], 22);
-  // A Unicode-platform table serves WinAnsi text before the Mac table (a subset font's Mac
-  // table maps 128 to a glyph the subset left empty); other encodings keep the Mac table.
-  const SfntBytes platform_unicode = CmapTable({{0, 3, unicode}, {1, 0, mac}});
-  EXPECT_EQ(CodeTable(ctx, platform_unicode, 3, false)[65], 21);
-  EXPECT_EQ(CodeTable(ctx, platform_unicode, 3, false)[128], 22);
-  EXPECT_EQ(CodeTable(ctx, platform_unicode, 1, false)[65], 11);
+  // WinAnsi text through a Mac table reads each code's glyph name at its MacRoman code:
+  // Oslash is 0xD8 in WinAnsi and 0xAF in MacRoman; MacRoman text reads the codes as they are.
+  std::vector<uint8_t> mac_oslash(256, 0);
+  mac_oslash[0xAF] = 40;
+  mac_oslash[0xD8] = 41;
+  mac_oslash[0x41] = 42;
+  const SfntBytes mac_only = CmapTable({{1, 0, CmapFormat0(mac_oslash)}});
+  EXPECT_EQ(CodeTable(ctx, mac_only, 3, false)[0xD8], 40);
+  EXPECT_EQ(CodeTable(ctx, mac_only, 3, false)[0x41], 42);
+  EXPECT_EQ(CodeTable(ctx, mac_only, 1, false)[0xD8], 41);
   // Format 6 from code 64: entries outside stay 0.
   const std::vector<uint16_t> six = CodeTable(ctx, CmapTable({{1, 0, CmapFormat6(64, {5, 6, 7})}}), 0, false);
   EXPECT_EQ(six[63], 0);
