@@ -161,7 +161,9 @@ const uint16_t* TrueTypeFontProgram::CharToGlyph(Arena& arena, int32_t encoding,
     const uint32_t platform = stream.ReadUInt16BE();
     const uint32_t specific = stream.ReadUInt16BE();
     const uint32_t offset = ReadUInt32BE(stream);
-    if (platform == 1 && specific == 0) mac = offset;
+    // The first Macintosh Roman table: later ones are those of other languages (Croatian,
+    // Romanian...), whose codes past 127 hold other letters.
+    if (platform == 1 && specific == 0 && !mac) mac = offset;
     if (platform == 3 && specific == 1) unicode = offset;
     if (platform == 3 && specific == 0) symbol = offset;
     if (platform == 0 && !unicode_platform) unicode_platform = offset;

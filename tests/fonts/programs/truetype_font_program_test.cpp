@@ -305,6 +305,9 @@ TEST_F(TrueTypeFontProgramTest, CmapFormatsAndSubtableChoice) {
   EXPECT_EQ(CodeTable(ctx, mac_only, 3, false)[0xD8], 40);
   EXPECT_EQ(CodeTable(ctx, mac_only, 3, false)[0x41], 42);
   EXPECT_EQ(CodeTable(ctx, mac_only, 1, false)[0xD8], 41);
+  // Of several Mac Roman tables (one per language), the first is read.
+  const SfntBytes two_macs = CmapTable({{1, 0, CmapFormat0(mac_oslash)}, {1, 0, mac}});
+  EXPECT_EQ(CodeTable(ctx, two_macs, 3, false)[0xD8], 40);
   // Format 6 from code 64: entries outside stay 0.
   const std::vector<uint16_t> six = CodeTable(ctx, CmapTable({{1, 0, CmapFormat6(64, {5, 6, 7})}}), 0, false);
   EXPECT_EQ(six[63], 0);
