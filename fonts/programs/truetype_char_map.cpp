@@ -140,7 +140,9 @@ void ReadWinAnsiThroughMacCodes(EngineContext& ctx, uint16_t* table) {
     if (win_ansi[code] == nullptr) continue;
     for (int mac_code = 0; mac_code < 256; ++mac_code) {
       if (mac_roman[mac_code] != nullptr && std::strcmp(win_ansi[code], mac_roman[mac_code]) == 0) {
-        table[code] = by_code[mac_code];
+        // Some writers key the Macintosh table by the WinAnsi codes themselves: where the
+        // MacRoman code holds no glyph, the code's own entry stays.
+        if (by_code[mac_code] != 0) table[code] = by_code[mac_code];
         break;
       }
     }

@@ -295,14 +295,17 @@ TEST_F(TrueTypeFontProgramTest, CmapFormatsAndSubtableChoice) {
     EXPECT_EQ(CodeTable(ctx, all, c.kind, c.symbolic)[65], c.want_65);
   }
   EXPECT_EQ(CodeTable(ctx, all, 3, false)[128], 22);
-  // WinAnsi text through a Mac table reads each code's glyph name at its MacRoman code:
-  // Oslash is 0xD8 in WinAnsi and 0xAF in MacRoman; MacRoman text reads the codes as they are.
+  // WinAnsi text through a Mac table reads each code's glyph name at its MacRoman code
+  // (Oslash is 0xD8 in WinAnsi and 0xAF in MacRoman), else the code's own entry; MacRoman
+  // text reads the codes as they are.
   std::vector<uint8_t> mac_oslash(256, 0);
   mac_oslash[0xAF] = 40;
   mac_oslash[0xD8] = 41;
   mac_oslash[0x41] = 42;
+  mac_oslash[0xE9] = 43;  // eacute at its WinAnsi code, nothing at its MacRoman code 0x8E
   const SfntBytes mac_only = CmapTable({{1, 0, CmapFormat0(mac_oslash)}});
   EXPECT_EQ(CodeTable(ctx, mac_only, 3, false)[0xD8], 40);
+  EXPECT_EQ(CodeTable(ctx, mac_only, 3, false)[0xE9], 43);
   EXPECT_EQ(CodeTable(ctx, mac_only, 3, false)[0x41], 42);
   EXPECT_EQ(CodeTable(ctx, mac_only, 1, false)[0xD8], 41);
   // Of several Mac Roman tables (one per language), the first is read.
