@@ -10,6 +10,7 @@
 #include "fonts/programs/cff_font_program.h"
 #include "fonts/programs/font_format.h"
 #include "fonts/programs/font_program_loader.h"
+#include "fonts/unicode/glyph_list.h"
 #include "pdf/io/caching_data_source.h"
 #include "pdf/io/file_data_source.h"
 #include "pdf/objects/pdf_container.h"
@@ -256,18 +257,32 @@ void SimpleFont::ResolveEncoding(SingleByteCodeMap& map) {
   const PdfObject differences = encoding.Get("Differences");
   if (differences.IsNull()) return;
   const char* const* names = program->GlyphNames(arena);
-  if (names == nullptr) return;
   const PdfObject list = differences.AsArray();
   if (list.Count() == 0 || list.At(0).Type() != kValueInteger) ThrowRuntimeError(ctx, kMalformed);
-  const uint32_t count = program->GlyphCount();
+  const uint32_t count = names ? program->GlyphCount() : 0;
+  // A name the program does not hold (or a program without names) is read as the character
+  // it stands for ("A", "uni0041") through the program's Unicode map.
+  uint16_t characters[256] = {};
+  bool by_character = false;
   WalkDifferences(list, [&](int32_t code, std::string_view name) {
+    characters[code] = 0;
     for (uint32_t glyph = 0; glyph < count; ++glyph) {
       if (names[glyph] != nullptr && name == names[glyph]) {
         map.glyphs[code] = glyph;
         return;
       }
     }
+    characters[code] = GlyphNameValue(name);
+    by_character = by_character || characters[code] != 0;
   });
+  if (!by_character) return;
+  const uint16_t* glyphs_of_characters = program->UnicodeToGlyphs(arena, characters);
+  if (glyphs_of_characters == nullptr) return;
+  for (int32_t code = 0; code < 256; ++code) {
+    if (characters[code] != 0 && glyphs_of_characters[code] != 0) {
+      map.glyphs[code] = glyphs_of_characters[code];
+    }
+  }
 }
 
 void MapEncodingToGlyphs(SingleByteCodeMap& map, const char* const* glyph_names,

@@ -78,6 +78,11 @@ class FontProgram : public CountedObject {
   virtual const char* const* BuiltInEncoding(Arena& arena) = 0;
   // 256 glyph indices for the one-byte codes from the program's own character map, or null.
   virtual const uint16_t* CharToGlyph(Arena& arena, int32_t encoding, bool symbolic) = 0;
+  // 256 glyph indices for 256 Unicode `characters` (0: none) through the program's Unicode
+  // character map, or null when it has none it can read so.
+  virtual const uint16_t* UnicodeToGlyphs(Arena&, const uint16_t* /*characters*/) {
+    return nullptr;
+  }
   virtual bool HasCharMap() const { return true; }
   virtual bool IsUsable() const { return true; }
   // The record's own bytes and the font data's.

@@ -4,6 +4,7 @@
 
 #include "fonts/programs/truetype_font_program.h"
 #include "fonts/programs/truetype_standard_data.h"
+#include "fonts/standard_fonts.h"
 #include "pdf/io/data_source_stream.h"
 #include "runtime/engine_error.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 // Which characters the 256 codes are looked up as in a format 4 subtable. A Windows symbol
 // subtable keys its glyphs by 0xF000 + code, sometimes by the code itself; a Windows Unicode
-// subtable by the code's WinAnsiEncoding character. The subtable decides, not the font's
+// subtable by the code's character (WinAnsiEncoding's unless the caller names others). The subtable decides, not the font's
 // symbolic flag: a font whose flag disagrees with its only subtable would lose all its text.
 enum class Format4Keys { kSymbol, kUnicode };
 
@@ -47,7 +48,7 @@ uint32_t LookUpFormat4(DataSourceStream& stream, const Format4Segments& s, uint3
 }
 
 void ReadFormat4(DataSourceStream& stream, Arena& arena, uint16_t* table, Format4Keys keys,
-                 const SfntTableEntry& cmap, uint32_t num_glyphs) {
+                 const uint16_t* characters, const SfntTableEntry& cmap, uint32_t num_glyphs) {
   EngineContext& ctx = stream.Context();
   SkipBytes(stream, 4);  // length, language
   Format4Segments s;
@@ -77,7 +78,73 @@ void ReadFormat4(DataSourceStream& stream, Arena& arena, uint16_t* table, Format
       }
     } else {
       table[code] =
-          static_cast<uint16_t>(LookUpFormat4(stream, s, kWinAnsiUnicode[code], cmap, num_glyphs));
+          static_cast<uint16_t>(LookUpFormat4(stream, s, characters[code], cmap, num_glyphs));
+    }
+  }
+}
+
+// A format 2 (high-byte mapping) subtable: a byte whose sub-header key is 0 is a whole
+// one-byte code read through sub-header 0; other bytes lead two-byte codes. Office writers
+// put such tables in subset fonts whose characters all lie below 256.
+void ReadFormat2(DataSourceStream& stream, uint16_t* table, Format4Keys keys,
+                 const uint16_t* characters, const SfntTableEntry& cmap, uint32_t num_glyphs) {
+  SkipBytes(stream, 4);  // length, language
+  const uint64_t keys_position = stream.Position();
+  const uint64_t headers_position = keys_position + 512;
+  const uint64_t cmap_end = uint64_t{cmap.offset} + cmap.length;
+  const auto sub_header_key = [&](uint32_t byte) {
+    stream.Seek(keys_position + uint64_t{byte} * 2);
+    return uint32_t{stream.ReadUInt16BE()} / 8;
+  };
+  const auto glyph_of = [&](uint32_t character) -> uint16_t {
+    if (character > 0xFFFF) return 0;
+    const uint32_t high = character >> 8;
+    const uint32_t header = high == 0 ? 0 : sub_header_key(high);
+    // A single byte that leads two-byte codes, or a lead byte without codes of its own.
+    if ((high == 0 && sub_header_key(character) != 0) || (high != 0 && header == 0)) return 0;
+    const uint64_t at = headers_position + uint64_t{header} * 8;
+    if (at + 8 > cmap_end) return 0;
+    stream.Seek(at);
+    const uint32_t first = stream.ReadUInt16BE();
+    const uint32_t count = stream.ReadUInt16BE();
+    const uint16_t delta = stream.ReadUInt16BE();
+    const uint64_t range_position = stream.Position();
+    const uint32_t range_offset = stream.ReadUInt16BE();
+    const uint32_t low = character & 0xFF;
+    if (low < first || low - first >= count) return 0;
+    const uint64_t entry = range_position + range_offset + uint64_t{low - first} * 2;
+    if (entry + 2 > cmap_end) return 0;
+    stream.Seek(entry);
+    uint32_t glyph = stream.ReadUInt16BE();
+    if (glyph != 0) glyph = (glyph + delta) & 0xFFFF;
+    return static_cast<uint16_t>(glyph < num_glyphs ? glyph : 0);
+  };
+  for (uint32_t code = 0; code < 256; ++code) {
+    if (keys == Format4Keys::kSymbol) {
+      table[code] = glyph_of(0xF000 + code);
+      if (table[code] == 0) table[code] = glyph_of(code);
+    } else {
+      table[code] = glyph_of(characters[code]);
+    }
+  }
+}
+
+// WinAnsi text through a Macintosh table: each code's glyph name at its MacRoman code, so
+// that a subset font's Oslash (WinAnsi 0xD8, MacRoman 0xAF) is not read as ydieresis.
+void ReadWinAnsiThroughMacCodes(EngineContext& ctx, uint16_t* table) {
+  const EncodingNames win_ansi = EncodingGlyphNames(ctx, "WinAnsiEncoding");
+  const EncodingNames mac_roman = EncodingGlyphNames(ctx, "MacRomanEncoding");
+  uint16_t by_code[256];
+  std::memcpy(by_code, table, sizeof by_code);
+  for (int code = 0; code < 256; ++code) {
+    if (win_ansi[code] == nullptr) continue;
+    for (int mac_code = 0; mac_code < 256; ++mac_code) {
+      if (mac_roman[mac_code] != nullptr && std::strcmp(win_ansi[code], mac_roman[mac_code]) == 0) {
+        // Some writers key the Macintosh table by the WinAnsi codes themselves: where the
+        // MacRoman code holds no glyph, the code's own entry stays.
+        if (by_code[mac_code] != 0) table[code] = by_code[mac_code];
+        break;
+      }
     }
   }
 }
@@ -96,7 +163,9 @@ const uint16_t* TrueTypeFontProgram::CharToGlyph(Arena& arena, int32_t encoding,
     const uint32_t platform = stream.ReadUInt16BE();
     const uint32_t specific = stream.ReadUInt16BE();
     const uint32_t offset = ReadUInt32BE(stream);
-    if (platform == 1 && specific == 0) mac = offset;
+    // The first Macintosh Roman table: later ones are those of other languages (Croatian,
+    // Romanian...), whose codes past 127 hold other letters.
+    if (platform == 1 && specific == 0 && !mac) mac = offset;
     if (platform == 3 && specific == 1) unicode = offset;
     if (platform == 3 && specific == 0) symbol = offset;
     if (platform == 0 && !unicode_platform) unicode_platform = offset;
@@ -144,13 +213,48 @@ const uint16_t* TrueTypeFontProgram::CharToGlyph(Arena& arena, int32_t encoding,
       }
       break;
     }
+    case 2:
+      ReadFormat2(stream, table, keys, kWinAnsiUnicode, *cmap, tables_.maxp.num_glyphs);
+      break;
     case 4:
-      ReadFormat4(stream, arena, table, keys, *cmap, tables_.maxp.num_glyphs);
+      ReadFormat4(stream, arena, table, keys, kWinAnsiUnicode, *cmap, tables_.maxp.num_glyphs);
       break;
     default:
       ThrowRuntimeError(ctx, kMalformed);
   }
+  if (chosen == mac && encoding == kCmapEncodingWinAnsi) ReadWinAnsiThroughMacCodes(ctx, table);
   return table;
+}
+
+const uint16_t* TrueTypeFontProgram::UnicodeToGlyphs(Arena& arena, const uint16_t* characters) {
+  const SfntTableEntry* cmap = FindTable(SfntTag("cmap"));
+  if (cmap == nullptr) return nullptr;
+  DataSourceStream stream(FontData(), cmap->offset);
+  if (stream.ReadUInt16BE() != 0) return nullptr;
+  const uint32_t records = stream.ReadUInt16BE();
+  std::optional<uint32_t> windows, platform;
+  for (uint32_t i = 0; i < records; ++i) {
+    const uint32_t platform_id = stream.ReadUInt16BE();
+    const uint32_t specific = stream.ReadUInt16BE();
+    const uint32_t offset = ReadUInt32BE(stream);
+    if (platform_id == 3 && specific == 1) windows = offset;
+    if (platform_id == 0 && !platform) platform = offset;
+  }
+  const std::optional<uint32_t> chosen = windows ? windows : platform;
+  if (!chosen) return nullptr;
+  uint16_t* table = static_cast<uint16_t*>(arena.Allocate(256 * sizeof(uint16_t)));
+  stream.Seek(uint64_t{cmap->offset} + *chosen);
+  switch (stream.ReadUInt16BE()) {
+    case 2:
+      ReadFormat2(stream, table, Format4Keys::kUnicode, characters, *cmap, tables_.maxp.num_glyphs);
+      return table;
+    case 4:
+      ReadFormat4(stream, arena, table, Format4Keys::kUnicode, characters, *cmap,
+                  tables_.maxp.num_glyphs);
+      return table;
+    default:
+      return nullptr;  // byte-keyed formats hold no characters past 255 to look up
+  }
 }
 
 }  // namespace scryva

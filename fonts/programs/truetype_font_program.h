@@ -55,6 +55,7 @@ class TrueTypeFontProgram final : public FontProgram {
   const char* const* GlyphNames(Arena& arena) override;
   const char* const* BuiltInEncoding(Arena&) override { return nullptr; }
   const uint16_t* CharToGlyph(Arena& arena, int32_t encoding, bool symbolic) override;
+  const uint16_t* UnicodeToGlyphs(Arena& arena, const uint16_t* characters) override;
   bool HasCharMap() const override;
   size_t MemorySize() const override;
   CountedHandle<ScaledFont> CreateScaledFont(const FixedMatrix& m) override;

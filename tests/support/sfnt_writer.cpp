@@ -162,6 +162,38 @@ SfntBytes CmapFormat6(uint16_t first, const std::vector<uint16_t>& glyphs) {
   return out;
 }
 
+SfntBytes CmapFormat2(const Format2SubHeader& one_byte,
+                      const std::vector<std::pair<uint8_t, Format2SubHeader>>& lead_bytes) {
+  std::vector<const Format2SubHeader*> headers{&one_byte};
+  std::vector<uint32_t> keys(256, 0);
+  for (const auto& [lead, header] : lead_bytes) {
+    keys[lead] = static_cast<uint32_t>(headers.size() * 8);
+    headers.push_back(&header);
+  }
+  const uint32_t headers_at = 6 + 512;
+  const uint32_t arrays_at = headers_at + static_cast<uint32_t>(headers.size()) * 8;
+  uint32_t glyph_count = 0;
+  for (const Format2SubHeader* header : headers) glyph_count += static_cast<uint32_t>(header->glyphs.size());
+  SfntBytes out;
+  PutU16(out, 2);
+  PutU16(out, arrays_at + 2 * glyph_count);
+  PutU16(out, 0);
+  for (uint32_t key : keys) PutU16(out, key);
+  uint32_t before = 0;
+  for (size_t i = 0; i < headers.size(); ++i) {
+    PutU16(out, headers[i]->first);
+    PutU16(out, static_cast<uint32_t>(headers[i]->glyphs.size()));
+    PutU16(out, static_cast<uint16_t>(headers[i]->delta));
+    const uint32_t range_field_at = headers_at + static_cast<uint32_t>(i) * 8 + 6;
+    PutU16(out, arrays_at + 2 * before - range_field_at);
+    before += static_cast<uint32_t>(headers[i]->glyphs.size());
+  }
+  for (const Format2SubHeader* header : headers) {
+    for (uint16_t g : header->glyphs) PutU16(out, g);
+  }
+  return out;
+}
+
 SfntBytes CmapFormat4(const std::vector<Format4Segment>& segments) {
   const uint32_t n = static_cast<uint32_t>(segments.size());
   SfntBytes out;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace scryva::testing {
@@ -45,6 +46,14 @@ struct CmapSubtable {
 SfntBytes CmapTable(const std::vector<CmapSubtable>& subtables);
 SfntBytes CmapFormat0(const std::vector<uint8_t>& glyphs);  // 256 entries
 SfntBytes CmapFormat6(uint16_t first, const std::vector<uint16_t>& glyphs);
+struct Format2SubHeader {
+  uint16_t first = 0;
+  int16_t delta = 0;
+  std::vector<uint16_t> glyphs;  // one entry per low byte from `first`
+};
+// Sub-header 0 holds the one-byte codes; each lead byte gets its own sub-header after it.
+SfntBytes CmapFormat2(const Format2SubHeader& one_byte,
+                      const std::vector<std::pair<uint8_t, Format2SubHeader>>& lead_bytes = {});
 struct Format4Segment {
   uint16_t start = 0;
   uint16_t end = 0;

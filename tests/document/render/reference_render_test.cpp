@@ -17,6 +17,7 @@
 #include "tests/support/external_tools.h"
 #include "tests/support/jpeg_fixture.h"
 #include "tests/support/render_score.h"
+#include "tests/support/sfnt_writer.h"
 #include "tests/support/test_pdf_writer.h"
 
 namespace scryva::testing {
@@ -213,6 +214,56 @@ std::string SwatchesPastTheNumberRange() {
   return OnePage(writer, "[0 0 150 100]", "<< >>", content + " Q");
 }
 
+// Three TrueType fonts whose glyph 2 is a square and glyph 3 a bar (0 and 1 are empty),
+// each showing WinAnsi codes: a Macintosh table only, holding Oslash at its MacRoman code
+// 0xAF and the empty glyph 1 at 0xD8 (WinAnsi's Oslash); a high-byte mapping (format 2)
+// Windows table; and Differences of "uni" names over the codes, read through the Unicode
+// table (BAAB).
+std::string TrueTypeCharacterMaps() {
+  TestPdfWriter writer;
+  TrueTypeSpec spec;
+  spec.glyphs = {{}, {}, SimpleGlyph({{{50, 0}, {50, 700}, {550, 700}, {550, 0}}}),
+                 SimpleGlyph({{{250, 0}, {250, 700}, {350, 700}, {350, 0}}})};
+  const SfntBytes mac_to_empty = CmapFormat0(std::vector<uint8_t>(256, 1));
+  std::vector<uint8_t> mac_oslash(256, 1);
+  mac_oslash[0xAF] = 2;
+  mac_oslash[0x41] = 3;
+  std::vector<uint8_t> mac_letters(256, 0);
+  mac_letters[0x41] = 2;
+  mac_letters[0x42] = 3;
+  const SfntBytes unicode = CmapFormat4({{0x41, 0x42, 2 - 0x41, {}}, {0xFFFF, 0xFFFF, 1, {}}});
+  const SfntBytes cmaps[] = {
+      CmapTable({{1, 0, CmapFormat0(mac_oslash)}}),
+      CmapTable({{3, 1, CmapFormat2({0x41, 0, {2, 3}})}, {1, 0, mac_to_empty}}),
+      CmapTable({{3, 1, unicode}, {1, 0, CmapFormat0(mac_letters)}}),
+  };
+  const char* const encodings[] = {"/WinAnsiEncoding", "/WinAnsiEncoding",
+                                   "<< /Differences [65 /uni0042 /uni0041] >>"};
+  std::string widths;
+  for (int code = 65; code <= 216; ++code) widths += "600 ";
+  std::string fonts;
+  std::string content = "BT /F1 36 Tf 10 100 Td";
+  for (int i = 0; i < 3; ++i) {
+    const int font = 5 + 3 * i;
+    auto tables = TrueTypeTables(spec);
+    tables["cmap"] = cmaps[i];
+    const SfntBytes program = WriteSfnt(tables);
+    const std::string name = "/Shapes" + std::to_string(i);
+    writer.AddObject(font, "<< /Type /Font /Subtype /TrueType /BaseFont " + name +
+                               " /FirstChar 65 /LastChar 216 /Widths [" + widths + "] /Encoding " +
+                               encodings[i] + " /FontDescriptor " + std::to_string(font + 1) +
+                               " 0 R >>");
+    writer.AddObject(font + 1, "<< /Type /FontDescriptor /FontName " + name +
+                                   " /Flags 32 /FontBBox [0 -200 1000 800] /ItalicAngle 0 "
+                                   "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 "
+                                   "/FontFile2 " + std::to_string(font + 2) + " 0 R >>");
+    writer.AddStream(font + 2, "<< >>", std::string(program.begin(), program.end()));
+    fonts += " /F" + std::to_string(i + 1) + " " + std::to_string(font) + " 0 R";
+    content += " /F" + std::to_string(i + 1) + (i == 0 ? " 36 Tf <D841D841> Tj" : " 36 Tf (ABBA) Tj") + " 0 -40 Td";
+  }
+  return OnePage(writer, "[0 0 300 150]", "<< /Font <<" + fonts + " >> >>", content + " ET");
+}
+
 struct Fixture {
   const char* name;
   std::string (*write)();
@@ -227,6 +278,7 @@ const Fixture kFixtures[] = {
     {"zero-area-fills", ZeroAreaFills},
     {"hairlines-on-pixel-edges", HairlinesOnPixelEdges, 72},
     {"standard-font-text", StandardFontText},
+    {"truetype-character-maps", TrueTypeCharacterMaps},
 };
 
 // Fixtures that are seeds too but cannot be drawn as the references draw them.

@@ -295,12 +295,43 @@ TEST_F(TrueTypeFontProgramTest, CmapFormatsAndSubtableChoice) {
     EXPECT_EQ(CodeTable(ctx, all, c.kind, c.symbolic)[65], c.want_65);
   }
   EXPECT_EQ(CodeTable(ctx, all, 3, false)[128], 22);
+  // WinAnsi text through a Mac table reads each code's glyph name at its MacRoman code
+  // (Oslash is 0xD8 in WinAnsi and 0xAF in MacRoman), else the code's own entry; MacRoman
+  // text reads the codes as they are.
+  std::vector<uint8_t> mac_oslash(256, 0);
+  mac_oslash[0xAF] = 40;
+  mac_oslash[0xD8] = 41;
+  mac_oslash[0x41] = 42;
+  mac_oslash[0xE9] = 43;  // eacute at its WinAnsi code, nothing at its MacRoman code 0x8E
+  const SfntBytes mac_only = CmapTable({{1, 0, CmapFormat0(mac_oslash)}});
+  EXPECT_EQ(CodeTable(ctx, mac_only, 3, false)[0xD8], 40);
+  EXPECT_EQ(CodeTable(ctx, mac_only, 3, false)[0xE9], 43);
+  EXPECT_EQ(CodeTable(ctx, mac_only, 3, false)[0x41], 42);
+  EXPECT_EQ(CodeTable(ctx, mac_only, 1, false)[0xD8], 41);
+  // Of several Mac Roman tables (one per language), the first is read.
+  const SfntBytes two_macs = CmapTable({{1, 0, CmapFormat0(mac_oslash)}, {1, 0, mac}});
+  EXPECT_EQ(CodeTable(ctx, two_macs, 3, false)[0xD8], 40);
   // Format 6 from code 64: entries outside stay 0.
   const std::vector<uint16_t> six = CodeTable(ctx, CmapTable({{1, 0, CmapFormat6(64, {5, 6, 7})}}), 0, false);
   EXPECT_EQ(six[63], 0);
   EXPECT_EQ(six[64], 5);
   EXPECT_EQ(six[66], 7);
   EXPECT_EQ(six[67], 0);
+}
+
+// High-byte mapping tables: one-byte codes through sub-header 0 (glyph array entries plus the
+// delta), a byte that leads two-byte codes maps nothing by itself, characters past 255 through
+// their lead byte's sub-header; the Euro (WinAnsi 128) is looked up as U+20AC.
+TEST_F(TrueTypeFontProgramTest, Format2OneByteCodes) {
+  const SfntBytes cmap = CmapTable(
+      {{3, 1, CmapFormat2({0x41, 2, {5, 6, 7}}, {{0x42, {0, 0, {}}}, {0x20, {0xAC, 0, {9}}}})}});
+  const std::vector<uint16_t> t = CodeTable(ctx, cmap, 3, false);
+  EXPECT_EQ(t[0x40], 0);
+  EXPECT_EQ(t[0x41], 7);
+  EXPECT_EQ(t[0x42], 0);  // a lead byte
+  EXPECT_EQ(t[0x43], 9);
+  EXPECT_EQ(t[0x44], 0);
+  EXPECT_EQ(t[128], 9);
 }
 
 // A flag that disagrees with the only subtable keeps the font's text.
