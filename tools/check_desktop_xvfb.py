@@ -141,6 +141,12 @@ def main():
         env = dict(os.environ, DISPLAY=display, HOME=folder, XDG_CONFIG_HOME=folder,
                    ORVEX_SCRYVA_INSTANCE="check-xvfb-%d" % os.getpid(), LANG="C")
         env.pop("SDL_VIDEODRIVER", None)
+        # In the sanitized build, what the system libraries keep to the end is not our leak.
+        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                    "lsan_system_libraries.supp")
+        env["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS"),
+                                                     "suppressions=" + suppressions]))
+        errors_path = os.path.join(folder, "viewer-errors.txt")
         settings = os.path.join(folder, "orvex-scryva", "registry")
         viewer = None
         try:
@@ -148,8 +154,10 @@ def main():
             # otherwise lend it a spare key for a moment, and a loaded machine can read that
             # key after it was taken back, as another character.
             x11_requests.bind_keysym(display, "eacute", "Eacute")
+            errors = open(errors_path, "wb")
             viewer = subprocess.Popen([program, pdf, "--screen", "240x320"], env=env,
-                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                      stdout=subprocess.DEVNULL, stderr=errors)
+            errors.close()
             try:
                 window = subprocess.run(["xdotool", "search", "--sync", "--name",
                                          "Orvex Scryva"], env=env, capture_output=True,
@@ -208,6 +216,9 @@ def main():
                     code = None
                 expect("closing the window ends the program with 0", code == 0,
                        "still running after 30 s" if code is None else "exit code %d" % code)
+                if code not in (None, 0):
+                    with open(errors_path, encoding="utf-8", errors="replace") as said:
+                        sys.stdout.write("".join(said.readlines()[-30:]))
                 saved = open(settings, encoding="utf-8").read() if os.path.exists(settings) else ""
                 expect("the settings are written at the end", "tall.pdf" in saved,
                        "" if "tall.pdf" in saved else
