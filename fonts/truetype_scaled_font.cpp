@@ -48,18 +48,7 @@ GlyphBitmap* TrueTypeScaledFont::RenderGlyph(const GlyphKey& key, const GlyphSou
 
   const int32_t width = box.x1 - box.x0;
   uint8_t* row = bitmap->Coverage();
-  coverage->SetRow(box.y0);
-  for (int32_t y = box.y0; y < box.y1; ++y, row += width) {
-    if (y != box.y0) coverage->NextRow();
-    for (int32_t x = box.x0; x < box.x1;) {
-      const int32_t end = coverage->Run(x, box.x1);
-      const int32_t kind = coverage->run_kind;
-      for (int32_t i = x; i < end; ++i) {
-        row[i - box.x0] = kind == kRunEmpty ? 0 : kind == kRunFull ? 255 : coverage->RowByte(i);
-      }
-      x = end;
-    }
-  }
+  for (int32_t y = box.y0; y < box.y1; ++y, row += width) coverage->ReadRow(y, box.x0, box.x1, row);
   return bitmap;
 }
 

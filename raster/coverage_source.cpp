@@ -1,6 +1,7 @@
 #include "raster/coverage_source.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "runtime/arena.h"
 #include "runtime/engine_context.h"
@@ -107,6 +108,20 @@ int32_t CoverageSource::Run(int32_t x, int32_t limit) {
 }
 
 void CoverageSource::CollectInputs(InputCollector& target) { target.AddSource(this); }
+
+void CoverageSource::ReadRow(int32_t y, int32_t x0, int32_t x1, uint8_t* out) {
+  if (x1 <= x0) return;
+  SetRow(y);
+  if (!in_bounds_ || tiles_ == nullptr) {
+    std::memset(out, 0, static_cast<size_t>(int64_t{x1} - x0));
+    return;
+  }
+  tiles_->RowBytes(x0, x1, out);
+}
+
+void CoverageSource::UsePlainRows() {
+  if (tiles_ != nullptr) tiles_->UsePlainRows();
+}
 
 uint8_t CoverageSource::RowByte(int32_t x) const {
   return row_.data[static_cast<size_t>(int64_t{x} - row_origin_.x0)];

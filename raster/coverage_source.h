@@ -49,6 +49,13 @@ class CoverageSource : public PaintSource {
   const PaintExtent& Extent() const { return extent_; }
   // The coverage byte that the last kind-2 run wrote at column x (inside the bounds).
   uint8_t RowByte(int32_t x) const;
+  // Row y's coverage bytes over columns [x0, x1) to out[0 .. x1 - x0), as the runs give them
+  // (full runs 255, empty ones 0), without the runs: for callers that want every byte. Moves
+  // the source to row y; rows only go down.
+  void ReadRow(int32_t y, int32_t x0, int32_t x1, uint8_t* out);
+  // Makes the scan conversion walk every grid row on its own, the plain way the faster one is
+  // tested against; before the first row is read.
+  void UsePlainRows();
 
  protected:
   enum class Mode { kFill, kHairline };

@@ -1,9 +1,12 @@
 #include "raster/coverage_tile.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "runtime/arena.h"
 #include "runtime/work_budget.h"
+#include "raster/coverage_bytes.h"
+#include "raster/segment_crossing.h"
 
 namespace scryva {
 
@@ -19,39 +22,20 @@ constexpr size_t kCountingSortMin = 64;
 // Tiles with fewer chains on their clip borders walk them like any other.
 constexpr size_t kBorderChainsMin = 16;
 
+// Pixel rows with more active chains than this take the plain walk: sorting them by insertion
+// would cost more than it saves.
+constexpr size_t kApartChainsMax = 48;
+
+// Charges `units` in pieces that fit the budget's counter.
+void ChargeWork(EngineContext& ctx, int64_t units) {
+  constexpr int64_t kPiece = int64_t{1} << 30;
+  for (; units > kPiece; units -= kPiece) ChargeWorkBudget(ctx, static_cast<int32_t>(kPiece));
+  if (units > 0) ChargeWorkBudget(ctx, static_cast<int32_t>(units));
+}
+
 int64_t FloorDiv(int64_t a, int64_t b) {
   const int64_t q = a / b;
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
-// x of a segment at y, top_y <= y <= bottom_y: x_top + floor((y - top) dx / dy) exactly, so
-// that tiles, whose grids differ by whole pixels, agree with one another. The product fits
-// 64 bits unless both factors pass 2^31 (segments longer than half the grid in both
-// directions), which take the 128-bit road.
-inline int64_t SegmentXAt(const GridSegment& s, int64_t y) {
-  if (y <= s.y_top) return s.x_top;
-  if (y >= s.y_bottom) return s.x_bottom;
-  const int64_t n = y - s.y_top;
-  const int64_t dx = int64_t{s.x_bottom} - s.x_top;
-  const int64_t dy = int64_t{s.y_bottom} - s.y_top;
-  if (n < (int64_t{1} << 31) && dx < (int64_t{1} << 31) && dx > -(int64_t{1} << 31)) {
-    // The slope gives the quotient to within one; two products settle it.
-    const int64_t product = n * dx;
-    int64_t q = static_cast<int64_t>((static_cast<GridWide>(n) * s.slope) >> 32);
-    if (q * dy > product) {
-      --q;
-    } else if ((q + 1) * dy <= product) {
-      ++q;
-    }
-    if (q * dy <= product && (q + 1) * dy > product) return s.x_top + q;
-    q = product / dy;
-    if (q * dy > product) --q;
-    return s.x_top + q;
-  }
-  const GridWide product = static_cast<GridWide>(n) * dx;
-  GridWide q = product / dy;
-  if (q * dy > product) --q;
-  return s.x_top + static_cast<int64_t>(q);
 }
 
 }  // namespace
@@ -69,7 +53,9 @@ CoverageTile::CoverageTile(EngineContext& ctx, Arena& arena, const IntRect& tile
       active_(arena),
       entries_(arena),
       sorted_(arena),
-      cell_counts_(arena) {
+      cell_counts_(arena),
+      extents_(arena),
+      order_(arena) {
   EdgeBuilder builder(ctx, arena, tile, grid, hairline, matrix, edges_);
   builder.Walk(input);
   FixedRect b = edges_.bounds;
@@ -92,10 +78,13 @@ CoverageTile::CoverageTile(EngineContext& ctx, Arena& arena, const IntRect& tile
   if (device.x0 >= device.x1 || device.y0 >= device.y1) return;
   bounds_ = device;
   spans_ = arena.New<ArenaVector<int32_t>>(arena);
-  const size_t width = static_cast<size_t>(bounds_.x1 - bounds_.x0) + 1;
+  const size_t width = static_cast<size_t>(bounds_.x1 - bounds_.x0) + 2;
   cells_ = static_cast<int32_t*>(arena.Allocate(width * sizeof(int32_t)));
   whole_ = static_cast<int32_t*>(arena.Allocate(width * sizeof(int32_t)));
   if (!hairline_) CollectBorderChains(arena);
+  const size_t chains = edges_.chains.Size();
+  walks_ = static_cast<ChainWalk*>(arena.Allocate(std::max<size_t>(chains, 1) * sizeof(ChainWalk)));
+  for (size_t i = 0; i < chains; ++i) ::new (&walks_[i]) ChainWalk();
 }
 
 void CoverageTile::CollectBorderChains(Arena& arena) {
@@ -158,21 +147,139 @@ void CoverageTile::SetRow(int32_t y) {
 }
 
 void CoverageTile::PrepareRow() {
-  const size_t width = static_cast<size_t>(bounds_.x1 - bounds_.x0) + 1;
-  std::fill(cells_, cells_ + width, 0);
-  std::fill(whole_, whole_ + width, 0);
+  const size_t width = static_cast<size_t>(bounds_.x1 - bounds_.x0);
+  std::fill(cells_, cells_ + width + 2, 0);
+  std::fill(whole_, whole_ + width + 2, 0);
   const int32_t first = grid_ * (row_ - tile_.y0);
-  for (int32_t k = 0; k < grid_; ++k) {
-    AdvanceTo(first + k);
-    BuildSpans(first + k, *spans_);
-    AccumulateSpans(*spans_);
+  if (plain_) {
+    for (int32_t k = 0; k < grid_; ++k) {
+      AdvanceTo(first + k);
+      BuildSpans(first + k, *spans_);
+      AccumulateSpans(*spans_);
+    }
+  } else {
+    PrepareRowByChains(first);
   }
   int32_t running = 0;
-  for (size_t i = 0; i + 1 < width; ++i) {
+  for (size_t i = 0; i < width; ++i) {
     running += whole_[i];
     cells_[i] += running;
   }
   prepared_ = true;
+}
+
+void CoverageTile::PrepareRowByChains(int32_t first) {
+  const int32_t last = first + grid_ - 1;
+  // As AdvanceTo, for the pixel row's grid rows together: a chain that begins below the first
+  // of them or ends above the last is simply absent from some.
+  if (last >= current_grid_row_) {
+    current_grid_row_ = last;
+    const size_t chain_count = edges_.chains.Size();
+    while (next_chain_ < chain_count && (edges_.chains[next_chain_].top_y >> 16) <= last) {
+      active_.PushBack(next_chain_++);
+    }
+    const int64_t row_top = int64_t{first} * 65536;
+    size_t kept = 0;
+    for (size_t i = 0; i < active_.Size(); ++i) {
+      if (edges_.chains[active_[i]].bottom_y >= row_top) active_[kept++] = active_[i];
+    }
+    while (active_.Size() > kept) active_.PopBack();
+  }
+  const size_t count = active_.Size();
+  if (count == 0 && border_counts_[0] == nullptr) return;
+  ChargeWork(ctx_, int64_t{kEntryWork} * 2 * grid_ * static_cast<int64_t>(count));
+  const size_t g = static_cast<size_t>(grid_);
+  extents_.Resize(count * 2 * g);
+  Fixed* extents = extents_.Data();
+  for (size_t j = 0; j < count; ++j) {
+    const uint32_t index = active_[j];
+    ChainRowRanges(edges_, edges_.chains[index], walks_[index], first, grid_,
+                   extents + 2 * g * j, extents + 2 * g * j + g);
+  }
+  if (!hairline_ && border_counts_[0] == nullptr && AccumulateApartChains(first, count)) return;
+  for (size_t k = 0; k < g; ++k) {
+    entries_.Clear();
+    for (size_t j = 0; j < count; ++j) {
+      const Fixed lo = extents[2 * g * j + k];
+      const Fixed hi = extents[2 * g * j + g + k];
+      if (lo <= hi) entries_.PushBack({lo, hi, edges_.chains[active_[j]].direction});
+    }
+    AddBorderEntry(0, first + static_cast<int32_t>(k));
+    AddBorderEntry(1, first + static_cast<int32_t>(k));
+    if (entries_.IsEmpty()) continue;
+    SpansFromEntries(*spans_);
+    AccumulateSpans(*spans_);
+  }
+}
+
+bool CoverageTile::AccumulateApartChains(int32_t first, size_t count) {
+  static_cast<void>(first);
+  if (count > kApartChainsMax) return false;
+  const size_t g = static_cast<size_t>(grid_);
+  const Fixed* extents = extents_.Data();
+  // order_ holds (first cell, last cell, active index) per chain, sorted by first cell.
+  order_.Resize(count * 3);
+  uint32_t* order = order_.Data();
+  for (size_t j = 0; j < count; ++j) {
+    const Fixed* lo = extents + 2 * g * j;
+    const Fixed* hi = lo + g;
+    Fixed least = kFixedMax;
+    Fixed greatest = kFixedMin;
+    for (size_t k = 0; k < g; ++k) {
+      // A grid row the chain does not meet changes the order of the spans there.
+      if (lo[k] > hi[k]) return false;
+      least = std::min(least, lo[k]);
+      greatest = std::max(greatest, hi[k]);
+    }
+    const int32_t first_cell = least >> 16;
+    const int32_t last_cell = greatest >> 16;
+    size_t at = j;
+    while (at > 0 && static_cast<int32_t>(order[3 * (at - 1)]) > first_cell) {
+      order[3 * at] = order[3 * (at - 1)];
+      order[3 * at + 1] = order[3 * (at - 1) + 1];
+      order[3 * at + 2] = order[3 * (at - 1) + 2];
+      --at;
+    }
+    order[3 * at] = static_cast<uint32_t>(first_cell);
+    order[3 * at + 1] = static_cast<uint32_t>(last_cell);
+    order[3 * at + 2] = static_cast<uint32_t>(j);
+  }
+  for (size_t i = 0; i + 1 < count; ++i) {
+    if (static_cast<int32_t>(order[3 * i + 1]) >= static_cast<int32_t>(order[3 * (i + 1)])) {
+      return false;
+    }
+  }
+  // Every grid row has the chains in this order, one entry each in cells of their own: a span
+  // starts at the first cell of a chain that the winding enters the shape at, and ends after
+  // the last cell of the chain that brings it back to 0 (or of the last chain).
+  const int32_t base = (bounds_.x0 - tile_.x0) * grid_;
+  int32_t winding = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t j = order[3 * i + 2];
+    const bool starts = winding == 0;
+    const int32_t direction = edges_.chains[active_[j]].direction;
+    winding = even_odd_ ? (winding ^ (direction != 0 ? 1 : 0)) : winding + direction;
+    const bool ends = winding == 0 || i + 1 == count;
+    const Fixed* lo = extents + 2 * g * j;
+    const Fixed* hi = lo + g;
+    if (starts) {
+      for (size_t k = 0; k < g; ++k) AddCellsFrom((lo[k] >> 16) - base, 1);
+    }
+    if (ends) {
+      for (size_t k = 0; k < g; ++k) AddCellsFrom((hi[k] >> 16) + 1 - base, -1);
+    }
+  }
+  return true;
+}
+
+void CoverageTile::AddCellsFrom(int32_t x_grid, int32_t sign) {
+  // Cells beyond the bounds fall on their first or last column: the columns inside see the
+  // same counts.
+  const int32_t limit = (bounds_.x1 - bounds_.x0) * grid_;
+  const int32_t x = std::clamp(x_grid, 0, limit);
+  const int32_t pixel = x / grid_;
+  cells_[pixel] += sign * (grid_ - (x - pixel * grid_));
+  whole_[pixel + 1] += sign * grid_;
 }
 
 void CoverageTile::AccumulateSpans(const ArenaVector<int32_t>& spans) {
@@ -263,6 +370,11 @@ void CoverageTile::BuildSpans(int32_t r, ArenaVector<int32_t>& spans) {
   AddBorderEntry(0, r);
   AddBorderEntry(1, r);
   if (entries_.IsEmpty()) return;
+  SpansFromEntries(spans);
+}
+
+void CoverageTile::SpansFromEntries(ArenaVector<int32_t>& spans) {
+  spans.Clear();
   ChargeWorkBudget(ctx_, static_cast<int32_t>(entries_.Size()) * kEntryWork);
   SortEntriesByCell();
   if (hairline_) {
@@ -353,6 +465,17 @@ CoverageRun CoverageTile::Run(int32_t x, int32_t limit, uint8_t* row_bytes, int3
     end = column + 1;
   }
   return {end, 2};
+}
+
+void CoverageTile::RowBytes(int32_t x0, int32_t x1, uint8_t* out) {
+  const int32_t a = std::clamp(bounds_.x0, x0, x1);
+  const int32_t b = std::clamp(bounds_.x1, a, x1);
+  std::memset(out, 0, static_cast<size_t>(a - x0));
+  std::memset(out + (b - x0), 0, static_cast<size_t>(x1 - b));
+  if (a >= b) return;
+  if (!prepared_) PrepareRow();
+  // 16 x 16 cells count up to 256 and 4 x 4 cells go 16 apart.
+  CellCountsToBytes(cells_ + (a - bounds_.x0), b - a, grid_ == 4 ? 4 : 0, out + (a - x0));
 }
 
 }  // namespace scryva

@@ -2,11 +2,19 @@
 // Scan conversion of one tile: grid rows are stepped with an active list of chains, each grid
 // row becomes a list of covered cell spans, and a pixel's coverage is the count of covered
 // cells among its f x f.
+//
+// A pixel row whose chains all cross every one of its grid rows, each within cells of its own
+// (no two meet in one cell, so their order along the row holds in every grid row), has the
+// same spans in every grid row: each starts at a chain that enters the shape and ends at one
+// that leaves it. Such rows add each chain's cells directly instead of building spans; the
+// plain walk, grid row by grid row, stays for every other row and as the reference the fast
+// one is tested against.
 
 #include <cstdint>
 
 #include "runtime/fixed_rect.h"
 #include "runtime/heap_vector.h"
+#include "raster/chain_row_ranges.h"
 #include "raster/coverage_tiles.h"
 #include "raster/edge_builder.h"
 
@@ -28,6 +36,11 @@ class CoverageTile {
   void SetRow(int32_t y);
   // x < limit; partial coverage bytes go to row_bytes[x - column_x0].
   CoverageRun Run(int32_t x, int32_t limit, uint8_t* row_bytes, int32_t column_x0);
+  // The coverage bytes of columns [x0, x1) of the current row (0 outside the bounds, full
+  // coverage 255) to out[0 .. x1 - x0).
+  void RowBytes(int32_t x0, int32_t x1, uint8_t* out);
+  // Walks every pixel row grid row by grid row, as the tests' reference; before the first row.
+  void UsePlainRows() { plain_ = true; }
 
  private:
   struct Entry {
@@ -37,6 +50,13 @@ class CoverageTile {
   };
 
   void PrepareRow();
+  // The walk of a pixel row through each chain's extents in its grid rows.
+  void PrepareRowByChains(int32_t first);
+  // Adds the cells of the pixel row at grid row `first` when its chains keep apart (see
+  // above); false, with nothing added, when they do not.
+  bool AccumulateApartChains(int32_t first, size_t chains);
+  // Adds the cells from x_grid (cells of the tile's grid) to the end of the row, with `sign`.
+  void AddCellsFrom(int32_t x_grid, int32_t sign);
   void AdvanceTo(int32_t r);
   void BuildSpans(int32_t r, ArenaVector<int32_t>& spans);
   // Orders entries_ by the cell of x_min; the order within one cell is left open, since the
@@ -44,6 +64,8 @@ class CoverageTile {
   void SortEntriesByCell();
   // Adds the cells of one sub-row's spans to the row's counts.
   void AccumulateSpans(const ArenaVector<int32_t>& spans);
+  // The spans of one grid row from entries_, which it sorts.
+  void SpansFromEntries(ArenaVector<int32_t>& spans);
   // Takes the chains that lie wholly on a clip border out of the row walk and counts them
   // per grid row instead.
   void CollectBorderChains(Arena& arena);
@@ -55,6 +77,7 @@ class CoverageTile {
   int32_t grid_;
   bool hairline_;
   bool even_odd_;
+  bool plain_ = false;
   TileEdges edges_;
   IntRect bounds_;
   // Row walk.
@@ -68,11 +91,16 @@ class CoverageTile {
   // and one count per cell between the row's first and last x_min.
   ArenaVector<Entry> sorted_;
   ArenaVector<uint32_t> cell_counts_;
+  // Per active chain: its stepper, and its least and greatest x in each grid row of the pixel
+  // row (grid values each); the order of the chains along a row that keeps apart.
+  ChainWalk* walks_ = nullptr;
+  ArenaVector<Fixed> extents_;
+  ArenaVector<uint32_t> order_;
   // The span boundaries (start, end, start, end, ...) of the sub-row being built.
   ArenaVector<int32_t>* spans_ = nullptr;
   // Per pixel of the bounds' columns: covered cells of the current row (0 to f x f), and the
   // changes of the count of whole pixels that spans cover, summed into it when the row is
-  // complete. Both hold one entry more than the bounds are wide.
+  // complete. Both hold two entries more than the bounds are wide, for cells added at the end.
   int32_t* cells_ = nullptr;
   int32_t* whole_ = nullptr;
   // Per grid row of the tile, for the left [0] and right [1] clip borders: how many chains

@@ -137,6 +137,7 @@ CoverageTile* CoverageTiles::TileAt(int64_t column) {
     Arena& arena = ctx_.CurrentTask().TransientArena();
     tile = arena.New<CoverageTile>(ctx_, arena, rect, grid_, hairline_, even_odd_, matrix_,
                                    input_);
+    if (plain_) tile->UsePlainRows();
   }
   if (tile->Row() != row_) tile->SetRow(row_);
   return tile;
@@ -149,6 +150,31 @@ CoverageRun CoverageTiles::Run(int32_t x, int32_t limit, uint8_t* row_bytes,
   const int32_t tile_end =
       static_cast<int32_t>(std::min<int64_t>(area_.x0 + (column + 1) * tile_size_, area_.x1));
   return TileAt(column)->Run(x, std::min(limit, tile_end), row_bytes, column_x0);
+}
+
+void CoverageTiles::UsePlainRows() {
+  plain_ = true;
+  if (single_ != nullptr) single_->UsePlainRows();
+}
+
+void CoverageTiles::RowBytes(int32_t x0, int32_t x1, uint8_t* out) {
+  if (single_ != nullptr) {
+    single_->RowBytes(x0, x1, out);
+    return;
+  }
+  for (int32_t x = x0; x < x1;) {
+    int32_t end;
+    if (x < area_.x0 || x >= area_.x1) {
+      end = x < area_.x0 ? std::min(x1, area_.x0) : x1;
+      std::memset(out + (x - x0), 0, static_cast<size_t>(end - x));
+    } else {
+      const int64_t column = (int64_t{x} - area_.x0) / tile_size_;
+      end = static_cast<int32_t>(
+          std::min<int64_t>({area_.x0 + (column + 1) * tile_size_, area_.x1, x1}));
+      TileAt(column)->RowBytes(x, end, out + (x - x0));
+    }
+    x = end;
+  }
 }
 
 }  // namespace scryva

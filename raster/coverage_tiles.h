@@ -47,6 +47,10 @@ class CoverageTiles {
   // A run from x (inside the bounds) up to at most limit; partial bytes go to
   // row_bytes[x - column_x0].
   CoverageRun Run(int32_t x, int32_t limit, uint8_t* row_bytes, int32_t column_x0);
+  // The coverage bytes of columns [x0, x1) of the current row to out[0 .. x1 - x0).
+  void RowBytes(int32_t x0, int32_t x1, uint8_t* out);
+  // Every tile walks its rows grid row by grid row (the tests' reference); before any row.
+  void UsePlainRows();
 
  private:
   CoverageTile* TileAt(int64_t column);
@@ -64,6 +68,7 @@ class CoverageTiles {
   int64_t band_ = -1;
   int32_t row_ = 0;
   int64_t column_count_ = 0;
+  bool plain_ = false;
   // The tiles of the current band, made when a run first reaches them.
   CoverageTile** band_tiles_ = nullptr;
   CoverageTile* single_ = nullptr;

@@ -1,0 +1,109 @@
+#pragma once
+// Where a segment crosses a grid row boundary: x_top + floor((y - y_top) dx / dy) exactly, so
+// that tiles, whose grids differ by whole pixels, agree with one another, and so that a
+// crossing stepped from the one above it is the crossing computed afresh.
+
+#include <cstdint>
+
+#include "raster/edge_builder.h"
+#include "raster/grid_point.h"
+
+namespace scryva {
+
+// x of a segment at y, top_y <= y <= bottom_y. The product fits 64 bits unless both factors
+// pass 2^31 (segments longer than half the grid in both directions), which take the 128-bit
+// road.
+inline int64_t SegmentXAt(const GridSegment& s, int64_t y) {
+  if (y <= s.y_top) return s.x_top;
+  if (y >= s.y_bottom) return s.x_bottom;
+  const int64_t n = y - s.y_top;
+  const int64_t dx = int64_t{s.x_bottom} - s.x_top;
+  const int64_t dy = int64_t{s.y_bottom} - s.y_top;
+  if (n < (int64_t{1} << 31) && dx < (int64_t{1} << 31) && dx > -(int64_t{1} << 31)) {
+    // The slope gives the quotient to within one; two products settle it.
+    const int64_t product = n * dx;
+    int64_t q = static_cast<int64_t>((static_cast<GridWide>(n) * s.slope) >> 32);
+    if (q * dy > product) {
+      --q;
+    } else if ((q + 1) * dy <= product) {
+      ++q;
+    }
+    if (q * dy <= product && (q + 1) * dy > product) return s.x_top + q;
+    q = product / dy;
+    if (q * dy > product) --q;
+    return s.x_top + q;
+  }
+  const GridWide product = static_cast<GridWide>(n) * dx;
+  GridWide q = product / dy;
+  if (q * dy > product) --q;
+  return s.x_top + static_cast<int64_t>(q);
+}
+
+// The crossings of one segment at boundaries one grid row apart, each from the one before:
+// the quotient grows by floor(65536 dx / dy) and the remainder carries the rest, so a step
+// costs two additions and a comparison instead of a quotient.
+class CrossingStepper {
+ public:
+  // Starts at boundary y, strictly between the segment's ends.
+  void Start(const GridSegment& s, int64_t y) {
+    dy_ = int64_t{s.y_bottom} - s.y_top;
+    const int64_t dx = int64_t{s.x_bottom} - s.x_top;
+    x_ = SegmentXAt(s, y);
+    // n dx - q dy lies in [0, dy): computed modulo 2^64, where neither product need fit.
+    const uint64_t n = static_cast<uint64_t>(y - s.y_top);
+    const uint64_t q = static_cast<uint64_t>(x_ - s.x_top);
+    remainder_ = static_cast<int64_t>(n * static_cast<uint64_t>(dx) - q * static_cast<uint64_t>(dy_));
+    dx_ = dx;
+    slope_ = s.slope;
+    stepped_ = false;
+  }
+  int64_t X() const { return x_; }
+  // The crossing one grid row further down.
+  void Step() {
+    if (!stepped_) PrepareStep();
+    x_ += step_quotient_;
+    remainder_ += step_remainder_;
+    if (remainder_ >= dy_) {
+      ++x_;
+      remainder_ -= dy_;
+    }
+  }
+
+ private:
+  int64_t x_ = 0;
+  int64_t remainder_ = 0;
+  int64_t dy_ = 1;
+  int64_t dx_ = 0;
+  int64_t slope_ = 0;
+  bool stepped_ = false;
+  int64_t step_quotient_ = 0;
+  int64_t step_remainder_ = 0;
+
+  // floor(65536 dx / dy) and its remainder. The slope (dx / dy in 32.32, truncated) gives the
+  // quotient to within one unless it was clamped; |dx| < 2^32, so 65536 dx fits 64 bits.
+  void PrepareStep() {
+    stepped_ = true;
+    const int64_t step = dx_ * 65536;
+    int64_t q = slope_ >> 16;
+    int64_t r = step - q * dy_;
+    if (r < 0) {
+      --q;
+      r += dy_;
+    } else if (r >= dy_) {
+      ++q;
+      r -= dy_;
+    }
+    if (r < 0 || r >= dy_) {
+      q = step / dy_;
+      r = step - q * dy_;
+      if (r < 0) {
+        --q;
+        r += dy_;
+      }
+    }
+    step_quotient_ = q;
+    step_remainder_ = r;
+  }
+};
+
+}  // namespace scryva
