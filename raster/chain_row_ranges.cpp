@@ -6,35 +6,44 @@ namespace scryva {
 
 namespace {
 
-int64_t CrossingAtBoundary(const GridSegment& s, uint32_t index, ChainWalk& walk, int64_t y) {
-  if (walk.segment == index) {
-    if (walk.y == y) return walk.stepper.X();
-    if (walk.y + 65536 == y) {
-      walk.stepper.Step();
-      walk.y = y;
-      return walk.stepper.X();
-    }
-  }
+// The crossing at boundary y (strictly inside segment `index`) when the walk does not stand
+// on it or just above it.
+[[gnu::noinline]] void StartWalk(const GridSegment& s, uint32_t index, ChainWalk& walk,
+                                 int64_t y) {
   walk.segment = index;
   walk.y = y;
   walk.stepper.Start(s, y);
-  return walk.stepper.X();
 }
 
-inline void Widen(Fixed& lo, Fixed& hi, int64_t a, int64_t b) {
-  if (a > b) std::swap(a, b);
-  lo = std::min(lo, static_cast<Fixed>(a));
-  hi = std::max(hi, static_cast<Fixed>(b));
+inline int64_t CrossingAtBoundary(const GridSegment& s, uint32_t index, ChainWalk& walk,
+                                  int64_t y) {
+  if (walk.segment == index && walk.y + 65536 == y) {
+    walk.stepper.Step();
+    walk.y = y;
+  } else if (walk.segment != index || walk.y != y) {
+    StartWalk(s, index, walk, y);
+  }
+  return walk.stepper.x;
 }
 
-}  // namespace
+// Which of a row's extremes a walk keeps: both, the least or the greatest.
+enum class Side { kBoth, kLeast, kGreatest };
 
-void ChainRowRanges(const TileEdges& edges, GridChain& chain, ChainWalk& walk,
-                    int32_t first_row, int32_t rows, Fixed* lo, Fixed* hi) {
-  std::fill(lo, lo + rows, kFixedMax);
-  std::fill(hi, hi + rows, kFixedMin);
+template <Side kSide>
+struct RowExtremes {
+  Fixed* lo;
+  Fixed* hi;
+  void Widen(int32_t k, int64_t a, int64_t b) const {
+    if constexpr (kSide != Side::kGreatest) lo[k] = std::min(lo[k], static_cast<Fixed>(std::min(a, b)));
+    if constexpr (kSide != Side::kLeast) hi[k] = std::max(hi[k], static_cast<Fixed>(std::max(a, b)));
+  }
+};
+
+template <int G, Side kSide>
+void WalkChainRows(const TileEdges& edges, GridChain& chain, ChainWalk& walk, int32_t first_row,
+                   const RowExtremes<kSide>& rows) {
   const int64_t top = int64_t{first_row} * 65536;
-  const int64_t bottom = top + int64_t{rows} * 65536;
+  const int64_t bottom = top + int64_t{G} * 65536;
   const GridSegment* segments = edges.segments.Data();
   while (chain.cursor < chain.last && segments[chain.cursor].y_bottom < top) ++chain.cursor;
   for (uint32_t i = chain.cursor; i < chain.last; ++i) {
@@ -45,23 +54,112 @@ void ChainRowRanges(const TileEdges& edges, GridChain& chain, ChainWalk& walk,
     if (s.y_bottom < top) continue;
     if (s.flat || s.y_top == s.y_bottom) {
       // Within one grid row, which the tests above put inside the pixel row.
-      const int32_t k = (s.y_top >> 16) - first_row;
-      Widen(lo[k], hi[k], s.x_top, s.x_bottom);
+      rows.Widen((s.y_top >> 16) - first_row, s.x_top, s.x_bottom);
       continue;
     }
     // The segment meets grid rows y_top >> 16 to y_bottom >> 16, the last one perhaps only at
-    // its top boundary.
-    const int32_t k0 = std::max((s.y_top >> 16) - first_row, 0);
-    const int32_t k1 = std::min((s.y_bottom >> 16) - first_row, rows - 1);
-    int64_t y = top + int64_t{k0} * 65536;
+    // its top boundary; row k reaches from the crossing at its top boundary (or the top end)
+    // to the one at its bottom boundary (or the bottom end).
+    int32_t k = std::max((s.y_top >> 16) - first_row, 0);
+    const int32_t k1 = std::min((s.y_bottom >> 16) - first_row, G - 1);
+    int64_t y = top + int64_t{k} * 65536;
     int64_t x = y <= s.y_top ? s.x_top : CrossingAtBoundary(s, i, walk, y);
-    for (int32_t k = k0; k <= k1; ++k) {
+    // Boundaries strictly inside the segment below y, up to the pixel row's last.
+    const int64_t inside = std::min<int64_t>((s.y_bottom - 1 - y) >> 16, k1 + 1 - k);
+    if (inside > 0) {
+      // The first reached by the walk, the rest stepped with its state held in registers.
       y += 65536;
-      const int64_t next = y >= s.y_bottom ? s.x_bottom : CrossingAtBoundary(s, i, walk, y);
-      Widen(lo[k], hi[k], x, next);
-      x = next;
+      const int64_t first_x = CrossingAtBoundary(s, i, walk, y);
+      rows.Widen(k, x, first_x);
+      x = first_x;
+      ++k;
+      CrossingStepper stepper = walk.stepper;
+      const int32_t end = k + static_cast<int32_t>(inside) - 1;
+      for (; k < end; ++k) {
+        stepper.Step();
+        rows.Widen(k, x, stepper.x);
+        x = stepper.x;
+      }
+      walk.stepper = stepper;
+      walk.y = y + (inside - 1) * 65536;
+    }
+    // The rows that reach the bottom end.
+    for (; k <= k1; ++k) {
+      rows.Widen(k, x, s.x_bottom);
+      x = s.x_bottom;
     }
   }
 }
+
+template <int G>
+void Fill(Fixed* values, Fixed value) {
+  for (int k = 0; k < G; ++k) values[k] = value;
+}
+
+}  // namespace
+
+template <int G>
+void ChainRowRanges(const TileEdges& edges, GridChain& chain, ChainWalk& walk,
+                    int32_t first_row, Fixed* lo, Fixed* hi) {
+  Fill<G>(lo, kFixedMax);
+  Fill<G>(hi, kFixedMin);
+  WalkChainRows<G, Side::kBoth>(edges, chain, walk, first_row, {lo, hi});
+}
+
+template <int G, bool kLeast>
+void ChainRowSide(const TileEdges& edges, GridChain& chain, ChainWalk& walk, int32_t first_row,
+                  Fixed* out) {
+  if constexpr (kLeast) {
+    Fill<G>(out, kFixedMax);
+    WalkChainRows<G, Side::kLeast>(edges, chain, walk, first_row, {out, nullptr});
+  } else {
+    Fill<G>(out, kFixedMin);
+    WalkChainRows<G, Side::kGreatest>(edges, chain, walk, first_row, {nullptr, out});
+  }
+}
+
+template <int G>
+void ChainRowBounds(const TileEdges& edges, GridChain& chain, const ChainWalk& walk,
+                    int32_t first_row, Fixed& least, Fixed& greatest) {
+  const int64_t top = int64_t{first_row} * 65536;
+  const int64_t bottom = top + int64_t{G} * 65536;
+  const GridSegment* segments = edges.segments.Data();
+  while (chain.cursor < chain.last && segments[chain.cursor].y_bottom < top) ++chain.cursor;
+  int64_t low = INT64_MAX;
+  int64_t high = INT64_MIN;
+  for (uint32_t i = chain.cursor; i < chain.last; ++i) {
+    const GridSegment& s = segments[i];
+    if (s.y_top >= bottom) break;
+    if (s.y_bottom < top) continue;
+    int64_t a = s.x_top;
+    int64_t b = s.x_bottom;
+    if (!s.flat && s.y_top != s.y_bottom) {
+      // A segment's crossings move one way down its rows: its extremes in the pixel row lie
+      // at the row's ends or its own.
+      if (top > s.y_top) {
+        a = walk.segment == i && walk.y == top ? walk.stepper.x : SegmentXAt(s, top);
+      }
+      if (bottom < s.y_bottom) b = SegmentXAt(s, bottom);
+    }
+    low = std::min({low, a, b});
+    high = std::max({high, a, b});
+  }
+  least = static_cast<Fixed>(low);
+  greatest = static_cast<Fixed>(high);
+}
+
+template void ChainRowRanges<4>(const TileEdges&, GridChain&, ChainWalk&, int32_t, Fixed*,
+                                Fixed*);
+template void ChainRowRanges<16>(const TileEdges&, GridChain&, ChainWalk&, int32_t, Fixed*,
+                                 Fixed*);
+template void ChainRowSide<4, true>(const TileEdges&, GridChain&, ChainWalk&, int32_t, Fixed*);
+template void ChainRowSide<4, false>(const TileEdges&, GridChain&, ChainWalk&, int32_t, Fixed*);
+template void ChainRowSide<16, true>(const TileEdges&, GridChain&, ChainWalk&, int32_t, Fixed*);
+template void ChainRowSide<16, false>(const TileEdges&, GridChain&, ChainWalk&, int32_t,
+                                      Fixed*);
+template void ChainRowBounds<4>(const TileEdges&, GridChain&, const ChainWalk&, int32_t, Fixed&,
+                                Fixed&);
+template void ChainRowBounds<16>(const TileEdges&, GridChain&, const ChainWalk&, int32_t,
+                                 Fixed&, Fixed&);
 
 }  // namespace scryva

@@ -19,11 +19,25 @@ struct ChainWalk {
   CrossingStepper stepper;
 };
 
-// Sets lo[k] and hi[k], k < rows, to the least and greatest x the chain reaches in grid row
+// Sets lo[k] and hi[k], k < G, to the least and greatest x the chain reaches in grid row
 // first_row + k (both row boundaries included, as the cells edges pass through count), and
 // lo[k] > hi[k] in the rows it does not meet. Pixel rows must come in increasing order: the
-// chain's cursor moves past the segments left behind.
+// chain's cursor moves past the segments left behind. G is the grid, 4 or 16.
+template <int G>
 void ChainRowRanges(const TileEdges& edges, GridChain& chain, ChainWalk& walk,
-                    int32_t first_row, int32_t rows, Fixed* lo, Fixed* hi);
+                    int32_t first_row, Fixed* lo, Fixed* hi);
+
+// The least and greatest x the chain reaches over grid rows first_row .. first_row + G - 1
+// together: the least lo[k] and greatest hi[k] of ChainRowRanges, without the rows apart.
+// Leaves the walk where it is.
+template <int G>
+void ChainRowBounds(const TileEdges& edges, GridChain& chain, const ChainWalk& walk,
+                    int32_t first_row, Fixed& least, Fixed& greatest);
+
+// One side of ChainRowRanges: out[k] = lo[k] (kLeast) or hi[k], for a chain that meets every
+// one of the G grid rows.
+template <int G, bool kLeast>
+void ChainRowSide(const TileEdges& edges, GridChain& chain, ChainWalk& walk, int32_t first_row,
+                  Fixed* out);
 
 }  // namespace scryva

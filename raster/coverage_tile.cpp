@@ -54,8 +54,7 @@ CoverageTile::CoverageTile(EngineContext& ctx, Arena& arena, const IntRect& tile
       entries_(arena),
       sorted_(arena),
       cell_counts_(arena),
-      extents_(arena),
-      order_(arena) {
+      arena_(arena) {
   EdgeBuilder builder(ctx, arena, tile, grid, hairline, matrix, edges_);
   builder.Walk(input);
   FixedRect b = edges_.bounds;
@@ -157,8 +156,10 @@ void CoverageTile::PrepareRow() {
       BuildSpans(first + k, *spans_);
       AccumulateSpans(*spans_);
     }
+  } else if (grid_ == 16) {
+    PrepareRowByChains<16>(first);
   } else {
-    PrepareRowByChains(first);
+    PrepareRowByChains<4>(first);
   }
   int32_t running = 0;
   for (size_t i = 0; i < width; ++i) {
@@ -168,8 +169,21 @@ void CoverageTile::PrepareRow() {
   prepared_ = true;
 }
 
+template <int G>
+inline void CoverageTile::AddCellsFrom(int32_t x, int32_t sign) {
+  // Cells beyond the bounds fall on their first or last column: the columns inside see the
+  // same counts.
+  constexpr int kShift = G == 16 ? 4 : 2;
+  const int32_t limit = (bounds_.x1 - bounds_.x0) * G;
+  x = std::clamp(x, 0, limit);
+  const int32_t pixel = x >> kShift;
+  cells_[pixel] += sign * (G - (x & (G - 1)));
+  whole_[pixel + 1] += sign * G;
+}
+
+template <int G>
 void CoverageTile::PrepareRowByChains(int32_t first) {
-  const int32_t last = first + grid_ - 1;
+  const int32_t last = first + G - 1;
   // As AdvanceTo, for the pixel row's grid rows together: a chain that begins below the first
   // of them or ends above the last is simply absent from some.
   if (last >= current_grid_row_) {
@@ -186,100 +200,191 @@ void CoverageTile::PrepareRowByChains(int32_t first) {
     while (active_.Size() > kept) active_.PopBack();
   }
   const size_t count = active_.Size();
-  if (count == 0 && border_counts_[0] == nullptr) return;
-  ChargeWork(ctx_, int64_t{kEntryWork} * 2 * grid_ * static_cast<int64_t>(count));
-  const size_t g = static_cast<size_t>(grid_);
-  extents_.Resize(count * 2 * g);
-  Fixed* extents = extents_.Data();
+  const bool borders = border_counts_[0] != nullptr;
+  if (count == 0 && !borders) return;
+  ChargeWork(ctx_, int64_t{kEntryWork} * 2 * G * static_cast<int64_t>(count));
+  if (!borders && !hairline_ && AddApartChains<G>(first, count)) return;
+  if (count * 2 * G > extents_capacity_) {
+    extents_capacity_ = std::max(count * 2 * G, extents_capacity_ * 2);
+    extents_ = static_cast<Fixed*>(arena_.Allocate(extents_capacity_ * sizeof(Fixed)));
+  }
   for (size_t j = 0; j < count; ++j) {
     const uint32_t index = active_[j];
-    ChainRowRanges(edges_, edges_.chains[index], walks_[index], first, grid_,
-                   extents + 2 * g * j, extents + 2 * g * j + g);
+    Fixed* lo = extents_ + 2 * G * j;
+    ChainRowRanges<G>(edges_, edges_.chains[index], walks_[index], first, lo, lo + G);
   }
-  if (!hairline_ && border_counts_[0] == nullptr && AccumulateApartChains(first, count)) return;
-  for (size_t k = 0; k < g; ++k) {
-    entries_.Clear();
-    for (size_t j = 0; j < count; ++j) {
-      const Fixed lo = extents[2 * g * j + k];
-      const Fixed hi = extents[2 * g * j + g + k];
-      if (lo <= hi) entries_.PushBack({lo, hi, edges_.chains[active_[j]].direction});
-    }
-    AddBorderEntry(0, first + static_cast<int32_t>(k));
-    AddBorderEntry(1, first + static_cast<int32_t>(k));
-    if (entries_.IsEmpty()) continue;
-    SpansFromEntries(*spans_);
-    AccumulateSpans(*spans_);
+  if (borders) {
+    for (size_t k = 0; k < G; ++k) AddRowBySpans<G>(first, k, count);
+    return;
+  }
+  OrderChains<G>(count);
+  for (size_t k = 0; k < G; ++k) {
+    if (!AddApartRow<G>(k, count)) AddRowBySpans<G>(first, k, count);
   }
 }
 
-bool CoverageTile::AccumulateApartChains(int32_t first, size_t count) {
-  static_cast<void>(first);
-  if (count > kApartChainsMax) return false;
-  const size_t g = static_cast<size_t>(grid_);
-  const Fixed* extents = extents_.Data();
-  // order_ holds (first cell, last cell, active index) per chain, sorted by first cell.
-  order_.Resize(count * 3);
-  uint32_t* order = order_.Data();
+void CoverageTile::ReserveOrder(size_t count) {
+  if (count <= order_capacity_) return;
+  order_capacity_ = std::max(count, order_capacity_ * 2);
+  order_ = static_cast<uint32_t*>(arena_.Allocate(order_capacity_ * sizeof(uint32_t)));
+  order_least_ = static_cast<Fixed*>(arena_.Allocate(order_capacity_ * sizeof(Fixed)));
+  order_greatest_ = static_cast<Fixed*>(arena_.Allocate(order_capacity_ * sizeof(Fixed)));
+}
+
+void CoverageTile::InsertInOrder(size_t at, uint32_t index, Fixed least, Fixed greatest) {
+  // By insertion: the order rarely changes from one pixel row to the next.
+  while (at > 0 && order_least_[at - 1] > least) {
+    order_[at] = order_[at - 1];
+    order_least_[at] = order_least_[at - 1];
+    order_greatest_[at] = order_greatest_[at - 1];
+    --at;
+  }
+  order_[at] = index;
+  order_least_[at] = least;
+  order_greatest_[at] = greatest;
+}
+
+template <int G>
+void CoverageTile::OrderChains(size_t count) {
+  ReserveOrder(count);
   for (size_t j = 0; j < count; ++j) {
-    const Fixed* lo = extents + 2 * g * j;
-    const Fixed* hi = lo + g;
+    const Fixed* lo = extents_ + 2 * G * j;
+    const Fixed* hi = lo + G;
     Fixed least = kFixedMax;
     Fixed greatest = kFixedMin;
-    for (size_t k = 0; k < g; ++k) {
-      // A grid row the chain does not meet changes the order of the spans there.
-      if (lo[k] > hi[k]) return false;
+    for (int k = 0; k < G; ++k) {
       least = std::min(least, lo[k]);
       greatest = std::max(greatest, hi[k]);
     }
-    const int32_t first_cell = least >> 16;
-    const int32_t last_cell = greatest >> 16;
-    size_t at = j;
-    while (at > 0 && static_cast<int32_t>(order[3 * (at - 1)]) > first_cell) {
-      order[3 * at] = order[3 * (at - 1)];
-      order[3 * at + 1] = order[3 * (at - 1) + 1];
-      order[3 * at + 2] = order[3 * (at - 1) + 2];
-      --at;
-    }
-    order[3 * at] = static_cast<uint32_t>(first_cell);
-    order[3 * at + 1] = static_cast<uint32_t>(last_cell);
-    order[3 * at + 2] = static_cast<uint32_t>(j);
+    InsertInOrder(j, static_cast<uint32_t>(j), least, greatest);
   }
-  for (size_t i = 0; i + 1 < count; ++i) {
-    if (static_cast<int32_t>(order[3 * i + 1]) >= static_cast<int32_t>(order[3 * (i + 1)])) {
+}
+
+template <int G>
+bool CoverageTile::AddApartChains(int32_t first, size_t count) {
+  // Every chain must meet every grid row: a chain's rows run from its top to its bottom
+  // without a gap, since each of its segments begins at the height where the one before ends.
+  const int64_t row_top = int64_t{first} * 65536;
+  for (size_t j = 0; j < count; ++j) {
+    const GridChain& chain = edges_.chains[active_[j]];
+    if (chain.top_y >= row_top + 65536 || chain.bottom_y < row_top + (G - 1) * 65536) {
       return false;
     }
+  }
+  ReserveOrder(count);
+  for (size_t j = 0; j < count; ++j) {
+    const uint32_t index = active_[j];
+    Fixed least;
+    Fixed greatest;
+    ChainRowBounds<G>(edges_, edges_.chains[index], walks_[index], first, least, greatest);
+    InsertInOrder(j, static_cast<uint32_t>(j), least, greatest);
+  }
+  for (size_t i = 0; i + 1 < count; ++i) {
+    if ((order_greatest_[i] >> 16) >= (order_least_[i + 1] >> 16)) return false;
   }
   // Every grid row has the chains in this order, one entry each in cells of their own: a span
   // starts at the first cell of a chain that the winding enters the shape at, and ends after
   // the last cell of the chain that brings it back to 0 (or of the last chain).
-  const int32_t base = (bounds_.x0 - tile_.x0) * grid_;
   int32_t winding = 0;
+  Fixed values[G];
   for (size_t i = 0; i < count; ++i) {
-    const size_t j = order[3 * i + 2];
+    const uint32_t index = active_[order_[i]];
+    GridChain& chain = edges_.chains[index];
     const bool starts = winding == 0;
-    const int32_t direction = edges_.chains[active_[j]].direction;
-    winding = even_odd_ ? (winding ^ (direction != 0 ? 1 : 0)) : winding + direction;
+    winding = even_odd_ ? (winding ^ (chain.direction != 0 ? 1 : 0)) : winding + chain.direction;
     const bool ends = winding == 0 || i + 1 == count;
-    const Fixed* lo = extents + 2 * g * j;
-    const Fixed* hi = lo + g;
     if (starts) {
-      for (size_t k = 0; k < g; ++k) AddCellsFrom((lo[k] >> 16) - base, 1);
+      ChainRowSide<G, true>(edges_, chain, walks_[index], first, values);
+      AddChainCells<G>(values, order_least_[i] >> 16, order_greatest_[i] >> 16, 0, 1);
     }
     if (ends) {
-      for (size_t k = 0; k < g; ++k) AddCellsFrom((hi[k] >> 16) + 1 - base, -1);
+      ChainRowSide<G, false>(edges_, chain, walks_[index], first, values);
+      AddChainCells<G>(values, order_least_[i] >> 16, order_greatest_[i] >> 16, 1, -1);
     }
   }
   return true;
 }
 
-void CoverageTile::AddCellsFrom(int32_t x_grid, int32_t sign) {
-  // Cells beyond the bounds fall on their first or last column: the columns inside see the
-  // same counts.
-  const int32_t limit = (bounds_.x1 - bounds_.x0) * grid_;
-  const int32_t x = std::clamp(x_grid, 0, limit);
-  const int32_t pixel = x / grid_;
-  cells_[pixel] += sign * (grid_ - (x - pixel * grid_));
-  whole_[pixel + 1] += sign * grid_;
+template <int G>
+void CoverageTile::AddChainCells(const Fixed* values, int32_t least_cell, int32_t greatest_cell,
+                                 int32_t offset, int32_t sign) {
+  constexpr int kShift = G == 16 ? 4 : 2;
+  const int32_t base = (bounds_.x0 - tile_.x0) * G - offset;
+  const int32_t low = least_cell - base;
+  const int32_t high = greatest_cell - base;
+  const int32_t limit = (bounds_.x1 - bounds_.x0) * G;
+  if (low >= 0 && high < limit && (low >> kShift) == (high >> kShift)) {
+    // Every row's cell in one column: its count changes by the rows' cells inside it, and the
+    // columns after it by whole rows.
+    const int32_t pixel = low >> kShift;
+    int32_t sum = 0;
+    for (int k = 0; k < G; ++k) sum += values[k] >> 16;
+    cells_[pixel] += sign * (G * G - (sum - G * base) + G * G * pixel);
+    whole_[pixel + 1] += sign * G * G;
+    return;
+  }
+  for (int k = 0; k < G; ++k) AddCellsFrom<G>((values[k] >> 16) - base, sign);
+}
+
+template <int G>
+bool CoverageTile::AddApartRow(size_t k, size_t count) {
+  // The chains that meet the row, in the order found, must each lie in cells beyond the
+  // last cell of the one before (for hairlines: beyond the cells it lights).
+  int64_t reach = INT64_MIN;
+  for (size_t i = 0; i < count; ++i) {
+    const Fixed* lo = extents_ + 2 * G * order_[i];
+    const Fixed lo_k = lo[k];
+    const Fixed hi_k = lo[G + k];
+    if (lo_k > hi_k) continue;
+    const int32_t start = lo_k >> 16;
+    if (start <= reach) return false;
+    reach = hairline_ ? std::max<int64_t>(start + 1, (int64_t{hi_k} + 0xFFFF) >> 16) - 1
+                      : hi_k >> 16;
+  }
+  const int32_t base = (bounds_.x0 - tile_.x0) * G;
+  if (hairline_) {
+    // Each entry lights its own cells.
+    for (size_t i = 0; i < count; ++i) {
+      const Fixed* lo = extents_ + 2 * G * order_[i];
+      if (lo[k] > lo[G + k]) continue;
+      const int32_t start = lo[k] >> 16;
+      const int32_t end = static_cast<int32_t>(
+          std::max<int64_t>(start + 1, (int64_t{lo[G + k]} + 0xFFFF) >> 16));
+      AddCellsFrom<G>(start - base, 1);
+      AddCellsFrom<G>(end - base, -1);
+    }
+    return true;
+  }
+  int32_t winding = 0;
+  const Fixed* last_hi = nullptr;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t j = order_[i];
+    const Fixed* lo = extents_ + 2 * G * j;
+    if (lo[k] > lo[G + k]) continue;
+    const int32_t direction = edges_.chains[active_[j]].direction;
+    if (winding == 0) AddCellsFrom<G>((lo[k] >> 16) - base, 1);
+    winding = even_odd_ ? (winding ^ (direction != 0 ? 1 : 0)) : winding + direction;
+    if (winding == 0) AddCellsFrom<G>((lo[G + k] >> 16) + 1 - base, -1);
+    last_hi = lo + G + k;
+  }
+  // A winding that does not return to 0 ends after the last chain.
+  if (winding != 0) AddCellsFrom<G>((*last_hi >> 16) + 1 - base, -1);
+  return true;
+}
+
+template <int G>
+void CoverageTile::AddRowBySpans(int32_t first, size_t k, size_t count) {
+  entries_.Clear();
+  for (size_t j = 0; j < count; ++j) {
+    const Fixed lo = extents_[2 * G * j + k];
+    const Fixed hi = extents_[2 * G * j + G + k];
+    if (lo <= hi) entries_.PushBack({lo, hi, edges_.chains[active_[j]].direction});
+  }
+  AddBorderEntry(0, first + static_cast<int32_t>(k));
+  AddBorderEntry(1, first + static_cast<int32_t>(k));
+  if (entries_.IsEmpty()) return;
+  SpansFromEntries(*spans_);
+  AccumulateSpans(*spans_);
 }
 
 void CoverageTile::AccumulateSpans(const ArenaVector<int32_t>& spans) {

@@ -50,13 +50,35 @@ class CoverageTile {
   };
 
   void PrepareRow();
-  // The walk of a pixel row through each chain's extents in its grid rows.
+  // The walk of a pixel row through each chain's extents in its grid rows, G the grid.
+  template <int G>
   void PrepareRowByChains(int32_t first);
-  // Adds the cells of the pixel row at grid row `first` when its chains keep apart (see
-  // above); false, with nothing added, when they do not.
-  bool AccumulateApartChains(int32_t first, size_t chains);
-  // Adds the cells from x_grid (cells of the tile's grid) to the end of the row, with `sign`.
-  void AddCellsFrom(int32_t x_grid, int32_t sign);
+  // Orders the active chains by their least x in the pixel row, from their extents.
+  template <int G>
+  void OrderChains(size_t count);
+  void ReserveOrder(size_t count);
+  // Puts a chain at position `at` of the order (or before, by its least x).
+  void InsertInOrder(size_t at, uint32_t index, Fixed least, Fixed greatest);
+  // Adds the cells of the pixel row at grid row `first` chain by chain when every chain
+  // crosses all its grid rows and the chains keep apart (see above); false, with nothing
+  // added, when they do not.
+  template <int G>
+  bool AddApartChains(int32_t first, size_t count);
+  // Adds the cells from each row's value (cells of the tile's grid, plus `offset`) to the end
+  // of the row, with `sign`; the values' cells lie between least_cell and greatest_cell.
+  template <int G>
+  void AddChainCells(const Fixed* values, int32_t least_cell, int32_t greatest_cell,
+                     int32_t offset, int32_t sign);
+  // Adds grid row k's cells when its chains, in the order found, keep apart in that row;
+  // false, with nothing added, when they do not.
+  template <int G>
+  bool AddApartRow(size_t k, size_t count);
+  // Grid row k by its sorted entries, as the plain walk does.
+  template <int G>
+  void AddRowBySpans(int32_t first, size_t k, size_t count);
+  // Adds the cells from x (cells of the tile's grid) to the end of the row, with `sign`.
+  template <int G>
+  void AddCellsFrom(int32_t x, int32_t sign);
   void AdvanceTo(int32_t r);
   void BuildSpans(int32_t r, ArenaVector<int32_t>& spans);
   // Orders entries_ by the cell of x_min; the order within one cell is left open, since the
@@ -93,9 +115,15 @@ class CoverageTile {
   ArenaVector<uint32_t> cell_counts_;
   // Per active chain: its stepper, and its least and greatest x in each grid row of the pixel
   // row (grid values each); the order of the chains along a row that keeps apart.
+  Arena& arena_;
   ChainWalk* walks_ = nullptr;
-  ArenaVector<Fixed> extents_;
-  ArenaVector<uint32_t> order_;
+  Fixed* extents_ = nullptr;
+  size_t extents_capacity_ = 0;
+  // Per position in the order: the active index of the chain, and its least and greatest x.
+  uint32_t* order_ = nullptr;
+  Fixed* order_least_ = nullptr;
+  Fixed* order_greatest_ = nullptr;
+  size_t order_capacity_ = 0;
   // The span boundaries (start, end, start, end, ...) of the sub-row being built.
   ArenaVector<int32_t>* spans_ = nullptr;
   // Per pixel of the bounds' columns: covered cells of the current row (0 to f x f), and the

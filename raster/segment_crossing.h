@@ -42,67 +42,54 @@ inline int64_t SegmentXAt(const GridSegment& s, int64_t y) {
 // The crossings of one segment at boundaries one grid row apart, each from the one before:
 // the quotient grows by floor(65536 dx / dy) and the remainder carries the rest, so a step
 // costs two additions and a comparison instead of a quotient.
-class CrossingStepper {
- public:
+struct CrossingStepper {
+  int64_t x = 0;
+  // n dx - q dy for the crossing x = x_top + q at n = y - y_top: in [0, dy).
+  int64_t remainder = 0;
+  int64_t dy = 1;
+  int64_t step_quotient = 0;
+  int64_t step_remainder = 0;
+
   // Starts at boundary y, strictly between the segment's ends.
   void Start(const GridSegment& s, int64_t y) {
-    dy_ = int64_t{s.y_bottom} - s.y_top;
+    dy = int64_t{s.y_bottom} - s.y_top;
     const int64_t dx = int64_t{s.x_bottom} - s.x_top;
-    x_ = SegmentXAt(s, y);
-    // n dx - q dy lies in [0, dy): computed modulo 2^64, where neither product need fit.
+    x = SegmentXAt(s, y);
+    // Computed modulo 2^64, where neither product need fit.
     const uint64_t n = static_cast<uint64_t>(y - s.y_top);
-    const uint64_t q = static_cast<uint64_t>(x_ - s.x_top);
-    remainder_ = static_cast<int64_t>(n * static_cast<uint64_t>(dx) - q * static_cast<uint64_t>(dy_));
-    dx_ = dx;
-    slope_ = s.slope;
-    stepped_ = false;
-  }
-  int64_t X() const { return x_; }
-  // The crossing one grid row further down.
-  void Step() {
-    if (!stepped_) PrepareStep();
-    x_ += step_quotient_;
-    remainder_ += step_remainder_;
-    if (remainder_ >= dy_) {
-      ++x_;
-      remainder_ -= dy_;
+    const uint64_t q = static_cast<uint64_t>(x - s.x_top);
+    remainder = static_cast<int64_t>(n * static_cast<uint64_t>(dx) - q * static_cast<uint64_t>(dy));
+    // The slope (dx / dy in 32.32, truncated) gives the step's quotient to within one unless
+    // it was clamped; |dx| < 2^32, so 65536 dx fits 64 bits.
+    const int64_t step = dx * 65536;
+    int64_t sq = s.slope >> 16;
+    int64_t sr = step - sq * dy;
+    if (sr < 0) {
+      --sq;
+      sr += dy;
+    } else if (sr >= dy) {
+      ++sq;
+      sr -= dy;
     }
-  }
-
- private:
-  int64_t x_ = 0;
-  int64_t remainder_ = 0;
-  int64_t dy_ = 1;
-  int64_t dx_ = 0;
-  int64_t slope_ = 0;
-  bool stepped_ = false;
-  int64_t step_quotient_ = 0;
-  int64_t step_remainder_ = 0;
-
-  // floor(65536 dx / dy) and its remainder. The slope (dx / dy in 32.32, truncated) gives the
-  // quotient to within one unless it was clamped; |dx| < 2^32, so 65536 dx fits 64 bits.
-  void PrepareStep() {
-    stepped_ = true;
-    const int64_t step = dx_ * 65536;
-    int64_t q = slope_ >> 16;
-    int64_t r = step - q * dy_;
-    if (r < 0) {
-      --q;
-      r += dy_;
-    } else if (r >= dy_) {
-      ++q;
-      r -= dy_;
-    }
-    if (r < 0 || r >= dy_) {
-      q = step / dy_;
-      r = step - q * dy_;
-      if (r < 0) {
-        --q;
-        r += dy_;
+    if (sr < 0 || sr >= dy) {
+      sq = step / dy;
+      sr = step - sq * dy;
+      if (sr < 0) {
+        --sq;
+        sr += dy;
       }
     }
-    step_quotient_ = q;
-    step_remainder_ = r;
+    step_quotient = sq;
+    step_remainder = sr;
+  }
+  // The crossing one grid row further down.
+  void Step() {
+    x += step_quotient;
+    remainder += step_remainder;
+    if (remainder >= dy) {
+      ++x;
+      remainder -= dy;
+    }
   }
 };
 

@@ -1,5 +1,6 @@
 // Fuzzes coverage of paths and glyph outlines: any points, kinds, matrix and extent give
-// coverage or an empty source, never a crash, a hang or an access out of bounds.
+// coverage or an empty source, never a crash, a hang or an access out of bounds; and the
+// fast row walk gives every byte the plain walk gives, read by runs and by whole rows.
 //
 // Input: a flag byte (bit 0 even-odd, bit 1 glyph outline, bit 2 hairline), the matrix
 // (six little-endian 32-bit words), the extent (four words), the window offset (two 16-bit
@@ -52,45 +53,60 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<WidePathPoint> wide;
   PackedPath packed(arena, 16);
   TryRun(ctx, [&] {
-    CoverageSource* source;
-    const PaintExtent extent = MakePaintExtent(rect);
     if ((flags & 2) != 0) {
       wide.resize(bytes / 8);
       if (!wide.empty()) std::memcpy(wide.data(), points, wide.size() * 8);
-      source = CreateGlyphCoverage(ctx, extent, wide, m, nullptr, (flags & 1) != 0);
     } else {
       for (size_t i = 0; i + 6 <= bytes; i += 6) {
         PackedPathPoint p;
         std::memcpy(&p, points + i, 6);
         packed.AppendPoint(p);
       }
-      if ((flags & 4) != 0) {
-        source = CreateHairlineCoverage(ctx, extent, packed.begin(), packed.end(), m, nullptr);
-      } else {
-        source = CreatePathCoverage(ctx, extent, packed.begin(), packed.end(), m, nullptr,
-                                    (flags & 1) != 0);
-      }
     }
+    const PaintExtent extent = MakePaintExtent(rect);
+    const auto make = [&]() -> CoverageSource* {
+      if ((flags & 2) != 0) {
+        return CreateGlyphCoverage(ctx, extent, wide, m, nullptr, (flags & 1) != 0);
+      }
+      if ((flags & 4) != 0) {
+        return CreateHairlineCoverage(ctx, extent, packed.begin(), packed.end(), m, nullptr);
+      }
+      return CreatePathCoverage(ctx, extent, packed.begin(), packed.end(), m, nullptr,
+                                (flags & 1) != 0);
+    };
+    CoverageSource* source = make();
     if (RectIsEmpty(rect)) return;
+    CoverageSource* plain = make();
+    plain->UsePlainRows();
+    CoverageSource* rows = make();
     // A window of the extent, rows in order, columns by runs and by single pixels.
     const int64_t x0 = std::max<int64_t>(rect.x0, std::min<int64_t>(rect.x1, int64_t{rect.x0} + dx));
     const int64_t y0 = std::max<int64_t>(rect.y0, std::min<int64_t>(rect.y1, int64_t{rect.y0} + dy));
     const int32_t x1 = static_cast<int32_t>(std::min<int64_t>(rect.x1, x0 + kWindow));
     const int32_t y1 = static_cast<int32_t>(std::min<int64_t>(rect.y1, y0 + kWindow));
-    unsigned sum = 0;
+    uint8_t by_runs[2][kWindow];
+    uint8_t by_row[kWindow];
     for (int32_t y = static_cast<int32_t>(y0); y < y1; ++y) {
-      source->SetRow(y);
-      for (int32_t x = static_cast<int32_t>(x0); x < x1;) {
-        const int32_t end = source->Run(x, (y & 1) != 0 ? x + 1 : x1);
-        if (end <= x || end > x1) __builtin_trap();
-        if (source->run_kind == kRunValues) {
-          for (int32_t c = x; c < end; ++c) sum += source->RowByte(c);
+      int n = 0;
+      for (CoverageSource* s : {source, plain}) {
+        s->SetRow(y);
+        for (int32_t x = static_cast<int32_t>(x0); x < x1;) {
+          const int32_t end = s->Run(x, (y & 1) != 0 ? x + 1 : x1);
+          if (end <= x || end > x1) __builtin_trap();
+          for (int32_t c = x; c < end; ++c) {
+            by_runs[n][c - x0] = s->run_kind == kRunEmpty  ? 0
+                                 : s->run_kind == kRunFull ? 255
+                                                           : s->RowByte(c);
+          }
+          x = end;
         }
-        x = end;
+        ++n;
       }
+      const size_t width = static_cast<size_t>(x1 - x0);
+      rows->ReadRow(y, static_cast<int32_t>(x0), x1, by_row);
+      if (std::memcmp(by_runs[0], by_runs[1], width) != 0) __builtin_trap();
+      if (std::memcmp(by_row, by_runs[1], width) != 0) __builtin_trap();
     }
-    volatile unsigned keep = sum;
-    static_cast<void>(keep);
   });
   return 0;
 }
