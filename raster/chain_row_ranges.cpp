@@ -148,17 +148,11 @@ void ChainRowBounds(const TileEdges& edges, GridChain& chain, const ChainWalk& w
   greatest = static_cast<Fixed>(high);
 }
 
-template void ChainRowRanges<4>(const TileEdges&, GridChain&, ChainWalk&, int32_t, Fixed*,
-                                Fixed*);
 template void ChainRowRanges<16>(const TileEdges&, GridChain&, ChainWalk&, int32_t, Fixed*,
                                  Fixed*);
-template void ChainRowSide<4, true>(const TileEdges&, GridChain&, ChainWalk&, int32_t, Fixed*);
-template void ChainRowSide<4, false>(const TileEdges&, GridChain&, ChainWalk&, int32_t, Fixed*);
 template void ChainRowSide<16, true>(const TileEdges&, GridChain&, ChainWalk&, int32_t, Fixed*);
 template void ChainRowSide<16, false>(const TileEdges&, GridChain&, ChainWalk&, int32_t,
                                       Fixed*);
-template void ChainRowBounds<4>(const TileEdges&, GridChain&, const ChainWalk&, int32_t, Fixed&,
-                                Fixed&);
 template void ChainRowBounds<16>(const TileEdges&, GridChain&, const ChainWalk&, int32_t,
                                  Fixed&, Fixed&);
 

@@ -22,7 +22,8 @@ struct ChainWalk {
 // Sets lo[k] and hi[k], k < G, to the least and greatest x the chain reaches in grid row
 // first_row + k (both row boundaries included, as the cells edges pass through count), and
 // lo[k] > hi[k] in the rows it does not meet. Pixel rows must come in increasing order: the
-// chain's cursor moves past the segments left behind. G is the grid, 4 or 16.
+// chain's cursor moves past the segments left behind. G is the grid (16: the glyph
+// grid is the one walked this way).
 template <int G>
 void ChainRowRanges(const TileEdges& edges, GridChain& chain, ChainWalk& walk,
                     int32_t first_row, Fixed* lo, Fixed* hi);

@@ -150,16 +150,16 @@ void CoverageTile::PrepareRow() {
   std::fill(cells_, cells_ + width + 2, 0);
   std::fill(whole_, whole_ + width + 2, 0);
   const int32_t first = grid_ * (row_ - tile_.y0);
-  if (plain_) {
+  // Four grid rows give the walk by chains too little to share out its work per chain: the
+  // path grid keeps the plain walk.
+  if (plain_ || grid_ != 16) {
     for (int32_t k = 0; k < grid_; ++k) {
       AdvanceTo(first + k);
       BuildSpans(first + k, *spans_);
       AccumulateSpans(*spans_);
     }
-  } else if (grid_ == 16) {
-    PrepareRowByChains<16>(first);
   } else {
-    PrepareRowByChains<4>(first);
+    PrepareRowByChains<16>(first);
   }
   int32_t running = 0;
   for (size_t i = 0; i < width; ++i) {

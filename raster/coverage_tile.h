@@ -3,7 +3,7 @@
 // row becomes a list of covered cell spans, and a pixel's coverage is the count of covered
 // cells among its f x f.
 //
-// A pixel row whose chains all cross every one of its grid rows, each within cells of its own
+// On the glyph grid, a pixel row whose chains all cross every one of its grid rows, each within cells of its own
 // (no two meet in one cell, so their order along the row holds in every grid row), has the
 // same spans in every grid row: each starts at a chain that enters the shape and ends at one
 // that leaves it. Such rows add each chain's cells directly instead of building spans; the

@@ -194,7 +194,19 @@ void EdgeBuilder::FlattenCubic(const GridPoint& p0, const GridPoint& p1, const G
     }
     // Each control point's distance from the chord, times the chord's length taken as
     // max(|dx|, |dy|), against the tolerance.
+    // Within 2^30 of p0 every product fits 64 bits and the sum of two of them too.
+    const auto near = [&](const GridPoint& c) {
+      constexpr int64_t kNear = int64_t{1} << 30;
+      return c.x - p0.x < kNear && c.x - p0.x > -kNear && c.y - p0.y < kNear &&
+             c.y - p0.y > -kNear;
+    };
+    const bool small = t < (int64_t{1} << 30) && g < (int64_t{1} << 30) && near(p1) && near(p2);
     const auto off_chord = [&](const GridPoint& c) {
+      if (small) {
+        const int64_t cross = dy * (c.x - p0.x) - dx * (c.y - p0.y);
+        const int64_t limit = t * g;
+        return cross > limit || cross < -limit;
+      }
       const GridWide cross = static_cast<GridWide>(dy) * (c.x - p0.x) -
                              static_cast<GridWide>(dx) * (c.y - p0.y);
       const GridWide limit = static_cast<GridWide>(t) * g;
@@ -294,9 +306,15 @@ void EdgeBuilder::AppendChain(size_t begin, size_t count, int32_t direction, boo
     GridSegment g = s.y0 <= s.y1 ? GridSegment{s.x0, s.y0, s.x1, s.y1, s.flat, 0}
                                  : GridSegment{s.x1, s.y1, s.x0, s.y0, s.flat, 0};
     if (g.y_bottom != g.y_top) {
-      const GridWide slope = (static_cast<GridWide>(int64_t{g.x_bottom} - g.x_top) << 32) /
-                             (int64_t{g.y_bottom} - g.y_top);
-      g.slope = static_cast<int64_t>(std::clamp<GridWide>(slope, INT64_MIN, INT64_MAX));
+      const int64_t dx = int64_t{g.x_bottom} - g.x_top;
+      const int64_t dy = int64_t{g.y_bottom} - g.y_top;
+      if (dx > -(int64_t{1} << 31) && dx < (int64_t{1} << 31)) {
+        // dx 2^32 fits 64 bits, and the quotient (truncated alike) cannot pass dx 2^32.
+        g.slope = dx * (int64_t{1} << 32) / dy;
+      } else {
+        const GridWide slope = (static_cast<GridWide>(dx) << 32) / dy;
+        g.slope = static_cast<int64_t>(std::clamp<GridWide>(slope, INT64_MIN, INT64_MAX));
+      }
     }
     chain.top_y = std::min(chain.top_y, g.y_top);
     chain.bottom_y = std::max(chain.bottom_y, g.y_bottom);
