@@ -22,8 +22,8 @@ constexpr size_t kCountingSortMin = 64;
 // Tiles with fewer chains on their clip borders walk them like any other.
 constexpr size_t kBorderChainsMin = 16;
 
-// Pixel rows with more active chains than this take the plain walk: sorting them by insertion
-// would cost more than it saves.
+// Pixel rows with more active chains than this build every grid row's spans: ordering them by
+// insertion could cost their square.
 constexpr size_t kApartChainsMax = 48;
 
 // Charges `units` in pieces that fit the budget's counter.
@@ -203,7 +203,8 @@ void CoverageTile::PrepareRowByChains(int32_t first) {
   const bool borders = border_counts_[0] != nullptr;
   if (count == 0 && !borders) return;
   ChargeWork(ctx_, int64_t{kEntryWork} * 2 * G * static_cast<int64_t>(count));
-  if (!borders && !hairline_ && AddApartChains<G>(first, count)) return;
+  const bool by_spans = borders || count > kApartChainsMax;
+  if (!by_spans && !hairline_ && AddApartChains<G>(first, count)) return;
   if (count * 2 * G > extents_capacity_) {
     extents_capacity_ = std::max(count * 2 * G, extents_capacity_ * 2);
     extents_ = static_cast<Fixed*>(arena_.Allocate(extents_capacity_ * sizeof(Fixed)));
@@ -213,7 +214,7 @@ void CoverageTile::PrepareRowByChains(int32_t first) {
     Fixed* lo = extents_ + 2 * G * j;
     ChainRowRanges<G>(edges_, edges_.chains[index], walks_[index], first, lo, lo + G);
   }
-  if (borders) {
+  if (by_spans) {
     for (size_t k = 0; k < G; ++k) AddRowBySpans<G>(first, k, count);
     return;
   }
