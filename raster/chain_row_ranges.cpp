@@ -34,8 +34,12 @@ struct RowExtremes {
   Fixed* lo;
   Fixed* hi;
   void Widen(int32_t k, int64_t a, int64_t b) const {
-    if constexpr (kSide != Side::kGreatest) lo[k] = std::min(lo[k], static_cast<Fixed>(std::min(a, b)));
-    if constexpr (kSide != Side::kLeast) hi[k] = std::max(hi[k], static_cast<Fixed>(std::max(a, b)));
+    if constexpr (kSide != Side::kGreatest) {
+      lo[k] = std::min(lo[k], static_cast<Fixed>(std::min(a, b)));
+    }
+    if constexpr (kSide != Side::kLeast) {
+      hi[k] = std::max(hi[k], static_cast<Fixed>(std::max(a, b)));
+    }
   }
 };
 

@@ -151,8 +151,8 @@ void CoverageTile::PrepareRow() {
   std::fill(whole_, whole_ + width + 2, 0);
   const int32_t first = grid_ * (row_ - tile_.y0);
   // Four grid rows give the walk by chains too little to share out its work per chain: the
-  // path grid keeps the plain walk.
-  if (plain_ || grid_ != 16) {
+  // path grid (hairlines included) keeps the plain walk.
+  if (plain_ || grid_ != 16 || hairline_) {
     for (int32_t k = 0; k < grid_; ++k) {
       AdvanceTo(first + k);
       BuildSpans(first + k, *spans_);
@@ -204,7 +204,7 @@ void CoverageTile::PrepareRowByChains(int32_t first) {
   if (count == 0 && !borders) return;
   ChargeWork(ctx_, int64_t{kEntryWork} * 2 * G * static_cast<int64_t>(count));
   const bool by_spans = borders || count > kApartChainsMax;
-  if (!by_spans && !hairline_ && AddApartChains<G>(first, count)) return;
+  if (!by_spans && AddApartChains<G>(first, count)) return;
   if (count * 2 * G > extents_capacity_) {
     extents_capacity_ = std::max(count * 2 * G, extents_capacity_ * 2);
     extents_ = static_cast<Fixed*>(arena_.Allocate(extents_capacity_ * sizeof(Fixed)));
@@ -230,6 +230,8 @@ void CoverageTile::ReserveOrder(size_t count) {
   order_ = static_cast<uint32_t*>(arena_.Allocate(order_capacity_ * sizeof(uint32_t)));
   order_least_ = static_cast<Fixed*>(arena_.Allocate(order_capacity_ * sizeof(Fixed)));
   order_greatest_ = static_cast<Fixed*>(arena_.Allocate(order_capacity_ * sizeof(Fixed)));
+  order_direction_ = static_cast<int32_t*>(arena_.Allocate(order_capacity_ * sizeof(int32_t)));
+  pending_ = static_cast<int32_t*>(arena_.Allocate((2 * order_capacity_ + 2) * sizeof(int32_t)));
 }
 
 void CoverageTile::InsertInOrder(size_t at, uint32_t index, Fixed least, Fixed greatest) {
@@ -258,6 +260,9 @@ void CoverageTile::OrderChains(size_t count) {
       greatest = std::max(greatest, hi[k]);
     }
     InsertInOrder(j, static_cast<uint32_t>(j), least, greatest);
+  }
+  for (size_t i = 0; i < count; ++i) {
+    order_direction_[i] = edges_.chains[active_[order_[i]]].direction;
   }
 }
 
@@ -329,9 +334,13 @@ void CoverageTile::AddChainCells(const Fixed* values, int32_t least_cell, int32_
 
 template <int G>
 bool CoverageTile::AddApartRow(size_t k, size_t count) {
-  // The chains that meet the row, in the order found, must each lie in cells beyond the
-  // last cell of the one before (for hairlines: beyond the cells it lights).
-  int64_t reach = INT64_MIN;
+  // The chains that meet the row, in the order found, must each lie in cells beyond the last
+  // cell of the one before. Checked in the same pass that finds the span boundaries, which
+  // alternate (start, end, ...) as the winding leaves 0 and returns to it; added once the row
+  // holds.
+  int32_t reach = INT32_MIN;
+  int32_t winding = 0;
+  size_t boundaries = 0;
   for (size_t i = 0; i < count; ++i) {
     const Fixed* lo = extents_ + 2 * G * order_[i];
     const Fixed lo_k = lo[k];
@@ -339,37 +348,19 @@ bool CoverageTile::AddApartRow(size_t k, size_t count) {
     if (lo_k > hi_k) continue;
     const int32_t start = lo_k >> 16;
     if (start <= reach) return false;
-    reach = hairline_ ? std::max<int64_t>(start + 1, (int64_t{hi_k} + 0xFFFF) >> 16) - 1
-                      : hi_k >> 16;
-  }
-  const int32_t base = (bounds_.x0 - tile_.x0) * G;
-  if (hairline_) {
-    // Each entry lights its own cells.
-    for (size_t i = 0; i < count; ++i) {
-      const Fixed* lo = extents_ + 2 * G * order_[i];
-      if (lo[k] > lo[G + k]) continue;
-      const int32_t start = lo[k] >> 16;
-      const int32_t end = static_cast<int32_t>(
-          std::max<int64_t>(start + 1, (int64_t{lo[G + k]} + 0xFFFF) >> 16));
-      AddCellsFrom<G>(start - base, 1);
-      AddCellsFrom<G>(end - base, -1);
-    }
-    return true;
-  }
-  int32_t winding = 0;
-  const Fixed* last_hi = nullptr;
-  for (size_t i = 0; i < count; ++i) {
-    const size_t j = order_[i];
-    const Fixed* lo = extents_ + 2 * G * j;
-    if (lo[k] > lo[G + k]) continue;
-    const int32_t direction = edges_.chains[active_[j]].direction;
-    if (winding == 0) AddCellsFrom<G>((lo[k] >> 16) - base, 1);
+    reach = hi_k >> 16;
+    if (winding == 0) pending_[boundaries++] = start;
+    const int32_t direction = order_direction_[i];
     winding = even_odd_ ? (winding ^ (direction != 0 ? 1 : 0)) : winding + direction;
-    if (winding == 0) AddCellsFrom<G>((lo[G + k] >> 16) + 1 - base, -1);
-    last_hi = lo + G + k;
+    if (winding == 0) pending_[boundaries++] = reach + 1;
   }
   // A winding that does not return to 0 ends after the last chain.
-  if (winding != 0) AddCellsFrom<G>((*last_hi >> 16) + 1 - base, -1);
+  if (winding != 0) pending_[boundaries++] = reach + 1;
+  const int32_t base = (bounds_.x0 - tile_.x0) * G;
+  for (size_t i = 0; i < boundaries; i += 2) {
+    AddCellsFrom<G>(pending_[i] - base, 1);
+    AddCellsFrom<G>(pending_[i + 1] - base, -1);
+  }
   return true;
 }
 

@@ -3,12 +3,13 @@
 // row becomes a list of covered cell spans, and a pixel's coverage is the count of covered
 // cells among its f x f.
 //
-// On the glyph grid, a pixel row whose chains all cross every one of its grid rows, each within cells of its own
-// (no two meet in one cell, so their order along the row holds in every grid row), has the
-// same spans in every grid row: each starts at a chain that enters the shape and ends at one
-// that leaves it. Such rows add each chain's cells directly instead of building spans; the
-// plain walk, grid row by grid row, stays for every other row and as the reference the fast
-// one is tested against.
+// On the glyph grid, a pixel row whose chains all cross every one of its grid rows, each
+// within cells of its own (no two meet in one cell, so their order along the row holds in
+// every grid row), has the same spans in every grid row: each starts at a chain that enters
+// the shape and ends at one that leaves it. Such rows add each chain's cells directly instead
+// of building spans; rows where chains begin, end or meet are checked grid row by grid row,
+// and only the grid rows where chains meet build spans. The plain walk, grid row by grid row,
+// stays for the path grid and as the reference the fast one is tested against.
 
 #include <cstdint>
 
@@ -123,6 +124,9 @@ class CoverageTile {
   uint32_t* order_ = nullptr;
   Fixed* order_least_ = nullptr;
   Fixed* order_greatest_ = nullptr;
+  int32_t* order_direction_ = nullptr;
+  // The span boundaries of a grid row being checked.
+  int32_t* pending_ = nullptr;
   size_t order_capacity_ = 0;
   // The span boundaries (start, end, start, end, ...) of the sub-row being built.
   ArenaVector<int32_t>* spans_ = nullptr;

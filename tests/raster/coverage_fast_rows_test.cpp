@@ -215,7 +215,8 @@ TEST_P(CoverageFastRowsTest, EveryByteAsThePlainWalkGivesIt) {
       const IntRect& w = shape.window;
       std::vector<uint8_t> by_rows(expected.size());
       for (int32_t y = w.y0; y < w.y1; ++y) {
-        rows->ReadRow(y, w.x0, w.x1, by_rows.data() + static_cast<size_t>(y - w.y0) * (w.x1 - w.x0));
+        const size_t at = static_cast<size_t>(y - w.y0) * (w.x1 - w.x0);
+        rows->ReadRow(y, w.x0, w.x1, by_rows.data() + at);
       }
       int covered = 0;
       for (uint8_t v : expected) covered += v != 0;
