@@ -27,13 +27,16 @@ void RunChainOn(const IccStage* head, Fixed* values) {
   for (const IccStage* stage = head; stage != nullptr; stage = stage->next.Get()) stage->Apply(values);
 }
 
-// The key-cache slot of a pixel: the low bits of each byte.
+// The key-cache slot of a pixel: the low bits of each byte. Noisy photographs change the low
+// bits of every channel from pixel to pixel; 4,096 slots keep most of a neighbourhood's colours.
 template <int32_t kInputs>
 inline uint32_t KeyIndex(uint32_t key) {
   if constexpr (kInputs == 1) {
     return key & 0xFF;
   } else if constexpr (kInputs == 3) {
-    return (key & 7) | ((key >> 5) & 0x38) | ((key >> 10) & 0x1C0);
+    return (key & 0xF) | ((key >> 4) & 0xF0) | ((key >> 8) & 0xF00);
+  } else if constexpr (kInputs == 4) {
+    return (key & 7) | ((key >> 5) & 0x38) | ((key >> 10) & 0x1C0) | ((key >> 15) & 0xE00);
   } else {
     uint32_t index = 0;
     for (int32_t i = 0; i < kInputs; ++i) index |= ((key >> (8 * i)) & 3) << (2 * i);
@@ -87,7 +90,7 @@ IccSampleConverter::IccSampleConverter(EngineContext& ctx, Arena& arena,
     ++first_stage_;
   }
 
-  entries_ = inputs_ == 3 ? 512 : 256;
+  entries_ = inputs_ == 3 || inputs_ == 4 ? 4096 : 256;
   keys_ = static_cast<uint32_t*>(arena.Allocate(sizeof(uint32_t) * static_cast<size_t>(entries_)));
   std::fill(keys_, keys_ + entries_, 0u);
   keys_[0] = 1;  // no pixel packs to 1 at slot 0, so the fresh slot never matches
