@@ -4,7 +4,8 @@
 // painting the same image onto an ARGB32 surface with NEAREST, BILINEAR, GOOD and BEST, in the
 // same run. Prints output megapixels per second of our image rows alone (plan, pipeline and
 // sampled rows) and of the whole draw, cairo's, and our rates over cairo's per pair (above 1:
-// faster). A mode may be given on the command line to run that mode only.
+// faster). The page, like cairo's target, is made once outside the timed draws. A mode may be
+// given on the command line to run that mode only.
 
 #include <cairo.h>
 
@@ -64,9 +65,12 @@ double OurSeconds(EngineContext& ctx, ColorSpace& space, const ImageRecord& imag
   const IntRect page{0, 0, side, side};
   const PaintExtent extent = MakePaintExtent(page);
   Arena& arena = ctx.CurrentTask().TransientArena();
+  // The page is made once, as cairo's target surface is: its white fill and first touch of
+  // memory are not the image's cost.
+  ArenaCheckpoint page_checkpoint(arena);
+  GroupPainter* painter = CreatePageGroupPainter(ctx, extent, space);
   return bench::BestSeconds(3, [&] {
     ArenaCheckpoint checkpoint(arena);
-    GroupPainter* painter = CreatePageGroupPainter(ctx, extent, space);
     const ImageDrawPlan plan = PlanImageDraw(image, nullptr, page, m);
     if (plan.empty) return;
     MemoryRowReader rows(packed, int64_t{kSource} * 3);

@@ -35,6 +35,28 @@ FilterTap ImageResampler::TapAt(int64_t u, int64_t v) const {
   return tap;
 }
 
+bool ImageResampler::UnitTapAt(int32_t phase) const {
+  const int16_t* row = table_.Row(phase);
+  const int32_t centre = -table_.WindowStart(phase);
+  if (centre < 0 || centre >= table_.taps) return false;
+  for (int32_t j = 0; j < table_.taps; ++j) {
+    if (row[j] != (j == centre ? kUnitWeight : 0)) return false;
+  }
+  return true;
+}
+
+bool ImageResampler::SamplesAsNearest(const ImageMapping& mapping, int32_t x, int32_t y,
+                                      int32_t count) const {
+  if (mapping.du_dx != (int64_t{1} << 32) || mapping.dv_dx != 0) return false;
+  ImageRowStepper stepper(mapping, x, y, count);
+  if (!stepper.Fast()) return false;
+  int64_t u = 0, v = 0;
+  stepper.Next(u, v);
+  // Whole-pixel steps keep the fraction of u, so every pixel of the row has the first one's
+  // phases.
+  return UnitTapAt(PhaseOf(u)) && UnitTapAt(PhaseOf(v));
+}
+
 void ImageResampler::SampleRow(const ImageSamples& image, const ImageMapping& mapping,
                                ImageWrap wrap, int32_t x, int32_t y, int32_t count,
                                std::span<uint8_t> color, std::span<uint8_t> coverage,
@@ -47,6 +69,10 @@ void ImageResampler::SampleRow(const ImageSamples& image, const ImageMapping& ma
   }
   if (table_.taps == 1) {
     // One tap always reads the pixel that holds the position (a half-pixel tie included).
+    SampleNearestRow(image, mapping, wrap, x, y, count, color, coverage);
+    return;
+  }
+  if (SamplesAsNearest(mapping, x, y, count)) {
     SampleNearestRow(image, mapping, wrap, x, y, count, color, coverage);
     return;
   }

@@ -43,8 +43,17 @@ class ImageResampler {
                  int32_t x, int32_t y, int32_t count, std::span<uint8_t> color,
                  std::span<uint8_t> coverage, std::span<FilterTap> taps);
 
+  // Whether every pixel of the row filters to exactly its nearest sample: an upright row of
+  // whole-pixel steps whose phases weigh one pixel, the one under the position, at 1.0 and
+  // the rest at 0 (an interpolating kernel at 1:1 with pixel centres on pixel centres).
+  bool SamplesAsNearest(const ImageMapping& mapping, int32_t x, int32_t y, int32_t count) const;
+
  private:
+  // 1.0 in the weight rows.
+  static constexpr int16_t kUnitWeight = 2048;
   int32_t PhaseOf(int64_t position) const;
+  // The phase's weights are 1.0 on the pixel that holds the position and 0 elsewhere.
+  bool UnitTapAt(int32_t phase) const;
 
   ImageKernelChoice choice_;
   KernelWeightTable table_;

@@ -1,6 +1,7 @@
 #include "raster/image_sampling.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace scryva {
@@ -49,6 +50,97 @@ bool ImageSamplesValid(const ImageSamples& image) {
   return needed <= static_cast<int64_t>(image.data.size());
 }
 
+namespace {
+
+// Copies one pixel of `channels` bytes; the count is known at compile time unless 0.
+template <int32_t kChannels>
+inline void CopyPixel(const uint8_t* pixel, uint8_t* out, size_t channels) {
+  if constexpr (kChannels > 0) {
+    for (int32_t c = 0; c < kChannels; ++c) out[c] = pixel[c];
+  } else {
+    std::copy(pixel, pixel + channels, out);
+  }
+}
+
+// An upright row (one image row `row` throughout), positions u, u + du_dx, ... in 64 bits. The
+// pixel indices and coverage are those of the general loop, found by segment: columns left of
+// the image read its first pixel, those right of it its last, those inside step without
+// clamping; a whole-pixel step inside copies runs of the image row. A tiled axis steps its
+// position modulo the period instead of dividing at every pixel.
+template <int32_t kChannels>
+void SampleUprightRow(const ImageSamples& image, const ImageMapping& mapping, ImageWrap wrap,
+                      const uint8_t* row, bool inside_y, int64_t u, int32_t count, uint8_t* out,
+                      std::span<uint8_t> coverage) {
+  const size_t channels = kChannels > 0 ? static_cast<size_t>(kChannels)
+                                        : static_cast<size_t>(image.channels);
+  const int64_t step = mapping.du_dx;
+  const int64_t width = image.width;
+  uint8_t* cover = coverage.data();
+  if (wrap.period_x > 0) {
+    // Tiled: every column is covered along x.
+    std::fill_n(cover, count, inside_y ? uint8_t{255} : uint8_t{0});
+    const int64_t period = int64_t{wrap.period_x} << 32;
+    int64_t w = u % period;
+    if (w < 0) w += period;
+    int64_t wrapped_step = step % period;
+    if (wrapped_step < 0) wrapped_step += period;
+    for (int32_t i = 0; i < count;) {
+      const int64_t index = w >> 32;
+      if (step == (int64_t{1} << 32) && index < width) {
+        // Whole-pixel steps: a run to the end of the period or of the image.
+        const int64_t run = std::min<int64_t>(count - i, std::min<int64_t>(wrap.period_x, width) - index);
+        std::memcpy(out, row + index * static_cast<int64_t>(channels),
+                    static_cast<size_t>(run) * channels);
+        out += run * static_cast<int64_t>(channels);
+        i += static_cast<int32_t>(run);
+        w += run << 32;
+        if (w >= period) w -= period;
+        continue;
+      }
+      CopyPixel<kChannels>(row + std::min(index, width - 1) * static_cast<int64_t>(channels), out,
+                           channels);
+      out += channels;
+      ++i;
+      w += wrapped_step;
+      if (w >= period) w -= period;
+    }
+    return;
+  }
+  const uint8_t* first = row;
+  int32_t i = 0;
+  auto covered = [&](int64_t position) {
+    return inside_y && position >= mapping.cover_u0 && position < mapping.cover_u1 ? uint8_t{255}
+                                                                                   : uint8_t{0};
+  };
+  if (step > 0) {
+    for (; i < count && u < 0; ++i, u += step, out += channels) {
+      CopyPixel<kChannels>(first, out, channels);
+      cover[i] = covered(u);
+    }
+    const int64_t end = width << 32;
+    if (step == (int64_t{1} << 32) && i < count && u < end) {
+      // Whole-pixel steps: the image row itself.
+      const int64_t run = std::min<int64_t>(count - i, width - (u >> 32));
+      std::memcpy(out, row + (u >> 32) * static_cast<int64_t>(channels),
+                  static_cast<size_t>(run) * channels);
+      for (int64_t k = 0; k < run; ++k, u += step) cover[i + k] = covered(u);
+      out += run * static_cast<int64_t>(channels);
+      i += static_cast<int32_t>(run);
+    }
+    for (; i < count && u < end; ++i, u += step, out += channels) {
+      CopyPixel<kChannels>(row + (u >> 32) * static_cast<int64_t>(channels), out, channels);
+      cover[i] = covered(u);
+    }
+  }
+  for (; i < count; ++i, u += step, out += channels) {
+    const int64_t index = std::clamp<int64_t>(u >> 32, 0, width - 1);
+    CopyPixel<kChannels>(row + index * static_cast<int64_t>(channels), out, channels);
+    cover[i] = covered(u);
+  }
+}
+
+}  // namespace
+
 void SampleNearestRow(const ImageSamples& image, const ImageMapping& mapping, ImageWrap wrap,
                       int32_t x, int32_t y, int32_t count, std::span<uint8_t> color,
                       std::span<uint8_t> coverage) {
@@ -64,7 +156,8 @@ void SampleNearestRow(const ImageSamples& image, const ImageMapping& mapping, Im
   ImageRowStepper stepper(mapping, x, y, count);
   const uint8_t* base = image.data.data();
   uint8_t* out = color.data();
-  if (mapping.dv_dx == 0 && stepper.Fast()) {
+  // Periods up to 2^30 keep the stepped position and its step below 2^63.
+  if (mapping.dv_dx == 0 && stepper.Fast() && wrap.period_x <= (int32_t{1} << 30)) {
     // Upright: one image row for the whole device row.
     int64_t u = 0, v = 0;
     stepper.Next(u, v);
@@ -72,20 +165,11 @@ void SampleNearestRow(const ImageSamples& image, const ImageMapping& mapping, Im
         base + ImagePixelIndex(v >> 32, image.height, wrap.period_y) * image.row_bytes;
     const bool inside_y =
         ImagePositionCovered(v, mapping.cover_v0, mapping.cover_v1, wrap.period_y);
-    for (int32_t i = 0; i < count; ++i, u += mapping.du_dx) {
-      const uint8_t* pixel =
-          row + ImagePixelIndex(u >> 32, image.width, wrap.period_x) * image.channels;
-      if (channels == 3) {
-        out[0] = pixel[0];
-        out[1] = pixel[1];
-        out[2] = pixel[2];
-      } else {
-        std::copy(pixel, pixel + channels, out);
-      }
-      out += channels;
-      const bool inside =
-          inside_y && ImagePositionCovered(u, mapping.cover_u0, mapping.cover_u1, wrap.period_x);
-      coverage[static_cast<size_t>(i)] = inside ? 255 : 0;
+    switch (channels) {
+      case 1: SampleUprightRow<1>(image, mapping, wrap, row, inside_y, u, count, out, coverage); break;
+      case 3: SampleUprightRow<3>(image, mapping, wrap, row, inside_y, u, count, out, coverage); break;
+      case 4: SampleUprightRow<4>(image, mapping, wrap, row, inside_y, u, count, out, coverage); break;
+      default: SampleUprightRow<0>(image, mapping, wrap, row, inside_y, u, count, out, coverage); break;
     }
     return;
   }

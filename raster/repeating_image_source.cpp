@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <span>
 
 #include "raster/pixel_layout.h"
@@ -111,17 +112,38 @@ void RepeatingImageSource::NextRow() {
   SampleRow();
 }
 
+int32_t RepeatingRowPeriod(const ImageMapping& mapping, int32_t columns) {
+  if (mapping.dv_dx != 0 || mapping.du_dx <= 0 || mapping.width <= 0) return 0;
+  // Column x + p reads the position one whole raster width on, which wraps to the same
+  // pixels with the same phase: the row repeats exactly.
+  const int64_t period_position = mapping.width << 32;
+  if (period_position % mapping.du_dx != 0) return 0;
+  const int64_t period = period_position / mapping.du_dx;
+  return period < columns ? static_cast<int32_t>(period) : 0;
+}
+
 void RepeatingImageSource::SampleRow() {
   if (columns_ == 0) return;
-  const size_t columns = static_cast<size_t>(columns_);
-  const std::span<uint8_t> pixels(pixels_, columns * static_cast<size_t>(image_.channels));
-  const std::span<uint8_t> coverage(scratch_coverage_, columns);
+  // An upright cell whose width is a whole number of device columns is sampled for one
+  // period only; the rest of the row is copies of it.
+  const int32_t period = RepeatingRowPeriod(mapping_, columns_);
+  const int32_t sampled = period > 0 ? period : columns_;
+  const size_t count = static_cast<size_t>(sampled);
+  const size_t channels = static_cast<size_t>(image_.channels);
+  const std::span<uint8_t> pixels(pixels_, count * channels);
+  const std::span<uint8_t> coverage(scratch_coverage_, count);
   // Every axis repeats, so every pixel is covered; the raster's alpha says how much.
   if (resampler_ != nullptr) {
-    resampler_->SampleRow(image_, mapping_, wrap_, origin_.x0, row_, columns_, pixels, coverage,
-                          std::span(taps_, columns));
+    resampler_->SampleRow(image_, mapping_, wrap_, origin_.x0, row_, sampled, pixels, coverage,
+                          std::span(taps_, count));
   } else {
-    SampleNearestRow(image_, mapping_, wrap_, origin_.x0, row_, columns_, pixels, coverage);
+    SampleNearestRow(image_, mapping_, wrap_, origin_.x0, row_, sampled, pixels, coverage);
+  }
+  const size_t total = static_cast<size_t>(columns_) * channels;
+  for (size_t filled = count * channels; filled < total;) {
+    const size_t copy = std::min(filled, total - filled);
+    std::memcpy(pixels_ + filled, pixels_, copy);
+    filled += copy;
   }
 }
 

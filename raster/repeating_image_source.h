@@ -31,6 +31,10 @@ struct AffineMap {
 bool MapRepeatingRaster(const AffineMap& raster_to_device, int32_t width, int32_t height,
                         const IntRect& device, ImageMapping& out);
 
+// The device columns after which every row of the mapping repeats exactly (the raster's width
+// is a whole number of upright columns), or 0 when the rows do not repeat within `columns`.
+int32_t RepeatingRowPeriod(const ImageMapping& mapping, int32_t columns);
+
 class RepeatingImageSource final : public PaintSource {
  public:
   // `cell` (its stored alpha, and colour when it has some) must outlive the source, as must

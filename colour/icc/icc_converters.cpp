@@ -27,13 +27,16 @@ void RunChainOn(const IccStage* head, Fixed* values) {
   for (const IccStage* stage = head; stage != nullptr; stage = stage->next.Get()) stage->Apply(values);
 }
 
-// The key-cache slot of a pixel: the low bits of each byte.
+// The key-cache slot of a pixel: the low bits of each byte. Noisy photographs change the low
+// bits of every channel from pixel to pixel; 4,096 slots keep most of a neighbourhood's colours.
 template <int32_t kInputs>
 inline uint32_t KeyIndex(uint32_t key) {
   if constexpr (kInputs == 1) {
     return key & 0xFF;
   } else if constexpr (kInputs == 3) {
-    return (key & 7) | ((key >> 5) & 0x38) | ((key >> 10) & 0x1C0);
+    return (key & 0xF) | ((key >> 4) & 0xF0) | ((key >> 8) & 0xF00);
+  } else if constexpr (kInputs == 4) {
+    return (key & 7) | ((key >> 5) & 0x38) | ((key >> 10) & 0x1C0) | ((key >> 15) & 0xE00);
   } else {
     uint32_t index = 0;
     for (int32_t i = 0; i < kInputs; ++i) index |= ((key >> (8 * i)) & 3) << (2 * i);
@@ -87,12 +90,16 @@ IccSampleConverter::IccSampleConverter(EngineContext& ctx, Arena& arena,
     ++first_stage_;
   }
 
-  entries_ = inputs_ == 3 ? 512 : 256;
+  entries_ = inputs_ == 3 || inputs_ == 4 ? 4096 : 256;
   keys_ = static_cast<uint32_t*>(arena.Allocate(sizeof(uint32_t) * static_cast<size_t>(entries_)));
   std::fill(keys_, keys_ + entries_, 0u);
   keys_[0] = 1;  // no pixel packs to 1 at slot 0, so the fresh slot never matches
   results_ = static_cast<uint8_t*>(arena.Allocate(static_cast<size_t>(entries_ * outputs_)));
   std::fill(results_, results_ + entries_ * outputs_, uint8_t{0});
+
+  tail_stage_ = stage_count_;
+  while (tail_stage_ > first_stage_ && stages_[tail_stage_ - 1]->ActsPerChannel()) --tail_stage_;
+  arena_ = &arena;
 
   if (inputs_ == 1) {
     whole_ = static_cast<uint8_t*>(arena.Allocate(static_cast<size_t>(256 * outputs_)));
@@ -109,7 +116,36 @@ void IccSampleConverter::RunChain(const uint8_t* source, ptrdiff_t source_step, 
     const uint8_t b = source[i * source_step];
     v[i] = curve_tables_ != nullptr ? curve_tables_[i * 256 + b] : ByteToFixed(b);
   }
-  for (int32_t s = first_stage_; s < stage_count_; ++s) stages_[s]->Apply(v);
+  for (int32_t s = first_stage_; s < tail_stage_; ++s) stages_[s]->Apply(v);
+  RunTail(v, out);
+}
+
+void IccSampleConverter::RunTail(Fixed* v, uint8_t* out) {
+  if (tail_bytes_ == nullptr && tail_stage_ < stage_count_ && outputs_ <= kIccMaxChannels &&
+      ++chain_runs_ == kRunsBeforeTailTables) {
+    // Only converters that run the chain this often pay for the tables.
+    const size_t count = static_cast<size_t>(kTailValues) * static_cast<size_t>(outputs_);
+    tail_bytes_ = static_cast<uint16_t*>(arena_->Allocate(count * sizeof(uint16_t)));
+    if (tail_bytes_ != nullptr) std::fill_n(tail_bytes_, count, kTailUnknown);
+  }
+  bool known = tail_bytes_ != nullptr;
+  for (int32_t o = 0; known && o < outputs_; ++o) {
+    if (v[o] < 0 || v[o] >= kTailValues) {
+      known = false;
+      break;
+    }
+    uint16_t& slot = tail_bytes_[o * kTailValues + v[o]];
+    if (slot == kTailUnknown) {
+      // The channel alone through the tail: its stages never mix channels.
+      Fixed alone[kIccMaxChannels] = {};
+      alone[o] = v[o];
+      for (int32_t s = tail_stage_; s < stage_count_; ++s) stages_[s]->Apply(alone);
+      slot = FixedToByte(alone[o]);
+    }
+    out[o] = static_cast<uint8_t>(slot);
+  }
+  if (known) return;
+  for (int32_t s = tail_stage_; s < stage_count_; ++s) stages_[s]->Apply(v);
   for (int32_t o = 0; o < outputs_; ++o) out[o] = FixedToByte(v[o]);
 }
 

@@ -60,6 +60,18 @@ class IccSampleConverter final : public ColorConverter {
   uint8_t* results_ = nullptr;
   // Whole conversion of a one-component source: 256 x outputs bytes.
   uint8_t* whole_ = nullptr;
+  // The trailing stages that act on each channel alone (output curves and clamps), from
+  // `tail_stage_` on, give each output byte from its own 16.16 value: once the chain has run
+  // often enough, the bytes of values 0 to 2.0 are kept per channel as they are first met
+  // (kTailUnknown until then).
+  static constexpr int32_t kTailValues = 2 * kFixedOne + 1;
+  static constexpr uint16_t kTailUnknown = 0xFFFF;
+  static constexpr int64_t kRunsBeforeTailTables = 4096;
+  void RunTail(Fixed* values, uint8_t* out);
+  Arena* arena_ = nullptr;
+  int32_t tail_stage_ = 0;
+  int64_t chain_runs_ = 0;
+  uint16_t* tail_bytes_ = nullptr;
 };
 
 // 16.16 values: clamped (or mapped through the source's Range) into [0, 1.0], then run

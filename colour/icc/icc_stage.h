@@ -31,6 +31,8 @@ class IccStage : public CountedObject {
   virtual Kind StageKind() const { return kOther; }
   // The one channel a kCurve stage reads and writes.
   virtual int32_t CurveChannel() const { return -1; }
+  // Each value comes out as a function of that value alone (tone curves, clamps).
+  virtual bool ActsPerChannel() const { return StageKind() == kCurve && CurveChannel() >= 0; }
 
   CountedHandle<IccStage> next;
 
@@ -61,6 +63,7 @@ class ClampStage final : public IccStage {
   ClampStage(EngineContext& ctx, int32_t count) : IccStage(ctx), count_(count) {}
   bool IsIdentity() const override { return false; }
   void Apply(Fixed* values) const override;
+  bool ActsPerChannel() const override { return true; }
 
  protected:
   size_t OwnMemorySize() const override { return sizeof(*this); }

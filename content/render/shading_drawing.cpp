@@ -36,11 +36,15 @@ void PageRenderer::PaintShading(std::string_view name) {
     return;
   }
   const PaintExtent extent = MakePaintExtent(work);
-  PaintSource* alpha = CreateConstantByteSource(ctx, extent, s.fill_alpha);
-  const int32_t n = painter.Space().ComponentCount();
-  PaintSource* fill = CreateMaskedPaintStage(
-      ctx, extent, CreateArenaPixelBuffer(ctx, PixelLayout::InitColorOnly(n), extent), *alpha,
-      *paint);
+  PaintSource* fill = paint;
+  // An opaque fill alpha multiplies every byte by 255/255: the paint goes in as it is.
+  if (s.fill_alpha < kFixedOne) {
+    PaintSource* alpha = CreateConstantByteSource(ctx, extent, s.fill_alpha);
+    const int32_t n = painter.Space().ComponentCount();
+    fill = CreateMaskedPaintStage(
+        ctx, extent, CreateArenaPixelBuffer(ctx, PixelLayout::InitColorOnly(n), extent),
+        *alpha, *paint);
+  }
   // A function that fails on the shading's own values (a calculator program given a wrong
   // type) ends this paint, not the page: the shading is reported and drawing goes on.
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {

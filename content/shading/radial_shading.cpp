@@ -62,11 +62,12 @@ class RadialShadingPainter final : public ShadingRowPainter {
     const double discriminant = b * b - a_ * c;
     if (discriminant < 0) return NAN;
     const double root = std::sqrt(discriminant);
-    const double s1 = (b + root) / a_;
-    const double s2 = (b - root) / a_;
-    const double high = std::max(s1, s2);
-    const double low = std::min(s1, s2);
+    // The larger root is (b + root) / a for a > 0 and (b - root) / a for a < 0; the smaller
+    // is divided out only when the larger cannot show. A root that is not a number is never
+    // usable, so its place in the order does not matter.
+    const double high = (a_ > 0 ? b + root : b - root) / a_;
     if (Usable(high)) return high;
+    const double low = (a_ > 0 ? b - root : b + root) / a_;
     if (Usable(low)) return low;
     return NAN;
   }

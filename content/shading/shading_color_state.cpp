@@ -75,7 +75,28 @@ ShadingColorTable::ShadingColorTable(Fixed t0, Fixed t1, int32_t channels, uint8
       low_(std::min(t0, t1)),
       high_(std::max(t0, t1)),
       channels_(channels),
-      bytes_(bytes) {}
+      bytes_(bytes) {
+  // Entry k starts where the quotient in IndexOf reaches k - 1/2 entries:
+  // (p - lowest) x 2^24 >= (k x 2^16 - 2^15) x |t1 - t0|. Each start is then checked against
+  // IndexOf itself, so that IndexFrom agrees with it everywhere.
+  const int64_t lowest = Position(t1_ < t0_ ? high_ : low_);
+  const int64_t highest = Position(t1_ < t0_ ? low_ : high_);
+  const int64_t span = highest - lowest;
+  auto index_at = [&](int64_t p) { return IndexOf(static_cast<Fixed>(t1_ < t0_ ? -p : p)); };
+  first_[0] = INT64_MIN;
+  for (int32_t k = 1; k <= kEntries; ++k) {
+    const int64_t m = int64_t{k} * kFixedOne - kFixedOne / 2;
+    const int64_t offset = (m * span + (int64_t{1} << 24) - 1) >> 24;
+    if (k == kEntries || span == 0 || offset > span) {
+      first_[k] = INT64_MAX;
+      continue;
+    }
+    int64_t p = lowest + offset;
+    while (p < highest && index_at(p) < k) ++p;
+    while (p > lowest && index_at(p - 1) >= k) --p;
+    first_[k] = index_at(p) >= k ? p : INT64_MAX;
+  }
+}
 
 int32_t ShadingColorTable::IndexOf(Fixed t) const {
   if (t1_ == t0_) return 0;

@@ -2,6 +2,7 @@
 // How a shading's parameters become destination bytes: through its function set, its colour
 // space's converter and, for the one-parameter kinds, a 257-entry table.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -65,16 +66,40 @@ class ShadingColorTable {
   void Lookup(uint8_t* out, ptrdiff_t byte_step, Fixed t) const;
   // The entry index Lookup reads for t: 0 to 256.
   int32_t IndexOf(Fixed t) const;
+  // The same index, found from `hint` (the index of a t nearby, 0 to 256) by comparing t with
+  // the entries' first values; dividing only when t lies more than one entry away. Rows of a
+  // shading step t a little at a time, so most pixels stay in their neighbour's entry.
+  int32_t IndexFrom(Fixed t, int32_t hint) const {
+    const int64_t p = Position(t);
+    if (p >= first_[hint]) {
+      if (p < first_[hint + 1]) return hint;
+      if (hint + 2 <= kEntries && p < first_[hint + 2]) return hint + 1;
+    } else if (hint > 0 && p >= first_[hint - 1]) {
+      return hint - 1;
+    }
+    return IndexOf(t);
+  }
   uint8_t* Entry(int32_t i) const { return bytes_ + static_cast<ptrdiff_t>(i) * channels_; }
   int32_t Channels() const { return channels_; }
 
  private:
+  static constexpr int32_t kEntries = 257;
+  // t clamped to the table's range, negated when the table runs downwards: the entry index
+  // never decreases as this position grows.
+  int64_t Position(Fixed t) const {
+    const int64_t clamped = std::clamp(t, low_, high_);
+    return t1_ < t0_ ? -clamped : clamped;
+  }
+
   Fixed t0_;
   Fixed t1_;
   Fixed low_;
   Fixed high_;
   int32_t channels_;
   uint8_t* bytes_;
+  // The least position of each entry (INT64_MAX for entries no t reaches), and INT64_MAX
+  // past the last.
+  int64_t first_[kEntries + 1];
 };
 
 // Fills a table over [t0, t1] from the state's colours (on the transient arena) and attaches

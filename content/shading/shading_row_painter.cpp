@@ -67,10 +67,6 @@ void ShadingRowPainter::FillRow() {
   PaintRow(row_);
 }
 
-void ShadingRowPainter::PaintTableColor(int32_t i, Fixed t) {
-  Colors().Table()->Lookup(colour_ + static_cast<ptrdiff_t>(i) * channels_, 1, t);
-  coverage_[i] = 255;
-}
 
 void ShadingRowPainter::PaintInputs(int32_t i, const Fixed* inputs) {
   Colors().ColorAt(colour_ + static_cast<ptrdiff_t>(i) * channels_, 1, inputs);

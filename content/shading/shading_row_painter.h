@@ -3,6 +3,7 @@
 // axial and radial): the painter is its own paint source and fills one row buffer of colour
 // and coverage for each row the rasteriser asks for.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "content/shading/shading_painter.h"
@@ -35,7 +36,18 @@ class ShadingRowPainter : public ShadingPainter, public PaintSource {
   int32_t FirstColumn() const { return first_column_; }
   int32_t Columns() const { return columns_; }
   // Column i (counted from FirstColumn) shows the colour table's colour at t.
-  void PaintTableColor(int32_t i, Fixed t);
+  void PaintTableColor(int32_t i, Fixed t) {
+    const ShadingColorTable& table = *Colors().Table();
+    table_hint_ = table.IndexFrom(t, table_hint_);
+    const uint8_t* entry = table.Entry(table_hint_);
+    uint8_t* pixel = colour_ + static_cast<ptrdiff_t>(i) * channels_;
+    if (channels_ == 3) {
+      pixel[0] = entry[0], pixel[1] = entry[1], pixel[2] = entry[2];
+    } else {
+      std::copy_n(entry, channels_, pixel);
+    }
+    coverage_[i] = 255;
+  }
   // Column i shows the colour of the inputs, computed through the colour state.
   void PaintInputs(int32_t i, const Fixed* inputs);
   // Column i lies outside the shading: Background when there is one, else nothing.
@@ -48,6 +60,8 @@ class ShadingRowPainter : public ShadingPainter, public PaintSource {
   int32_t columns_ = 0;
   int32_t channels_ = 0;
   int32_t row_ = 0;
+  // The colour table entry of the last PaintTableColor.
+  int32_t table_hint_ = 0;
   IntRect origin_;
   uint8_t* colour_ = nullptr;
   uint8_t* coverage_ = nullptr;

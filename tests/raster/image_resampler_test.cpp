@@ -156,6 +156,50 @@ TEST(ImageResamplerTest, UprightRowsInTwoPassesEqualTheDirectSums) {
   EXPECT_GT(checked, 400);
 }
 
+TEST(ImageResamplerTest, RowsAtOneToOneTakenAsNearestEqualTheFilteredSums) {
+  // At 1:1 an interpolating kernel whose phase weighs one pixel is read as the nearest pixel;
+  // every mode, at whole-pixel and sub-pixel offsets, must give the window sums' bytes.
+  std::vector<uint8_t> data(29 * 17 * 4);
+  uint32_t seed = 3;
+  for (uint8_t& v : data) v = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
+  int32_t as_nearest = 0, filtered = 0;
+  for (const int32_t channels : {1, 3, 4}) {
+    const ImageSamples image{data, 29 * channels, 29, 17, channels};
+    for (int32_t mode = 0; mode <= 9; ++mode) {
+      for (const int32_t variant : {0, 2, 5}) {
+        for (const double offset : {0.0, 3.0, -2.0, 1.0 / 65536, 0.5, 0.25}) {
+          for (const ImageWrap wrap : {ImageWrap{}, ImageWrap{29, 17}}) {
+            const FixedMatrix m{F(29), 0, 0, F(17), F(offset), F(-offset)};
+            ImageMapping mapping;
+            ASSERT_TRUE(MapImageToDevice(m, 29, 17, mapping));
+            ImageResampler resampler(mapping, ImageFilter{false, mode, variant});
+            const int32_t count = 35;
+            for (int32_t y = -3; y < 20; y += 2) {
+              std::vector<uint8_t> sampled(static_cast<size_t>(count * channels)), direct(sampled);
+              std::vector<uint8_t> coverage(static_cast<size_t>(count));
+              std::vector<FilterTap> taps(static_cast<size_t>(count));
+              const bool nearest = resampler.SamplesAsNearest(mapping, -3, y, count);
+              resampler.SampleRow(image, mapping, wrap, -3, y, count, sampled, coverage, taps);
+              ImageRowStepper stepper(mapping, -3, y, count);
+              for (FilterTap& tap : taps) {
+                int64_t u = 0, v = 0;
+                stepper.Next(u, v);
+                tap = resampler.TapAt(u, v);
+              }
+              FilterImageRow(image, wrap, resampler.Table(), taps, direct);
+              ASSERT_EQ(sampled, direct) << channels << " " << mode << " " << variant << " "
+                                         << offset << " " << y;
+              ++(nearest ? as_nearest : filtered);
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(as_nearest, 100);
+  EXPECT_GT(filtered, 100);
+}
+
 TEST(ImageResamplerTest, LobesOvershootIntoTheClampNotAround) {
   // A hard edge 0 | 255 under a windowed sinc at 3x: the ringing goes below 0 and above 255
   // before it is clamped; the bright side stays bright and the dark side dark.

@@ -85,6 +85,72 @@ TEST(ImageSamplingTest, WideImagesKeepExactPositions) {
   }
 }
 
+// Every pixel of a row sampled by its own position, as the general loop does: what the
+// upright row's segments, runs and stepped periods must reproduce exactly.
+Sampled PlainNearestRow(const ImageSamples& image, const ImageMapping& m, ImageWrap wrap,
+                        int32_t x, int32_t y, int32_t count) {
+  Sampled out;
+  ImageRowStepper stepper(m, x, y, count);
+  for (int32_t i = 0; i < count; ++i) {
+    int64_t u = 0, v = 0;
+    stepper.Next(u, v);
+    const int64_t px = ImagePixelIndex(u >> 32, image.width, wrap.period_x);
+    const int64_t py = ImagePixelIndex(v >> 32, image.height, wrap.period_y);
+    const uint8_t* pixel = image.data.data() + py * image.row_bytes + px * image.channels;
+    out.color.insert(out.color.end(), pixel, pixel + image.channels);
+    const bool inside = ImagePositionCovered(u, m.cover_u0, m.cover_u1, wrap.period_x) &&
+                        ImagePositionCovered(v, m.cover_v0, m.cover_v1, wrap.period_y);
+    out.coverage.push_back(inside ? 255 : 0);
+  }
+  return out;
+}
+
+TEST(ImageSamplingTest, UprightRowsMatchPixelByPixelSampling) {
+  // Steps of whole pixels (1:1), integer enlargements, reductions and odd fractions, forwards
+  // and mirrored; rows that start left of the image and end right of it; crops; tiling by the
+  // width and by a longer period; one to five channels.
+  constexpr int32_t kWidth = 13, kHeight = 5;
+  const int64_t one = int64_t{1} << 32;
+  const int64_t steps[] = {one, one / 2, one / 3, 2 * one, one * 3 / 7, -one, -one / 2, 0};
+  const int64_t starts[] = {-5 * one + one / 2, one / 2, 3 * one + 12345, 11 * one + one / 2};
+  const ImageWrap wraps[] = {{0, 0}, {kWidth, kHeight}, {kWidth + 4, 0}, {1, 1}};
+  for (int32_t channels = 1; channels <= 5; ++channels) {
+    std::vector<uint8_t> data(static_cast<size_t>((kWidth * channels + 3) * kHeight));
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 29 + 7);
+    const ImageSamples image{data, kWidth * channels + 3, kWidth, kHeight, channels};
+    for (const int64_t step : steps) {
+      for (const int64_t start : starts) {
+        for (const ImageWrap& wrap : wraps) {
+          for (const bool crop : {false, true}) {
+            ImageMapping m;
+            m.width = kWidth;
+            m.height = kHeight;
+            m.u0 = start;
+            m.v0 = one + one / 2;
+            m.du_dx = step;
+            m.dv_dy = one;
+            m.cover_u0 = crop ? 2 * one + 1 : 0;
+            m.cover_u1 = crop ? 9 * one : int64_t{kWidth} << 32;
+            m.cover_v0 = 0;
+            m.cover_v1 = int64_t{kHeight} << 32;
+            for (const int32_t y : {-3, 0, 2, 9}) {
+              const int32_t count = 37;
+              const Sampled expected = PlainNearestRow(image, m, wrap, -4, y, count);
+              Sampled got{std::vector<uint8_t>(static_cast<size_t>(count * channels), 0x77),
+                          std::vector<uint8_t>(static_cast<size_t>(count), 0x77)};
+              SampleNearestRow(image, m, wrap, -4, y, count, got.color, got.coverage);
+              ASSERT_EQ(got.color, expected.color)
+                  << channels << " " << step << " " << start << " " << wrap.period_x << " " << y;
+              ASSERT_EQ(got.coverage, expected.coverage)
+                  << channels << " " << step << " " << start << " " << wrap.period_x << " " << y;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(ImageSamplingTest, UnusableMatricesAndBuffersDrawNothing) {
   ImageMapping mapping;
   EXPECT_FALSE(MapImageToDevice({0, 0, 0, 0, 0, 0}, 2, 2, mapping));

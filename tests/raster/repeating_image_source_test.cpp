@@ -122,6 +122,71 @@ TEST_F(RepeatingImageSourceTest, WholePeriodsOfTranslationChangeNothing) {
   });
 }
 
+TEST_F(RepeatingImageSourceTest, RowsCopiedFromOnePeriodMatchRowsSampledThroughout) {
+  // Upright cells a whole number of columns wide sample one period and copy it along the row;
+  // a one-column extent samples its pixel itself, so each column of the wide rows must match.
+  const struct {
+    AffineMap map;
+    bool filtered;
+  } cases[] = {
+      {{1, 0, 0, 1, 2, 1}, false},
+      {{1, 0, 0, 1, 0.5, 0.25}, false},
+      {{0.25, 0, 0, 0.25, 3.125, 7.75}, true},
+      {{0.25, 0, 0, -0.25, -11.5, 40.125}, true},
+      {{0.5, 0, 0, 0.5, 1.3, 0}, true},
+      {{2, 0, 0, 2, 0.75, 0.5}, true},
+      {{2, 0, 0, 2, 0.75, 0.5}, false},
+      {{0.3, 0, 0, 0.3, 0, 0}, true},  // no whole period: sampled throughout
+  };
+  for (const auto& c : cases) {
+    testing::RunInEngine(ctx(), [&] {
+      Arena& arena = ctx().CurrentTask().TransientArena();
+      ArenaCheckpoint checkpoint(arena);
+      PixelBuffer* cell = MakeCell(ctx(), 12, 8, [](int32_t x, int32_t y, uint8_t* p) {
+        p[3] = static_cast<uint8_t>((x * 37 + y * 91) % 256);
+        p[0] = static_cast<uint8_t>(p[3] * x / 12), p[1] = static_cast<uint8_t>(p[3] * y / 8);
+        p[2] = static_cast<uint8_t>(p[3] / 2);
+      });
+      const IntRect area{-7, 3, 61, 12};
+      ImageMapping mapping;
+      ASSERT_TRUE(MapRepeatingRaster(c.map, 12, 8, area, mapping));
+      RepeatingImageSource* wide =
+          CreateRepeatingImageSource(ctx(), MakePaintExtent(area), *cell, mapping, c.filtered);
+      ASSERT_NE(wide, nullptr);
+      const std::vector<std::vector<uint8_t>> rows = ReadSource(*wide, area);
+      const int32_t width = area.x1 - area.x0;
+      for (int32_t x = area.x0; x < area.x1; ++x) {
+        const IntRect column{x, area.y0, x + 1, area.y1};
+        RepeatingImageSource* one = CreateRepeatingImageSource(ctx(), MakePaintExtent(column),
+                                                               *cell, mapping, c.filtered);
+        ASSERT_NE(one, nullptr);
+        const std::vector<std::vector<uint8_t>> pixels = ReadSource(*one, column);
+        for (int32_t y = area.y0; y < area.y1; ++y) {
+          ASSERT_EQ(rows[static_cast<size_t>((y - area.y0) * width + x - area.x0)],
+                    pixels[static_cast<size_t>(y - area.y0)])
+              << c.map.a << " " << c.filtered << " at " << x << "," << y;
+        }
+      }
+    });
+  }
+}
+
+TEST(RepeatingRowPeriodTest, WholeColumnPeriodsOnly) {
+  ImageMapping m;
+  m.width = 160;
+  m.du_dx = int64_t{4} << 32;
+  EXPECT_EQ(RepeatingRowPeriod(m, 2000), 40);
+  EXPECT_EQ(RepeatingRowPeriod(m, 40), 0);  // not shorter than the row: nothing to copy
+  m.du_dx = (int64_t{4} << 32) + 1;
+  EXPECT_EQ(RepeatingRowPeriod(m, 2000), 0);
+  m.du_dx = int64_t{4} << 32;
+  m.dv_dx = 1;  // turned: the row crosses raster rows
+  EXPECT_EQ(RepeatingRowPeriod(m, 2000), 0);
+  m.dv_dx = 0;
+  m.du_dx = -(int64_t{4} << 32);
+  EXPECT_EQ(RepeatingRowPeriod(m, 2000), 0);
+}
+
 TEST_F(RepeatingImageSourceTest, SingularOrEmptyMapsAreRefused) {
   ImageMapping mapping;
   EXPECT_FALSE(MapRepeatingRaster({0, 0, 0, 0, 1, 1}, 4, 4, {0, 0, 8, 8}, mapping));

@@ -196,8 +196,8 @@ TEST(ConverterTest, KeyCacheHitsReplacesAndStartsCold) {
     CountedHandle<ColorSpace> rgb = GetDeviceColorSpace(ctx, colors, kDeviceRgb);
     CountedHandle<ColorSpace> srgb = GetDefaultSrgbColorSpace(ctx, colors.output);
     ColorConverter* converter = rgb->CreateSampleConverter(*srgb, 1, kConverterForSamples, false);
-    const std::vector<uint8_t> pixels = {255, 0, 0, 7, 0, 0, 255, 0, 0, 0, 0, 0};
-    // Per pixel and per row, the same bytes; (255,0,0) and (7,0,0) share a slot.
+    const std::vector<uint8_t> pixels = {255, 0, 0, 15, 0, 0, 255, 0, 0, 0, 0, 0};
+    // Per pixel and per row, the same bytes; (255,0,0) and (15,0,0) share a slot.
     const std::vector<uint8_t> each = testing::ConvertEach(*converter, pixels, 3, 3);
     EXPECT_EQ(each[0], each[6]);
     EXPECT_NE(each[3], each[0]);

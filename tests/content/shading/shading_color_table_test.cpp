@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace scryva {
@@ -43,6 +44,40 @@ TEST(ShadingColorTableTest, ParameterPicksTheNearestEntryClampedToTheDomain) {
   for (const Case& c : cases) {
     const ShadingColorTable table(F(c.t0), F(c.t1), 1, bytes.data());
     EXPECT_EQ(table.IndexOf(F(c.t)), c.index) << c.t0 << " " << c.t1 << " " << c.t;
+  }
+}
+
+TEST(ShadingColorTableTest, IndexFromAnyHintAgreesWithIndexOf) {
+  // Every entry boundary, from every hint that is near or far, for tables running either way
+  // over small, odd and huge domains, with t inside and beyond them.
+  const Fixed ends[][2] = {{0, kFixedOne},
+                           {kFixedOne, 0},
+                           {F(-300), F(300)},
+                           {F(300), F(-300)},
+                           {F(0.25), F(0.2500305)},
+                           {7, 1000},
+                           {INT32_MIN, INT32_MAX},
+                           {INT32_MAX, INT32_MIN + 1},
+                           {5, 5}};
+  std::vector<uint8_t> bytes(257);
+  for (const auto& e : ends) {
+    const ShadingColorTable table(e[0], e[1], 1, bytes.data());
+    const int64_t low = std::min(e[0], e[1]);
+    const int64_t span = int64_t{std::max(e[0], e[1])} - low;
+    std::vector<Fixed> probes = {INT32_MIN, INT32_MAX, e[0], e[1]};
+    for (int64_t k = 0; k <= 4 * 257; ++k) {
+      const int64_t at = low + span * k / (4 * 257);
+      for (int64_t d = -2; d <= 2; ++d) {
+        probes.push_back(static_cast<Fixed>(std::clamp<int64_t>(at + d, INT32_MIN, INT32_MAX)));
+      }
+    }
+    for (const Fixed t : probes) {
+      const int32_t expected = table.IndexOf(t);
+      for (const int32_t hint : {0, 1, expected > 0 ? expected - 1 : 0, expected,
+                                 std::min(expected + 1, 256), 128, 255, 256}) {
+        ASSERT_EQ(table.IndexFrom(t, hint), expected) << e[0] << " " << e[1] << " " << t;
+      }
+    }
   }
 }
 
