@@ -72,21 +72,16 @@ void NormalOverSolid(uint8_t* out, const uint8_t* under, int32_t count, const ui
   }
   int32_t i = 0;
 #if defined(__SSE2__)
-  // The packed lanes, eight pixels at a time where there are eight, then four.
+  // The packed lanes, eight pixels at a time where there are eight, then four, then one. D of
+  // a lane x (below 65,536) is the high half of x times 257: the same quotient, one step.
   const __m128i zero = _mm_setzero_si128();
   const __m128i keep = _mm_set1_epi16(static_cast<int16_t>(255 - paint[3]));
+  const __m128i by_257 = _mm_set1_epi16(257);
+  const auto lane = [&](int k) { return static_cast<int16_t>(paint[k] * 255 + 128); };
   const __m128i share =
-      _mm_set_epi16(static_cast<int16_t>(paint[3] * 255 + 128),
-                    static_cast<int16_t>(paint[2] * 255 + 128),
-                    static_cast<int16_t>(paint[1] * 255 + 128),
-                    static_cast<int16_t>(paint[0] * 255 + 128),
-                    static_cast<int16_t>(paint[3] * 255 + 128),
-                    static_cast<int16_t>(paint[2] * 255 + 128),
-                    static_cast<int16_t>(paint[1] * 255 + 128),
-                    static_cast<int16_t>(paint[0] * 255 + 128));
+      _mm_set_epi16(lane(3), lane(2), lane(1), lane(0), lane(3), lane(2), lane(1), lane(0));
   const auto half = [&](__m128i bytes) {
-    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(bytes, keep), share);
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(bytes, keep), share), by_257);
   };
   const auto four = [&](const uint8_t* from, uint8_t* to) {
     const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
@@ -98,7 +93,19 @@ void NormalOverSolid(uint8_t* out, const uint8_t* under, int32_t count, const ui
     four(under, out);
     four(under + 16, out + 16);
   }
-  for (; i + 4 <= count; i += 4, out += 16, under += 16) four(under, out);
+  if (i + 4 <= count) {
+    four(under, out);
+    i += 4;
+    out += 16;
+    under += 16;
+  }
+  for (; i < count; ++i, out += 4, under += 4) {
+    int32_t word;
+    std::memcpy(&word, under, 4);
+    const __m128i pixel = half(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero));
+    word = _mm_cvtsi128_si32(_mm_packus_epi16(pixel, pixel));
+    std::memcpy(out, &word, 4);
+  }
 #endif
   OverPacked(out, under, count - i, paint);
 }

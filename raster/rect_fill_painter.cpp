@@ -20,16 +20,38 @@ bool SamePlane(const PlaneDescriptor* a, const PlaneDescriptor* b) {
          a->steps == b->steps;
 }
 
-// Edge pixels [x0, x1) of a row, each through its own coverage.
-void PaintEdgePixels(uint8_t* row, int32_t row_x0, int32_t x0, int32_t x1, int32_t row_cells,
-                     const AxisRectCoverage& coverage, const uint8_t paint[4]) {
-  for (int32_t x = x0; x < x1; ++x) {
-    uint8_t scaled[4];
-    ScalePaintByCoverage(paint, 16 * coverage.ColumnCells(x) * row_cells, scaled);
-    uint8_t* pixel = row + 4 * static_cast<int64_t>(x - row_x0);
-    NormalOverSolid(pixel, pixel, 1, scaled);
+// The edge columns on one side of the inside span, at most two (a rectangle narrower than
+// a pixel's width in between), with the paint through each one's coverage on rows whose four
+// cell rows are lit, worked out once for the whole fill.
+class EdgeColumns {
+ public:
+  EdgeColumns(const AxisRectCoverage& coverage, int32_t x0, int32_t x1, const uint8_t paint[4])
+      : x0_(x0), x1_(x1) {
+    for (int32_t x = x0; x < x1 && x - x0 < 2; ++x) {
+      ScalePaintByCoverage(paint, 64 * coverage.ColumnCells(x), full_rows_[x - x0]);
+    }
   }
-}
+
+  // Paints the columns of the row whose first pixel (column `row_x0`) is at `row`.
+  void Paint(uint8_t* row, int32_t row_x0, int32_t row_cells, const AxisRectCoverage& coverage,
+             const uint8_t paint[4]) const {
+    for (int32_t x = x0_; x < x1_; ++x) {
+      uint8_t* pixel = row + 4 * static_cast<int64_t>(x - row_x0);
+      if (row_cells == 4 && x - x0_ < 2) {
+        NormalOverSolid(pixel, pixel, 1, full_rows_[x - x0_]);
+        continue;
+      }
+      uint8_t scaled[4];
+      ScalePaintByCoverage(paint, 16 * coverage.ColumnCells(x) * row_cells, scaled);
+      NormalOverSolid(pixel, pixel, 1, scaled);
+    }
+  }
+
+ private:
+  int32_t x0_;
+  int32_t x1_;
+  uint8_t full_rows_[2][4] = {};
+};
 
 }  // namespace
 
@@ -54,10 +76,13 @@ bool PaintAxisRectInPlace(EngineContext& ctx, GroupPainter& painter,
   const int32_t row_units = (r.x1 - r.x0) * kUnitsPerPixel;
   const int32_t full_x0 = std::clamp(coverage.FullX0(), r.x0, r.x1);
   const int32_t full_x1 = std::clamp(coverage.FullX1(), full_x0, r.x1);
-  for (int32_t y = r.y0; y < r.y1; ++y) {
-    uint8_t* row = PlanePixelAddress(*buffer.StoredAlpha(), r.x0, y);
+  const EdgeColumns left(coverage, r.x0, full_x0, paint);
+  const EdgeColumns right(coverage, full_x1, r.x1, paint);
+  uint8_t* row = PlanePixelAddress(*buffer.StoredAlpha(), r.x0, r.y0);
+  const int64_t stride = buffer.StoredAlpha()->steps->row_stride;
+  for (int32_t y = r.y0; y < r.y1; ++y, row += stride) {
     const int32_t row_cells = coverage.RowCells(y);
-    PaintEdgePixels(row, r.x0, r.x0, full_x0, row_cells, coverage, paint);
+    left.Paint(row, r.x0, row_cells, coverage, paint);
     uint8_t* inside = row + 4 * static_cast<int64_t>(full_x0 - r.x0);
     if (row_cells == 4) {
       NormalOverSolid(inside, inside, full_x1 - full_x0, paint);
@@ -66,7 +91,7 @@ bool PaintAxisRectInPlace(EngineContext& ctx, GroupPainter& painter,
       ScalePaintByCoverage(paint, 64 * row_cells, scaled);
       NormalOverSolid(inside, inside, full_x1 - full_x0, scaled);
     }
-    PaintEdgePixels(row, r.x0, full_x1, r.x1, row_cells, coverage, paint);
+    right.Paint(row, r.x0, row_cells, coverage, paint);
     ChargeWorkBudget(ctx, row_units);
   }
   return true;
