@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -637,6 +638,57 @@ class BlendFourByteStage final : public StageHandler {
   PlaneTriple paint_;
 };
 
+// Soft light over 4-byte pixels as BlendFourByteStage<SoftLight> computes it, with the square
+// roots of the 256 backdrop colours kept as they are first needed: the root is the costly
+// step, and one fill meets few colours.
+template <bool kConstantPaint>
+class SoftLightFourByteStage final : public StageHandler {
+ public:
+  SoftLightFourByteStage(EntryTable& table, const PlaneTriple& a, const PlaneTriple& b)
+      : out_(*table.Current().alpha), backdrop_(*a.alpha), paint_(b) {
+    output_index = table.Add(table.Current());
+    std::fill(std::begin(roots_), std::end(roots_), kUnknown);
+  }
+
+  int32_t Run(int32_t x0, int32_t x1) override {
+    if (x0 >= x1) return x1;
+    uint8_t* out = CursorColumnAddress(out_, x0);
+    const uint8_t* under = CursorColumnAddress(backdrop_, x0);
+    const uint8_t* paint = CursorColumnAddress(*paint_.alpha, x0);
+    FourBytes fixed{};
+    if (kConstantPaint) fixed = ConstantPixelBytes(paint_, x0);
+    const auto root = [this](int32_t q) {
+      uint16_t& known = roots_[q & 0xFF];
+      if (known == kUnknown) known = static_cast<uint16_t>(blend::SoftLightRoot(q));
+      return static_cast<int32_t>(known);
+    };
+    for (int32_t i = 0, n = x1 - x0; i < n; ++i, out += 4, under += 4) {
+      FourBytes s = fixed;
+      if (!kConstantPaint) {
+        s = {{paint[0], paint[1], paint[2], paint[3]}};
+        paint += 4;
+      }
+      const int32_t ab = under[3];
+      uint8_t result[4];
+      for (int k = 0; k < 3; ++k) {
+        result[k] = static_cast<uint8_t>(blend::Finish(
+            blend::SoftLightTermWith(ab, under[k], s.v[3], s.v[k], root), ab, s.v[k]));
+      }
+      result[3] = static_cast<uint8_t>(s.v[3]);
+      std::memcpy(out, result, 4);
+    }
+    return x1;
+  }
+
+ private:
+  static constexpr uint16_t kUnknown = 0xFFFF;
+
+  const PlaneCursor& out_;
+  const PlaneCursor& backdrop_;
+  PlaneTriple paint_;
+  uint16_t roots_[256];
+};
+
 template <class Op>
 StageHandler* Make(Arena& arena, EntryTable& table, const PlaneTriple* a, const PlaneTriple* b,
                    const PlaneTriple* e) {
@@ -647,6 +699,12 @@ template <BlendFunction F>
 StageHandler* MakeBlendOf(Arena& arena, EntryTable& table, const PlaneTriple* a,
                           const PlaneTriple* b) {
   const PlaneTriple& d = table.Current();
+  if constexpr (F == blend::SoftLight) {
+    if (d.shape == nullptr && IsFourBytePixel(&d) && IsFourBytePixel(a)) {
+      if (IsConstantPixel(b)) return arena.New<SoftLightFourByteStage<true>>(table, *a, *b);
+      if (IsFourBytePixel(b)) return arena.New<SoftLightFourByteStage<false>>(table, *a, *b);
+    }
+  }
   if (d.shape == nullptr && IsFourBytePixel(&d) && IsFourBytePixel(a)) {
     if (IsConstantPixel(b)) return arena.New<BlendFourByteStage<F, true>>(table, *a, *b);
     if (IsFourBytePixel(b)) return arena.New<BlendFourByteStage<F, false>>(table, *a, *b);
