@@ -65,43 +65,46 @@ void PutHalfword(uint8_t* out, uint16_t value) {
 }
 
 #if defined(__SSE2__)
-// Eight B, G, R, x pixels at a time into RGB565, with the tables' arithmetic in 16-bit lanes,
-// one register per colour: a level is (c + m (v + dither)) / 255 (c, m = 15, 31 for red and
-// blue, 31, 63 for green), the division exact as the high half of x times 0x8081, shifted by
-// 7. Even lanes take dither offset d0, odd lanes d1; answers the pixels done.
+// Eight B, G, R, x pixels at a time into RGB565. A level of the tables, (c + m y) / 255 for y
+// the byte plus its dither offset (c, m = 15, 31 for red and blue, 31, 63 for green), is
+// exactly the high half of (2y + 1) times 3983 (red, blue) or 8095 (green) for every y the
+// tables hold (to 262 and 258). Blue and red share one register (the low and high halves of
+// each pixel's word), green another whose high halves hold 2073 (level 256); one multiply-add
+// each then gives blue + 2048 red and 32 green - 32768 per pixel word, whose sum packs to
+// halfwords with sign and is turned back by flipping the top bit. Even pixels take dither
+// offset d0, odd ones d1; answers the pixels done.
 template <bool kSwapped, bool kXor>
 int32_t Rgb565EightPixels(uint8_t* out, const uint8_t* pixels, int32_t count, int32_t d0,
                           int32_t d1) {
-  const auto alternate = [](int32_t even, int32_t odd) {
-    const auto e = static_cast<int16_t>(even);
-    const auto o = static_cast<int16_t>(odd);
-    return _mm_set_epi16(o, e, o, e, o, e, o, e);
+  const auto pairs = [](int32_t even_lo, int32_t even_hi, int32_t odd_lo, int32_t odd_hi) {
+    return _mm_set_epi16(static_cast<int16_t>(odd_hi), static_cast<int16_t>(odd_lo),
+                         static_cast<int16_t>(even_hi), static_cast<int16_t>(even_lo),
+                         static_cast<int16_t>(odd_hi), static_cast<int16_t>(odd_lo),
+                         static_cast<int16_t>(even_hi), static_cast<int16_t>(even_lo));
   };
-  const int32_t rb0 = kDither565RedBlue[d0], rb1 = kDither565RedBlue[d1];
-  const int32_t g0 = kDither565Green[d0], g1 = kDither565Green[d1];
-  const __m128i offset_rb = alternate(15 + 31 * rb0, 15 + 31 * rb1);
-  const __m128i offset_g = alternate(31 + 63 * g0, 31 + 63 * g1);
-  const __m128i scale_rb = _mm_set1_epi16(31);
-  const __m128i scale_g = _mm_set1_epi16(63);
-  const __m128i divide = _mm_set1_epi16(static_cast<int16_t>(0x8081));
-  const __m128i low_byte = _mm_set1_epi32(0xFF);
-  const auto level = [&](__m128i v, __m128i scale, __m128i offset) {
-    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(v, scale), offset);
-    return _mm_srli_epi16(_mm_mulhi_epu16(x, divide), 7);
+  const int32_t rb0 = 2 * kDither565RedBlue[d0] + 1, rb1 = 2 * kDither565RedBlue[d1] + 1;
+  const int32_t g0 = 2 * kDither565Green[d0] + 1, g1 = 2 * kDither565Green[d1] + 1;
+  const __m128i offset_rb = pairs(rb0, rb0, rb1, rb1);
+  const __m128i offset_g = pairs(g0, 2073, g1, 2073);
+  const __m128i times_rb = _mm_set1_epi16(3983);
+  const __m128i times_g = pairs(8095, 8095, 8095, 8095);
+  const __m128i place_rb = pairs(1, 2048, 1, 2048);
+  const __m128i place_g = pairs(32, -128, 32, -128);
+  const __m128i doubled_rb = _mm_set1_epi32(0x01FE01FE);
+  const __m128i doubled_g = _mm_set1_epi32(0x000001FE);
+  const __m128i top = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+  // Four pixel words to their halfwords less 32768, in 32-bit lanes.
+  const auto four = [&](__m128i p) {
+    const __m128i rb = _mm_add_epi16(_mm_and_si128(_mm_slli_epi32(p, 1), doubled_rb), offset_rb);
+    const __m128i g = _mm_add_epi16(_mm_and_si128(_mm_srli_epi32(p, 7), doubled_g), offset_g);
+    return _mm_add_epi32(_mm_madd_epi16(_mm_mulhi_epu16(rb, times_rb), place_rb),
+                         _mm_madd_epi16(_mm_mulhi_epu16(g, times_g), place_g));
   };
   int32_t i = 0;
   for (; i + 8 <= count; i += 8, out += 16, pixels += 32) {
-    const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
-    const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 16));
-    // One byte of each pixel, the eight in 16-bit lanes (bytes fit the signed pack).
-    const auto channel = [&](int shift) {
-      return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(p0, shift), low_byte),
-                             _mm_and_si128(_mm_srli_epi32(p1, shift), low_byte));
-    };
-    __m128i h = _mm_or_si128(
-        _mm_or_si128(_mm_slli_epi16(level(channel(16), scale_rb, offset_rb), 11),
-                     _mm_slli_epi16(level(channel(8), scale_g, offset_g), 5)),
-        level(channel(0), scale_rb, offset_rb));
+    const __m128i lo = four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels)));
+    const __m128i hi = four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 16)));
+    __m128i h = _mm_xor_si128(_mm_packs_epi32(lo, hi), top);
     if (kSwapped) h = _mm_or_si128(_mm_slli_epi16(h, 8), _mm_srli_epi16(h, 8));
     if (kXor) h = _mm_xor_si128(h, _mm_loadu_si128(reinterpret_cast<const __m128i*>(out)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), h);
