@@ -70,8 +70,8 @@ void NormalOverSolid(uint8_t* out, const uint8_t* under, int32_t count, const ui
     OverBytes(out, under, count, paint);
     return;
   }
-  int32_t i = 0;
 #if defined(__SSE2__)
+  int32_t i = 0;
   // The packed lanes, eight pixels at a time where there are eight, then four, then one. D of
   // a lane x (below 65,536) is the high half of x times 257: the same quotient, one step.
   const __m128i zero = _mm_setzero_si128();
@@ -106,8 +106,9 @@ void NormalOverSolid(uint8_t* out, const uint8_t* under, int32_t count, const ui
     word = _mm_cvtsi128_si32(_mm_packus_epi16(pixel, pixel));
     std::memcpy(out, &word, 4);
   }
+#else
+  OverPacked(out, under, count, paint);
 #endif
-  OverPacked(out, under, count - i, paint);
 }
 
 void ScalePaintByCoverage(const uint8_t paint[4], int32_t coverage, uint8_t out[4]) {

@@ -37,13 +37,14 @@ class EdgeColumns {
              const uint8_t paint[4]) const {
     for (int32_t x = x0_; x < x1_; ++x) {
       uint8_t* pixel = row + 4 * static_cast<int64_t>(x - row_x0);
+      // One pixel: the scalar twin, without the wide loop's set-up.
       if (row_cells == 4 && x - x0_ < 2) {
-        NormalOverSolid(pixel, pixel, 1, full_rows_[x - x0_]);
+        NormalOverSolidScalar(pixel, pixel, 1, full_rows_[x - x0_]);
         continue;
       }
       uint8_t scaled[4];
       ScalePaintByCoverage(paint, 16 * coverage.ColumnCells(x) * row_cells, scaled);
-      NormalOverSolid(pixel, pixel, 1, scaled);
+      NormalOverSolidScalar(pixel, pixel, 1, scaled);
     }
   }
 
