@@ -699,17 +699,22 @@ template <BlendFunction F>
 StageHandler* MakeBlendOf(Arena& arena, EntryTable& table, const PlaneTriple* a,
                           const PlaneTriple* b) {
   const PlaneTriple& d = table.Current();
-  if constexpr (F == blend::SoftLight) {
-    if (d.shape == nullptr && IsFourBytePixel(&d) && IsFourBytePixel(a)) {
-      if (IsConstantPixel(b)) return arena.New<SoftLightFourByteStage<true>>(table, *a, *b);
-      if (IsFourBytePixel(b)) return arena.New<SoftLightFourByteStage<false>>(table, *a, *b);
-    }
-  }
   if (d.shape == nullptr && IsFourBytePixel(&d) && IsFourBytePixel(a)) {
     if (IsConstantPixel(b)) return arena.New<BlendFourByteStage<F, true>>(table, *a, *b);
     if (IsFourBytePixel(b)) return arena.New<BlendFourByteStage<F, false>>(table, *a, *b);
   }
   return arena.New<OpStage<BlendOp<F>>>(table, a, b, nullptr);
+}
+
+// Soft light over 4-byte pixels keeps its square roots; other layouts take the plain stage.
+StageHandler* MakeSoftLight(Arena& arena, EntryTable& table, const PlaneTriple* a,
+                            const PlaneTriple* b) {
+  const PlaneTriple& d = table.Current();
+  if (d.shape == nullptr && IsFourBytePixel(&d) && IsFourBytePixel(a)) {
+    if (IsConstantPixel(b)) return arena.New<SoftLightFourByteStage<true>>(table, *a, *b);
+    if (IsFourBytePixel(b)) return arena.New<SoftLightFourByteStage<false>>(table, *a, *b);
+  }
+  return MakeBlendOf<blend::SoftLight>(arena, table, a, b);
 }
 
 StageHandler* MakeBlend(Arena& arena, EntryTable& table, const PlaneTriple* a,
@@ -750,7 +755,7 @@ StageHandler* MakeBlend(Arena& arena, EntryTable& table, const PlaneTriple* a,
     case kBlendColorDodge: return MakeBlendOf<ColorDodge>(arena, table, a, b);
     case kBlendColorBurn: return MakeBlendOf<ColorBurn>(arena, table, a, b);
     case kBlendHardLight: return MakeBlendOf<HardLight>(arena, table, a, b);
-    case kBlendSoftLight: return MakeBlendOf<SoftLight>(arena, table, a, b);
+    case kBlendSoftLight: return MakeSoftLight(arena, table, a, b);
     case kBlendDifference: return MakeBlendOf<Difference>(arena, table, a, b);
     default: return MakeBlendOf<Exclusion>(arena, table, a, b);
   }

@@ -69,7 +69,7 @@ void SetPainterBytes(GroupPainter& painter, const std::vector<uint8_t>& bytes) {
   const IntRect& r = painter.Extent().rect;
   const PlaneDescriptor* plane = painter.Buffer().StoredColor();
   if (plane == nullptr) plane = painter.Buffer().StoredAlpha();
-  if (plane == nullptr) return;
+  if (plane == nullptr || bytes.empty()) return;
   const size_t row_bytes = static_cast<size_t>(painter.Layout().bytes_per_pixel) * (r.x1 - r.x0);
   for (int32_t y = r.y0; y < r.y1; ++y) {
     std::memcpy(PlanePixelAddress(*plane, r.x0, y),
