@@ -45,8 +45,18 @@ constexpr int32_t HardLightTerm(int32_t l, int32_t a, int32_t m, int32_t c) {
   return Div255(LowByte(2 * a - l) * (m - c) + l * c);
 }
 
-// The soft-light term: backdrop alpha l and colour a, source alpha m and colour c.
-inline int32_t SoftLightTerm(int32_t l, int32_t a, int32_t m, int32_t c) {
+// The square-root step of soft light for an unpremultiplied backdrop colour q (0 to 255):
+// the high byte of sqrt(q / 255) in 16.16.
+inline int32_t SoftLightRoot(int32_t q) {
+  int32_t s = FixedSqrt(257 * q + (q > 127 ? 1 : 0));
+  if (s > 0x7FFF) s -= 1;
+  return LowByte(s >> 8);
+}
+
+// The soft-light term: backdrop alpha l and colour a, source alpha m and colour c; `root`
+// answers SoftLightRoot (a loop may keep its answers).
+template <class Root>
+int32_t SoftLightTermWith(int32_t l, int32_t a, int32_t m, int32_t c, Root&& root) {
   // The backdrop colour unpremultiplied and rounded; a transparent backdrop counts as black.
   const int32_t q = l == 0 ? 0 : LowByte((255 * a + l / 2) / l);
   if (2 * c <= m) return Div255(LowByte(m - Div255((255 - q) * (m - 2 * c))) * a);
@@ -56,11 +66,13 @@ inline int32_t SoftLightTerm(int32_t l, int32_t a, int32_t m, int32_t c) {
     g = Div255(LowByte(253 * q + Div255(LowByte(2 * q) * LowByte(2 * q)) + 255) *
                LowByte(4 * a));
   } else {
-    int32_t s = FixedSqrt(257 * q + (q > 127 ? 1 : 0));
-    if (s > 0x7FFF) s -= 1;
-    g = Div255(LowByte(s >> 8) * l);
+    g = Div255(root(q) * l);
   }
   return LowByte(Div255(a * m) + Div255(LowByte(g - a) * LowByte(2 * c - m)));
+}
+
+inline int32_t SoftLightTerm(int32_t l, int32_t a, int32_t m, int32_t c) {
+  return SoftLightTermWith(l, a, m, c, SoftLightRoot);
 }
 
 // Additive forms.

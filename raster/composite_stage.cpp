@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -9,6 +10,7 @@
 #include "runtime/arena.h"
 #include "raster/blend_formulas.h"
 #include "raster/byte_math.h"
+#include "raster/normal_over_spans.h"
 
 namespace scryva {
 
@@ -316,51 +318,6 @@ class NormalFourByteStage final : public StageHandler {
     output_index = table.Add(table.Current());
   }
 
-  // The four bytes of a pixel in 16-bit lanes of one word, and back.
-  static uint64_t Spread(uint32_t w) {
-    uint64_t v = w;
-    v = (v | v << 16) & 0x0000FFFF0000FFFFull;
-    return (v | v << 8) & 0x00FF00FF00FF00FFull;
-  }
-  static uint32_t Gather(uint64_t v) {
-    v = (v | v >> 8) & 0x0000FFFF0000FFFFull;
-    return static_cast<uint32_t>(v | v >> 16);
-  }
-  // The paint's share plus the rounding term, s x 255 + 128, in each lane (B, G, R, alpha).
-  static uint64_t PackedShare(int32_t b, int32_t g, int32_t r, int32_t alpha) {
-    const auto lane = [](int32_t v) { return static_cast<uint64_t>(v * 255 + 128); };
-    return lane(b) | lane(g) << 16 | lane(r) << 32 | lane(alpha) << 48;
-  }
-  // With every colour byte at most its alpha, s x 255 + (255 - alpha) x under + 128 is at
-  // most 65,153 and with its rounding shift at most 65,407: four lanes in one multiply, the same
-  // bytes as each byte on its own.
-  static void RunConstantPacked(uint8_t* out, const uint8_t* under, int32_t n, uint64_t share,
-                                int32_t keep) {
-    constexpr uint64_t kLow = 0x00FF00FF00FF00FFull;
-    int32_t i = 0;
-#if defined(__SSE2__)
-    // The same lanes, four pixels at a time.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i times = _mm_set1_epi16(static_cast<int16_t>(keep));
-    const __m128i add = _mm_set1_epi64x(static_cast<int64_t>(share));
-    for (; i + 4 <= n; i += 4, out += 16, under += 16) {
-      const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under));
-      __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), times), add);
-      __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), times), add);
-      lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
-      hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
-    }
-#endif
-    for (; i < n; ++i, out += 4, under += 4) {
-      uint32_t w;
-      std::memcpy(&w, under, 4);
-      const uint64_t t = Spread(w) * static_cast<uint64_t>(keep) + share;
-      const uint32_t result = Gather(((t + ((t >> 8) & kLow)) >> 8) & kLow);
-      std::memcpy(out, &result, 4);
-    }
-  }
-
 #if defined(__SSE2__)
   // A paint of 4-byte pixels four at a time in 16-bit lanes, while every colour byte of the
   // four is at most its alpha: then s x 255 + (255 - alpha) x under + 128 <= 65,153 and D's
@@ -406,28 +363,9 @@ class NormalFourByteStage final : public StageHandler {
       const int32_t step = c.steps->component_step;
       const int32_t alpha =
           CursorColumnAddress(*paint_.alpha, x0)[paint_.alpha->steps->first_offset];
-      const int32_t keep = 255 - alpha;
-      const int32_t b = colour[2 * step], g = colour[step], r = colour[0];
-      if (b <= alpha && g <= alpha && r <= alpha) {
-        RunConstantPacked(out, under, n, PackedShare(b, g, r, alpha), keep);
-        return x1;
-      }
-      // Colour above alpha: the sums leave 16 bits, so each byte on its own.
-      // The paint's share plus the rounding term of the division, per byte.
-      const int32_t s0 = b * 255 + 128;
-      const int32_t s1 = g * 255 + 128;
-      const int32_t s2 = r * 255 + 128;
-      const int32_t s3 = alpha * 255 + 128;
-      for (int32_t i = 0; i < n; ++i, out += 4, under += 4) {
-        const int32_t t0 = s0 + keep * under[0];
-        const int32_t t1 = s1 + keep * under[1];
-        const int32_t t2 = s2 + keep * under[2];
-        const int32_t t3 = s3 + keep * under[3];
-        out[0] = static_cast<uint8_t>((t0 + (t0 >> 8)) >> 8);
-        out[1] = static_cast<uint8_t>((t1 + (t1 >> 8)) >> 8);
-        out[2] = static_cast<uint8_t>((t2 + (t2 >> 8)) >> 8);
-        out[3] = static_cast<uint8_t>((t3 + (t3 >> 8)) >> 8);
-      }
+      const uint8_t pixel[4] = {colour[2 * step], colour[step], colour[0],
+                                static_cast<uint8_t>(alpha)};
+      NormalOverSolid(out, under, n, pixel);
       return x1;
     }
     const uint8_t* paint = CursorColumnAddress(*paint_.alpha, x0);
@@ -700,6 +638,57 @@ class BlendFourByteStage final : public StageHandler {
   PlaneTriple paint_;
 };
 
+// Soft light over 4-byte pixels as BlendFourByteStage<SoftLight> computes it, with the square
+// roots of the 256 backdrop colours kept as they are first needed: the root is the costly
+// step, and one fill meets few colours.
+template <bool kConstantPaint>
+class SoftLightFourByteStage final : public StageHandler {
+ public:
+  SoftLightFourByteStage(EntryTable& table, const PlaneTriple& a, const PlaneTriple& b)
+      : out_(*table.Current().alpha), backdrop_(*a.alpha), paint_(b) {
+    output_index = table.Add(table.Current());
+    std::fill(std::begin(roots_), std::end(roots_), kUnknown);
+  }
+
+  int32_t Run(int32_t x0, int32_t x1) override {
+    if (x0 >= x1) return x1;
+    uint8_t* out = CursorColumnAddress(out_, x0);
+    const uint8_t* under = CursorColumnAddress(backdrop_, x0);
+    const uint8_t* paint = CursorColumnAddress(*paint_.alpha, x0);
+    FourBytes fixed{};
+    if (kConstantPaint) fixed = ConstantPixelBytes(paint_, x0);
+    const auto root = [this](int32_t q) {
+      uint16_t& known = roots_[q & 0xFF];
+      if (known == kUnknown) known = static_cast<uint16_t>(blend::SoftLightRoot(q));
+      return static_cast<int32_t>(known);
+    };
+    for (int32_t i = 0, n = x1 - x0; i < n; ++i, out += 4, under += 4) {
+      FourBytes s = fixed;
+      if (!kConstantPaint) {
+        s = {{paint[0], paint[1], paint[2], paint[3]}};
+        paint += 4;
+      }
+      const int32_t ab = under[3];
+      uint8_t result[4];
+      for (int k = 0; k < 3; ++k) {
+        result[k] = static_cast<uint8_t>(blend::Finish(
+            blend::SoftLightTermWith(ab, under[k], s.v[3], s.v[k], root), ab, s.v[k]));
+      }
+      result[3] = static_cast<uint8_t>(s.v[3]);
+      std::memcpy(out, result, 4);
+    }
+    return x1;
+  }
+
+ private:
+  static constexpr uint16_t kUnknown = 0xFFFF;
+
+  const PlaneCursor& out_;
+  const PlaneCursor& backdrop_;
+  PlaneTriple paint_;
+  uint16_t roots_[256];
+};
+
 template <class Op>
 StageHandler* Make(Arena& arena, EntryTable& table, const PlaneTriple* a, const PlaneTriple* b,
                    const PlaneTriple* e) {
@@ -715,6 +704,17 @@ StageHandler* MakeBlendOf(Arena& arena, EntryTable& table, const PlaneTriple* a,
     if (IsFourBytePixel(b)) return arena.New<BlendFourByteStage<F, false>>(table, *a, *b);
   }
   return arena.New<OpStage<BlendOp<F>>>(table, a, b, nullptr);
+}
+
+// Soft light over 4-byte pixels keeps its square roots; other layouts take the plain stage.
+StageHandler* MakeSoftLight(Arena& arena, EntryTable& table, const PlaneTriple* a,
+                            const PlaneTriple* b) {
+  const PlaneTriple& d = table.Current();
+  if (d.shape == nullptr && IsFourBytePixel(&d) && IsFourBytePixel(a)) {
+    if (IsConstantPixel(b)) return arena.New<SoftLightFourByteStage<true>>(table, *a, *b);
+    if (IsFourBytePixel(b)) return arena.New<SoftLightFourByteStage<false>>(table, *a, *b);
+  }
+  return MakeBlendOf<blend::SoftLight>(arena, table, a, b);
 }
 
 StageHandler* MakeBlend(Arena& arena, EntryTable& table, const PlaneTriple* a,
@@ -755,7 +755,7 @@ StageHandler* MakeBlend(Arena& arena, EntryTable& table, const PlaneTriple* a,
     case kBlendColorDodge: return MakeBlendOf<ColorDodge>(arena, table, a, b);
     case kBlendColorBurn: return MakeBlendOf<ColorBurn>(arena, table, a, b);
     case kBlendHardLight: return MakeBlendOf<HardLight>(arena, table, a, b);
-    case kBlendSoftLight: return MakeBlendOf<SoftLight>(arena, table, a, b);
+    case kBlendSoftLight: return MakeSoftLight(arena, table, a, b);
     case kBlendDifference: return MakeBlendOf<Difference>(arena, table, a, b);
     default: return MakeBlendOf<Exclusion>(arena, table, a, b);
   }

@@ -65,53 +65,49 @@ void PutHalfword(uint8_t* out, uint16_t value) {
 }
 
 #if defined(__SSE2__)
-// Four B, G, R, x pixels at a time into RGB565, with the tables' arithmetic in 16-bit lanes:
-// a level is (c + m (v + dither)) / 255 (c, m = 15, 31 for red and blue, 31, 63 for green),
-// the division exact as the high half of x times 0x8081, shifted by 7; the levels are moved to
-// their bits by a multiply and the pixel's lanes ORed. Dither offsets d0 and d1 are those of
-// the even and odd pixels; answers the pixels done.
+// Eight B, G, R, x pixels at a time into RGB565. A level of the tables, (c + m y) / 255 for y
+// the byte plus its dither offset (c, m = 15, 31 for red and blue, 31, 63 for green), is
+// exactly the high half of (2y + 1) times 3983 (red, blue) or 8095 (green) for every y the
+// tables hold (to 262 and 258). Blue and red share one register (the low and high halves of
+// each pixel's word), green another whose high halves hold 2073 (level 256); one multiply-add
+// each then gives blue + 2048 red and 32 green - 32768 per pixel word, whose sum packs to
+// halfwords with sign and is turned back by flipping the top bit. Even pixels take dither
+// offset d0, odd ones d1; answers the pixels done.
 template <bool kSwapped, bool kXor>
-int32_t Rgb565FourPixels(uint8_t* out, const uint8_t* pixels, int32_t count, int32_t d0,
-                         int32_t d1) {
-  const auto lanes = [](int32_t b0, int32_t g0, int32_t r0, int32_t b1, int32_t g1,
-                        int32_t r1) {
-    return _mm_set_epi16(0, static_cast<int16_t>(r1), static_cast<int16_t>(g1),
-                         static_cast<int16_t>(b1), 0, static_cast<int16_t>(r0),
-                         static_cast<int16_t>(g0), static_cast<int16_t>(b0));
+int32_t Rgb565EightPixels(uint8_t* out, const uint8_t* pixels, int32_t count, int32_t d0,
+                          int32_t d1) {
+  const auto pairs = [](int32_t even_lo, int32_t even_hi, int32_t odd_lo, int32_t odd_hi) {
+    return _mm_set_epi16(static_cast<int16_t>(odd_hi), static_cast<int16_t>(odd_lo),
+                         static_cast<int16_t>(even_hi), static_cast<int16_t>(even_lo),
+                         static_cast<int16_t>(odd_hi), static_cast<int16_t>(odd_lo),
+                         static_cast<int16_t>(even_hi), static_cast<int16_t>(even_lo));
   };
-  const __m128i scale = lanes(31, 63, 31, 31, 63, 31);
-  const int32_t rb0 = kDither565RedBlue[d0], rb1 = kDither565RedBlue[d1];
-  const int32_t g0 = kDither565Green[d0], g1 = kDither565Green[d1];
-  const __m128i offset = lanes(15 + 31 * rb0, 31 + 63 * g0, 15 + 31 * rb0, 15 + 31 * rb1,
-                               31 + 63 * g1, 15 + 31 * rb1);
-  const __m128i place = lanes(1, 32, 2048, 1, 32, 2048);
-  const __m128i divide = _mm_set1_epi16(static_cast<int16_t>(0x8081));
-  const __m128i zero = _mm_setzero_si128();
-  // Two pixels in 16-bit lanes to their two halfwords in the low 32 bits.
-  const auto two = [&](__m128i v) {
-    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(v, scale), offset);
-    const __m128i level = _mm_srli_epi16(_mm_mulhi_epu16(x, divide), 7);
-    __m128i bits = _mm_mullo_epi16(level, place);
-    bits = _mm_or_si128(bits, _mm_srli_epi64(bits, 16));
-    bits = _mm_or_si128(bits, _mm_srli_epi64(bits, 32));
-    bits = _mm_shuffle_epi32(bits, _MM_SHUFFLE(3, 3, 2, 0));
-    bits = _mm_shufflelo_epi16(bits, _MM_SHUFFLE(3, 1, 2, 0));
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(bits));
+  const int32_t rb0 = 2 * kDither565RedBlue[d0] + 1, rb1 = 2 * kDither565RedBlue[d1] + 1;
+  const int32_t g0 = 2 * kDither565Green[d0] + 1, g1 = 2 * kDither565Green[d1] + 1;
+  const __m128i offset_rb = pairs(rb0, rb0, rb1, rb1);
+  const __m128i offset_g = pairs(g0, 2073, g1, 2073);
+  const __m128i times_rb = _mm_set1_epi16(3983);
+  const __m128i times_g = pairs(8095, 8095, 8095, 8095);
+  const __m128i place_rb = pairs(1, 2048, 1, 2048);
+  const __m128i place_g = pairs(32, -128, 32, -128);
+  const __m128i doubled_rb = _mm_set1_epi32(0x01FE01FE);
+  const __m128i doubled_g = _mm_set1_epi32(0x000001FE);
+  const __m128i top = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+  // Four pixel words to their halfwords less 32768, in 32-bit lanes.
+  const auto four = [&](__m128i p) {
+    const __m128i rb = _mm_add_epi16(_mm_and_si128(_mm_slli_epi32(p, 1), doubled_rb), offset_rb);
+    const __m128i g = _mm_add_epi16(_mm_and_si128(_mm_srli_epi32(p, 7), doubled_g), offset_g);
+    return _mm_add_epi32(_mm_madd_epi16(_mm_mulhi_epu16(rb, times_rb), place_rb),
+                         _mm_madd_epi16(_mm_mulhi_epu16(g, times_g), place_g));
   };
   int32_t i = 0;
-  for (; i + 4 <= count; i += 4, out += 8, pixels += 16) {
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
-    uint32_t halves[2] = {two(_mm_unpacklo_epi8(p, zero)), two(_mm_unpackhi_epi8(p, zero))};
-    for (uint32_t& h : halves) {
-      if (kSwapped) h = (h & 0x00FF00FFu) << 8 | (h >> 8 & 0x00FF00FFu);
-    }
-    if (kXor) {
-      uint32_t old[2];
-      std::memcpy(old, out, 8);
-      halves[0] ^= old[0];
-      halves[1] ^= old[1];
-    }
-    std::memcpy(out, halves, 8);
+  for (; i + 8 <= count; i += 8, out += 16, pixels += 32) {
+    const __m128i lo = four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels)));
+    const __m128i hi = four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 16)));
+    __m128i h = _mm_xor_si128(_mm_packs_epi32(lo, hi), top);
+    if (kSwapped) h = _mm_or_si128(_mm_slli_epi16(h, 8), _mm_srli_epi16(h, 8));
+    if (kXor) h = _mm_xor_si128(h, _mm_loadu_si128(reinterpret_cast<const __m128i*>(out)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), h);
   }
   return i;
 }
@@ -136,7 +132,7 @@ void Rgb565Run(uint8_t* out, SpanInput in, int32_t count, int32_t row_parity,
   int32_t i = 0;
 #if defined(__SSE2__)
   if (kPixelStep == 4 && kComponentStep == -1) {
-    i = Rgb565FourPixels<kSwapped, kXor>(out, at - 2, count, d0, d1);
+    i = Rgb565EightPixels<kSwapped, kXor>(out, at - 2, count, d0, d1);
     out += 2 * i;
     at += 4 * i;
   }
@@ -183,13 +179,43 @@ void TrueColorSpan(uint8_t* out, SpanInput in, int32_t count, int32_t, int32_t) 
   }
 }
 
+// B, G, R into a 4-byte raster pixel's low three bytes from the page buffer's layout
+// (components at -1 from R, 4-byte pixels): each word's low three bytes, the raster's fourth
+// byte kept. Other layouts take the general span.
+template <bool kXor>
+void BgrxFromBgraSpan(uint8_t* out, SpanInput in, int32_t count, int32_t row_parity,
+                      int32_t column_parity) {
+  if (in.component_step != -1 || in.pixel_step != 4) {
+    TrueColorSpan<4, 2, 1, 0, kXor>(out, in, count, row_parity, column_parity);
+    return;
+  }
+  const uint8_t* pixels = in.at - 2;
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+  for (; i + 4 <= count; i += 4, out += 16, pixels += 16) {
+    const __m128i p =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels)), colour);
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    const __m128i word =
+        kXor ? _mm_xor_si128(old, p) : _mm_or_si128(_mm_andnot_si128(colour, old), p);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), word);
+  }
+#endif
+  for (; i < count; ++i, out += 4, pixels += 4) {
+    for (int k = 0; k < 3; ++k) {
+      out[k] = static_cast<uint8_t>(kXor ? out[k] ^ pixels[k] : pixels[k]);
+    }
+  }
+}
+
 template <bool kXor>
 SpanConverter ConverterFor(int32_t kind) {
   switch (kind) {
     case kRasterRgb565: return Rgb565Span<false, kXor>;
     case kRasterRgb565Swapped: return Rgb565Span<true, kXor>;
     case kRasterBgr24: return TrueColorSpan<3, 2, 1, 0, kXor>;
-    case kRasterBgrx32: return TrueColorSpan<4, 2, 1, 0, kXor>;
+    case kRasterBgrx32: return BgrxFromBgraSpan<kXor>;
     case kRasterXrgb32: return TrueColorSpan<4, 1, 2, 3, kXor>;
     default: return nullptr;
   }

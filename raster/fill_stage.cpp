@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "raster/axis_rect_coverage.h"
+#include "raster/blend_formulas.h"
 #include "raster/byte_math.h"
 #include "raster/constant_sources.h"
 #include "raster/coverage_source.h"
 #include "raster/group_painter.h"
+#include "raster/rect_fill_painter.h"
 #include "raster/stage_assembly.h"
 
 namespace scryva {
@@ -15,13 +18,38 @@ PaintSource* CreatePathFillStage(EngineContext& ctx, const PaintExtent& extent,
                                  const FixedMatrix& matrix, const FixedMatrix* inverse,
                                  bool even_odd, const PlaneTriple& destination,
                                  PaintSource& paint) {
-  PaintSource* coverage = CreatePathCoverage(ctx, extent, begin, end, matrix, inverse, even_odd);
+  PaintSource* coverage = CreateFillCoverage(ctx, extent, begin, end, matrix, inverse, even_odd);
   return CreateMaskedPaintStage(ctx, extent, destination, *coverage, paint);
 }
 
 void FillPathInto(EngineContext& ctx, GroupPainter& painter, PackedPath::Iterator begin,
                   PackedPath::Iterator end, const FixedMatrix& matrix, bool even_odd,
                   const uint8_t* colour, Fixed constant_alpha, int32_t blend_mode) {
+  const PaintExtent& extent = painter.Extent();
+  AxisRectCoverage* rect = CreateAxisRectCoverage(ctx, extent, begin, end, matrix);
+  if (rect == nullptr) {
+    FillCoverageInto(ctx, painter,
+                     *CreatePathCoverage(ctx, extent, begin, end, matrix, nullptr, even_odd),
+                     colour, constant_alpha, blend_mode);
+    return;
+  }
+  // A Normal rectangle in three colours goes straight into 4-byte pixels, when the painter
+  // has them: B, G, R and alpha of the paint, premultiplied as the paint source below is.
+  if (BlendFunctionFor(blend_mode, false) == nullptr && painter.Space().ComponentCount() == 3) {
+    const Fixed alpha = std::clamp<Fixed>(constant_alpha, 0, kFixedOne);
+    const int32_t a = alpha >= kFixedOne ? 255 : FixedToByte(alpha);
+    const auto times_alpha = [&](int32_t c) {
+      return static_cast<uint8_t>(alpha >= kFixedOne ? c : Div255(a * c));
+    };
+    const uint8_t paint[4] = {times_alpha(colour[2]), times_alpha(colour[1]),
+                              times_alpha(colour[0]), static_cast<uint8_t>(a)};
+    if (PaintAxisRectInPlace(ctx, painter, *rect, paint)) return;
+  }
+  FillCoverageInto(ctx, painter, *rect, colour, constant_alpha, blend_mode);
+}
+
+void FillCoverageInto(EngineContext& ctx, GroupPainter& painter, PaintSource& coverage,
+                      const uint8_t* colour, Fixed constant_alpha, int32_t blend_mode) {
   const PaintExtent& extent = painter.Extent();
   const int32_t n = painter.Space().ComponentCount();
   const PixelLayout rows = PixelLayout::InitColorOnly(n);
@@ -47,9 +75,8 @@ void FillPathInto(EngineContext& ctx, GroupPainter& painter, PackedPath::Iterato
     const PlaneDescriptor alpha_plane{m.data, m.origin, m.steps};
     paint = CreatePlanarSource(ctx, extent, &alpha_plane, &alpha_plane, &colour_plane);
   }
-  PaintSource* fill =
-      CreatePathFillStage(ctx, extent, begin, end, matrix, nullptr, even_odd,
-                          CreateArenaPixelBuffer(ctx, rows, extent), *paint);
+  PaintSource* fill = CreateMaskedPaintStage(
+      ctx, extent, CreateArenaPixelBuffer(ctx, rows, extent), coverage, *paint);
   // Outside the coverage's bounds nothing is painted: only the bounds are composited.
   const IntRect& b = fill->bounds;
   const IntRect& e = extent.rect;

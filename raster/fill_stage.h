@@ -29,5 +29,10 @@ PaintSource* CreatePathFillStage(EngineContext& ctx, const PaintExtent& extent,
 void FillPathInto(EngineContext& ctx, GroupPainter& painter, PackedPath::Iterator begin,
                   PackedPath::Iterator end, const FixedMatrix& matrix, bool even_odd,
                   const uint8_t* colour, Fixed constant_alpha, int32_t blend_mode);
+// The same through a coverage source made over the painter's extent (CreatePathCoverage, or
+// any source of its runs): FillPathInto's road for every path that is not an axis-aligned
+// rectangle.
+void FillCoverageInto(EngineContext& ctx, GroupPainter& painter, PaintSource& coverage,
+                      const uint8_t* colour, Fixed constant_alpha, int32_t blend_mode);
 
 }  // namespace scryva

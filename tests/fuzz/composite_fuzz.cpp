@@ -1,15 +1,19 @@
 // Fuzzes compositing: random scenes of fills (any rectangle, colour, constant alpha and blend
 // number, Normal outside 1 to 11) nested in groups (isolated or not, composed with any alpha
 // and mode), drawn over the white page and written to a bitmap of any kind, stored or XORed.
-// Nothing crashes, hangs or trips a sanitizer, and the bitmap is never left locked.
+// Nothing crashes, hangs or trips a sanitizer, and the bitmap is never left locked. Kind 5
+// fills an axis-aligned rectangle, whose fast road must leave the painter's bytes exactly as
+// the rasteriser's coverage through the plain stage chain does.
 //
 // Input: width and height bytes (1 to 64), the output kind byte, then 8-byte operations:
 // kind (0 to 5 fill, 6 begin group, 7 end group), x0, y0, x1, y1 (signed, in pixels),
 // red / green / blue of a fill or the isolated flag of a group, alpha, blend number.
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "raster/coverage_source.h"
 #include "raster/device_output.h"
 #include "raster/fill_stage.h"
 #include "raster/group_painter.h"
@@ -45,6 +49,33 @@ struct OpenGroup {
   int32_t mode;
   Fixed alpha;
 };
+
+// The bytes of a painter's pixels over its extent, and back.
+std::vector<uint8_t> PainterBytes(GroupPainter& painter) {
+  std::vector<uint8_t> out;
+  const IntRect& r = painter.Extent().rect;
+  const PlaneDescriptor* plane = painter.Buffer().StoredColor();
+  if (plane == nullptr) plane = painter.Buffer().StoredAlpha();
+  if (plane == nullptr) return out;
+  const int32_t bytes = painter.Layout().bytes_per_pixel * (r.x1 - r.x0);
+  for (int32_t y = r.y0; y < r.y1; ++y) {
+    const uint8_t* row = PlanePixelAddress(*plane, r.x0, y);
+    out.insert(out.end(), row, row + bytes);
+  }
+  return out;
+}
+
+void SetPainterBytes(GroupPainter& painter, const std::vector<uint8_t>& bytes) {
+  const IntRect& r = painter.Extent().rect;
+  const PlaneDescriptor* plane = painter.Buffer().StoredColor();
+  if (plane == nullptr) plane = painter.Buffer().StoredAlpha();
+  if (plane == nullptr || bytes.empty()) return;
+  const size_t row_bytes = static_cast<size_t>(painter.Layout().bytes_per_pixel) * (r.x1 - r.x0);
+  for (int32_t y = r.y0; y < r.y1; ++y) {
+    std::memcpy(PlanePixelAddress(*plane, r.x0, y),
+                bytes.data() + static_cast<size_t>(y - r.y0) * row_bytes, row_bytes);
+  }
+}
 
 }  // namespace
 
@@ -87,12 +118,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           path.AppendPoint(ToFixed(x0), ToFixed(y0), kPointMove);
           path.AppendPoint(ToFixed(x1), ToFixed(y0), kPointLine);
           path.AppendPoint(ToFixed(x1), ToFixed(y1), kPointLine);
-          path.AppendPoint(ToFixed(x0 + (x1 - x0) / 3), ToFixed(y1), kPointLine);
+          // Op 5 is a rectangle: its road must give the plain chain's bytes.
+          const bool rectangle = op[0] % 8 == 5;
+          path.AppendPoint(ToFixed(rectangle ? x0 : x0 + (x1 - x0) / 3), ToFixed(y1),
+                           kPointLine);
           path.AppendPoint(0, 0, kPointClose);
           const uint8_t colour[3] = {op[5], static_cast<uint8_t>(op[5] * 7),
                                      static_cast<uint8_t>(op[6] ^ op[7])};
+          std::vector<uint8_t> plain;
+          if (rectangle) {
+            const std::vector<uint8_t> before = PainterBytes(current);
+            FillCoverageInto(ctx, current,
+                             *CreatePathCoverage(ctx, current.Extent(), path.begin(),
+                                                 path.end(), kIdentityMatrix, nullptr, false),
+                             colour, alpha, mode);
+            plain = PainterBytes(current);
+            SetPainterBytes(current, before);
+          }
           FillPathInto(ctx, current, path.begin(), path.end(), kIdentityMatrix,
                        (op[0] & 1) != 0, colour, alpha, mode);
+          if (rectangle && PainterBytes(current) != plain) __builtin_trap();
         }
       }
       while (!groups.empty()) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "runtime/arena.h"
 #include "runtime/span_region.h"
@@ -185,6 +187,73 @@ TEST_F(DeviceOutputTest, ExhaustedMemoryLeavesTheBitmapUnlocked) {
   EXPECT_EQ(error->code, kOutOfMemory);
   EXPECT_EQ(bitmap.LockCount(), 0);
   EXPECT_EQ(source->collector, nullptr);
+}
+
+// The page buffer's layout takes the wide loops: every width and starting column crosses
+// their tails, and each pixel must be the one-pixel formula's (Rgb565Value at its dither
+// position, or the three colour bytes with the raster's fourth byte kept), stored or XORed.
+TEST_F(DeviceOutputTest, PageRowsMatchThePixelFormulaAtEveryWidthAndPhase) {
+  std::mt19937 random(9);
+  for (const int32_t kind : {kRasterRgb565, kRasterRgb565Swapped, kRasterBgrx32}) {
+    for (const bool xor_mode : {false, true}) {
+      for (int32_t width = 1; width <= 19; ++width) {
+        for (const int32_t x0 : {0, 1}) {
+          ArenaCheckpoint checkpoint(arena());
+          const IntRect rect{x0, 0, x0 + width, 2};
+          auto* page = arena().New<PixelBuffer>(ctx(), arena(), rect,
+                                                PixelLayout::InitColorOnly(3), true);
+          for (int32_t y = 0; y < 2; ++y) {
+            uint8_t* row = PlanePixelAddress(*page->ColorPlane(), x0, y);
+            for (int32_t i = 0; i < 4 * width; ++i) row[i] = static_cast<uint8_t>(random());
+          }
+          MemoryBitmap bitmap(kind, x0 + width + 1, 2);
+          for (int32_t y = 0; y < 2; ++y) {
+            for (int32_t i = 0; i < (x0 + width + 1) * bitmap.BytesPerPixel(); ++i) {
+              bitmap.PixelAt(0, y)[i] = static_cast<uint8_t>(random());
+            }
+          }
+          MemoryBitmap before(kind, x0 + width + 1, 2);
+          std::memcpy(before.PixelAt(0, 0), bitmap.PixelAt(0, 0),
+                      static_cast<size_t>(bitmap.Pixels()->stride) * 2);
+          PlanarSource* source = CreatePlanarSource(ctx(), MakePaintExtent(rect), nullptr,
+                                                    page->AlphaPlane(), page->ColorPlane());
+          if (xor_mode) {
+            DrawSourceToTarget(bitmap.Target(), ctx(), {}, MakePaintExtent(rect), nullptr, {},
+                               *source, 0);
+          } else {
+            DrawBufferToTarget(bitmap.Target(), ctx(), {}, MakePaintExtent(rect), nullptr, {},
+                               *source, 0);
+          }
+          for (int32_t y = 0; y < 2; ++y) {
+            for (int32_t x = 0; x < x0 + width + 1; ++x) {
+              const uint8_t* old = before.PixelAt(x, y);
+              const uint8_t* got = bitmap.PixelAt(x, y);
+              std::vector<uint8_t> want(old, old + bitmap.BytesPerPixel());
+              if (x >= x0 && x < x0 + width) {
+                const uint8_t* p = PlanePixelAddress(*page->ColorPlane(), x, y);
+                if (kind == kRasterBgrx32) {
+                  for (int k = 0; k < 3; ++k) want[k] = xor_mode ? want[k] ^ p[k] : p[k];
+                } else {
+                  uint16_t h = Rgb565Value(p[2], p[1], p[0], (y & 1) * 2 + (x & 1));
+                  if (kind == kRasterRgb565Swapped) {
+                    h = static_cast<uint16_t>(h >> 8 | h << 8);
+                  }
+                  const uint8_t bytes[2] = {static_cast<uint8_t>(h),
+                                            static_cast<uint8_t>(h >> 8)};
+                  for (int k = 0; k < 2; ++k) {
+                    want[k] = xor_mode ? want[k] ^ bytes[k] : bytes[k];
+                  }
+                }
+              }
+              ASSERT_EQ(std::vector<uint8_t>(got, got + bitmap.BytesPerPixel()), want)
+                  << "kind " << kind << " xor " << xor_mode << " width " << width << " from "
+                  << x0 << " at " << x << "," << y;
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST_F(DeviceOutputTest, UnknownKindsWriteNothing) {

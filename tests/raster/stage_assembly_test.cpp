@@ -167,6 +167,68 @@ TEST_F(StageAssemblyTest, NormalOfAnImageRowEqualsThePlainStage) {
   });
 }
 
+// Blends over the page's 4-byte pixels take their own loops: every byte must be the blend
+// function's, for backdrops of every alpha and colour (soft light keeps square roots).
+TEST_F(StageAssemblyTest, FourBytePixelBlendsEqualTheirFunctions) {
+  testing::RunInEngine(ctx(), [&] {
+    const int32_t width = 256 * 8;
+    const IntRect rect{0, 0, width, 1};
+    const PaintExtent row = MakePaintExtent(rect);
+    const PixelLayout page = PixelLayout::InitColorOnly(3);
+    uint32_t seed = 11;
+    const auto next = [&] {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<uint8_t>(seed >> 16);
+    };
+    for (const int32_t mode : {kBlendSoftLight, kBlendOverlay, kBlendColorDodge}) {
+      for (const bool constant_paint : {false, true}) {
+        ArenaCheckpoint checkpoint(arena());
+        auto* under = arena().New<PixelBuffer>(ctx(), arena(), rect, page, true);
+        auto* over = arena().New<PixelBuffer>(ctx(), arena(), rect, page, true);
+        for (int32_t x = 0; x < width; ++x) {
+          uint8_t* b = PlanePixelAddress(*under->StoredColor(), x, 0);
+          uint8_t* p = PlanePixelAddress(*over->StoredColor(), x, 0);
+          b[3] = static_cast<uint8_t>(x / 8);
+          for (int k = 0; k < 3; ++k) {
+            b[k] = static_cast<uint8_t>(next() % (b[3] + 1));
+            p[k] = next();
+          }
+          p[3] = next();
+          for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(p[k] % (p[3] + 1));
+        }
+        const uint8_t constant[3] = {90, 30, 200};
+        PaintSource* backdrop =
+            CreatePlanarSource(ctx(), row, nullptr, under->AlphaPlane(), under->ColorPlane());
+        PaintSource* paint =
+            constant_paint
+                ? CreateByteColorSource(ctx(), row, constant)
+                : CreatePlanarSource(ctx(), row, nullptr, over->AlphaPlane(), over->ColorPlane());
+        PaintSource* stage = CreateBlendStage(ctx(), row, mode, false,
+                                              CreateArenaPixelBuffer(ctx(), page, row),
+                                              *backdrop, *paint);
+        auto* target = arena().New<PixelBuffer>(ctx(), arena(), rect, page, true);
+        CompositeOverExtent(ctx(), row, *stage,
+                            {nullptr, MakePlaneCursor(ctx(), target->StoredAlpha()),
+                             MakePlaneCursor(ctx(), target->StoredColor())});
+        const BlendFunction f = BlendFunctionFor(mode, false);
+        for (int32_t x = 0; x < width; ++x) {
+          const uint8_t* b = PlanePixelAddress(*under->StoredColor(), x, 0);
+          const uint8_t* p = PlanePixelAddress(*over->StoredColor(), x, 0);
+          const uint8_t s[4] = {constant_paint ? constant[2] : p[0],
+                                constant_paint ? constant[1] : p[1],
+                                constant_paint ? constant[0] : p[2],
+                                constant_paint ? uint8_t{255} : p[3]};
+          const uint8_t* out = PlanePixelAddress(*target->StoredColor(), x, 0);
+          for (int k = 0; k < 3; ++k) {
+            ASSERT_EQ(out[k], f(b[3], b[k], s[3], s[k])) << mode << " at " << x << " " << k;
+          }
+          ASSERT_EQ(out[3], s[3]) << mode << " at " << x;
+        }
+      }
+    }
+  });
+}
+
 // A subtractive blending space takes the complement's stage: Multiply is additive Screen.
 TEST_F(StageAssemblyTest, BlendStagesFollowTheFormOfTheSpace) {
   testing::RunInEngine(ctx(), [&] {
