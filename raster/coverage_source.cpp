@@ -130,8 +130,8 @@ uint8_t CoverageSource::RowByte(int32_t x) const {
 PathCoverageSource::PathCoverageSource(EngineContext& ctx, const PaintExtent& extent,
                                        PackedPath::Iterator begin, PackedPath::Iterator end,
                                        const FixedMatrix& matrix, const FixedMatrix* inverse,
-                                       bool even_odd)
-    : CoverageSource(ctx, extent, kGridPath, Mode::kFill, even_odd) {
+                                       bool even_odd, int32_t grid)
+    : CoverageSource(ctx, extent, grid, Mode::kFill, even_odd) {
   BuildPacked(begin, end, matrix, inverse);
 }
 
@@ -147,9 +147,9 @@ HairlineCoverageSource::HairlineCoverageSource(EngineContext& ctx, const PaintEx
 PathCoverageSource* CreatePathCoverage(EngineContext& ctx, const PaintExtent& extent,
                                        PackedPath::Iterator begin, PackedPath::Iterator end,
                                        const FixedMatrix& matrix, const FixedMatrix* inverse,
-                                       bool even_odd) {
+                                       bool even_odd, int32_t grid) {
   return ctx.CurrentTask().TransientArena().New<PathCoverageSource>(ctx, extent, begin, end,
-                                                                    matrix, inverse, even_odd);
+                                                                    matrix, inverse, even_odd, grid);
 }
 
 CoverageSource* CreateGlyphCoverage(EngineContext& ctx, const PaintExtent& extent,

@@ -25,7 +25,12 @@ class Arena;
 class CoverageTiles;
 class EngineContext;
 
-// Cells per pixel side.
+// Cells per pixel side. A cell that an edge passes through counts as covered, so an edge
+// darkens its pixel by up to one cell more than its area: on the fine grid that is at most
+// 1/16 of the pixel, as other renderers draw; on the coarse one a fill edge covering a third
+// of a pixel came out as a half. Fills, clips and image areas therefore use the fine grid;
+// stroke outlines and hairlines keep the coarse one, whose extra cell keeps thin rules at the
+// full strength other renderers give them.
 inline constexpr int32_t kGridFine = 16;
 inline constexpr int32_t kGridPath = 4;
 
@@ -92,12 +97,12 @@ class CoverageSource : public PaintSource {
   CoverageTiles* tiles_ = nullptr;
 };
 
-// A PackedPath filled on the 4 x 4 grid.
+// A PackedPath filled on a grid of `grid` x `grid` cells per pixel.
 class PathCoverageSource final : public CoverageSource {
  public:
   PathCoverageSource(EngineContext& ctx, const PaintExtent& extent, PackedPath::Iterator begin,
                      PackedPath::Iterator end, const FixedMatrix& matrix,
-                     const FixedMatrix* inverse, bool even_odd);
+                     const FixedMatrix* inverse, bool even_odd, int32_t grid = kGridFine);
 };
 
 // A PackedPath drawn as hairlines: every segment lights the cells it passes through; the
@@ -115,7 +120,7 @@ class HairlineCoverageSource final : public CoverageSource {
 PathCoverageSource* CreatePathCoverage(EngineContext& ctx, const PaintExtent& extent,
                                        PackedPath::Iterator begin, PackedPath::Iterator end,
                                        const FixedMatrix& matrix, const FixedMatrix* inverse,
-                                       bool even_odd);
+                                       bool even_odd, int32_t grid = kGridFine);
 CoverageSource* CreateGlyphCoverage(EngineContext& ctx, const PaintExtent& extent,
                                     std::span<const WidePathPoint> outline,
                                     const FixedMatrix& matrix, const FixedMatrix* inverse,

@@ -26,7 +26,7 @@ void FillPathInto(EngineContext& ctx, GroupPainter& painter, PackedPath::Iterato
                   PackedPath::Iterator end, const FixedMatrix& matrix, bool even_odd,
                   const uint8_t* colour, Fixed constant_alpha, int32_t blend_mode) {
   const PaintExtent& extent = painter.Extent();
-  AxisRectCoverage* rect = CreateAxisRectCoverage(ctx, extent, begin, end, matrix);
+  AxisRectCoverage* rect = CreateAxisRectCoverage(ctx, extent, begin, end, matrix, kGridFine);
   if (rect == nullptr) {
     FillCoverageInto(ctx, painter,
                      *CreatePathCoverage(ctx, extent, begin, end, matrix, nullptr, even_odd),

@@ -21,14 +21,15 @@ bool SamePlane(const PlaneDescriptor* a, const PlaneDescriptor* b) {
 }
 
 // The edge columns on one side of the inside span, at most two (a rectangle narrower than
-// a pixel's width in between), with the paint through each one's coverage on rows whose four
-// cell rows are lit, worked out once for the whole fill.
+// a pixel's width in between), with the paint through each one's coverage on rows whose cell
+// rows are all lit, worked out once for the whole fill.
 class EdgeColumns {
  public:
   EdgeColumns(const AxisRectCoverage& coverage, int32_t x0, int32_t x1, const uint8_t paint[4])
       : x0_(x0), x1_(x1) {
     for (int32_t x = x0; x < x1 && x - x0 < 2; ++x) {
-      ScalePaintByCoverage(paint, 64 * coverage.ColumnCells(x), full_rows_[x - x0]);
+      ScalePaintByCoverage(paint, coverage.CoverageByte(coverage.ColumnCells(x), coverage.Grid()),
+                           full_rows_[x - x0]);
     }
   }
 
@@ -38,12 +39,12 @@ class EdgeColumns {
     for (int32_t x = x0_; x < x1_; ++x) {
       uint8_t* pixel = row + 4 * static_cast<int64_t>(x - row_x0);
       // One pixel: the scalar twin, without the wide loop's set-up.
-      if (row_cells == 4 && x - x0_ < 2) {
+      if (row_cells == coverage.Grid() && x - x0_ < 2) {
         NormalOverSolidScalar(pixel, pixel, 1, full_rows_[x - x0_]);
         continue;
       }
       uint8_t scaled[4];
-      ScalePaintByCoverage(paint, 16 * coverage.ColumnCells(x) * row_cells, scaled);
+      ScalePaintByCoverage(paint, coverage.CoverageByte(coverage.ColumnCells(x), row_cells), scaled);
       NormalOverSolidScalar(pixel, pixel, 1, scaled);
     }
   }
@@ -85,11 +86,11 @@ bool PaintAxisRectInPlace(EngineContext& ctx, GroupPainter& painter,
     const int32_t row_cells = coverage.RowCells(y);
     left.Paint(row, r.x0, row_cells, coverage, paint);
     uint8_t* inside = row + 4 * static_cast<int64_t>(full_x0 - r.x0);
-    if (row_cells == 4) {
+    if (row_cells == coverage.Grid()) {
       NormalOverSolid(inside, inside, full_x1 - full_x0, paint);
     } else {
       uint8_t scaled[4];
-      ScalePaintByCoverage(paint, 64 * row_cells, scaled);
+      ScalePaintByCoverage(paint, coverage.CoverageByte(coverage.Grid(), row_cells), scaled);
       NormalOverSolid(inside, inside, full_x1 - full_x0, scaled);
     }
     right.Paint(row, r.x0, row_cells, coverage, paint);

@@ -113,7 +113,8 @@ CoverageSource* CreateStrokeCoverage(EngineContext& ctx, const PaintExtent& exte
   CoverageSource* source = nullptr;
   switch (kind) {
     case StrokeKind::kOutline:
-      source = CreatePathCoverage(ctx, extent, outline.begin(), outline.end(), m, inverse, false);
+      source = CreatePathCoverage(ctx, extent, outline.begin(), outline.end(), m, inverse, false,
+                                  kGridPath);
       break;
     case StrokeKind::kDashedHairline:
       source = CreateHairlineCoverage(ctx, extent, outline.begin(), outline.end(), m, inverse);

@@ -70,17 +70,19 @@ class AxisRectCoverageTest : public ::testing::Test {
     DeviceRect64 device;
     ASSERT_TRUE(PathAsAxisRect(m, path.begin(), path.end(), device)) << what;
     const PaintExtent e = MakePaintExtent(extent);
-    for (const int32_t step : {0, 1, 3}) {
-      PaintSource* plain = CreatePathCoverage(ctx(), e, path.begin(), path.end(), m, nullptr,
-                                              false);
-      PaintSource* road = CreateFillCoverage(ctx(), e, path.begin(), path.end(), m, nullptr,
-                                             false);
-      ASSERT_EQ(road->bounds, plain->bounds) << what;
-      const std::vector<int32_t> a = Transcript(*road, extent, step);
-      const std::vector<int32_t> b = Transcript(*plain, extent, step);
-      const auto first = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-      ASSERT_TRUE(a == b) << what << " step " << step << ": first difference at "
-                          << (first.first - a.begin());
+    for (const int32_t grid : {kGridPath, kGridFine}) {
+      for (const int32_t step : {0, 1, 3}) {
+        PaintSource* plain = CreatePathCoverage(ctx(), e, path.begin(), path.end(), m, nullptr,
+                                                false, grid);
+        PaintSource* road = CreateAxisRectCoverage(ctx(), e, path.begin(), path.end(), m, grid);
+        ASSERT_NE(road, nullptr) << what;
+        ASSERT_EQ(road->bounds, plain->bounds) << what << " grid " << grid;
+        const std::vector<int32_t> a = Transcript(*road, extent, step);
+        const std::vector<int32_t> b = Transcript(*plain, extent, step);
+        const auto first = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+        ASSERT_TRUE(a == b) << what << " grid " << grid << " step " << step
+                            << ": first difference at " << (first.first - a.begin());
+      }
     }
   }
 
@@ -209,13 +211,18 @@ TEST_F(AxisRectCoverageTest, RandomRectanglesUnderAxisMatricesMatchTheRasteriser
 
 TEST_F(AxisRectCoverageTest, ExtentsBeyondOneTileTakeTheRasteriser) {
   // Past one tile the rasteriser's bounds are its area's: the road stands aside.
+  // Tiles are 8,000 pixels on the 4 x 4 grid and 2,000 on the 16 x 16 grid.
   PackedPath& path = Rect(kPixel / 3, kPixel / 3, 9000 * kPixel, 5 * kPixel);
-  EXPECT_EQ(CreateAxisRectCoverage(ctx(), MakePaintExtent({0, 0, 9005, 8}), path.begin(),
-                                   path.end(), kIdentityMatrix),
-            nullptr);
-  EXPECT_NE(CreateAxisRectCoverage(ctx(), MakePaintExtent({0, 0, 100, 8}), path.begin(),
-                                   path.end(), kIdentityMatrix),
-            nullptr);
+  for (const auto& [grid, beyond] : {std::pair{kGridPath, 9005}, std::pair{kGridFine, 2005}}) {
+    EXPECT_EQ(CreateAxisRectCoverage(ctx(), MakePaintExtent({0, 0, beyond, 8}), path.begin(),
+                                     path.end(), kIdentityMatrix, grid),
+              nullptr)
+        << grid;
+    EXPECT_NE(CreateAxisRectCoverage(ctx(), MakePaintExtent({0, 0, 100, 8}), path.begin(),
+                                     path.end(), kIdentityMatrix, grid),
+              nullptr)
+        << grid;
+  }
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ class CoverageGeometryTest : public ::testing::Test {
                             const FixedMatrix& m = kIdentityMatrix, bool even_odd = false) {
     ArenaCheckpoint checkpoint(arena());
     CoverageSource* source = CreatePathCoverage(ctx(), MakePaintExtent(extent), path.begin(),
-                                                path.end(), m, nullptr, even_odd);
+                                                path.end(), m, nullptr, even_odd, kGridPath);
     return DrainCoverage(*source, area);
   }
 

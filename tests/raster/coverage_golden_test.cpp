@@ -104,7 +104,8 @@ TEST_F(CoverageGoldenTest, StarAtThirtyDegrees) {
     ArenaCheckpoint checkpoint(arena());
     const std::string rule = even_odd ? "evenodd" : "nonzero";
     CoverageSource* fill =
-        CreatePathCoverage(ctx(), extent, path.begin(), path.end(), m, nullptr, even_odd);
+        CreatePathCoverage(ctx(), extent, path.begin(), path.end(), m, nullptr, even_odd,
+                           kGridPath);
     const std::vector<uint8_t> cairo =
         testing::CairoFill(kSize, kSize, testing::ReferenceOps(path, m), even_odd);
     CheckGolden("star30_path_" + rule, testing::DrainCoverage(*fill, extent.rect), cairo);
@@ -128,7 +129,7 @@ TEST_F(CoverageGoldenTest, Circle) {
   ArenaCheckpoint checkpoint(arena());
   const PaintExtent extent = MakePaintExtent({0, 0, kSize, kSize});
   CoverageSource* fill = CreatePathCoverage(ctx(), extent, path.begin(), path.end(),
-                                            kIdentityMatrix, nullptr, false);
+                                            kIdentityMatrix, nullptr, false, kGridPath);
   CheckGolden("circle_path", testing::DrainCoverage(*fill, extent.rect),
               testing::CairoFill(kSize, kSize, testing::ReferenceOps(path), false));
 }

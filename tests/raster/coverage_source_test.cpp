@@ -26,7 +26,7 @@ class CoverageSourceTest : public ::testing::Test {
   CoverageSource* Fill(PackedPath& path, const IntRect& rect, bool even_odd = false,
                        const FixedMatrix& m = kIdentityMatrix) {
     return CreatePathCoverage(ctx(), MakePaintExtent(rect), path.begin(), path.end(), m,
-                              nullptr, even_odd);
+                              nullptr, even_odd, kGridPath);
   }
 
   testing::TestEngine engine;

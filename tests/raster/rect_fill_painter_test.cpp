@@ -177,7 +177,8 @@ TEST_F(RectFillPainterTest, PaintersWithoutFourBytePixelsAreLeftToTheChain) {
   GroupPainter* page = CreatePageGroupPainter(ctx(), MakePaintExtent({0, 0, 8, 8}), *grey);
   PackedPath& path = Rect(kPixel, kPixel, 5 * kPixel, 5 * kPixel);
   AxisRectCoverage* rect =
-      CreateAxisRectCoverage(ctx(), page->Extent(), path.begin(), path.end(), kIdentityMatrix);
+      CreateAxisRectCoverage(ctx(), page->Extent(), path.begin(), path.end(), kIdentityMatrix,
+                             kGridFine);
   ASSERT_NE(rect, nullptr);
   const uint8_t paint[4] = {1, 2, 3, 4};
   const std::vector<uint8_t> before = Bytes(*page);
