@@ -1,7 +1,8 @@
 #pragma once
-// CID ranges mapped to values, later definitions overriding earlier ones: what "W" and "W2"
-// describe. A range is one record however many CIDs it spans, so [0 2147483647 500] costs
-// as much as [0 0 500].
+// CID ranges mapped to values: what "W" and "W2" describe. A CID takes the value of the range
+// with the greatest first CID at or below it (the later definition among equal firsts), or
+// none when that range ends before the CID: overlapping definitions do not merge. A range is
+// one record however many CIDs it spans, so [0 2147483647 500] costs as much as [0 0 500].
 
 #include <algorithm>
 #include <cstddef>
@@ -58,61 +59,22 @@ class CidIntervalMap {
   };
 
   void Append(const Run& run) { runs_.PushBack(run); }
-  // `run` without the CIDs before `from`.
-  static Run TrimFront(Run run, int64_t from) {
-    if (run.stepped) run.value += static_cast<uint32_t>(from - run.first);
-    run.first = from;
-    return run;
-  }
 
   HeapVector<Run> runs_;     // in the order of definition
   HeapVector<Value> values_;
-  HeapVector<Run> ordered_;  // disjoint, by first CID
+  HeapVector<Run> ordered_;  // by first CID
 };
 
 template <class Value>
 void CidIntervalMap<Value>::Finish() {
   ordered_.Clear();
-  // The usual case: ranges in ascending order without overlaps.
-  bool ascending = true;
-  for (size_t i = 1; i < runs_.Size() && ascending; ++i) {
-    ascending = runs_[i].first > runs_[i - 1].last;
-  }
-  if (ascending) {
-    for (const Run& run : runs_) ordered_.PushBack(run);
-    return;
-  }
-  // Otherwise the latest definition wins: walk them newest first and keep, of each, only
-  // the CIDs that no newer one has claimed.
-  for (size_t n = runs_.Size(); n-- > 0;) {
-    Run pending = runs_[n];
-    size_t at = static_cast<size_t>(
-        std::upper_bound(ordered_.begin(), ordered_.end(), pending.first,
-                         [](int64_t c, const Run& run) { return c < run.first; }) -
-        ordered_.begin());
-    if (at > 0 && ordered_[at - 1].last >= pending.first) {
-      if (ordered_[at - 1].last >= pending.last) continue;
-      pending = TrimFront(pending, ordered_[at - 1].last + 1);
-    }
-    while (true) {
-      if (at < ordered_.Size() && ordered_[at].first <= pending.last) {
-        // Keep the part before the claimed run, then go on after it.
-        if (ordered_[at].first > pending.first) {
-          Run part = pending;
-          part.last = ordered_[at].first - 1;
-          ordered_.Insert(at, part);
-          ++at;
-        }
-        const int64_t resume = ordered_[at].last + 1;
-        if (ordered_[at].last >= pending.last) break;
-        pending = TrimFront(pending, resume);
-        ++at;
-        continue;
-      }
-      ordered_.Insert(at, pending);
-      break;
-    }
-  }
+  for (const Run& run : runs_) ordered_.PushBack(run);
+  // In order of first CID, and of definition among equal firsts (value indexes grow with
+  // each definition). `Find` consults only the last range starting at or before a CID, so a
+  // range that starts inside another one hides the rest of that one.
+  std::sort(ordered_.begin(), ordered_.end(), [](const Run& a, const Run& b) {
+    return a.first != b.first ? a.first < b.first : a.value < b.value;
+  });
 }
 
 }  // namespace scryva

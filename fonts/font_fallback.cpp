@@ -81,11 +81,15 @@ uint32_t FallbackFlags(const OptionalObject& descriptor, std::string_view base_f
   return flags;
 }
 
+bool FallbackIsBold(uint32_t flags, std::string_view base_font) {
+  return (flags & kForceBoldFlag) != 0 || NameIsBold(base_font);
+}
+
 SubstitutionRequest FallbackSubstitutionRequest(const OptionalObject& descriptor,
                                                 std::string_view base_font) {
   SubstitutionRequest request;
   request.flags = FallbackFlags(descriptor, base_font);
-  const bool bold = (request.flags & kForceBoldFlag) != 0 || NameIsBold(base_font);
+  const bool bold = FallbackIsBold(request.flags, base_font);
   const bool italic = (request.flags & kItalicFlag) != 0;
   // Stems of the standard fonts' regular and bold weights, slant of their italics.
   int64_t stem_v = bold ? 140 : 88;

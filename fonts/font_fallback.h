@@ -19,6 +19,10 @@ std::string_view FontBaseName(const PdfObject& dictionary);
 // pitch, italic, bold as the force-bold flag) over the nonsymbolic flag.
 uint32_t FallbackFlags(const OptionalObject& descriptor, std::string_view base_font);
 
+// Whether a substitute for the font should be bold: the force-bold flag, or a bold weight
+// ("Bold", "Black", "Heavy", "Semibold", "Demi") in its name whatever the descriptor says.
+bool FallbackIsBold(uint32_t flags, std::string_view base_font);
+
 // The substitute request of a font: the descriptor's metrics where present, else the values
 // its flags suggest.
 SubstitutionRequest FallbackSubstitutionRequest(const OptionalObject& descriptor,

@@ -28,13 +28,14 @@ FontProgramHandle CreatePlatformFont(EngineContext& ctx, int32_t ordering, int32
                                      bool sans, bool vertical);
 
 // A platform face for the characters of a script (a platform character set such as Arabic),
-// sans or serif; empty when the platform has none that covers the script.
+// sans or serif, bold or regular; empty when the platform has none that covers the script.
 using ScriptFontFactory = FontProgramHandle (*)(EngineContext& ctx, uint8_t char_set,
-                                                bool sans);
+                                                bool sans, bool bold);
 
 // The device's face for a script as a font program whose glyphs are Unicode characters
 // (fonts/platform/platform_font.h), or none.
-FontProgramHandle CreateScriptPlatformFont(EngineContext& ctx, uint8_t char_set, bool sans);
+FontProgramHandle CreateScriptPlatformFont(EngineContext& ctx, uint8_t char_set, bool sans,
+                                           bool bold);
 
 using SubstituteProgramFactory = FontProgramHandle (*)(
     EngineContext& ctx, const SubstitutionRequest& request,

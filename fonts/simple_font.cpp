@@ -10,6 +10,7 @@
 #include "fonts/programs/cff_font_program.h"
 #include "fonts/programs/font_format.h"
 #include "fonts/programs/font_program_loader.h"
+#include "fonts/programs/truetype_font_program.h"
 #include "fonts/unicode/glyph_list.h"
 #include "pdf/io/caching_data_source.h"
 #include "pdf/io/file_data_source.h"
@@ -431,9 +432,10 @@ FontProgramHandle LoadEmbeddedFontProgram(const PdfObject& descriptor, bool requ
     const PdfObject stream = descriptor.Get(key);
     if (!IsStreamObject(stream)) continue;
     FontProgramHandle program;
+    FontFormat format = kFontFormatUnknown;
     const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
       DataSourceHandle data = MakeCounted<CachingDataSource>(ctx, ctx, OpenStreamData(stream));
-      const FontFormat format = DetectFontFormat(ctx, data);
+      format = DetectFontFormat(ctx, data);
       CreateFontProgram(program, format, ctx, data, FontStreamNeedsDecoding(stream));
     });
     // A stream that cannot be decoded or recognised is a refused program, like one that
@@ -442,6 +444,12 @@ FontProgramHandle LoadEmbeddedFontProgram(const PdfObject& descriptor, bool requ
       ThrowError(ctx, *error);
     }
     if (!error && program && program->IsUsable() && (!require_char_map || program->HasCharMap())) {
+      // Page text is drawn from the outlines as designed, as other renderers of the page
+      // draw it: the fonts' glyph programs fit stems to the pixel grid and made small
+      // TrueType text heavier than the font's own shapes.
+      if (format == kFontFormatTrueType) {
+        static_cast<TrueTypeFontProgram&>(*program).SetHintingEnabled(false);
+      }
       return program;
     }
     rejected = true;

@@ -39,7 +39,8 @@ class SimpleFont final : public OutlineFont {
 
 // The first embedded program ("FontFile", "FontFile2", "FontFile3" in that order) that builds
 // and is usable (and, with `require_char_map`, has a character map); empty when none. Sets
-// `rejected` when a stream was present but its program refused.
+// `rejected` when a stream was present but its program refused. TrueType programs come with
+// their hinting off.
 FontProgramHandle LoadEmbeddedFontProgram(const PdfObject& descriptor, bool require_char_map,
                                           bool& rejected);
 

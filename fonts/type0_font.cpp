@@ -189,10 +189,11 @@ bool Type0Font::FindProgramByCharacters(const OptionalObject& descriptor,
   const CharacterSurvey survey = SurveyCharacters(map);
   const SubstitutionRequest request = FallbackSubstitutionRequest(descriptor, base_font);
   const bool sans = (request.flags & kSerifFlag) == 0;
+  const bool bold = FallbackIsBold(request.flags, base_font);
   // Codes that stand for a fair share of another script need a face that has it; the
   // platform's faces draw Latin text as well.
   if (survey.script_count > 0 && uint64_t{survey.script_count} * 4 >= survey.latin_count) {
-    if (FontProgramHandle face = resources.make_script_font(ctx, survey.script, sans)) {
+    if (FontProgramHandle face = resources.make_script_font(ctx, survey.script, sans, bold)) {
       InstallProgram(std::move(face), false);
       source_ = ProgramSource::kPlatformByCharacter;
       return true;

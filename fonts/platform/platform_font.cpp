@@ -1,6 +1,8 @@
 #include "fonts/platform/platform_font.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 
 #include "fonts/font_resources.h"
 #include "fonts/platform/device_selection.h"
@@ -10,6 +12,9 @@
 
 namespace scryva {
 namespace {
+
+// The weight of a logical font's bold face (the device takes 600 and above as bold).
+constexpr int32_t kBoldWeight = 700;
 
 constexpr uint16_t kJapan1FullWidth[] = {
 #include "fonts/data/full_width_japan1.inc"
@@ -73,12 +78,14 @@ bool IsFullWidthCharacter(int32_t ordering, uint32_t value) {
          std::binary_search(table.begin(), table.end(), static_cast<uint16_t>(value));
 }
 
-platform::LogicalFontRecord FillScriptFontDescription(uint8_t char_set, bool sans) {
+platform::LogicalFontRecord FillScriptFontDescription(uint8_t char_set, std::u16string_view face,
+                                                      bool bold) {
   platform::LogicalFontRecord description;
   description.height = -1;
   description.char_set = char_set;
-  const std::u16string_view name = sans ? u"sans-serif" : u"serif";
-  std::copy(name.begin(), name.end(), description.face_name);
+  if (bold) description.weight = kBoldWeight;
+  const size_t length = std::min(face.size(), std::size(description.face_name) - 1);
+  std::copy(face.begin(), face.begin() + static_cast<std::ptrdiff_t>(length), description.face_name);
   return description;
 }
 
@@ -118,15 +125,23 @@ FontProgramHandle CreatePlatformFont(EngineContext& ctx, int32_t ordering, int32
   return CreateSystemFontProgram(ctx, ordering, supplement, sans, vertical);
 }
 
-FontProgramHandle CreateScriptPlatformFont(EngineContext& ctx, uint8_t char_set, bool sans) {
+FontProgramHandle CreateScriptPlatformFont(EngineContext& ctx, uint8_t char_set, bool sans,
+                                           bool bold) {
   if (char_set == platform::kAnsiCharset || char_set == platform::kDefaultCharset) {
     return FontProgramHandle();
   }
-  const platform::LogicalFontRecord description = FillScriptFontDescription(char_set, sans);
-  const bool present =
-      CallOnMainTask(ctx, [&] { return DeviceHasFont(ctx.Device(), description); });
-  if (!present) return FontProgramHandle();
-  return MakeCounted<SystemFontProgram>(ctx, ctx, description);
+  // The faces made to the widths of Arial and Times New Roman first, where they cover the
+  // script: the text's widths were measured for faces like them, and a wider face's glyphs
+  // run into each other. Then the generic family.
+  const std::u16string_view metric_face = sans ? u"Liberation Sans" : u"Liberation Serif";
+  const std::u16string_view generic_face = sans ? u"sans-serif" : u"serif";
+  for (const std::u16string_view face : {metric_face, generic_face}) {
+    const platform::LogicalFontRecord description = FillScriptFontDescription(char_set, face, bold);
+    const bool present =
+        CallOnMainTask(ctx, [&] { return DeviceHasFont(ctx.Device(), description); });
+    if (present) return MakeCounted<SystemFontProgram>(ctx, ctx, description);
+  }
+  return FontProgramHandle();
 }
 
 SystemFontProgram::SystemFontProgram(EngineContext& ctx,

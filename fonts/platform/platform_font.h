@@ -35,9 +35,11 @@ bool IsFullWidthCharacter(int32_t ordering, uint32_t value);
 bool CreatePlatformFont(platform::DeviceContext& device, EngineContext& ctx, int32_t ordering,
                         int32_t supplement, bool sans);
 
-// The description of a platform face for a script: the generic family (sans or serif) in
-// the script's character set, which the device matches by the script's language.
-platform::LogicalFontRecord FillScriptFontDescription(uint8_t char_set, bool sans);
+// The description of a platform face for a script: the face (a family, or a generic one such
+// as "sans-serif") in the script's character set, which the device matches by the script's
+// language; bold asks for the family's bold weight.
+platform::LogicalFontRecord FillScriptFontDescription(uint8_t char_set, std::u16string_view face,
+                                                      bool bold);
 
 // Whether the device has a face for the description: one whose text metrics report its
 // character set. The selection is as before and the trial font deleted.

@@ -77,6 +77,9 @@ struct BitmapObject {
   std::vector<uint8_t> bits;
 };
 
+// Weights from this one up ask for a bold face.
+constexpr int32_t kBoldWeight = 600;
+
 int32_t CeilPixels(FT_Pos v) { return static_cast<int32_t>((v + 63) >> 6); }
 
 }  // namespace
@@ -91,7 +94,7 @@ struct DeviceState {
   GraphicsObject selected_bitmap = 0;
   int32_t origin_x = 0;
   int32_t origin_y = 0;
-  std::map<std::pair<std::string, std::string>, MatchedFace> matches;
+  std::map<std::tuple<std::string, std::string, bool>, MatchedFace> matches;
 
   ~DeviceState() {
     for (auto& [handle, font] : fonts) FT_Done_Face(font.face);
@@ -99,9 +102,10 @@ struct DeviceState {
     if (config) FcConfigDestroy(config);
   }
 
-  // The face fontconfig picks for a generic family in a language, remembered per request.
-  MatchedFace Match(const std::string& family, const std::string& language) {
-    const auto key = std::make_pair(family, language);
+  // The face fontconfig picks for a generic family in a language (its bold weight when asked),
+  // remembered per request.
+  MatchedFace Match(const std::string& family, const std::string& language, bool bold) {
+    const auto key = std::make_tuple(family, language, bold);
     const auto found = matches.find(key);
     if (found != matches.end()) return found->second;
     MatchedFace out;
@@ -110,6 +114,7 @@ struct DeviceState {
       FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
       FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language.c_str()));
       FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+      if (bold) FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
       FcConfigSubstitute(config, pattern, FcMatchPattern);
       FcDefaultSubstitute(pattern);
       FcResult result = FcResultNoMatch;
@@ -239,7 +244,7 @@ GraphicsObject FontDeviceContext::CreateFontIndirect(const LogicalFontRecord& de
     }
   }
   FontObject font;
-  font.match = state_->Match(family, language);
+  font.match = state_->Match(family, language, description.weight >= kBoldWeight);
   if (font.match.file.empty()) return 0;
   // A negative height is the em; a positive one the whole cell, taken as the em here; 0 is
   // the default size.

@@ -114,8 +114,14 @@ TEST(Type0FontTest, DecodeCases) {
        std::string("\x05", 1), {633, kFixedOne - 1, 1}},
       {"a later W entry wins", WithCidFont("/W [5 10 300 7 [700]]"), std::string("\x00\x07", 2),
        {7, W(700), 2}},
-      {"and the range around it stays", WithCidFont("/W [5 10 300 7 [700]]"),
-       std::string("\x00\x08", 2), {8, W(300), 2}},
+      {"it hides the rest of the range it starts in", WithCidFont("/W [5 10 300 7 [700]]"),
+       std::string("\x00\x08", 2), {8, kFixedOne - 1, 2}},
+      {"a range before an entry inside it keeps its start",
+       WithCidFont("/W [32 [719] 0 180 719]"), std::string("\x00\x1F", 2), {31, W(719), 2}},
+      {"but not what follows the entry", WithCidFont("/W [32 [719] 0 180 719]"),
+       std::string("\x00\x21", 2), {33, kFixedOne - 1, 2}},
+      {"of equal starts the later entry", WithCidFont("/W [5 10 300 5 [700]]"),
+       std::string("\x00\x05", 2), {5, W(700), 2}},
       {"a range of 2^31 CIDs is one entry", WithCidFont("/W [0 2147483647 500]"),
        std::string("\xFF\xFF", 2), {65535, W(500), 2}},
       {"widths above 500 do not wrap", WithCidFont("/W [3 3 40000]"), std::string("\x00\x03", 2),
@@ -332,14 +338,20 @@ uint8_t& RecordedScript() {
   return script;
 }
 
+bool& RecordedBold() {
+  static bool bold = false;
+  return bold;
+}
+
 // The fallback chain of CID fonts whose own program is missing or refused: fonts of no
 // platform collection are drawn by the characters their codes stand for.
-FontProgramHandle RecordingScriptFont(EngineContext& ctx, uint8_t char_set, bool) {
+FontProgramHandle RecordingScriptFont(EngineContext& ctx, uint8_t char_set, bool, bool bold) {
   RecordedScript() = char_set;
+  RecordedBold() = bold;
   return MakeCounted<StandardOrderProgram>(ctx, ctx);
 }
 
-FontProgramHandle NoScriptFont(EngineContext&, uint8_t, bool) { return FontProgramHandle(); }
+FontProgramHandle NoScriptFont(EngineContext&, uint8_t, bool, bool) { return FontProgramHandle(); }
 
 constexpr char kIdentity[] = "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>";
 
@@ -350,6 +362,7 @@ struct FallbackCase {
   bool script_faces;     // the platform has faces for every script
   std::optional<Type0Font::ProgramSource> source;  // none: not usable
   std::vector<std::pair<std::string, Decoded>> codes;
+  bool bold_face = false;  // a platform face was asked for in its bold weight
 };
 
 TEST(Type0FontTest, FallbackByCharacters) {
@@ -379,9 +392,16 @@ TEST(Type0FontTest, FallbackByCharacters) {
       {"no Unicode map and CIDFontType0: nothing to draw by", "/Encoding /Identity-H",
        std::string("/Subtype /CIDFontType0 /BaseFont /X /CIDSystemInfo ") + kIdentity, false,
        std::nullopt, {}},
-      {"Arabic characters: a platform face of the script", arabic, truetype, true,
-       Source::kPlatformByCharacter,
-       {{std::string("\x00\x10", 2), {0x0627, W(1000), 2}}, {std::string("\x00\x05", 2), {0x41, W(1000), 2}}}},
+      {"Arabic characters: a platform face of the script, bold as the name says", arabic,
+       truetype, true, Source::kPlatformByCharacter,
+       {{std::string("\x00\x10", 2), {0x0627, W(1000), 2}}, {std::string("\x00\x05", 2), {0x41, W(1000), 2}}},
+       true},
+      {"bold by the name over a descriptor's Flags", arabic,
+       truetype + " /FontDescriptor 16 0 R", true, Source::kPlatformByCharacter, {}, true},
+      {"a regular name asks for the regular face", arabic,
+       std::string("/Subtype /CIDFontType2 /BaseFont /Arial /CIDSystemInfo ") + kIdentity +
+           " /FontDescriptor 16 0 R",
+       true, Source::kPlatformByCharacter, {}, false},
       {"Arabic characters without a face: the substitute draws the Latin ones", arabic, truetype,
        false, Source::kSubstituteByCharacter, {{std::string("\x00\x10", 2), {0, W(1000), 2}}}},
       {"Latin characters stay with the substitute where faces exist", latin, truetype, true,
@@ -399,6 +419,7 @@ TEST(Type0FontTest, FallbackByCharacters) {
       FontTestDocument doc(
           ctx,
           {{12, "<< /Type /FontDescriptor /Flags 32 /StemV 140 >>"},
+           {16, "<< /Type /FontDescriptor /Flags 32 /StemV 78 >>"},
            {15, "<< /Type /FontDescriptor /Flags 32 /FontFile2 14 0 R >>"},
            {20, "<< /Type /Font /Subtype /Type0 /BaseFont /Test " + c.type0 +
                     " /DescendantFonts [21 0 R] >>"},
@@ -422,6 +443,7 @@ TEST(Type0FontTest, FallbackByCharacters) {
       EXPECT_EQ(font.Source(), *c.source);
       if (*c.source == Source::kPlatformByCharacter) {
         EXPECT_EQ(RecordedScript(), platform::kArabicCharset);
+        EXPECT_EQ(RecordedBold(), c.bold_face);
       }
       for (const auto& [code, expected] : c.codes) {
         const Decoded got = DecodeOne(font, code);

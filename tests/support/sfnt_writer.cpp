@@ -31,22 +31,24 @@ void PutBox(SfntBytes& out, const std::vector<QuadContour>& contours) {
   for (int v : {x0, y0, x1, y1}) PutU16(out, static_cast<uint16_t>(v));
 }
 
-std::vector<QuadPoint> AllPoints(const std::vector<QuadContour>& contours, SfntBytes& out) {
+std::vector<QuadPoint> AllPoints(const std::vector<QuadContour>& contours, SfntBytes& out,
+                                 const SfntBytes& instructions = {}) {
   std::vector<QuadPoint> points;
   for (const QuadContour& c : contours) {
     points.insert(points.end(), c.begin(), c.end());
     PutU16(out, static_cast<uint16_t>(points.size() - 1));
   }
-  PutU16(out, 0);  // no instructions
+  PutU16(out, static_cast<uint32_t>(instructions.size()));
+  out.insert(out.end(), instructions.begin(), instructions.end());
   return points;
 }
 
 }  // namespace
 
-SfntBytes SimpleGlyph(const std::vector<QuadContour>& contours) {
+SfntBytes SimpleGlyph(const std::vector<QuadContour>& contours, const SfntBytes& instructions) {
   SfntBytes out;
   PutBox(out, contours);
-  const std::vector<QuadPoint> points = AllPoints(contours, out);
+  const std::vector<QuadPoint> points = AllPoints(contours, out, instructions);
   for (const QuadPoint& p : points) out.push_back(p.on ? 1 : 0);
   int previous = 0;
   for (const QuadPoint& p : points) PutU16(out, static_cast<uint16_t>(p.x - previous)), previous = p.x;

@@ -22,8 +22,9 @@ struct QuadPoint {
 };
 using QuadContour = std::vector<QuadPoint>;
 
-// A simple glyph with its box computed from the points; 16-bit coordinates, one flag per point.
-SfntBytes SimpleGlyph(const std::vector<QuadContour>& contours);
+// A simple glyph with its box computed from the points; 16-bit coordinates, one flag per point;
+// the glyph program `instructions`.
+SfntBytes SimpleGlyph(const std::vector<QuadContour>& contours, const SfntBytes& instructions = {});
 // The same with flags packed by the repeat flag and short coordinates, as font tools write.
 SfntBytes PackedSimpleGlyph(const std::vector<QuadContour>& contours);
 

@@ -264,6 +264,60 @@ std::string TrueTypeCharacterMaps() {
   return OnePage(writer, "[0 0 300 150]", "<< /Font <<" + fonts + " >> >>", content + " ET");
 }
 
+// A TrueType font whose bar glyph carries a program that moves its right edge 12 pixels to the
+// right at the size it is hinted for (3 pixels of the page's 48-pixel em when hinted four times
+// as large). The references draw page text from the outlines as designed: the bars stay narrow.
+std::string TrueTypeGlyphProgramsUnused() {
+  TestPdfWriter writer;
+  TrueTypeSpec spec;
+  // SVTCA[x]; PUSHB 2, SLOOP; PUSHW 2 3 768; SHPIX: points 2 and 3 move 12 pixels (26.6).
+  const SfntBytes shift_right = {0x01, 0xB0, 2, 0x17, 0xBA, 0, 2, 0, 3, 0x03, 0x00, 0x38};
+  spec.glyphs = {{}, SimpleGlyph({{{100, 0}, {100, 700}, {200, 700}, {200, 0}}}, shift_right)};
+  spec.maxp[10] = 64;  // maxSizeOfInstructions
+  auto tables = TrueTypeTables(spec);
+  std::vector<uint8_t> mac_a(256, 0);
+  mac_a['A'] = 1;
+  tables["cmap"] = CmapTable({{1, 0, CmapFormat0(mac_a)}});
+  const SfntBytes program = WriteSfnt(tables);
+  writer.AddObject(5, "<< /Type /Font /Subtype /TrueType /BaseFont /Bars /FirstChar 65 "
+                      "/LastChar 65 /Widths [500] /Encoding /WinAnsiEncoding /FontDescriptor 6 0 R >>");
+  writer.AddObject(6, "<< /Type /FontDescriptor /FontName /Bars /Flags 32 /FontBBox [0 -200 1000 "
+                      "800] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 "
+                      "/FontFile2 7 0 R >>");
+  writer.AddStream(7, "<< >>", std::string(program.begin(), program.end()));
+  return OnePage(writer, "[0 0 200 100]", "<< /Font << /F1 5 0 R >> >>",
+                 "BT /F1 36 Tf 10 55 Td (AAAAAAAAAA) Tj 0 -40 Td (AAAAAAAAAA) Tj ET");
+}
+
+// A CID font whose W array defines CID 51 before a range over 0 to 100 that encloses it, then
+// two ranges after: the range decides the CIDs before 51 only; CID 52 takes DW, as both
+// references draw it (a square at 50 and 52, a bar at 51).
+std::string CidWidthsOverlapping() {
+  TestPdfWriter writer;
+  const Bytes square = Cat({CsInt(500), CsInt(100), CsInt(0), CsOp(21), CsInt(300), CsOp(6),
+                            CsInt(300), CsOp(7), CsInt(-300), CsOp(6), CsOp(14)});
+  const Bytes bar = Cat({CsInt(500), CsInt(50), CsInt(0), CsOp(21), CsInt(100), CsOp(6),
+                         CsInt(700), CsOp(7), CsInt(-100), CsOp(6), CsOp(14)});
+  CffFixture fixture;
+  fixture.cid_keyed = true;
+  fixture.fd_privates = {Bytes{}};
+  fixture.top_dict = Cat({DictInt(0), DictInt(0), DictInt(500), DictInt(750), DictOp(5)});
+  fixture.glyphs = {{"", 0, Cat({CsInt(0), CsOp(14)})}, {"", 50, square}, {"", 51, bar}, {"", 52, square}};
+  const Bytes program = WriteCff(fixture);
+  writer.AddObject(5, "<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Squares /Encoding "
+                      "/Identity-H /DescendantFonts [6 0 R] >>");
+  writer.AddObject(6, "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /ABCDEF+Squares "
+                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 "
+                      ">> /FontDescriptor 7 0 R /DW 600 /W [51 [300] 0 100 900 101 [500] 102 200 "
+                      "500] >>");
+  writer.AddObject(7, "<< /Type /FontDescriptor /FontName /ABCDEF+Squares /Flags 4 /FontBBox "
+                      "[0 0 500 750] /ItalicAngle 0 /Ascent 750 /Descent 0 /CapHeight 700 "
+                      "/StemV 80 /FontFile3 8 0 R >>");
+  writer.AddStream(8, "<< /Subtype /CIDFontType0C >>", std::string(program.begin(), program.end()));
+  return OnePage(writer, "[0 0 300 80]", "<< /Font << /F1 5 0 R >> >>",
+                 "BT /F1 36 Tf 10 25 Td <00320033003400320034003300320034> Tj ET");
+}
+
 struct Fixture {
   const char* name;
   std::string (*write)();
@@ -279,6 +333,8 @@ const Fixture kFixtures[] = {
     {"hairlines-on-pixel-edges", HairlinesOnPixelEdges, 72},
     {"standard-font-text", StandardFontText},
     {"truetype-character-maps", TrueTypeCharacterMaps},
+    {"truetype-glyph-programs-unused", TrueTypeGlyphProgramsUnused},
+    {"cid-widths-overlapping", CidWidthsOverlapping},
 };
 
 // Fixtures that are seeds too but cannot be drawn as the references draw them.
