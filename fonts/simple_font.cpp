@@ -425,6 +425,17 @@ void ApplyStandardWidths(SingleByteCodeMap& map, int32_t standard_index,
   }
 }
 
+void DrawPageTextUnhinted(FontProgram& program) {
+  // Page text is drawn from the outlines as designed, as other renderers of the page draw it:
+  // TrueType glyph programs and charstring stem hints fit stems to the pixel grid, which made
+  // small text heavier than the font's own shapes.
+  if (auto* truetype = dynamic_cast<TrueTypeFontProgram*>(&program)) {
+    truetype->SetHintingEnabled(false);
+  } else if (auto* charstrings = dynamic_cast<CharstringProgram*>(&program)) {
+    charstrings->SetStemHintsEnabled(false);
+  }
+}
+
 FontProgramHandle LoadEmbeddedFontProgram(const PdfObject& descriptor, bool require_char_map,
                                           bool& rejected) {
   EngineContext& ctx = descriptor.Context();
@@ -444,12 +455,7 @@ FontProgramHandle LoadEmbeddedFontProgram(const PdfObject& descriptor, bool requ
       ThrowError(ctx, *error);
     }
     if (!error && program && program->IsUsable() && (!require_char_map || program->HasCharMap())) {
-      // Page text is drawn from the outlines as designed, as other renderers of the page
-      // draw it: the fonts' glyph programs fit stems to the pixel grid and made small
-      // TrueType text heavier than the font's own shapes.
-      if (format == kFontFormatTrueType) {
-        static_cast<TrueTypeFontProgram&>(*program).SetHintingEnabled(false);
-      }
+      DrawPageTextUnhinted(*program);
       return program;
     }
     rejected = true;
@@ -481,6 +487,7 @@ FontProgramHandle LoadInstalledStandardProgram(EngineContext& ctx, const FontRes
     ThrowError(ctx, *error);
   }
   if (error || !program || !program->IsUsable()) return FontProgramHandle();
+  DrawPageTextUnhinted(*program);
   return program;
 }
 

@@ -37,6 +37,10 @@ class SimpleFont final : public OutlineFont {
   ProgramSource source_ = ProgramSource::kNone;
 };
 
+// Turns off the grid fitting of a program's glyphs (TrueType glyph programs, charstring stem
+// hints) for drawing page text; other programs are left as they are.
+void DrawPageTextUnhinted(FontProgram& program);
+
 // The first embedded program ("FontFile", "FontFile2", "FontFile3" in that order) that builds
 // and is usable (and, with `require_char_map`, has a character map); empty when none. Sets
 // `rejected` when a stream was present but its program refused. TrueType programs come with

@@ -187,6 +187,7 @@ class CharstringMachine {
   }
 
   Fixed MapY(Fixed y) {
+    if (!program_.StemHintsEnabled()) return FixedMul(y, zones_.scale);
     if (!map_.IsValid()) map_.Build(hstems_, hstem_count_, vstem_count_, mask_, start_y_, zones_);
     return map_.Map(y);
   }

@@ -28,6 +28,11 @@ class CharstringProgram : public FontProgram {
     blend_weights_ = weights;
     glyph_offset_ = glyph_offset;
   }
+  // Whether horizontal stems move onto whole device pixels (the default). Page text turns it
+  // off: other renderers draw charstring glyphs at their designed heights, and snapped stems
+  // made small text visibly heavier and taller than theirs.
+  bool StemHintsEnabled() const { return stem_hints_enabled_; }
+  void SetStemHintsEnabled(bool enabled) { stem_hints_enabled_ = enabled; }
 
   virtual const uint8_t* LoadCharstring(DataSourceStream* stream, Arena& arena,
                                         const CharstringLocation& range) = 0;
@@ -70,6 +75,7 @@ class CharstringProgram : public FontProgram {
   int32_t charstring_type_;
   const Fixed* blend_weights_ = nullptr;
   Fixed glyph_offset_ = 0;
+  bool stem_hints_enabled_ = true;
 };
 
 // Splits a glyph matrix m (translation ignored) into the interpreter's matrix I, which has
