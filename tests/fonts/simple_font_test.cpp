@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fonts/font_cache.h"
+#include "fonts/programs/charstring_program.h"
 #include "pdf/objects/resource_lookup.h"
 #include "tests/fonts/font_test_document.h"
 #include "tests/support/cff_writer.h"
@@ -324,6 +325,22 @@ TEST(SimpleFontTest, ZapfDingbatsIsReadFromTheInstalledProgram) {
     Arena& arena = ctx.CurrentTask().TransientArena();
     ArenaCheckpoint checkpoint(arena);
     EXPECT_STREQ(font->Program()->GlyphNames(arena)[map.glyphs[33]], "a1");
+  });
+}
+
+TEST(SimpleFontTest, InstalledStandardProgramsDrawPageTextWithoutStemHints) {
+  TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  RunInEngine(ctx, [&] {
+    FontTestDocument doc(ctx, {{20, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}});
+    FontCache cache(ctx, FontResources{});
+    const PdfFontHandle font = LookupCachedFont(cache, doc.Object(20));
+    if (static_cast<const SimpleFont&>(*font).Source() != SimpleFont::ProgramSource::kStandard) {
+      GTEST_SKIP() << "fonts-urw-base35 is not installed";
+    }
+    const auto* program = dynamic_cast<const CharstringProgram*>(font->Program().Get());
+    ASSERT_NE(program, nullptr);
+    EXPECT_FALSE(program->StemHintsEnabled());
   });
 }
 

@@ -71,6 +71,27 @@ TEST_F(CoverageSourceTest, EdgeCellsCountAsCoveredOnBothGrids) {
             (std::vector<uint8_t>{0, 0, 255, 255, 255, 255, 255, 0, 0, 0}));
 }
 
+TEST_F(CoverageSourceTest, FillsCountTheirEdgesOnTheFineGrid) {
+  // A right edge a third of the way into pixel 4 (a 100-point page's last column at 96 dpi):
+  // fills darken that pixel by about a third; the coarse grid of stroke outlines makes it a
+  // half.
+  PackedPath path(arena(), 10);
+  PathBuilder(path).Rect(0, 0, 4 + 1.0 / 3, 3);
+  const struct {
+    int32_t grid;
+    uint8_t edge;
+  } cases[] = {{kGridFine, 96}, {kGridPath, 128}};
+  for (const auto& c : cases) {
+    ArenaCheckpoint checkpoint(arena());
+    CoverageSource* source = CreatePathCoverage(ctx(), MakePaintExtent({0, 0, 6, 3}),
+                                                path.begin(), path.end(), kIdentityMatrix,
+                                                nullptr, false, c.grid);
+    EXPECT_EQ(DrainCoverage(*source, {0, 1, 6, 2}),
+              (std::vector<uint8_t>{255, 255, 255, 255, c.edge, 0}))
+        << c.grid;
+  }
+}
+
 TEST_F(CoverageSourceTest, BottomEdgeOnAGridLineCoversThatGridRow) {
   PackedPath path(arena(), 10);
   PathBuilder(path).Rect(0, 0, 4, 7.25);

@@ -252,6 +252,23 @@ TEST_F(CharstringTest, HintMaskWithoutHorizontalStemsOnlyScales) {
   EXPECT_EQ(snapped.points[1].y - snapped.points[0].y, FixedMul(U(104), kFixedHalf));
 }
 
+TEST_F(CharstringTest, StemHintsTurnedOffLeaveTheSelectedStemWhereItWasDesigned) {
+  // The stem at 103..207 selected, as page text draws it: nothing moves onto the pixel grid.
+  const Bytes glyph = Cat({CsInt(103), CsInt(104), CsOp(18), CsInt(0), CsInt(10), CsOp(23),
+                           CsOp(19), Bytes{0x80}, CsInt(0), CsInt(103), CsOp(21), CsInt(104), CsOp(7),
+                           CsOp(14)});
+  auto program = Type2({glyph});
+  program->SetStemHintsEnabled(false);
+  OutlineRecorder recorder;
+  RunInEngine(ctx, [&] {
+    RunCharstring(*program, nullptr, recorder, program->CharstringRange(nullptr, 0), program->Dict(),
+                  FixedMatrix{kFixedHalf, 0, 0, kFixedHalf, 0, 0}, false, 0, 0);
+  });
+  ASSERT_GE(recorder.points.size(), 2u);
+  EXPECT_EQ(recorder.points[0].y, FixedMul(U(103), kFixedHalf));
+  EXPECT_EQ(recorder.points[1].y, FixedMul(U(207), kFixedHalf));
+}
+
 // Type 1: the flex of othersubrs 1 and 0, hsbw, seac.
 class Type1CharstringTest : public CharstringTest {
  protected:
