@@ -18,6 +18,7 @@
 #include "pdf/objects/content_scope.h"
 #include "pdf/objects/pdf_object.h"
 #include "pdf/objects/resource_lookup.h"
+#include "raster/axis_rect_coverage.h"
 #include "raster/clip_region.h"
 #include "raster/constant_sources.h"
 #include "raster/coverage_mask.h"
@@ -162,7 +163,8 @@ void PageRenderer::FillPath(PathPointPosition first, PathPointPosition end, bool
   ArenaCheckpoint checkpoint(TransientArena(ctx));
   IntRect work = IntersectRect(render_.painter->Extent().rect, render_.clip->Bounds());
   if (Empty(work)) return;
-  PaintSource* coverage = CreatePathCoverage(ctx, MakePaintExtent(work), first, end,
+  // Rectangles along the device axes take the rectangle road: the same bytes, row by row.
+  PaintSource* coverage = CreateFillCoverage(ctx, MakePaintExtent(work), first, end,
                                              CurrentUserMatrix(), UsableInverseMatrix(), even_odd);
   work = IntersectRect(work, coverage->bounds);
   if (Empty(work)) return;
