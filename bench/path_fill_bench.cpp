@@ -1,7 +1,7 @@
 // Filling random paths with anti-aliasing: our coverage sources drained into a one-byte
 // target beside cairo filling the same paths into an A8 surface, in the same run. Two sets:
-// page paths of 10 to 300 pixels on the 4 x 4 grid, and glyph-sized outlines of 6 to 40 pixels
-// on the 16 x 16 grid.
+// page paths of 10 to 300 pixels as fills draw them, and glyph-sized outlines of 6 to 40 pixels
+// as glyphs draw them, both on the 16 x 16 grid.
 
 #include <cairo.h>
 
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
   auto ctx = EngineContext::Create(nullptr, services.Get());
   const std::string only = argc > 1 ? argv[1] : "";
   if (only.empty() || only == "paths") {
-    RunSet(*ctx, "page paths, 10 to 300 px, 4 x 4 grid", 10, 300, false);
+    RunSet(*ctx, "page paths, 10 to 300 px, 16 x 16 grid", 10, 300, false);
   }
   if (only.empty() || only == "glyphs") {
     RunSet(*ctx, "glyph outlines, 6 to 40 px, 16 x 16 grid", 6, 40, true);
