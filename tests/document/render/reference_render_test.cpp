@@ -146,6 +146,17 @@ std::string ZeroAreaFills() {
                  "10 80 m 90 86 l h f 10 10 m 30 10 l 50 10 l f* 5 5 20 20 re f");
 }
 
+// Fills of one colour that meet along edges inside pixels (rectangles side by side at a third
+// of a point, triangles sharing slanted edges): the references show no seam where they meet,
+// nor a darker border where one edge covers a third of a pixel.
+std::string AbuttingFills() {
+  TestPdfWriter writer;
+  return OnePage(writer, "[0 0 100 100]", "<< >>",
+                 "0 0 1 rg 10 10 23.3 40 re f 33.3 10 23.3 40 re f 56.6 10 23.4 40 re f "
+                 "10 60 m 50 60 l 30 90 l h f 50 60 m 30 90 l 70 90 l h f "
+                 "70 90 m 50 60 l 90 60 l h f");
+}
+
 // Zero-width lines (the thinnest a device draws) lying exactly on pixel edges at 72 dpi, and
 // lines between them.
 std::string HairlinesOnPixelEdges() {
@@ -330,6 +341,7 @@ const Fixture kFixtures[] = {
     {"inline-image-both-key-forms", InlineImageWithBothKeyForms},
     {"cid-cff-in-opentype", CidCffInOpenType},
     {"zero-area-fills", ZeroAreaFills},
+    {"abutting-fills", AbuttingFills},
     {"hairlines-on-pixel-edges", HairlinesOnPixelEdges, 72},
     {"standard-font-text", StandardFontText},
     {"truetype-character-maps", TrueTypeCharacterMaps},
