@@ -72,14 +72,6 @@ AxisRectCoverage::AxisRectCoverage(EngineContext& ctx, const PaintExtent& extent
                                    const DeviceRect64& rect, int32_t grid)
     : grid_(grid), row_buffer_(ctx.CurrentTask().TransientArena()) {
   CheckPaintExtent(ctx, extent);
-  zero_ = ZeroPlane();
-  opaque_ = OpaquePlane();
-  zero_cursor_ = {zero_.data, zero_.data, zero_.origin, zero_.steps};
-  opaque_cursor_ = {opaque_.data, opaque_.data, opaque_.origin, opaque_.steps};
-  row_cursor_ = {nullptr, nullptr, &kUnboundedIntRect, &kZeroPlaneSteps};
-  entry_list_[kRunEmpty] = {&zero_cursor_, nullptr, nullptr};
-  entry_list_[kRunFull] = {&opaque_cursor_, nullptr, nullptr};
-  entry_list_[kRunValues] = {&row_cursor_, nullptr, nullptr};
   // The pixels the edges reach, inside the extent: the rasteriser's tile bounds.
   const IntRect& e = extent.rect;
   const int64_t bx0 = std::max<int64_t>(FloorWide(rect.x0), e.x0);
@@ -91,7 +83,7 @@ AxisRectCoverage::AxisRectCoverage(EngineContext& ctx, const PaintExtent& extent
     b = {static_cast<int32_t>(bx0), static_cast<int32_t>(by0), static_cast<int32_t>(bx1),
          static_cast<int32_t>(by1)};
   }
-  InitBase(3, entry_list_, b, 0);
+  InitBase(3, planes_.entries, b, 0);
   if (RectIsEmpty(b)) return;
   // Cells of a 16.16 device coordinate, rounded toward minus infinity.
   const int32_t shift = GridShift(grid_);
@@ -105,7 +97,8 @@ AxisRectCoverage::AxisRectCoverage(EngineContext& ctx, const PaintExtent& extent
   full_x1_ = static_cast<int32_t>(std::clamp<int64_t>((cell_x1_ + 1) >> shift, full_x0_, b.x1));
   row_origin_ = {b.x0, e.y0, b.x1, e.y1};
   row_buffer_.Allocate(ctx, row_origin_, InitRowPlaneFormat(-1), false);
-  row_cursor_ = {row_buffer_.Data(), row_buffer_.Data(), &row_origin_, &row_buffer_.Steps()};
+  planes_.row_cursor = {row_buffer_.Data(), row_buffer_.Data(), &row_origin_,
+                        &row_buffer_.Steps()};
 }
 
 int32_t AxisRectCoverage::ColumnCells(int32_t p) const {

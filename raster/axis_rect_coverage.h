@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "runtime/fixed_matrix.h"
+#include "raster/coverage_run_planes.h"
 #include "raster/packed_path.h"
 #include "raster/paint_extent.h"
 #include "raster/paint_source.h"
@@ -63,7 +64,6 @@ class AxisRectCoverage final : public PaintSource {
   int32_t FullX1() const { return full_x1_; }
 
  private:
-
   int32_t grid_;
   // Lit cell columns and rows, closed ranges, in cells.
   int64_t cell_x0_ = 0;
@@ -78,12 +78,7 @@ class AxisRectCoverage final : public PaintSource {
   int32_t row_cells_ = 0;
   PlaneBuffer row_buffer_;
   IntRect row_origin_;
-  PlaneDescriptor zero_;
-  PlaneDescriptor opaque_;
-  PlaneCursor zero_cursor_;
-  PlaneCursor opaque_cursor_;
-  PlaneCursor row_cursor_;
-  PlaneTriple entry_list_[3];
+  CoverageRunPlanes planes_;
 };
 
 // The rectangle road when the path is such a rectangle and the rasteriser would draw it as

@@ -19,7 +19,7 @@ CoverageSource::CoverageSource(EngineContext& ctx, const PaintExtent& extent, in
       even_odd_(even_odd),
       row_buffer_(ctx.CurrentTask().TransientArena()) {
   CheckPaintExtent(ctx, extent);
-  InitPlanes();
+  InitBase(3, planes_.entries, IntRect{}, 0);
 }
 
 CoverageSource::CoverageSource(EngineContext& ctx, const PaintExtent& extent,
@@ -27,18 +27,6 @@ CoverageSource::CoverageSource(EngineContext& ctx, const PaintExtent& extent,
                                const FixedMatrix* inverse, bool even_odd)
     : CoverageSource(ctx, extent, kGridFine, Mode::kFill, even_odd) {
   BuildWide(outline, matrix, inverse);
-}
-
-void CoverageSource::InitPlanes() {
-  zero_ = ZeroPlane();
-  opaque_ = OpaquePlane();
-  zero_cursor_ = {zero_.data, zero_.data, zero_.origin, zero_.steps};
-  opaque_cursor_ = {opaque_.data, opaque_.data, opaque_.origin, opaque_.steps};
-  row_cursor_ = {nullptr, nullptr, &kUnboundedIntRect, &kZeroPlaneSteps};
-  entry_list_[kRunEmpty] = {&zero_cursor_, nullptr, nullptr};
-  entry_list_[kRunFull] = {&opaque_cursor_, nullptr, nullptr};
-  entry_list_[kRunValues] = {&row_cursor_, nullptr, nullptr};
-  InitBase(3, entry_list_, IntRect{}, 0);
 }
 
 void CoverageSource::InitRowBuffer() {
@@ -50,7 +38,7 @@ void CoverageSource::InitRowBuffer() {
   row_origin_ = {bounds.x0, extent_.rect.y0, bounds.x0 + width, extent_.rect.y1};
   row_buffer_.Allocate(ctx_, row_origin_, InitRowPlaneFormat(-1), false);
   row_ = {row_buffer_.Data(), &row_origin_, &row_buffer_.Steps()};
-  row_cursor_ = {row_.data, row_.data, row_.origin, row_.steps};
+  planes_.row_cursor = {row_.data, row_.data, row_.origin, row_.steps};
 }
 
 void CoverageSource::BuildPacked(PackedPath::Iterator begin, PackedPath::Iterator end,

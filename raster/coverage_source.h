@@ -13,6 +13,7 @@
 #include <span>
 
 #include "runtime/fixed_matrix.h"
+#include "raster/coverage_run_planes.h"
 #include "raster/packed_path.h"
 #include "raster/paint_extent.h"
 #include "raster/paint_source.h"
@@ -73,7 +74,6 @@ class CoverageSource : public PaintSource {
                  const FixedMatrix* inverse);
 
  private:
-  void InitPlanes();
   void InitRowBuffer();
 
   EngineContext& ctx_;
@@ -84,13 +84,8 @@ class CoverageSource : public PaintSource {
   PlaneBuffer row_buffer_;
   // The row buffer's origin: the first column of the tile of the last run.
   IntRect row_origin_;
-  PlaneDescriptor zero_;
-  PlaneDescriptor opaque_;
   PlaneDescriptor row_;
-  PlaneCursor zero_cursor_;
-  PlaneCursor opaque_cursor_;
-  PlaneCursor row_cursor_;
-  PlaneTriple entry_list_[3];
+  CoverageRunPlanes planes_;
   int32_t current_row_ = 0;
   bool in_bounds_ = false;
   // The scan conversion state; null for an empty source.
