@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "colour/device_gamma.h"
+#include "colour/icc/clut_stage.h"
 #include "colour/icc/icc_signature.h"
 #include "colour/icc/icc_transform_builder.h"
 #include "runtime/arena.h"
@@ -89,6 +90,20 @@ IccSampleConverter::IccSampleConverter(EngineContext& ctx, Arena& arena,
     }
     ++first_stage_;
   }
+  if (first_stage_ < stage_count_ && stages_[first_stage_]->StageKind() == IccStage::kClut &&
+      static_cast<const ClutStage*>(stages_[first_stage_])->InputCount() == inputs_) {
+    clut_ = static_cast<const ClutStage*>(stages_[first_stage_]);
+    const size_t cells = 256 * static_cast<size_t>(inputs_);
+    cell_bases_ = static_cast<uint32_t*>(arena.Allocate(sizeof(uint32_t) * cells));
+    cell_fractions_ = static_cast<Fixed*>(arena.Allocate(sizeof(Fixed) * cells));
+    for (int32_t c = 0; c < inputs_; ++c) {
+      for (int32_t b = 0; b < 256; ++b) {
+        const Fixed value = curve_tables_ != nullptr ? curve_tables_[c * 256 + b] : ByteToFixed(static_cast<uint8_t>(b));
+        clut_->Locate(c, value, cell_bases_[c * 256 + b], cell_fractions_[c * 256 + b]);
+      }
+    }
+    ++first_stage_;
+  }
 
   entries_ = inputs_ == 3 || inputs_ == 4 ? 4096 : 256;
   keys_ = static_cast<uint32_t*>(arena.Allocate(sizeof(uint32_t) * static_cast<size_t>(entries_)));
@@ -100,6 +115,19 @@ IccSampleConverter::IccSampleConverter(EngineContext& ctx, Arena& arena,
   tail_stage_ = stage_count_;
   while (tail_stage_ > first_stage_ && stages_[tail_stage_ - 1]->ActsPerChannel()) --tail_stage_;
   arena_ = &arena;
+  if (inputs_ == 3 && tail_stage_ == first_stage_ + 1 && stages_[first_stage_]->StageKind() == IccStage::kMatrix) {
+    const ColorMatrix& matrix = static_cast<const MatrixStage*>(stages_[first_stage_])->Matrix();
+    matrix_products_ = static_cast<Fixed*>(arena.Allocate(sizeof(Fixed) * 9 * 256));
+    for (int32_t r = 0; r < 3; ++r) {
+      for (int32_t c = 0; c < 3; ++c) {
+        for (int32_t b = 0; b < 256; ++b) {
+          const Fixed value = curve_tables_ != nullptr ? curve_tables_[c * 256 + b] : ByteToFixed(static_cast<uint8_t>(b));
+          matrix_products_[(r * 3 + c) * 256 + b] = FixedMul(matrix.m[r][c], value);
+        }
+      }
+      matrix_offsets_[r] = matrix.m[r][3];
+    }
+  }
 
   if (inputs_ == 1) {
     whole_ = static_cast<uint8_t*>(arena.Allocate(static_cast<size_t>(256 * outputs_)));
@@ -112,9 +140,31 @@ IccSampleConverter::IccSampleConverter(EngineContext& ctx, Arena& arena,
 
 void IccSampleConverter::RunChain(const uint8_t* source, ptrdiff_t source_step, uint8_t* out) {
   Fixed v[kIccMaxChannels] = {};
+  if (matrix_products_ != nullptr) {
+    // The matrix stage's sums, exact in 64 bits and wrapped to 32, negatives limited to 0.
+    const uint8_t b0 = source[0], b1 = source[source_step], b2 = source[2 * source_step];
+    for (int32_t r = 0; r < 3; ++r) {
+      const Fixed* row = matrix_products_ + r * 3 * 256;
+      const int64_t sum = int64_t{row[b0]} + row[256 + b1] + row[512 + b2] + matrix_offsets_[r];
+      const Fixed value = static_cast<Fixed>(static_cast<uint32_t>(sum));
+      v[r] = value < 0 ? 0 : value;
+    }
+    RunTail(v, out);
+    return;
+  }
   for (int32_t i = 0; i < inputs_; ++i) {
     const uint8_t b = source[i * source_step];
     v[i] = curve_tables_ != nullptr ? curve_tables_[i * 256 + b] : ByteToFixed(b);
+  }
+  if (clut_ != nullptr) {
+    uint32_t base[kIccMaxChannels];
+    Fixed fraction[kIccMaxChannels];
+    for (int32_t i = 0; i < inputs_; ++i) {
+      const uint8_t b = source[i * source_step];
+      base[i] = cell_bases_[i * 256 + b];
+      fraction[i] = cell_fractions_[i * 256 + b];
+    }
+    clut_->ApplyLocated(base, fraction, v);
   }
   for (int32_t s = first_stage_; s < tail_stage_; ++s) stages_[s]->Apply(v);
   RunTail(v, out);
