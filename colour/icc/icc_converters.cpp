@@ -200,10 +200,11 @@ void IccSampleConverter::RunTail(Fixed* v, uint8_t* out) {
 }
 
 template <int32_t kInputs>
-void IccSampleConverter::ConvertRow(uint8_t* d, ptrdiff_t d_pixel, ptrdiff_t d_step,
-                                    const uint8_t* s, ptrdiff_t s_pixel, ptrdiff_t s_step,
-                                    int32_t count) {
+int32_t IccSampleConverter::ConvertRow(uint8_t* d, ptrdiff_t d_pixel, ptrdiff_t d_step,
+                                       const uint8_t* s, ptrdiff_t s_pixel, ptrdiff_t s_step,
+                                       int32_t count) {
   const int32_t outputs = outputs_;
+  int32_t misses = 0;
   for (int32_t x = 0; x < count; ++x, d += d_pixel, s += s_pixel) {
     uint32_t key = 0;
     for (int32_t i = 0; i < kInputs; ++i) key |= static_cast<uint32_t>(s[i * s_step]) << (8 * i);
@@ -212,8 +213,29 @@ void IccSampleConverter::ConvertRow(uint8_t* d, ptrdiff_t d_pixel, ptrdiff_t d_s
     if (keys_[index] != key) {
       RunChain(s, s_step, result);
       keys_[index] = key;
+      ++misses;
     }
     for (int32_t o = 0; o < outputs; ++o) d[o * d_step] = result[o];
+  }
+  return misses;
+}
+
+void IccSampleConverter::ConvertRowDirect(uint8_t* d, ptrdiff_t d_pixel, ptrdiff_t d_step,
+                                          const uint8_t* s, ptrdiff_t s_pixel, ptrdiff_t s_step,
+                                          int32_t count) {
+  uint8_t result[kIccMaxChannels];
+  if (d_step == 1 && outputs_ == 3) {
+    for (int32_t x = 0; x < count; ++x, d += d_pixel, s += s_pixel) {
+      RunChain(s, s_step, result);
+      d[0] = result[0];
+      d[1] = result[1];
+      d[2] = result[2];
+    }
+    return;
+  }
+  for (int32_t x = 0; x < count; ++x, d += d_pixel, s += s_pixel) {
+    RunChain(s, s_step, result);
+    for (int32_t o = 0; o < outputs_; ++o) d[o * d_step] = result[o];
   }
 }
 
@@ -233,17 +255,25 @@ void IccSampleConverter::ConvertRect(const PlaneDescriptor& destination,
       }
       continue;
     }
+    if (rows_past_cache_ > 0 && outputs_ <= kIccMaxChannels) {
+      --rows_past_cache_;
+      ConvertRowDirect(d, ds.pixel_step, ds.component_step, s, ss.pixel_step, ss.component_step, count);
+      continue;
+    }
+    int32_t misses = 0;
     switch (inputs_) {
       case 3:
-        ConvertRow<3>(d, ds.pixel_step, ds.component_step, s, ss.pixel_step, ss.component_step, count);
+        misses = ConvertRow<3>(d, ds.pixel_step, ds.component_step, s, ss.pixel_step, ss.component_step, count);
         break;
       case 4:
-        ConvertRow<4>(d, ds.pixel_step, ds.component_step, s, ss.pixel_step, ss.component_step, count);
+        misses = ConvertRow<4>(d, ds.pixel_step, ds.component_step, s, ss.pixel_step, ss.component_step, count);
         break;
       default:
-        ConvertRow<2>(d, ds.pixel_step, ds.component_step, s, ss.pixel_step, ss.component_step, count);
+        misses = ConvertRow<2>(d, ds.pixel_step, ds.component_step, s, ss.pixel_step, ss.component_step, count);
         break;
     }
+    // Below seven misses in eight the cache pays; rows too short to tell keep it.
+    if (count >= 64 && misses * 8 > count * 7) rows_past_cache_ = kRowsPastCache;
   }
 }
 

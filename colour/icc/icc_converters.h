@@ -42,9 +42,13 @@ class IccSampleConverter final : public ColorConverter {
  private:
   // The main chain on one pixel, without any cache.
   void RunChain(const uint8_t* source, ptrdiff_t source_step, uint8_t* out);
+  // Through the key cache; answers the misses.
   template <int32_t kInputs>
-  void ConvertRow(uint8_t* d, ptrdiff_t d_pixel, ptrdiff_t d_step, const uint8_t* s,
-                  ptrdiff_t s_pixel, ptrdiff_t s_step, int32_t count);
+  int32_t ConvertRow(uint8_t* d, ptrdiff_t d_pixel, ptrdiff_t d_step, const uint8_t* s,
+                     ptrdiff_t s_pixel, ptrdiff_t s_step, int32_t count);
+  // The chain on every pixel, past the cache.
+  void ConvertRowDirect(uint8_t* d, ptrdiff_t d_pixel, ptrdiff_t d_step, const uint8_t* s,
+                        ptrdiff_t s_pixel, ptrdiff_t s_step, int32_t count);
 
   IccTransformHandle transform_;
   int32_t inputs_;
@@ -70,6 +74,10 @@ class IccSampleConverter final : public ColorConverter {
   int32_t entries_ = 0;
   uint32_t* keys_ = nullptr;
   uint8_t* results_ = nullptr;
+  // Rows of noisy pictures miss the cache at nearly every pixel, and then the cache costs more
+  // than it saves: after such a row the next kRowsPastCache rows run the chain directly.
+  static constexpr int32_t kRowsPastCache = 15;
+  int32_t rows_past_cache_ = 0;
   // Whole conversion of a one-component source: 256 x outputs bytes.
   uint8_t* whole_ = nullptr;
   // The trailing stages that act on each channel alone (output curves and clamps), from

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -280,9 +281,10 @@ TEST(ConverterTest, SameSpacePassesThrough) {
   });
 }
 
-// The row loops (key cache, tabulated leading curves, the cells of a grid after them, the
-// products of a lone matrix, whole one-component tables) give the bytes of the chain run pixel
-// by pixel: the device spaces, and table profiles of three and four inputs behind curves.
+// The row loops (key cache and the rows run past it, tabulated leading curves, the cells of a
+// grid after them, the products of a lone matrix, whole one-component tables) give the bytes
+// of the chain run pixel by pixel: the device spaces, and table profiles of three and four
+// inputs behind curves.
 TEST(ConverterTest, FastRowsGiveThePlainChainsBytes) {
   testing::TestEngine engine;
   EngineContext& ctx = engine.Context();
@@ -317,10 +319,22 @@ TEST(ConverterTest, FastRowsGiveThePlainChainsBytes) {
       if (n == 1) {
         for (int b = 0; b < 256; ++b) input.push_back(static_cast<uint8_t>(b));
       } else {
+        // Noise, which sends rows past the key cache, then flat rows, which bring it back.
         for (int i = 0; i < 100000 * n; ++i) input.push_back(static_cast<uint8_t>(random()));
+        for (int i = 0; i < 40000; ++i) {
+          for (int j = 0; j < n; ++j) input.push_back(static_cast<uint8_t>(i / 3000 * 19 + j * 50));
+        }
       }
       ColorConverter* converter = space->CreateSampleConverter(*srgb, 1, kConverterForSamples, false);
-      const std::vector<uint8_t> fast = testing::ConvertRow(*converter, input, n, 3);
+      // Rows of 1,000 pixels, one converter: what one row decides carries to the next.
+      std::vector<uint8_t> fast;
+      const size_t row_bytes = 1000 * static_cast<size_t>(n);
+      for (size_t at = 0; at < input.size(); at += row_bytes) {
+        const std::vector<uint8_t> row(input.begin() + static_cast<ptrdiff_t>(at),
+                                       input.begin() + static_cast<ptrdiff_t>(std::min(input.size(), at + row_bytes)));
+        const std::vector<uint8_t> converted = testing::ConvertRow(*converter, row, n, 3);
+        fast.insert(fast.end(), converted.begin(), converted.end());
+      }
       const IccTransform& transform = static_cast<IccSampleConverter*>(converter)->Transform();
       std::vector<uint8_t> plain;
       for (size_t p = 0; p < input.size() / static_cast<size_t>(n); ++p) {
