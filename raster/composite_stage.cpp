@@ -626,6 +626,8 @@ class BlendFourByteStage final : public StageHandler {
         i = BlendConstantPaintFourPixels(BlendLaneTerm::kLighten, out, under, n, fixed.v);
       } else if constexpr (F == &blend::Difference) {
         i = BlendConstantPaintFourPixels(BlendLaneTerm::kDifference, out, under, n, fixed.v);
+      } else if constexpr (F == &blend::Exclusion) {
+        i = BlendConstantPaintFourPixels(BlendLaneTerm::kExclusion, out, under, n, fixed.v);
       }
       out += 4 * i;
       under += 4 * i;

@@ -19,7 +19,8 @@ TEST(BlendLanesTest, ConstantPaintRowsEqualTheScalarFunctions) {
   };
   const Case cases[] = {{BlendLaneTerm::kDarken, blend::Darken},
                         {BlendLaneTerm::kLighten, blend::Lighten},
-                        {BlendLaneTerm::kDifference, blend::Difference}};
+                        {BlendLaneTerm::kDifference, blend::Difference},
+                        {BlendLaneTerm::kExclusion, blend::Exclusion}};
   const int32_t paints[][4] = {{90, 30, 200, 255}, {0, 255, 128, 127}, {255, 255, 255, 0},
                                {200, 17, 3, 64},   {255, 0, 77, 1},    {0, 0, 0, 255}};
   // Every (alpha, colour) pair of the backdrop, with the three colour bytes differing.
