@@ -9,6 +9,7 @@
 
 #include "runtime/arena.h"
 #include "raster/blend_formulas.h"
+#include "raster/blend_lanes.h"
 #include "raster/byte_math.h"
 #include "raster/normal_over_spans.h"
 
@@ -615,8 +616,23 @@ class BlendFourByteStage final : public StageHandler {
     const uint8_t* under = CursorColumnAddress(backdrop_, x0);
     const uint8_t* paint = CursorColumnAddress(*paint_.alpha, x0);
     FourBytes fixed{};
-    if (kConstantPaint) fixed = ConstantPixelBytes(paint_, x0);
-    for (int32_t i = 0, n = x1 - x0; i < n; ++i, out += 4, under += 4) {
+    int32_t i = 0;
+    const int32_t n = x1 - x0;
+    if constexpr (kConstantPaint) {
+      fixed = ConstantPixelBytes(paint_, x0);
+      if constexpr (F == &blend::Darken) {
+        i = BlendConstantPaintFourPixels(BlendLaneTerm::kDarken, out, under, n, fixed.v);
+      } else if constexpr (F == &blend::Lighten) {
+        i = BlendConstantPaintFourPixels(BlendLaneTerm::kLighten, out, under, n, fixed.v);
+      } else if constexpr (F == &blend::Difference) {
+        i = BlendConstantPaintFourPixels(BlendLaneTerm::kDifference, out, under, n, fixed.v);
+      } else if constexpr (F == &blend::Exclusion) {
+        i = BlendConstantPaintFourPixels(BlendLaneTerm::kExclusion, out, under, n, fixed.v);
+      }
+      out += 4 * i;
+      under += 4 * i;
+    }
+    for (; i < n; ++i, out += 4, under += 4) {
       FourBytes s = fixed;
       if (!kConstantPaint) {
         s = {{paint[0], paint[1], paint[2], paint[3]}};

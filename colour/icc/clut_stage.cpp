@@ -47,6 +47,12 @@ ClutStage::ClutStage(EngineContext& ctx, SharedTableHandle table, int32_t inputs
   const IntArray& samples = table_->Samples();
   if (samples.Size() < needed) ThrowRuntimeError(ctx, kMalformed);
   samples_ = samples.Data();
+  if (kernel_ == ClutKernel::kMultilinear4) {
+    for (uint32_t c = 0; c < 16; ++c) {
+      corner_offset_[c] = ((c & 8) ? stride_[0] : 0) + ((c & 4) ? stride_[1] : 0) +
+                          ((c & 2) ? stride_[2] : 0) + ((c & 1) ? stride_[3] : 0);
+    }
+  }
 }
 
 bool ClutStage::IsIdentity() const {
@@ -64,16 +70,22 @@ bool ClutStage::IsIdentity() const {
   return true;
 }
 
+void ClutStage::Locate(int32_t j, Fixed value, uint32_t& base, Fixed& fraction) const {
+  const int64_t x = int64_t{value} * (grid_[j] - 1);
+  const int64_t cell = std::clamp<int64_t>(x >> 16, 0, grid_[j] - 2);
+  // Far outside [0, 1.0] the fraction saturates; the result is meaningless but defined.
+  fraction = static_cast<Fixed>(std::clamp<int64_t>(x - cell * kFixedOne, kFixedMin, kFixedMax));
+  base = static_cast<uint32_t>(cell) * stride_[j];
+}
+
 void ClutStage::Apply(Fixed* values) const {
   uint32_t base[kIccMaxChannels];
   Fixed fraction[kIccMaxChannels];
-  for (int32_t j = 0; j < inputs_; ++j) {
-    const int64_t x = int64_t{values[j]} * (grid_[j] - 1);
-    const int64_t cell = std::clamp<int64_t>(x >> 16, 0, grid_[j] - 2);
-    // Far outside [0, 1.0] the fraction saturates; the result is meaningless but defined.
-    fraction[j] = static_cast<Fixed>(std::clamp<int64_t>(x - cell * kFixedOne, kFixedMin, kFixedMax));
-    base[j] = static_cast<uint32_t>(cell) * stride_[j];
-  }
+  for (int32_t j = 0; j < inputs_; ++j) Locate(j, values[j], base[j], fraction[j]);
+  ApplyLocated(base, fraction, values);
+}
+
+void ClutStage::ApplyLocated(const uint32_t* base, const Fixed* fraction, Fixed* values) const {
   Fixed out[kIccMaxChannels];
   switch (kernel_) {
     case ClutKernel::kMultilinear4:
@@ -89,24 +101,53 @@ void ClutStage::Apply(Fixed* values) const {
   for (int32_t o = 0; o < outputs_; ++o) values[o] = out[o];
 }
 
-void ClutStage::ApplyMultilinear4(const uint32_t* base, const Fixed* fraction, Fixed* out) const {
-  // Corner c lies one step along input j when bit (3 - j) of c is set.
-  uint32_t corner_offset[16];
-  const uint32_t origin = base[0] + base[1] + base[2] + base[3];
-  for (uint32_t c = 0; c < 16; ++c) {
-    corner_offset[c] = origin + ((c & 8) ? stride_[0] : 0) + ((c & 4) ? stride_[1] : 0) +
-                       ((c & 2) ? stride_[2] : 0) + ((c & 1) ? stride_[3] : 0);
+namespace {
+
+// The sixteen corners' outputs side by side, so that the outputs' lerps of one level run
+// together rather than one output's chain of fifteen after another.
+template <int32_t kOutputs>
+void Multilinear4(const Fixed* origin, const uint32_t* corner_offset, const Fixed* fraction,
+                  Fixed* out) {
+  Fixed corner[8][kOutputs];
+  // Along the last input first, then the third, second and first.
+#pragma GCC unroll 8
+  for (uint32_t c = 0; c < 8; ++c) {
+    const Fixed* low = origin + corner_offset[2 * c];
+    const Fixed* high = origin + corner_offset[2 * c + 1];
+#pragma GCC unroll 4
+    for (int32_t o = 0; o < kOutputs; ++o) corner[c][o] = Lerp(low[o], high[o], fraction[3]);
   }
-  for (int32_t o = 0; o < outputs_; ++o) {
-    const Fixed* entry = samples_ + o;
-    Fixed corner[8];
-    // Along the last input first, then the third, second and first.
-    for (uint32_t c = 0; c < 8; ++c) {
-      corner[c] = Lerp(entry[corner_offset[2 * c]], entry[corner_offset[2 * c + 1]], fraction[3]);
-    }
-    for (uint32_t c = 0; c < 4; ++c) corner[c] = Lerp(corner[2 * c], corner[2 * c + 1], fraction[2]);
-    for (uint32_t c = 0; c < 2; ++c) corner[c] = Lerp(corner[2 * c], corner[2 * c + 1], fraction[1]);
-    out[o] = Lerp(corner[0], corner[1], fraction[0]);
+#pragma GCC unroll 4
+  for (uint32_t c = 0; c < 4; ++c) {
+#pragma GCC unroll 4
+    for (int32_t o = 0; o < kOutputs; ++o) corner[c][o] = Lerp(corner[2 * c][o], corner[2 * c + 1][o], fraction[2]);
+  }
+#pragma GCC unroll 2
+  for (uint32_t c = 0; c < 2; ++c) {
+#pragma GCC unroll 4
+    for (int32_t o = 0; o < kOutputs; ++o) corner[c][o] = Lerp(corner[2 * c][o], corner[2 * c + 1][o], fraction[1]);
+  }
+#pragma GCC unroll 4
+  for (int32_t o = 0; o < kOutputs; ++o) out[o] = Lerp(corner[0][o], corner[1][o], fraction[0]);
+}
+
+}  // namespace
+
+void ClutStage::ApplyMultilinear4(const uint32_t* base, const Fixed* fraction, Fixed* out) const {
+  const Fixed* origin = samples_ + (base[0] + base[1] + base[2] + base[3]);
+  switch (outputs_) {
+    case 1:
+      Multilinear4<1>(origin, corner_offset_, fraction, out);
+      break;
+    case 2:
+      Multilinear4<2>(origin, corner_offset_, fraction, out);
+      break;
+    case 3:
+      Multilinear4<3>(origin, corner_offset_, fraction, out);
+      break;
+    default:
+      Multilinear4<4>(origin, corner_offset_, fraction, out);
+      break;
   }
 }
 

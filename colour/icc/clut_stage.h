@@ -32,8 +32,15 @@ class ClutStage final : public IccStage {
             const int32_t* grid_points, ClutKernel kernel);
 
   ClutKernel Kernel() const { return kernel_; }
+  int32_t InputCount() const { return inputs_; }
   bool IsIdentity() const override;
   void Apply(Fixed* values) const override;
+  Kind StageKind() const override { return kClut; }
+  // Apply in two halves, so that a caller that sees few distinct values of an input can keep
+  // their cells: Locate finds input j's cell (as the offset of its first sample) and fraction,
+  // ApplyLocated interpolates from the cells of every input.
+  void Locate(int32_t j, Fixed value, uint32_t& base, Fixed& fraction) const;
+  void ApplyLocated(const uint32_t* base, const Fixed* fraction, Fixed* values) const;
 
  protected:
   // The table is charged in full, shared or not.
@@ -50,6 +57,8 @@ class ClutStage final : public IccStage {
   int32_t outputs_;
   int32_t grid_[kIccMaxChannels] = {};
   uint32_t stride_[kIccMaxChannels] = {};  // samples from one grid index to the next
+  // Corner c of a four-input cell lies one step along input j when bit (3 - j) of c is set.
+  uint32_t corner_offset_[16] = {};
   ClutKernel kernel_;
 };
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "colour/device_gamma.h"
+#include "colour/icc/clut_stage.h"
 #include "colour/icc/icc_signature.h"
 #include "colour/icc/icc_transform_builder.h"
 #include "runtime/arena.h"
@@ -89,6 +90,20 @@ IccSampleConverter::IccSampleConverter(EngineContext& ctx, Arena& arena,
     }
     ++first_stage_;
   }
+  if (first_stage_ < stage_count_ && stages_[first_stage_]->StageKind() == IccStage::kClut &&
+      static_cast<const ClutStage*>(stages_[first_stage_])->InputCount() == inputs_) {
+    clut_ = static_cast<const ClutStage*>(stages_[first_stage_]);
+    const size_t cells = 256 * static_cast<size_t>(inputs_);
+    cell_bases_ = static_cast<uint32_t*>(arena.Allocate(sizeof(uint32_t) * cells));
+    cell_fractions_ = static_cast<Fixed*>(arena.Allocate(sizeof(Fixed) * cells));
+    for (int32_t c = 0; c < inputs_; ++c) {
+      for (int32_t b = 0; b < 256; ++b) {
+        const Fixed value = curve_tables_ != nullptr ? curve_tables_[c * 256 + b] : ByteToFixed(static_cast<uint8_t>(b));
+        clut_->Locate(c, value, cell_bases_[c * 256 + b], cell_fractions_[c * 256 + b]);
+      }
+    }
+    ++first_stage_;
+  }
 
   entries_ = inputs_ == 3 || inputs_ == 4 ? 4096 : 256;
   keys_ = static_cast<uint32_t*>(arena.Allocate(sizeof(uint32_t) * static_cast<size_t>(entries_)));
@@ -100,6 +115,19 @@ IccSampleConverter::IccSampleConverter(EngineContext& ctx, Arena& arena,
   tail_stage_ = stage_count_;
   while (tail_stage_ > first_stage_ && stages_[tail_stage_ - 1]->ActsPerChannel()) --tail_stage_;
   arena_ = &arena;
+  if (inputs_ == 3 && tail_stage_ == first_stage_ + 1 && stages_[first_stage_]->StageKind() == IccStage::kMatrix) {
+    const ColorMatrix& matrix = static_cast<const MatrixStage*>(stages_[first_stage_])->Matrix();
+    matrix_products_ = static_cast<Fixed*>(arena.Allocate(sizeof(Fixed) * 9 * 256));
+    for (int32_t r = 0; r < 3; ++r) {
+      for (int32_t c = 0; c < 3; ++c) {
+        for (int32_t b = 0; b < 256; ++b) {
+          const Fixed value = curve_tables_ != nullptr ? curve_tables_[c * 256 + b] : ByteToFixed(static_cast<uint8_t>(b));
+          matrix_products_[(r * 3 + c) * 256 + b] = FixedMul(matrix.m[r][c], value);
+        }
+      }
+      matrix_offsets_[r] = matrix.m[r][3];
+    }
+  }
 
   if (inputs_ == 1) {
     whole_ = static_cast<uint8_t*>(arena.Allocate(static_cast<size_t>(256 * outputs_)));
@@ -112,9 +140,31 @@ IccSampleConverter::IccSampleConverter(EngineContext& ctx, Arena& arena,
 
 void IccSampleConverter::RunChain(const uint8_t* source, ptrdiff_t source_step, uint8_t* out) {
   Fixed v[kIccMaxChannels] = {};
+  if (matrix_products_ != nullptr) {
+    // The matrix stage's sums, exact in 64 bits and wrapped to 32, negatives limited to 0.
+    const uint8_t b0 = source[0], b1 = source[source_step], b2 = source[2 * source_step];
+    for (int32_t r = 0; r < 3; ++r) {
+      const Fixed* row = matrix_products_ + r * 3 * 256;
+      const int64_t sum = int64_t{row[b0]} + row[256 + b1] + row[512 + b2] + matrix_offsets_[r];
+      const Fixed value = static_cast<Fixed>(static_cast<uint32_t>(sum));
+      v[r] = value < 0 ? 0 : value;
+    }
+    RunTail(v, out);
+    return;
+  }
   for (int32_t i = 0; i < inputs_; ++i) {
     const uint8_t b = source[i * source_step];
     v[i] = curve_tables_ != nullptr ? curve_tables_[i * 256 + b] : ByteToFixed(b);
+  }
+  if (clut_ != nullptr) {
+    uint32_t base[kIccMaxChannels];
+    Fixed fraction[kIccMaxChannels];
+    for (int32_t i = 0; i < inputs_; ++i) {
+      const uint8_t b = source[i * source_step];
+      base[i] = cell_bases_[i * 256 + b];
+      fraction[i] = cell_fractions_[i * 256 + b];
+    }
+    clut_->ApplyLocated(base, fraction, v);
   }
   for (int32_t s = first_stage_; s < tail_stage_; ++s) stages_[s]->Apply(v);
   RunTail(v, out);
@@ -150,10 +200,11 @@ void IccSampleConverter::RunTail(Fixed* v, uint8_t* out) {
 }
 
 template <int32_t kInputs>
-void IccSampleConverter::ConvertRow(uint8_t* d, ptrdiff_t d_pixel, ptrdiff_t d_step,
-                                    const uint8_t* s, ptrdiff_t s_pixel, ptrdiff_t s_step,
-                                    int32_t count) {
+int32_t IccSampleConverter::ConvertRow(uint8_t* d, ptrdiff_t d_pixel, ptrdiff_t d_step,
+                                       const uint8_t* s, ptrdiff_t s_pixel, ptrdiff_t s_step,
+                                       int32_t count) {
   const int32_t outputs = outputs_;
+  int32_t misses = 0;
   for (int32_t x = 0; x < count; ++x, d += d_pixel, s += s_pixel) {
     uint32_t key = 0;
     for (int32_t i = 0; i < kInputs; ++i) key |= static_cast<uint32_t>(s[i * s_step]) << (8 * i);
@@ -162,8 +213,29 @@ void IccSampleConverter::ConvertRow(uint8_t* d, ptrdiff_t d_pixel, ptrdiff_t d_s
     if (keys_[index] != key) {
       RunChain(s, s_step, result);
       keys_[index] = key;
+      ++misses;
     }
     for (int32_t o = 0; o < outputs; ++o) d[o * d_step] = result[o];
+  }
+  return misses;
+}
+
+void IccSampleConverter::ConvertRowDirect(uint8_t* d, ptrdiff_t d_pixel, ptrdiff_t d_step,
+                                          const uint8_t* s, ptrdiff_t s_pixel, ptrdiff_t s_step,
+                                          int32_t count) {
+  uint8_t result[kIccMaxChannels];
+  if (d_step == 1 && outputs_ == 3) {
+    for (int32_t x = 0; x < count; ++x, d += d_pixel, s += s_pixel) {
+      RunChain(s, s_step, result);
+      d[0] = result[0];
+      d[1] = result[1];
+      d[2] = result[2];
+    }
+    return;
+  }
+  for (int32_t x = 0; x < count; ++x, d += d_pixel, s += s_pixel) {
+    RunChain(s, s_step, result);
+    for (int32_t o = 0; o < outputs_; ++o) d[o * d_step] = result[o];
   }
 }
 
@@ -183,17 +255,25 @@ void IccSampleConverter::ConvertRect(const PlaneDescriptor& destination,
       }
       continue;
     }
+    if (rows_past_cache_ > 0 && outputs_ <= kIccMaxChannels) {
+      --rows_past_cache_;
+      ConvertRowDirect(d, ds.pixel_step, ds.component_step, s, ss.pixel_step, ss.component_step, count);
+      continue;
+    }
+    int32_t misses = 0;
     switch (inputs_) {
       case 3:
-        ConvertRow<3>(d, ds.pixel_step, ds.component_step, s, ss.pixel_step, ss.component_step, count);
+        misses = ConvertRow<3>(d, ds.pixel_step, ds.component_step, s, ss.pixel_step, ss.component_step, count);
         break;
       case 4:
-        ConvertRow<4>(d, ds.pixel_step, ds.component_step, s, ss.pixel_step, ss.component_step, count);
+        misses = ConvertRow<4>(d, ds.pixel_step, ds.component_step, s, ss.pixel_step, ss.component_step, count);
         break;
       default:
-        ConvertRow<2>(d, ds.pixel_step, ds.component_step, s, ss.pixel_step, ss.component_step, count);
+        misses = ConvertRow<2>(d, ds.pixel_step, ds.component_step, s, ss.pixel_step, ss.component_step, count);
         break;
     }
+    // Below seven misses in eight the cache pays; rows too short to tell keep it.
+    if (count >= 64 && misses * 8 > count * 7) rows_past_cache_ = kRowsPastCache;
   }
 }
 

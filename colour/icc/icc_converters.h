@@ -13,12 +13,13 @@
 namespace scryva {
 
 class Arena;
+class ClutStage;
 
 // 8-bit samples. Each converter keeps the results of recent inputs (512 slots for three
 // components, 256 otherwise) chosen by the low bits of each byte; the transform's chain runs
 // only on a miss. One-component conversions are computed whole when the converter is made,
 // and leading tone curves on the 256 possible bytes of each channel: both give the same bytes
-// as running the chain.
+// as running the chain; so do the grid cells of a table that follows those curves.
 class IccSampleConverter final : public ColorConverter {
  public:
   IccSampleConverter(EngineContext& ctx, Arena& arena, IccTransformHandle transform);
@@ -41,9 +42,13 @@ class IccSampleConverter final : public ColorConverter {
  private:
   // The main chain on one pixel, without any cache.
   void RunChain(const uint8_t* source, ptrdiff_t source_step, uint8_t* out);
+  // Through the key cache; answers the misses.
   template <int32_t kInputs>
-  void ConvertRow(uint8_t* d, ptrdiff_t d_pixel, ptrdiff_t d_step, const uint8_t* s,
-                  ptrdiff_t s_pixel, ptrdiff_t s_step, int32_t count);
+  int32_t ConvertRow(uint8_t* d, ptrdiff_t d_pixel, ptrdiff_t d_step, const uint8_t* s,
+                     ptrdiff_t s_pixel, ptrdiff_t s_step, int32_t count);
+  // The chain on every pixel, past the cache.
+  void ConvertRowDirect(uint8_t* d, ptrdiff_t d_pixel, ptrdiff_t d_step, const uint8_t* s,
+                        ptrdiff_t s_pixel, ptrdiff_t s_step, int32_t count);
 
   IccTransformHandle transform_;
   int32_t inputs_;
@@ -54,10 +59,25 @@ class IccSampleConverter final : public ColorConverter {
   int32_t stage_count_ = 0;
   int32_t first_stage_ = 0;
   Fixed* curve_tables_ = nullptr;
+  // A grid table right after the leading curves sees only 256 values per input too: its cell
+  // and fraction for each byte of each input, found as the table finds them. `first_stage_`
+  // then lies past it.
+  const ClutStage* clut_ = nullptr;
+  uint32_t* cell_bases_ = nullptr;
+  Fixed* cell_fractions_ = nullptr;
+  // A single matrix between the leading curves and the tail (matrix/TRC profiles) multiplies
+  // each input by a coefficient: those products of the 256 bytes of each input, for each row
+  // (3 rows x 3 inputs x 256), and the rows' offsets.
+  Fixed* matrix_products_ = nullptr;
+  Fixed matrix_offsets_[3] = {};
   // Key cache.
   int32_t entries_ = 0;
   uint32_t* keys_ = nullptr;
   uint8_t* results_ = nullptr;
+  // Rows of noisy pictures miss the cache at nearly every pixel, and then the cache costs more
+  // than it saves: after such a row the next kRowsPastCache rows run the chain directly.
+  static constexpr int32_t kRowsPastCache = 15;
+  int32_t rows_past_cache_ = 0;
   // Whole conversion of a one-component source: 256 x outputs bytes.
   uint8_t* whole_ = nullptr;
   // The trailing stages that act on each channel alone (output curves and clamps), from

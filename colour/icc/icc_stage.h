@@ -20,7 +20,7 @@ inline constexpr int32_t kIccMaxChannels = 4;
 // the stage was made.
 class IccStage : public CountedObject {
  public:
-  enum Kind : int32_t { kOther = 0, kMatrix = 1, kLabToXyz = 2, kXyzToLab = 3, kCurve = 4 };
+  enum Kind : int32_t { kOther = 0, kMatrix = 1, kLabToXyz = 2, kXyzToLab = 3, kCurve = 4, kClut = 5 };
 
   EngineContext& Context() const { return ctx_; }
   // The stage's own charge and, when this stage is the only holder of the next one, the

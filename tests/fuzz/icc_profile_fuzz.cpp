@@ -78,6 +78,21 @@ void ConvertSome(ColorConverter& converter, int32_t inputs) {
   for (size_t at = 0; at + static_cast<size_t>(inputs) <= sizeof(kSamples); at += static_cast<size_t>(inputs)) {
     converter.ConvertPixel(out, 1, kSamples + at, 1);
   }
+  // Rows of noise, long enough that the first sends the next past the key cache.
+  if (inputs > kIccMaxChannels) return;
+  constexpr int32_t kWidth = 80;
+  constexpr int32_t kRows = 3;
+  uint8_t source[kWidth * kRows * kIccMaxChannels];
+  uint8_t destination[kWidth * kRows * kIccMaxChannels];
+  uint32_t seed = 7;
+  for (uint8_t& b : source) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<uint8_t>(seed >> 16);
+  }
+  const IntRect origin{0, 0, kWidth, kRows};
+  const PlaneSteps source_steps{inputs, 0, 1, inputs, inputs * kWidth, true};
+  const PlaneSteps destination_steps{kIccMaxChannels, 0, 1, kIccMaxChannels, kIccMaxChannels * kWidth, true};
+  converter.ConvertRect({destination, &origin, &destination_steps}, {source, &origin, &source_steps}, origin);
 }
 
 // Converters from the profile into sRGB and back, at each intent: only the builder's codes.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -280,26 +281,60 @@ TEST(ConverterTest, SameSpacePassesThrough) {
   });
 }
 
-// The row loops (key cache, tabulated leading curves, whole one-component tables) give the
-// bytes of the chain run pixel by pixel.
+// The row loops (key cache and the rows run past it, tabulated leading curves, the cells of a
+// grid after them, the products of a lone matrix, whole one-component tables) give the bytes
+// of the chain run pixel by pixel: the device spaces, and table profiles of three and four
+// inputs behind curves.
 TEST(ConverterTest, FastRowsGiveThePlainChainsBytes) {
   testing::TestEngine engine;
   EngineContext& ctx = engine.Context();
   testing::RunInEngine(ctx, [&] {
     DocumentColorContext colors;
     CountedHandle<ColorSpace> srgb = GetDefaultSrgbColorSpace(ctx, colors.output);
+    std::vector<CountedHandle<ColorSpace>> spaces;
+    for (const int kind : {kDeviceGray, kDeviceRgb, kDeviceCmyk}) spaces.push_back(GetDeviceColorSpace(ctx, colors, kind));
+    std::vector<testing::ProfileBytes> profiles;
+    for (const int inputs : {3, 4}) {
+      icc::ProfileWriter writer;
+      writer.device_class = icc::Sig("prtr");
+      writer.color_space = inputs == 3 ? icc::Sig("RGB ") : icc::Sig("CMYK");
+      writer.pcs = icc::Sig("Lab ");
+      icc::LegacyLut lut;
+      lut.inputs = inputs;
+      lut.grid = 5;
+      lut.input_entries = 3;
+      // Bent input curves put the grid cells off the byte ramp; the table mixes the inputs.
+      lut.input_tables.assign(static_cast<size_t>(inputs), {0, 40000, 65535});
+      lut.clut = icc::GridSamples(inputs, 3, std::vector<int>(static_cast<size_t>(inputs), 5),
+                                  [](const double* in, int o) { return 0.2 + 0.5 * in[o] * in[(o + 1) % 3] + 0.3 * in[3] * (o + 1) / 3; });
+      writer.AddTag(icc::Sig("A2B0"), icc::LegacyLutElement(lut, false));
+      writer.AddTag(icc::Sig("wtpt"), icc::XyzElement(0.9642, 1.0, 0.8249));
+      profiles.emplace_back(ctx, writer.Build());
+      spaces.push_back(profiles.back().Parse(ctx));
+    }
     std::mt19937 random(11);
-    for (const int kind : {kDeviceGray, kDeviceRgb, kDeviceCmyk}) {
-      CountedHandle<ColorSpace> space = GetDeviceColorSpace(ctx, colors, kind);
+    for (const CountedHandle<ColorSpace>& space : spaces) {
       const int n = space->ComponentCount();
       std::vector<uint8_t> input;
       if (n == 1) {
         for (int b = 0; b < 256; ++b) input.push_back(static_cast<uint8_t>(b));
       } else {
+        // Noise, which sends rows past the key cache, then flat rows, which bring it back.
         for (int i = 0; i < 100000 * n; ++i) input.push_back(static_cast<uint8_t>(random()));
+        for (int i = 0; i < 40000; ++i) {
+          for (int j = 0; j < n; ++j) input.push_back(static_cast<uint8_t>(i / 3000 * 19 + j * 50));
+        }
       }
       ColorConverter* converter = space->CreateSampleConverter(*srgb, 1, kConverterForSamples, false);
-      const std::vector<uint8_t> fast = testing::ConvertRow(*converter, input, n, 3);
+      // Rows of 1,000 pixels, one converter: what one row decides carries to the next.
+      std::vector<uint8_t> fast;
+      const size_t row_bytes = 1000 * static_cast<size_t>(n);
+      for (size_t at = 0; at < input.size(); at += row_bytes) {
+        const std::vector<uint8_t> row(input.begin() + static_cast<ptrdiff_t>(at),
+                                       input.begin() + static_cast<ptrdiff_t>(std::min(input.size(), at + row_bytes)));
+        const std::vector<uint8_t> converted = testing::ConvertRow(*converter, row, n, 3);
+        fast.insert(fast.end(), converted.begin(), converted.end());
+      }
       const IccTransform& transform = static_cast<IccSampleConverter*>(converter)->Transform();
       std::vector<uint8_t> plain;
       for (size_t p = 0; p < input.size() / static_cast<size_t>(n); ++p) {
@@ -308,7 +343,7 @@ TEST(ConverterTest, FastRowsGiveThePlainChainsBytes) {
         for (const IccStage* s = transform.head.Get(); s; s = s->next.Get()) s->Apply(v);
         for (int o = 0; o < 3; ++o) plain.push_back(FixedToByte(v[o]));
       }
-      EXPECT_EQ(fast, plain) << "kind " << kind;
+      EXPECT_EQ(fast, plain) << n << " components";
     }
   });
 }

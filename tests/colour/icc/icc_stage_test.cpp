@@ -322,6 +322,66 @@ TEST(ClutStageTest, ExtremeInputsStayDefined) {
   });
 }
 
+// The four-input kernel keeps the bytes of the plain nested interpolation (last input first,
+// one output after another) for every output count, on tables far outside [0, 1.0] where the
+// lerps wrap, and ApplyLocated over Locate's cells gives Apply's values.
+TEST(ClutStageTest, MultilinearMatchesNestedLerpsAndLocatedCells) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  testing::RunInEngine(ctx, [&] {
+    auto lerp = [](Fixed a, Fixed b, Fixed t) {
+      return static_cast<Fixed>(static_cast<uint32_t>(a) +
+                                static_cast<uint32_t>(FixedMul(static_cast<Fixed>(static_cast<uint32_t>(b) - static_cast<uint32_t>(a)), t)));
+    };
+    std::mt19937 random(5);
+    const int grid[4] = {3, 5, 2, 4};
+    for (const int outputs : {1, 2, 3, 4}) {
+      for (const Fixed spread : {kFixedOne, 0x7FFFFFFF}) {
+        const size_t points = 3 * 5 * 2 * 4;
+        SharedTableHandle table = MakeCounted<IccSampleTable>(ctx, ctx, points * static_cast<size_t>(outputs));
+        IntArray& samples = table->MutableSamples();
+        std::uniform_int_distribution<Fixed> sample(-spread, spread);
+        for (size_t i = 0; i < samples.Size(); ++i) samples[i] = sample(random);
+        const IccStageHandle stage = MakeClutStage(ctx, table, 4, outputs, grid, kIccCmyk, kIccLab);
+        const ClutStage& clut = static_cast<const ClutStage&>(*stage);
+        ASSERT_EQ(clut.Kernel(), ClutKernel::kMultilinear4);
+        std::uniform_int_distribution<Fixed> unit(0, kFixedOne);
+        std::uniform_int_distribution<Fixed> wide(-4 * kFixedOne, 4 * kFixedOne);
+        for (int trial = 0; trial < 400; ++trial) {
+          Fixed values[4];
+          for (Fixed& v : values) v = trial % 4 == 3 ? wide(random) : unit(random);
+          if (trial == 0) values[0] = values[1] = values[2] = values[3] = kFixedOne;
+          uint32_t base[4];
+          Fixed fraction[4];
+          for (int j = 0; j < 4; ++j) clut.Locate(j, values[j], base[j], fraction[j]);
+          Fixed expected[4] = {values[0], values[1], values[2], values[3]};
+          const uint32_t stride[4] = {static_cast<uint32_t>(outputs * 5 * 2 * 4), static_cast<uint32_t>(outputs * 2 * 4),
+                                      static_cast<uint32_t>(outputs * 4), static_cast<uint32_t>(outputs)};
+          for (int o = 0; o < outputs; ++o) {
+            Fixed corner[16];
+            for (uint32_t c = 0; c < 16; ++c) {
+              uint32_t at = base[0] + base[1] + base[2] + base[3] + static_cast<uint32_t>(o);
+              for (int j = 0; j < 4; ++j) at += (c >> (3 - j)) & 1 ? stride[j] : 0;
+              corner[c] = samples[at];
+            }
+            for (int level = 3, n = 16; level >= 0; --level, n /= 2) {
+              for (int c = 0; c < n / 2; ++c) corner[c] = lerp(corner[2 * c], corner[2 * c + 1], fraction[level]);
+            }
+            expected[o] = corner[0];
+          }
+          Fixed located[4] = {values[0], values[1], values[2], values[3]};
+          clut.ApplyLocated(base, fraction, located);
+          stage->Apply(values);
+          for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(values[k], expected[k]) << outputs << " outputs, trial " << trial;
+            EXPECT_EQ(located[k], expected[k]) << outputs << " outputs, trial " << trial;
+          }
+        }
+      }
+    }
+  });
+}
+
 TEST(OptimizerTest, RemovesAndMergesStages) {
   testing::TestEngine engine;
   EngineContext& ctx = engine.Context();

@@ -1,0 +1,120 @@
+#include "raster/blend_lanes.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace scryva {
+
+#if defined(__SSE2__)
+
+namespace {
+
+// Div255 of 16-bit lanes holding t + 128 <= 65,153: the sum below stays under 65,536.
+__m128i Div255Words(__m128i u) { return _mm_srli_epi16(_mm_add_epi16(u, _mm_srli_epi16(u, 8)), 8); }
+
+// Div255 of 32-bit lanes holding t >= 0.
+__m128i Div255Dwords(__m128i t) {
+  const __m128i u = _mm_add_epi32(t, _mm_set1_epi32(128));
+  return _mm_srli_epi32(_mm_add_epi32(u, _mm_srli_epi32(u, 8)), 8);
+}
+
+// Div255 of 32-bit lanes of either sign, with arithmetic shifts as the scalar form has.
+__m128i Div255SignedDwords(__m128i t) {
+  const __m128i u = _mm_add_epi32(t, _mm_set1_epi32(128));
+  return _mm_srai_epi32(_mm_add_epi32(u, _mm_srai_epi32(u, 8)), 8);
+}
+
+struct PaintLanes {
+  __m128i colour;       // cs per lane, 0 in the alpha lanes
+  __m128i alpha;        // as in every lane
+  __m128i finish;       // (255, cs) pairs for the last step's multiply-add
+  __m128i alpha_lanes;  // all ones in the alpha lanes
+  __m128i exclusion_backdrop;  // (as - cs, 0) pairs: the factor of cb
+  __m128i exclusion_paint;     // (0, cs) pairs: the factor of ab - cb
+};
+
+// Two pixels in 16-bit lanes (colour 0 to 2, alpha).
+template <BlendLaneTerm kTerm>
+__m128i BlendTwoPixels(__m128i under, const PaintLanes& paint) {
+  const __m128i round = _mm_set1_epi16(128);
+  const __m128i ab = _mm_shufflehi_epi16(_mm_shufflelo_epi16(under, 0xFF), 0xFF);
+  __m128i x;
+  if constexpr (kTerm == BlendLaneTerm::kExclusion) {
+    // D((as - cs) cb) + D((ab - cb) cs): products of either sign, past 16 bits.
+    const __m128i pairs_low = _mm_unpacklo_epi16(under, _mm_sub_epi16(ab, under));
+    const __m128i pairs_high = _mm_unpackhi_epi16(under, _mm_sub_epi16(ab, under));
+    const auto term = [&](__m128i pairs) {
+      return _mm_add_epi32(Div255SignedDwords(_mm_madd_epi16(pairs, paint.exclusion_backdrop)),
+                           Div255SignedDwords(_mm_madd_epi16(pairs, paint.exclusion_paint)));
+    };
+    const __m128i low_byte = _mm_set1_epi32(0xFF);
+    x = _mm_packs_epi32(_mm_and_si128(term(pairs_low), low_byte), _mm_and_si128(term(pairs_high), low_byte));
+  } else {
+    const __m128i s = Div255Words(_mm_add_epi16(_mm_mullo_epi16(ab, paint.colour), round));
+    const __m128i b = Div255Words(_mm_add_epi16(_mm_mullo_epi16(under, paint.alpha), round));
+    if constexpr (kTerm == BlendLaneTerm::kDarken) {
+      x = _mm_min_epi16(s, b);
+    } else if constexpr (kTerm == BlendLaneTerm::kLighten) {
+      x = _mm_max_epi16(s, b);
+    } else {
+      x = _mm_sub_epi16(_mm_max_epi16(s, b), _mm_min_epi16(s, b));
+    }
+  }
+  // Finish: the low byte of D(255 x + (255 - ab) cs), which needs more than 16 bits.
+  const __m128i clear = _mm_sub_epi16(_mm_set1_epi16(255), ab);
+  const __m128i first = Div255Dwords(_mm_madd_epi16(_mm_unpacklo_epi16(x, clear), paint.finish));
+  const __m128i second = Div255Dwords(_mm_madd_epi16(_mm_unpackhi_epi16(x, clear), paint.finish));
+  const __m128i colour = _mm_and_si128(_mm_packs_epi32(first, second), _mm_set1_epi16(0xFF));
+  return _mm_or_si128(_mm_and_si128(paint.alpha_lanes, paint.alpha),
+                      _mm_andnot_si128(paint.alpha_lanes, colour));
+}
+
+template <BlendLaneTerm kTerm>
+int32_t BlendRow(uint8_t* out, const uint8_t* under, int32_t n, const PaintLanes& paint) {
+  const __m128i zero = _mm_setzero_si128();
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4, out += 16, under += 16) {
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under));
+    const __m128i low = BlendTwoPixels<kTerm>(_mm_unpacklo_epi8(pixels, zero), paint);
+    const __m128i high = BlendTwoPixels<kTerm>(_mm_unpackhi_epi8(pixels, zero), paint);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
+  }
+  return i;
+}
+
+}  // namespace
+
+int32_t BlendConstantPaintFourPixels(BlendLaneTerm term, uint8_t* out, const uint8_t* under,
+                                     int32_t n, const int32_t paint[4]) {
+  const auto word = [](int32_t v) { return static_cast<int16_t>(v & 0xFF); };
+  const int16_t c0 = word(paint[0]), c1 = word(paint[1]), c2 = word(paint[2]), a = word(paint[3]);
+  const int16_t e0 = static_cast<int16_t>(a - c0), e1 = static_cast<int16_t>(a - c1),
+                e2 = static_cast<int16_t>(a - c2);
+  const PaintLanes lanes{_mm_set_epi16(0, c2, c1, c0, 0, c2, c1, c0),
+                         _mm_set1_epi16(a),
+                         _mm_set_epi16(0, 255, c2, 255, c1, 255, c0, 255),
+                         _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0),
+                         _mm_set_epi16(0, 0, 0, e2, 0, e1, 0, e0),
+                         _mm_set_epi16(0, 0, c2, 0, c1, 0, c0, 0)};
+  switch (term) {
+    case BlendLaneTerm::kDarken: return BlendRow<BlendLaneTerm::kDarken>(out, under, n, lanes);
+    case BlendLaneTerm::kLighten: return BlendRow<BlendLaneTerm::kLighten>(out, under, n, lanes);
+    case BlendLaneTerm::kDifference:
+      return BlendRow<BlendLaneTerm::kDifference>(out, under, n, lanes);
+    case BlendLaneTerm::kExclusion:
+      return BlendRow<BlendLaneTerm::kExclusion>(out, under, n, lanes);
+  }
+  return 0;
+}
+
+#else
+
+int32_t BlendConstantPaintFourPixels(BlendLaneTerm, uint8_t*, const uint8_t*, int32_t,
+                                     const int32_t[4]) {
+  return 0;
+}
+
+#endif
+
+}  // namespace scryva

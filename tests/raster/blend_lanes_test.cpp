@@ -1,0 +1,68 @@
+#include "raster/blend_lanes.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "raster/blend_formulas.h"
+
+namespace scryva {
+namespace {
+
+// The lanes give the scalar functions' bytes for every backdrop alpha and colour byte (colour
+// above alpha included, as group buffers hold it), under paints of every alpha class, both in
+// place and into another row, and leave the row's last n % 4 pixels to the caller.
+TEST(BlendLanesTest, ConstantPaintRowsEqualTheScalarFunctions) {
+  struct Case {
+    BlendLaneTerm term;
+    BlendFunction function;
+  };
+  const Case cases[] = {{BlendLaneTerm::kDarken, blend::Darken},
+                        {BlendLaneTerm::kLighten, blend::Lighten},
+                        {BlendLaneTerm::kDifference, blend::Difference},
+                        {BlendLaneTerm::kExclusion, blend::Exclusion}};
+  const int32_t paints[][4] = {{90, 30, 200, 255}, {0, 255, 128, 127}, {255, 255, 255, 0},
+                               {200, 17, 3, 64},   {255, 0, 77, 1},    {0, 0, 0, 255}};
+  // Every (alpha, colour) pair of the backdrop, with the three colour bytes differing.
+  const int32_t pixels = 256 * 256 + 3;
+  std::vector<uint8_t> under(static_cast<size_t>(pixels) * 4);
+  for (int32_t p = 0; p < pixels; ++p) {
+    const int32_t alpha = (p / 256) & 0xFF;
+    const int32_t colour = p & 0xFF;
+    uint8_t* b = &under[static_cast<size_t>(p) * 4];
+    b[0] = static_cast<uint8_t>(colour);
+    b[1] = static_cast<uint8_t>(255 - colour);
+    b[2] = static_cast<uint8_t>(colour * 7);
+    b[3] = static_cast<uint8_t>(alpha);
+  }
+  for (const Case& c : cases) {
+    for (const auto& paint : paints) {
+      for (const bool in_place : {false, true}) {
+        std::vector<uint8_t> out = in_place ? under : std::vector<uint8_t>(under.size(), 0xAB);
+        const int32_t done = BlendConstantPaintFourPixels(c.term, out.data(), in_place ? out.data() : under.data(),
+                                                          pixels, paint);
+#if defined(__SSE2__)
+        ASSERT_EQ(done, pixels - pixels % 4);
+#endif
+        for (int32_t p = 0; p < done; ++p) {
+          const uint8_t* b = &under[static_cast<size_t>(p) * 4];
+          const uint8_t* o = &out[static_cast<size_t>(p) * 4];
+          for (int k = 0; k < 3; ++k) {
+            ASSERT_EQ(o[k], c.function(b[3], b[k], paint[3], paint[k]) & 0xFF)
+                << "pixel " << p << " channel " << k << " paint alpha " << paint[3];
+          }
+          ASSERT_EQ(o[3], paint[3]);
+        }
+        for (int32_t p = done; p < pixels; ++p) {
+          for (int k = 0; k < 4; ++k) {
+            const size_t at = static_cast<size_t>(p) * 4 + static_cast<size_t>(k);
+            ASSERT_EQ(out[at], in_place ? under[at] : 0xAB);
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace scryva
