@@ -106,6 +106,8 @@ AreaCoverage::AreaCoverage(EngineContext& ctx, const IntRect& extent,
       height_((int64_t{extent.y1} - extent.y0) * 256),
       lines_(arena_) {
   if (RectIsEmpty(extent) || outline.empty()) return;
+  // Most points give a line or two; curves give more as they grow.
+  lines_.Reserve(outline.size() * 2 + 16);
   Walk(outline);
   if (reach_x0_ >= reach_x1_ || reach_y0_ >= reach_y1_) return;
   const auto floor = [](int64_t v) { return static_cast<int32_t>(v >> 8); };
@@ -297,27 +299,35 @@ void AreaCoverage::DepositLine(const AreaLine& line, int64_t ox, int64_t oy, int
   const int64_t last_row = (y_end - 1) >> 8;
   int32_t* cells_row = cells + row * stride;
   if (row < last_row) {
-    // The crossings of the row borders step by dx / dy per row, the remainder carried.
+    // The crossings of the row borders: the first by division, the others (a line over more
+    // than two rows) stepping by dx / dy per row with the remainder carried.
     int64_t y = (row + 1) * 256;
     const int64_t first = (y - y0) * dx;
-    int64_t xb = x0 + FloorDiv(first, dy);
-    int64_t carry = first - (xb - x0) * dy;
-    const int64_t lift = FloorDiv(256 * dx, dy);
-    const int64_t spill = 256 * dx - lift * dy;
-    for (;;) {
-      DepositPiece(cells_row, xa, xb, sign * static_cast<int32_t>(y - ya), width);
-      ++row;
-      cells_row += stride;
-      xa = xb;
-      ya = y;
-      if (row == last_row) break;
-      y += 256;
-      xb += lift;
-      carry += spill;
-      if (carry >= dy) {
-        carry -= dy;
-        ++xb;
-      }
+    const int64_t q = FloorDiv(first, dy);
+    int64_t xb = x0 + q;
+    DepositPiece(cells_row, xa, xb, sign * static_cast<int32_t>(y - ya), width);
+    ++row;
+    cells_row += stride;
+    xa = xb;
+    ya = y;
+    if (row < last_row) {
+      int64_t carry = first - q * dy;
+      const int64_t lift = FloorDiv(256 * dx, dy);
+      const int64_t spill = 256 * dx - lift * dy;
+      do {
+        y += 256;
+        xb += lift;
+        carry += spill;
+        if (carry >= dy) {
+          carry -= dy;
+          ++xb;
+        }
+        DepositPiece(cells_row, xa, xb, sign * static_cast<int32_t>(y - ya), width);
+        ++row;
+        cells_row += stride;
+        xa = xb;
+        ya = y;
+      } while (row < last_row);
     }
   }
   DepositPiece(cells_row, xa, x_end, sign * static_cast<int32_t>(y_end - ya), width);

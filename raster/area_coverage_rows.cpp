@@ -23,8 +23,9 @@ uint8_t AreaByte(uint32_t sum, bool even_odd) {
   return static_cast<uint8_t>(std::min((area + 256) >> 9, 255));
 }
 
-void ClearRow(int32_t* cells, int32_t width) {
-  std::memset(cells, 0, static_cast<size_t>(AreaRowCells(width)) * sizeof(int32_t));
+// Rows are a few dozen cells: a loop beats a call.
+void ClearCells(int32_t* cells, int32_t from, int32_t width) {
+  for (int32_t i = from; i < AreaRowCells(width); ++i) cells[i] = 0;
 }
 
 }  // namespace
@@ -35,7 +36,7 @@ void AreaRowToBytesPlain(int32_t* cells, int32_t width, bool even_odd, uint8_t* 
     sum += static_cast<uint32_t>(cells[i]);
     out[i] = AreaByte(sum, even_odd);
   }
-  ClearRow(cells, width);
+  ClearCells(cells, 0, width);
 }
 
 void AreaRowToBytes(int32_t* cells, int32_t width, bool even_odd, uint8_t* out) {
@@ -53,6 +54,7 @@ void AreaRowToBytes(int32_t* cells, int32_t width, bool even_odd, uint8_t* out) 
   __m128i carry = _mm_setzero_si128();
   for (; i + 4 <= width; i += 4) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i), _mm_setzero_si128());
     x = _mm_add_epi32(x, _mm_slli_si128(x, 4));
     x = _mm_add_epi32(x, _mm_slli_si128(x, 8));
     x = _mm_add_epi32(x, carry);
@@ -78,11 +80,12 @@ void AreaRowToBytes(int32_t* cells, int32_t width, bool even_odd, uint8_t* out) 
   }
   sum = static_cast<uint32_t>(_mm_cvtsi128_si32(carry));
 #endif
+  const int32_t cleared = i;
   for (; i < width; ++i) {
     sum += static_cast<uint32_t>(cells[i]);
     out[i] = AreaByte(sum, even_odd);
   }
-  ClearRow(cells, width);
+  ClearCells(cells, cleared, width);
 }
 
 }  // namespace scryva
