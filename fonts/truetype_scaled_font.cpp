@@ -31,20 +31,14 @@ GlyphBitmap* TrueTypeScaledFont::RenderGlyph(const GlyphKey& key, const GlyphSou
   residual.tx = FixedDiv(static_cast<Fixed>((key.phase & 0xFF) << 16), phases.x << 16);
   residual.ty = FixedDiv(static_cast<Fixed>((key.phase >> 8) << 16), phases.y << 16);
 
-  IntRect box{};
-  const AreaCoverage* coverage = nullptr;
-  if (!path->Points().empty()) {
-    const IntRect extent_rect = clip ? *clip : kTrueTypeGlyphClip;
-    if (!RectIsEmpty(extent_rect)) {
-      coverage = arena.New<AreaCoverage>(ctx, extent_rect, path->Points(), residual, false);
-      box = coverage->Bounds();
-    }
-  }
-  if (RectIsEmpty(box)) box = IntRect{};
+  // An empty outline or extent gives empty bounds.
+  const IntRect extent_rect = clip ? *clip : kTrueTypeGlyphClip;
+  const AreaCoverage coverage(ctx, extent_rect, path->Points(), residual, false);
+  const IntRect box = coverage.Bounds();
   GlyphBitmap* bitmap = AllocGlyphBitmap(key, box);
   if (RectIsEmpty(box)) return bitmap;
 
-  coverage->WriteBytes(bitmap->Coverage(), static_cast<size_t>(box.x1 - box.x0));
+  coverage.WriteBytes(bitmap->Coverage(), static_cast<size_t>(box.x1 - box.x0));
   return bitmap;
 }
 

@@ -25,9 +25,10 @@ constexpr int64_t kFar = int64_t{1} << 30;
 // that the forward differences below stay within 64 bits.
 constexpr int64_t kSplitSpan = int64_t{1} << 24;
 constexpr int kMaxCurveDepth = 16;
-// Chords stay within 1/32 pixel of the curve: a chord across a pixel row takes up to 2/3 of
-// that from the edge pixel's area, about a byte's step at most.
-constexpr int64_t kFlatnessDivisor = 32;
+// Chords stay within 1/16 pixel of the curve, the counting walk's tolerance: a chord across a
+// pixel takes at most 2/3 of that from the edge pixel's area, and on glyph curves (whose bend
+// is spread over several chords) far less.
+constexpr int64_t kFlatnessDivisor = 16;
 constexpr int kMaxFlattenShift = 8;
 // Accumulator cells per band: a large glyph is deposited band after band so that the cells
 // stay in cache and the memory stays small.

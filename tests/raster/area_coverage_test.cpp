@@ -276,7 +276,7 @@ TEST_F(AreaCoverageTest, DegenerateOutlinesCoverNothing) {
 
 TEST_F(AreaCoverageTest, CirclesCoverTheirAreaAndSitWithinTheCountingWalk) {
   // Circles from four cubics at many sizes and phases: the total ink is the circle's area
-  // (the chords lose at most 1/32 pixel along the rim), and each pixel is within the counting
+  // (the chords lose at most 1/16 pixel along the rim), and each pixel is within the counting
   // walk's reach: that walk counts a cell an edge passes through, up to 1/16 pixel per edge
   // (16 steps) above the area, and a cell whose centre is outside as empty.
   for (const double r : {0.7, 2.3, 5.5, 11.0}) {
@@ -296,7 +296,7 @@ TEST_F(AreaCoverageTest, CirclesCoverTheirAreaAndSitWithinTheCountingWalk) {
       double ink = 0;
       for (uint8_t v : got) ink += v / 256.0;
       const double rim = 2 * M_PI * r;
-      EXPECT_NEAR(ink, M_PI * r * r, rim / 32 + 26 * 26 / 512.0) << r << " " << phase;
+      EXPECT_NEAR(ink, M_PI * r * r, rim / 16 + 26 * 26 / 512.0) << r << " " << phase;
       CoverageSource* counted = CreateGlyphCoverage(ctx(), MakePaintExtent(rect), builder.Wide(),
                                                     kIdentityMatrix, nullptr, false);
       const std::vector<uint8_t> walk = testing::DrainCoverage(*counted, rect);
