@@ -34,10 +34,25 @@ constexpr int kMaxFlattenShift = 8;
 // stay in cache and the memory stays small.
 constexpr int32_t kBandCells = 1 << 16;
 
-// a / b rounded toward minus infinity, for b > 0.
+// a / b rounded toward minus infinity, for b > 0. Glyph-sized lines divide in 32 bits, which
+// takes the processor half the time.
 int64_t FloorDiv(int64_t a, int64_t b) {
+  if (a == static_cast<int32_t>(a) && b == static_cast<int32_t>(b)) {
+    const int32_t a32 = static_cast<int32_t>(a);
+    const int32_t b32 = static_cast<int32_t>(b);
+    const int32_t q = a32 / b32;
+    return (a32 % b32 < 0) ? q - 1 : q;
+  }
   const int64_t q = a / b;
   return (a % b < 0) ? q - 1 : q;
+}
+
+// a / b for a >= 0, b > 0, in 32 bits where both fit.
+int64_t Quotient(int64_t a, int64_t b) {
+  if (a <= UINT32_MAX && b <= UINT32_MAX) {
+    return static_cast<uint32_t>(a) / static_cast<uint32_t>(b);
+  }
+  return a / b;
 }
 
 int64_t Abs(int64_t v) { return v < 0 ? -v : v; }
@@ -51,7 +66,7 @@ void DepositAcross(int32_t* row, int64_t xa, int64_t xb, int32_t dy, int64_t rig
   int64_t before = 0;
   int64_t x = xa;
   if (x < 0) {
-    before = (h * -xa + span / 2) / span;
+    before = Quotient(h * -xa + span / 2, span);
     row[0] += s * static_cast<int32_t>(before) * 512;
     x = 0;
   }
@@ -59,7 +74,7 @@ void DepositAcross(int32_t* row, int64_t xa, int64_t xb, int32_t dy, int64_t rig
   while (x < stop) {
     const int64_t column = x >> 8;
     const int64_t next = std::min((column + 1) * 256, xb);
-    const int64_t reached = next == xb ? h : (h * (next - xa) + span / 2) / span;
+    const int64_t reached = next == xb ? h : Quotient(h * (next - xa) + span / 2, span);
     const int32_t part = s * static_cast<int32_t>(reached - before);
     const int32_t fa = static_cast<int32_t>(x - column * 256);
     const int32_t fb = static_cast<int32_t>(next - column * 256);
