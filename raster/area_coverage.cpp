@@ -71,10 +71,18 @@ void DepositAcross(int32_t* row, int64_t xa, int64_t xb, int32_t dy, int64_t rig
     x = 0;
   }
   const int64_t stop = std::min(xb, right);
+  if (x >= stop) return;
+  // The heights at the column borders step by 256 h / span, the remainder carried.
+  int64_t border = ((x >> 8) + 1) * 256;
+  const int64_t start = h * (border - xa) + span / 2;
+  int64_t at_border = Quotient(start, span);
+  int64_t carry = start - at_border * span;
+  const int64_t lift = Quotient(256 * int64_t{h}, span);
+  const int64_t spill = 256 * int64_t{h} - lift * span;
   while (x < stop) {
     const int64_t column = x >> 8;
-    const int64_t next = std::min((column + 1) * 256, xb);
-    const int64_t reached = next == xb ? h : Quotient(h * (next - xa) + span / 2, span);
+    const int64_t next = std::min(border, xb);
+    const int64_t reached = next == xb ? h : at_border;
     const int32_t part = s * static_cast<int32_t>(reached - before);
     const int32_t fa = static_cast<int32_t>(x - column * 256);
     const int32_t fb = static_cast<int32_t>(next - column * 256);
@@ -82,6 +90,13 @@ void DepositAcross(int32_t* row, int64_t xa, int64_t xb, int32_t dy, int64_t rig
     row[column + 1] += part * (fa + fb);
     before = reached;
     x = next;
+    border += 256;
+    at_border += lift;
+    carry += spill;
+    if (carry >= span) {
+      carry -= span;
+      ++at_border;
+    }
   }
 }
 
@@ -108,189 +123,10 @@ inline void DepositPiece(int32_t* row, int64_t xa, int64_t xb, int32_t dy, int32
   DepositAcross(row, xa, xb, dy, right);
 }
 
-}  // namespace
-
-AreaCoverage::AreaCoverage(EngineContext& ctx, const IntRect& extent,
-                           std::span<const WidePathPoint> outline, const FixedMatrix& matrix,
-                           bool even_odd)
-    : ctx_(ctx),
-      arena_(ctx.CurrentTask().TransientArena()),
-      extent_(extent),
-      matrix_(matrix),
-      even_odd_(even_odd),
-      width_((int64_t{extent.x1} - extent.x0) * 256),
-      height_((int64_t{extent.y1} - extent.y0) * 256),
-      lines_(arena_) {
-  if (RectIsEmpty(extent) || outline.empty()) return;
-  // Most points give a line or two; curves give more as they grow.
-  lines_.Reserve(outline.size() * 2 + 16);
-  Walk(outline);
-  if (reach_x0_ >= reach_x1_ || reach_y0_ >= reach_y1_) return;
-  const auto floor = [](int64_t v) { return static_cast<int32_t>(v >> 8); };
-  const auto ceil = [](int64_t v) { return static_cast<int32_t>((v + 255) >> 8); };
-  bounds_ = {extent.x0 + floor(reach_x0_), extent.y0 + floor(reach_y0_),
-             extent.x0 + ceil(reach_x1_), extent.y0 + ceil(reach_y1_)};
-  if (RectIsEmpty(bounds_)) bounds_ = IntRect{};
-}
-
-void AreaCoverage::Walk(std::span<const WidePathPoint> outline) {
-  const WidePathPoint* it = outline.data();
-  const WidePathPoint* const end = it + outline.size();
-  // A run that does not start with a move draws nothing.
-  if (WidePointKind(*it) == kPointLine || WidePointKind(*it) == kPointCurve) return;
-  const int64_t origin_x = int64_t{extent_.x0} * 65536;
-  const int64_t origin_y = int64_t{extent_.y0} * 65536;
-  // Glyphs come with a matrix that only moves them to their sub-pixel phase.
-  const bool moves_only =
-      matrix_.a == kFixedOne && matrix_.d == kFixedOne && matrix_.b == 0 && matrix_.c == 0;
-  const auto local = [&](const WidePathPoint& p, int64_t* out) {
-    const FixedPoint q = WidePointCoords(p);
-    const GridPoint d = moves_only ? GridPoint{int64_t{q.x} + matrix_.tx, int64_t{q.y} + matrix_.ty}
-                                   : TransformPointWide(matrix_, q);
-    out[0] = std::clamp((d.x - origin_x + 128) >> 8, -kFar, kFar);
-    out[1] = std::clamp((d.y - origin_y + 128) >> 8, -kFar, kFar);
-  };
-  int64_t start[2] = {0, 0};
-  int64_t last_move[2] = {0, 0};
-  int64_t current[2] = {0, 0};
-  bool open = false;
-  bool seen_move = false;
-  while (it != end) {
-    const PathPointKind kind = WidePointKind(*it);
-    int64_t p[2];
-    local(*it, p);
-    ++it;
-    if (kind == kPointMove || kind == kPointClose) {
-      if (open) {
-        ChargeWorkBudget(ctx_, kLineWork);
-        AddLine(current[0], current[1], start[0], start[1]);
-      }
-      open = false;
-      if (kind == kPointMove) {
-        start[0] = last_move[0] = current[0] = p[0];
-        start[1] = last_move[1] = current[1] = p[1];
-        open = seen_move = true;
-      }
-      continue;
-    }
-    if (!open) {
-      // A segment after a close starts again from the last move point.
-      if (!seen_move) break;
-      start[0] = current[0] = last_move[0];
-      start[1] = current[1] = last_move[1];
-      open = true;
-    }
-    if (kind == kPointLine) {
-      ChargeWorkBudget(ctx_, kLineWork);
-      AddLine(current[0], current[1], p[0], p[1]);
-      current[0] = p[0];
-      current[1] = p[1];
-      continue;
-    }
-    // A curve takes this point and the next two; a curve cut short ends the walk.
-    if (it == end || it + 1 == end) break;
-    int64_t curve[8] = {current[0], current[1], p[0], p[1]};
-    local(it[0], curve + 4);
-    local(it[1], curve + 6);
-    it += 2;
-    AddCurve(curve, 0);
-    current[0] = curve[6];
-    current[1] = curve[7];
-  }
-  if (open) {
-    ChargeWorkBudget(ctx_, kLineWork);
-    AddLine(current[0], current[1], start[0], start[1]);
-  }
-}
-
-void AreaCoverage::AddLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-  // Level lines cover no height; lines above or below the extent cover none of its rows.
-  if (y0 == y1) return;
-  if ((y0 <= 0 && y1 <= 0) || (y0 >= height_ && y1 >= height_)) return;
-  reach_y0_ = std::min(reach_y0_, std::max<int64_t>(std::min(y0, y1), 0));
-  reach_y1_ = std::max(reach_y1_, std::min(std::max(y0, y1), height_));
-  reach_x0_ = std::min(reach_x0_, std::clamp<int64_t>(std::min(x0, x1), 0, width_));
-  reach_x1_ = std::max(reach_x1_, std::clamp<int64_t>(std::max(x0, x1), 0, width_));
-  // A line right of the extent covers nothing inside it (but what lies left of it does,
-  // up to the extent's right side, which the reach above keeps).
-  if (x0 >= width_ && x1 >= width_) return;
-  lines_.PushBack({static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
-                   static_cast<int32_t>(y1)});
-}
-
-void AreaCoverage::AddCurve(const int64_t* p, int depth) {
-  const int64_t min_x = std::min({p[0], p[2], p[4], p[6]});
-  const int64_t max_x = std::max({p[0], p[2], p[4], p[6]});
-  const int64_t min_y = std::min({p[1], p[3], p[5], p[7]});
-  const int64_t max_y = std::max({p[1], p[3], p[5], p[7]});
-  // A curve wholly outside the extent changes the winding inside it no more than its chord.
-  const bool outside = max_y <= 0 || min_y >= height_ || min_x >= width_ || max_x <= 0;
-  if (outside || depth >= kMaxCurveDepth) {
-    ChargeWorkBudget(ctx_, kLineWork);
-    AddLine(p[0], p[1], p[6], p[7]);
-    return;
-  }
-  if (max_x - min_x > kSplitSpan || max_y - min_y > kSplitSpan) {
-    int64_t left[8], right[8];
-    for (int axis = 0; axis < 2; ++axis) {
-      const int64_t a = p[axis], b = p[2 + axis], c = p[4 + axis], d = p[6 + axis];
-      const int64_t ab = (a + b) >> 1, bc = (b + c) >> 1, cd = (c + d) >> 1;
-      const int64_t abc = (ab + bc) >> 1, bcd = (bc + cd) >> 1;
-      const int64_t mid = (abc + bcd) >> 1;
-      left[axis] = a, left[2 + axis] = ab, left[4 + axis] = abc, left[6 + axis] = mid;
-      right[axis] = mid, right[2 + axis] = bcd, right[4 + axis] = cd, right[6 + axis] = d;
-    }
-    AddCurve(left, depth + 1);
-    AddCurve(right, depth + 1);
-    return;
-  }
-  // n = 2^shift chords at equal steps of the parameter stray at most 3/4 of the larger
-  // second difference of the control points over n^2 from the curve.
-  const int64_t bend = std::max(Abs(p[0] - 2 * p[2] + p[4]) + Abs(p[1] - 2 * p[3] + p[5]),
-                                Abs(p[2] - 2 * p[4] + p[6]) + Abs(p[3] - 2 * p[5] + p[7]));
-  int shift = 0;
-  while (shift < kMaxFlattenShift &&
-         (int64_t{1} << (2 * shift)) * 1024 < 3 * kFlatnessDivisor * bend) {
-    ++shift;
-  }
-  ChargeWorkBudget(ctx_, kLineWork << shift);
-  if (shift == 0) {
-    AddLine(p[0], p[1], p[6], p[7]);
-    return;
-  }
-  // The curve times n^3 at step i is an integer cubic in i: its forward differences walk it
-  // exactly, and each point is rounded once.
-  const int64_t n = int64_t{1} << shift;
-  int64_t f[2], d1[2], d2[2], d3[2];
-  for (int axis = 0; axis < 2; ++axis) {
-    const int64_t a = 3 * (p[2 + axis] - p[axis]);
-    const int64_t b = 3 * (p[axis] - 2 * p[2 + axis] + p[4 + axis]);
-    const int64_t c = p[6 + axis] - 3 * p[4 + axis] + 3 * p[2 + axis] - p[axis];
-    f[axis] = 0;
-    d1[axis] = c + b * n + a * n * n;
-    d2[axis] = 6 * c + 2 * b * n;
-    d3[axis] = 6 * c;
-  }
-  const int cube = 3 * shift;
-  const int64_t half = int64_t{1} << (cube - 1);
-  int64_t x = p[0], y = p[1];
-  for (int64_t i = 1; i < n; ++i) {
-    for (int axis = 0; axis < 2; ++axis) {
-      f[axis] += d1[axis];
-      d1[axis] += d2[axis];
-      d2[axis] += d3[axis];
-    }
-    const int64_t nx = p[0] + ((f[0] + half) >> cube);
-    const int64_t ny = p[1] + ((f[1] + half) >> cube);
-    AddLine(x, y, nx, ny);
-    x = nx;
-    y = ny;
-  }
-  AddLine(x, y, p[6], p[7]);
-}
-
-void AreaCoverage::DepositLine(const AreaLine& line, int64_t ox, int64_t oy, int32_t* cells,
-                               int32_t rows, int32_t width, int32_t stride) const {
+// Adds one line, moved by (-ox, -oy), to the band of `rows` rows of cells (`stride` apart)
+// that starts at y = 0.
+inline void DepositLine(const AreaLine& line, int64_t ox, int64_t oy, int32_t* cells, int32_t rows,
+                        int32_t width, int32_t stride) {
   int64_t x0 = line.x0 - ox, y0 = line.y0 - oy, x1 = line.x1 - ox, y1 = line.y1 - oy;
   // Downward lines add, upward ones subtract.
   int32_t sign = 1;
@@ -347,6 +183,194 @@ void AreaCoverage::DepositLine(const AreaLine& line, int64_t ox, int64_t oy, int
     }
   }
   DepositPiece(cells_row, xa, x_end, sign * static_cast<int32_t>(y_end - ya), width);
+}
+
+}  // namespace
+
+AreaCoverage::AreaCoverage(EngineContext& ctx, const IntRect& extent,
+                           std::span<const WidePathPoint> outline, const FixedMatrix& matrix,
+                           bool even_odd)
+    : ctx_(ctx),
+      arena_(ctx.CurrentTask().TransientArena()),
+      extent_(extent),
+      matrix_(matrix),
+      even_odd_(even_odd),
+      width_((int64_t{extent.x1} - extent.x0) * 256),
+      height_((int64_t{extent.y1} - extent.y0) * 256),
+      lines_(arena_) {
+  if (RectIsEmpty(extent) || outline.empty()) return;
+  // Most points give a line or two; curves give more as they grow.
+  lines_.Reserve(outline.size() * 2 + 16);
+  Walk(outline);
+  if (reach_x0_ >= reach_x1_ || reach_y0_ >= reach_y1_) return;
+  const auto floor = [](int64_t v) { return static_cast<int32_t>(v >> 8); };
+  const auto ceil = [](int64_t v) { return static_cast<int32_t>((v + 255) >> 8); };
+  bounds_ = {extent.x0 + floor(reach_x0_), extent.y0 + floor(reach_y0_),
+             extent.x0 + ceil(reach_x1_), extent.y0 + ceil(reach_y1_)};
+  if (RectIsEmpty(bounds_)) bounds_ = IntRect{};
+}
+
+void AreaCoverage::Walk(std::span<const WidePathPoint> outline) {
+  const WidePathPoint* it = outline.data();
+  const WidePathPoint* const end = it + outline.size();
+  // A run that does not start with a move draws nothing.
+  if (WidePointKind(*it) == kPointLine || WidePointKind(*it) == kPointCurve) return;
+  const int64_t origin_x = int64_t{extent_.x0} * 65536;
+  const int64_t origin_y = int64_t{extent_.y0} * 65536;
+  // Glyphs come with a matrix that only moves them to their sub-pixel phase.
+  const bool moves_only =
+      matrix_.a == kFixedOne && matrix_.d == kFixedOne && matrix_.b == 0 && matrix_.c == 0;
+  const auto local = [&](const WidePathPoint& p, int64_t* out) {
+    const FixedPoint q = WidePointCoords(p);
+    const GridPoint d = moves_only ? GridPoint{int64_t{q.x} + matrix_.tx, int64_t{q.y} + matrix_.ty}
+                                   : TransformPointWide(matrix_, q);
+    out[0] = std::clamp((d.x - origin_x + 128) >> 8, -kFar, kFar);
+    out[1] = std::clamp((d.y - origin_y + 128) >> 8, -kFar, kFar);
+  };
+  int64_t start[2] = {0, 0};
+  int64_t last_move[2] = {0, 0};
+  int64_t current[2] = {0, 0};
+  bool open = false;
+  bool seen_move = false;
+  while (it != end) {
+    const PathPointKind kind = WidePointKind(*it);
+    int64_t p[2];
+    local(*it, p);
+    ++it;
+    if (kind == kPointMove || kind == kPointClose) {
+      if (open) {
+        work_ += kLineWork;
+        AddLine(current[0], current[1], start[0], start[1]);
+      }
+      open = false;
+      if (kind == kPointMove) {
+        start[0] = last_move[0] = current[0] = p[0];
+        start[1] = last_move[1] = current[1] = p[1];
+        open = seen_move = true;
+      }
+      continue;
+    }
+    if (!open) {
+      // A segment after a close starts again from the last move point.
+      if (!seen_move) break;
+      start[0] = current[0] = last_move[0];
+      start[1] = current[1] = last_move[1];
+      open = true;
+    }
+    if (kind == kPointLine) {
+      work_ += kLineWork;
+      AddLine(current[0], current[1], p[0], p[1]);
+      current[0] = p[0];
+      current[1] = p[1];
+      continue;
+    }
+    // A curve takes this point and the next two; a curve cut short ends the walk.
+    if (it == end || it + 1 == end) break;
+    int64_t curve[8] = {current[0], current[1], p[0], p[1]};
+    local(it[0], curve + 4);
+    local(it[1], curve + 6);
+    it += 2;
+    AddCurve(curve, 0);
+    current[0] = curve[6];
+    current[1] = curve[7];
+  }
+  if (open) {
+    work_ += kLineWork;
+    AddLine(current[0], current[1], start[0], start[1]);
+  }
+  // Charged once for the whole outline: a charge per line costs a call per line once the
+  // budget of a task that may not yield is held at zero.
+  while (work_ > 0) {
+    const int64_t part = std::min<int64_t>(work_, int64_t{1} << 30);
+    ChargeWorkBudget(ctx_, static_cast<int32_t>(part));
+    work_ -= part;
+  }
+}
+
+void AreaCoverage::AddLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  // Level lines cover no height; lines above or below the extent cover none of its rows.
+  if (y0 == y1) return;
+  if ((y0 <= 0 && y1 <= 0) || (y0 >= height_ && y1 >= height_)) return;
+  reach_y0_ = std::min(reach_y0_, std::max<int64_t>(std::min(y0, y1), 0));
+  reach_y1_ = std::max(reach_y1_, std::min(std::max(y0, y1), height_));
+  reach_x0_ = std::min(reach_x0_, std::clamp<int64_t>(std::min(x0, x1), 0, width_));
+  reach_x1_ = std::max(reach_x1_, std::clamp<int64_t>(std::max(x0, x1), 0, width_));
+  // A line right of the extent covers nothing inside it (but what lies left of it does,
+  // up to the extent's right side, which the reach above keeps).
+  if (x0 >= width_ && x1 >= width_) return;
+  lines_.PushBack({static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
+                   static_cast<int32_t>(y1)});
+}
+
+void AreaCoverage::AddCurve(const int64_t* p, int depth) {
+  const int64_t min_x = std::min({p[0], p[2], p[4], p[6]});
+  const int64_t max_x = std::max({p[0], p[2], p[4], p[6]});
+  const int64_t min_y = std::min({p[1], p[3], p[5], p[7]});
+  const int64_t max_y = std::max({p[1], p[3], p[5], p[7]});
+  // A curve wholly outside the extent changes the winding inside it no more than its chord.
+  const bool outside = max_y <= 0 || min_y >= height_ || min_x >= width_ || max_x <= 0;
+  if (outside || depth >= kMaxCurveDepth) {
+    work_ += kLineWork;
+    AddLine(p[0], p[1], p[6], p[7]);
+    return;
+  }
+  if (max_x - min_x > kSplitSpan || max_y - min_y > kSplitSpan) {
+    int64_t left[8], right[8];
+    for (int axis = 0; axis < 2; ++axis) {
+      const int64_t a = p[axis], b = p[2 + axis], c = p[4 + axis], d = p[6 + axis];
+      const int64_t ab = (a + b) >> 1, bc = (b + c) >> 1, cd = (c + d) >> 1;
+      const int64_t abc = (ab + bc) >> 1, bcd = (bc + cd) >> 1;
+      const int64_t mid = (abc + bcd) >> 1;
+      left[axis] = a, left[2 + axis] = ab, left[4 + axis] = abc, left[6 + axis] = mid;
+      right[axis] = mid, right[2 + axis] = bcd, right[4 + axis] = cd, right[6 + axis] = d;
+    }
+    AddCurve(left, depth + 1);
+    AddCurve(right, depth + 1);
+    return;
+  }
+  // n = 2^shift chords at equal steps of the parameter stray at most 3/4 of the larger
+  // second difference of the control points over n^2 from the curve.
+  const int64_t bend = std::max(Abs(p[0] - 2 * p[2] + p[4]) + Abs(p[1] - 2 * p[3] + p[5]),
+                                Abs(p[2] - 2 * p[4] + p[6]) + Abs(p[3] - 2 * p[5] + p[7]));
+  int shift = 0;
+  while (shift < kMaxFlattenShift &&
+         (int64_t{1} << (2 * shift)) * 1024 < 3 * kFlatnessDivisor * bend) {
+    ++shift;
+  }
+  work_ += kLineWork << shift;
+  if (shift == 0) {
+    AddLine(p[0], p[1], p[6], p[7]);
+    return;
+  }
+  // The curve times n^3 at step i is an integer cubic in i: its forward differences walk it
+  // exactly, and each point is rounded once.
+  const int64_t n = int64_t{1} << shift;
+  int64_t f[2], d1[2], d2[2], d3[2];
+  for (int axis = 0; axis < 2; ++axis) {
+    const int64_t a = 3 * (p[2 + axis] - p[axis]);
+    const int64_t b = 3 * (p[axis] - 2 * p[2 + axis] + p[4 + axis]);
+    const int64_t c = p[6 + axis] - 3 * p[4 + axis] + 3 * p[2 + axis] - p[axis];
+    f[axis] = 0;
+    d1[axis] = c + b * n + a * n * n;
+    d2[axis] = 6 * c + 2 * b * n;
+    d3[axis] = 6 * c;
+  }
+  const int cube = 3 * shift;
+  const int64_t half = int64_t{1} << (cube - 1);
+  int64_t x = p[0], y = p[1];
+  for (int64_t i = 1; i < n; ++i) {
+    for (int axis = 0; axis < 2; ++axis) {
+      f[axis] += d1[axis];
+      d1[axis] += d2[axis];
+      d2[axis] += d3[axis];
+    }
+    const int64_t nx = p[0] + ((f[0] + half) >> cube);
+    const int64_t ny = p[1] + ((f[1] + half) >> cube);
+    AddLine(x, y, nx, ny);
+    x = nx;
+    y = ny;
+  }
+  AddLine(x, y, p[6], p[7]);
 }
 
 void AreaCoverage::WriteBytes(uint8_t* out, size_t stride, bool plain) const {

@@ -49,8 +49,6 @@ class AreaCoverage {
   void AddLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
   // p holds x0, y0 .. x3, y3.
   void AddCurve(const int64_t* p, int depth);
-  void DepositLine(const AreaLine& line, int64_t ox, int64_t oy, int32_t* cells,
-                   int32_t rows, int32_t width, int32_t stride) const;
 
   EngineContext& ctx_;
   Arena& arena_;
@@ -67,6 +65,8 @@ class AreaCoverage {
   int64_t reach_x1_ = INT64_MIN;
   int64_t reach_y1_ = INT64_MIN;
   IntRect bounds_{};
+  // Work units of the lines made but not yet charged.
+  int64_t work_ = 0;
 };
 
 }  // namespace scryva
