@@ -1,7 +1,8 @@
 // Filling random paths with anti-aliasing: our coverage sources drained into a one-byte
 // target beside cairo filling the same paths into an A8 surface, in the same run. Two sets:
 // page paths of 10 to 300 pixels as fills draw them, and glyph-sized outlines of 6 to 40 pixels
-// as glyphs draw them, both on the 16 x 16 grid.
+// as glyphs draw them, both on the 16 x 16 grid; the glyph outlines also as glyph bitmaps draw
+// them, by exact area coverage (its bytes written over the target).
 
 #include <cairo.h>
 
@@ -15,6 +16,7 @@
 
 #include "bench/bench_timer.h"
 #include "platform/services.h"
+#include "raster/area_coverage.h"
 #include "raster/coverage_source.h"
 #include "runtime/arena.h"
 #include "runtime/engine_context.h"
@@ -146,6 +148,18 @@ void RunSet(EngineContext& ctx, const char* name, double min_size, double max_si
       covered += Drain(*source, target.data());
     }
   });
+  size_t area_covered = 0;
+  const double area = !glyph ? 0 : bench::BestSeconds(kRepeats, [&] {
+    area_covered = 0;
+    for (size_t i = 0; i < shapes.size(); ++i) {
+      ArenaCheckpoint checkpoint(arena);
+      const AreaCoverage coverage(ctx, extent.rect, wide[i], kIdentityMatrix, false);
+      const IntRect b = coverage.Bounds();
+      if (RectIsEmpty(b)) continue;
+      coverage.WriteBytes(target.data() + static_cast<size_t>(b.y0) * kTarget + b.x0, kTarget);
+      area_covered += static_cast<size_t>(b.x1 - b.x0) * static_cast<size_t>(b.y1 - b.y0);
+    }
+  });
   bench::KeepAlive(target[kTarget * kTarget / 2]);
 
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, kTarget, kTarget);
@@ -166,6 +180,11 @@ void RunSet(EngineContext& ctx, const char* name, double min_size, double max_si
   std::printf("  %-42s %14.1f\n", "ours: covered Mpx/s", covered / ours / 1e6);
   std::printf("  %-42s %14.1f\n", "cairo: covered Mpx/s (same pixels)", covered / theirs / 1e6);
   bench::PrintRatio("  speed ratio ours / cairo", theirs, ours);
+  if (glyph) {
+    bench::PrintRate("  ours, area coverage: paths", kPaths, area);
+    std::printf("  %-42s %14.1f\n", "ours, area coverage: bounds Mpx/s", area_covered / area / 1e6);
+    bench::PrintRatio("  speed ratio area coverage / cairo", theirs, area);
+  }
 }
 
 }  // namespace

@@ -3,8 +3,7 @@
 #include "fonts/glyph_path_sink.h"
 #include "fonts/programs/truetype_font_program.h"
 #include "fonts/programs/truetype_glyph_loader.h"
-#include "raster/coverage_source.h"
-#include "raster/paint_extent.h"
+#include "raster/area_coverage.h"
 #include "runtime/arena.h"
 #include "runtime/engine_context.h"
 #include "runtime/task.h"
@@ -32,23 +31,14 @@ GlyphBitmap* TrueTypeScaledFont::RenderGlyph(const GlyphKey& key, const GlyphSou
   residual.tx = FixedDiv(static_cast<Fixed>((key.phase & 0xFF) << 16), phases.x << 16);
   residual.ty = FixedDiv(static_cast<Fixed>((key.phase >> 8) << 16), phases.y << 16);
 
-  IntRect box{};
-  CoverageSource* coverage = nullptr;
-  if (!path->Points().empty()) {
-    const IntRect extent_rect = clip ? *clip : kTrueTypeGlyphClip;
-    if (!RectIsEmpty(extent_rect)) {
-      coverage = CreateGlyphCoverage(ctx, MakePaintExtent(extent_rect), path->Points(), residual,
-                                     nullptr, false);
-      box = coverage->bounds;
-    }
-  }
-  if (RectIsEmpty(box)) box = IntRect{};
+  // An empty outline or extent gives empty bounds.
+  const IntRect extent_rect = clip ? *clip : kTrueTypeGlyphClip;
+  const AreaCoverage coverage(ctx, extent_rect, path->Points(), residual, false);
+  const IntRect box = coverage.Bounds();
   GlyphBitmap* bitmap = AllocGlyphBitmap(key, box);
   if (RectIsEmpty(box)) return bitmap;
 
-  const int32_t width = box.x1 - box.x0;
-  uint8_t* row = bitmap->Coverage();
-  for (int32_t y = box.y0; y < box.y1; ++y, row += width) coverage->ReadRow(y, box.x0, box.x1, row);
+  coverage.WriteBytes(bitmap->Coverage(), static_cast<size_t>(box.x1 - box.x0));
   return bitmap;
 }
 

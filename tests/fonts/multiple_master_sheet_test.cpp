@@ -125,7 +125,10 @@ TEST_F(MultipleMasterSheetTest, SubstitutesMatchLineLengthAndWeight) {
     std::printf("%s: line ends at %d px (reference %d), ink %.3f of the reference\n", standard.file,
                 ours.right, reference.right, static_cast<double>(ours.ink) / static_cast<double>(reference.ink));
     EXPECT_NEAR(ours.right, reference.right, 3) << standard.file;
-    EXPECT_GT(ours.ink, reference.ink * 3 / 4) << standard.file;
+    // Both lines are exact-area coverage: the monospaced substitute's thin strokes carry 0.72
+    // of the reference's ink (the cell-counting coverage that once drew it thickened them to
+    // 0.77).
+    EXPECT_GT(ours.ink, reference.ink * 7 / 10) << standard.file;
     EXPECT_LT(ours.ink, reference.ink * 4 / 3) << standard.file;
     lines.push_back(std::move(ours));
     lines.push_back(std::move(reference));

@@ -1,6 +1,8 @@
 // Fuzzes coverage of paths and glyph outlines: any points, kinds, matrix and extent give
 // coverage or an empty source, never a crash, a hang or an access out of bounds; and the
-// fast row walk gives every byte the plain walk gives, read by runs and by whole rows.
+// fast row walk gives every byte the plain walk gives, read by runs and by whole rows. Glyph
+// outlines also go through the area rasteriser, whose bounds stay inside the extent and whose
+// fast row kernel gives every byte its plain twin gives.
 //
 // Input: a flag byte (bit 0 even-odd, bit 1 glyph outline, bit 2 hairline), the matrix
 // (six little-endian 32-bit words), the extent (four words), the window offset (two 16-bit
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "raster/area_coverage.h"
 #include "raster/coverage_source.h"
 #include "runtime/arena.h"
 #include "runtime/task.h"
@@ -21,6 +24,8 @@ namespace {
 
 constexpr size_t kHeader = 1 + 24 + 16 + 4;
 constexpr int32_t kWindow = 48;
+// The largest area rasteriser bounds whose bytes are drawn (twice).
+constexpr int64_t kMaxAreaPixels = int64_t{1} << 18;
 
 int32_t Word(const uint8_t* p) {
   uint32_t v;
@@ -74,6 +79,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       return CreatePathCoverage(ctx, extent, packed.begin(), packed.end(), m, nullptr,
                                 (flags & 1) != 0);
     };
+    if ((flags & 2) != 0) {
+      const AreaCoverage area(ctx, rect, wide, m, (flags & 1) != 0);
+      const IntRect b = area.Bounds();
+      if (!RectIsEmpty(b)) {
+        if (b.x0 < rect.x0 || b.y0 < rect.y0 || b.x1 > rect.x1 || b.y1 > rect.y1) {
+          __builtin_trap();
+        }
+        const int64_t w = int64_t{b.x1} - b.x0;
+        const int64_t h = int64_t{b.y1} - b.y0;
+        if (w * h <= kMaxAreaPixels) {
+          std::vector<uint8_t> fast(static_cast<size_t>(w * h));
+          std::vector<uint8_t> plain(fast.size());
+          area.WriteBytes(fast.data(), static_cast<size_t>(w), false);
+          area.WriteBytes(plain.data(), static_cast<size_t>(w), true);
+          if (fast != plain) __builtin_trap();
+        }
+      }
+    }
     CoverageSource* source = make();
     if (RectIsEmpty(rect)) return;
     CoverageSource* plain = make();
