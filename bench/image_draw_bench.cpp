@@ -4,8 +4,8 @@
 // painting the same image onto an ARGB32 surface with NEAREST, BILINEAR, GOOD and BEST, in the
 // same run. Prints output megapixels per second of our image rows alone (plan, pipeline and
 // sampled rows) and of the whole draw, cairo's, and our rates over cairo's per pair (above 1:
-// faster). The page, like cairo's target, is made once outside the timed draws. A mode may be
-// given on the command line to run that mode only.
+// faster). The page, like cairo's target, is made once outside the timed draws. A mode, then a
+// side and an angle in degrees, may be given on the command line to run those cases only.
 
 #include <cairo.h>
 
@@ -110,6 +110,8 @@ double CairoSeconds(cairo_surface_t* source, int side, double angle, cairo_filte
 
 int main(int argc, char** argv) {
   const int only = argc > 1 ? std::atoi(argv[1]) : -1;
+  const int only_side = argc > 2 ? std::atoi(argv[2]) : -1;
+  const double only_degrees = argc > 3 ? std::atof(argv[3]) : -1;
   platform::SystemServices services;
   auto ctx_holder = EngineContext::Create(nullptr, services.Get());
   EngineContext& ctx = *ctx_holder;
@@ -147,7 +149,9 @@ int main(int argc, char** argv) {
   for (const auto& pair : pairs) {
     if (only >= 0 && pair.mode != only) continue;
     for (const double degrees : {0.0, 30.0}) {
+      if (only_degrees >= 0 && degrees != only_degrees) continue;
       for (const int side : {500, 2000, 4000}) {
+        if (only_side >= 0 && side != only_side) continue;
         const double angle = degrees * 3.14159265358979 / 180;
         const double megapixels = double(side) * side / 1e6;
         const double rows = OurSeconds(ctx, *space, image, rgb, side, angle, pair.mode, false);

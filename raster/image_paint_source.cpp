@@ -1,6 +1,7 @@
 #include "raster/image_paint_source.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 
 #include "runtime/arena.h"
@@ -66,7 +67,9 @@ void ImagePaintSource::SampleRow() {
     for (size_t i = 0; i < columns; ++i) coverage_[i] = coverage_[i] == 0 ? 0 : colour_[i];
     return;
   }
-  // Premultiplied: coverage is 0 or 255, so the colour outside the image is 0.
+  // Premultiplied: coverage is 0 or 255, so the colour outside the image is 0. A row inside
+  // the image throughout (every row of an image drawn within its bounds) has nothing to clear.
+  if (std::memchr(coverage_, 0, columns) == nullptr) return;
   for (size_t i = 0; i < columns; ++i) {
     if (coverage_[i] == 0) std::fill_n(colour_ + i * channels, channels, 0);
   }

@@ -169,6 +169,31 @@ std::span<const uint8_t> MemoryRowReader::NextRow() {
   return data_.subspan(static_cast<size_t>(start), static_cast<size_t>(length));
 }
 
+PackedRowReader::HeldRows MemoryRowReader::HeldInMemory() const {
+  if (offset_ != 0 || row_bytes_ <= 0) return {};
+  return {data_, row_bytes_};
+}
+
+namespace {
+
+// The crop's samples straight from rows held in memory when unpacking would copy them byte for
+// byte, as UnpackImageRow does (8 bits, no Decode, no inversion) and nothing follows it; empty
+// when the rows are not all there (a short image reads as zero padded, which needs a copy).
+std::span<const uint8_t> SamplesInPlace(const PackedRowReader::HeldRows& held,
+                                        const ImageRecord& crop, const IntRect& src,
+                                        int64_t crop_offset, int64_t crop_row_bytes) {
+  if (held.data.empty() || crop.bits_per_component != 8 || !crop.decode.empty() ||
+      crop.inverted_samples || held.row_bytes < crop_offset + crop_row_bytes) {
+    return {};
+  }
+  const int64_t start = int64_t{src.y0} * held.row_bytes + crop_offset;
+  const int64_t length = int64_t{crop.height - 1} * held.row_bytes + crop_row_bytes;
+  if (start + length > static_cast<int64_t>(held.data.size())) return {};
+  return held.data.subspan(static_cast<size_t>(start), static_cast<size_t>(length));
+}
+
+}  // namespace
+
 ImageSamples RunImagePipeline(EngineContext& ctx, const ImageRecord& image,
                               PackedRowReader& rows, const ImageDrawPlan& plan,
                               ColorSpace* destination, int32_t intent) {
@@ -213,6 +238,15 @@ ImageSamples RunImagePipeline(EngineContext& ctx, const ImageRecord& image,
       out_row_bytes * out_height > kMaxImageSampleBytes || out_width != plan.mapping.width ||
       out_height != plan.mapping.height) {
     ThrowRuntimeError(ctx, kMalformed);
+  }
+
+  if (plan.level == 0 && !key_mask && !convert) {
+    const std::span<const uint8_t> in_place =
+        SamplesInPlace(rows.HeldInMemory(), crop, src, crop_offset, crop_row_bytes);
+    if (!in_place.empty()) {
+      return ImageSamples{in_place, rows.HeldInMemory().row_bytes, static_cast<int32_t>(width),
+                          static_cast<int32_t>(out_height), in_channels};
+    }
   }
 
   ColorConverter* converter = nullptr;

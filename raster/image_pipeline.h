@@ -29,6 +29,15 @@ class PackedRowReader {
   // Called at most once per row of the image, in order; the span stays valid until the next
   // call.
   virtual std::span<const uint8_t> NextRow() = 0;
+
+  // Every row at once, `row_bytes` apart from the first, when the reader has read none yet
+  // and reads them from memory that outlives it; empty otherwise. What the pipeline reads from
+  // them in place lives as long as that memory.
+  struct HeldRows {
+    std::span<const uint8_t> data;
+    int64_t row_bytes = 0;
+  };
+  virtual HeldRows HeldInMemory() const { return {}; }
 };
 
 // The rows of an image held in memory, `row_bytes` apart; rows past the end of the data read
@@ -38,6 +47,7 @@ class MemoryRowReader final : public PackedRowReader {
   MemoryRowReader(std::span<const uint8_t> data, int64_t row_bytes)
       : data_(data), row_bytes_(row_bytes) {}
   std::span<const uint8_t> NextRow() override;
+  HeldRows HeldInMemory() const override;
 
  private:
   std::span<const uint8_t> data_;
@@ -49,7 +59,9 @@ class MemoryRowReader final : public PackedRowReader {
 inline constexpr int64_t kMaxImageSampleBytes = int64_t{1} << 30;
 
 // The samples of `plan`'s source rectangle, reduced by 2^level, on the current task's
-// transient arena: the output colour space's components per pixel (the image's own when
+// transient arena, or read in place from the reader's memory when it holds every row the plan
+// reads in the output's very layout (bytes of 8 bits unchanged, no reduction, conversion or
+// key; the samples' rows are then the image's rows apart): the output colour space's components per pixel (the image's own when
 // there is no conversion), or one channel of 0 (masked out) and 255 when the image has
 // colour-key ranges. Colour is converted into `destination` unless the image has colour-key
 // ranges or a soft mask, or either space is missing or both are equal. The plan must come from

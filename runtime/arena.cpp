@@ -1,8 +1,11 @@
 #include "runtime/arena.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "runtime/accounted_memory.h"
+#include "runtime/engine_context.h"
+#include "runtime/memory_accountant.h"
 
 namespace scryva {
 
@@ -15,8 +18,6 @@ struct ArenaCheckpoint::Block {
   // A multiple of the alignment, so that the usable bytes stay aligned.
   static constexpr size_t kHeader = 16;
 };
-
-
 
 namespace {
 
@@ -62,7 +63,7 @@ void ArenaCheckpoint::RollBack() {
   while (arena_.large_ != saved_large_) {
     Block* block = arena_.large_;
     arena_.large_ = block->next;
-    arena_.FreeBlock(block);
+    arena_.KeepOrFreeLargeBlock(block);
   }
   arena_.cursor_ = saved_cursor_;
   arena_.remaining_ = saved_remaining_;
@@ -81,21 +82,22 @@ Arena::Arena(EngineContext& ctx, size_t block_size, size_t large_threshold)
 Arena::~Arena() {
   assert(innermost_ == &base_ && "every nested checkpoint is rolled back before its arena goes");
   base_.RollBack();
+  ReleaseSpareBlocks();
+}
+
+void Arena::ReleaseSpareBlocks() {
   while (free_ != nullptr) {
     Block* block = free_;
     free_ = block->next;
     FreeBlock(block);
   }
+  FreeSpareLargeBlocks();
 }
 
 void Arena::Clear() {
   assert(innermost_ == &base_);
   base_.RollBack();
-  while (free_ != nullptr) {
-    Block* block = free_;
-    free_ = block->next;
-    FreeBlock(block);
-  }
+  ReleaseSpareBlocks();
   // Take the base checkpoint again over the now empty arena.
   base_.saved_in_use_ = nullptr;
   base_.saved_large_ = nullptr;
@@ -118,8 +120,58 @@ void Arena::FreeSpareBlocks() {
   }
 }
 
+size_t Arena::SpareLargeLimit() const {
+  const MemoryLimits& limits = ctx_.Accountant().Limits();
+  if (limits.hard_limit == MemoryLimits::kNoHardLimit) return kSpareLargeBytes;
+  return std::min<size_t>(kSpareLargeBytes, limits.hard_limit / 4);
+}
+
+void Arena::KeepOrFreeLargeBlock(Block* block) {
+  const size_t bytes = Block::kHeader + block->usable;
+  if (SpareLargeBlockCount() >= kSpareLargeBlocks ||
+      spare_large_bytes_ + bytes > SpareLargeLimit()) {
+    FreeBlock(block);
+    return;
+  }
+  block->next = spare_large_;
+  spare_large_ = block;
+  spare_large_bytes_ += bytes;
+}
+
+Arena::Block* Arena::TakeSpareLargeBlock(size_t n) {
+  // The tightest spare that serves the request.
+  Block** best = nullptr;
+  for (Block** link = &spare_large_; *link != nullptr; link = &(*link)->next) {
+    const size_t usable = (*link)->usable;
+    if (usable < n || usable - n > std::max(n, kSpareSlack)) continue;
+    if (best == nullptr || usable < (*best)->usable) best = link;
+  }
+  if (best == nullptr) {
+    if (n >= kSpareReleaseRequest) FreeSpareLargeBlocks();
+    return nullptr;
+  }
+  Block* block = *best;
+  *best = block->next;
+  spare_large_bytes_ -= Block::kHeader + block->usable;
+  return block;
+}
+
+void Arena::FreeSpareLargeBlocks() {
+  while (spare_large_ != nullptr) {
+    Block* block = spare_large_;
+    spare_large_ = block->next;
+    FreeBlock(block);
+  }
+  spare_large_bytes_ = 0;
+}
+
 Arena::Block* Arena::NewBlock(size_t usable) {
   void* memory = ctx_.Accountant().Allocate(Block::kHeader + usable);
+  if (memory == nullptr && spare_large_ != nullptr) {
+    // Memory is short: what is only kept for speed goes first.
+    FreeSpareLargeBlocks();
+    memory = ctx_.Accountant().Allocate(Block::kHeader + usable);
+  }
   if (memory == nullptr) return nullptr;
   total_ += Block::kHeader + usable;
   return ::new (memory) Block{usable, nullptr};
@@ -139,7 +191,8 @@ void* Arena::AllocateRounded(size_t n) {
   }
   if (n >= large_threshold_) {
     // A block of its own; the current block goes on serving smaller requests.
-    Block* block = NewBlock(n);
+    Block* block = TakeSpareLargeBlock(n);
+    if (block == nullptr) block = NewBlock(n);
     if (block == nullptr) return nullptr;
     block->next = large_;
     large_ = block;
@@ -180,6 +233,12 @@ void Arena::CommitDestructor(void* record, void* object, void (*destroy)(void*))
 size_t Arena::FreeBlockCount() const {
   size_t count = 0;
   for (const Block* block = free_; block != nullptr; block = block->next) ++count;
+  return count;
+}
+
+size_t Arena::SpareLargeBlockCount() const {
+  size_t count = 0;
+  for (const Block* block = spare_large_; block != nullptr; block = block->next) ++count;
   return count;
 }
 

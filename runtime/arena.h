@@ -15,8 +15,8 @@ namespace scryva {
 class Arena;
 class EngineContext;
 
-// A saved arena state. Rolling back returns every block used since, frees the large blocks
-// allocated since and destroys, newest first, the objects committed into the arena since.
+// A saved arena state. Rolling back returns every block used since, large ones included, and
+// destroys, newest first, the objects committed into the arena since.
 // Checkpoints nest strictly; one that goes out of scope rolls back, so an error unwinding
 // past it leaves the arena exactly as it was when the checkpoint was taken.
 class ArenaCheckpoint {
@@ -47,7 +47,10 @@ class ArenaCheckpoint {
 // Hands out memory by advancing a cursor through blocks of the accounted heap and never frees
 // single allocations. Requests that do not fit and reach the large-request threshold get a
 // block of their own; the rest continue in ordinary blocks of `block_size` bytes. Rollbacks
-// keep at most two ordinary blocks for reuse.
+// keep at most two ordinary blocks for reuse, and a few large blocks up to kSpareLargeBytes:
+// a page that draws image after image then maps and faults its large buffers once instead of
+// at every draw. A large request served by none of the spares releases the big ones first, so
+// that keeping them never raises the peak by more than the small ones.
 class Arena {
  public:
   // `large_threshold` must not exceed `block_size`. Nothing is allocated until the first
@@ -71,6 +74,8 @@ class Arena {
 
   // Empties the arena for reuse: rolls back to the base and frees the spare blocks.
   void Clear();
+  // Frees the blocks kept for reuse, ordinary and large, without touching those in use.
+  void ReleaseSpareBlocks();
 
   EngineContext& Context() const { return ctx_; }
   // Heap bytes the arena holds, block headers included.
@@ -78,8 +83,20 @@ class Arena {
   size_t Remaining() const { return remaining_; }
   size_t FreeBlockCount() const;
   size_t LargeBlockCount() const;
+  size_t SpareLargeBlockCount() const;
+  size_t SpareLargeBytes() const { return spare_large_bytes_; }
 
   static constexpr size_t kAlignment = alignof(std::max_align_t);
+  // Large blocks kept for reuse after a rollback: at most this many, holding at most
+  // kSpareLargeBytes together (with a hard memory limit, at most a quarter of it).
+  static constexpr size_t kSpareLargeBlocks = 8;
+  static constexpr size_t kSpareLargeBytes = size_t{64} << 20;
+  // A spare serves a request that leaves at most this much of it unused, or the request's own
+  // size, whichever is more: a buffer of a whole image is not spent on one row.
+  static constexpr size_t kSpareSlack = 64 << 10;
+  // A request of at least this many bytes that no spare serves frees the spares before it asks
+  // the heap.
+  static constexpr size_t kSpareReleaseRequest = 256 << 10;
 
  private:
   friend class ArenaCheckpoint;
@@ -89,6 +106,10 @@ class Arena {
   Block* NewBlock(size_t usable);
   void FreeBlock(Block* block);
   void FreeSpareBlocks();
+  void KeepOrFreeLargeBlock(Block* block);
+  Block* TakeSpareLargeBlock(size_t n);
+  void FreeSpareLargeBlocks();
+  size_t SpareLargeLimit() const;
   void* AllocateDestructorRecord();
   void CommitDestructor(void* record, void* object, void (*destroy)(void*));
 
@@ -98,6 +119,8 @@ class Arena {
   Block* in_use_ = nullptr;  // newest first
   Block* free_ = nullptr;
   Block* large_ = nullptr;   // newest first
+  Block* spare_large_ = nullptr;
+  size_t spare_large_bytes_ = 0;
   std::byte* cursor_ = nullptr;
   size_t remaining_ = 0;
   size_t total_ = 0;

@@ -64,6 +64,27 @@ class IndexedDouble final : public ColorSpace {
   std::vector<uint8_t> palette_;
 };
 
+// The samples' rows one after the other (rows read in place lie the image's rows apart).
+std::vector<uint8_t> PackedSamples(const ImageSamples& samples) {
+  std::vector<uint8_t> out;
+  const size_t row = static_cast<size_t>(samples.width) * static_cast<size_t>(samples.channels);
+  for (int32_t y = 0; y < samples.height; ++y) {
+    const auto first = samples.data.begin() + static_cast<ptrdiff_t>(y * samples.row_bytes);
+    out.insert(out.end(), first, first + static_cast<ptrdiff_t>(row));
+  }
+  return out;
+}
+
+// Rows from memory that the pipeline cannot read in place: the plain path, row by row.
+class RowByRowReader final : public PackedRowReader {
+ public:
+  RowByRowReader(std::span<const uint8_t> data, int64_t row_bytes) : rows_(data, row_bytes) {}
+  std::span<const uint8_t> NextRow() override { return rows_.NextRow(); }
+
+ private:
+  MemoryRowReader rows_;
+};
+
 class ImagePipelineTest : public ::testing::Test {
  protected:
   EngineContext& ctx() { return engine.Context(); }
@@ -83,7 +104,7 @@ class ImagePipelineTest : public ::testing::Test {
                            ImagePackedRowBytes(image.width, image.bits_per_component,
                                                image.components));
       const ImageSamples samples = RunImagePipeline(ctx(), image, rows, plan, destination, 0);
-      out.assign(samples.data.begin(), samples.data.end());
+      out = PackedSamples(samples);
       if (channels != nullptr) *channels = samples.channels;
       if (width != nullptr) *width = samples.width;
     });
@@ -292,6 +313,70 @@ TEST_F(ImagePipelineTest, OneBitRowsAverageFromPackedBitsAsUnpacked) {
                                            nullptr, nullptr, &twin_width, c.clip);
     EXPECT_EQ(width, twin_width) << c.width << " at " << c.scale;
     EXPECT_EQ(counted, plain) << c.width << " at " << c.scale;
+  }
+}
+
+}  // namespace
+}  // namespace scryva
+
+namespace scryva {
+namespace {
+
+// Rows held in memory are read in place exactly when unpacking would copy them unchanged; in
+// place or not, the samples equal the plain path's row by row.
+TEST_F(ImagePipelineTest, SamplesReadInPlaceEqualThePlainPath) {
+  const Fixed inverted[] = {kFixedOne, 0, kFixedOne, 0, kFixedOne, 0};
+  struct Case {
+    const char* name;
+    int32_t bits;
+    int32_t components;
+    double scale;
+    IntRect clip;
+    bool decode;
+    bool short_data;
+    bool in_place;
+  };
+  const Case cases[] = {
+      {"8-bit RGB at 1:1", 8, 3, 1, {0, 0, 4000, 4000}, false, false, true},
+      {"8-bit grey at 1:1", 8, 1, 1, {0, 0, 4000, 4000}, false, false, true},
+      {"8-bit CMYK enlarged", 8, 4, 2.5, {0, 0, 4000, 4000}, false, false, true},
+      {"8-bit RGB cropped", 8, 3, 3, {150, 150, 160, 160}, false, false, true},
+      {"8-bit RGB inverted", 8, 3, 1, {0, 0, 4000, 4000}, true, false, false},
+      {"8-bit RGB short", 8, 3, 1, {0, 0, 4000, 4000}, false, true, false},
+      {"8-bit RGB reduced", 8, 3, 0.3, {0, 0, 4000, 4000}, false, false, false},
+      {"16-bit grey", 16, 1, 1, {0, 0, 4000, 4000}, false, false, false},
+      {"4-bit grey", 4, 1, 1, {0, 0, 4000, 4000}, false, false, false},
+      {"1-bit cropped", 1, 1, 3, {150, 150, 160, 160}, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageRecord image = Record(64, 64, c.bits, c.components);
+    if (c.decode) {
+      image.decode = std::span<const Fixed>(inverted, static_cast<size_t>(2 * c.components));
+      image.inverted_samples = true;
+    }
+    const int64_t row_bytes = ImagePackedRowBytes(64, c.bits, c.components);
+    std::vector<uint8_t> packed(static_cast<size_t>(row_bytes * 64));
+    for (size_t i = 0; i < packed.size(); ++i) packed[i] = static_cast<uint8_t>(i * 7 + i / 61);
+    if (c.short_data) packed.resize(packed.size() - 5);
+    testing::RunInEngine(ctx(), [&] {
+      ArenaCheckpoint checkpoint(ctx().CurrentTask().TransientArena());
+      const FixedMatrix m{F(64 * c.scale), 0, 0, F(64 * c.scale), 0, 0};
+      const ImageDrawPlan plan = PlanImageDraw(image, nullptr, c.clip, m);
+      ASSERT_FALSE(plan.empty);
+      MemoryRowReader held(packed, row_bytes);
+      RowByRowReader plain(packed, row_bytes);
+      const ImageSamples fast = RunImagePipeline(ctx(), image, held, plan, nullptr, 0);
+      const ImageSamples slow = RunImagePipeline(ctx(), image, plain, plan, nullptr, 0);
+      const bool inside = fast.data.data() >= packed.data() &&
+                          fast.data.data() < packed.data() + packed.size();
+      EXPECT_EQ(inside, c.in_place);
+      EXPECT_TRUE(ImageSamplesValid(fast));
+      EXPECT_EQ(fast.width, slow.width);
+      EXPECT_EQ(fast.height, slow.height);
+      EXPECT_EQ(fast.channels, slow.channels);
+      EXPECT_EQ(PackedSamples(fast), PackedSamples(slow));
+    });
   }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/engine_error.h"
+#include "runtime/memory_accountant.h"
 #include "tests/support/test_engine.h"
 
 namespace scryva {
@@ -52,7 +53,8 @@ TEST_F(ArenaTest, LargeRequestLeavesTheCursorInTheCurrentBlock) {
   EXPECT_EQ(next, small + 208);
 }
 
-TEST_F(ArenaTest, RollbackOnAnEmptyArenaKeepsTwoBlocksAndFreesLargeOnes) {
+TEST_F(ArenaTest, RollbackOnAnEmptyArenaKeepsTwoBlocksAndLargeOnesAsSpares) {
+  const size_t live_before = engine.heap.LiveBlocks();
   Arena arena(ctx(), 1024, 1024);
   {
     ArenaCheckpoint checkpoint(arena);
@@ -63,7 +65,96 @@ TEST_F(ArenaTest, RollbackOnAnEmptyArenaKeepsTwoBlocksAndFreesLargeOnes) {
   }
   EXPECT_EQ(arena.FreeBlockCount(), 2u);
   EXPECT_EQ(arena.LargeBlockCount(), 0u);
-  EXPECT_EQ(arena.TotalBytes(), 2 * (1024 + 16));
+  EXPECT_EQ(arena.SpareLargeBlockCount(), 2u);
+  EXPECT_EQ(arena.SpareLargeBytes(), size_t{5008 + 16 + 6000 + 16});
+  EXPECT_EQ(arena.TotalBytes(), 2 * (1024 + 16) + arena.SpareLargeBytes());
+  arena.ReleaseSpareBlocks();
+  EXPECT_EQ(arena.TotalBytes(), 0u);
+  EXPECT_EQ(engine.heap.LiveBlocks(), live_before);
+}
+
+TEST_F(ArenaTest, DrawLoopOfLargeBuffersCallsTheHeapOnlyInItsFirstPass) {
+  Arena arena(ctx(), 1024, 1024);
+  int64_t calls_after_first = 0;
+  for (int pass = 0; pass < 10; ++pass) {
+    ArenaCheckpoint checkpoint(arena);
+    void* image = arena.Allocate(12 << 20);
+    void* row = arena.Allocate(6000);
+    EXPECT_NE(image, row);
+    checkpoint.RollBack();
+    if (pass == 0) calls_after_first = engine.heap.CallCount();
+  }
+  EXPECT_EQ(engine.heap.CallCount(), calls_after_first);
+}
+
+// Which spare, if any, a large request takes: the tightest that leaves at most the request's
+// own size or kSpareSlack unused; a miss of kSpareReleaseRequest or more frees the spares.
+TEST_F(ArenaTest, LargeRequestTakesTheTightestSpareThatServesIt) {
+  struct Case {
+    std::vector<size_t> spares;
+    size_t request;
+    bool reused;
+    size_t spares_after;
+  };
+  const Case cases[] = {
+      {{5008, 9008}, 5000, true, 1},
+      {{9008, 5008}, 5000, true, 1},
+      {{4000}, 5000, false, 1},              // too small
+      {{size_t{2} << 20}, 20000, false, 1},  // far too big for the request
+      {{size_t{1} << 20, 8192}, 300000, false, 0},  // a big miss releases the spares
+      {{size_t{600} << 10}, size_t{300} << 10, true, 0},
+  };
+  for (const Case& c : cases) {
+    Arena arena(ctx(), 1024, 1024);
+    {
+      ArenaCheckpoint checkpoint(arena);
+      for (size_t bytes : c.spares) arena.Allocate(bytes);
+    }
+    ASSERT_EQ(arena.SpareLargeBlockCount(), c.spares.size());
+    const int64_t calls = engine.heap.CallCount();
+    arena.Allocate(c.request);
+    EXPECT_EQ(engine.heap.CallCount() == calls, c.reused) << c.request;
+    EXPECT_EQ(arena.SpareLargeBlockCount(), c.spares_after) << c.request;
+    EXPECT_EQ(arena.LargeBlockCount(), 1u);
+  }
+}
+
+TEST_F(ArenaTest, SparesAreBoundedInCountAndBytes) {
+  Arena arena(ctx(), 1024, 1024);
+  {
+    ArenaCheckpoint checkpoint(arena);
+    for (size_t i = 0; i < Arena::kSpareLargeBlocks + 4; ++i) arena.Allocate(2000);
+  }
+  EXPECT_EQ(arena.SpareLargeBlockCount(), Arena::kSpareLargeBlocks);
+  {
+    ArenaCheckpoint checkpoint(arena);
+    for (int i = 0; i < 3; ++i) arena.Allocate(Arena::kSpareLargeBytes / 2);
+  }
+  EXPECT_LE(arena.SpareLargeBytes(), Arena::kSpareLargeBytes);
+  // Under a hard limit, a quarter of it.
+  MemoryLimits limits = ctx().Accountant().Limits();
+  limits.hard_limit = 400'000;
+  limits.counted_block_maximum = 0xFFFFFFFF;
+  ctx().Accountant().SetLimits(limits);
+  Arena limited(ctx(), 1024, 1024);
+  {
+    ArenaCheckpoint checkpoint(limited);
+    limited.Allocate(60'000);
+    limited.Allocate(60'000);
+  }
+  EXPECT_EQ(limited.SpareLargeBlockCount(), 1u);
+}
+
+TEST_F(ArenaTest, ShortMemoryFreesTheSparesAndTriesAgain) {
+  Arena arena(ctx(), 1024, 1024);
+  {
+    ArenaCheckpoint checkpoint(arena);
+    arena.Allocate(3000);
+  }
+  ASSERT_EQ(arena.SpareLargeBlockCount(), 1u);
+  engine.heap.FailNext(1 + MemoryAccountant::kAllocationRetries);
+  EXPECT_NE(arena.TryAllocate(20000), nullptr);
+  EXPECT_EQ(arena.SpareLargeBlockCount(), 0u);
 }
 
 TEST_F(ArenaTest, CheckpointLoopWithinTwoBlocksCallsTheHeapOnlyInItsFirstPass) {
@@ -106,7 +197,8 @@ TEST_F(ArenaTest, ThrowBetweenNestedCheckpointAndRollbackRestoresTheArena) {
   EXPECT_EQ(destroyed, (std::vector<int>{3, 2, 1}));
   EXPECT_EQ(arena.Remaining(), remaining);
   EXPECT_EQ(arena.LargeBlockCount(), 0u);
-  EXPECT_LE(arena.TotalBytes(), total + 2 * (1024 + 16));
+  EXPECT_EQ(arena.SpareLargeBlockCount(), 2u);
+  EXPECT_LE(arena.TotalBytes(), total + 2 * (1024 + 16) + arena.SpareLargeBytes());
   auto* next = static_cast<std::byte*>(arena.Allocate(16));
   EXPECT_NE(next, nullptr);
 }

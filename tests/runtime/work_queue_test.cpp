@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/arena.h"
 #include "runtime/deadline.h"
 #include "runtime/drive_loops.h"
 #include "runtime/engine_error.h"
@@ -152,8 +153,10 @@ class RecordingHooks final : public WorkQueueHooks {
   explicit RecordingHooks(std::vector<std::string>& log) : log_(log) {}
   void IdlePass(EngineContext& ctx) override {
     log_.push_back("idle");
-    // What a pass leaves on the task's arena goes when the pass ends.
-    arena_bytes.push_back(ctx.CurrentTask().TransientArena().TotalBytes());
+    // What a pass leaves on the task's arena goes when the pass ends (a large block may stay
+    // as a spare for the next pass).
+    const Arena& arena = ctx.CurrentTask().TransientArena();
+    arena_bytes.push_back(arena.TotalBytes() - arena.SpareLargeBytes());
     ctx.CurrentTask().TransientArena().Allocate(20000);
     if (fail_next) {
       fail_next = false;
