@@ -79,7 +79,7 @@ def page_content(variant):
 
 def write_fixture(path, variant):
     content = page_content(variant)
-    states = (b"/ExtGState << /Half << /ca 0.5 >> /Opaque << /ca 1 >>" +
+    states = (b"/ExtGState << /Half << /ca 0.5 >> /Opaque << /ca 1 /BM /Normal >>" +
               (b" /Blend << /BM /Multiply >>" if variant == "blended" else b"") + b" >>")
     objects = [
         b"<< /Type /Catalog /Pages 2 0 R >>",
