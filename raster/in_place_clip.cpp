@@ -99,7 +99,6 @@ ClipRegion* InPlaceClip::Begin(Arena& arena, GroupPainter& painter, const IntRec
         if (!keeping) runs_.PushBack(KeptRun{y, x, x, bytes_.Size()});
         keeping = true;
         ++runs_.Back().x1;
-        ++kept_pixels_;
         bytes_.PushBack(static_cast<uint8_t>(coverage_byte));
         bytes_.PushBack(*alpha);
         const uint8_t* colour = row.colour + int64_t{x - rect.x0} * row.colour_step;

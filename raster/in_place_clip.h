@@ -49,9 +49,6 @@ class InPlaceClip {
   // of it. Once only; nothing when Begin was not called.
   void Finish();
 
-  // Pixels kept, for the benches and tests that weigh the clip.
-  size_t KeptPixels() const { return kept_pixels_; }
-
  private:
   // A run of kept pixels of one row; their bytes start at `offset`: per pixel the mask, the
   // alpha before, then the colour components before.
@@ -66,7 +63,6 @@ class InPlaceClip {
   GroupPainter* painter_ = nullptr;
   HeapVector<KeptRun> runs_;
   HeapVector<uint8_t> bytes_;
-  size_t kept_pixels_ = 0;
 };
 
 }  // namespace scryva
