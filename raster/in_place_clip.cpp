@@ -1,6 +1,7 @@
 #include "raster/in_place_clip.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "raster/byte_math.h"
 #include "raster/clip_region.h"
@@ -17,6 +18,9 @@ namespace {
 // Mask bytes read at once: a band of the clip's rectangle, so that a page-sized clip never
 // holds a page-sized mask.
 constexpr int64_t kBandPixels = int64_t{1} << 20;
+
+// 2 Mpixels: an 8 MB layer of 4-byte pixels.
+std::atomic<int64_t> minimum_pixels{int64_t{1} << 21};
 
 bool OneByte(const PlaneDescriptor* plane) {
   return plane != nullptr && plane->data != nullptr &&
@@ -47,6 +51,12 @@ struct PainterRow {
 };
 
 }  // namespace
+
+int64_t InPlaceClipMinimumPixels() { return minimum_pixels.load(std::memory_order_relaxed); }
+
+int64_t SetInPlaceClipMinimumPixels(int64_t pixels) {
+  return minimum_pixels.exchange(pixels, std::memory_order_relaxed);
+}
 
 InPlaceClip::InPlaceClip(EngineContext& ctx) : ctx_(ctx), runs_(ctx), bytes_(ctx) {}
 

@@ -26,6 +26,13 @@ class EngineContext;
 class GroupPainter;
 class PaintSource;
 
+// Clips over fewer pixels than this take a layer all the same: a small layer costs little
+// memory, and copying the painter into it is quicker than reading the mask over the whole box
+// and looking at every pixel's alpha, which a page of many small clips would pay per clip.
+int64_t InPlaceClipMinimumPixels();
+// Sets that size (tests draw small pages the in-place way with 0); returns the one it replaces.
+int64_t SetInPlaceClipMinimumPixels(int64_t pixels);
+
 // Makes the clip's coverage over an extent (a band of the clip's rectangle).
 using ClipCoverageMaker = std::function<PaintSource*(const PaintExtent& extent)>;
 

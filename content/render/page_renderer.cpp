@@ -301,7 +301,7 @@ void PageRenderer::ApplyClipAndReplay(ReplayCursor& cursor, bool visible,
   std::optional<KnockoutElement> element;
   std::optional<InPlaceClip> in_place;
   if (coverage != nullptr && !Empty(work)) {
-    if (ClipMayDrawInPlace(parent)) {
+    if (ClipMayDrawInPlace(parent, masked)) {
       in_place.emplace(ctx);
       const FixedMatrix matrix = CurrentUserMatrix();
       const FixedMatrix* inverse = UsableInverseMatrix();
@@ -350,8 +350,10 @@ void PageRenderer::ApplyClipAndReplay(ReplayCursor& cursor, bool visible,
   if (shape != nullptr) element->Finish(*shape);
 }
 
-bool PageRenderer::ClipMayDrawInPlace(const GroupPainter& parent) {
+bool PageRenderer::ClipMayDrawInPlace(const GroupPainter& parent, const IntRect& rect) {
   const GraphicsState& state = State();
+  const int64_t pixels = (int64_t{rect.x1} - rect.x0) * (int64_t{rect.y1} - rect.y0);
+  if (pixels < InPlaceClipMinimumPixels()) return false;
   if (render_.layers != nullptr || !InPlaceClip::Suits(parent)) return false;
   if (state.blend_mode >= kBlendMultiply && state.blend_mode <= kBlendExclusion) return false;
   const ContentScope* scope = state.resources;

@@ -99,10 +99,11 @@ class PageRenderer : public ContentConsumer {
   void ApplyClipAndReplay(ReplayCursor& cursor, bool visible, PathPointPosition first,
                           PathPointPosition end, int32_t clip_rule);
   friend class ClipTask;
-  // Whether a soft-edged clip over `parent` may draw its content straight into it (see
-  // InPlaceClip): the painter's pixels suit, no knockout work is tracked, and nothing drawn
-  // from the current resources can read the backdrop.
-  bool ClipMayDrawInPlace(const GroupPainter& parent);
+  // Whether a soft-edged clip over `rect` of `parent` may draw its content straight into it
+  // (see InPlaceClip): the clip is large enough to be worth it, the painter's pixels suit, no
+  // knockout work is tracked, and nothing drawn from the current resources can read the
+  // backdrop.
+  bool ClipMayDrawInPlace(const GroupPainter& parent, const IntRect& rect);
   void ComposeLayer(PaintSource* mask, GroupPainter& parent, GroupPainter& layer, Fixed alpha,
                     int32_t blend_mode);
   void AddPaintedArea(const IntRect& rect);

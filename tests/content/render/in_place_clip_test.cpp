@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "raster/in_place_clip.h"
 #include "tests/content/content_test_document.h"
 #include "tests/content/render/rendered_page.h"
 #include "tests/support/test_engine.h"
@@ -69,8 +70,13 @@ PageSpec Spec(const InPlaceCase& c, bool layered) {
 
 class InPlaceClipTest : public ::testing::Test {
  protected:
+  // The pages are small: every soft-edged clip on them is drawn in place.
+  void SetUp() override { saved_minimum_ = SetInPlaceClipMinimumPixels(0); }
+  void TearDown() override { SetInPlaceClipMinimumPixels(saved_minimum_); }
+
   EngineContext& ctx() { return engine.Context(); }
   testing::TestEngine engine;
+  int64_t saved_minimum_ = 0;
 };
 
 TEST_F(InPlaceClipTest, ClipsDrawTheBytesTheirLayersWouldCompose) {
