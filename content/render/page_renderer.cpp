@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "content/marked/optional_content.h"
+#include "content/render/backdrop_reading_resources.h"
 #include "content/render/clip_region_combine.h"
 #include "content/render/clip_task.h"
 #include "content/display_list/inline_image_op.h"
@@ -11,6 +12,7 @@
 #include "content/render/knockout_group.h"
 #include "content/render/paint_alpha.h"
 #include "content/render/paint_color.h"
+#include "content/resources/blend_intent_names.h"
 #include "content/resources/parsed_ext_gstate.h"
 #include "content/render/stroked_bounds.h"
 #include "content/render/transparency_group.h"
@@ -24,6 +26,7 @@
 #include "raster/coverage_mask.h"
 #include "raster/coverage_source.h"
 #include "raster/group_painter.h"
+#include "raster/in_place_clip.h"
 #include "raster/knockout_planes.h"
 #include "raster/stage_assembly.h"
 #include "raster/stroke_driver.h"
@@ -291,13 +294,26 @@ void PageRenderer::ApplyClipAndReplay(ReplayCursor& cursor, bool visible,
     }
   }
   IntRect work = IntersectRect(painter_rect, region->Bounds());
-  // Clip layers are made only for a mask and composed plainly: the operators inside paint
-  // with their own alpha and blend mode already.
+  // A soft-edged clip draws into a layer composed back through its mask, or straight into
+  // the painter when that gives the same bytes. Clip layers are composed plainly: the
+  // operators inside paint with their own alpha and blend mode already.
   GroupPainter* layer = &parent;
   std::optional<KnockoutElement> element;
+  std::optional<InPlaceClip> in_place;
   if (coverage != nullptr && !Empty(work)) {
-    element.emplace(render_, parent, work);
-    layer = CreateGroupPainter(ctx, parent, MakePaintExtent(work), false, 0);
+    if (ClipMayDrawInPlace(parent, masked)) {
+      in_place.emplace(ctx);
+      const FixedMatrix matrix = CurrentUserMatrix();
+      const FixedMatrix* inverse = UsableInverseMatrix();
+      const ClipCoverageMaker coverage_over = [&](const PaintExtent& band) {
+        return CreatePathCoverage(ctx, band, first, end, matrix, inverse, clip_rule == 1);
+      };
+      ClipRegion* inside = in_place->Begin(arena, parent, masked, coverage_over);
+      region = CombineClipRegions(ctx, arena, kClipIntersect, *render_.clip, *inside);
+    } else {
+      element.emplace(render_, parent, work);
+      layer = CreateGroupPainter(ctx, parent, MakePaintExtent(work), false, 0);
+    }
   }
   // A clip layer in a knockout group is one too: its elements still knock each other out.
   const LayerTrack* parent_track = FindLayerTrack(render_, &parent);
@@ -308,6 +324,18 @@ void PageRenderer::ApplyClipAndReplay(ReplayCursor& cursor, bool visible,
   render_.clip = region;
   work = IntersectRect(work, layer->Extent().rect);
   state.SetDeviceClip(IntRectToFixed(work));
+  if (in_place) {
+    // Content drawn before an error stays drawn, as it does outside clips: the kept pixels
+    // are made whole either way.
+    const std::optional<ErrorRecord> error =
+        TryRun(ctx, [&] { ReplayOperators(*cursor.range, *this, cursor); });
+    restorer.Restore();
+    in_place->Finish();
+    // Finishing changed pixels along the clip's edge after the content reported them.
+    AddPaintedArea(work);
+    if (error) ThrowError(ctx, *error);
+    return;
+  }
   ReplayOperators(*cursor.range, *this, cursor);
   restorer.Restore();
   if (layer == &parent) return;
@@ -320,6 +348,29 @@ void PageRenderer::ApplyClipAndReplay(ReplayCursor& cursor, bool visible,
   if (whole) shape = &element->LayerShape(track.Track(), mask, work);
   ComposeLayer(mask, parent, *layer, kFixedOne, 0);
   if (shape != nullptr) element->Finish(*shape);
+}
+
+bool PageRenderer::ClipMayDrawInPlace(const GroupPainter& parent, const IntRect& rect) {
+  const GraphicsState& state = State();
+  const int64_t pixels = (int64_t{rect.x1} - rect.x0) * (int64_t{rect.y1} - rect.y0);
+  if (pixels < InPlaceClipMinimumPixels()) return false;
+  if (render_.layers != nullptr || !InPlaceClip::Suits(parent)) return false;
+  if (state.blend_mode >= kBlendMultiply && state.blend_mode <= kBlendExclusion) return false;
+  const ContentScope* scope = state.resources;
+  if (scope == nullptr) return true;
+  const PdfValue* resources =
+      scope->Resources() ? scope->Resources()->ValuePointer() : nullptr;
+  if (scope != backdrop_scope_ || resources != backdrop_resources_) {
+    backdrop_scope_ = scope;
+    backdrop_resources_ = resources;
+    // Content without resources of its own draws with the page's.
+    const OptionalObject& own = scope->Resources();
+    const OptionalObject& page = scope->PageResources();
+    const bool same = own && page && own->ValuePointer() == page->ValuePointer();
+    backdrop_read_ = (own && ResourcesMayReadBackdrop(own.Get())) ||
+                     (page && !same && ResourcesMayReadBackdrop(page.Get()));
+  }
+  return !backdrop_read_;
 }
 
 void PageRenderer::ComposeLayer(PaintSource* mask, GroupPainter& parent, GroupPainter& layer,

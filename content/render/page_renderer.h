@@ -99,6 +99,11 @@ class PageRenderer : public ContentConsumer {
   void ApplyClipAndReplay(ReplayCursor& cursor, bool visible, PathPointPosition first,
                           PathPointPosition end, int32_t clip_rule);
   friend class ClipTask;
+  // Whether a soft-edged clip over `rect` of `parent` may draw its content straight into it
+  // (see InPlaceClip): the clip is large enough to be worth it, the painter's pixels suit, no
+  // knockout work is tracked, and nothing drawn from the current resources can read the
+  // backdrop.
+  bool ClipMayDrawInPlace(const GroupPainter& parent, const IntRect& rect);
   void ComposeLayer(PaintSource* mask, GroupPainter& parent, GroupPainter& layer, Fixed alpha,
                     int32_t blend_mode);
   void AddPaintedArea(const IntRect& rect);
@@ -126,6 +131,10 @@ class PageRenderer : public ContentConsumer {
   // The range list this run is restricted to (null for a whole run).
   const ChunkedSequence<ContentRange>* ranges_ = nullptr;
   uint32_t clip_tasks_ = 0;
+  // The last resources whose backdrop reads were looked for, and the answer.
+  const ContentScope* backdrop_scope_ = nullptr;
+  const PdfValue* backdrop_resources_ = nullptr;
+  bool backdrop_read_ = true;
   // The glyph outlines of the clipping text modes (user space) since the last ET, and
   // whether any clipping text was shown (a run of spaces clips everything away).
   std::optional<PackedPath> text_clip_path_;

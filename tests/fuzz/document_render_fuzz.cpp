@@ -3,7 +3,9 @@
 // document's font cache and small-image cache, under a small memory budget. Unlike the page
 // target, real resource trees reach the renderer: Type 3 fonts with their own resources,
 // embedded font programs, images with masks, forms, patterns and shadings as the file has
-// them. Every input must render or end with an error record, never crash, hang or leak.
+// them. Soft-edged clips are drawn in place whatever their size (where nothing reads the
+// backdrop), as on large pages. Every input must render or end with an error record, never
+// crash, hang or leak.
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <memory>
 
 #include "colour/icc/builtin_profiles.h"
+#include "raster/in_place_clip.h"
 #include "content/display_list/display_list.h"
 #include "content/functions/function_tint_transform.h"
 #include "content/render/image_sample_cache.h"
@@ -126,6 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<EngineContext> ctx = EngineContext::Create(nullptr, services.Get());
   if (!ctx) return 0;
   ctx->Accountant().SetLimits(LimitsForHostBudget(kBudget));
+  SetInPlaceClipMinimumPixels(0);
   Exercise(*ctx, data, size);
   return 0;
 }

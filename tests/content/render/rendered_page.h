@@ -44,6 +44,18 @@ inline std::vector<Rgb> PainterPixels(GroupPainter& painter, int32_t width, int3
   return pixels;
 }
 
+// The painter's alpha bytes, rows top to bottom.
+inline std::vector<uint8_t> PainterAlphas(GroupPainter& painter, int32_t width, int32_t height) {
+  const PlaneDescriptor& alpha = *painter.Buffer().StoredAlpha();
+  std::vector<uint8_t> alphas;
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      alphas.push_back(PlanePixelAddress(alpha, x, y)[alpha.steps->first_offset]);
+    }
+  }
+  return alphas;
+}
+
 class CountingNotifier final : public RenderNotifier {
  public:
   void Notify(int32_t a, int32_t b, int32_t c) override {
@@ -115,6 +127,7 @@ class RenderedPage {
                             options.start_count, nullptr, maps ? &*maps : nullptr);
         });
         pixels = PainterPixels(*painter, width, height);
+        alphas = PainterAlphas(*painter, width, height);
       }
       if (images) {
         image_tally = images->Tally();
@@ -138,6 +151,8 @@ class RenderedPage {
   int32_t width;
   int32_t height;
   std::vector<Rgb> pixels;
+  // What the page holds painted, per pixel: later blending reads it.
+  std::vector<uint8_t> alphas;
   std::optional<ErrorRecord> error;
   CountingNotifier notifier;
   // With the image cache: what drawing through it cost, and the images it holds at the end.
