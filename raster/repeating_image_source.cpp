@@ -1,6 +1,7 @@
 #include "raster/repeating_image_source.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <span>
@@ -18,11 +19,49 @@ constexpr double kStepScale = 4294967296.0;  // 32.32
 // Steps below 2^30 raster pixels per device pixel keep a 2^31-pixel row inside 2^62.
 constexpr double kMaxStep = 1073741824.0;
 
+// Rows sampled once and kept for the rows that repeat them, at most this many bytes.
+constexpr size_t kMostCachedRowBytes = size_t{4} << 20;
+
+std::atomic<bool> shortcuts{true};
+
 int32_t ClampToInt(double v) {
   return static_cast<int32_t>(std::clamp(v, -1073741824.0, 1073741824.0));
 }
 
+// Whether every device pixel of `area` has a position that steps in 64 bits: then a pixel a
+// whole period away reads the same raster position modulo the raster's size, and copies of
+// sampled rows or columns are what sampling them would give.
+bool PositionsStepExactly(const ImageMapping& m, const IntRect& area) {
+  __extension__ using Wide = __int128;
+  constexpr Wide kFast = Wide{1} << 62;
+  for (const int32_t x : {area.x0, area.x1}) {
+    for (const int32_t y : {area.y0, area.y1}) {
+      const Wide u = Wide{m.u0} + Wide{m.du_dx} * x + Wide{m.du_dy} * y;
+      const Wide v = Wide{m.v0} + Wide{m.dv_dx} * x + Wide{m.dv_dy} * y;
+      if (!(u > -kFast && u < kFast && v > -kFast && v < kFast)) return false;
+    }
+  }
+  return true;
+}
+
+// Every stored alpha byte of the cell is 255.
+bool CellIsOpaque(const PixelBuffer& cell) {
+  const PlaneDescriptor& alpha = *cell.StoredAlpha();
+  const PlaneSteps& steps = *alpha.steps;
+  if (steps.channel_count > 1 || steps.pixel_step <= 0) return false;
+  const IntRect& r = cell.Rect();
+  for (int32_t y = r.y0; y < r.y1; ++y) {
+    const uint8_t* p = PlanePixelAddress(alpha, r.x0, y) + steps.first_offset;
+    for (int32_t x = r.x0; x < r.x1; ++x, p += steps.pixel_step) {
+      if (*p != 255) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+bool SetRepeatingImageShortcuts(bool enabled) { return shortcuts.exchange(enabled); }
 
 bool MapRepeatingRaster(const AffineMap& m, int32_t width, int32_t height, const IntRect& device,
                         ImageMapping& out) {
@@ -79,20 +118,39 @@ RepeatingImageSource::RepeatingImageSource(Arena& arena, const PaintExtent& exte
   origin_ = IntRect{x0, extent.rect.y0, static_cast<int32_t>(int64_t{x0} + columns_),
                     extent.rect.y1};
   const size_t columns = static_cast<size_t>(std::max(columns_, 1));
-  const size_t bytes = columns * static_cast<size_t>(image_.channels);
-  pixels_ = static_cast<uint8_t*>(arena.Allocate(bytes));
+  row_bytes_ = columns * static_cast<size_t>(image_.channels);
+  pixels_ = static_cast<uint8_t*>(arena.Allocate(row_bytes_));
   scratch_coverage_ = static_cast<uint8_t*>(arena.Allocate(columns));
-  std::fill(pixels_, pixels_ + bytes, 0);
+  std::fill(pixels_, pixels_ + row_bytes_, 0);
   if (resampler_ != nullptr) {
     taps_ = static_cast<FilterTap*>(arena.Allocate(columns * sizeof(FilterTap)));
   }
-  // The row buffer holds pixels laid out as the cell's: the same offsets, one row reused for
-  // every device row.
+  const bool copies = shortcuts.load() && PositionsStepExactly(mapping_, origin_);
+  period_columns_ = copies ? RepeatingRowPeriod(mapping_, columns_) : 0;
+  const int64_t rows = std::min<int64_t>(int64_t{origin_.y1} - origin_.y0, INT32_MAX);
+  const int32_t period_rows =
+      copies ? RepeatingColumnPeriod(mapping_, static_cast<int32_t>(rows)) : 0;
+  if (period_rows > 0 &&
+      static_cast<size_t>(period_rows) <= kMostCachedRowBytes / row_bytes_) {
+    const size_t period = static_cast<size_t>(period_rows);
+    row_cache_ = static_cast<uint8_t*>(arena.TryAllocate(period * row_bytes_));
+    row_cached_ = static_cast<bool*>(arena.TryAllocate(period * sizeof(bool)));
+    if (row_cache_ != nullptr && row_cached_ != nullptr) {
+      std::fill(row_cached_, row_cached_ + period, false);
+      period_rows_ = period_rows;
+    }
+  }
+  // The row buffer holds pixels laid out as the cell's: the same offsets, one row at a time.
   alpha_steps_ = alpha;
   alpha_steps_.row_stride = 0;
   const PlaneDescriptor alpha_plane{pixels_, &origin_, &alpha_steps_};
-  triple_.alpha = MakePlaneCursorOnArena(arena, &alpha_plane);
-  triple_.shape = MakePlaneCursorOnArena(arena, &alpha_plane);
+  // Every axis repeats, so every pixel is covered, and the raster's alpha says how much: an
+  // opaque raster samples to opaque pixels (every filter row weighs exactly 1.0 in all).
+  const PlaneDescriptor opaque = OpaquePlane();
+  const PlaneDescriptor* shape_and_alpha =
+      shortcuts.load() && CellIsOpaque(cell) ? &opaque : &alpha_plane;
+  triple_.alpha = MakePlaneCursorOnArena(arena, shape_and_alpha);
+  triple_.shape = MakePlaneCursorOnArena(arena, shape_and_alpha);
   if (cell.StoredColor() != nullptr) {
     colour_steps_ = *cell.StoredColor()->steps;
     colour_steps_.row_stride = 0;
@@ -113,36 +171,65 @@ void RepeatingImageSource::NextRow() {
 }
 
 int32_t RepeatingRowPeriod(const ImageMapping& mapping, int32_t columns) {
-  if (mapping.dv_dx != 0 || mapping.du_dx <= 0 || mapping.width <= 0) return 0;
-  // Column x + p reads the position one whole raster width on, which wraps to the same
-  // pixels with the same phase: the row repeats exactly.
-  const int64_t period_position = mapping.width << 32;
-  if (period_position % mapping.du_dx != 0) return 0;
-  const int64_t period = period_position / mapping.du_dx;
+  if (mapping.dv_dx != 0 || mapping.du_dx == 0 || mapping.width <= 0) return 0;
+  // Column x + p reads the position one whole raster width on (or back), which wraps to the
+  // same pixels with the same phase: the row repeats exactly.
+  const int64_t period_position = int64_t{mapping.width} << 32;
+  const int64_t step = mapping.du_dx < 0 ? -mapping.du_dx : mapping.du_dx;
+  if (step < 0 || period_position % step != 0) return 0;
+  const int64_t period = period_position / step;
   return period < columns ? static_cast<int32_t>(period) : 0;
+}
+
+int32_t RepeatingColumnPeriod(const ImageMapping& mapping, int32_t rows) {
+  if (mapping.du_dy != 0 || mapping.dv_dy == 0 || mapping.height <= 0) return 0;
+  const int64_t period_position = int64_t{mapping.height} << 32;
+  const int64_t step = mapping.dv_dy < 0 ? -mapping.dv_dy : mapping.dv_dy;
+  if (step < 0 || period_position % step != 0) return 0;
+  const int64_t period = period_position / step;
+  return period < rows ? static_cast<int32_t>(period) : 0;
+}
+
+void RepeatingImageSource::PointCursorsAt(uint8_t* row) {
+  for (PlaneCursor* cursor : {triple_.shape, triple_.alpha, triple_.color}) {
+    if (cursor != nullptr && cursor->data == pixels_) cursor->row = row;
+  }
 }
 
 void RepeatingImageSource::SampleRow() {
   if (columns_ == 0) return;
+  if (period_rows_ > 0 && row_ >= origin_.y0 && row_ < origin_.y1) {
+    const size_t slot = static_cast<size_t>((int64_t{row_} - origin_.y0) % period_rows_);
+    uint8_t* row = row_cache_ + slot * row_bytes_;
+    if (!row_cached_[slot]) {
+      SampleInto(row, row_);
+      row_cached_[slot] = true;
+    }
+    PointCursorsAt(row);
+    return;
+  }
+  SampleInto(pixels_, row_);
+  PointCursorsAt(pixels_);
+}
+
+void RepeatingImageSource::SampleInto(uint8_t* pixels, int32_t y) {
   // An upright cell whose width is a whole number of device columns is sampled for one
   // period only; the rest of the row is copies of it.
-  const int32_t period = RepeatingRowPeriod(mapping_, columns_);
-  const int32_t sampled = period > 0 ? period : columns_;
+  const int32_t sampled = period_columns_ > 0 ? period_columns_ : columns_;
   const size_t count = static_cast<size_t>(sampled);
   const size_t channels = static_cast<size_t>(image_.channels);
-  const std::span<uint8_t> pixels(pixels_, count * channels);
+  const std::span<uint8_t> sampled_pixels(pixels, count * channels);
   const std::span<uint8_t> coverage(scratch_coverage_, count);
-  // Every axis repeats, so every pixel is covered; the raster's alpha says how much.
   if (resampler_ != nullptr) {
-    resampler_->SampleRow(image_, mapping_, wrap_, origin_.x0, row_, sampled, pixels, coverage,
-                          std::span(taps_, count));
+    resampler_->SampleRow(image_, mapping_, wrap_, origin_.x0, y, sampled, sampled_pixels,
+                          coverage, std::span(taps_, count));
   } else {
-    SampleNearestRow(image_, mapping_, wrap_, origin_.x0, row_, sampled, pixels, coverage);
+    SampleNearestRow(image_, mapping_, wrap_, origin_.x0, y, sampled, sampled_pixels,
+                     coverage);
   }
-  const size_t total = static_cast<size_t>(columns_) * channels;
-  for (size_t filled = count * channels; filled < total;) {
-    const size_t copy = std::min(filled, total - filled);
-    std::memcpy(pixels_ + filled, pixels_, copy);
+  for (size_t filled = count * channels; filled < row_bytes_;) {
+    const size_t copy = std::min(filled, row_bytes_ - filled);
+    std::memcpy(pixels + filled, pixels, copy);
     filled += copy;
   }
 }
