@@ -100,8 +100,8 @@ bool MapRepeatingRaster(const AffineMap& m, int32_t width, int32_t height, const
 
 RepeatingImageSource::RepeatingImageSource(Arena& arena, const PaintExtent& extent,
                                            const PixelBuffer& cell, const ImageMapping& mapping,
-                                           ImageResampler* resampler)
-    : mapping_(mapping), resampler_(resampler) {
+                                           ImageWrap wrap, ImageResampler* resampler)
+    : mapping_(mapping), wrap_(wrap), resampler_(resampler) {
   const IntRect& r = cell.Rect();
   const PlaneSteps& alpha = *cell.StoredAlpha()->steps;
   image_.width = r.x1 - r.x0;
@@ -110,7 +110,6 @@ RepeatingImageSource::RepeatingImageSource(Arena& arena, const PaintExtent& exte
   image_.row_bytes = alpha.row_stride;
   image_.data = std::span<const uint8_t>(
       cell.Data(), static_cast<size_t>(image_.row_bytes) * static_cast<size_t>(image_.height));
-  wrap_ = ImageWrap{image_.width, image_.height};
 
   const int32_t x0 = extent.column_x0;
   columns_ = static_cast<int32_t>(
@@ -126,10 +125,11 @@ RepeatingImageSource::RepeatingImageSource(Arena& arena, const PaintExtent& exte
     taps_ = static_cast<FilterTap*>(arena.Allocate(columns * sizeof(FilterTap)));
   }
   const bool copies = shortcuts.load() && PositionsStepExactly(mapping_, origin_);
-  period_columns_ = copies ? RepeatingRowPeriod(mapping_, columns_) : 0;
+  period_columns_ = copies && wrap_.period_x > 0 ? RepeatingRowPeriod(mapping_, columns_) : 0;
   const int64_t rows = std::min<int64_t>(int64_t{origin_.y1} - origin_.y0, INT32_MAX);
-  const int32_t period_rows =
-      copies ? RepeatingColumnPeriod(mapping_, static_cast<int32_t>(rows)) : 0;
+  const int32_t period_rows = copies && wrap_.period_y > 0
+                                  ? RepeatingColumnPeriod(mapping_, static_cast<int32_t>(rows))
+                                  : 0;
   if (period_rows > 0 &&
       static_cast<size_t>(period_rows) <= kMostCachedRowBytes / row_bytes_) {
     const size_t period = static_cast<size_t>(period_rows);
@@ -234,9 +234,125 @@ void RepeatingImageSource::SampleInto(uint8_t* pixels, int32_t y) {
   }
 }
 
+namespace {
+
+__extension__ using Wide = __int128;
+
+// The raster pixels one axis of the extent reads (positions `low` to `high`, 32.32, widened
+// by `margin` pixels) as a stretch [first, end) of one period of `size`, and the whole
+// pixels the stretch starts after the period's origin; false when they span a period or more.
+bool AxisWindow(Wide low, Wide high, int64_t margin, int32_t size, int64_t& first,
+                int64_t& end, Wide& shift) {
+  const Wide lo = (low >> 32) - margin;
+  const Wide hi = (high >> 32) + margin + 1;
+  Wide period = lo / size;
+  if (lo % size < 0) --period;
+  const Wide base = period * size;
+  if (hi - base > size) return false;
+  first = static_cast<int64_t>(lo - base);
+  end = static_cast<int64_t>(hi - base);
+  shift = base + first;
+  return true;
+}
+
+}  // namespace
+
+RepeatingRasterWindow WindowRepeatingRaster(const ImageMapping& mapping,
+                                            const PaintExtent& extent, bool filtered) {
+  RepeatingRasterWindow window;
+  const int32_t width = static_cast<int32_t>(std::clamp<int64_t>(mapping.width, 0, INT32_MAX));
+  const int32_t height =
+      static_cast<int32_t>(std::clamp<int64_t>(mapping.height, 0, INT32_MAX));
+  window.rect = IntRect{0, 0, width, height};
+  window.mapping = mapping;
+  window.wrap = ImageWrap{width, height};
+  if (!shortcuts.load() || width <= 0 || height <= 0 ||
+      extent.column_x1 <= extent.column_x0 || extent.rect.y1 <= extent.rect.y0) {
+    return window;
+  }
+  // The positions of the centres of the extent's corner pixels bound every position read.
+  Wide u_low = 0, u_high = 0, v_low = 0, v_high = 0;
+  bool first_corner = true;
+  for (const int32_t x : {extent.column_x0, extent.column_x1 - 1}) {
+    for (const int32_t y : {extent.rect.y0, extent.rect.y1 - 1}) {
+      const Wide u = Wide{mapping.u0} + Wide{mapping.du_dx} * x + Wide{mapping.du_dy} * y;
+      const Wide v = Wide{mapping.v0} + Wide{mapping.dv_dx} * x + Wide{mapping.dv_dy} * y;
+      u_low = first_corner ? u : std::min(u_low, u);
+      u_high = first_corner ? u : std::max(u_high, u);
+      v_low = first_corner ? v : std::min(v_low, v);
+      v_high = first_corner ? v : std::max(v_high, v);
+      first_corner = false;
+    }
+  }
+  // A filter reads its window around the position: a margin of its width on either side.
+  int64_t margin = 1;
+  if (filtered) {
+    ImageFilter filter;
+    filter.nearest = false;
+    filter.mode = 0;
+    margin += ImageResampler(mapping, filter).Table().taps;
+  }
+  int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  Wide shift_u = 0, shift_v = 0;
+  const bool part_x = AxisWindow(u_low, u_high, margin, width, x0, x1, shift_u);
+  const bool part_y = AxisWindow(v_low, v_high, margin, height, y0, y1, shift_v);
+  if (!part_x && !part_y) return window;
+  // The window's positions: the same phases, whole pixels fewer. They stay in 64 bits, as the
+  // reduced start of the mapping did: the shift is under a period of the start's reduction
+  // plus the extent's own reach, which the mapping's positions hold already.
+  const Wide u0 = Wide{mapping.u0} - (part_x ? shift_u << 32 : 0);
+  const Wide v0 = Wide{mapping.v0} - (part_y ? shift_v << 32 : 0);
+  constexpr Wide kLimit = Wide{1} << 62;
+  if (!(u0 > -kLimit && u0 < kLimit && v0 > -kLimit && v0 < kLimit)) return window;
+  // The window's first pixel is the stretch's first: the stretch never starts before the
+  // period's origin nor ends after its end.
+  if (part_x) {
+    window.rect.x0 = static_cast<int32_t>(x0);
+    window.rect.x1 = static_cast<int32_t>(x1);
+    window.mapping.width = window.rect.x1 - window.rect.x0;
+    window.mapping.u0 = static_cast<int64_t>(u0);
+    window.mapping.cover_u0 = 0;
+    window.mapping.cover_u1 = int64_t{window.mapping.width} << 32;
+    window.wrap.period_x = 0;
+  }
+  if (part_y) {
+    window.rect.y0 = static_cast<int32_t>(y0);
+    window.rect.y1 = static_cast<int32_t>(y1);
+    window.mapping.height = window.rect.y1 - window.rect.y0;
+    window.mapping.v0 = static_cast<int64_t>(v0);
+    window.mapping.cover_v0 = 0;
+    window.mapping.cover_v1 = int64_t{window.mapping.height} << 32;
+    window.wrap.period_y = 0;
+  }
+  return window;
+}
+
+RepeatingRasterWindow WidenRepeatingRasterWindow(const RepeatingRasterWindow& window,
+                                                 const IntRect& rect) {
+  RepeatingRasterWindow wide = window;
+  ImageMapping& m = wide.mapping;
+  if (window.wrap.period_x <= 0 && rect.x0 <= window.rect.x0 && rect.x1 >= window.rect.x1) {
+    // The window starts (window.x0 - rect.x0) pixels later in the raster than the grown one.
+    m.u0 += (int64_t{window.rect.x0} - rect.x0) << 32;
+    wide.rect.x0 = rect.x0;
+    wide.rect.x1 = rect.x1;
+    m.width = rect.x1 - rect.x0;
+    m.cover_u1 = m.width << 32;
+  }
+  if (window.wrap.period_y <= 0 && rect.y0 <= window.rect.y0 && rect.y1 >= window.rect.y1) {
+    m.v0 += (int64_t{window.rect.y0} - rect.y0) << 32;
+    wide.rect.y0 = rect.y0;
+    wide.rect.y1 = rect.y1;
+    m.height = rect.y1 - rect.y0;
+    m.cover_v1 = m.height << 32;
+  }
+  return wide;
+}
+
 RepeatingImageSource* CreateRepeatingImageSource(EngineContext& ctx, const PaintExtent& extent,
                                                  const PixelBuffer& cell,
-                                                 const ImageMapping& mapping, bool filtered) {
+                                                 const ImageMapping& mapping, bool filtered,
+                                                 const ImageWrap* wrap) {
   const IntRect& r = cell.Rect();
   if (cell.StoredAlpha() == nullptr || extent.column_x1 <= extent.column_x0 ||
       mapping.width != r.x1 - r.x0 || mapping.height != r.y1 - r.y0 ||
@@ -253,7 +369,9 @@ RepeatingImageSource* CreateRepeatingImageSource(EngineContext& ctx, const Paint
     filter.mode = 0;
     resampler = arena.New<ImageResampler>(mapping, filter);
   }
-  return arena.New<RepeatingImageSource>(arena, extent, cell, mapping, resampler);
+  const ImageWrap repeats =
+      wrap != nullptr ? *wrap : ImageWrap{r.x1 - r.x0, r.y1 - r.y0};
+  return arena.New<RepeatingImageSource>(arena, extent, cell, mapping, repeats, resampler);
 }
 
 }  // namespace scryva

@@ -40,6 +40,26 @@ int32_t RepeatingRowPeriod(const ImageMapping& mapping, int32_t columns);
 // not repeat within `rows`.
 int32_t RepeatingColumnPeriod(const ImageMapping& mapping, int32_t rows);
 
+// The part of a repeated raster that the pixels of an extent read. When the extent reads less
+// than one period along an axis, only that stretch of the raster (filter margins included)
+// is needed: it is drawn alone, and read as an image of its own that does not repeat along
+// that axis. `rect` lies inside the raster; `mapping` maps the device onto it.
+struct RepeatingRasterWindow {
+  IntRect rect;
+  ImageMapping mapping;
+  ImageWrap wrap;
+};
+
+// The window of `mapping` (from MapRepeatingRaster) read by `extent`, filtered or not. The
+// whole raster, repeated, when the extent reads a period or more along both axes.
+RepeatingRasterWindow WindowRepeatingRaster(const ImageMapping& mapping,
+                                            const PaintExtent& extent, bool filtered);
+
+// The window grown to `rect` (which holds it and lies inside the raster) along the axes that
+// do not repeat, its mapping moved with its origin.
+RepeatingRasterWindow WidenRepeatingRasterWindow(const RepeatingRasterWindow& window,
+                                                 const IntRect& rect);
+
 // Turns off (false) or on the shortcuts a repeated raster takes: rows sampled for one period
 // and copied, rows kept for the rows that repeat them, an opaque raster composited as a copy.
 // Returns the previous setting. Tests compare the two; every drawing keeps them on.
@@ -50,7 +70,8 @@ class RepeatingImageSource final : public PaintSource {
   // `cell` (its stored alpha, and colour when it has some) must outlive the source, as must
   // `resampler` (null for nearest sampling).
   RepeatingImageSource(Arena& arena, const PaintExtent& extent, const PixelBuffer& cell,
-                       const ImageMapping& mapping, ImageResampler* resampler);
+                       const ImageMapping& mapping, ImageWrap wrap,
+                       ImageResampler* resampler);
 
   void SetRow(int32_t y) override;
   void NextRow() override;
@@ -85,10 +106,12 @@ class RepeatingImageSource final : public PaintSource {
 };
 
 // On the current task's transient arena; null (nothing to draw) when the cell has no stored
-// alpha, the mapping does not match its size or the extent holds no columns. A cell opaque
+// alpha, the mapping does not match its size or the extent holds no columns. `wrap` says
+// which axes repeat (null: both, with the cell's size as period). A cell opaque
 // everywhere gives a source that says so, which composites as a plain copy.
 RepeatingImageSource* CreateRepeatingImageSource(EngineContext& ctx, const PaintExtent& extent,
                                                  const PixelBuffer& cell,
-                                                 const ImageMapping& mapping, bool filtered);
+                                                 const ImageMapping& mapping, bool filtered,
+                                                 const ImageWrap* wrap = nullptr);
 
 }  // namespace scryva

@@ -265,6 +265,11 @@ TEST_F(TilingPatternTest, RepeatedCellShortcutsDrawTheBytesOfThePlainPath) {
       "/BBox [0 0 20 20] /XStep -20 /YStep -20",
       "/BBox [0 0 20 20] /XStep -13 /YStep 20 /Matrix [1.5 0 0 1.5 3 4]",
       "/BBox [0 0 20 20] /XStep 20 /YStep 20 /Matrix [0.05 0 0 0.05 0 0]",
+      // Steps larger than the page: the area reads part of one period, or crosses a seam.
+      "/BBox [0 0 20 20] /XStep 300 /YStep 250 /Matrix [2 0 0 2 31.7 40.2]",
+      "/BBox [0 0 20 20] /XStep 70 /YStep 300 /Matrix [1 0 0 1 -20 10]",
+      "/BBox [0 0 20 20] /XStep -300 /YStep 90 /Matrix [0.8 0.6 -0.6 0.8 50 10]",
+      "/BBox [0 0 200 200] /XStep 40 /YStep 300 /Matrix [1 0 0 1 -20 10]",
   };
   const std::string cells[] = {
       "1 0 0 rg 0 0 10 10 re 10 10 10 10 re f 0 0 1 rg 10 0 10 10 re 0 10 10 10 re f",
@@ -275,6 +280,7 @@ TEST_F(TilingPatternTest, RepeatedCellShortcutsDrawTheBytesOfThePlainPath) {
       "/Pattern cs /P0 scn 3.3 4.6 90 88.2 re f",
       "/G gs /Pattern cs /P0 scn 0 0 100 100 re f",
       "/PS cs 0.2 0.6 0.4 /P1 scn 0 0 100 100 re f",
+      "/Pattern cs /P0 scn 41.5 37.2 13 9.5 re f",
   };
   for (const std::string& entries : matrices) {
     for (const std::string& cell : cells) {
