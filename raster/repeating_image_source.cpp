@@ -239,8 +239,9 @@ namespace {
 __extension__ using Wide = __int128;
 
 // The raster pixels one axis of the extent reads (positions `low` to `high`, 32.32, widened
-// by `margin` pixels) as a stretch [first, end) of one period of `size`, and the whole
-// pixels the stretch starts after the period's origin; false when they span a period or more.
+// by `margin` pixels) as a stretch [first, end) that starts in one period of `size` and may
+// run on into the next, and the whole pixels the stretch starts after the origin; false when
+// the pixels span more than a period.
 bool AxisWindow(Wide low, Wide high, int64_t margin, int32_t size, int64_t& first,
                 int64_t& end, Wide& shift) {
   const Wide lo = (low >> 32) - margin;
@@ -248,7 +249,7 @@ bool AxisWindow(Wide low, Wide high, int64_t margin, int32_t size, int64_t& firs
   Wide period = lo / size;
   if (lo % size < 0) --period;
   const Wide base = period * size;
-  if (hi - base > size) return false;
+  if (hi - lo > size) return false;
   first = static_cast<int64_t>(lo - base);
   end = static_cast<int64_t>(hi - base);
   shift = base + first;
@@ -305,7 +306,7 @@ RepeatingRasterWindow WindowRepeatingRaster(const ImageMapping& mapping,
   constexpr Wide kLimit = Wide{1} << 62;
   if (!(u0 > -kLimit && u0 < kLimit && v0 > -kLimit && v0 < kLimit)) return window;
   // The window's first pixel is the stretch's first: the stretch never starts before the
-  // period's origin nor ends after its end.
+  // period's origin, and ends before the next period's end.
   if (part_x) {
     window.rect.x0 = static_cast<int32_t>(x0);
     window.rect.x1 = static_cast<int32_t>(x1);

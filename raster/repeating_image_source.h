@@ -43,7 +43,8 @@ int32_t RepeatingColumnPeriod(const ImageMapping& mapping, int32_t rows);
 // The part of a repeated raster that the pixels of an extent read. When the extent reads less
 // than one period along an axis, only that stretch of the raster (filter margins included)
 // is needed: it is drawn alone, and read as an image of its own that does not repeat along
-// that axis. `rect` lies inside the raster; `mapping` maps the device onto it.
+// that axis. `rect` starts inside the raster and may run on past its far edge into the next
+// period (to under twice its size); `mapping` maps the device onto it.
 struct RepeatingRasterWindow {
   IntRect rect;
   ImageMapping mapping;
@@ -55,8 +56,8 @@ struct RepeatingRasterWindow {
 RepeatingRasterWindow WindowRepeatingRaster(const ImageMapping& mapping,
                                             const PaintExtent& extent, bool filtered);
 
-// The window grown to `rect` (which holds it and lies inside the raster) along the axes that
-// do not repeat, its mapping moved with its origin.
+// The window grown to `rect` (which holds it and lies inside the raster, as must the window)
+// along the axes that do not repeat, its mapping moved with its origin.
 RepeatingRasterWindow WidenRepeatingRasterWindow(const RepeatingRasterWindow& window,
                                                  const IntRect& rect);
 

@@ -171,6 +171,57 @@ TEST_F(RepeatingImageSourceTest, RowsCopiedFromOnePeriodMatchRowsSampledThrougho
   }
 }
 
+TEST_F(RepeatingImageSourceTest, WindowReadsWhatTheWholeRasterReads) {
+  // The window's pixels are copied from the raster (wrapping past its far edges); read
+  // through the window's mapping they must give the bytes of the whole raster, repeated.
+  const struct {
+    AffineMap map;
+    IntRect area;
+  } cases[] = {
+      {{0.5, 0, 0, 0.5, 0, 0}, {3, 2, 9, 7}},                    // inside one period
+      {{0.5, 0, 0, -0.5, 0, 20}, {0, 0, 6, 5}},                  // from the cell's corner: wraps
+      {{0.5, 0, 0, 0.5, 4, 3}, {3, 2, 10, 6}},                   // across the raster's edge
+      {{-0.25, 0, 0, 0.25, 50.5, -7}, {-30, -10, -27, 1}},       // mirrored, far off
+      {{0.4, 0.1, -0.1, 0.4, 2, 3}, {0, 0, 7, 5}},               // turned
+      {{0.5, 0, 0, 0.5, 0, 0}, {0, 0, 40, 3}},                   // rows of many periods
+      {{0.5, 0, 0, 0.5, 1e7 + 0.25, -2e6}, {11, 5, 13, 30}},     // far away, tall
+  };
+  for (const auto& c : cases) {
+    for (const bool filtered : {false, true}) {
+      testing::RunInEngine(ctx(), [&] {
+        Arena& arena = ctx().CurrentTask().TransientArena();
+        ArenaCheckpoint checkpoint(arena);
+        const auto pixel = [](int32_t x, int32_t y, uint8_t* p) {
+          p[3] = static_cast<uint8_t>((x * 37 + y * 91) % 256);
+          p[0] = static_cast<uint8_t>(p[3] * x / 40), p[1] = static_cast<uint8_t>(p[3] * y / 30);
+          p[2] = static_cast<uint8_t>(p[3] / 2);
+        };
+        PixelBuffer* whole = MakeCell(ctx(), 40, 30, pixel);
+        ImageMapping mapping;
+        ASSERT_TRUE(MapRepeatingRaster(c.map, 40, 30, c.area, mapping));
+        const PaintExtent extent = MakePaintExtent(c.area);
+        const RepeatingRasterWindow window = WindowRepeatingRaster(mapping, extent, filtered);
+        const IntRect& w = window.rect;
+        ASSERT_TRUE(w.x0 >= 0 && w.y0 >= 0 && w.x1 > w.x0 && w.y1 > w.y0);
+        ASSERT_TRUE(w.x1 - w.x0 <= 40 && w.y1 - w.y0 <= 30);
+        PixelBuffer* part = MakeCell(ctx(), w.x1 - w.x0, w.y1 - w.y0,
+                                     [&](int32_t x, int32_t y, uint8_t* p) {
+                                       pixel((x + w.x0) % 40, (y + w.y0) % 30, p);
+                                     });
+        RepeatingImageSource* reference =
+            CreateRepeatingImageSource(ctx(), extent, *whole, mapping, filtered);
+        RepeatingImageSource* windowed = CreateRepeatingImageSource(
+            ctx(), extent, *part, window.mapping, filtered, &window.wrap);
+        ASSERT_NE(reference, nullptr);
+        ASSERT_NE(windowed, nullptr);
+        ASSERT_EQ(ReadSource(*windowed, c.area), ReadSource(*reference, c.area))
+            << c.map.tx << " " << filtered << " window " << w.x0 << "," << w.y0 << " "
+            << w.x1 << "," << w.y1;
+      });
+    }
+  }
+}
+
 TEST(RepeatingRowPeriodTest, WholeColumnPeriodsOnly) {
   ImageMapping m;
   m.width = 160;

@@ -270,6 +270,9 @@ TEST_F(TilingPatternTest, RepeatedCellShortcutsDrawTheBytesOfThePlainPath) {
       "/BBox [0 0 20 20] /XStep 70 /YStep 300 /Matrix [1 0 0 1 -20 10]",
       "/BBox [0 0 20 20] /XStep -300 /YStep 90 /Matrix [0.8 0.6 -0.6 0.8 50 10]",
       "/BBox [0 0 200 200] /XStep 40 /YStep 300 /Matrix [1 0 0 1 -20 10]",
+      // The cell starts where the small fill does: the fill reads across the raster's edge.
+      "/BBox [0 0 20 20] /XStep 300 /YStep 300 /Matrix [1 0 0 1 41.5 37.2]",
+      "/BBox [0 0 20 20] /XStep 300 /YStep 300 /Matrix [1 0 0 -1 41.5 46.7]",
   };
   const std::string cells[] = {
       "1 0 0 rg 0 0 10 10 re 10 10 10 10 re f 0 0 1 rg 10 0 10 10 re 0 10 10 10 re f",
