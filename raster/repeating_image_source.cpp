@@ -144,8 +144,9 @@ RepeatingImageSource::RepeatingImageSource(Arena& arena, const PaintExtent& exte
   alpha_steps_ = alpha;
   alpha_steps_.row_stride = 0;
   const PlaneDescriptor alpha_plane{pixels_, &origin_, &alpha_steps_};
-  // Every axis repeats, so every pixel is covered, and the raster's alpha says how much: an
-  // opaque raster samples to opaque pixels (every filter row weighs exactly 1.0 in all).
+  // Every pixel of the extent reads the raster (repeated, or inside its window), so every
+  // pixel is covered and the raster's alpha says how much: an opaque raster samples to opaque
+  // pixels (every filter row weighs exactly 1.0 in all).
   const PlaneDescriptor opaque = OpaquePlane();
   const PlaneDescriptor* shape_and_alpha =
       shortcuts.load() && CellIsOpaque(cell) ? &opaque : &alpha_plane;
@@ -175,8 +176,9 @@ int32_t RepeatingRowPeriod(const ImageMapping& mapping, int32_t columns) {
   // Column x + p reads the position one whole raster width on (or back), which wraps to the
   // same pixels with the same phase: the row repeats exactly.
   const int64_t period_position = int64_t{mapping.width} << 32;
+  if (mapping.du_dx == INT64_MIN) return 0;
   const int64_t step = mapping.du_dx < 0 ? -mapping.du_dx : mapping.du_dx;
-  if (step < 0 || period_position % step != 0) return 0;
+  if (period_position % step != 0) return 0;
   const int64_t period = period_position / step;
   return period < columns ? static_cast<int32_t>(period) : 0;
 }
@@ -184,8 +186,9 @@ int32_t RepeatingRowPeriod(const ImageMapping& mapping, int32_t columns) {
 int32_t RepeatingColumnPeriod(const ImageMapping& mapping, int32_t rows) {
   if (mapping.du_dy != 0 || mapping.dv_dy == 0 || mapping.height <= 0) return 0;
   const int64_t period_position = int64_t{mapping.height} << 32;
+  if (mapping.dv_dy == INT64_MIN) return 0;
   const int64_t step = mapping.dv_dy < 0 ? -mapping.dv_dy : mapping.dv_dy;
-  if (step < 0 || period_position % step != 0) return 0;
+  if (period_position % step != 0) return 0;
   const int64_t period = period_position / step;
   return period < rows ? static_cast<int32_t>(period) : 0;
 }
