@@ -12,6 +12,7 @@
 #include "raster/blend_lanes.h"
 #include "raster/byte_math.h"
 #include "raster/normal_over_spans.h"
+#include "raster/opaque_paint_copy.h"
 
 namespace scryva {
 
@@ -465,6 +466,7 @@ StageHandler* MakeNormal(Arena& arena, EntryTable& table, const PlaneTriple* a,
   if (d.shape == nullptr && IsFourBytePixel(&d) && IsFourBytePixel(a)) {
     if (IsConstantPixel(b)) return arena.New<NormalFourByteStage>(table, *a, *b, true);
     if (IsFourBytePixel(b)) return arena.New<NormalFourByteStage>(table, *a, *b, false);
+    if (IsOpaqueFourBytePaint(b)) return MakeOpaquePaintCopyStage(arena, table, *b);
     if (IsPlanarThreeComponentPaint(b)) {
       return arena.New<NormalPlanarPaintStage>(table, *a, *b);
     }

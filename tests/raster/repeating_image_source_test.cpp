@@ -171,6 +171,57 @@ TEST_F(RepeatingImageSourceTest, RowsCopiedFromOnePeriodMatchRowsSampledThrougho
   }
 }
 
+TEST_F(RepeatingImageSourceTest, WindowReadsWhatTheWholeRasterReads) {
+  // The window's pixels are copied from the raster (wrapping past its far edges); read
+  // through the window's mapping they must give the bytes of the whole raster, repeated.
+  const struct {
+    AffineMap map;
+    IntRect area;
+  } cases[] = {
+      {{0.5, 0, 0, 0.5, 0, 0}, {3, 2, 9, 7}},                    // inside one period
+      {{0.5, 0, 0, -0.5, 0, 20}, {0, 0, 6, 5}},                  // from the cell's corner: wraps
+      {{0.5, 0, 0, 0.5, 4, 3}, {3, 2, 10, 6}},                   // across the raster's edge
+      {{-0.25, 0, 0, 0.25, 50.5, -7}, {-30, -10, -27, 1}},       // mirrored, far off
+      {{0.4, 0.1, -0.1, 0.4, 2, 3}, {0, 0, 7, 5}},               // turned
+      {{0.5, 0, 0, 0.5, 0, 0}, {0, 0, 40, 3}},                   // rows of many periods
+      {{0.5, 0, 0, 0.5, 1e7 + 0.25, -2e6}, {11, 5, 13, 30}},     // far away, tall
+  };
+  for (const auto& c : cases) {
+    for (const bool filtered : {false, true}) {
+      testing::RunInEngine(ctx(), [&] {
+        Arena& arena = ctx().CurrentTask().TransientArena();
+        ArenaCheckpoint checkpoint(arena);
+        const auto pixel = [](int32_t x, int32_t y, uint8_t* p) {
+          p[3] = static_cast<uint8_t>((x * 37 + y * 91) % 256);
+          p[0] = static_cast<uint8_t>(p[3] * x / 40), p[1] = static_cast<uint8_t>(p[3] * y / 30);
+          p[2] = static_cast<uint8_t>(p[3] / 2);
+        };
+        PixelBuffer* whole = MakeCell(ctx(), 40, 30, pixel);
+        ImageMapping mapping;
+        ASSERT_TRUE(MapRepeatingRaster(c.map, 40, 30, c.area, mapping));
+        const PaintExtent extent = MakePaintExtent(c.area);
+        const RepeatingRasterWindow window = WindowRepeatingRaster(mapping, extent, filtered);
+        const IntRect& w = window.rect;
+        ASSERT_TRUE(w.x0 >= 0 && w.y0 >= 0 && w.x1 > w.x0 && w.y1 > w.y0);
+        ASSERT_TRUE(w.x1 - w.x0 <= 40 && w.y1 - w.y0 <= 30);
+        PixelBuffer* part = MakeCell(ctx(), w.x1 - w.x0, w.y1 - w.y0,
+                                     [&](int32_t x, int32_t y, uint8_t* p) {
+                                       pixel((x + w.x0) % 40, (y + w.y0) % 30, p);
+                                     });
+        RepeatingImageSource* reference =
+            CreateRepeatingImageSource(ctx(), extent, *whole, mapping, filtered);
+        RepeatingImageSource* windowed = CreateRepeatingImageSource(
+            ctx(), extent, *part, window.mapping, filtered, &window.wrap);
+        ASSERT_NE(reference, nullptr);
+        ASSERT_NE(windowed, nullptr);
+        ASSERT_EQ(ReadSource(*windowed, c.area), ReadSource(*reference, c.area))
+            << c.map.tx << " " << filtered << " window " << w.x0 << "," << w.y0 << " "
+            << w.x1 << "," << w.y1;
+      });
+    }
+  }
+}
+
 TEST(RepeatingRowPeriodTest, WholeColumnPeriodsOnly) {
   ImageMapping m;
   m.width = 160;
@@ -183,8 +234,107 @@ TEST(RepeatingRowPeriodTest, WholeColumnPeriodsOnly) {
   m.dv_dx = 1;  // turned: the row crosses raster rows
   EXPECT_EQ(RepeatingRowPeriod(m, 2000), 0);
   m.dv_dx = 0;
-  m.du_dx = -(int64_t{4} << 32);
-  EXPECT_EQ(RepeatingRowPeriod(m, 2000), 0);
+  m.du_dx = -(int64_t{4} << 32);  // mirrored: a period back is the same pixel as one on
+  EXPECT_EQ(RepeatingRowPeriod(m, 2000), 40);
+}
+
+TEST(RepeatingColumnPeriodTest, WholeRowPeriodsOnly) {
+  ImageMapping m;
+  m.height = 30;
+  m.dv_dy = -(int64_t{3} << 31);  // 1.5 raster rows a device row, upside down
+  EXPECT_EQ(RepeatingColumnPeriod(m, 100), 20);
+  EXPECT_EQ(RepeatingColumnPeriod(m, 20), 0);
+  m.dv_dy = (int64_t{3} << 31) + 1;
+  EXPECT_EQ(RepeatingColumnPeriod(m, 100), 0);
+  m.dv_dy = int64_t{3} << 31;
+  m.du_dy = 1;  // sheared: each row starts further along the raster's rows
+  EXPECT_EQ(RepeatingColumnPeriod(m, 100), 0);
+  m.du_dy = 0;
+  m.dv_dx = int64_t{1} << 30;  // rows that slope still repeat down the page
+  EXPECT_EQ(RepeatingColumnPeriod(m, 100), 20);
+}
+
+// While it lives, the source samples every pixel and reads the raster's alpha.
+class PlainRepeats {
+ public:
+  PlainRepeats() : saved_(SetRepeatingImageShortcuts(false)) {}
+  ~PlainRepeats() { SetRepeatingImageShortcuts(saved_); }
+  PlainRepeats(const PlainRepeats&) = delete;
+  PlainRepeats& operator=(const PlainRepeats&) = delete;
+
+ private:
+  bool saved_;
+};
+
+// The source's RGBA at every pixel of `rect`, rows visited out of order (rows kept for later
+// rows must not depend on the order they are met in), stored row by row.
+std::vector<std::vector<uint8_t>> ReadSourceScrambled(PaintSource& source, const IntRect& rect) {
+  const int32_t width = rect.x1 - rect.x0;
+  const int32_t height = rect.y1 - rect.y0;
+  std::vector<std::vector<uint8_t>> out(static_cast<size_t>(width) * height);
+  const PlaneTriple& e = source.entries[0];
+  for (int32_t i = 0; i < height; ++i) {
+    const int32_t y = rect.y0 + (i * 7 + 3) % height;  // 7 is prime to every height used
+    source.SetRow(y);
+    source.Run(rect.x0, rect.x1);
+    for (int32_t x = rect.x0; x < rect.x1; ++x) {
+      const uint8_t* c = CursorColumnAddress(*e.color, x) + e.color->steps->first_offset;
+      const int32_t step = e.color->steps->component_step;
+      const uint8_t a = CursorColumnAddress(*e.alpha, x)[e.alpha->steps->first_offset];
+      out[static_cast<size_t>((y - rect.y0) * width + x - rect.x0)] = {c[0], c[step],
+                                                                        c[2 * step], a};
+    }
+  }
+  return out;
+}
+
+TEST_F(RepeatingImageSourceTest, ShortcutsReadWhatSamplingEveryPixelReads) {
+  const AffineMap maps[] = {
+      {1, 0, 0, 1, 2, 1},                      // one raster pixel a device pixel
+      {0.5, 0, 0, -0.5, 0.25, 30},             // oversampled twice, upside down
+      {-0.5, 0, 0, 0.5, 3.5, 0},               // mirrored
+      {0.25, 0, 0, 0.25, 3.125, 7.75},         // oversampled four times
+      {2, 0, 0, 2, 0.75, 0.5},                 // magnified
+      {0.3, 0, 0, 0.3, 0, 0},                  // no whole period
+      {0.5, 0, 0, 0.75, 0, 0},                 // whole columns, rows of no whole period
+      {0.5, 0.1, 0, 0.5, 0, 0},                // rows slope: rows repeat, columns do not
+      {0.5, 0, 0.2, 0.5, 0, 0},                // sheared the other way
+      {0.4 * std::cos(0.3), 0.4 * std::sin(0.3), -0.4 * std::sin(0.3), 0.4 * std::cos(0.3),
+       -5, 9},                                 // turned
+      {0.5, 0, 0, 0.5, 1e8, -3e7},             // far away
+  };
+  for (const AffineMap& m : maps) {
+    for (const bool opaque : {false, true}) {
+      for (const bool filtered : {false, true}) {
+        testing::RunInEngine(ctx(), [&] {
+          Arena& arena = ctx().CurrentTask().TransientArena();
+          ArenaCheckpoint checkpoint(arena);
+          PixelBuffer* cell = MakeCell(ctx(), 12, 8, [&](int32_t x, int32_t y, uint8_t* p) {
+            p[3] = opaque ? 255 : static_cast<uint8_t>((x * 37 + y * 91) % 256);
+            p[0] = static_cast<uint8_t>(p[3] * x / 12), p[1] = static_cast<uint8_t>(p[3] * y / 8);
+            p[2] = static_cast<uint8_t>(p[3] / 2);
+          });
+          const IntRect area{-7, 3, 61, 40};
+          ImageMapping mapping;
+          ASSERT_TRUE(MapRepeatingRaster(m, 12, 8, area, mapping));
+          RepeatingImageSource* fast =
+              CreateRepeatingImageSource(ctx(), MakePaintExtent(area), *cell, mapping, filtered);
+          ASSERT_NE(fast, nullptr);
+          EXPECT_EQ(fast->alpha_opaque, opaque);
+          RepeatingImageSource* plain = nullptr;
+          {
+            PlainRepeats off;
+            plain =
+                CreateRepeatingImageSource(ctx(), MakePaintExtent(area), *cell, mapping, filtered);
+          }
+          ASSERT_NE(plain, nullptr);
+          EXPECT_FALSE(plain->alpha_opaque);
+          ASSERT_EQ(ReadSourceScrambled(*fast, area), ReadSource(*plain, area))
+              << m.a << " " << m.b << " " << m.c << " " << m.d << " " << opaque << filtered;
+        });
+      }
+    }
+  }
 }
 
 TEST_F(RepeatingImageSourceTest, SingularOrEmptyMapsAreRefused) {

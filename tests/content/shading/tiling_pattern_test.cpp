@@ -15,6 +15,7 @@
 #include "content/render/tiling_cell_plan.h"
 #include "raster/group_painter.h"
 #include "raster/plane_records.h"
+#include "raster/repeating_image_source.h"
 #include "runtime/arena.h"
 #include "runtime/task.h"
 #include "tests/content/content_test_document.h"
@@ -58,6 +59,18 @@ class TileByTileOnly {
 
  private:
   int64_t saved_;
+};
+
+// While it lives, repeated cells are sampled at every pixel and composed by the formulas.
+class PlainRepeats {
+ public:
+  PlainRepeats() : saved_(SetRepeatingImageShortcuts(false)) {}
+  ~PlainRepeats() { SetRepeatingImageShortcuts(saved_); }
+  PlainRepeats(const PlainRepeats&) = delete;
+  PlainRepeats& operator=(const PlainRepeats&) = delete;
+
+ private:
+  bool saved_;
 };
 
 // How far two renders are apart: the share of pixels of `a` that differ by more than 32 in
@@ -230,6 +243,72 @@ TEST_F(TilingPatternTest, PrerenderedCellMatchesTileByTile) {
     // differs over a far larger share.
     EXPECT_LT(FarShare(prerendered, *tiles), 0.1) << entries;
     EXPECT_LT(FarShare(*tiles, prerendered), 0.1) << entries;
+  }
+}
+
+TEST_F(TilingPatternTest, RepeatedCellShortcutsDrawTheBytesOfThePlainPath) {
+  // Rows copied along a period, rows kept for the rows that repeat them and opaque cells
+  // copied instead of composed, against sampling and composing every pixel.
+  const std::string matrices[] = {
+      "/BBox [0 0 20 20] /XStep 20 /YStep 20",
+      "/BBox [0 0 20 20] /XStep 20 /YStep 20 /Matrix [1 0 0 -1 0 0]",
+      "/BBox [0 0 20 20] /XStep 20 /YStep 20 /Matrix [-1 0 0 1 0.5 0]",
+      "/BBox [0 0 20 20] /XStep 20 /YStep 20 /Matrix [0.5 0 0 0.5 0 0]",
+      "/BBox [0 0 20 20] /XStep 20 /YStep 20 /Matrix [2.5 0 0 2.5 0.3 0.7]",
+      "/BBox [0 0 20 20] /XStep 20 /YStep 20 /Matrix [0.8 0.6 -0.6 0.8 9 -7]",
+      "/BBox [0 0 20 20] /XStep 20 /YStep 20 /Matrix [0 1 -1 0 0 0]",
+      "/BBox [0 0 20 20] /XStep 20 /YStep 20 /Matrix [1 0 0.4 1 0 0]",
+      "/BBox [0 0 20 20] /XStep 20 /YStep 20 /Matrix [1 0.3 0 1 0 0]",
+      "/BBox [0 0 20 20] /XStep 13.3 /YStep 17.7",
+      "/BBox [0 0 20 20] /XStep 12.5 /YStep 10",
+      "/BBox [0 0 10 10] /XStep 25 /YStep 25",
+      "/BBox [0 0 20 20] /XStep -20 /YStep -20",
+      "/BBox [0 0 20 20] /XStep -13 /YStep 20 /Matrix [1.5 0 0 1.5 3 4]",
+      "/BBox [0 0 20 20] /XStep 20 /YStep 20 /Matrix [0.05 0 0 0.05 0 0]",
+      // Steps larger than the page: the area reads part of one period, or crosses a seam.
+      "/BBox [0 0 20 20] /XStep 300 /YStep 250 /Matrix [2 0 0 2 31.7 40.2]",
+      "/BBox [0 0 20 20] /XStep 70 /YStep 300 /Matrix [1 0 0 1 -20 10]",
+      "/BBox [0 0 20 20] /XStep -300 /YStep 90 /Matrix [0.8 0.6 -0.6 0.8 50 10]",
+      "/BBox [0 0 200 200] /XStep 40 /YStep 300 /Matrix [1 0 0 1 -20 10]",
+      // The cell starts where the small fill does: the fill reads across the raster's edge.
+      "/BBox [0 0 20 20] /XStep 300 /YStep 300 /Matrix [1 0 0 1 41.5 37.2]",
+      "/BBox [0 0 20 20] /XStep 300 /YStep 300 /Matrix [1 0 0 -1 41.5 46.7]",
+  };
+  const std::string cells[] = {
+      "1 0 0 rg 0 0 10 10 re 10 10 10 10 re f 0 0 1 rg 10 0 10 10 re 0 10 10 10 re f",
+      kComparedCell,
+  };
+  const std::string fills[] = {
+      "/Pattern cs /P0 scn 0 0 100 100 re f",
+      "/Pattern cs /P0 scn 3.3 4.6 90 88.2 re f",
+      "/G gs /Pattern cs /P0 scn 0 0 100 100 re f",
+      "/PS cs 0.2 0.6 0.4 /P1 scn 0 0 100 100 re f",
+      "/Pattern cs /P0 scn 41.5 37.2 13 9.5 re f",
+  };
+  for (const std::string& entries : matrices) {
+    for (const std::string& cell : cells) {
+      for (const std::string& fill : fills) {
+        PageSpec spec;
+        spec.resources =
+            "<< /Pattern << /P0 5 0 R /P1 6 0 R >> /ExtGState << /G << /ca 0.5 >> >> "
+            "/ColorSpace << /PS [/Pattern /DeviceRGB] >> >>";
+        spec.streams[5] = {"<< /PatternType 1 /PaintType 1 /TilingType 1 " + entries + " >>",
+                           cell};
+        spec.streams[6] = {"<< /PatternType 1 /PaintType 2 /TilingType 1 " + entries + " >>",
+                           cell};
+        spec.content = "0.9 0.8 0.1 rg 0 0 50 100 re f " + fill;
+        RenderedPage fast(ctx(), spec);
+        ASSERT_FALSE(fast.error) << entries;
+        EXPECT_FALSE(fast.AllWhite()) << entries;
+        std::optional<RenderedPage> plain;
+        {
+          PlainRepeats off;
+          plain.emplace(ctx(), spec);
+        }
+        ASSERT_FALSE(plain->error) << entries;
+        ASSERT_TRUE(fast.pixels == plain->pixels) << entries << " | " << cell << " | " << fill;
+      }
+    }
   }
 }
 
