@@ -171,26 +171,31 @@ void RepeatingImageSource::NextRow() {
   SampleRow();
 }
 
-int32_t RepeatingRowPeriod(const ImageMapping& mapping, int32_t columns) {
-  if (mapping.dv_dx != 0 || mapping.du_dx == 0 || mapping.width <= 0) return 0;
-  // Column x + p reads the position one whole raster width on (or back), which wraps to the
-  // same pixels with the same phase: the row repeats exactly.
-  const int64_t period_position = int64_t{mapping.width} << 32;
-  if (mapping.du_dx == INT64_MIN) return 0;
-  const int64_t step = mapping.du_dx < 0 ? -mapping.du_dx : mapping.du_dx;
+namespace {
+
+// The whole number of device pixels after which a step of `step` (32.32 raster pixels per
+// device pixel) reads the position one raster size (`size` raster pixels) on or back, which
+// wraps to the same pixels with the same phase; 0 when there is none below `limit`.
+int32_t WholePeriod(int64_t step, int32_t size, int32_t limit) {
+  if (step == 0 || step == INT64_MIN || size <= 0) return 0;
+  const int64_t period_position = int64_t{size} << 32;
+  if (step < 0) step = -step;
   if (period_position % step != 0) return 0;
   const int64_t period = period_position / step;
-  return period < columns ? static_cast<int32_t>(period) : 0;
+  return period < limit ? static_cast<int32_t>(period) : 0;
+}
+
+}  // namespace
+
+int32_t RepeatingRowPeriod(const ImageMapping& mapping, int32_t columns) {
+  // Along a row only u may move, or the row never comes back to where it began.
+  if (mapping.dv_dx != 0) return 0;
+  return WholePeriod(mapping.du_dx, mapping.width, columns);
 }
 
 int32_t RepeatingColumnPeriod(const ImageMapping& mapping, int32_t rows) {
-  if (mapping.du_dy != 0 || mapping.dv_dy == 0 || mapping.height <= 0) return 0;
-  const int64_t period_position = int64_t{mapping.height} << 32;
-  if (mapping.dv_dy == INT64_MIN) return 0;
-  const int64_t step = mapping.dv_dy < 0 ? -mapping.dv_dy : mapping.dv_dy;
-  if (period_position % step != 0) return 0;
-  const int64_t period = period_position / step;
-  return period < rows ? static_cast<int32_t>(period) : 0;
+  if (mapping.du_dy != 0) return 0;
+  return WholePeriod(mapping.dv_dy, mapping.height, rows);
 }
 
 void RepeatingImageSource::PointCursorsAt(uint8_t* row) {

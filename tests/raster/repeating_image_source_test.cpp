@@ -35,18 +35,26 @@ PixelBuffer* MakeCell(EngineContext& ctx, int32_t width, int32_t height, Fill pi
   return cell;
 }
 
-// The source's RGBA at every pixel of `rect`, row by row.
-std::vector<std::vector<uint8_t>> ReadSource(PaintSource& source, const IntRect& rect) {
-  std::vector<std::vector<uint8_t>> out;
+// The source's RGBA at every pixel of `rect`, stored row by row; rows are visited in
+// increasing order, or scrambled (rows kept for later rows must not depend on the order they
+// are met in).
+std::vector<std::vector<uint8_t>> ReadSource(PaintSource& source, const IntRect& rect,
+                                             bool scrambled = false) {
+  const int32_t width = rect.x1 - rect.x0;
+  const int32_t height = rect.y1 - rect.y0;
+  std::vector<std::vector<uint8_t>> out(static_cast<size_t>(width) * height);
   const PlaneTriple& e = source.entries[0];
-  for (int32_t y = rect.y0; y < rect.y1; ++y) {
+  for (int32_t i = 0; i < height; ++i) {
+    // 7 is prime to every height used.
+    const int32_t y = rect.y0 + (scrambled ? (i * 7 + 3) % height : i);
     source.SetRow(y);
     source.Run(rect.x0, rect.x1);
     for (int32_t x = rect.x0; x < rect.x1; ++x) {
       const uint8_t* c = CursorColumnAddress(*e.color, x) + e.color->steps->first_offset;
       const int32_t step = e.color->steps->component_step;
       const uint8_t a = CursorColumnAddress(*e.alpha, x)[e.alpha->steps->first_offset];
-      out.push_back({c[0], c[step], c[2 * step], a});
+      out[static_cast<size_t>((y - rect.y0) * width + x - rect.x0)] = {c[0], c[step],
+                                                                        c[2 * step], a};
     }
   }
   return out;
@@ -266,27 +274,6 @@ class PlainRepeats {
   bool saved_;
 };
 
-// The source's RGBA at every pixel of `rect`, rows visited out of order (rows kept for later
-// rows must not depend on the order they are met in), stored row by row.
-std::vector<std::vector<uint8_t>> ReadSourceScrambled(PaintSource& source, const IntRect& rect) {
-  const int32_t width = rect.x1 - rect.x0;
-  const int32_t height = rect.y1 - rect.y0;
-  std::vector<std::vector<uint8_t>> out(static_cast<size_t>(width) * height);
-  const PlaneTriple& e = source.entries[0];
-  for (int32_t i = 0; i < height; ++i) {
-    const int32_t y = rect.y0 + (i * 7 + 3) % height;  // 7 is prime to every height used
-    source.SetRow(y);
-    source.Run(rect.x0, rect.x1);
-    for (int32_t x = rect.x0; x < rect.x1; ++x) {
-      const uint8_t* c = CursorColumnAddress(*e.color, x) + e.color->steps->first_offset;
-      const int32_t step = e.color->steps->component_step;
-      const uint8_t a = CursorColumnAddress(*e.alpha, x)[e.alpha->steps->first_offset];
-      out[static_cast<size_t>((y - rect.y0) * width + x - rect.x0)] = {c[0], c[step],
-                                                                        c[2 * step], a};
-    }
-  }
-  return out;
-}
 
 TEST_F(RepeatingImageSourceTest, ShortcutsReadWhatSamplingEveryPixelReads) {
   const AffineMap maps[] = {
@@ -329,7 +316,7 @@ TEST_F(RepeatingImageSourceTest, ShortcutsReadWhatSamplingEveryPixelReads) {
           }
           ASSERT_NE(plain, nullptr);
           EXPECT_FALSE(plain->alpha_opaque);
-          ASSERT_EQ(ReadSourceScrambled(*fast, area), ReadSource(*plain, area))
+          ASSERT_EQ(ReadSource(*fast, area, /*scrambled=*/true), ReadSource(*plain, area))
               << m.a << " " << m.b << " " << m.c << " " << m.d << " " << opaque << filtered;
         });
       }
