@@ -3,7 +3,8 @@
 // typical tint transform of twenty calculator operators (two spot inks to CMYK, one
 // output clamped), a three-input sampled function (a 17 x 17 x 17 RGB table, 8-bit samples)
 // and a stitching function of three blends. Inputs cycle through a table that stays in the
-// first-level cache.
+// first-level cache. The calculator's machine is also measured alone, the plain records
+// against the fused ones the function runs, on the same program and inputs.
 
 #include <cstdio>
 #include <random>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "bench/bench_timer.h"
+#include "content/functions/calculator_function.h"
+#include "content/functions/calculator_fused_program.h"
 #include "content/functions/function_evaluator.h"
 #include "content/functions/parse_function.h"
 #include "pdf/io/memory_data_source.h"
@@ -100,6 +103,41 @@ void Measure(EngineContext& ctx, const char* name, const PdfFunctionHandle& func
   bench::PrintRate(line, evaluations, byte_seconds);
 }
 
+// The program's records run by the plain machine and fused, each from the m inputs pushed.
+void MeasureCalculatorMachines(EngineContext& ctx, const char* name, const PdfFunctionHandle& function) {
+  const auto& calculator = static_cast<const CalculatorFunction&>(*function);
+  const uint32_t m = function->InputCount();
+  std::mt19937 random(5);
+  std::vector<Fixed> in(static_cast<size_t>(kPoints) * m);
+  for (Fixed& v : in) v = SampleToFixed(static_cast<uint8_t>(random()));
+  std::vector<CalculatorValue> slots(kCalculatorStackLimit);
+  CalculatorStack stack(ctx, slots.data());
+  const HeapVector<FusedCalculatorRecord> fused = FuseCalculatorProgram(ctx, calculator.Program());
+  const std::span<const FusedCalculatorRecord> fused_span(fused.Data(), fused.Size());
+  auto run = [&](auto machine) {
+    return bench::BestSeconds(kRepeats, [&] {
+      for (int pass = 0; pass < kPasses; ++pass) {
+        for (int p = 0; p < kPoints; ++p) {
+          stack.Clear();
+          for (uint32_t i = 0; i < m; ++i) stack.Push(CalculatorReal(in[p * m + i]));
+          machine();
+        }
+      }
+      bench::KeepAlive(stack.Count());
+    });
+  };
+  const double plain_seconds = run([&] { RunCalculatorProcedure(calculator.Program(), stack); });
+  const double fused_seconds = run([&] { RunFusedCalculatorProgram(fused_span, stack); });
+  const double evaluations = static_cast<double>(kPoints) * kPasses;
+  char line[96];
+  std::snprintf(line, sizeof line, "%s, plain records (%zu)", name, calculator.Program().size());
+  bench::PrintRate(line, evaluations, plain_seconds);
+  std::snprintf(line, sizeof line, "%s, fused records (%zu)", name, fused.Size());
+  bench::PrintRate(line, evaluations, fused_seconds);
+  std::snprintf(line, sizeof line, "%s, fused / plain", name);
+  bench::PrintRatio(line, 1.0 / fused_seconds, 1.0 / plain_seconds);
+}
+
 std::string SampleTable(int size, int outputs) {
   std::mt19937 random(9);
   std::string data;
@@ -139,6 +177,7 @@ int main() {
     Measure(ctx, "type 2 linear blend 1 -> 3", function(linear));
     Measure(ctx, "type 2 gamma 2.2, 1 -> 3", function(gamma));
     Measure(ctx, "type 4 tint, 20 operators, 2 -> 4", function(tint));
+    MeasureCalculatorMachines(ctx, "type 4 tint machine", function(tint));
     Measure(ctx, "type 0 17x17x17 8-bit, 3 -> 3", function(table));
     Measure(ctx, "type 3 of three blends, 1 -> 3", function(stitching));
   });

@@ -34,6 +34,10 @@ CalculatorFunction::CalculatorFunction(EngineContext& ctx, const PdfObject& doma
   program_size_ = code.Size();
   program_ = AllocateArray<CalculatorRecord>(program_size_);
   if (program_size_ != 0) std::memcpy(program_, code.Data(), program_size_ * sizeof(CalculatorRecord));
+  HeapVector<FusedCalculatorRecord> fused = FuseCalculatorProgram(ctx, Program());
+  fused_size_ = fused.Size();
+  fused_ = AllocateArray<FusedCalculatorRecord>(fused_size_);
+  if (fused_size_ != 0) std::memcpy(fused_, fused.Data(), fused_size_ * sizeof(FusedCalculatorRecord));
   SetEvaluationWork(kWorkPerEvaluation +
                     static_cast<int32_t>(std::min(program_size_, kLargestChargedProgram)) *
                         kWorkPerRecord);
@@ -43,7 +47,7 @@ void CalculatorFunction::Execute(const Fixed* in) {
   stack_.Clear();
   const uint32_t m = InputCount();
   for (uint32_t i = 0; i < m; ++i) stack_.Push(CalculatorReal(ClampToDomain(in[i], i)));
-  RunCalculatorProcedure(Program(), stack_);
+  RunFusedCalculatorProgram({fused_, fused_size_}, stack_);
 }
 
 void CalculatorFunction::Compute(const Fixed* in, Fixed* out) {

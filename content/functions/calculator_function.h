@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "content/functions/calculator_fused_program.h"
 #include "content/functions/calculator_program.h"
 #include "content/functions/pdf_function.h"
 #include "pdf/io/block_provider.h"
@@ -35,6 +36,9 @@ class CalculatorFunction final : public PdfFunction {
   CalculatorStack stack_;
   CalculatorRecord* program_ = nullptr;
   size_t program_size_ = 0;
+  // What runs: the program's records fused (calculator_fused_program.h).
+  FusedCalculatorRecord* fused_ = nullptr;
+  size_t fused_size_ = 0;
 };
 
 // Makes a calculator function of the program in `program` (the stream's decoded data).

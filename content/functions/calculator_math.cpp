@@ -119,6 +119,27 @@ Fixed FixedLog10(Fixed x) {
   return RoundToFixed(static_cast<Int128>(Log2Q32(x)) * kLog10Of2_60, 92);
 }
 
+Fixed FixedSquareRoot(Fixed x) {
+  // Digit-by-digit integer square root of n < 2^47.
+  uint64_t remainder = static_cast<uint64_t>(x) << 16;
+  uint64_t root = 0;
+  uint64_t bit = uint64_t{1} << 46;
+  while (bit > remainder) bit >>= 2;
+  while (bit != 0) {
+    if (remainder >= root + bit) {
+      remainder -= root + bit;
+      root = (root >> 1) + bit;
+    } else {
+      root >>= 1;
+    }
+    bit >>= 2;
+  }
+  // root = floor(sqrt(n)) and remainder = n - root^2: n lies nearer (root + 1)^2 exactly
+  // when the remainder exceeds root.
+  if (remainder > root) ++root;
+  return static_cast<Fixed>(root);
+}
+
 Fixed SinDegrees(Fixed degrees) { return SineOfQuadrant(degrees, 0); }
 
 Fixed CosDegrees(Fixed degrees) { return SineOfQuadrant(degrees, 1); }

@@ -14,6 +14,9 @@ int64_t Log2Q32(Fixed x);
 // Natural and common logarithms of x > 0.
 Fixed FixedLn(Fixed x);
 Fixed FixedLog10(Fixed x);
+// The rounded square root of x >= 0: isqrt(x x 2^16), the last bit by the remainder, so
+// that 0 gives 0 and perfect squares are exact.
+Fixed FixedSquareRoot(Fixed x);
 // Sine and cosine of an angle in degrees. The angle is reduced modulo 360 exactly, so large
 // angles lose nothing.
 Fixed SinDegrees(Fixed degrees);

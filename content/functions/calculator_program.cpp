@@ -67,29 +67,6 @@ int64_t Exact(const CalculatorValue& v) {
   return v.type == CalculatorType::kInteger ? int64_t{v.value} * 65536 : int64_t{v.value};
 }
 
-// The rounded square root of x (x >= 0) in 16.16: isqrt(x x 2^16), the last bit by the
-// remainder, so that 0 gives 0 and perfect squares are exact.
-Fixed SquareRoot(Fixed x) {
-  // Digit-by-digit integer square root of n < 2^47.
-  uint64_t remainder = static_cast<uint64_t>(x) << 16;
-  uint64_t root = 0;
-  uint64_t bit = uint64_t{1} << 46;
-  while (bit > remainder) bit >>= 2;
-  while (bit != 0) {
-    if (remainder >= root + bit) {
-      remainder -= root + bit;
-      root = (root >> 1) + bit;
-    } else {
-      root >>= 1;
-    }
-    bit >>= 2;
-  }
-  // root = floor(sqrt(n)) and remainder = n - root^2: n lies nearer (root + 1)^2 exactly
-  // when the remainder exceeds root.
-  if (remainder > root) ++root;
-  return static_cast<Fixed>(root);
-}
-
 class Machine {
  public:
   explicit Machine(CalculatorStack& stack) : stack_(stack), ctx_(stack.Context()) {}
@@ -348,7 +325,7 @@ class Machine {
           CalculatorValue* v = Number();
           const Fixed x = AsFixed(*v);
           if (x < 0) Fail(kOutOfRange);
-          *v = CalculatorReal(SquareRoot(x));
+          *v = CalculatorReal(FixedSquareRoot(x));
           break;
         }
         case CalculatorOp::kTruncate: Whole(0, true); break;

@@ -82,6 +82,11 @@ class CalculatorStack {
   CalculatorValue* Top(uint32_t depth) { return &slots_[count_ - 1 - depth]; }
   void Drop(uint32_t n) { count_ -= n; }
 
+  // For a machine that keeps the count in a register while it runs: all kCalculatorStackLimit
+  // slots, and the count it leaves.
+  CalculatorValue* Slots() { return slots_; }
+  void SetCount(uint32_t count) { count_ = count; }
+
  private:
   EngineContext& ctx_;
   CalculatorValue* slots_;

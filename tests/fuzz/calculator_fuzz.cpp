@@ -4,7 +4,8 @@
 // one block and from small blocks, and both must agree exactly (the same records, or the same
 // error). A program that compiles is run on a few inputs in both forms: errors must be the
 // machine's own, outputs must lie within the Range, and the byte form must agree with the
-// value form within one step.
+// value form within one step. The fused records the function runs must leave exactly the
+// stack the plain machine leaves, or fail with its code, from any starting stack.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "content/functions/calculator_function.h"
+#include "content/functions/calculator_fused_program.h"
 #include "content/functions/function_evaluator.h"
 #include "pdf/objects/object_parser.h"
 #include "pdf/objects/pdf_object.h"
@@ -52,6 +54,30 @@ Compiled Compile(EngineContext& ctx, const PdfObject& domain, const PdfObject& r
                                             std::vector<size_t>{block, block + 2, 1}));
   });
   return compiled;
+}
+
+// Runs the plain and the fused records from the same stack: `depth` copies of the inputs
+// cycled, so that the stack limit is met too.
+void CheckFusedAgainstPlain(EngineContext& ctx, const CalculatorFunction& function,
+                            std::span<const FusedCalculatorRecord> fused, const Fixed* in, uint32_t depth) {
+  CalculatorValue plain_slots[kCalculatorStackLimit];
+  CalculatorValue fused_slots[kCalculatorStackLimit];
+  CalculatorStack plain(ctx, plain_slots);
+  CalculatorStack fast(ctx, fused_slots);
+  for (uint32_t i = 0; i < depth; ++i) {
+    const CalculatorValue v = i % 4 == 3 ? CalculatorInteger(static_cast<int32_t>(i)) : CalculatorReal(in[i % 3]);
+    plain.Push(v);
+    fast.Push(v);
+  }
+  auto plain_error = TryRun(ctx, [&] { RunCalculatorProcedure(function.Program(), plain); });
+  auto fused_error = TryRun(ctx, [&] { RunFusedCalculatorProgram(fused, fast); });
+  Check(plain_error.has_value() == fused_error.has_value());
+  if (plain_error) {
+    Check(plain_error->code == fused_error->code);
+    return;
+  }
+  Check(plain.Count() == fast.Count());
+  for (uint32_t i = 0; i < plain.Count(); ++i) Check(plain.Values()[i] == fast.Values()[i]);
 }
 
 bool SameProgram(const PdfFunction& a, const PdfFunction& b) {
@@ -94,6 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Check(SameProgram(*whole.function, *split.function));
 
+    const auto& calculator = static_cast<const CalculatorFunction&>(*whole.function);
+    const HeapVector<FusedCalculatorRecord> fused = FuseCalculatorProgram(ctx, calculator.Program());
+    const std::span<const FusedCalculatorRecord> fused_span(fused.Data(), fused.Size());
+
     const PdfFunctionEvaluator values(ctx, whole.function);
     const PdfFunctionSampleEvaluator bytes(ctx, whole.function);
     const uint8_t samples[] = {0, 1, 77, 128, 200, 255};
@@ -101,6 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       uint8_t in_bytes[3] = {b, static_cast<uint8_t>(255 - b), static_cast<uint8_t>(b * 7)};
       Fixed in[3];
       for (int i = 0; i < 3; ++i) in[i] = SampleToFixed(in_bytes[i]);
+      for (uint32_t depth : {static_cast<uint32_t>(m), 2u + b % 5, 97u + b % 4}) {
+        CheckFusedAgainstPlain(ctx, calculator, fused_span, in, depth);
+      }
       Fixed out[4] = {};
       uint8_t out_bytes[4] = {};
       auto value_error = TryRun(ctx, [&] { values.Evaluate(in, out); });
