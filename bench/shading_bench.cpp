@@ -41,12 +41,13 @@ std::string Stream(const std::string& dictionary, const std::string& data) {
 }
 
 // A one-page file of the page's content, with its shadings and a 40 x 40 checker pattern.
+// The function-based shading runs a calculator program at every pixel.
 std::string PageFile(const std::string& content) {
   const std::string objects[] = {
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 2000 2000] /Contents 4 0 R /Resources << "
-      "/Shading << /Ax 5 0 R /Ra 6 0 R >> /Pattern << /Ch 7 0 R >> >> >>",
+      "/Shading << /Ax 5 0 R /Ra 6 0 R /Fn 8 0 R >> /Pattern << /Ch 7 0 R >> >> >>",
       Stream("", content),
       "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 2000 2000] /Function << "
       "/FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>",
@@ -55,17 +56,22 @@ std::string PageFile(const std::string& content) {
       "/N 1 >> >>",
       Stream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 40 40] /XStep 40 /YStep 40",
              "1 0 0 rg 0 0 20 20 re 20 20 20 20 re f 0 0 1 rg 20 0 20 20 re 0 20 20 20 re f"),
+      "<< /ShadingType 1 /ColorSpace /DeviceRGB /Domain [0 1 0 1] /Matrix [2000 0 0 2000 0 0] "
+      "/Function 9 0 R >>",
+      Stream("/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]",
+             "{ 2 copy mul 3 1 roll 0.5 sub dup mul exch 0.5 sub dup mul add sqrt "
+             "dup 1 gt { pop 1 } if dup 1 exch sub }"),
   };
   std::string file = "%PDF-1.7\n";
-  std::string xref = "xref\n0 8\n0000000000 65535 f \n";
-  for (size_t i = 0; i < 7; ++i) {
+  std::string xref = "xref\n0 10\n0000000000 65535 f \n";
+  for (size_t i = 0; i < 9; ++i) {
     char entry[32];
     std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", file.size());
     xref += entry;
     file += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
   }
   const size_t at = file.size();
-  return file + xref + "trailer\n<< /Size 8 /Root 1 0 R >>\nstartxref\n" + std::to_string(at) +
+  return file + xref + "trailer\n<< /Size 10 /Root 1 0 R >>\nstartxref\n" + std::to_string(at) +
          "\n%%EOF\n";
 }
 
@@ -167,5 +173,9 @@ int main() {
     cairo_surface_destroy(cell);
   });
   Report("tiling pattern (fill)", tiling, tiling_cairo);
+
+  // cairo has no function-based gradient: our rate alone.
+  const double function_based = OursSeconds(ctx, "/Fn sh");
+  std::printf("%-28s ours %8.1f MP/s\n", "function-based, calculator", kSide * kSide / 1e6 / function_based);
   return 0;
 }

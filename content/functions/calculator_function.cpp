@@ -52,7 +52,21 @@ void CalculatorFunction::Execute(const Fixed* in) {
 
 void CalculatorFunction::Compute(const Fixed* in, Fixed* out) {
   Execute(in);
-  for (uint32_t i = OutputCount(); i-- > 0;) out[i] = stack_.PopNumber();
+  // The outputs are the top n operands, output 0 the deepest. Popping them one by one fails
+  // with code 2 at a missing or boolean one, and code 2 is all it can fail with, so they are
+  // read in place.
+  const uint32_t n = OutputCount();
+  const uint32_t count = stack_.Count();
+  if (count < n) ThrowRuntimeError(Context(), kMalformed);
+  const CalculatorValue* top = stack_.Values().data() + (count - n);
+  for (uint32_t i = 0; i < n; ++i) {
+    switch (top[i].type) {
+      case CalculatorType::kInteger: out[i] = CalculatorIntegerToFixed(top[i].value); break;
+      case CalculatorType::kReal: out[i] = top[i].value; break;
+      default: ThrowRuntimeError(Context(), kMalformed);
+    }
+  }
+  stack_.SetCount(count - n);
   ClampToRange(out);
 }
 

@@ -35,6 +35,13 @@ ShadingColorState::ShadingColorState(const ShadingPaintContext& context,
     ThrowRuntimeError(ctx, kMalformed);
   }
   if (functions_ != nullptr) functions_->CheckShape(function_inputs, source_count_);
+  // An identity function reads inputs beyond those the shading declares: nothing is
+  // remembered then, since the comparison would not cover all it reads.
+  if (functions_ == nullptr) {
+    input_count_ = source_count_;
+  } else if (!functions_->HasIdentity()) {
+    input_count_ = function_inputs;
+  }
   converter_ = dictionary.space->CreateValueConverter(*context.destination, context.intent,
                                                       kConverterForValues, false);
   if (converter_ == nullptr) ThrowRuntimeError(ctx, kOutOfMemory);
@@ -63,10 +70,17 @@ void ShadingColorState::ColorAt(uint8_t* bytes, ptrdiff_t byte_step, const Fixed
     table_->Lookup(bytes, byte_step, inputs[0]);
     return;
   }
+  if (remembered_ && input_count_ > 0 && std::equal(inputs, inputs + input_count_, remembered_inputs_)) {
+    for (int32_t k = 0; k < destination_count_; ++k) bytes[k * byte_step] = remembered_bytes_[k];
+    return;
+  }
   DestinationValues(destination_, inputs);
   for (int32_t k = 0; k < destination_count_; ++k) {
-    bytes[k * byte_step] = FixedToByte(destination_[k]);
+    remembered_bytes_[k] = FixedToByte(destination_[k]);
+    bytes[k * byte_step] = remembered_bytes_[k];
   }
+  std::copy_n(inputs, input_count_, remembered_inputs_);
+  remembered_ = true;
 }
 
 ShadingColorTable::ShadingColorTable(Fixed t0, Fixed t1, int32_t channels, uint8_t* bytes)

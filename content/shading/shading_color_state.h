@@ -54,6 +54,13 @@ class ShadingColorState {
   Fixed source_[kMaxShadingComponents] = {};
   Fixed destination_[kMaxShadingComponents] = {};
   const ShadingColorTable* table_ = nullptr;
+  // The inputs ColorAt reads, and the last ones it computed with their bytes: neighbouring
+  // pixels of a flat triangle, or of a span whose parameter steps by less than one unit,
+  // ask for the same colour, and a function set costs far more than the comparison.
+  int32_t input_count_ = 0;
+  bool remembered_ = false;
+  Fixed remembered_inputs_[kMaxShadingComponents] = {};
+  uint8_t remembered_bytes_[kMaxShadingComponents] = {};
   bool has_background_ = false;
   uint8_t background_[kMaxShadingComponents] = {};
 };

@@ -43,6 +43,13 @@ void ShadingFunctionSet::CheckShape(int32_t inputs, int32_t components) const {
   if (OutputCount() != components) ThrowRuntimeError(ctx_, kMalformed);
 }
 
+bool ShadingFunctionSet::HasIdentity() const {
+  for (const PdfFunctionEvaluator& e : evaluators_) {
+    if (e.Function().Type() == PdfFunction::kIdentityType) return true;
+  }
+  return false;
+}
+
 void ShadingFunctionSet::Evaluate(Fixed* outputs, const Fixed* inputs) {
   if (evaluators_.Count() == 1 && first_ != nullptr) {
     first_->Evaluate(inputs, outputs);

@@ -26,6 +26,9 @@ class ShadingFunctionSet {
   // `components` components (each function of an array exactly one): a mismatch would write
   // past the component array or leave components unset.
   void CheckShape(int32_t inputs, int32_t components) const;
+  // Whether an identity function is among them: it reads as many inputs as it writes
+  // outputs, whatever the shading passes.
+  bool HasIdentity() const;
 
   // A single function writes all its outputs; otherwise function i writes output i. Every
   // function reads the same inputs.

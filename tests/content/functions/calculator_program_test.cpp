@@ -262,6 +262,12 @@ TEST(CalculatorFunctionTest, OutputsArePoppedInOrderAndClampedToTheRange) {
     EXPECT_RUNTIME_ERROR(ctx, testing::EvaluateValues(ctx, boolean, {}), kMalformed);
     const auto short_stack = testing::CompileProgram(ctx, document, "{ 1 }", 0, 2);
     EXPECT_RUNTIME_ERROR(ctx, testing::EvaluateValues(ctx, short_stack, {}), kMalformed);
+    const auto boolean_below = testing::CompileProgram(ctx, document, "{ 7 true 1 }", 0, 2);
+    EXPECT_RUNTIME_ERROR(ctx, testing::EvaluateValues(ctx, boolean_below, {}), kMalformed);
+    // Integers beyond the 16.16 range saturate (then the Range clamps); what lies below the
+    // outputs is no output.
+    const auto wide = testing::CompileProgram(ctx, document, "{ true 40000 -40000 }", 0, 2);
+    EXPECT_EQ(testing::EvaluateValues(ctx, wide, {}), (std::vector<Fixed>{F(32767), -kFixedMax}));
     // Inputs are clamped to the Domain.
     const PdfFunctionHandle domain = document.ParseFunction(
         ctx, testing::StreamText("<< /FunctionType 4 /Domain [0 1] /Range [-10 10] >>", "{ }"));
