@@ -73,6 +73,26 @@ TEST_F(MeshShadingRenderTest, AFreeFormTriangleShowsItsVertexColours) {
   EXPECT_EQ(page.User(5, 50), (Rgb{255, 255, 255}));
 }
 
+// Red is the same at every vertex: pixels whose first component matches their neighbour's
+// still take their own green and blue.
+TEST_F(MeshShadingRenderTest, PixelsSharingTheFirstComponentKeepTheirOwnColours) {
+  BitWriter w;
+  const int vertices[3][5] = {{10, 10, 255, 0, 0}, {90, 10, 255, 0, 255}, {10, 90, 255, 255, 0}};
+  for (const auto& v : vertices) {
+    w.Put(0, 8);
+    for (int k : v) w.Put(static_cast<uint64_t>(k), 8);
+  }
+  RenderedPage page(ctx(), MeshPage("<< /ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 "
+                                    "/BitsPerComponent 8 /BitsPerFlag 8 "
+                                    "/Decode [0 255 0 255 0 1 0 1 0 1] >>",
+                                    w.Bytes()));
+  ASSERT_FALSE(page.error);
+  EXPECT_TRUE(Near(page.User(12, 12), {255, 0, 0}, 12));
+  EXPECT_TRUE(Near(page.User(80, 12), {255, 0, 223}, 12));
+  EXPECT_TRUE(Near(page.User(12, 80), {255, 223, 0}, 12));
+  EXPECT_TRUE(Near(page.User(40, 40), {255, 96, 96}, 12));
+}
+
 // Indexed corner colours are converted once per corner, then blended in RGB: the middle of a
 // red-to-blue patch is purple, never the colour of a blended index.
 TEST_F(MeshShadingRenderTest, AnIndexedCoonsPatchBlendsConvertedColours) {
