@@ -14,150 +14,14 @@ using Form = CalculatorForm;
 using Value = CalculatorValue;
 
 // ---------------------------------------------------------------------------------------
-// Fusing
+// Running: each operator on values, with the checks and codes of the plain machine.
 
-bool IsLiteral(Op op) { return op == Op::kPushInteger || op == Op::kPushReal || op == Op::kPushBoolean; }
-
-Value LiteralOf(const CalculatorRecord& r) {
-  switch (r.op) {
-    case Op::kPushInteger: return CalculatorInteger(r.operand);
-    case Op::kPushReal: return CalculatorReal(r.operand);
-    default: return CalculatorBoolean(r.operand != 0);
-  }
-}
-
-// The operators of two operands that replace them by one value.
-bool IsBinary(Op op) {
-  switch (op) {
-    case Op::kAdd: case Op::kMul: case Op::kDiv: case Op::kIdiv: case Op::kMod: case Op::kExp:
-    case Op::kAtan: case Op::kEq: case Op::kNe: case Op::kGe: case Op::kGt: case Op::kLe:
-    case Op::kLt: case Op::kAnd: case Op::kOr: case Op::kXor: case Op::kBitshift:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// The binary operators whose result is always a boolean.
-bool IsComparison(Op op) {
-  switch (op) {
-    case Op::kEq: case Op::kNe: case Op::kGe: case Op::kGt: case Op::kLe: case Op::kLt: return true;
-    default: return false;
-  }
-}
+constexpr int64_t kFractionMask = 0xFFFF;
 
 // How far roll moves n > 0 operands toward the top for j: j modulo n, made positive.
 constexpr int32_t RollShift(int32_t n, int32_t j) {
   return static_cast<int32_t>(((int64_t{j} % n) + n) % n);
 }
-
-bool IsJump(Op op) { return op == Op::kJumpUnless || op == Op::kJump; }
-
-// neg of a literal, as the machine would leave it; false for a boolean, which neg rejects at
-// run time.
-bool NegateLiteral(Value& v) {
-  if (v.type == CalculatorType::kBoolean) return false;
-  v.value = v.type == CalculatorType::kInteger ? (v.value == INT32_MIN ? INT32_MAX : -v.value)
-                                               : FixedNegate(v.value);
-  return true;
-}
-
-class Fuser {
- public:
-  Fuser(EngineContext& ctx, std::span<const CalculatorRecord> program)
-      : program_(program), target_(ctx), start_(ctx), fused_(ctx) {}
-
-  HeapVector<FusedCalculatorRecord> Fuse() {
-    const size_t size = program_.size();
-    target_.InsertCopies(0, size + 1, false);
-    for (size_t pc = 0; pc < size; ++pc) {
-      if (IsJump(program_[pc].op)) target_[pc + 1 + static_cast<size_t>(program_[pc].operand)] = true;
-    }
-    // Where each record's fused record starts; the jumps are rewritten once all are known.
-    start_.InsertCopies(0, size + 1, 0);
-    HeapVector<size_t> jumps(fused_.Context());
-    size_t pc = 0;
-    while (pc < size) {
-      const size_t first = pc;
-      FusedCalculatorRecord record = Next(pc);
-      if (IsJump(record.op) || record.form == Form::kOnStackJumpUnless ||
-          record.form == Form::kLiteralJumpUnless) {
-        jumps.PushBack(fused_.Size());
-      }
-      for (size_t i = first; i < pc; ++i) start_[i] = fused_.Size();
-      fused_.PushBack(record);
-    }
-    start_[size] = fused_.Size();
-    for (size_t at : jumps) {
-      // `extra` holds the old index of the jump's target until here.
-      FusedCalculatorRecord& jump = fused_[at];
-      jump.extra = static_cast<int32_t>(start_[static_cast<size_t>(jump.extra)] - at - 1);
-    }
-    return std::move(fused_);
-  }
-
- private:
-  // Whether record i exists and may join the records before it.
-  bool Joinable(size_t i) const { return i < program_.size() && !target_[i]; }
-
-  // The old index a jump at `pc` lands on.
-  int32_t TargetOf(size_t pc) const {
-    return static_cast<int32_t>(pc + 1 + static_cast<size_t>(program_[pc].operand));
-  }
-
-  // The fused record starting at pc; pc moves past the records it takes.
-  FusedCalculatorRecord Next(size_t& pc) {
-    const CalculatorRecord& r = program_[pc];
-    FusedCalculatorRecord out{r.op, Form::kOnStack, CalculatorInteger(r.operand), 0};
-    ++pc;
-    if (IsJump(r.op)) {
-      out.extra = TargetOf(pc - 1);
-      return out;
-    }
-    if (IsLiteral(r.op)) {
-      Value literal = LiteralOf(r);
-      // "x sub" compiles to "x neg add": a literal's neg is folded into it.
-      while (Joinable(pc) && program_[pc].op == Op::kNeg && NegateLiteral(literal)) ++pc;
-      out.literal = literal;
-      if (Joinable(pc) && IsBinary(program_[pc].op)) {
-        out = {program_[pc].op, Form::kLiteral, literal, 0};
-        ++pc;
-      } else if (Joinable(pc) && literal.type == CalculatorType::kInteger &&
-                 ((program_[pc].op == Op::kIndex && literal.value >= 0) ||
-                  (program_[pc].op == Op::kCopy && literal.value > 0))) {
-        out = {program_[pc].op, Form::kLiteral, literal, 0};
-        ++pc;
-      } else if (Joinable(pc) && Joinable(pc + 1) && literal.type == CalculatorType::kInteger &&
-                 literal.value > 0 && program_[pc].op == Op::kPushInteger &&
-                 program_[pc + 1].op == Op::kRoll) {
-        out = {Op::kRoll, Form::kLiteralPair, literal, RollShift(literal.value, program_[pc].operand)};
-        pc += 2;
-      } else {
-        // A plain push: the op says the type.
-        out.op = literal.type == CalculatorType::kInteger ? Op::kPushInteger
-                 : literal.type == CalculatorType::kReal  ? Op::kPushReal
-                                                          : Op::kPushBoolean;
-        return out;
-      }
-    }
-    if (IsComparison(out.op) && Joinable(pc) && program_[pc].op == Op::kJumpUnless) {
-      out.form = out.form == Form::kLiteral ? Form::kLiteralJumpUnless : Form::kOnStackJumpUnless;
-      out.extra = TargetOf(pc);
-      ++pc;
-    }
-    return out;
-  }
-
-  std::span<const CalculatorRecord> program_;
-  HeapVector<bool> target_;
-  HeapVector<size_t> start_;
-  HeapVector<FusedCalculatorRecord> fused_;
-};
-
-// ---------------------------------------------------------------------------------------
-// Running: each operator on values, with the checks and codes of the plain machine.
-
-constexpr int64_t kFractionMask = 0xFFFF;
 
 [[noreturn, gnu::noinline, gnu::cold]] void Fail(EngineContext& ctx, int32_t code) {
   ThrowRuntimeError(ctx, code);
@@ -364,6 +228,18 @@ struct Registers {
     --count;
     return result;
   }
+  // "exch sub": the top minus the operand below it, as exch, neg and add compute it.
+  [[gnu::always_inline]] void ExchSubtract() {
+    Require(2);
+    Put(Top(1), Binary<Op::kAdd>(ctx, Top(0), Unary<Op::kNeg>(ctx, Top(1))));
+    --count;
+  }
+  // "x exch sub": x minus the top.
+  [[gnu::always_inline]] void LiteralExchSubtract(Value literal) {
+    Room(1);
+    Require(1);
+    Put(Top(0), Binary<Op::kAdd>(ctx, literal, Unary<Op::kNeg>(ctx, Top(0))));
+  }
   template <Op kOp>
   [[gnu::always_inline]] void UnaryOnStack() {
     Require(1);
@@ -404,6 +280,169 @@ struct Registers {
       std::rotate(first, first + (n - shift), first + n);
     }
   }
+};
+
+// ---------------------------------------------------------------------------------------
+// Fusing
+
+bool IsLiteral(Op op) { return op == Op::kPushInteger || op == Op::kPushReal || op == Op::kPushBoolean; }
+
+Value LiteralOf(const CalculatorRecord& r) {
+  switch (r.op) {
+    case Op::kPushInteger: return CalculatorInteger(r.operand);
+    case Op::kPushReal: return CalculatorReal(r.operand);
+    default: return CalculatorBoolean(r.operand != 0);
+  }
+}
+
+// The operators of two operands that replace them by one value.
+bool IsBinary(Op op) {
+  switch (op) {
+    case Op::kAdd: case Op::kMul: case Op::kDiv: case Op::kIdiv: case Op::kMod: case Op::kExp:
+    case Op::kAtan: case Op::kEq: case Op::kNe: case Op::kGe: case Op::kGt: case Op::kLe:
+    case Op::kLt: case Op::kAnd: case Op::kOr: case Op::kXor: case Op::kBitshift:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The binary operators whose result is always a boolean.
+bool IsComparison(Op op) {
+  switch (op) {
+    case Op::kEq: case Op::kNe: case Op::kGe: case Op::kGt: case Op::kLe: case Op::kLt: return true;
+    default: return false;
+  }
+}
+
+bool IsJump(Op op) { return op == Op::kJumpUnless || op == Op::kJump; }
+
+// Applies a unary operator to a literal at compile time where it cannot fail: on numbers
+// those that reject nothing, and not on booleans and integers. False leaves it to run time.
+bool FoldUnary(EngineContext& ctx, Op op, Value& v) {
+  const bool number = v.type != CalculatorType::kBoolean;
+  switch (op) {
+    case Op::kNeg: if (number) v = Unary<Op::kNeg>(ctx, v); return number;
+    case Op::kAbs: if (number) v = Unary<Op::kAbs>(ctx, v); return number;
+    case Op::kCvi: if (number) v = Unary<Op::kCvi>(ctx, v); return number;
+    case Op::kCvr: if (number) v = Unary<Op::kCvr>(ctx, v); return number;
+    case Op::kCeiling: if (number) v = Unary<Op::kCeiling>(ctx, v); return number;
+    case Op::kFloor: if (number) v = Unary<Op::kFloor>(ctx, v); return number;
+    case Op::kRound: if (number) v = Unary<Op::kRound>(ctx, v); return number;
+    case Op::kTruncate: if (number) v = Unary<Op::kTruncate>(ctx, v); return number;
+    case Op::kNot:
+      if (v.type == CalculatorType::kReal) return false;
+      v = Unary<Op::kNot>(ctx, v);
+      return true;
+    default: return false;
+  }
+}
+
+class Fuser {
+ public:
+  Fuser(EngineContext& ctx, std::span<const CalculatorRecord> program)
+      : ctx_(ctx), program_(program), target_(ctx), start_(ctx), fused_(ctx) {}
+
+  HeapVector<FusedCalculatorRecord> Fuse() {
+    const size_t size = program_.size();
+    target_.InsertCopies(0, size + 1, false);
+    for (size_t pc = 0; pc < size; ++pc) {
+      if (IsJump(program_[pc].op)) target_[pc + 1 + static_cast<size_t>(program_[pc].operand)] = true;
+    }
+    // Where each record's fused record starts; the jumps are rewritten once all are known.
+    start_.InsertCopies(0, size + 1, 0);
+    HeapVector<size_t> jumps(fused_.Context());
+    size_t pc = 0;
+    while (pc < size) {
+      const size_t first = pc;
+      FusedCalculatorRecord record = Next(pc);
+      if (IsJump(record.op) || record.form == Form::kOnStackJumpUnless ||
+          record.form == Form::kLiteralJumpUnless) {
+        jumps.PushBack(fused_.Size());
+      }
+      for (size_t i = first; i < pc; ++i) start_[i] = fused_.Size();
+      fused_.PushBack(record);
+    }
+    start_[size] = fused_.Size();
+    for (size_t at : jumps) {
+      // `extra` holds the old index of the jump's target until here.
+      FusedCalculatorRecord& jump = fused_[at];
+      jump.extra = static_cast<int32_t>(start_[static_cast<size_t>(jump.extra)] - at - 1);
+    }
+    return std::move(fused_);
+  }
+
+ private:
+  // Whether record i exists and may join the records before it.
+  bool Joinable(size_t i) const { return i < program_.size() && !target_[i]; }
+
+  // The old index a jump at `pc` lands on.
+  int32_t TargetOf(size_t pc) const {
+    return static_cast<int32_t>(pc + 1 + static_cast<size_t>(program_[pc].operand));
+  }
+
+  // Whether "neg add" follows at pc, joinable: with the exch before it, "exch sub".
+  bool IsExchSubtract(size_t pc) const {
+    return Joinable(pc) && Joinable(pc + 1) && program_[pc].op == Op::kNeg && program_[pc + 1].op == Op::kAdd;
+  }
+
+  // The fused record starting at pc; pc moves past the records it takes.
+  FusedCalculatorRecord Next(size_t& pc) {
+    const CalculatorRecord& r = program_[pc];
+    FusedCalculatorRecord out{r.op, Form::kOnStack, CalculatorInteger(r.operand), 0};
+    ++pc;
+    if (IsJump(r.op)) {
+      out.extra = TargetOf(pc - 1);
+      return out;
+    }
+    if (r.op == Op::kExch && IsExchSubtract(pc)) {
+      out.form = Form::kExchSubtract;
+      pc += 2;
+      return out;
+    }
+    if (IsLiteral(r.op)) {
+      Value literal = LiteralOf(r);
+      // "x sub" compiles to "x neg add", and files write "1.0 cvr": such operators are
+      // folded into the literal.
+      while (Joinable(pc) && FoldUnary(ctx_, program_[pc].op, literal)) ++pc;
+      out.literal = literal;
+      if (Joinable(pc) && program_[pc].op == Op::kExch && IsExchSubtract(pc + 1)) {
+        out = {Op::kExch, Form::kLiteralExchSubtract, literal, 0};
+        pc += 3;
+      } else if (Joinable(pc) && IsBinary(program_[pc].op)) {
+        out = {program_[pc].op, Form::kLiteral, literal, 0};
+        ++pc;
+      } else if (Joinable(pc) && literal.type == CalculatorType::kInteger &&
+                 ((program_[pc].op == Op::kIndex && literal.value >= 0) ||
+                  (program_[pc].op == Op::kCopy && literal.value > 0))) {
+        out = {program_[pc].op, Form::kLiteral, literal, 0};
+        ++pc;
+      } else if (Joinable(pc) && Joinable(pc + 1) && literal.type == CalculatorType::kInteger &&
+                 literal.value > 0 && program_[pc].op == Op::kPushInteger &&
+                 program_[pc + 1].op == Op::kRoll) {
+        out = {Op::kRoll, Form::kLiteralPair, literal, RollShift(literal.value, program_[pc].operand)};
+        pc += 2;
+      } else {
+        // A plain push: the op says the type.
+        out.op = literal.type == CalculatorType::kInteger ? Op::kPushInteger
+                 : literal.type == CalculatorType::kReal  ? Op::kPushReal
+                                                          : Op::kPushBoolean;
+        return out;
+      }
+    }
+    if (IsComparison(out.op) && Joinable(pc) && program_[pc].op == Op::kJumpUnless) {
+      out.form = out.form == Form::kLiteral ? Form::kLiteralJumpUnless : Form::kOnStackJumpUnless;
+      out.extra = TargetOf(pc);
+      ++pc;
+    }
+    return out;
+  }
+
+  EngineContext& ctx_;
+  std::span<const CalculatorRecord> program_;
+  HeapVector<bool> target_;
+  HeapVector<size_t> start_;
+  HeapVector<FusedCalculatorRecord> fused_;
 };
 
 }  // namespace
@@ -489,6 +528,8 @@ void RunFusedCalculatorProgram(std::span<const FusedCalculatorRecord> program, C
         s.Require(2);
         std::swap(s.Top(0), s.Top(1));
         break;
+      case Key(Op::kExch, Form::kExchSubtract): s.ExchSubtract(); break;
+      case Key(Op::kExch, Form::kLiteralExchSubtract): s.LiteralExchSubtract(r->literal); break;
       case Key(Op::kPop, Form::kOnStack):
         s.Require(1);
         --s.count;

@@ -1,7 +1,8 @@
 #pragma once
-// Calculator programs rewritten for speed: literals folded into the operators that take them,
-// comparisons joined to the conditional jumps after them, and a machine that keeps the stack
-// count in a register. Per pixel a tint transform or a shading runs the same program millions
+// Calculator programs rewritten for speed: literals folded into the operators that take them
+// (and the unary operators after them into the literals), comparisons joined to the
+// conditional jumps after them, "exch sub" made one record, and a machine that keeps the
+// stack count in a register. Per pixel a tint transform or a shading runs the same program millions
 // of times, and the plain machine spends most of each record on pushes and pops of literals.
 //
 // Running a fused program leaves exactly the stack the plain machine leaves, and fails with
@@ -28,6 +29,10 @@ enum class CalculatorForm : uint8_t {
   // records. On the stack, or with the right operand `literal`.
   kOnStackJumpUnless,
   kLiteralJumpUnless,
+  // exch followed by sub (which compiles to neg add): the top minus the operand below it,
+  // or, after a literal, `literal` minus the top. Only with the op kExch.
+  kExchSubtract,
+  kLiteralExchSubtract,
 };
 
 struct FusedCalculatorRecord {

@@ -110,6 +110,13 @@ const char* const kPrograms[] = {
     "{ 0 1 roll }", "{ -1 1 roll }", "{ 9 1 roll }", "{ 100 1 roll }", "{ 2147483647 1 roll }",
     "{ 3 1.0 roll }", "{ 3.0 1 roll }", "{ roll }", "{ 1 roll }", "{ 3 true roll }", "{ 3 1 neg roll }",
     "{ 1 2 add 1 roll }",
+    // Unary operators on literals, and "exch sub", as files write them.
+    "{ 1.000000 cvr exch sub }", "{ exch sub }", "{ 2 exch sub }", "{ 0.5 exch sub }", "{ true exch sub }",
+    "{ 1 index 1.000000 cvr exch sub 3 1 roll }", "{ -2147483647 1 sub exch sub }",
+    "{ 2.7 cvi 2.7 neg cvi -3 abs 40000 cvr -0.5 round -0.5 floor 0.5 ceiling -1.5 truncate }",
+    "{ true not 5 not 0.5 not }", "{ true cvr }", "{ false abs }", "{ 2 sqrt neg }", "{ 3 neg neg neg add }",
+    "{ exch neg }", "{ exch neg add }", "{ 1 exch neg }", "{ 1 exch }", "{ true { exch } if neg add }",
+    "{ 1 true { exch } if sub }", "{ 1 exch true { neg } if add }",
     // Deep stacks and the stack limit.
     "{ 1 1 copy 2 copy 4 copy 8 copy 16 copy 32 copy }",
     "{ 1 1 copy 2 copy 4 copy 8 copy 16 copy 32 copy 64 copy }",
