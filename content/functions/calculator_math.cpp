@@ -1,5 +1,6 @@
 #include "content/functions/calculator_math.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace scryva {
@@ -120,23 +121,14 @@ Fixed FixedLog10(Fixed x) {
 }
 
 Fixed FixedSquareRoot(Fixed x) {
-  // Digit-by-digit integer square root of n < 2^47.
-  uint64_t remainder = static_cast<uint64_t>(x) << 16;
-  uint64_t root = 0;
-  uint64_t bit = uint64_t{1} << 46;
-  while (bit > remainder) bit >>= 2;
-  while (bit != 0) {
-    if (remainder >= root + bit) {
-      remainder -= root + bit;
-      root = (root >> 1) + bit;
-    } else {
-      root >>= 1;
-    }
-    bit >>= 2;
-  }
-  // root = floor(sqrt(n)) and remainder = n - root^2: n lies nearer (root + 1)^2 exactly
-  // when the remainder exceeds root.
-  if (remainder > root) ++root;
+  const uint64_t n = static_cast<uint64_t>(x) << 16;  // below 2^47
+  // n is exact as a double, whose square root lies within one of floor(sqrt(n)); the
+  // integer checks settle the floor exactly.
+  uint64_t root = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
+  while (root * root > n) --root;
+  while ((root + 1) * (root + 1) <= n) ++root;
+  // n lies nearer (root + 1)^2 exactly when n - root^2 exceeds root.
+  if (n - root * root > root) ++root;
   return static_cast<Fixed>(root);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <vector>
 
 namespace scryva {
 namespace {
@@ -82,6 +83,34 @@ TEST(CalculatorMathTest, LogarithmsAgreeWithTheLibraryForEveryPositiveMagnitude)
   for (int e = -16; e <= 14; ++e) {
     EXPECT_EQ(Log2Q32(static_cast<Fixed>(int64_t{1} << (16 + e))), int64_t{e} << 32) << e;
   }
+}
+
+// The rounded root of x x 2^16 against a floor found by bisection: exact at perfect squares
+// and at every rounding boundary, and on random values over the whole range.
+TEST(CalculatorMathTest, SquareRootIsTheNearestRootOfEveryValue) {
+  auto expected = [](Fixed x) {
+    const uint64_t n = static_cast<uint64_t>(x) << 16;
+    uint64_t low = 0;
+    uint64_t high = uint64_t{1} << 24;  // high^2 > n
+    while (high - low > 1) {
+      const uint64_t middle = (low + high) / 2;
+      (middle * middle <= n ? low : high) = middle;
+    }
+    return static_cast<Fixed>(n - low * low > low ? low + 1 : low);
+  };
+  std::vector<Fixed> values = {0, 1, 2, 3, kFixedOne, kFixedMax, kFixedMax - 1};
+  // Around k^2 (a square of the 16.16 value) and k^2 + k (where rounding turns).
+  for (int64_t k = 1; k < 46341; k += 97) {
+    for (int64_t edge : {k * k, k * k + k}) {
+      for (int64_t d = -2; d <= 2; ++d) {
+        const int64_t v = (edge >> 16) + d;
+        if (v >= 0 && v <= kFixedMax) values.push_back(static_cast<Fixed>(v));
+      }
+    }
+  }
+  std::mt19937 random(11);
+  for (int i = 0; i < 200000; ++i) values.push_back(static_cast<Fixed>(random() & 0x7FFFFFFF));
+  for (Fixed x : values) ASSERT_EQ(FixedSquareRoot(x), expected(x)) << x;
 }
 
 }  // namespace
