@@ -1,7 +1,8 @@
 // Evaluations per second of PDF functions in their value form (16.16) and byte form (8-bit
 // samples): an exponential function (a three-component linear blend, and a gamma curve), a
 // typical tint transform of twenty calculator operators (two spot inks to CMYK, one
-// output clamped), a three-input sampled function (a 17 x 17 x 17 RGB table, 8-bit samples)
+// output clamped), a DeviceN-to-CMYK inversion as generators write it ("1.000000 cvr exch
+// sub", rolls, an index per ink), a three-input sampled function (a 17 x 17 x 17 RGB table, 8-bit samples)
 // and a stitching function of three blends. Inputs cycle through a table that stays in the
 // first-level cache. The calculator's machine is also measured alone, the plain records
 // against the fused ones the function runs, on the same program and inputs.
@@ -157,6 +158,10 @@ int main() {
   const int tint = file.Add("<< /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1 0 1] >>",
                             "{ 2 copy 0.1 mul exch 0.9 mul add 3 1 roll 2 copy 0.7 mul exch 0.2 mul add 3 1 roll "
                             "0.4 mul exch 0.05 mul add dup 1 gt { pop 1 } if 0 }");
+  const int inversion = file.Add(
+      "<< /FunctionType 4 /Domain [0 1 0 1 0 1] /Range [0 1 0 1 0 1 0 1] >>",
+      "{2 index 1.000000 cvr exch sub 4 1 roll 1 index 1.000000 cvr exch sub \n4 1 roll 0 index "
+      "1.000000 cvr exch sub 4 1 roll 1.000000 4 1 roll pop pop pop }");
   const int table = file.Add(
       "<< /FunctionType 0 /Domain [0 1 0 1 0 1] /Range [0 1 0 1 0 1] /Size [17 17 17] /BitsPerSample 8 >>",
       SampleTable(17, 3));
@@ -178,6 +183,8 @@ int main() {
     Measure(ctx, "type 2 gamma 2.2, 1 -> 3", function(gamma));
     Measure(ctx, "type 4 tint, 20 operators, 2 -> 4", function(tint));
     MeasureCalculatorMachines(ctx, "type 4 tint machine", function(tint));
+    Measure(ctx, "type 4 inversion, 3 -> 4", function(inversion));
+    MeasureCalculatorMachines(ctx, "type 4 inversion machine", function(inversion));
     Measure(ctx, "type 0 17x17x17 8-bit, 3 -> 3", function(table));
     Measure(ctx, "type 3 of three blends, 1 -> 3", function(stitching));
   });
