@@ -39,6 +39,10 @@ class ImagePaintSource final : public PaintSource {
 
  private:
   void SampleRow();
+  // Points the colour at the image's own row when the row's columns read consecutive pixels
+  // of one image row, all covered (an upright image at 1:1 drawn within its bounds), as
+  // nearest sampling would copy them; false, with nothing changed, otherwise.
+  bool PointAtImageRow();
 
   ImageSamples image_;
   ImageMapping mapping_;
@@ -54,6 +58,8 @@ class ImagePaintSource final : public PaintSource {
   PlaneSteps colour_steps_;
   PlaneSteps coverage_steps_;
   PlaneTriple triple_;
+  // The coverage row is 255 throughout (left by the last row read in place).
+  bool coverage_full_ = false;
 };
 
 // On the current task's transient arena; null (nothing to draw) when the samples are unusable,
