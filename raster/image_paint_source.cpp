@@ -84,10 +84,32 @@ bool ImagePaintSource::PointAtImageRow() {
   return true;
 }
 
+bool ImagePaintSource::HoldsSampledRow() {
+  const int64_t previous = held_row_;
+  const bool previous_covered = held_row_covered_;
+  held_row_ = -1;
+  if (mapping_.dv_dx != 0 || mapping_.du_dy != 0 || !ImageSamplesValid(image_) ||
+      (resampler_ != nullptr && resampler_->Table().taps != 1)) {
+    return false;
+  }
+  ImageRowStepper stepper(mapping_, origin_.x0, row_, columns_);
+  if (!stepper.Fast()) return false;
+  int64_t u = 0, v = 0;
+  stepper.Next(u, v);
+  held_row_ = ImagePixelIndex(v >> 32, image_.height, wrap_.period_y);
+  held_row_covered_ =
+      ImagePositionCovered(v, mapping_.cover_v0, mapping_.cover_v1, wrap_.period_y);
+  return held_row_ == previous && held_row_covered_ == previous_covered;
+}
+
 void ImagePaintSource::SampleRow() {
   if (columns_ == 0) return;
-  if (PointAtImageRow()) return;
+  if (PointAtImageRow()) {
+    held_row_ = -1;
+    return;
+  }
   if (triple_.color != nullptr) triple_.color->row = colour_;
+  if (HoldsSampledRow()) return;
   coverage_full_ = false;
   const size_t channels = static_cast<size_t>(image_.channels);
   const size_t columns = static_cast<size_t>(columns_);

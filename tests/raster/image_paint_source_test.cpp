@@ -196,6 +196,8 @@ TEST_F(ImagePaintSourceTest, RowsReadInPlaceEqualTheSampledRows) {
     bool nearest;
     int32_t mode;
     int32_t in_place;  // whether some row is handed out in place; -1: either
+    double scale = 1;  // device pixels per image pixel
+    ImagePaintKind kind = ImagePaintKind::kColour;
   };
   const Case cases[] = {
       {"the image's own rect", 3, 2, {3, 0, 12, 9}, {}, true, 2, 1},
@@ -207,22 +209,31 @@ TEST_F(ImagePaintSourceTest, RowsReadInPlaceEqualTheSampledRows) {
       {"bilinear on pixel centres", 3, 2, {3, 0, 12, 9}, {}, false, 2, 1},
       {"bilinear a quarter pixel off", 3.25, 2.25, {4, 0, 11, 9}, {}, false, 2, 0},
       {"higher-order on pixel centres", 3, 2, {4, 0, 11, 9}, {}, false, 7, -1},
+      // Enlarged: device rows over one image row repeat it, and rows above and below the
+      // image, or past a tile, change it.
+      {"enlarged twice", 3, 2, {1, 0, 24, 15}, {}, true, 2, 0, 2},
+      {"enlarged 2.5 times, tiled down", 3, 2.3, {2, 0, 20, 30}, {0, kHeight}, true, 2, 0, 2.5},
+      {"enlarged 3 times, bilinear", 3, 2, {3, 0, 30, 18}, {}, false, 2, 0, 3},
+      {"a mask enlarged twice", 3, 2, {1, 0, 24, 15}, {}, true, 2, 0, 2, ImagePaintKind::kMask},
+      {"a mask at 1:1", 3, 2, {3, 0, 12, 9}, {}, true, 2, 0, 1, ImagePaintKind::kMask},
   };
   for (const int32_t channels : {1, 3, 4}) {
     std::vector<uint8_t> pixels(static_cast<size_t>((kWidth * channels + 2) * kHeight));
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 23 + 5);
     const ImageSamples image{pixels, kWidth * channels + 2, kWidth, kHeight, channels};
     for (const Case& c : cases) {
+      if (c.kind == ImagePaintKind::kMask && channels != 1) continue;
       SCOPED_TRACE(::testing::Message() << c.name << ", channels " << channels);
       testing::RunInEngine(ctx(), [&] {
         ArenaCheckpoint checkpoint(arena());
-        const FixedMatrix m{F(kWidth), 0, 0, -F(kHeight), F(c.x), F(c.y + kHeight)};
+        const FixedMatrix m{F(kWidth * c.scale), 0, 0, -F(kHeight * c.scale), F(c.x),
+                            F(c.y + kHeight * c.scale)};
         ImageMapping mapping;
         ASSERT_TRUE(MapImageToDevice(m, kWidth, kHeight, mapping));
         const ImageFilter filter{c.nearest, c.mode, 2};
         const PaintExtent extent = MakePaintExtent(c.extent);
         ImagePaintSource* source =
-            CreateImagePaintSource(ctx(), extent, image, mapping, c.wrap, filter);
+            CreateImagePaintSource(ctx(), extent, image, mapping, c.wrap, filter, c.kind);
         ASSERT_NE(source, nullptr);
         ImageResampler plain(mapping, filter);
         const int32_t count = c.extent.x1 - c.extent.x0;
@@ -243,6 +254,15 @@ TEST_F(ImagePaintSourceTest, RowsReadInPlaceEqualTheSampledRows) {
                             taps);
           }
           const PlaneTriple& entry = source->entries[0];
+          if (c.kind == ImagePaintKind::kMask) {
+            // The samples are the coverage inside the image, and there is no colour.
+            ASSERT_EQ(entry.color, nullptr);
+            for (int32_t i = 0; i < count; ++i) {
+              const uint8_t want = coverage[static_cast<size_t>(i)] == 0 ? 0 : colour[static_cast<size_t>(i)];
+              ASSERT_EQ(*CursorColumnAddress(*entry.alpha, c.extent.x0 + i), want) << i << "," << y;
+            }
+            continue;
+          }
           read_in_place = read_in_place || (entry.color->row >= pixels.data() &&
                                             entry.color->row < pixels.data() + pixels.size());
           for (int32_t i = 0; i < count; ++i) {
