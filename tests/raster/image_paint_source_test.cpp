@@ -245,8 +245,8 @@ TEST_F(ImagePaintSourceTest, RowsReadInPlaceEqualTheSampledRows) {
           } else {
             source->NextRow();
           }
-          std::vector<uint8_t> colour(static_cast<size_t>(count * channels)), coverage(
-                                                                                 static_cast<size_t>(count));
+          std::vector<uint8_t> colour(static_cast<size_t>(count * channels));
+          std::vector<uint8_t> coverage(static_cast<size_t>(count));
           if (c.nearest) {
             SampleNearestRow(image, mapping, c.wrap, c.extent.x0, y, count, colour, coverage);
           } else {
@@ -258,8 +258,10 @@ TEST_F(ImagePaintSourceTest, RowsReadInPlaceEqualTheSampledRows) {
             // The samples are the coverage inside the image, and there is no colour.
             ASSERT_EQ(entry.color, nullptr);
             for (int32_t i = 0; i < count; ++i) {
-              const uint8_t want = coverage[static_cast<size_t>(i)] == 0 ? 0 : colour[static_cast<size_t>(i)];
-              ASSERT_EQ(*CursorColumnAddress(*entry.alpha, c.extent.x0 + i), want) << i << "," << y;
+              const size_t at = static_cast<size_t>(i);
+              const uint8_t want = coverage[at] == 0 ? 0 : colour[at];
+              ASSERT_EQ(*CursorColumnAddress(*entry.alpha, c.extent.x0 + i), want)
+                  << i << "," << y;
             }
             continue;
           }
