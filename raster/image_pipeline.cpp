@@ -163,6 +163,20 @@ class BlockAverager {
     uint32_t* sum = sums_.data();
     const uint16_t* p = columns_.data();
     int64_t x = 0;
+    if constexpr (kChannels == 3) {
+      // RGB in registers.
+      for (; x + block <= width_; x += block, sum += 3) {
+        uint32_t r = 0, g = 0, b = 0;
+        for (int64_t k = 0; k < block; ++k, p += 3) {
+          r += p[0];
+          g += p[1];
+          b += p[2];
+        }
+        sum[0] += r;
+        sum[1] += g;
+        sum[2] += b;
+      }
+    }
     std::array<uint32_t, 32> block_sums{};
     for (; x + block <= width_; x += block, sum += channels) {
       std::fill_n(block_sums.begin(), channels, 0u);
