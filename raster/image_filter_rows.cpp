@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "raster/window_column_sums.h"
+
 namespace scryva {
 namespace {
 
@@ -85,11 +87,7 @@ void FilterColumns(const ImageSamples& image, ImageWrap wrap, const KernelWeight
   const int64_t width = image.width;
   // The samples of a row are one run of bytes, channels interleaved: each byte position sums
   // its column.
-  for (int64_t k = first * channels, end = width * channels; k < end; ++k) {
-    int32_t sum = 0;
-    for (int32_t i = 0; i < n; ++i) sum += wy[i] * rows[static_cast<size_t>(i)][k];
-    sums[k] = sum;
-  }
+  SumWindowColumns(rows.data(), wy, n, first * channels, width * channels, sums);
   std::array<int64_t, (kChannels > 0 ? kChannels : 32)> totals{};
   for (const FilterTap& tap : taps) {
     const int16_t* wx = table.Row(tap.phase_x);
