@@ -35,4 +35,23 @@ void AddBytesToColumnSums(uint16_t* sums, const uint8_t* row, int64_t count, boo
   AddBytesToColumnSumsScalar(sums + i, row + i, count - i, restart);
 }
 
+void AddOffsetColumnSumsScalar(uint16_t* sums, int64_t count, int64_t offset) {
+  // Forwards, each total read ahead of the one written is still as it was.
+  for (int64_t i = 0; i < count; ++i) sums[i] = static_cast<uint16_t>(sums[i] + sums[i + offset]);
+}
+
+void AddOffsetColumnSums(uint16_t* sums, int64_t count, int64_t offset) {
+  int64_t i = 0;
+#if defined(__SSE2__)
+  // Both loads come before the store, and later stores lie past both: every total read is
+  // the one from before the call, as in the scalar loop.
+  for (; i + 8 <= count; i += 8) {
+    __m128i* at = reinterpret_cast<__m128i*>(sums + i);
+    const __m128i ahead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i + offset));
+    _mm_storeu_si128(at, _mm_add_epi16(_mm_loadu_si128(at), ahead));
+  }
+#endif
+  AddOffsetColumnSumsScalar(sums + i, count - i, offset);
+}
+
 }  // namespace scryva

@@ -14,4 +14,10 @@ void AddBytesToColumnSums(uint16_t* sums, const uint8_t* row, int64_t count, boo
 void AddBytesToColumnSumsScalar(uint16_t* sums, const uint8_t* row, int64_t count,
                                 bool restart);
 
+// sums[i] += sums[i + offset] for i below `count`, each reading the totals as they were
+// before the call (offset > 0): one halving step of summing blocks across. Eight at a time
+// where SSE2 exists, beside its scalar twin.
+void AddOffsetColumnSums(uint16_t* sums, int64_t count, int64_t offset);
+void AddOffsetColumnSumsScalar(uint16_t* sums, int64_t count, int64_t offset);
+
 }  // namespace scryva

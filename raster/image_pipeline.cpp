@@ -69,7 +69,10 @@ class BlockAverager {
   // Rows are summed down each column (below 2^16: at most 32 rows of 255); the block's
   // columns are summed across when it is flushed, the same totals in another order.
   void Add(const uint8_t* row) {
-    if (columns_.empty()) columns_.resize(static_cast<size_t>(width_ * channels_));
+    // A block of zeros past the row: the halving steps read into it and leave it zero.
+    if (columns_.empty()) {
+      columns_.resize(static_cast<size_t>((width_ + (int64_t{1} << level_)) * channels_));
+    }
     // A block's first row sets the totals, so they need no clearing between blocks.
     AddBytesToColumnSums(columns_.data(), row, width_ * channels_, rows_ == 0);
     ++rows_;
@@ -119,6 +122,7 @@ class BlockAverager {
 
   // Writes the averages of the rows added since the last flush and starts a new block.
   void Flush(uint8_t* out) {
+    if (!columns_.empty() && FlushByHalving(out)) return;
     if (!columns_.empty()) {
       switch (channels_) {
         case 1: SumColumns<1>(); break;
@@ -154,6 +158,47 @@ class BlockAverager {
   }
 
  private:
+  // While a block's total fits in 16 bits (up to 257 rows of 255 across it, so up to 16 x 16
+  // blocks), the totals are summed across in `level` halving steps: after step p each column
+  // holds its own and the next 2^p - 1 columns' totals, so the first column of a block holds
+  // the block's, a partial block's taking zeros from past the row. False for larger blocks.
+  bool FlushByHalving(uint8_t* out) {
+    const int64_t block = int64_t{1} << level_;
+    if (rows_ * block > 257) return false;
+    const int64_t samples = width_ * channels_;
+    for (int32_t step = 0; step < level_; ++step) {
+      // Columns that a later step or a block's total still reads.
+      const int64_t reach = samples + (block - (int64_t{2} << step)) * channels_;
+      AddOffsetColumnSums(columns_.data(), reach, (int64_t{1} << step) * channels_);
+    }
+    const int64_t whole = width_ >> level_;
+    const uint32_t whole_count = static_cast<uint32_t>(block * rows_);
+    const uint16_t* total = columns_.data();
+    const int64_t stride = block * channels_;
+    if ((whole_count & (whole_count - 1)) == 0) {
+      const int32_t shift = __builtin_ctz(whole_count);
+      for (int64_t ox = 0; ox < whole; ++ox, total += stride, out += channels_) {
+        for (int32_t c = 0; c < channels_; ++c) {
+          out[c] = static_cast<uint8_t>((total[c] + whole_count / 2) >> shift);
+        }
+      }
+    } else {
+      for (int64_t ox = 0; ox < whole; ++ox, total += stride, out += channels_) {
+        for (int32_t c = 0; c < channels_; ++c) {
+          out[c] = static_cast<uint8_t>((total[c] + whole_count / 2) / whole_count);
+        }
+      }
+    }
+    if (whole < out_width_) {
+      const uint32_t count = static_cast<uint32_t>((width_ - (whole << level_)) * rows_);
+      for (int32_t c = 0; c < channels_; ++c) {
+        out[c] = static_cast<uint8_t>((total[c] + count / 2) / count);
+      }
+    }
+    rows_ = 0;
+    return true;
+  }
+
   // Adds each block's column totals into its sums. Channels known at compile
   // time for gray, RGB and CMYK; 0 reads them from the averager.
   template <int32_t kChannels>

@@ -36,3 +36,31 @@ TEST(ByteColumnSumsTest, FastLoopMatchesTheScalarTwinAndThePlainSums) {
 
 }  // namespace
 }  // namespace scryva
+
+namespace scryva {
+namespace {
+
+// Halving steps at offsets of one to several pixels of one, three and four channels (shorter
+// and longer than the 8-total loop), over counts around that loop's end: the fast totals
+// equal the scalar twin's and the totals as they were before the call, and nothing past the
+// count changes.
+TEST(ByteColumnSumsTest, OffsetSumsReadTheTotalsFromBeforeTheCall) {
+  for (const int64_t offset : {1, 3, 4, 6, 8, 12, 24}) {
+    for (const int64_t count : {0, 1, 7, 8, 9, 16, 33}) {
+      std::vector<uint16_t> before(static_cast<size_t>(count + offset) + 2);
+      for (size_t i = 0; i < before.size(); ++i) before[i] = static_cast<uint16_t>(i * 977 + 5);
+      std::vector<uint16_t> fast(before), scalar(before), plain(before);
+      AddOffsetColumnSums(fast.data(), count, offset);
+      AddOffsetColumnSumsScalar(scalar.data(), count, offset);
+      for (int64_t i = 0; i < count; ++i) {
+        plain[static_cast<size_t>(i)] = static_cast<uint16_t>(
+            before[static_cast<size_t>(i)] + before[static_cast<size_t>(i + offset)]);
+      }
+      ASSERT_EQ(fast, scalar) << offset << " " << count;
+      ASSERT_EQ(fast, plain) << offset << " " << count;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace scryva
