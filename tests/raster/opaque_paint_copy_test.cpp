@@ -54,10 +54,9 @@ TEST(OpaquePaintCopyTest, ThreeComponentCopiesMatchTheScalarTwin) {
   const Layout layouts[] = {{0, 1, 3}, {2, -1, 3}, {0, 1, 4}, {4, -2, 6}};
   for (const Layout& layout : layouts) {
     for (const int32_t count : {0, 1, 2, 5, 6, 7, 9, 10, 11, 33}) {
-      const size_t bytes =
-          count == 0 ? 0
-                     : static_cast<size_t>((count - 1) * layout.pixel_step + layout.first_offset +
-                                           std::max(0, 2 * layout.component_step) + 1);
+      const size_t bytes = static_cast<size_t>(std::max(count - 1, 0) * layout.pixel_step +
+                                               layout.first_offset +
+                                               std::max(0, 2 * layout.component_step) + 1);
       std::vector<uint8_t> colour(bytes);
       for (size_t i = 0; i < colour.size(); ++i) colour[i] = static_cast<uint8_t>(i * 41 + 3);
       std::vector<uint8_t> fast(static_cast<size_t>(count) * 4 + 4, 9), scalar(fast);
