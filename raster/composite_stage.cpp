@@ -434,14 +434,26 @@ class NormalPlanarPaintStage final : public StageHandler {
     const int32_t k1 = cc.steps->component_step;
     const int32_t k2 = 2 * k1;
     const int32_t colour_step = cc.steps->pixel_step;
-    for (int32_t i = 0, n = x1 - x0; i < n;
+    const int32_t n = x1 - x0;
+    if (alpha_step == 0) {
+      // One alpha for the row: wholly opaque, or every pixel composed.
+      if (*alpha == 255) {
+        CopyOpaqueThreeComponents(out, colour, k1, colour_step, n);
+        return x1;
+      }
+    }
+    for (int32_t i = 0; i < n;
          ++i, out += 4, under += 4, alpha += alpha_step, colour += colour_step) {
       const int32_t as = *alpha;
       if (as == 255) {
-        out[0] = colour[k2];
-        out[1] = colour[k1];
-        out[2] = colour[0];
-        out[3] = 255;
+        // An opaque run (most of an image's row) hides what lies under it.
+        const int32_t run = alpha_step == 1 ? LeadingOpaqueBytes(alpha, n - i) : 1;
+        CopyOpaqueThreeComponents(out, colour, k1, colour_step, run);
+        out += 4 * (run - 1);
+        under += 4 * (run - 1);
+        alpha += alpha_step * (run - 1);
+        colour += colour_step * (run - 1);
+        i += run - 1;
         continue;
       }
       const int32_t keep = 255 - as;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "raster/window_column_sums.h"
+
 namespace scryva {
 namespace {
 
@@ -65,12 +67,14 @@ void FilterPixels(const ImageSamples& image, ImageWrap wrap, const KernelWeightT
   }
 }
 
-template <int32_t kChannels>
+// Channels and taps known at compile time for the common cases (0: read at run time), so the
+// per-pixel sums stay in registers.
+template <int32_t kChannels, int32_t kTaps>
 void FilterColumns(const ImageSamples& image, ImageWrap wrap, const KernelWeightTable& table,
                    std::span<const FilterTap> taps, uint8_t* out, int64_t first,
                    int32_t* sums) {
   const int32_t channels = kChannels > 0 ? kChannels : image.channels;
-  const int32_t n = table.taps;
+  const int32_t n = kTaps > 0 ? kTaps : table.taps;
   const FilterTap& head = taps.front();
   const int16_t* wy = table.Row(head.phase_y);
   std::array<const uint8_t*, kMaxFilterTaps> rows{};
@@ -81,21 +85,31 @@ void FilterColumns(const ImageSamples& image, ImageWrap wrap, const KernelWeight
   }
   // Down the window: one sum per column and channel, below 2^31 as in the direct pass.
   const int64_t width = image.width;
-  for (int64_t column = first; column < width; ++column) {
-    int32_t* sum = sums + column * channels;
-    for (int32_t c = 0; c < channels; ++c) sum[c] = 0;
-    const int64_t at = column * channels;
-    for (int32_t i = 0; i < n; ++i) {
-      const int32_t weight = wy[i];
-      if (weight == 0) continue;
-      const uint8_t* pixel = rows[static_cast<size_t>(i)] + at;
-      for (int32_t c = 0; c < channels; ++c) sum[c] += weight * pixel[c];
-    }
-  }
-  std::array<int64_t, 32> totals{};
+  // The samples of a row are one run of bytes, channels interleaved: each byte position sums
+  // its column.
+  SumWindowColumns(rows.data(), wy, n, first * channels, width * channels, sums);
+  std::array<int64_t, (kChannels > 0 ? kChannels : 32)> totals{};
   for (const FilterTap& tap : taps) {
     const int16_t* wx = table.Row(tap.phase_x);
     const bool inside = tap.x >= 0 && tap.x + n <= width && wrap.period_x <= 0;
+    if constexpr (kChannels == 3) {
+      // RGB in registers.
+      int64_t t0 = 0, t1 = 0, t2 = 0;
+      for (int32_t j = 0; j < n; ++j) {
+        const int64_t column =
+            inside ? tap.x + j : ImagePixelIndex(tap.x + j, width, wrap.period_x);
+        const int32_t* sum = sums + column * 3;
+        const int64_t weight = wx[j];
+        t0 += weight * sum[0];
+        t1 += weight * sum[1];
+        t2 += weight * sum[2];
+      }
+      out[0] = RoundWeighted(t0);
+      out[1] = RoundWeighted(t1);
+      out[2] = RoundWeighted(t2);
+      out += 3;
+      continue;
+    }
     std::fill_n(totals.begin(), channels, 0);
     for (int32_t j = 0; j < n; ++j) {
       const int64_t column =
@@ -155,11 +169,21 @@ bool FilterImageRowSeparable(const ImageSamples& image, ImageWrap wrap,
   ImageSamples part = image;
   part.width = static_cast<int32_t>(last);
   int32_t* sums = columns.data();
+  uint8_t* target = out.data();
   switch (image.channels) {
-    case 1: FilterColumns<1>(part, wrap, table, taps, out.data(), first, sums); break;
-    case 3: FilterColumns<3>(part, wrap, table, taps, out.data(), first, sums); break;
-    case 4: FilterColumns<4>(part, wrap, table, taps, out.data(), first, sums); break;
-    default: FilterColumns<0>(part, wrap, table, taps, out.data(), first, sums); break;
+    case 1: FilterColumns<1, 0>(part, wrap, table, taps, target, first, sums); break;
+    case 3:
+      // Enlargements: two taps (bilinear), four (the cubic kernels).
+      if (table.taps == 2) {
+        FilterColumns<3, 2>(part, wrap, table, taps, target, first, sums);
+      } else if (table.taps == 4) {
+        FilterColumns<3, 4>(part, wrap, table, taps, target, first, sums);
+      } else {
+        FilterColumns<3, 0>(part, wrap, table, taps, target, first, sums);
+      }
+      break;
+    case 4: FilterColumns<4, 0>(part, wrap, table, taps, target, first, sums); break;
+    default: FilterColumns<0, 0>(part, wrap, table, taps, target, first, sums); break;
   }
   return true;
 }

@@ -50,8 +50,67 @@ void ImagePaintSource::NextRow() {
   SampleRow();
 }
 
+bool ImagePaintSource::PointAtImageRow() {
+  const int64_t one = int64_t{1} << 32;
+  if (kind_ != ImagePaintKind::kColour || wrap_.period_x > 0 || mapping_.du_dx != one ||
+      mapping_.dv_dx != 0 || mapping_.width != image_.width ||
+      mapping_.height != image_.height || !ImageSamplesValid(image_)) {
+    return false;
+  }
+  // A filter reads the nearest pixel here only where its taps say so.
+  if (resampler_ != nullptr && resampler_->Table().taps != 1 &&
+      !resampler_->SamplesAsNearest(mapping_, origin_.x0, row_, columns_)) {
+    return false;
+  }
+  ImageRowStepper stepper(mapping_, origin_.x0, row_, columns_);
+  if (!stepper.Fast()) return false;
+  int64_t u = 0, v = 0;
+  stepper.Next(u, v);
+  // Fast rows end within 2^62, so the last position does not overflow.
+  const int64_t last = u + (int64_t{columns_ - 1} << 32);
+  if (!ImagePositionCovered(v, mapping_.cover_v0, mapping_.cover_v1, wrap_.period_y) ||
+      u < mapping_.cover_u0 || last >= mapping_.cover_u1 || u < 0 ||
+      (last >> 32) >= image_.width) {
+    return false;
+  }
+  const int64_t y = ImagePixelIndex(v >> 32, image_.height, wrap_.period_y);
+  const uint8_t* pixels = image_.data.data() + y * image_.row_bytes + (u >> 32) * image_.channels;
+  // Paint entries are only read, so the samples are never written through the cursor.
+  triple_.color->row = const_cast<uint8_t*>(pixels);
+  if (!coverage_full_) {
+    std::fill(coverage_, coverage_ + columns_, uint8_t{255});
+    coverage_full_ = true;
+  }
+  return true;
+}
+
+bool ImagePaintSource::HoldsSampledRow() {
+  const int64_t previous = held_row_;
+  const bool previous_covered = held_row_covered_;
+  held_row_ = -1;
+  if (mapping_.dv_dx != 0 || mapping_.du_dy != 0 || !ImageSamplesValid(image_) ||
+      (resampler_ != nullptr && resampler_->Table().taps != 1)) {
+    return false;
+  }
+  ImageRowStepper stepper(mapping_, origin_.x0, row_, columns_);
+  if (!stepper.Fast()) return false;
+  int64_t u = 0, v = 0;
+  stepper.Next(u, v);
+  held_row_ = ImagePixelIndex(v >> 32, image_.height, wrap_.period_y);
+  held_row_covered_ =
+      ImagePositionCovered(v, mapping_.cover_v0, mapping_.cover_v1, wrap_.period_y);
+  return held_row_ == previous && held_row_covered_ == previous_covered;
+}
+
 void ImagePaintSource::SampleRow() {
   if (columns_ == 0) return;
+  if (PointAtImageRow()) {
+    held_row_ = -1;
+    return;
+  }
+  if (triple_.color != nullptr) triple_.color->row = colour_;
+  if (HoldsSampledRow()) return;
+  coverage_full_ = false;
   const size_t channels = static_cast<size_t>(image_.channels);
   const size_t columns = static_cast<size_t>(columns_);
   const std::span<uint8_t> colour(colour_, columns * channels);

@@ -39,6 +39,14 @@ class ImagePaintSource final : public PaintSource {
 
  private:
   void SampleRow();
+  // Points the colour at the image's own row when the row's columns read consecutive pixels
+  // of one image row, all covered (an upright image at 1:1 drawn within its bounds), as
+  // nearest sampling would copy them; false, with nothing changed, otherwise.
+  bool PointAtImageRow();
+  // Whether the row buffers already hold this row: nearest sampling of an upright image reads
+  // one image row across the whole device row, so device rows over the same image row (an
+  // enlarged image) are the same bytes. Notes this row as the one held otherwise.
+  bool HoldsSampledRow();
 
   ImageSamples image_;
   ImageMapping mapping_;
@@ -54,6 +62,11 @@ class ImagePaintSource final : public PaintSource {
   PlaneSteps colour_steps_;
   PlaneSteps coverage_steps_;
   PlaneTriple triple_;
+  // The coverage row is 255 throughout (left by the last row read in place).
+  bool coverage_full_ = false;
+  // The image row (and whether it lies in the covered rows) that the buffers hold; -1: none.
+  int64_t held_row_ = -1;
+  bool held_row_covered_ = false;
 };
 
 // On the current task's transient arena; null (nothing to draw) when the samples are unusable,

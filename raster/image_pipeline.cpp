@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "raster/byte_column_sums.h"
 #include "raster/color_space.h"
 #include "raster/image_color_key.h"
 #include "raster/image_samples.h"
@@ -65,13 +66,15 @@ class BlockAverager {
 
   int64_t OutWidth() const { return out_width_; }
 
+  // Rows are summed down each column (below 2^16: at most 32 rows of 255); the block's
+  // columns are summed across when it is flushed, the same totals in another order.
   void Add(const uint8_t* row) {
-    switch (channels_) {
-      case 1: AddRow<1>(row); break;
-      case 3: AddRow<3>(row); break;
-      case 4: AddRow<4>(row); break;
-      default: AddRow<0>(row); break;
+    // A block of zeros past the row: the halving steps read into it and leave it zero.
+    if (columns_.empty()) {
+      columns_.resize(static_cast<size_t>((width_ + (int64_t{1} << level_)) * channels_));
     }
+    // A block's first row sets the totals, so they need no clearing between blocks.
+    AddBytesToColumnSums(columns_.data(), row, width_ * channels_, rows_ == 0);
     ++rows_;
   }
   // Adds a row of one-bit samples still packed, bit 7 of the first byte first, whose bits
@@ -119,31 +122,113 @@ class BlockAverager {
 
   // Writes the averages of the rows added since the last flush and starts a new block.
   void Flush(uint8_t* out) {
-    const int64_t block = int64_t{1} << level_;
-    for (int64_t ox = 0; ox < out_width_; ++ox) {
-      const int64_t columns = std::min(width_, (ox + 1) * block) - ox * block;
-      const uint32_t count = static_cast<uint32_t>(columns * rows_);
-      for (int32_t c = 0; c < channels_; ++c) {
-        uint32_t& sum = sums_[static_cast<size_t>(ox * channels_ + c)];
-        out[ox * channels_ + c] = static_cast<uint8_t>((sum + count / 2) / count);
-        sum = 0;
+    if (!columns_.empty() && FlushByHalving(out)) return;
+    if (!columns_.empty()) {
+      switch (channels_) {
+        case 1: SumColumns<1>(); break;
+        case 3: SumColumns<3>(); break;
+        case 4: SumColumns<4>(); break;
+        default: SumColumns<0>(); break;
       }
     }
+    const int64_t block = int64_t{1} << level_;
+    // Whole blocks hold the same count, a power of two when the rows are (the rounded
+    // division is then a shift); a partial block at the right divides by its own count.
+    const int64_t whole = (width_ >> level_) * channels_;
+    const uint32_t whole_count = static_cast<uint32_t>(block * rows_);
+    if ((whole_count & (whole_count - 1)) == 0) {
+      const int32_t shift = __builtin_ctz(whole_count);
+      for (int64_t i = 0; i < whole; ++i) {
+        out[i] = static_cast<uint8_t>((sums_[static_cast<size_t>(i)] + whole_count / 2) >> shift);
+      }
+    } else {
+      for (int64_t i = 0; i < whole; ++i) {
+        out[i] = static_cast<uint8_t>((sums_[static_cast<size_t>(i)] + whole_count / 2) /
+                                      whole_count);
+      }
+    }
+    if (whole < out_width_ * channels_) {
+      const uint32_t count = static_cast<uint32_t>((width_ - (width_ >> level_ << level_)) * rows_);
+      for (int64_t i = whole; i < out_width_ * channels_; ++i) {
+        out[i] = static_cast<uint8_t>((sums_[static_cast<size_t>(i)] + count / 2) / count);
+      }
+    }
+    std::fill(sums_.begin(), sums_.end(), 0u);
     rows_ = 0;
   }
 
  private:
-  // Channels known at compile time for gray, RGB and CMYK; 0 reads them from the averager.
+  // While a block's total fits in 16 bits (up to 257 rows of 255 across it, so up to 16 x 16
+  // blocks), the totals are summed across in `level` halving steps: after step p each column
+  // holds its own and the next 2^p - 1 columns' totals, so the first column of a block holds
+  // the block's, a partial block's taking zeros from past the row. False for larger blocks.
+  bool FlushByHalving(uint8_t* out) {
+    const int64_t block = int64_t{1} << level_;
+    if (rows_ * block > 257) return false;
+    const int64_t samples = width_ * channels_;
+    for (int32_t step = 0; step < level_; ++step) {
+      // Columns that a later step or a block's total still reads.
+      const int64_t reach = samples + (block - (int64_t{2} << step)) * channels_;
+      AddOffsetColumnSums(columns_.data(), reach, (int64_t{1} << step) * channels_);
+    }
+    const int64_t whole = width_ >> level_;
+    const uint32_t whole_count = static_cast<uint32_t>(block * rows_);
+    const uint16_t* total = columns_.data();
+    const int64_t stride = block * channels_;
+    if ((whole_count & (whole_count - 1)) == 0) {
+      const int32_t shift = __builtin_ctz(whole_count);
+      for (int64_t ox = 0; ox < whole; ++ox, total += stride, out += channels_) {
+        for (int32_t c = 0; c < channels_; ++c) {
+          out[c] = static_cast<uint8_t>((total[c] + whole_count / 2) >> shift);
+        }
+      }
+    } else {
+      for (int64_t ox = 0; ox < whole; ++ox, total += stride, out += channels_) {
+        for (int32_t c = 0; c < channels_; ++c) {
+          out[c] = static_cast<uint8_t>((total[c] + whole_count / 2) / whole_count);
+        }
+      }
+    }
+    if (whole < out_width_) {
+      const uint32_t count = static_cast<uint32_t>((width_ - (whole << level_)) * rows_);
+      for (int32_t c = 0; c < channels_; ++c) {
+        out[c] = static_cast<uint8_t>((total[c] + count / 2) / count);
+      }
+    }
+    rows_ = 0;
+    return true;
+  }
+
+  // Adds each block's column totals into its sums. Channels known at compile
+  // time for gray, RGB and CMYK; 0 reads them from the averager.
   template <int32_t kChannels>
-  void AddRow(const uint8_t* p) {
+  void SumColumns() {
     const int32_t channels = kChannels > 0 ? kChannels : channels_;
     const int64_t block = int64_t{1} << level_;
     uint32_t* sum = sums_.data();
+    const uint16_t* p = columns_.data();
     int64_t x = 0;
-    for (; x + block <= width_; x += block, sum += channels) {
-      for (int64_t k = 0; k < block; ++k, p += channels) {
-        for (int32_t c = 0; c < channels; ++c) sum[c] += p[c];
+    if constexpr (kChannels == 3) {
+      // RGB in registers.
+      for (; x + block <= width_; x += block, sum += 3) {
+        uint32_t r = 0, g = 0, b = 0;
+        for (int64_t k = 0; k < block; ++k, p += 3) {
+          r += p[0];
+          g += p[1];
+          b += p[2];
+        }
+        sum[0] += r;
+        sum[1] += g;
+        sum[2] += b;
       }
+    }
+    std::array<uint32_t, 32> block_sums{};
+    for (; x + block <= width_; x += block, sum += channels) {
+      std::fill_n(block_sums.begin(), channels, 0u);
+      for (int64_t k = 0; k < block; ++k, p += channels) {
+        for (int32_t c = 0; c < channels; ++c) block_sums[static_cast<size_t>(c)] += p[c];
+      }
+      for (int32_t c = 0; c < channels; ++c) sum[c] += block_sums[static_cast<size_t>(c)];
     }
     for (; x < width_; ++x, p += channels) {
       for (int32_t c = 0; c < channels; ++c) sum[c] += p[c];
@@ -156,6 +241,8 @@ class BlockAverager {
   int64_t out_width_;
   // At most 32 x 32 samples of 255 per sum.
   std::vector<uint32_t> sums_;
+  // Byte rows summed down each column since the last flush; sized at the first row added.
+  std::vector<uint16_t> columns_;
   int64_t rows_ = 0;
 };
 
@@ -176,14 +263,20 @@ PackedRowReader::HeldRows MemoryRowReader::HeldInMemory() const {
 
 namespace {
 
+// Unpacking copies the row byte for byte, as UnpackImageRow does for 8 bits without Decode or
+// inversion.
+bool UnpacksAsCopy(const ImageRecord& crop) {
+  return crop.bits_per_component == 8 && crop.decode.empty() && !crop.inverted_samples;
+}
+
 // The crop's samples straight from rows held in memory when unpacking would copy them byte for
 // byte, as UnpackImageRow does (8 bits, no Decode, no inversion) and nothing follows it; empty
 // when the rows are not all there (a short image reads as zero padded, which needs a copy).
 std::span<const uint8_t> SamplesInPlace(const PackedRowReader::HeldRows& held,
                                         const ImageRecord& crop, const IntRect& src,
                                         int64_t crop_offset, int64_t crop_row_bytes) {
-  if (held.data.empty() || crop.bits_per_component != 8 || !crop.decode.empty() ||
-      crop.inverted_samples || held.row_bytes < crop_offset + crop_row_bytes) {
+  if (held.data.empty() || !UnpacksAsCopy(crop) ||
+      held.row_bytes < crop_offset + crop_row_bytes) {
     return {};
   }
   const int64_t start = int64_t{src.y0} * held.row_bytes + crop_offset;
@@ -279,6 +372,10 @@ ImageSamples RunImagePipeline(EngineContext& ctx, const ImageRecord& image,
     if (!UnpackImageRow(probe, {&pair, 1}, bit_values)) ThrowRuntimeError(ctx, kMalformed);
   }
 
+  // Bytes of 8 bits without Decode or inversion unpack to themselves: the packed row is read
+  // where it lies.
+  const bool unpacked_as_is = !key_mask && UnpacksAsCopy(crop);
+
   int64_t out_row = 0;
   // Emits one row of averaged (or unreduced) samples, converting late when asked.
   auto emit = [&](const uint8_t* row) {
@@ -325,13 +422,17 @@ ImageSamples RunImagePipeline(EngineContext& ctx, const ImageRecord& image,
       flush_block(y + 1 == src.y1);
       continue;
     }
-    const std::span<uint8_t> samples(unpacked, static_cast<size_t>(width * in_channels));
-    const bool ok = key_mask ? ColorKeyMaskRow(crop, cropped, samples)
-                             : UnpackImageRow(crop, cropped, samples);
-    if (!ok) ThrowRuntimeError(ctx, kMalformed);
     const uint8_t* row = unpacked;
+    if (unpacked_as_is) {
+      row = cropped.data();
+    } else {
+      const std::span<uint8_t> samples(unpacked, static_cast<size_t>(width * in_channels));
+      const bool ok = key_mask ? ColorKeyMaskRow(crop, cropped, samples)
+                               : UnpackImageRow(crop, cropped, samples);
+      if (!ok) ThrowRuntimeError(ctx, kMalformed);
+    }
     if (convert_early) {
-      early.Convert(unpacked, converted);
+      early.Convert(row, converted);
       row = converted;
     }
     if (plan.level == 0) {

@@ -77,14 +77,33 @@ void ImageResampler::SampleRow(const ImageSamples& image, const ImageMapping& ma
     return;
   }
   ImageRowStepper stepper(mapping, x, y, count);
-  for (int32_t i = 0; i < count; ++i) {
+  if (stepper.Fast() && mapping.dv_dx == 0) {
+    // Upright: the row's one v gives every tap its y and phase; u steps in 64 bits.
     int64_t u = 0, v = 0;
     stepper.Next(u, v);
-    taps[static_cast<size_t>(i)] = TapAt(u, v);
-    const bool inside =
-        ImagePositionCovered(u, mapping.cover_u0, mapping.cover_u1, wrap.period_x) &&
+    const FilterTap head = TapAt(u, v);
+    const bool inside_y =
         ImagePositionCovered(v, mapping.cover_v0, mapping.cover_v1, wrap.period_y);
-    coverage[static_cast<size_t>(i)] = inside ? 255 : 0;
+    for (int32_t i = 0; i < count; ++i, u += mapping.du_dx) {
+      FilterTap& tap = taps[static_cast<size_t>(i)];
+      tap.phase_x = PhaseOf(u);
+      tap.x = (u >> 32) + table_.WindowStart(tap.phase_x);
+      tap.y = head.y;
+      tap.phase_y = head.phase_y;
+      const bool inside =
+          inside_y && ImagePositionCovered(u, mapping.cover_u0, mapping.cover_u1, wrap.period_x);
+      coverage[static_cast<size_t>(i)] = inside ? 255 : 0;
+    }
+  } else {
+    for (int32_t i = 0; i < count; ++i) {
+      int64_t u = 0, v = 0;
+      stepper.Next(u, v);
+      taps[static_cast<size_t>(i)] = TapAt(u, v);
+      const bool inside =
+          ImagePositionCovered(u, mapping.cover_u0, mapping.cover_u1, wrap.period_x) &&
+          ImagePositionCovered(v, mapping.cover_v0, mapping.cover_v1, wrap.period_y);
+      coverage[static_cast<size_t>(i)] = inside ? 255 : 0;
+    }
   }
   const std::span<const FilterTap> row = taps.first(static_cast<size_t>(count));
   const bool upright = mapping.dv_dx == 0 && mapping.du_dy == 0 && table_.taps > 1;

@@ -62,6 +62,36 @@ inline void CopyPixel(const uint8_t* pixel, uint8_t* out, size_t channels) {
   }
 }
 
+// The coverage of an upright row whose positions start at u (64-bit steps): 255 where the
+// position lies in [cover_u0, cover_u1) on a covered image row. Positions stepping forwards
+// enter and leave that span once, so the row is three runs found by division.
+void FillUprightCoverage(const ImageMapping& mapping, bool inside_y, int64_t u, int32_t count,
+                         uint8_t* cover) {
+  const int64_t step = mapping.du_dx;
+  if (!inside_y) {
+    std::memset(cover, 0, static_cast<size_t>(count));
+    return;
+  }
+  if (step <= 0) {
+    for (int32_t i = 0; i < count; ++i, u += step) {
+      cover[i] = u >= mapping.cover_u0 && u < mapping.cover_u1 ? 255 : 0;
+    }
+    return;
+  }
+  __extension__ using Wide = __int128;
+  // The number of positions u + i step below `bound`, at most count.
+  const auto below = [&](int64_t bound) -> int32_t {
+    if (u >= bound) return 0;
+    const Wide steps = (Wide{bound} - u + step - 1) / step;
+    return static_cast<int32_t>(std::min<Wide>(steps, count));
+  };
+  const int32_t start = below(mapping.cover_u0);
+  const int32_t end = std::max(start, below(mapping.cover_u1));
+  std::memset(cover, 0, static_cast<size_t>(start));
+  std::memset(cover + start, 255, static_cast<size_t>(end - start));
+  std::memset(cover + end, 0, static_cast<size_t>(count - end));
+}
+
 // An upright row (one image row `row` throughout), positions u, u + du_dx, ... in 64 bits. The
 // pixel indices and coverage are those of the general loop, found by segment: columns left of
 // the image read its first pixel, those right of it its last, those inside step without
@@ -108,14 +138,10 @@ void SampleUprightRow(const ImageSamples& image, const ImageMapping& mapping, Im
   }
   const uint8_t* first = row;
   int32_t i = 0;
-  auto covered = [&](int64_t position) {
-    return inside_y && position >= mapping.cover_u0 && position < mapping.cover_u1 ? uint8_t{255}
-                                                                                   : uint8_t{0};
-  };
+  FillUprightCoverage(mapping, inside_y, u, count, cover);
   if (step > 0) {
     for (; i < count && u < 0; ++i, u += step, out += channels) {
       CopyPixel<kChannels>(first, out, channels);
-      cover[i] = covered(u);
     }
     const int64_t end = width << 32;
     if (step == (int64_t{1} << 32) && i < count && u < end) {
@@ -123,19 +149,17 @@ void SampleUprightRow(const ImageSamples& image, const ImageMapping& mapping, Im
       const int64_t run = std::min<int64_t>(count - i, width - (u >> 32));
       std::memcpy(out, row + (u >> 32) * static_cast<int64_t>(channels),
                   static_cast<size_t>(run) * channels);
-      for (int64_t k = 0; k < run; ++k, u += step) cover[i + k] = covered(u);
+      u += run * step;
       out += run * static_cast<int64_t>(channels);
       i += static_cast<int32_t>(run);
     }
     for (; i < count && u < end; ++i, u += step, out += channels) {
       CopyPixel<kChannels>(row + (u >> 32) * static_cast<int64_t>(channels), out, channels);
-      cover[i] = covered(u);
     }
   }
   for (; i < count; ++i, u += step, out += channels) {
     const int64_t index = std::clamp<int64_t>(u >> 32, 0, width - 1);
     CopyPixel<kChannels>(row + index * static_cast<int64_t>(channels), out, channels);
-    cover[i] = covered(u);
   }
 }
 

@@ -4,6 +4,9 @@
 #include <emmintrin.h>
 #endif
 
+#include <bit>
+#include <cstring>
+
 #include "raster/composite_stage.h"
 #include "runtime/arena.h"
 
@@ -64,6 +67,74 @@ void CopyOpaquePixels(uint8_t* out, const uint8_t* paint, int32_t count) {
   }
 #endif
   CopyOpaquePixelsScalar(out, paint, count - i);
+}
+
+int32_t LeadingOpaqueBytesScalar(const uint8_t* bytes, int32_t count) {
+  int32_t i = 0;
+  while (i < count && bytes[i] == 255) ++i;
+  return i;
+}
+
+int32_t LeadingOpaqueBytes(const uint8_t* bytes, int32_t count) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i full = _mm_set1_epi8(static_cast<char>(0xFF));
+  for (; i + 16 <= count; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    const int32_t opaque = _mm_movemask_epi8(_mm_cmpeq_epi8(v, full));
+    if (opaque != 0xFFFF) return i + __builtin_ctz(static_cast<uint32_t>(~opaque));
+  }
+#endif
+  return i + LeadingOpaqueBytesScalar(bytes + i, count - i);
+}
+
+void CopyOpaqueThreeComponentsScalar(uint8_t* out, const uint8_t* colour,
+                                     int32_t component_step, int32_t pixel_step,
+                                     int32_t count) {
+  for (int32_t i = 0; i < count; ++i, out += 4, colour += pixel_step) {
+    out[0] = colour[2 * component_step];
+    out[1] = colour[component_step];
+    out[2] = colour[0];
+    out[3] = 255;
+  }
+}
+
+void CopyOpaqueThreeComponents(uint8_t* out, const uint8_t* colour, int32_t component_step,
+                               int32_t pixel_step, int32_t count) {
+  if (std::endian::native != std::endian::little || component_step != 1 || pixel_step != 3 ||
+      count <= 1) {
+    CopyOpaqueThreeComponentsScalar(out, colour, component_step, pixel_step, count);
+    return;
+  }
+  // Each pixel's word also holds the next pixel's red in its top byte, so the last pixel,
+  // whose word would reach past the row, is copied alone. Swapped, the word is blue, green,
+  // red, that red; the shift drops it for the alpha.
+  int32_t i = 0;
+#if defined(__SSE2__)
+  // Four pixels from one 16-byte load (12 bytes used), so six must remain: each pixel's
+  // word is set in its own lane by byte shifts, then red and blue trade places.
+  const __m128i green = _mm_set1_epi32(0x0000FF00);
+  const __m128i low = _mm_set1_epi32(0x000000FF);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  for (; i + 6 <= count; i += 4, out += 16, colour += 12) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour));
+    const __m128i words =
+        _mm_unpacklo_epi64(_mm_unpacklo_epi32(v, _mm_srli_si128(v, 3)),
+                           _mm_unpacklo_epi32(_mm_srli_si128(v, 6), _mm_srli_si128(v, 9)));
+    const __m128i red = _mm_slli_epi32(_mm_and_si128(words, low), 16);
+    const __m128i blue = _mm_and_si128(_mm_srli_epi32(words, 16), low);
+    const __m128i bgra = _mm_or_si128(_mm_or_si128(_mm_and_si128(words, green), alpha),
+                                      _mm_or_si128(red, blue));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bgra);
+  }
+#endif
+  for (; i + 1 < count; ++i, out += 4, colour += 3) {
+    uint32_t word;
+    std::memcpy(&word, colour, 4);
+    word = (__builtin_bswap32(word) >> 8) | 0xFF000000u;
+    std::memcpy(out, &word, 4);
+  }
+  CopyOpaqueThreeComponentsScalar(out, colour, 1, 3, count - i);
 }
 
 }  // namespace scryva

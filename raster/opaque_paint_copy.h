@@ -26,4 +26,18 @@ StageHandler* MakeOpaquePaintCopyStage(Arena& arena, EntryTable& table, const Pl
 void CopyOpaquePixels(uint8_t* out, const uint8_t* paint, int32_t count);
 void CopyOpaquePixelsScalar(uint8_t* out, const uint8_t* paint, int32_t count);
 
+// The number of bytes equal to 255 at the start of `bytes` (at most `count`): the opaque run
+// of a coverage row. Sixteen at a time where SSE2 exists, beside its scalar twin.
+int32_t LeadingOpaqueBytes(const uint8_t* bytes, int32_t count);
+int32_t LeadingOpaqueBytesScalar(const uint8_t* bytes, int32_t count);
+
+// `count` opaque pixels of three colour components each into 4-byte page pixels: component
+// k of a paint pixel at colour + k x component_step, pixels `pixel_step` apart, into bytes
+// 2 - k, alpha 255. Packed red, green, blue (steps 1 and 3, an RGB image's row) takes a
+// word-swapping loop; every other layout the scalar twin, which the fast loop is tested against.
+void CopyOpaqueThreeComponents(uint8_t* out, const uint8_t* colour, int32_t component_step,
+                               int32_t pixel_step, int32_t count);
+void CopyOpaqueThreeComponentsScalar(uint8_t* out, const uint8_t* colour,
+                                     int32_t component_step, int32_t pixel_step, int32_t count);
+
 }  // namespace scryva

@@ -177,3 +177,114 @@ TEST_F(ImagePaintSourceTest, RotatedPhotoPng) {
 
 }  // namespace
 }  // namespace scryva
+
+namespace scryva {
+namespace {
+
+// An upright image at 1:1 hands out its own rows where a whole row of columns reads
+// consecutive covered pixels; every row the paint hands out, in place or sampled, equals
+// the plain nearest (or filtered) row with the colour cleared outside the coverage. Rows
+// above and below the image and extents wider than it interleave the two roads.
+TEST_F(ImagePaintSourceTest, RowsReadInPlaceEqualTheSampledRows) {
+  constexpr int32_t kWidth = 9, kHeight = 5;
+  struct Case {
+    const char* name;
+    double x;  // the image's device left and top
+    double y;
+    IntRect extent;
+    ImageWrap wrap;
+    bool nearest;
+    int32_t mode;
+    int32_t in_place;  // whether some row is handed out in place; -1: either
+    double scale = 1;  // device pixels per image pixel
+    ImagePaintKind kind = ImagePaintKind::kColour;
+  };
+  const Case cases[] = {
+      {"the image's own rect", 3, 2, {3, 0, 12, 9}, {}, true, 2, 1},
+      {"inside the image", 3, 2, {5, 1, 10, 8}, {}, true, 2, 1},
+      {"wider than the image", 3, 2, {1, 0, 14, 9}, {}, true, 2, 0},
+      {"one column past the right", 3, 2, {4, 0, 13, 9}, {}, true, 2, 0},
+      {"a quarter pixel off", 3.25, 2, {4, 0, 11, 9}, {}, true, 2, 1},
+      {"tiled", 3, 2, {3, 0, 12, 9}, {kWidth, kHeight}, true, 2, 0},
+      {"bilinear on pixel centres", 3, 2, {3, 0, 12, 9}, {}, false, 2, 1},
+      {"bilinear a quarter pixel off", 3.25, 2.25, {4, 0, 11, 9}, {}, false, 2, 0},
+      {"higher-order on pixel centres", 3, 2, {4, 0, 11, 9}, {}, false, 7, -1},
+      // Enlarged: device rows over one image row repeat it, and rows above and below the
+      // image, or past a tile, change it.
+      {"enlarged twice", 3, 2, {1, 0, 24, 15}, {}, true, 2, 0, 2},
+      {"enlarged 2.5 times, tiled down", 3, 2.3, {2, 0, 20, 30}, {0, kHeight}, true, 2, 0, 2.5},
+      {"enlarged 3 times, bilinear", 3, 2, {3, 0, 30, 18}, {}, false, 2, 0, 3},
+      {"a mask enlarged twice", 3, 2, {1, 0, 24, 15}, {}, true, 2, 0, 2, ImagePaintKind::kMask},
+      {"a mask at 1:1", 3, 2, {3, 0, 12, 9}, {}, true, 2, 0, 1, ImagePaintKind::kMask},
+  };
+  for (const int32_t channels : {1, 3, 4}) {
+    std::vector<uint8_t> pixels(static_cast<size_t>((kWidth * channels + 2) * kHeight));
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 23 + 5);
+    const ImageSamples image{pixels, kWidth * channels + 2, kWidth, kHeight, channels};
+    for (const Case& c : cases) {
+      if (c.kind == ImagePaintKind::kMask && channels != 1) continue;
+      SCOPED_TRACE(::testing::Message() << c.name << ", channels " << channels);
+      testing::RunInEngine(ctx(), [&] {
+        ArenaCheckpoint checkpoint(arena());
+        const FixedMatrix m{F(kWidth * c.scale), 0, 0, -F(kHeight * c.scale), F(c.x),
+                            F(c.y + kHeight * c.scale)};
+        ImageMapping mapping;
+        ASSERT_TRUE(MapImageToDevice(m, kWidth, kHeight, mapping));
+        const ImageFilter filter{c.nearest, c.mode, 2};
+        const PaintExtent extent = MakePaintExtent(c.extent);
+        ImagePaintSource* source =
+            CreateImagePaintSource(ctx(), extent, image, mapping, c.wrap, filter, c.kind);
+        ASSERT_NE(source, nullptr);
+        ImageResampler plain(mapping, filter);
+        const int32_t count = c.extent.x1 - c.extent.x0;
+        std::vector<FilterTap> taps(static_cast<size_t>(count));
+        bool read_in_place = false;
+        for (int32_t y = c.extent.y0; y < c.extent.y1; ++y) {
+          if (y == c.extent.y0) {
+            source->SetRow(y);
+          } else {
+            source->NextRow();
+          }
+          std::vector<uint8_t> colour(static_cast<size_t>(count * channels));
+          std::vector<uint8_t> coverage(static_cast<size_t>(count));
+          if (c.nearest) {
+            SampleNearestRow(image, mapping, c.wrap, c.extent.x0, y, count, colour, coverage);
+          } else {
+            plain.SampleRow(image, mapping, c.wrap, c.extent.x0, y, count, colour, coverage,
+                            taps);
+          }
+          const PlaneTriple& entry = source->entries[0];
+          if (c.kind == ImagePaintKind::kMask) {
+            // The samples are the coverage inside the image, and there is no colour.
+            ASSERT_EQ(entry.color, nullptr);
+            for (int32_t i = 0; i < count; ++i) {
+              const size_t at = static_cast<size_t>(i);
+              const uint8_t want = coverage[at] == 0 ? 0 : colour[at];
+              ASSERT_EQ(*CursorColumnAddress(*entry.alpha, c.extent.x0 + i), want)
+                  << i << "," << y;
+            }
+            continue;
+          }
+          read_in_place = read_in_place || (entry.color->row >= pixels.data() &&
+                                            entry.color->row < pixels.data() + pixels.size());
+          for (int32_t i = 0; i < count; ++i) {
+            const int32_t x = c.extent.x0 + i;
+            const uint8_t cover = coverage[static_cast<size_t>(i)];
+            ASSERT_EQ(*CursorColumnAddress(*entry.alpha, x), cover) << x << "," << y;
+            const uint8_t* got = CursorColumnAddress(*entry.color, x);
+            for (int32_t k = 0; k < channels; ++k) {
+              const uint8_t want = cover == 0 ? 0 : colour[static_cast<size_t>(i * channels + k)];
+              ASSERT_EQ(got[k], want) << x << "," << y << " component " << k;
+            }
+          }
+        }
+        if (c.in_place >= 0) {
+          EXPECT_EQ(read_in_place, c.in_place == 1);
+        }
+      });
+    }
+  }
+}
+
+}  // namespace
+}  // namespace scryva

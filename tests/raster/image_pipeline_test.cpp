@@ -382,3 +382,64 @@ TEST_F(ImagePipelineTest, SamplesReadInPlaceEqualThePlainPath) {
 
 }  // namespace
 }  // namespace scryva
+
+namespace scryva {
+namespace {
+
+// Reduced images average each block exactly as the plain box reduction of the unpacked image
+// does: whole blocks and partial ones at the right and bottom, every level the plan picks,
+// bytes read where they lie (8 bits) and unpacked ones (16 bits, Decode inverted), one to
+// five channels.
+TEST_F(ImagePipelineTest, ReducedSamplesEqualTheBoxReductionOfTheUnpackedImage) {
+  const Fixed inverted[10] = {kFixedOne, 0, kFixedOne, 0, kFixedOne, 0, kFixedOne, 0,
+                              kFixedOne, 0};
+  struct Case {
+    int32_t width;
+    int32_t height;
+    int32_t bits;
+    int32_t components;
+    bool decode;
+  };
+  const Case cases[] = {{67, 45, 8, 3, false}, {64, 64, 8, 1, false}, {130, 33, 8, 4, false},
+                        {37, 70, 8, 5, false}, {67, 45, 16, 3, false}, {50, 41, 8, 3, true}};
+  for (const Case& c : cases) {
+    for (const double scale : {0.45, 0.2, 0.1, 0.05, 0.025}) {
+      SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " bits " << c.bits
+                                        << " components " << c.components << " scale "
+                                        << scale);
+      ImageRecord image = Record(c.width, c.height, c.bits, c.components);
+      if (c.decode) {
+        image.decode = std::span<const Fixed>(inverted, static_cast<size_t>(2 * c.components));
+        image.inverted_samples = true;
+      }
+      const int64_t row_bytes = ImagePackedRowBytes(c.width, c.bits, c.components);
+      std::vector<uint8_t> packed(static_cast<size_t>(row_bytes * c.height));
+      for (size_t i = 0; i < packed.size(); ++i) {
+        packed[i] = i % 11 == 0 ? 255 : static_cast<uint8_t>(i * 37 + i / 97);
+      }
+      // The plain path: every row unpacked, then the whole image box-reduced.
+      std::vector<uint8_t> unpacked(static_cast<size_t>(c.width * c.components * c.height));
+      for (int32_t y = 0; y < c.height; ++y) {
+        ASSERT_TRUE(UnpackImageRow(
+            image, std::span<const uint8_t>(packed).subspan(static_cast<size_t>(y * row_bytes)),
+            std::span<uint8_t>(unpacked).subspan(
+                static_cast<size_t>(y * c.width * c.components))));
+      }
+      int32_t channels = 0, width = 0;
+      const std::vector<uint8_t> reduced = Run(image, packed, scale, nullptr, &channels, &width);
+      int32_t level = 1;
+      while (level <= 5 && ReducedImageSize(c.width, level) != width) ++level;
+      ASSERT_LE(level, 5);
+      const ImageSamples whole{unpacked, int64_t{c.width} * c.components, c.width, c.height,
+                               c.components};
+      std::vector<uint8_t> expected(static_cast<size_t>(
+          ReducedImageSize(c.width, level) * ReducedImageSize(c.height, level) * c.components));
+      ASSERT_TRUE(BoxReduceImage(whole, level, expected));
+      EXPECT_EQ(channels, c.components);
+      EXPECT_EQ(reduced, expected) << "level " << level;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace scryva

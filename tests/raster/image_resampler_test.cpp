@@ -117,43 +117,56 @@ TEST(ImageResamplerTest, TinyImagesInEveryModeReadOnlyTheImage) {
 TEST(ImageResamplerTest, UprightRowsInTwoPassesEqualTheDirectSums) {
   // Straight and flipped images sum each column down the window once; the bytes must be those
   // of the direct window sums, clamped edges and tiles included.
-  std::vector<uint8_t> data(37 * 23 * 3);
-  uint32_t seed = 7;
-  for (uint8_t& v : data) v = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
-  const ImageSamples image{data, 37 * 3, 37, 23, 3};
+  // Grey, RGB (its own loops for two and four taps), CMYK and five channels.
   int32_t checked = 0;
-  for (const int32_t mode : {0, 2, 3, 7, 9}) {
-    for (const double scale : {0.4, 0.8, 1.0, 2.7}) {
-      for (const bool flip : {false, true}) {
-        for (const ImageWrap wrap : {ImageWrap{}, ImageWrap{37, 23}}) {
-          const FixedMatrix m{F(37 * scale * (flip ? -1 : 1)), 0, 0, F(23 * scale),
-                              F(flip ? 37 * scale + 1.3 : -1.3), F(0.7)};
-          ImageMapping mapping;
-          ASSERT_TRUE(MapImageToDevice(m, 37, 23, mapping));
-          ImageResampler resampler(mapping, Mode(mode));
-          const int32_t count = static_cast<int32_t>(37 * scale) + 4;
-          for (int32_t y = -2; y < 23 * scale + 2; y += 3) {
-            std::vector<uint8_t> two_pass(static_cast<size_t>(count * 3)), direct(two_pass);
-            std::vector<uint8_t> coverage(static_cast<size_t>(count));
-            std::vector<FilterTap> taps(static_cast<size_t>(count));
-            resampler.SampleRow(image, mapping, wrap, -2, y, count, two_pass, coverage, taps);
-            // The direct sums over windows found independently (one-tap rows are sampled as
-            // the nearest pixel, which they must equal too).
-            ImageRowStepper stepper(mapping, -2, y, count);
-            for (FilterTap& tap : taps) {
-              int64_t u = 0, v = 0;
-              stepper.Next(u, v);
-              tap = resampler.TapAt(u, v);
+  for (const int32_t channels : {1, 3, 4, 5}) {
+    std::vector<uint8_t> data(static_cast<size_t>(37 * 23 * channels));
+    uint32_t seed = 7;
+    for (uint8_t& v : data) v = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
+    const ImageSamples image{data, 37 * channels, 37, 23, channels};
+    for (const int32_t mode : {0, 2, 3, 7, 9}) {
+      for (const double scale : {0.4, 0.8, 1.0, 2.7}) {
+        for (const bool flip : {false, true}) {
+          for (const ImageWrap wrap : {ImageWrap{}, ImageWrap{37, 23}}) {
+            const FixedMatrix m{F(37 * scale * (flip ? -1 : 1)), 0, 0, F(23 * scale),
+                                F(flip ? 37 * scale + 1.3 : -1.3), F(0.7)};
+            ImageMapping mapping;
+            ASSERT_TRUE(MapImageToDevice(m, 37, 23, mapping));
+            ImageResampler resampler(mapping, Mode(mode));
+            const int32_t count = static_cast<int32_t>(37 * scale) + 4;
+            for (int32_t y = -2; y < 23 * scale + 2; y += 3) {
+              std::vector<uint8_t> two_pass(static_cast<size_t>(count * channels));
+              std::vector<uint8_t> direct(two_pass);
+              std::vector<uint8_t> coverage(static_cast<size_t>(count));
+              std::vector<FilterTap> taps(static_cast<size_t>(count));
+              resampler.SampleRow(image, mapping, wrap, -2, y, count, two_pass, coverage, taps);
+              // The direct sums over windows found independently (one-tap rows are sampled as
+              // the nearest pixel, which they must equal too).
+              ImageRowStepper stepper(mapping, -2, y, count);
+              std::vector<uint8_t> covered;
+              for (FilterTap& tap : taps) {
+                int64_t u = 0, v = 0;
+                stepper.Next(u, v);
+                tap = resampler.TapAt(u, v);
+                covered.push_back(
+                    ImagePositionCovered(u, mapping.cover_u0, mapping.cover_u1, wrap.period_x) &&
+                            ImagePositionCovered(v, mapping.cover_v0, mapping.cover_v1,
+                                                 wrap.period_y)
+                        ? 255
+                        : 0);
+              }
+              FilterImageRow(image, wrap, resampler.Table(), taps, direct);
+              ASSERT_EQ(two_pass, direct)
+                  << channels << " " << mode << " " << scale << " " << flip << " " << y;
+              ASSERT_EQ(coverage, covered) << mode << " " << scale << " " << flip << " " << y;
+              ++checked;
             }
-            FilterImageRow(image, wrap, resampler.Table(), taps, direct);
-            ASSERT_EQ(two_pass, direct) << mode << " " << scale << " " << flip << " " << y;
-            ++checked;
           }
         }
       }
     }
   }
-  EXPECT_GT(checked, 400);
+  EXPECT_GT(checked, 1600);
 }
 
 TEST(ImageResamplerTest, RowsAtOneToOneTakenAsNearestEqualTheFilteredSums) {

@@ -121,7 +121,7 @@ TEST(ImageSamplingTest, UprightRowsMatchPixelByPixelSampling) {
     for (const int64_t step : steps) {
       for (const int64_t start : starts) {
         for (const ImageWrap& wrap : wraps) {
-          for (const bool crop : {false, true}) {
+          for (const int crop : {0, 1, 2}) {
             ImageMapping m;
             m.width = kWidth;
             m.height = kHeight;
@@ -129,8 +129,11 @@ TEST(ImageSamplingTest, UprightRowsMatchPixelByPixelSampling) {
             m.v0 = one + one / 2;
             m.du_dx = step;
             m.dv_dy = one;
-            m.cover_u0 = crop ? 2 * one + 1 : 0;
-            m.cover_u1 = crop ? 9 * one : int64_t{kWidth} << 32;
+            // Crops whose edges fall just past a position and on one.
+            const int64_t crop_u0[] = {0, 2 * one + 1, 3 * one + one / 2};
+            const int64_t crop_u1[] = {int64_t{kWidth} << 32, 9 * one, 7 * one + one / 2 + 1};
+            m.cover_u0 = crop_u0[crop];
+            m.cover_u1 = crop_u1[crop];
             m.cover_v0 = 0;
             m.cover_v1 = int64_t{kHeight} << 32;
             for (const int32_t y : {-3, 0, 2, 9}) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,58 @@ TEST(OpaquePaintCopyTest, FastLoopMatchesTheScalarTwinAtEveryLength) {
     // The pixel past the end is untouched; every copied one is opaque.
     EXPECT_EQ(fast.back(), 9) << count;
     for (int32_t i = 0; i < count; ++i) EXPECT_EQ(fast[static_cast<size_t>(i) * 4 + 3], 255);
+  }
+}
+
+TEST(OpaquePaintCopyTest, OpaqueRunsEndWhereTheScalarTwinEnds) {
+  // The first byte below 255 at every place of three 16-byte blocks and past them, and a
+  // 254 beside 255s (one bit from opaque).
+  for (const int32_t count : {0, 1, 15, 16, 17, 31, 32, 48}) {
+    for (int32_t stop = 0; stop <= count; ++stop) {
+      for (const uint8_t below : {uint8_t{0}, uint8_t{254}, uint8_t{127}}) {
+        std::vector<uint8_t> bytes(static_cast<size_t>(count), 255);
+        if (stop < count) bytes[static_cast<size_t>(stop)] = below;
+        // Bytes after the stop vary, so no run is found past it.
+        for (int32_t i = stop + 1; i < count; ++i) bytes[static_cast<size_t>(i)] = (i % 3) ? 255 : 9;
+        EXPECT_EQ(LeadingOpaqueBytes(bytes.data(), count), stop) << count << " " << stop;
+        EXPECT_EQ(LeadingOpaqueBytesScalar(bytes.data(), count), stop) << count << " " << stop;
+      }
+    }
+  }
+}
+
+TEST(OpaquePaintCopyTest, ThreeComponentCopiesMatchTheScalarTwin) {
+  // Packed RGB (the word-swapping and four-pixel loops), reversed BGR, RGB in 4-byte pixels
+  // and a sparse layout, at lengths around the loops' ends. The source holds exactly the
+  // pixels read, so a read past the row would show under the address checker.
+  struct Layout {
+    int32_t first_offset;
+    int32_t component_step;
+    int32_t pixel_step;
+  };
+  const Layout layouts[] = {{0, 1, 3}, {2, -1, 3}, {0, 1, 4}, {4, -2, 6}};
+  for (const Layout& layout : layouts) {
+    for (const int32_t count : {0, 1, 2, 5, 6, 7, 9, 10, 11, 33}) {
+      const size_t bytes = static_cast<size_t>(std::max(count - 1, 0) * layout.pixel_step +
+                                               layout.first_offset +
+                                               std::max(0, 2 * layout.component_step) + 1);
+      std::vector<uint8_t> colour(bytes);
+      for (size_t i = 0; i < colour.size(); ++i) colour[i] = static_cast<uint8_t>(i * 41 + 3);
+      std::vector<uint8_t> fast(static_cast<size_t>(count) * 4 + 4, 9), scalar(fast);
+      const uint8_t* first = colour.data() + layout.first_offset;
+      CopyOpaqueThreeComponents(fast.data(), first, layout.component_step, layout.pixel_step,
+                                count);
+      CopyOpaqueThreeComponentsScalar(scalar.data(), first, layout.component_step,
+                                      layout.pixel_step, count);
+      EXPECT_EQ(fast, scalar) << layout.pixel_step << " " << count;
+      EXPECT_EQ(fast.back(), 9);
+      if (count > 0 && layout.component_step == 1 && layout.pixel_step == 3) {
+        // Red lands in byte 2, blue in byte 0.
+        EXPECT_EQ(fast[0], colour[2]);
+        EXPECT_EQ(fast[2], colour[0]);
+        EXPECT_EQ(fast[3], 255);
+      }
+    }
   }
 }
 

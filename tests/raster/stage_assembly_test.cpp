@@ -463,3 +463,83 @@ TEST_F(StageAssemblyTest, SourcesConvertBetweenColourSpaces) {
 
 }  // namespace
 }  // namespace scryva
+
+namespace scryva {
+namespace {
+
+// Opaque runs of an image row are copied: runs of every length from one pixel to past two
+// 16-byte blocks, between translucent and clear pixels, and a row with one alpha for every
+// pixel, in the packed RGB order of an image row and in reverse; every byte must equal the
+// plain stage's (a destination with a shape plane).
+TEST_F(StageAssemblyTest, OpaqueRunsOfAnImageRowEqualThePlainStage) {
+  struct Layout {
+    const char* name;
+    PlaneSteps colour;
+    PlaneSteps alpha;
+  };
+  const Layout layouts[] = {
+      {"RGB", {3, 0, 1, 3, 0, true}, {-1, 0, 0, 1, 0, true}},
+      {"BGR", {3, 2, -1, 3, 0, true}, {-1, 0, 0, 1, 0, true}},
+      {"RGB in 4 bytes", {3, 0, 1, 4, 0, true}, {-1, 0, 0, 1, 0, true}},
+      {"RGB, one opaque alpha", {3, 0, 1, 3, 0, true}, {-1, 0, 0, 0, 0, true}},
+      {"RGB, one translucent alpha", {3, 0, 1, 3, 0, true}, {-1, 1, 0, 0, 0, true}},
+  };
+  uint32_t seed = 5;
+  const auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>(seed >> 16);
+  };
+  std::vector<uint8_t> alpha_bytes;
+  for (int32_t run = 1; run <= 40; ++run) {
+    alpha_bytes.insert(alpha_bytes.end(), static_cast<size_t>(run), 255);
+    alpha_bytes.push_back(run % 3 == 0 ? 0 : static_cast<uint8_t>(run * 6));
+  }
+  alpha_bytes.insert(alpha_bytes.begin(), {255, 0});
+  const int32_t width = static_cast<int32_t>(alpha_bytes.size());
+  std::vector<uint8_t> colour_bytes(static_cast<size_t>(width) * 4 + 4);
+  for (uint8_t& b : colour_bytes) b = next();
+  std::vector<std::array<uint8_t, 4>> under;
+  for (int32_t x = 0; x < width; ++x) {
+    const uint8_t ab = next();
+    under.push_back({ab, static_cast<uint8_t>(next() % (ab + 1)), next(), next()});
+  }
+  // A one-alpha row's byte: opaque at offset 0, translucent at offset 1.
+  const uint8_t one_alpha[2] = {255, 128};
+  const IntRect rect{0, 0, width, 1};
+  const PaintExtent row = MakePaintExtent(rect);
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    testing::RunInEngine(ctx(), [&] {
+      ArenaCheckpoint checkpoint(arena());
+      uint8_t* alpha_data = layout.alpha.pixel_step == 0
+                                ? const_cast<uint8_t*>(one_alpha)
+                                : alpha_bytes.data();
+      const PlaneDescriptor colour{colour_bytes.data(), &rect, &layout.colour};
+      const PlaneDescriptor alpha{alpha_data, &rect, &layout.alpha};
+      std::array<std::vector<uint8_t>, 2> results;
+      for (int shaped = 0; shaped < 2; ++shaped) {
+        PaintSource* backdrop = Pixels(under, nullptr);
+        backdrop->bounds = rect;
+        PaintSource* paint = CreatePlanarSource(ctx(), row, &alpha, &alpha, &colour);
+        const PixelLayout destination = shaped ? PixelLayout(3, 2, 3, true, false, false)
+                                               : PixelLayout::InitColorOnly(3);
+        PaintSource* over = CreateNormalCompositeStage(
+            ctx(), row, CreateArenaPixelBuffer(ctx(), destination, row), *backdrop, *paint);
+        auto* target =
+            arena().New<PixelBuffer>(ctx(), arena(), rect, PixelLayout::InitColorOnly(3), true);
+        const PlaneTriple cursors{nullptr, MakePlaneCursor(ctx(), target->StoredAlpha()),
+                                  MakePlaneCursor(ctx(), target->StoredColor())};
+        CompositeOverExtent(ctx(), row, *over, cursors);
+        for (int32_t x = 0; x < width; ++x) {
+          const uint8_t* p = PlanePixelAddress(*target->StoredColor(), x, 0);
+          results[static_cast<size_t>(shaped)].insert(results[static_cast<size_t>(shaped)].end(),
+                                                      p, p + 4);
+        }
+      }
+      EXPECT_EQ(results[0], results[1]);
+    });
+  }
+}
+
+}  // namespace
+}  // namespace scryva
