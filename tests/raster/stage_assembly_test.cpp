@@ -61,6 +61,35 @@ class StageAssemblyTest : public ::testing::Test {
     return result;
   }
 
+  // One image row (alpha and colour planes over `rect`) composed over `under` twice: into a
+  // plain 4-byte destination and into one with a shape plane, which takes the plain stage.
+  // Each result holds four bytes a pixel as the page stores them.
+  std::array<std::vector<uint8_t>, 2> ComposeImageRowBothWays(
+      const std::vector<std::array<uint8_t, 4>>& under, const IntRect& rect,
+      const PlaneDescriptor& alpha, const PlaneDescriptor& colour) {
+    const PaintExtent row = MakePaintExtent(rect);
+    std::array<std::vector<uint8_t>, 2> results;
+    for (size_t shaped = 0; shaped < 2; ++shaped) {
+      PaintSource* backdrop = Pixels(under, nullptr);
+      backdrop->bounds = rect;
+      PaintSource* paint = CreatePlanarSource(ctx(), row, &alpha, &alpha, &colour);
+      const PixelLayout destination = shaped ? PixelLayout(3, 2, 3, true, false, false)
+                                             : PixelLayout::InitColorOnly(3);
+      PaintSource* over = CreateNormalCompositeStage(
+          ctx(), row, CreateArenaPixelBuffer(ctx(), destination, row), *backdrop, *paint);
+      auto* target =
+          arena().New<PixelBuffer>(ctx(), arena(), rect, PixelLayout::InitColorOnly(3), true);
+      const PlaneTriple cursors{nullptr, MakePlaneCursor(ctx(), target->StoredAlpha()),
+                                MakePlaneCursor(ctx(), target->StoredColor())};
+      CompositeOverExtent(ctx(), row, *over, cursors);
+      for (int32_t x = 0; x < rect.x1; ++x) {
+        const uint8_t* p = PlanePixelAddress(*target->StoredColor(), x, 0);
+        results[shaped].insert(results[shaped].end(), p, p + 4);
+      }
+    }
+    return results;
+  }
+
   PlaneTriple RowBuffer() {
     return CreateArenaPixelBuffer(ctx(), PixelLayout::InitColorOnly(3), extent);
   }
@@ -135,30 +164,11 @@ TEST_F(StageAssemblyTest, NormalOfAnImageRowEqualsThePlainStage) {
     }
     const int32_t width = static_cast<int32_t>(alpha_bytes.size());
     const IntRect rect{0, 0, width, 1};
-    const PaintExtent row = MakePaintExtent(rect);
     static constexpr PlaneSteps kColour{3, 0, 1, 3, 0, true};
     static constexpr PlaneSteps kAlpha{-1, 0, 0, 1, 0, true};
     const PlaneDescriptor colour{colour_bytes.data(), &rect, &kColour};
     const PlaneDescriptor alpha{alpha_bytes.data(), &rect, &kAlpha};
-    std::array<std::vector<uint8_t>, 2> results;
-    for (int shaped = 0; shaped < 2; ++shaped) {
-      PaintSource* backdrop = Pixels(under, nullptr);
-      backdrop->bounds = rect;
-      PaintSource* paint = CreatePlanarSource(ctx(), row, &alpha, &alpha, &colour);
-      const PixelLayout layout = shaped ? PixelLayout(3, 2, 3, true, false, false)
-                                        : PixelLayout::InitColorOnly(3);
-      PaintSource* over = CreateNormalCompositeStage(
-          ctx(), row, CreateArenaPixelBuffer(ctx(), layout, row), *backdrop, *paint);
-      auto* target =
-          arena().New<PixelBuffer>(ctx(), arena(), rect, PixelLayout::InitColorOnly(3), true);
-      const PlaneTriple cursors{nullptr, MakePlaneCursor(ctx(), target->StoredAlpha()),
-                                MakePlaneCursor(ctx(), target->StoredColor())};
-      CompositeOverExtent(ctx(), row, *over, cursors);
-      for (int32_t x = 0; x < width; ++x) {
-        const uint8_t* p = PlanePixelAddress(*target->StoredColor(), x, 0);
-        results[shaped].insert(results[shaped].end(), p, p + 4);
-      }
-    }
+    const auto results = ComposeImageRowBothWays(under, rect, alpha, colour);
     EXPECT_EQ(results[0], results[1]);
     // An opaque pixel is its own colour, whatever lies under it.
     const size_t opaque = (std::size(alphas) - 1) * std::size(colours);
@@ -506,7 +516,6 @@ TEST_F(StageAssemblyTest, OpaqueRunsOfAnImageRowEqualThePlainStage) {
   // A one-alpha row's byte: opaque at offset 0, translucent at offset 1.
   const uint8_t one_alpha[2] = {255, 128};
   const IntRect rect{0, 0, width, 1};
-  const PaintExtent row = MakePaintExtent(rect);
   for (const Layout& layout : layouts) {
     SCOPED_TRACE(layout.name);
     testing::RunInEngine(ctx(), [&] {
@@ -516,26 +525,7 @@ TEST_F(StageAssemblyTest, OpaqueRunsOfAnImageRowEqualThePlainStage) {
                                 : alpha_bytes.data();
       const PlaneDescriptor colour{colour_bytes.data(), &rect, &layout.colour};
       const PlaneDescriptor alpha{alpha_data, &rect, &layout.alpha};
-      std::array<std::vector<uint8_t>, 2> results;
-      for (int shaped = 0; shaped < 2; ++shaped) {
-        PaintSource* backdrop = Pixels(under, nullptr);
-        backdrop->bounds = rect;
-        PaintSource* paint = CreatePlanarSource(ctx(), row, &alpha, &alpha, &colour);
-        const PixelLayout destination = shaped ? PixelLayout(3, 2, 3, true, false, false)
-                                               : PixelLayout::InitColorOnly(3);
-        PaintSource* over = CreateNormalCompositeStage(
-            ctx(), row, CreateArenaPixelBuffer(ctx(), destination, row), *backdrop, *paint);
-        auto* target =
-            arena().New<PixelBuffer>(ctx(), arena(), rect, PixelLayout::InitColorOnly(3), true);
-        const PlaneTriple cursors{nullptr, MakePlaneCursor(ctx(), target->StoredAlpha()),
-                                  MakePlaneCursor(ctx(), target->StoredColor())};
-        CompositeOverExtent(ctx(), row, *over, cursors);
-        for (int32_t x = 0; x < width; ++x) {
-          const uint8_t* p = PlanePixelAddress(*target->StoredColor(), x, 0);
-          results[static_cast<size_t>(shaped)].insert(results[static_cast<size_t>(shaped)].end(),
-                                                      p, p + 4);
-        }
-      }
+      const auto results = ComposeImageRowBothWays(under, rect, alpha, colour);
       EXPECT_EQ(results[0], results[1]);
     });
   }

@@ -50,20 +50,22 @@ PageSpec MeshPage(const std::string& dictionary, const std::vector<uint8_t>& dat
 class MeshShadingRenderTest : public ::testing::Test {
  protected:
   EngineContext& ctx() { return engine.Context(); }
+  // A page filled by one free-form triangle of RGB vertices (x, y, r, g, b; 8 bits each).
+  PageSpec FreeFormTriangle(const int (&vertices)[3][5]) {
+    BitWriter w;
+    for (const auto& v : vertices) {
+      w.Put(0, 8);
+      for (int k : v) w.Put(static_cast<uint64_t>(k), 8);
+    }
+    return MeshPage("<< /ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 "
+                    "/BitsPerComponent 8 /BitsPerFlag 8 /Decode [0 255 0 255 0 1 0 1 0 1] >>",
+                    w.Bytes());
+  }
   testing::TestEngine engine;
 };
 
 TEST_F(MeshShadingRenderTest, AFreeFormTriangleShowsItsVertexColours) {
-  BitWriter w;
-  const int vertices[3][5] = {{10, 10, 255, 0, 0}, {90, 10, 0, 255, 0}, {10, 90, 0, 0, 255}};
-  for (const auto& v : vertices) {
-    w.Put(0, 8);
-    for (int k : v) w.Put(static_cast<uint64_t>(k), 8);
-  }
-  RenderedPage page(ctx(), MeshPage("<< /ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 "
-                                    "/BitsPerComponent 8 /BitsPerFlag 8 "
-                                    "/Decode [0 255 0 255 0 1 0 1 0 1] >>",
-                                    w.Bytes()));
+  RenderedPage page(ctx(), FreeFormTriangle({{10, 10, 255, 0, 0}, {90, 10, 0, 255, 0}, {10, 90, 0, 0, 255}}));
   ASSERT_FALSE(page.error);
   EXPECT_EQ(page.notifier.counts[3], 0);
   EXPECT_TRUE(Near(page.User(10, 10), {255, 0, 0}, 12));
@@ -76,16 +78,7 @@ TEST_F(MeshShadingRenderTest, AFreeFormTriangleShowsItsVertexColours) {
 // Red is the same at every vertex: pixels whose first component matches their neighbour's
 // still take their own green and blue.
 TEST_F(MeshShadingRenderTest, PixelsSharingTheFirstComponentKeepTheirOwnColours) {
-  BitWriter w;
-  const int vertices[3][5] = {{10, 10, 255, 0, 0}, {90, 10, 255, 0, 255}, {10, 90, 255, 255, 0}};
-  for (const auto& v : vertices) {
-    w.Put(0, 8);
-    for (int k : v) w.Put(static_cast<uint64_t>(k), 8);
-  }
-  RenderedPage page(ctx(), MeshPage("<< /ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 "
-                                    "/BitsPerComponent 8 /BitsPerFlag 8 "
-                                    "/Decode [0 255 0 255 0 1 0 1 0 1] >>",
-                                    w.Bytes()));
+  RenderedPage page(ctx(), FreeFormTriangle({{10, 10, 255, 0, 0}, {90, 10, 255, 0, 255}, {10, 90, 255, 255, 0}}));
   ASSERT_FALSE(page.error);
   EXPECT_TRUE(Near(page.User(12, 12), {255, 0, 0}, 12));
   EXPECT_TRUE(Near(page.User(80, 12), {255, 0, 223}, 12));
