@@ -54,16 +54,22 @@ inline void FilterWindow(const uint8_t* window, int64_t row_bytes, int32_t taps,
                          uint8_t* out) {
   const int32_t n = kTaps > 0 ? kTaps : taps;
   const int32_t channels = kChannels > 0 ? kChannels : image_channels;
+  // Unrolled whole for the fixed sizes, so that the sums live in registers.
   Sum sums[kChannels > 0 ? kChannels : 32] = {};
+#pragma GCC unroll 8
   for (int32_t i = 0; i < n; ++i, window += row_bytes) {
     int32_t row_sums[kChannels > 0 ? kChannels : 32] = {};
+#pragma GCC unroll 8
     for (int32_t j = 0; j < n; ++j) {
       const int32_t weight = wx[j];
+#pragma GCC unroll 4
       for (int32_t c = 0; c < channels; ++c) row_sums[c] += weight * window[j * channels + c];
     }
     const Sum weight = wy[i];
+#pragma GCC unroll 4
     for (int32_t c = 0; c < channels; ++c) sums[c] += weight * static_cast<Sum>(row_sums[c]);
   }
+#pragma GCC unroll 4
   for (int32_t c = 0; c < channels; ++c) out[c] = RoundWeighted(sums[c]);
 }
 
