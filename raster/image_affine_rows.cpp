@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "raster/image_filter_rows.h"
+#include "raster/image_filter_window.h"
 
 namespace scryva {
 namespace {
@@ -41,38 +42,6 @@ void NearestSpan(const ImageSamples& image, int64_t u, int64_t v, int64_t du, in
   }
 }
 
-inline uint8_t RoundWeighted(int64_t sum) {
-  return static_cast<uint8_t>(std::clamp<int64_t>((sum + 0x200000) >> 22, 0, 255));
-}
-
-// One window inside the image, weighted as FilterImageRow weighs it: each row's sum over the
-// columns first, then the rows. kTaps and kChannels of 0 are read from `taps` and the image.
-// `Sum` is int32_t only when the table bounds every sum below 2^31.
-template <int32_t kTaps, int32_t kChannels, typename Sum>
-inline void FilterWindow(const uint8_t* window, int64_t row_bytes, int32_t taps,
-                         int32_t image_channels, const int16_t* wx, const int16_t* wy,
-                         uint8_t* out) {
-  const int32_t n = kTaps > 0 ? kTaps : taps;
-  const int32_t channels = kChannels > 0 ? kChannels : image_channels;
-  // Unrolled whole for the fixed sizes, so that the sums live in registers.
-  Sum sums[kChannels > 0 ? kChannels : 32] = {};
-#pragma GCC unroll 8
-  for (int32_t i = 0; i < n; ++i, window += row_bytes) {
-    int32_t row_sums[kChannels > 0 ? kChannels : 32] = {};
-#pragma GCC unroll 8
-    for (int32_t j = 0; j < n; ++j) {
-      const int32_t weight = wx[j];
-#pragma GCC unroll 4
-      for (int32_t c = 0; c < channels; ++c) row_sums[c] += weight * window[j * channels + c];
-    }
-    const Sum weight = wy[i];
-#pragma GCC unroll 4
-    for (int32_t c = 0; c < channels; ++c) sums[c] += weight * static_cast<Sum>(row_sums[c]);
-  }
-#pragma GCC unroll 4
-  for (int32_t c = 0; c < channels; ++c) out[c] = RoundWeighted(sums[c]);
-}
-
 // The covered span filtered: windows inside the image through FilterWindow, those reaching
 // past an edge through FilterImageRow, which reads the edge pixels as the plain path does.
 template <int32_t kTaps, int32_t kChannels, typename Sum>
@@ -83,6 +52,7 @@ void FilterSpan(const ImageSamples& image, const KernelWeightTable& table, int64
   const uint8_t* base = image.data.data();
   const int64_t row_bytes = image.row_bytes;
   const int64_t width = image.width, height = image.height;
+  const int64_t size = static_cast<int64_t>(image.data.size());
   const int32_t phases = table.phases;
   for (int32_t i = 0; i < count; ++i, u += du, v += dv, out += channels) {
     const int32_t phase_x = PhaseAt(u, phases);
@@ -90,9 +60,18 @@ void FilterSpan(const ImageSamples& image, const KernelWeightTable& table, int64
     const int64_t tx = (u >> 32) + table.WindowStart(phase_x);
     const int64_t ty = (v >> 32) + table.WindowStart(phase_y);
     if (tx >= 0 && tx + n <= width && ty >= 0 && ty + n <= height) {
-      FilterWindow<kTaps, kChannels, Sum>(base + ty * row_bytes + tx * channels, row_bytes, n,
-                                          channels, table.Row(phase_x), table.Row(phase_y),
-                                          out);
+      const uint8_t* window = base + ty * row_bytes + tx * channels;
+      if constexpr (kHasWindowLanes && kTaps == 4 && (kChannels == 3 || kChannels == 4) &&
+                    sizeof(Sum) == 4) {
+        // The lanes read 16 bytes from each window row's start.
+        if ((ty + 3) * row_bytes + tx * channels + 16 <= size) {
+          FilterWindow4x4Lanes(window, row_bytes, kChannels, table.Row(phase_x),
+                               table.Row(phase_y), out);
+          continue;
+        }
+      }
+      FilterWindow<kTaps, kChannels, Sum>(window, row_bytes, n, channels, table.Row(phase_x),
+                                          table.Row(phase_y), out);
     } else {
       const FilterTap tap{tx, ty, phase_x, phase_y};
       FilterImageRow(image, {}, table, {&tap, 1}, {out, static_cast<size_t>(channels)});
@@ -154,8 +133,7 @@ ImageAffineRows::ImageAffineRows(const KernelWeightTable* table) : table_(table)
     for (int32_t j = 0; j < table_->taps; ++j) sum += std::abs(int64_t{row[j]});
     largest = std::max(largest, sum);
   }
-  // A window's sum is at most (the largest row of |weights|)^2 times 255, plus the rounding.
-  sums_fit_32_bits_ = largest * largest * 255 + 0x200000 < (int64_t{1} << 31);
+  sums_fit_32_bits_ = WindowSumsFit32(largest);
 }
 
 bool ImageAffineRows::SampleRow(const ImageSamples& image, const ImageMapping& mapping,

@@ -88,6 +88,7 @@ TEST(ImageAffineRowsTest, RowsEqualThePlainPathByteForByte) {
       {"cubic rgb magnified", 10, 10, 3, 2.5, 2.5, -30, 3, 20, 3},
       {"cubic grey near 180", 18, 22, 1, 1.1, 1.1, 180.3, 25, 30, 3},
       {"cubic minified", 60, 60, 3, 0.6, 0.6, 30, 20, 1, 3},
+      {"cubic cmyk flipped", 14, 11, 4, -1.2, 1.2, 200, 30, 20, 3},
       {"cubic two channels crop", 17, 13, 2, 1.4, 1.4, 75, 25, 1, 3, 5},
       {"sinc rgb at 1:1", 23, 17, 3, 1.0, 1.0, 30, 10, 4, 7},
       {"sinc cmyk magnified", 12, 9, 4, 2.0, 2.0, 150, 30, 25, 7},
