@@ -32,6 +32,16 @@ void NearestSpan(const ImageSamples& image, int64_t u, int64_t v, int64_t du, in
   const int64_t channels = kChannels > 0 ? kChannels : image.channels;
   const uint8_t* base = image.data.data();
   const int64_t row_bytes = image.row_bytes;
+  if constexpr (kChannels == 3) {
+    // Four bytes a pixel, the fourth overwritten by the next pixel, while both the image and
+    // the span have a byte past it.
+    const int64_t last_whole = static_cast<int64_t>(image.data.size()) - 4;
+    for (; count > 1; --count, u += du, v += dv, out += 3) {
+      const int64_t at = (v >> 32) * row_bytes + (u >> 32) * 3;
+      if (at > last_whole) break;
+      std::memcpy(out, base + at, 4);
+    }
+  }
   for (int32_t i = 0; i < count; ++i, u += du, v += dv, out += channels) {
     const uint8_t* pixel = base + (v >> 32) * row_bytes + (u >> 32) * channels;
     if constexpr (kChannels > 0) {
