@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "raster/color_space.h"
+#include "raster/image_block_rows.h"
 #include "raster/image_color_key.h"
 #include "raster/image_samples.h"
 #include "runtime/arena.h"
@@ -61,11 +62,20 @@ class BlockAverager {
         channels_(channels),
         level_(level),
         out_width_((width + (int64_t{1} << level) - 1) >> level),
-        sums_(static_cast<size_t>(out_width_ * channels)) {}
+        sums_(static_cast<size_t>(out_width_ * channels)) {
+    if (level > 0 && channels <= 32) columns_.resize(static_cast<size_t>(width * channels));
+  }
 
   int64_t OutWidth() const { return out_width_; }
 
   void Add(const uint8_t* row) {
+    if (!columns_.empty()) {
+      // Down the block's rows now, across its columns once the block row is complete.
+      AddRowDown(row, width_ * channels_, columns_.data());
+      columns_added_ = true;
+      ++rows_;
+      return;
+    }
     switch (channels_) {
       case 1: AddRow<1>(row); break;
       case 3: AddRow<3>(row); break;
@@ -119,6 +129,10 @@ class BlockAverager {
 
   // Writes the averages of the rows added since the last flush and starts a new block.
   void Flush(uint8_t* out) {
+    if (columns_added_) {
+      AddColumnsAcross(columns_.data(), width_, channels_, level_, sums_.data());
+      columns_added_ = false;
+    }
     const int64_t block = int64_t{1} << level_;
     for (int64_t ox = 0; ox < out_width_; ++ox) {
       const int64_t columns = std::min(width_, (ox + 1) * block) - ox * block;
@@ -156,6 +170,9 @@ class BlockAverager {
   int64_t out_width_;
   // At most 32 x 32 samples of 255 per sum.
   std::vector<uint32_t> sums_;
+  // One sum per byte of the rows of the current block row, at most 32 rows of 255.
+  std::vector<uint16_t> columns_;
+  bool columns_added_ = false;
   int64_t rows_ = 0;
 };
 
