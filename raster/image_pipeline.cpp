@@ -296,6 +296,8 @@ ImageSamples RunImagePipeline(EngineContext& ctx, const ImageRecord& image,
     if (!UnpackImageRow(probe, {&pair, 1}, bit_values)) ThrowRuntimeError(ctx, kMalformed);
   }
 
+  const bool samples_as_packed = !key_mask && crop.bits_per_component == 8 &&
+                                 crop.decode.empty() && !crop.inverted_samples;
   int64_t out_row = 0;
   // Emits one row of averaged (or unreduced) samples, converting late when asked.
   auto emit = [&](const uint8_t* row) {
@@ -342,13 +344,17 @@ ImageSamples RunImagePipeline(EngineContext& ctx, const ImageRecord& image,
       flush_block(y + 1 == src.y1);
       continue;
     }
-    const std::span<uint8_t> samples(unpacked, static_cast<size_t>(width * in_channels));
-    const bool ok = key_mask ? ColorKeyMaskRow(crop, cropped, samples)
-                             : UnpackImageRow(crop, cropped, samples);
-    if (!ok) ThrowRuntimeError(ctx, kMalformed);
-    const uint8_t* row = unpacked;
+    // Bytes that unpacking would copy unchanged are read where they are.
+    const uint8_t* row = cropped.data();
+    if (!samples_as_packed) {
+      const std::span<uint8_t> samples(unpacked, static_cast<size_t>(width * in_channels));
+      const bool ok = key_mask ? ColorKeyMaskRow(crop, cropped, samples)
+                               : UnpackImageRow(crop, cropped, samples);
+      if (!ok) ThrowRuntimeError(ctx, kMalformed);
+      row = unpacked;
+    }
     if (convert_early) {
-      early.Convert(unpacked, converted);
+      early.Convert(row, converted);
       row = converted;
     }
     if (plan.level == 0) {
