@@ -137,10 +137,21 @@ class BlockAverager {
     for (int64_t ox = 0; ox < out_width_; ++ox) {
       const int64_t columns = std::min(width_, (ox + 1) * block) - ox * block;
       const uint32_t count = static_cast<uint32_t>(columns * rows_);
+      uint32_t* sum = &sums_[static_cast<size_t>(ox * channels_)];
+      uint8_t* average = out + ox * channels_;
+      if ((count & (count - 1)) == 0) {
+        // Every whole block: the same rounded quotient by a shift (a bit test, as this
+        // target counts bits in a call).
+        const int32_t shift = std::countr_zero(count);
+        for (int32_t c = 0; c < channels_; ++c) {
+          average[c] = static_cast<uint8_t>((sum[c] + count / 2) >> shift);
+          sum[c] = 0;
+        }
+        continue;
+      }
       for (int32_t c = 0; c < channels_; ++c) {
-        uint32_t& sum = sums_[static_cast<size_t>(ox * channels_ + c)];
-        out[ox * channels_ + c] = static_cast<uint8_t>((sum + count / 2) / count);
-        sum = 0;
+        average[c] = static_cast<uint8_t>((sum[c] + count / 2) / count);
+        sum[c] = 0;
       }
     }
     rows_ = 0;
