@@ -63,7 +63,11 @@ class BlockAverager {
         level_(level),
         out_width_((width + (int64_t{1} << level) - 1) >> level),
         sums_(static_cast<size_t>(out_width_ * channels)) {
-    if (level > 0 && channels <= 32) columns_.resize(static_cast<size_t>(width * channels));
+    // Rows past 16 MB keep adding into the blocks directly: two bytes a sample would cost more
+    // memory than the sums of deep blocks.
+    if (level > 0 && channels <= 32 && width * channels <= (int64_t{1} << 24)) {
+      columns_.resize(static_cast<size_t>(width * channels));
+    }
   }
 
   int64_t OutWidth() const { return out_width_; }
@@ -139,7 +143,7 @@ class BlockAverager {
       const uint32_t count = static_cast<uint32_t>(columns * rows_);
       uint32_t* sum = &sums_[static_cast<size_t>(ox * channels_)];
       uint8_t* average = out + ox * channels_;
-      if ((count & (count - 1)) == 0) {
+      if (count != 0 && (count & (count - 1)) == 0) {
         // Every whole block: the same rounded quotient by a shift (a bit test, as this
         // target counts bits in a call).
         const int32_t shift = std::countr_zero(count);
