@@ -14,7 +14,12 @@ ImagePaintSource::ImagePaintSource(Arena& arena, const PaintExtent& extent,
                                    const ImageSamples& image, const ImageMapping& mapping,
                                    ImageWrap wrap, ImageResampler* resampler,
                                    ImagePaintKind kind)
-    : image_(image), mapping_(mapping), wrap_(wrap), resampler_(resampler), kind_(kind) {
+    : image_(image),
+      mapping_(mapping),
+      wrap_(wrap),
+      resampler_(resampler),
+      affine_rows_(resampler != nullptr ? &resampler->Table() : nullptr),
+      kind_(kind) {
   const int32_t x0 = extent.column_x0;
   columns_ = static_cast<int32_t>(
       std::clamp<int64_t>(int64_t{extent.column_x1} - x0, 0, INT32_MAX));
@@ -115,10 +120,13 @@ void ImagePaintSource::SampleRow() {
   const size_t columns = static_cast<size_t>(columns_);
   const std::span<uint8_t> colour(colour_, columns * channels);
   const std::span<uint8_t> coverage(coverage_, columns);
-  if (resampler_ != nullptr) {
+  // A turned row comes back premultiplied already.
+  const bool premultiplied =
+      affine_rows_.SampleRow(image_, mapping_, wrap_, origin_.x0, row_, columns_, colour, coverage);
+  if (!premultiplied && resampler_ != nullptr) {
     resampler_->SampleRow(image_, mapping_, wrap_, origin_.x0, row_, columns_, colour, coverage,
                           std::span(taps_, columns));
-  } else {
+  } else if (!premultiplied) {
     SampleNearestRow(image_, mapping_, wrap_, origin_.x0, row_, columns_, colour, coverage);
   }
   if (kind_ == ImagePaintKind::kMask) {
@@ -128,7 +136,7 @@ void ImagePaintSource::SampleRow() {
   }
   // Premultiplied: coverage is 0 or 255, so the colour outside the image is 0. A row inside
   // the image throughout (every row of an image drawn within its bounds) has nothing to clear.
-  if (std::memchr(coverage_, 0, columns) == nullptr) return;
+  if (premultiplied || std::memchr(coverage_, 0, columns) == nullptr) return;
   for (size_t i = 0; i < columns; ++i) {
     if (coverage_[i] == 0) std::fill_n(colour_ + i * channels, channels, 0);
   }

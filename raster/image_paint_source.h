@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "raster/image_affine_rows.h"
 #include "raster/image_mapping.h"
 #include "raster/image_resampler.h"
 #include "raster/image_sampling.h"
@@ -52,6 +53,7 @@ class ImagePaintSource final : public PaintSource {
   ImageMapping mapping_;
   ImageWrap wrap_;
   ImageResampler* resampler_ = nullptr;
+  ImageAffineRows affine_rows_;
   ImagePaintKind kind_ = ImagePaintKind::kColour;
   IntRect origin_;
   int32_t columns_ = 0;
