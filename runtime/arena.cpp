@@ -77,12 +77,14 @@ Arena::Arena(EngineContext& ctx, size_t block_size, size_t large_threshold)
       large_threshold_(large_threshold),
       base_(*this) {
   assert(large_threshold <= block_size);
+  ctx_.Accountant().LinkArena(*this);
 }
 
 Arena::~Arena() {
   assert(innermost_ == &base_ && "every nested checkpoint is rolled back before its arena goes");
   base_.RollBack();
   ReleaseSpareBlocks();
+  ctx_.Accountant().UnlinkArena(*this);
 }
 
 void Arena::ReleaseSpareBlocks() {
