@@ -168,9 +168,11 @@ void Arena::FreeSpareLargeBlocks() {
 }
 
 Arena::Block* Arena::NewBlock(size_t usable) {
+  // Memory is short: what is only kept for speed goes first, and the request is made once more.
+  // The accountant's purge may already have released the spares while the request failed.
+  const bool held_spares = spare_large_ != nullptr;
   void* memory = ctx_.Accountant().Allocate(Block::kHeader + usable);
-  if (memory == nullptr && spare_large_ != nullptr) {
-    // Memory is short: what is only kept for speed goes first.
+  if (memory == nullptr && held_spares) {
     FreeSpareLargeBlocks();
     memory = ctx_.Accountant().Allocate(Block::kHeader + usable);
   }
