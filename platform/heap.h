@@ -2,6 +2,8 @@
 // The process heap as the engine sees it: allocate, ask a block's size, free.
 
 #include <cstddef>
+#include <map>
+#include <mutex>
 
 namespace scryva::platform {
 
@@ -19,12 +21,34 @@ class Heap {
   virtual void Free(void* block) = 0;
 };
 
-// The C library's heap.
+// The C library's heap, except for blocks of kLargeBlock bytes and more: those are mapped on
+// their own at a huge-page boundary and asked for huge pages. A page-sized raster is written
+// whole soon after it is allocated, and faulting it in 4 KB pages costs more than drawing a
+// simple page; in huge pages it costs a few faults. Safe to share between threads.
 class SystemHeap final : public Heap {
  public:
+  SystemHeap() = default;
+  SystemHeap(const SystemHeap&) = delete;
+  SystemHeap& operator=(const SystemHeap&) = delete;
+  ~SystemHeap() override;
+
   void* Allocate(size_t n) override;
   size_t BlockSize(const void* block) override;
   void Free(void* block) override;
+
+  static constexpr size_t kHugePage = size_t{2} << 20;
+  static constexpr size_t kLargeBlock = kHugePage;
+  // The bytes mapped for a large block of n bytes: whole small pages, and a tail of at least
+  // half a huge page rounded up to a whole one.
+  static size_t MappedBytes(size_t n);
+
+ private:
+  void* MapLargeBlock(size_t n);
+  // The mapped size of a block from MapLargeBlock, or 0 for any other pointer.
+  size_t MappedSize(const void* block);
+
+  std::mutex mutex_;
+  std::map<const void*, size_t> mapped_;  // block -> mapped bytes
 };
 
 }  // namespace scryva::platform

@@ -77,12 +77,14 @@ Arena::Arena(EngineContext& ctx, size_t block_size, size_t large_threshold)
       large_threshold_(large_threshold),
       base_(*this) {
   assert(large_threshold <= block_size);
+  ctx_.Accountant().LinkArena(*this);
 }
 
 Arena::~Arena() {
   assert(innermost_ == &base_ && "every nested checkpoint is rolled back before its arena goes");
   base_.RollBack();
   ReleaseSpareBlocks();
+  ctx_.Accountant().UnlinkArena(*this);
 }
 
 void Arena::ReleaseSpareBlocks() {
@@ -166,9 +168,11 @@ void Arena::FreeSpareLargeBlocks() {
 }
 
 Arena::Block* Arena::NewBlock(size_t usable) {
+  // Memory is short: what is only kept for speed goes first, and the request is made once more.
+  // The accountant's purge may already have released the spares while the request failed.
+  const bool held_spares = spare_large_ != nullptr;
   void* memory = ctx_.Accountant().Allocate(Block::kHeader + usable);
-  if (memory == nullptr && spare_large_ != nullptr) {
-    // Memory is short: what is only kept for speed goes first.
+  if (memory == nullptr && held_spares) {
     FreeSpareLargeBlocks();
     memory = ctx_.Accountant().Allocate(Block::kHeader + usable);
   }

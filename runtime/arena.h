@@ -14,6 +14,7 @@ namespace scryva {
 
 class Arena;
 class EngineContext;
+class MemoryAccountant;
 
 // A saved arena state. Rolling back returns every block used since, large ones included, and
 // destroys, newest first, the objects committed into the arena since.
@@ -50,7 +51,8 @@ class ArenaCheckpoint {
 // keep at most two ordinary blocks for reuse, and a few large blocks up to kSpareLargeBytes:
 // a page that draws image after image then maps and faults its large buffers once instead of
 // at every draw. A large request served by none of the spares releases the big ones first, so
-// that keeping them never raises the peak by more than the small ones.
+// that keeping them never raises the peak by more than the small ones. The memory accountant's
+// purge releases every arena's spares.
 class Arena {
  public:
   // `large_threshold` must not exceed `block_size`. Nothing is allocated until the first
@@ -100,6 +102,7 @@ class Arena {
 
  private:
   friend class ArenaCheckpoint;
+  friend class MemoryAccountant;
   using Block = ArenaCheckpoint::Block;
 
   void* AllocateRounded(size_t n);
@@ -125,6 +128,9 @@ class Arena {
   size_t remaining_ = 0;
   size_t total_ = 0;
   ArenaCheckpoint* innermost_ = nullptr;
+  // The accountant's list of arenas.
+  Arena* next_arena_ = nullptr;
+  Arena* previous_arena_ = nullptr;
   ArenaCheckpoint base_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/arena.h"
 #include "runtime/cache_purger.h"
 
 namespace scryva {
@@ -28,6 +29,11 @@ bool MemoryAccountant::PurgeForRequest(uint64_t bytes, bool rerank) {
   // A purge never starts a nested purge (an eviction frees memory, and may allocate).
   if (purging_) return false;
   FlagScope purging(purging_);
+  // Spare arena blocks cost nothing to give up but a later fault-in; cached values cost their
+  // reload, so they go second.
+  for (Arena* arena = first_arena_; arena != nullptr; arena = arena->next_arena_) {
+    arena->ReleaseSpareBlocks();
+  }
   if (caches_ != nullptr) caches_->PurgeCachesBy(std::max(bytes, limits_.minimum_purge), rerank);
   return true;
 }
@@ -37,6 +43,24 @@ bool MemoryAccountant::PurgeIfOverBudget(size_t n) {
   const uint64_t with_headroom = n + kBytesPerCacheEntry * caches_->CacheEntryCount();
   if (bytes_in_use_ + with_headroom <= limits_.cache_budget) return false;
   return PurgeForRequest(with_headroom, /*rerank=*/true);
+}
+
+void MemoryAccountant::LinkArena(Arena& arena) {
+  arena.previous_arena_ = nullptr;
+  arena.next_arena_ = first_arena_;
+  if (first_arena_ != nullptr) first_arena_->previous_arena_ = &arena;
+  first_arena_ = &arena;
+}
+
+void MemoryAccountant::UnlinkArena(Arena& arena) {
+  if (arena.previous_arena_ != nullptr) {
+    arena.previous_arena_->next_arena_ = arena.next_arena_;
+  } else if (first_arena_ == &arena) {
+    first_arena_ = arena.next_arena_;
+  }
+  if (arena.next_arena_ != nullptr) arena.next_arena_->previous_arena_ = arena.previous_arena_;
+  arena.next_arena_ = nullptr;
+  arena.previous_arena_ = nullptr;
 }
 
 void* MemoryAccountant::Allocate(size_t n) {

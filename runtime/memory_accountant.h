@@ -9,6 +9,7 @@
 
 namespace scryva {
 
+class Arena;
 class CachePurger;
 
 // Keeps the heap bytes in use and their peak, purges caches before an allocation would pass
@@ -37,8 +38,14 @@ class MemoryAccountant {
   // set-up is far enough); without them the budget test never purges.
   void AttachCaches(CachePurger* caches) { caches_ = caches; }
   // Frees cache memory outside an allocation (for instance when the program goes to the
-  // background). Returns whether it ran (false while another purge is running).
+  // background), and first the blocks the arenas keep only for speed. Returns whether it ran
+  // (false while another purge is running).
   bool PurgeForRequest(uint64_t bytes, bool rerank);
+
+  // Every arena over this accountant is listed from its construction to its destruction, so
+  // that a purge can release the blocks it keeps for reuse.
+  void LinkArena(Arena& arena);
+  void UnlinkArena(Arena& arena);
 
   const MemoryLimits& Limits() const { return limits_; }
   void SetLimits(const MemoryLimits& limits) { limits_ = limits; }
@@ -57,6 +64,7 @@ class MemoryAccountant {
 
   platform::Heap& heap_;
   CachePurger* caches_ = nullptr;
+  Arena* first_arena_ = nullptr;  // newest first
   MemoryLimits limits_;
   uint64_t bytes_in_use_ = 0;
   uint64_t peak_ = 0;

@@ -48,7 +48,20 @@ const char* MalformedOperatorsText(int32_t kind) {
 }
 
 // Row `y` of `bitmap`, `width` pixels, as red, green, blue bytes.
-void BitmapRowRgb(const MemoryBitmap& bitmap, int32_t y, int32_t width, uint8_t* out) {
+void BitmapRowRgb(MemoryBitmap& bitmap, int32_t y, int32_t width, uint8_t* out) {
+  const int32_t format = bitmap.Pixels()->format;
+  if (format == kRasterBgr24 || format == kRasterBgrx32) {
+    // Every row of every picture passes here: the common layouts are read in place rather
+    // than a call per pixel.
+    const int32_t step = bitmap.BytesPerPixel();
+    const uint8_t* in = bitmap.PixelAt(0, y);
+    for (int32_t x = 0; x < width; ++x, in += step, out += 3) {
+      out[0] = in[2];
+      out[1] = in[1];
+      out[2] = in[0];
+    }
+    return;
+  }
   for (int32_t x = 0; x < width; ++x, out += 3) {
     const RgbColor c = bitmap.ColorAt(x, y);
     out[0] = c.red;

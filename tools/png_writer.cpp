@@ -40,6 +40,17 @@ namespace {
 bool StartPng(png_structp png, png_infop info, FILE* file, int width, int height) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, file);
+  // The row writer carries whole page pictures, where the library's default (every filter
+  // tried on every row, then level 6) costs more than drawing most pages. The "up" filter
+  // alone at level 2 writes several times faster, and on rendered pages the file stays within
+  // a fifth of the default's size: flat areas repeat from row to row, and pictures compress
+  // about as well after "up" as after the best filter per row.
+  // A smaller hash than the default (memory level 5 for 8) packs these pictures as tightly and
+  // leaves nearly half of the compressor's fresh memory untouched, which a one-page process
+  // feels in its page faults.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_set_compression_level(png, 2);
+  png_set_compression_mem_level(png, 5);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/heap.h"
+
 namespace scryva::platform {
 namespace {
 
@@ -32,6 +39,39 @@ TEST(SystemHeapTest, BlockSizeCoversTheRequest) {
   void* block = heap.Allocate(100);
   EXPECT_GE(heap.BlockSize(block), 100u);
   heap.Free(block);
+}
+
+// Large blocks are mapped apart from the C library's; sizes on both sides of the threshold and
+// of the tail rounding must all report a size that covers the request and be writable to
+// their last byte, whatever order they are freed in.
+TEST(SystemHeapTest, BlocksOfEverySizeCoverTheirRequest) {
+  constexpr size_t kHuge = SystemHeap::kHugePage;
+  const size_t sizes[] = {1,        4096,         SystemHeap::kLargeBlock - 1,
+                          kHuge,    kHuge + 1,    kHuge + kHuge / 2 - 1,
+                          kHuge + kHuge / 2, 3 * kHuge - 4096, 816 * 1056 * 4};
+  SystemHeap heap;
+  std::vector<std::pair<uint8_t*, size_t>> blocks;
+  for (const size_t n : sizes) {
+    auto* block = static_cast<uint8_t*>(heap.Allocate(n));
+    ASSERT_NE(block, nullptr) << n;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % alignof(std::max_align_t), 0u) << n;
+    const size_t size = heap.BlockSize(block);
+    EXPECT_GE(size, n);
+    // The rounding of a large block spends at most half a huge page beyond its small pages.
+    if (n >= SystemHeap::kLargeBlock) {
+      EXPECT_LE(size, n + kHuge / 2 + 4096) << n;
+    }
+    block[0] = 1;
+    block[n - 1] = 2;
+    blocks.emplace_back(block, n);
+  }
+  for (size_t i = 0; i < blocks.size(); i += 2) heap.Free(blocks[i].first);
+  for (size_t i = 1; i < blocks.size(); i += 2) {
+    EXPECT_EQ(blocks[i].first[blocks[i].second - 1], 2) << blocks[i].second;
+    heap.Free(blocks[i].first);
+  }
+  heap.Free(nullptr);
+  EXPECT_EQ(heap.BlockSize(nullptr), 0u);
 }
 
 }  // namespace

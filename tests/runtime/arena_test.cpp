@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "runtime/engine_error.h"
@@ -155,6 +156,49 @@ TEST_F(ArenaTest, ShortMemoryFreesTheSparesAndTriesAgain) {
   engine.heap.FailNext(1 + MemoryAccountant::kAllocationRetries);
   EXPECT_NE(arena.TryAllocate(20000), nullptr);
   EXPECT_EQ(arena.SpareLargeBlockCount(), 0u);
+}
+
+// The accountant's purge gives up the blocks every live arena keeps for reuse, whether an
+// allocation over the cache budget starts it or it is asked for directly; an arena destroyed
+// in between (here the middle one of the accountant's list) is out of its reach.
+TEST_F(ArenaTest, PurgeReleasesTheSpareBlocksOfEveryArena) {
+  for (const bool over_budget : {false, true}) {
+    SCOPED_TRACE(over_budget ? "allocation over the budget" : "purge asked for");
+    const size_t live_before = engine.heap.LiveBlocks();
+    Arena first(ctx(), 1024, 1024);
+    auto gone = std::make_unique<Arena>(ctx(), 1024, 1024);
+    Arena last(ctx(), 1024, 1024);
+    for (Arena* arena : {&first, gone.get(), &last}) {
+      ArenaCheckpoint checkpoint(*arena);
+      arena->Allocate(1000);
+      arena->Allocate(1000);
+      arena->Allocate(3000);
+    }
+    for (Arena* arena : {&first, &last}) {
+      ASSERT_EQ(arena->FreeBlockCount(), 2u);
+      ASSERT_EQ(arena->SpareLargeBlockCount(), 1u);
+    }
+    gone.reset();
+    MemoryAccountant& accountant = ctx().Accountant();
+    if (over_budget) {
+      const MemoryLimits saved = accountant.Limits();
+      MemoryLimits limits = saved;
+      limits.cache_budget = 0;
+      accountant.SetLimits(limits);
+      void* block = accountant.Allocate(64);
+      accountant.SetLimits(saved);
+      ASSERT_NE(block, nullptr);
+      accountant.Free(block);
+    } else {
+      ASSERT_TRUE(accountant.PurgeForRequest(0, /*rerank=*/false));
+    }
+    for (Arena* arena : {&first, &last}) {
+      EXPECT_EQ(arena->FreeBlockCount(), 0u);
+      EXPECT_EQ(arena->SpareLargeBlockCount(), 0u);
+      EXPECT_EQ(arena->TotalBytes(), 0u);
+    }
+    EXPECT_EQ(engine.heap.LiveBlocks(), live_before);
+  }
 }
 
 TEST_F(ArenaTest, CheckpointLoopWithinTwoBlocksCallsTheHeapOnlyInItsFirstPass) {
