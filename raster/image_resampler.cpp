@@ -57,6 +57,23 @@ bool ImageResampler::SamplesAsNearest(const ImageMapping& mapping, int32_t x, in
   return UnitTapAt(PhaseOf(u)) && UnitTapAt(PhaseOf(v));
 }
 
+void ImageResampler::HoldTapsAcross(const ImageMapping& mapping, ImageWrap wrap, int64_t u,
+                                    int32_t count) {
+  const AcrossKey key{u, mapping.du_dx, mapping.cover_u0, mapping.cover_u1, wrap.period_x,
+                      count};
+  if (key == across_key_) return;
+  across_key_ = key;
+  across_taps_.resize(static_cast<size_t>(count));
+  across_covered_.resize(static_cast<size_t>(count));
+  for (size_t i = 0; i < static_cast<size_t>(count); ++i, u += mapping.du_dx) {
+    FilterTap& tap = across_taps_[i];
+    tap.phase_x = PhaseOf(u);
+    tap.x = (u >> 32) + table_.WindowStart(tap.phase_x);
+    across_covered_[i] =
+        ImagePositionCovered(u, mapping.cover_u0, mapping.cover_u1, wrap.period_x) ? 255 : 0;
+  }
+}
+
 void ImageResampler::SampleRow(const ImageSamples& image, const ImageMapping& mapping,
                                ImageWrap wrap, int32_t x, int32_t y, int32_t count,
                                std::span<uint8_t> color, std::span<uint8_t> coverage,
@@ -84,15 +101,13 @@ void ImageResampler::SampleRow(const ImageSamples& image, const ImageMapping& ma
     const FilterTap head = TapAt(u, v);
     const bool inside_y =
         ImagePositionCovered(v, mapping.cover_v0, mapping.cover_v1, wrap.period_y);
-    for (int32_t i = 0; i < count; ++i, u += mapping.du_dx) {
-      FilterTap& tap = taps[static_cast<size_t>(i)];
-      tap.phase_x = PhaseOf(u);
-      tap.x = (u >> 32) + table_.WindowStart(tap.phase_x);
+    HoldTapsAcross(mapping, wrap, u, count);
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+      FilterTap& tap = taps[i];
+      tap = across_taps_[i];
       tap.y = head.y;
       tap.phase_y = head.phase_y;
-      const bool inside =
-          inside_y && ImagePositionCovered(u, mapping.cover_u0, mapping.cover_u1, wrap.period_x);
-      coverage[static_cast<size_t>(i)] = inside ? 255 : 0;
+      coverage[i] = inside_y ? across_covered_[i] : 0;
     }
   } else {
     for (int32_t i = 0; i < count; ++i) {

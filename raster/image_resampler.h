@@ -55,9 +55,25 @@ class ImageResampler {
   // The phase's weights are 1.0 on the pixel that holds the position and 0 elsewhere.
   bool UnitTapAt(int32_t phase) const;
 
+  // Where the taps across of an upright row came from: every row of an upright mapping
+  // starts at the same u, so the next row's columns, phases and coverage across are these.
+  struct AcrossKey {
+    int64_t u = 0;
+    int64_t du_dx = 0;
+    int64_t cover_u0 = 0;
+    int64_t cover_u1 = 0;
+    int32_t period_x = 0;
+    int32_t count = -1;
+    bool operator==(const AcrossKey&) const = default;
+  };
+  void HoldTapsAcross(const ImageMapping& mapping, ImageWrap wrap, int64_t u, int32_t count);
+
   ImageKernelChoice choice_;
   KernelWeightTable table_;
   std::vector<int32_t> column_sums_;
+  AcrossKey across_key_;
+  std::vector<FilterTap> across_taps_;
+  std::vector<uint8_t> across_covered_;
 };
 
 }  // namespace scryva

@@ -33,11 +33,20 @@ int32_t LeadingOpaqueBytesScalar(const uint8_t* bytes, int32_t count);
 
 // `count` opaque pixels of three colour components each into 4-byte page pixels: component
 // k of a paint pixel at colour + k x component_step, pixels `pixel_step` apart, into bytes
-// 2 - k, alpha 255. Packed red, green, blue (steps 1 and 3, an RGB image's row) takes a
-// word-swapping loop; every other layout the scalar twin, which the fast loop is tested against.
+// 2 - k, alpha 255. Packed red, green, blue (steps 1 and 3, an RGB image's row) takes the
+// fastest loop the CPU has; every other layout the scalar twin.
 void CopyOpaqueThreeComponents(uint8_t* out, const uint8_t* colour, int32_t component_step,
                                int32_t pixel_step, int32_t count);
 void CopyOpaqueThreeComponentsScalar(uint8_t* out, const uint8_t* colour,
                                      int32_t component_step, int32_t pixel_step, int32_t count);
+
+// The loops for packed red, green, blue, each tested against the scalar twin: byte shuffles
+// (SSSE3, taken only where the CPU reports it), byte shifts (SSE2) and one pixel's word at a
+// time. A loop the build or the CPU lacks is not available, and asking for it runs the
+// scalar twin.
+enum class PackedRgbCopy { kWords, kSse2, kSsse3 };
+bool PackedRgbCopyAvailable(PackedRgbCopy loop);
+void CopyOpaquePackedRgb(PackedRgbCopy loop, uint8_t* out, const uint8_t* colour,
+                         int32_t count);
 
 }  // namespace scryva

@@ -169,6 +169,60 @@ TEST(ImageResamplerTest, UprightRowsInTwoPassesEqualTheDirectSums) {
   EXPECT_GT(checked, 1600);
 }
 
+TEST(ImageResamplerTest, OneResamplerOverChangingRowsEqualsAFreshOnePerRow) {
+  // The taps across an upright row are kept for the next row: a resampler handed rows that
+  // differ from the row before in one thing each (tiling, covered extent, step, length,
+  // start) must give each the bytes and coverage of a resampler that sees that row alone.
+  std::vector<uint8_t> data(31 * 19 * 3);
+  uint32_t seed = 11;
+  for (uint8_t& v : data) v = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
+  const ImageSamples image{data, 31 * 3, 31, 19, 3};
+  struct Case {
+    double width;
+    double left;
+    int32_t cut_left;  // image pixels taken off the covered extent
+    int32_t cut_right;
+    ImageWrap wrap;
+    int32_t count;
+  };
+  // Device column -3 holds image position 0 wherever the image starts at -2.5 (both steps
+  // exact), so only the one thing named changes from each row to the next.
+  const Case cases[] = {{62, -2.5, 0, 0, {}, 70},
+                        {62, -2.5, 0, 0, {31, 0}, 70},  // tiled
+                        {62, -2.5, 0, 0, {}, 70},
+                        {62, -2.5, 0, 4, {}, 70},       // cut at the right
+                        {62, -2.5, 3, 4, {}, 70},       // and at the left
+                        {124, -2.5, 3, 4, {}, 70},      // another step
+                        {124, -2.5, 3, 4, {}, 40},      // shorter
+                        {62, 2.25, 0, 0, {}, 70}};      // another start
+  for (const int32_t mode : {2, 3, 7}) {
+    ImageMapping first;
+    ASSERT_TRUE(MapImageToDevice({F(62), 0, 0, F(38), F(-2.5), 0}, 31, 19, first));
+    ImageResampler kept(first, Mode(mode));
+    for (int32_t pass = 0; pass < 2; ++pass) {
+      for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        ImageMapping mapping;
+        ASSERT_TRUE(MapImageToDevice({F(c.width), 0, 0, F(38), F(c.left), 0}, 31, 19, mapping));
+        mapping.cover_u0 += int64_t{c.cut_left} << 32;
+        mapping.cover_u1 -= int64_t{c.cut_right} << 32;
+        for (const int32_t y : {-2, 7, 8}) {
+          std::vector<uint8_t> colour(static_cast<size_t>(c.count * 3), 0xA5), alone(colour);
+          std::vector<uint8_t> coverage(static_cast<size_t>(c.count), 0xA5);
+          std::vector<uint8_t> alone_coverage(coverage);
+          std::vector<FilterTap> taps(static_cast<size_t>(c.count)), alone_taps(taps);
+          kept.SampleRow(image, mapping, c.wrap, -3, y, c.count, colour, coverage, taps);
+          ImageResampler fresh(first, Mode(mode));
+          fresh.SampleRow(image, mapping, c.wrap, -3, y, c.count, alone, alone_coverage,
+                          alone_taps);
+          ASSERT_EQ(colour, alone) << mode << " " << k << " " << y;
+          ASSERT_EQ(coverage, alone_coverage) << mode << " " << k << " " << y;
+        }
+      }
+    }
+  }
+}
+
 TEST(ImageResamplerTest, RowsAtOneToOneTakenAsNearestEqualTheFilteredSums) {
   // At 1:1 an interpolating kernel whose phase weighs one pixel is read as the nearest pixel;
   // every mode, at whole-pixel and sub-pixel offsets, must give the window sums' bytes.

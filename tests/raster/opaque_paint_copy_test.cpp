@@ -77,6 +77,31 @@ TEST(OpaquePaintCopyTest, ThreeComponentCopiesMatchTheScalarTwin) {
   }
 }
 
+TEST(OpaquePaintCopyTest, EveryPackedRgbLoopTheCpuHasMatchesTheScalarTwin) {
+  // Lengths around the 16-pixel and 4-pixel blocks and the single last pixel; the source
+  // holds exactly the row, so a read past it shows under the address checker.
+  std::vector<PackedRgbCopy> loops;
+  for (const PackedRgbCopy loop :
+       {PackedRgbCopy::kWords, PackedRgbCopy::kSse2, PackedRgbCopy::kSsse3}) {
+    if (PackedRgbCopyAvailable(loop)) loops.push_back(loop);
+  }
+#if defined(__x86_64__)
+  // x86-64 always has SSE2; the shuffle loop is tested wherever this CPU has it.
+  EXPECT_TRUE(PackedRgbCopyAvailable(PackedRgbCopy::kSse2));
+  EXPECT_EQ(PackedRgbCopyAvailable(PackedRgbCopy::kSsse3), __builtin_cpu_supports("ssse3") != 0);
+#endif
+  for (const PackedRgbCopy loop : loops) {
+    for (const int32_t count : {0, 1, 2, 5, 6, 7, 15, 16, 17, 21, 22, 23, 32, 37, 47, 100}) {
+      std::vector<uint8_t> colour(static_cast<size_t>(count) * 3);
+      for (size_t i = 0; i < colour.size(); ++i) colour[i] = static_cast<uint8_t>(i * 89 + 5);
+      std::vector<uint8_t> fast(static_cast<size_t>(count) * 4 + 4, 9), scalar(fast);
+      CopyOpaquePackedRgb(loop, fast.data(), colour.data(), count);
+      CopyOpaqueThreeComponentsScalar(scalar.data(), colour.data(), 1, 3, count);
+      EXPECT_EQ(fast, scalar) << static_cast<int>(loop) << " " << count;
+    }
+  }
+}
+
 TEST(OpaquePaintCopyTest, OnlyOpaquePaintsOfThePageLayoutAreCopied) {
   static constexpr PlaneSteps kBgrx{3, 2, -1, 4, 0, true};
   static constexpr PlaneSteps kRgbx{3, 0, 1, 4, 0, true};
