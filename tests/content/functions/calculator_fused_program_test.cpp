@@ -130,8 +130,8 @@ const char* const kPrograms[] = {
     "{ 1 { 2 } }", "{ { 1 } }", "{ false { { 1 } } if }", "{ true { { 1 } } if }",
     "{ true { 1 } { { 2 } } ifelse }",
     // A tint transform as files write them.
-    "{ 2 copy 0.1 mul exch 0.9 mul add 3 1 roll 2 copy 0.7 mul exch 0.2 mul add 3 1 roll "
-    "0.4 mul exch 0.05 mul add dup 1 gt { pop 1 } if 0 }",
+    ("{ 2 copy 0.1 mul exch 0.9 mul add 3 1 roll 2 copy 0.7 mul exch 0.2 mul add 3 1 roll "
+     "0.4 mul exch 0.05 mul add dup 1 gt { pop 1 } if 0 }"),
     "{ 360 mul sin 2 div exch 360 mul sin 2 div add }",
 };
 
