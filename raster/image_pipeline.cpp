@@ -376,6 +376,7 @@ ImageSamples RunImagePipeline(EngineContext& ctx, const ImageRecord& image,
   // where it lies.
   const bool unpacked_as_is = !key_mask && UnpacksAsCopy(crop);
 
+  const ImageRowUnpacker unpacker(crop);
   int64_t out_row = 0;
   // Emits one row of averaged (or unreduced) samples, converting late when asked.
   auto emit = [&](const uint8_t* row) {
@@ -428,7 +429,7 @@ ImageSamples RunImagePipeline(EngineContext& ctx, const ImageRecord& image,
     } else {
       const std::span<uint8_t> samples(unpacked, static_cast<size_t>(width * in_channels));
       const bool ok = key_mask ? ColorKeyMaskRow(crop, cropped, samples)
-                               : UnpackImageRow(crop, cropped, samples);
+                               : unpacker.Unpack(cropped, samples);
       if (!ok) ThrowRuntimeError(ctx, kMalformed);
     }
     if (convert_early) {

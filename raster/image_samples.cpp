@@ -72,9 +72,17 @@ std::array<uint8_t, 256> BuildDecodeTable(const ImageRecord& image, int32_t comp
   return table;
 }
 
-bool UnpackImageRow(const ImageRecord& image, std::span<const uint8_t> packed,
-                    std::span<uint8_t> out) {
-  if (CheckImageRecord(image) != 0) return false;
+ImageRowUnpacker::ImageRowUnpacker(const ImageRecord& image)
+    : image_(image), usable_(CheckImageRecord(image) == 0) {
+  if (!usable_ || image.decode.empty()) return;
+  for (int32_t c = 0; c < image.components; ++c) {
+    tables_[static_cast<size_t>(c)] = BuildDecodeTable(image, c);
+  }
+}
+
+bool ImageRowUnpacker::Unpack(std::span<const uint8_t> packed, std::span<uint8_t> out) const {
+  if (!usable_) return false;
+  const ImageRecord& image = image_;
   const int64_t row_bytes =
       ImagePackedRowBytes(image.width, image.bits_per_component, image.components);
   const int64_t samples = int64_t{image.width} * image.components;
@@ -89,13 +97,6 @@ bool UnpackImageRow(const ImageRecord& image, std::span<const uint8_t> packed,
     return true;
   }
   const int32_t components = image.components;
-  // One Decode table per component (at most 32 components pass the check).
-  std::array<std::array<uint8_t, 256>, 32> tables{};
-  if (decoding) {
-    for (int32_t c = 0; c < components; ++c) {
-      tables[static_cast<size_t>(c)] = BuildDecodeTable(image, c);
-    }
-  }
   for (int64_t i = 0; i < samples; ++i) {
     uint32_t value = 0;
     if (bits == 16) {
@@ -113,11 +114,17 @@ bool UnpackImageRow(const ImageRecord& image, std::span<const uint8_t> packed,
       const int32_t c = static_cast<int32_t>(i % components);
       // The Decode mapping replaces the inversion; map from the uninverted sample.
       if (image.inverted_samples) sample = static_cast<uint8_t>(255 - sample);
-      sample = tables[static_cast<size_t>(c)][sample];
+      sample = tables_[static_cast<size_t>(c)][sample];
     }
     out[static_cast<size_t>(i)] = sample;
   }
   return true;
+}
+
+
+bool UnpackImageRow(const ImageRecord& image, std::span<const uint8_t> packed,
+                    std::span<uint8_t> out) {
+  return ImageRowUnpacker(image).Unpack(packed, out);
 }
 
 }  // namespace scryva

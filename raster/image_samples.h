@@ -33,4 +33,19 @@ std::array<uint8_t, 256> BuildDecodeTable(const ImageRecord& image, int32_t comp
 bool UnpackImageRow(const ImageRecord& image, std::span<const uint8_t> packed,
                     std::span<uint8_t> out);
 
+// UnpackImageRow for many rows of one record: the Decode tables are built once, not for every
+// row (a narrow image of many components and rows would otherwise spend its time on them).
+// The record must outlive the unpacker.
+class ImageRowUnpacker {
+ public:
+  explicit ImageRowUnpacker(const ImageRecord& image);
+  bool Unpack(std::span<const uint8_t> packed, std::span<uint8_t> out) const;
+
+ private:
+  const ImageRecord& image_;
+  bool usable_;
+  // One table per component; at most 32 components pass the check.
+  std::array<std::array<uint8_t, 256>, 32> tables_{};
+};
+
 }  // namespace scryva
