@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "raster/block_row_sums.h"
 #include "raster/byte_column_sums.h"
 #include "raster/color_space.h"
 #include "raster/image_color_key.h"
@@ -62,13 +63,24 @@ class BlockAverager {
         channels_(channels),
         level_(level),
         out_width_((width + (int64_t{1} << level) - 1) >> level),
+        across_rows_(FastestBlockRowSumsLoop(channels, level)),
         sums_(static_cast<size_t>(out_width_ * channels)) {}
 
   int64_t OutWidth() const { return out_width_; }
 
-  // Rows are summed down each column (below 2^16: at most 32 rows of 255); the block's
-  // columns are summed across when it is flushed, the same totals in another order.
+  // Rows are summed across their blocks where a shuffling loop of block_row_sums.h serves the
+  // channels and level;
+  // otherwise down each column (below 2^16: at most 32 rows of 255), the block's columns then
+  // summed across when it is flushed: the same totals in another order.
   void Add(const uint8_t* row) {
+    if (across_rows_ != BlockRowSumsLoop::kScalar) {
+      if (block_sums_.empty()) {
+        block_sums_.resize(static_cast<size_t>(out_width_ * BlockSumLanes(channels_)));
+      }
+      AddBlockRowSums(across_rows_, block_sums_.data(), row, width_, channels_, level_, rows_ == 0);
+      ++rows_;
+      return;
+    }
     // A block of zeros past the row: the halving steps read into it and leave it zero.
     if (columns_.empty()) {
       columns_.resize(static_cast<size_t>((width_ + (int64_t{1} << level_)) * channels_));
@@ -122,6 +134,10 @@ class BlockAverager {
 
   // Writes the averages of the rows added since the last flush and starts a new block.
   void Flush(uint8_t* out) {
+    if (!block_sums_.empty()) {
+      FlushBlockSums(out);
+      return;
+    }
     if (!columns_.empty() && FlushByHalving(out)) return;
     if (!columns_.empty()) {
       switch (channels_) {
@@ -158,6 +174,20 @@ class BlockAverager {
   }
 
  private:
+  // Each block's totals are those of whole rows: whole blocks hold 2^level samples per row, a
+  // partial block at the right its own.
+  void FlushBlockSums(uint8_t* out) {
+    const int64_t whole = width_ >> level_;
+    const uint32_t rows = static_cast<uint32_t>(rows_);
+    WriteBlockAverages(block_sums_.data(), whole, channels_, (1u << level_) * rows, out);
+    if (whole < out_width_) {
+      const uint32_t pixels = static_cast<uint32_t>(width_ - (whole << level_));
+      WriteBlockAverages(block_sums_.data() + whole * BlockSumLanes(channels_), 1, channels_,
+                         pixels * rows, out + whole * channels_);
+    }
+    rows_ = 0;
+  }
+
   // While a block's total fits in 16 bits (up to 257 rows of 255 across it, so up to 16 x 16
   // blocks), the totals are summed across in `level` halving steps: after step p each column
   // holds its own and the next 2^p - 1 columns' totals, so the first column of a block holds
@@ -239,6 +269,10 @@ class BlockAverager {
   int32_t channels_;
   int32_t level_;
   int64_t out_width_;
+  // Rows are summed across their blocks as they arrive (block_row_sums.h) rather than down
+  // each column; the column sums below serve what that does not.
+  BlockRowSumsLoop across_rows_;
+  std::vector<uint16_t> block_sums_;
   // At most 32 x 32 samples of 255 per sum.
   std::vector<uint32_t> sums_;
   // Byte rows summed down each column since the last flush; sized at the first row added.

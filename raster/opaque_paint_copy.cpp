@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "raster/composite_stage.h"
+#include "raster/cpu_features.h"
 #include "runtime/arena.h"
 
 namespace scryva {
@@ -172,10 +173,6 @@ __attribute__((target("ssse3"))) void CopyPackedRgbSsse3(uint8_t* out, const uin
   CopyPackedRgbWords(out, colour, count - i);
 }
 
-bool CpuHasSsse3() {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
-}
 #endif
 
 }  // namespace

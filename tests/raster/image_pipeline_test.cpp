@@ -389,7 +389,8 @@ namespace {
 // Reduced images average each block exactly as the plain box reduction of the unpacked image
 // does: whole blocks and partial ones at the right and bottom, every level the plan picks,
 // bytes read where they lie (8 bits) and unpacked ones (16 bits, Decode inverted), one to
-// five channels.
+// five channels (rows summed across blocks for one to four up to their levels, down columns
+// beyond).
 TEST_F(ImagePipelineTest, ReducedSamplesEqualTheBoxReductionOfTheUnpackedImage) {
   const Fixed inverted[10] = {kFixedOne, 0, kFixedOne, 0, kFixedOne, 0, kFixedOne, 0,
                               kFixedOne, 0};
@@ -401,7 +402,8 @@ TEST_F(ImagePipelineTest, ReducedSamplesEqualTheBoxReductionOfTheUnpackedImage) 
     bool decode;
   };
   const Case cases[] = {{67, 45, 8, 3, false}, {64, 64, 8, 1, false}, {130, 33, 8, 4, false},
-                        {37, 70, 8, 5, false}, {67, 45, 16, 3, false}, {50, 41, 8, 3, true}};
+                        {37, 70, 8, 5, false}, {45, 37, 8, 2, false}, {67, 45, 16, 3, false},
+                        {50, 41, 8, 3, true}};
   for (const Case& c : cases) {
     for (const double scale : {0.45, 0.2, 0.1, 0.05, 0.025}) {
       SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " bits " << c.bits
