@@ -456,6 +456,26 @@ class NormalPlanarPaintStage final : public StageHandler {
         i += run - 1;
         continue;
       }
+      if (as == 0 && alpha_step == 1) {
+        // A clear run (the page around a turned image) leaves what lies under it, as the
+        // formulas do where the premultiplied colour is 0 as well; a pixel whose colour is not
+        // goes through them.
+        const int32_t clear = LeadingClearBytes(alpha, n - i);
+        int32_t run = 0;
+        for (const uint8_t* c = colour; run < clear && (c[0] | c[k1] | c[k2]) == 0;
+             c += colour_step) {
+          ++run;
+        }
+        if (run > 0) {
+          if (out != under) std::memmove(out, under, 4 * static_cast<size_t>(run));
+          out += 4 * (run - 1);
+          under += 4 * (run - 1);
+          alpha += run - 1;
+          colour += colour_step * (run - 1);
+          i += run - 1;
+          continue;
+        }
+      }
       const int32_t keep = 255 - as;
       const int32_t b0 = under[0], b1 = under[1], b2 = under[2], b3 = under[3];
       out[0] = static_cast<uint8_t>(Div255(colour[k2] * 255 + keep * b0));

@@ -71,23 +71,23 @@ void CopyOpaquePixels(uint8_t* out, const uint8_t* paint, int32_t count) {
   CopyOpaquePixelsScalar(out, paint, count - i);
 }
 
-int32_t LeadingOpaqueBytesScalar(const uint8_t* bytes, int32_t count) {
+int32_t LeadingBytesEqualToScalar(const uint8_t* bytes, int32_t count, uint8_t value) {
   int32_t i = 0;
-  while (i < count && bytes[i] == 255) ++i;
+  while (i < count && bytes[i] == value) ++i;
   return i;
 }
 
-int32_t LeadingOpaqueBytes(const uint8_t* bytes, int32_t count) {
+int32_t LeadingBytesEqualTo(const uint8_t* bytes, int32_t count, uint8_t value) {
   int32_t i = 0;
 #if defined(__SSE2__)
-  const __m128i full = _mm_set1_epi8(static_cast<char>(0xFF));
+  const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
   for (; i + 16 <= count; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-    const int32_t opaque = _mm_movemask_epi8(_mm_cmpeq_epi8(v, full));
-    if (opaque != 0xFFFF) return i + __builtin_ctz(static_cast<uint32_t>(~opaque));
+    const int32_t equal = _mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted));
+    if (equal != 0xFFFF) return i + __builtin_ctz(static_cast<uint32_t>(~equal));
   }
 #endif
-  return i + LeadingOpaqueBytesScalar(bytes + i, count - i);
+  return i + LeadingBytesEqualToScalar(bytes + i, count - i, value);
 }
 
 void CopyOpaqueThreeComponentsScalar(uint8_t* out, const uint8_t* colour,

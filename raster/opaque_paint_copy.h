@@ -26,10 +26,17 @@ StageHandler* MakeOpaquePaintCopyStage(Arena& arena, EntryTable& table, const Pl
 void CopyOpaquePixels(uint8_t* out, const uint8_t* paint, int32_t count);
 void CopyOpaquePixelsScalar(uint8_t* out, const uint8_t* paint, int32_t count);
 
-// The number of bytes equal to 255 at the start of `bytes` (at most `count`): the opaque run
-// of a coverage row. Sixteen at a time where SSE2 exists, beside its scalar twin.
-int32_t LeadingOpaqueBytes(const uint8_t* bytes, int32_t count);
-int32_t LeadingOpaqueBytesScalar(const uint8_t* bytes, int32_t count);
+// The number of bytes equal to `value` at the start of `bytes` (at most `count`). Sixteen at a
+// time where SSE2 exists, beside its scalar twin.
+int32_t LeadingBytesEqualTo(const uint8_t* bytes, int32_t count, uint8_t value);
+int32_t LeadingBytesEqualToScalar(const uint8_t* bytes, int32_t count, uint8_t value);
+// The opaque run (bytes of 255) and the clear run (bytes of 0) at the start of a coverage row.
+inline int32_t LeadingOpaqueBytes(const uint8_t* bytes, int32_t count) {
+  return LeadingBytesEqualTo(bytes, count, 255);
+}
+inline int32_t LeadingClearBytes(const uint8_t* bytes, int32_t count) {
+  return LeadingBytesEqualTo(bytes, count, 0);
+}
 
 // `count` opaque pixels of three colour components each into 4-byte page pixels: component
 // k of a paint pixel at colour + k x component_step, pixels `pixel_step` apart, into bytes

@@ -25,18 +25,25 @@ TEST(OpaquePaintCopyTest, FastLoopMatchesTheScalarTwinAtEveryLength) {
   }
 }
 
-TEST(OpaquePaintCopyTest, OpaqueRunsEndWhereTheScalarTwinEnds) {
-  // The first byte below 255 at every place of three 16-byte blocks and past them, and a
-  // 254 beside 255s (one bit from opaque).
-  for (const int32_t count : {0, 1, 15, 16, 17, 31, 32, 48}) {
-    for (int32_t stop = 0; stop <= count; ++stop) {
-      for (const uint8_t below : {uint8_t{0}, uint8_t{254}, uint8_t{127}}) {
-        std::vector<uint8_t> bytes(static_cast<size_t>(count), 255);
-        if (stop < count) bytes[static_cast<size_t>(stop)] = below;
-        // Bytes after the stop vary, so no run is found past it.
-        for (int32_t i = stop + 1; i < count; ++i) bytes[static_cast<size_t>(i)] = (i % 3) ? 255 : 9;
-        EXPECT_EQ(LeadingOpaqueBytes(bytes.data(), count), stop) << count << " " << stop;
-        EXPECT_EQ(LeadingOpaqueBytesScalar(bytes.data(), count), stop) << count << " " << stop;
+TEST(OpaquePaintCopyTest, OpaqueAndClearRunsEndWhereTheScalarTwinEnds) {
+  // The first byte other than the run's at every place of three 16-byte blocks and past them,
+  // one bit away from it among others.
+  for (const uint8_t value : {uint8_t{255}, uint8_t{0}}) {
+    for (const int32_t count : {0, 1, 15, 16, 17, 31, 32, 48}) {
+      for (int32_t stop = 0; stop <= count; ++stop) {
+        for (const int other : {value ^ 255, value ^ 1, 127}) {
+          std::vector<uint8_t> bytes(static_cast<size_t>(count), value);
+          if (stop < count) bytes[static_cast<size_t>(stop)] = static_cast<uint8_t>(other);
+          // Bytes after the stop vary, so no run is found past it.
+          for (int32_t i = stop + 1; i < count; ++i) {
+            bytes[static_cast<size_t>(i)] = (i % 3) ? value : 9;
+          }
+          const int32_t run = value == 255 ? LeadingOpaqueBytes(bytes.data(), count)
+                                           : LeadingClearBytes(bytes.data(), count);
+          EXPECT_EQ(run, stop) << count << " " << stop;
+          EXPECT_EQ(LeadingBytesEqualToScalar(bytes.data(), count, value), stop)
+              << count << " " << stop;
+        }
       }
     }
   }

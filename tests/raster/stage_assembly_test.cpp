@@ -477,11 +477,12 @@ TEST_F(StageAssemblyTest, SourcesConvertBetweenColourSpaces) {
 namespace scryva {
 namespace {
 
-// Opaque runs of an image row are copied: runs of every length from one pixel to past two
-// 16-byte blocks, between translucent and clear pixels, and a row with one alpha for every
-// pixel, in the packed RGB order of an image row and in reverse; every byte must equal the
-// plain stage's (a destination with a shape plane).
-TEST_F(StageAssemblyTest, OpaqueRunsOfAnImageRowEqualThePlainStage) {
+// Opaque runs of an image row are copied and clear ones leave what lies under them: runs of
+// every length from one pixel to past two 16-byte blocks, between translucent pixels, clear
+// runs with a pixel whose colour is not 0 inside, and a row with one alpha for every pixel, in
+// the packed RGB order of an image row and in reverse; every byte must equal the plain
+// stage's (a destination with a shape plane).
+TEST_F(StageAssemblyTest, OpaqueAndClearRunsOfAnImageRowEqualThePlainStage) {
   struct Layout {
     const char* name;
     PlaneSteps colour;
@@ -504,10 +505,23 @@ TEST_F(StageAssemblyTest, OpaqueRunsOfAnImageRowEqualThePlainStage) {
     alpha_bytes.insert(alpha_bytes.end(), static_cast<size_t>(run), 255);
     alpha_bytes.push_back(run % 3 == 0 ? 0 : static_cast<uint8_t>(run * 6));
   }
+  // Clear runs whose colour is 0 (as a premultiplied paint has it), one pixel in every
+  // fifth run keeping a colour.
+  std::vector<int32_t> colourless;
+  for (int32_t run = 1; run <= 40; ++run) {
+    for (int32_t k = 0; k < run; ++k) {
+      if (run % 5 != 0 || k != run / 2) {
+        colourless.push_back(static_cast<int32_t>(alpha_bytes.size()));
+      }
+      alpha_bytes.push_back(0);
+    }
+    alpha_bytes.push_back(static_cast<uint8_t>(run % 2 == 0 ? 255 : run * 6));
+  }
   alpha_bytes.insert(alpha_bytes.begin(), {255, 0});
+  for (int32_t& x : colourless) x += 2;
   const int32_t width = static_cast<int32_t>(alpha_bytes.size());
-  std::vector<uint8_t> colour_bytes(static_cast<size_t>(width) * 4 + 4);
-  for (uint8_t& b : colour_bytes) b = next();
+  std::vector<uint8_t> random_colour(static_cast<size_t>(width) * 4 + 4);
+  for (uint8_t& b : random_colour) b = next();
   std::vector<std::array<uint8_t, 4>> under;
   for (int32_t x = 0; x < width; ++x) {
     const uint8_t ab = next();
@@ -518,6 +532,14 @@ TEST_F(StageAssemblyTest, OpaqueRunsOfAnImageRowEqualThePlainStage) {
   const IntRect rect{0, 0, width, 1};
   for (const Layout& layout : layouts) {
     SCOPED_TRACE(layout.name);
+    std::vector<uint8_t> colour_bytes = random_colour;
+    for (const int32_t x : colourless) {
+      for (int32_t k = 0; k < 3; ++k) {
+        colour_bytes[static_cast<size_t>(x * layout.colour.pixel_step +
+                                         layout.colour.first_offset +
+                                         k * layout.colour.component_step)] = 0;
+      }
+    }
     testing::RunInEngine(ctx(), [&] {
       ArenaCheckpoint checkpoint(arena());
       uint8_t* alpha_data = layout.alpha.pixel_step == 0
