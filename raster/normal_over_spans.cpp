@@ -111,6 +111,16 @@ void NormalOverSolid(uint8_t* out, const uint8_t* under, int32_t count, const ui
 #endif
 }
 
+NormalOverPixel::NormalOverPixel(const uint8_t paint[4]) {
+  std::memcpy(paint_, paint, 4);
+  packed_ = ColourWithinAlpha(paint);
+#if defined(__SSE2__)
+  keep_ = _mm_set1_epi16(static_cast<int16_t>(255 - paint[3]));
+  const auto lane = [&](int k) { return static_cast<int16_t>(paint[k] * 255 + 128); };
+  share_ = _mm_setr_epi16(lane(0), lane(1), lane(2), lane(3), 0, 0, 0, 0);
+#endif
+}
+
 void ScalePaintByCoverage(const uint8_t paint[4], int32_t coverage, uint8_t out[4]) {
   for (int k = 0; k < 4; ++k) out[k] = static_cast<uint8_t>(Div255(coverage * paint[k]));
 }

@@ -28,8 +28,10 @@ class EdgeColumns {
   EdgeColumns(const AxisRectCoverage& coverage, int32_t x0, int32_t x1, const uint8_t paint[4])
       : x0_(x0), x1_(x1) {
     for (int32_t x = x0; x < x1 && x - x0 < 2; ++x) {
+      uint8_t scaled[4];
       ScalePaintByCoverage(paint, coverage.CoverageByte(coverage.ColumnCells(x), coverage.Grid()),
-                           full_rows_[x - x0]);
+                           scaled);
+      full_rows_[x - x0] = NormalOverPixel(scaled);
     }
   }
 
@@ -38,9 +40,9 @@ class EdgeColumns {
              const uint8_t paint[4]) const {
     for (int32_t x = x0_; x < x1_; ++x) {
       uint8_t* pixel = row + 4 * static_cast<int64_t>(x - row_x0);
-      // One pixel: the scalar twin, without the wide loop's set-up.
+      // One pixel, its paint's lanes set up once for every row whose cell rows are all lit.
       if (row_cells == coverage.Grid() && x - x0_ < 2) {
-        NormalOverSolidScalar(pixel, pixel, 1, full_rows_[x - x0_]);
+        full_rows_[x - x0_].ComposeInPlace(pixel);
         continue;
       }
       uint8_t scaled[4];
@@ -52,7 +54,7 @@ class EdgeColumns {
  private:
   int32_t x0_;
   int32_t x1_;
-  uint8_t full_rows_[2][4] = {};
+  NormalOverPixel full_rows_[2];
 };
 
 }  // namespace

@@ -20,7 +20,7 @@ std::vector<uint8_t> Expected(const std::vector<uint8_t>& under, const uint8_t p
   return out;
 }
 
-TEST(NormalOverSpansTest, FastLoopScalarTwinAndFormulaAgreeOnEveryWidthAndPaint) {
+TEST(NormalOverSpansTest, FastLoopScalarTwinSinglePixelsAndFormulaAgree) {
   const std::vector<std::vector<uint8_t>> paints = {
       {0, 0, 0, 0},       {0, 0, 0, 1},     {1, 1, 1, 1},     {0, 0, 0, 255},
       {255, 255, 255, 255}, {12, 200, 99, 255}, {64, 0, 127, 128}, {6, 5, 4, 7},
@@ -49,6 +49,13 @@ TEST(NormalOverSpansTest, FastLoopScalarTwinAndFormulaAgreeOnEveryWidthAndPaint)
       std::vector<uint8_t> in_place = under;
       NormalOverSolid(in_place.data(), in_place.data(), width, paint.data());
       EXPECT_EQ(in_place, expected) << int{paint[3]} << " width " << width;
+      // One pixel at a time with the lanes set up once.
+      const NormalOverPixel single(paint.data());
+      std::vector<uint8_t> one_by_one = under;
+      for (int32_t x = 0; x < width; ++x) {
+        single.ComposeInPlace(&one_by_one[4 * static_cast<size_t>(x)]);
+      }
+      EXPECT_EQ(one_by_one, expected) << int{paint[3]} << " width " << width;
     }
   }
 }
