@@ -15,9 +15,9 @@ namespace {
 // image reads its bytes in a run; one past an edge (or any when tiling) reads each column
 // through ImagePixelIndex, as FilterImageRow does.
 template <int32_t kChannels, int32_t kTaps>
-void FilterRowAcross(const uint8_t* row, int64_t width, int32_t period_x, int32_t channels_at_run_time,
-                     const KernelWeightTable& table, std::span<const FilterTap> across,
-                     int32_t* out) {
+void FilterRowAcross(const uint8_t* row, int64_t width, int32_t period_x,
+                     int32_t channels_at_run_time, const KernelWeightTable& table,
+                     std::span<const FilterTap> across, int32_t* out) {
   const int32_t channels = kChannels > 0 ? kChannels : channels_at_run_time;
   const int32_t n = kTaps > 0 ? kTaps : table.taps;
   std::array<int32_t, (kChannels > 0 ? kChannels : 32)> sums{};
@@ -60,8 +60,8 @@ EnlargedFilterRows::EnlargedFilterRows(const KernelWeightTable& table) : taps_(t
 }
 
 bool EnlargedFilterRows::Suits(const ImageMapping& mapping) const {
-  return mapping.dv_dx == 0 && mapping.du_dy == 0 && taps_ >= 2 && taps_ <= kMaxRingRows && mapping.dv_dy > -(int64_t{1} << 32) &&
-         mapping.dv_dy < (int64_t{1} << 32);
+  return mapping.dv_dx == 0 && mapping.du_dy == 0 && taps_ >= 2 && taps_ <= kMaxRingRows &&
+         mapping.dv_dy > -(int64_t{1} << 32) && mapping.dv_dy < (int64_t{1} << 32);
 }
 
 void EnlargedFilterRows::FilterAcross(const ImageSamples& image, ImageWrap wrap,
@@ -98,17 +98,23 @@ void EnlargedFilterRows::FilterAcross(const ImageSamples& image, ImageWrap wrap,
 
 bool EnlargedFilterRows::FilterRow(const ImageSamples& image, ImageWrap wrap,
                                    const KernelWeightTable& table,
-                                   std::span<const FilterTap> across, int64_t top,
-                                   int32_t phase_y, std::span<uint8_t> out) {
+                                   std::span<const FilterTap> across, int64_t top, int32_t phase_y,
+                                   std::span<uint8_t> out) {
   const int32_t n = table.taps;
   const size_t slots = slot_rows_.size();
-  if (n < 2 || n != taps_ || static_cast<size_t>(n) > slots || across.empty() || !ImageSamplesValid(image) ||
+  if (n < 2 || n != taps_ || static_cast<size_t>(n) > slots || across.empty() ||
+      !ImageSamplesValid(image) ||
       out.size() < across.size() * static_cast<size_t>(image.channels)) {
     return false;
   }
   const int64_t length = static_cast<int64_t>(across.size()) * image.channels;
-  const Source source{image.data.data(), image.row_bytes, image.width, image.height,
-                      image.channels,    wrap.period_x,   static_cast<int64_t>(across.size())};
+  const Source source{image.data.data(),
+                      image.row_bytes,
+                      image.width,
+                      image.height,
+                      image.channels,
+                      wrap.period_x,
+                      static_cast<int64_t>(across.size())};
   if (source != source_) {
     source_ = source;
     Forget();
@@ -140,12 +146,14 @@ bool EnlargedFilterRows::FilterRow(const ImageSamples& image, ImageWrap wrap,
     in_use[free] = true;
     slot_rows_[free] = rows[at];
     slot_of[at] = static_cast<int32_t>(free);
-    FilterAcross(image, wrap, table, across, rows[at], ring_.data() + free * static_cast<size_t>(length));
+    FilterAcross(image, wrap, table, across, rows[at],
+                 ring_.data() + free * static_cast<size_t>(length));
   }
   std::array<const int32_t*, kMaxRingRows> window{};
   for (int32_t i = 0; i < n; ++i) {
     window[static_cast<size_t>(i)] =
-        ring_.data() + static_cast<size_t>(slot_of[static_cast<size_t>(i)]) * static_cast<size_t>(length);
+        ring_.data() +
+        static_cast<size_t>(slot_of[static_cast<size_t>(i)]) * static_cast<size_t>(length);
   }
   const int16_t* wy = table.Row(phase_y);
   if (sums_fit_32_bits_) {

@@ -31,10 +31,11 @@ class EnlargedFilterRows {
   // Forgets the rows filtered so far: the taps across have changed.
   void Forget() { slot_rows_.assign(slot_rows_.size(), -1); }
 
-  // Writes across.size() pixels into `out` (false, nothing written, when the table is not the
-  // constructor's, its window is not held or the samples or `out` are unusable): the taps across (x and phase_x) of every device
-  // pixel, the window's top row `top` (may lie outside the image) and its y phase. The taps
-  // across must be those of the rows held, or Forget() called since they changed.
+  // Writes across.size() pixels into `out`, given the taps across (x and phase_x) of every
+  // device pixel, the window's top row `top` (may lie outside the image) and its y phase. The
+  // taps across must be those of the rows held, or Forget() called since they changed. False,
+  // with nothing written, when the table is not the constructor's or the samples or `out` are
+  // unusable.
   bool FilterRow(const ImageSamples& image, ImageWrap wrap, const KernelWeightTable& table,
                  std::span<const FilterTap> across, int64_t top, int32_t phase_y,
                  std::span<uint8_t> out);

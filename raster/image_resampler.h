@@ -40,7 +40,9 @@ class ImageResampler {
 
   // Like SampleNearestRow, each pixel filtered; `taps` is scratch of at least `count` records.
   // Without rotation or skew the window rows are summed once per source column, or, when the
-  // image is enlarged, each image row is filtered across once for every device row over it.
+  // image is enlarged, each image row is filtered across once for every device row over it;
+  // those rows are kept for the next call, so samples at the same address and size must not
+  // change between calls.
   void SampleRow(const ImageSamples& image, const ImageMapping& mapping, ImageWrap wrap,
                  int32_t x, int32_t y, int32_t count, std::span<uint8_t> color,
                  std::span<uint8_t> coverage, std::span<FilterTap> taps);

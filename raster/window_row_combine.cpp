@@ -30,8 +30,9 @@ void CombineWindowRowsSse2(const int32_t* const* rows, const int16_t* weights, i
       const int32_t* row = rows[i] + k;
       low = _mm_add_epi32(low, window_lanes::MulLow32(
                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(row)), weight));
-      high = _mm_add_epi32(high, window_lanes::MulLow32(_mm_loadu_si128(
-                                     reinterpret_cast<const __m128i*>(row + 4)), weight));
+      high = _mm_add_epi32(
+          high, window_lanes::MulLow32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4)),
+                                       weight));
     }
     // The shifted sums lie within +-2^9: the 16-bit pack keeps them, the byte pack clamps.
     const __m128i words = _mm_packs_epi32(_mm_srai_epi32(low, 22), _mm_srai_epi32(high, 22));
@@ -41,8 +42,8 @@ void CombineWindowRowsSse2(const int32_t* const* rows, const int16_t* weights, i
   CombineWindowRowsScalar(rows, weights, taps, k, end, out);
 }
 
-void CombineWideWindowRowsSse2(const int32_t* const* rows, const int16_t* weights,
-                               int32_t taps, int64_t begin, int64_t end, uint8_t* out) {
+void CombineWideWindowRowsSse2(const int32_t* const* rows, const int16_t* weights, int32_t taps,
+                               int64_t begin, int64_t end, uint8_t* out) {
   int64_t k = begin;
 #if defined(__SSE2__)
   const __m128d half = _mm_set1_pd(0x200000), scale = _mm_set1_pd(1.0 / 0x400000);
@@ -57,8 +58,7 @@ void CombineWideWindowRowsSse2(const int32_t* const* rows, const int16_t* weight
         sums[2 * q] = _mm_add_pd(sums[2 * q], _mm_mul_pd(_mm_cvtepi32_pd(four), weight));
         sums[2 * q + 1] = _mm_add_pd(
             sums[2 * q + 1],
-            _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(four, _MM_SHUFFLE(1, 0, 3, 2))),
-                       weight));
+            _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(four, _MM_SHUFFLE(1, 0, 3, 2))), weight));
       }
     }
     // Clamped before the truncation, which then is the floor.
@@ -77,9 +77,10 @@ void CombineWideWindowRowsSse2(const int32_t* const* rows, const int16_t* weight
 }
 
 #if defined(SCRYVA_WINDOW_ROWS_AVX2)
-__attribute__((target("avx2"))) void CombineWideWindowRowsAvx2(
-    const int32_t* const* rows, const int16_t* weights, int32_t taps, int64_t begin,
-    int64_t end, uint8_t* out) {
+__attribute__((target("avx2"))) void CombineWideWindowRowsAvx2(const int32_t* const* rows,
+                                                               const int16_t* weights, int32_t taps,
+                                                               int64_t begin, int64_t end,
+                                                               uint8_t* out) {
   int64_t k = begin;
   const __m256d half = _mm256_set1_pd(0x200000), scale = _mm256_set1_pd(1.0 / 0x400000);
   const __m256d low_clamp = _mm256_setzero_pd(), high_clamp = _mm256_set1_pd(255);
@@ -105,8 +106,9 @@ __attribute__((target("avx2"))) void CombineWideWindowRowsAvx2(
 }
 
 __attribute__((target("avx2"))) void CombineWindowRowsAvx2(const int32_t* const* rows,
-                                                            const int16_t* weights, int32_t taps,
-                                                            int64_t begin, int64_t end, uint8_t* out) {
+                                                           const int16_t* weights, int32_t taps,
+                                                           int64_t begin, int64_t end,
+                                                           uint8_t* out) {
   int64_t k = begin;
   const __m256i half = _mm256_set1_epi32(0x200000);
   for (; k + 16 <= end; k += 16) {
@@ -115,18 +117,18 @@ __attribute__((target("avx2"))) void CombineWindowRowsAvx2(const int32_t* const*
       const __m256i weight = _mm256_set1_epi32(weights[i]);
       const int32_t* row = rows[i] + k;
       low = _mm256_add_epi32(
-          low, _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)),
-                                  weight));
+          low,
+          _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)), weight));
       high = _mm256_add_epi32(
-          high, _mm256_mullo_epi32(
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 8)), weight));
+          high, _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 8)),
+                                   weight));
     }
     // Packing works within 128-bit halves: the words come out as positions 0-3 8-11 4-7
     // 12-15, so the two middle quarters swap back before the byte pack.
     const __m256i words = _mm256_permute4x64_epi64(
         _mm256_packs_epi32(_mm256_srai_epi32(low, 22), _mm256_srai_epi32(high, 22)), 0xD8);
-    const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words),
-                                           _mm256_extracti128_si256(words, 1));
+    const __m128i bytes =
+        _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), bytes);
   }
   CombineWindowRowsSse2(rows, weights, taps, k, end, out);
@@ -143,8 +145,8 @@ void CombineWindowRowsAvx2(const int32_t* const* rows, const int16_t* weights, i
   CombineWindowRowsSse2(rows, weights, taps, begin, end, out);
 }
 
-void CombineWideWindowRowsAvx2(const int32_t* const* rows, const int16_t* weights,
-                               int32_t taps, int64_t begin, int64_t end, uint8_t* out) {
+void CombineWideWindowRowsAvx2(const int32_t* const* rows, const int16_t* weights, int32_t taps,
+                               int64_t begin, int64_t end, uint8_t* out) {
   CombineWideWindowRowsSse2(rows, weights, taps, begin, end, out);
 }
 

@@ -31,9 +31,9 @@ bool WindowRowsHaveAvx2();
 // integer sum. Any table; at most 66 taps and |rows[i][k]| below 2^31.
 void CombineWideWindowRows(const int32_t* const* rows, const int16_t* weights, int32_t taps,
                            int64_t begin, int64_t end, uint8_t* out);
-void CombineWideWindowRowsSse2(const int32_t* const* rows, const int16_t* weights,
-                               int32_t taps, int64_t begin, int64_t end, uint8_t* out);
-void CombineWideWindowRowsAvx2(const int32_t* const* rows, const int16_t* weights,
-                               int32_t taps, int64_t begin, int64_t end, uint8_t* out);
+void CombineWideWindowRowsSse2(const int32_t* const* rows, const int16_t* weights, int32_t taps,
+                               int64_t begin, int64_t end, uint8_t* out);
+void CombineWideWindowRowsAvx2(const int32_t* const* rows, const int16_t* weights, int32_t taps,
+                               int64_t begin, int64_t end, uint8_t* out);
 
 }  // namespace scryva

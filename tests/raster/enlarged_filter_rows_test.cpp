@@ -36,13 +36,13 @@ enum class Order { kDown, kUp, kScattered };
 // down, bottom up and out of order, so that the ring both slides and is refilled.
 TEST(EnlargedFilterRowsTest, EveryRowEqualsTheWindowSums) {
   const Case cases[] = {
-      {2.0, 2.0, false, false, {}, -3, 3},       // the plain twice-size draw
-      {2.7, 1.3, false, false, {}, -2, 4},       // fractional, different per axis
-      {0.6, 3.0, false, false, {}, -1, 2},       // reduced across, enlarged down
-      {4.5, 4.5, true, false, {}, -5, 6},        // flipped across
-      {1.7, 2.2, false, true, {}, 0, 0},         // flipped down
+      {2.0, 2.0, false, false, {}, -3, 3},        // the plain twice-size draw
+      {2.7, 1.3, false, false, {}, -2, 4},        // fractional, different per axis
+      {0.6, 3.0, false, false, {}, -1, 2},        // reduced across, enlarged down
+      {4.5, 4.5, true, false, {}, -5, 6},         // flipped across
+      {1.7, 2.2, false, true, {}, 0, 0},          // flipped down
       {2.0, 2.5, false, false, {17, 11}, -9, 9},  // tiled both ways
-      {3.1, 1.9, false, false, {}, 11, -20},     // cropped on both sides
+      {3.1, 1.9, false, false, {}, 11, -20},      // cropped on both sides
   };
   int32_t rows_checked = 0, fit_32 = 0, wide = 0;
   for (const int32_t channels : {1, 3, 4, 5}) {
@@ -57,8 +57,12 @@ TEST(EnlargedFilterRowsTest, EveryRowEqualsTheWindowSums) {
     for (const int32_t mode : {2, 3, 7}) {
       for (const Case& c : cases) {
         const double width = 17 * c.scale_x, height = 11 * c.scale_y;
-        const FixedMatrix m{F(c.flip_x ? -width : width), 0, 0, F(c.flip_y ? -height : height),
-                            F(c.flip_x ? width + 0.3 : 0.3), F(c.flip_y ? height + 0.6 : 0.6)};
+        const FixedMatrix m{F(c.flip_x ? -width : width),
+                            0,
+                            0,
+                            F(c.flip_y ? -height : height),
+                            F(c.flip_x ? width + 0.3 : 0.3),
+                            F(c.flip_y ? height + 0.6 : 0.6)};
         ImageMapping mapping;
         ASSERT_TRUE(MapImageToDevice(m, 17, 11, mapping));
         const ImageResampler resampler(mapping, ImageFilter{false, mode, 2});
@@ -72,15 +76,15 @@ TEST(EnlargedFilterRowsTest, EveryRowEqualsTheWindowSums) {
           largest = std::max(largest, sum);
         }
         ++(WindowSumsFit32(largest) ? fit_32 : wide);
-        const int32_t count =
-            static_cast<int32_t>(std::ceil(width)) + c.extra - c.first_column;
+        const int32_t count = static_cast<int32_t>(std::ceil(width)) + c.extra - c.first_column;
         const int32_t device_rows = static_cast<int32_t>(std::ceil(height)) + 4;
         std::vector<int32_t> order(static_cast<size_t>(device_rows));
         std::iota(order.begin(), order.end(), -2);
         for (const Order o : {Order::kDown, Order::kUp, Order::kScattered}) {
           if (o == Order::kUp) std::reverse(order.begin(), order.end());
           if (o == Order::kScattered) {
-            for (size_t i = 0; i < order.size(); ++i) std::swap(order[i], order[i * 7 % order.size()]);
+            for (size_t i = 0; i < order.size(); ++i)
+              std::swap(order[i], order[i * 7 % order.size()]);
           }
           for (const int32_t y : order) {
             std::vector<FilterTap> taps(static_cast<size_t>(count)), across(taps);
@@ -93,8 +97,8 @@ TEST(EnlargedFilterRowsTest, EveryRowEqualsTheWindowSums) {
             }
             std::vector<uint8_t> ring(static_cast<size_t>(count * channels), 0xA5);
             std::vector<uint8_t> direct(ring);
-            ASSERT_TRUE(enlarged.FilterRow(image, c.wrap, table, across, taps[0].y,
-                                           taps[0].phase_y, ring));
+            ASSERT_TRUE(
+                enlarged.FilterRow(image, c.wrap, table, across, taps[0].y, taps[0].phase_y, ring));
             FilterImageRow(image, c.wrap, table, taps, direct);
             ASSERT_EQ(ring, direct) << channels << " " << mode << " " << c.scale_x << " "
                                     << c.scale_y << " " << static_cast<int>(o) << " " << y;
@@ -122,8 +126,8 @@ TEST(EnlargedFilterRowsTest, NewTapsOrSamplesAreFilteredAgain) {
   const ImageResampler resampler(mapping, ImageFilter{false, 3, 2});
   const KernelWeightTable& table = resampler.Table();
   EnlargedFilterRows enlarged(table);
-  auto row = [&](const std::vector<uint8_t>& data, ImageWrap wrap, int32_t count,
-                 int32_t column, bool fresh) {
+  auto row = [&](const std::vector<uint8_t>& data, ImageWrap wrap, int32_t count, int32_t column,
+                 bool fresh) {
     const ImageSamples image{data, 27, 9, 7, 3};
     std::vector<FilterTap> taps(static_cast<size_t>(count));
     ImageRowStepper stepper(mapping, column, 10, count);
@@ -153,13 +157,13 @@ TEST(EnlargedFilterRowsTest, OnlyUprightEnlargementsWithSmallWindowsSuit) {
     bool suits;
   };
   const Probe probes[] = {
-      {{F(40), 0, 0, F(30), 0, 0}, 3, true},        // enlarged
-      {{F(40), 0, 0, F(-30), 0, F(30)}, 2, true},   // flipped
-      {{F(5), 0, 0, F(30), 0, 0}, 2, true},         // reduced across only
-      {{F(40), 0, 0, F(10), 0, 0}, 3, false},       // one device row per image row
-      {{F(40), 0, 0, F(5), 0, 0}, 3, false},        // reduced down
-      {{F(40), F(3), 0, F(30), 0, 0}, 3, false},    // skewed
-      {{F(40), 0, 0, F(30), 0, 0}, 0, false},       // one tap
+      {{F(40), 0, 0, F(30), 0, 0}, 3, true},       // enlarged
+      {{F(40), 0, 0, F(-30), 0, F(30)}, 2, true},  // flipped
+      {{F(5), 0, 0, F(30), 0, 0}, 2, true},        // reduced across only
+      {{F(40), 0, 0, F(10), 0, 0}, 3, false},      // one device row per image row
+      {{F(40), 0, 0, F(5), 0, 0}, 3, false},       // reduced down
+      {{F(40), F(3), 0, F(30), 0, 0}, 3, false},   // skewed
+      {{F(40), 0, 0, F(30), 0, 0}, 0, false},      // one tap
   };
   for (const Probe& p : probes) {
     ImageMapping mapping;

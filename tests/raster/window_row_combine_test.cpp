@@ -27,8 +27,9 @@ Rows MakeRows(int32_t taps, int64_t end, int32_t bound) {
     for (int64_t k = 0; k < end; ++k) {
       seed = seed * 1103515245 + 12345;
       const int64_t spread = int64_t{seed >> 1} % (2 * int64_t{bound} + 1) - bound;
-      row[static_cast<size_t>(k)] =
-          k % 11 == 0 ? bound : k % 13 == 0 ? -bound : static_cast<int32_t>(spread);
+      row[static_cast<size_t>(k)] = k % 11 == 0   ? bound
+                                    : k % 13 == 0 ? -bound
+                                                  : static_cast<int32_t>(spread);
     }
     rows.values.push_back(std::move(row));
   }
@@ -38,16 +39,16 @@ Rows MakeRows(int32_t taps, int64_t end, int32_t bound) {
 
 // Each lane version against the scalar twin, from starts inside the rows to ends around the
 // loops' widths; bytes outside [begin, end) keep what they held.
-void ExpectTwins(const Rows& rows, const std::vector<int16_t>& weights, int64_t begin,
-                 int64_t end, const std::vector<Combine>& fast, const char* what) {
+void ExpectTwins(const Rows& rows, const std::vector<int16_t>& weights, int64_t begin, int64_t end,
+                 const std::vector<Combine>& fast, const char* what) {
   const int32_t taps = static_cast<int32_t>(rows.pointers.size());
   std::vector<uint8_t> scalar(static_cast<size_t>(end) + 1, 0xA5);
   CombineWindowRowsScalar(rows.pointers.data(), weights.data(), taps, begin, end, scalar.data());
   for (size_t f = 0; f < fast.size(); ++f) {
     std::vector<uint8_t> lanes(static_cast<size_t>(end) + 1, 0xA5);
     fast[f](rows.pointers.data(), weights.data(), taps, begin, end, lanes.data());
-    ASSERT_EQ(lanes, scalar) << what << " version " << f << " taps " << taps << " " << begin
-                             << ".." << end;
+    ASSERT_EQ(lanes, scalar) << what << " version " << f << " taps " << taps << " " << begin << ".."
+                             << end;
   }
   EXPECT_EQ(scalar.back(), 0xA5);
   if (begin > 0) {
