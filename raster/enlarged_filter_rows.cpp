@@ -3,12 +3,40 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "raster/image_filter_window.h"
 #include "raster/window_row_combine.h"
 
 namespace scryva {
 namespace {
+
+#if defined(__SSE2__)
+// One pixel's window across, two columns to a multiply-add: the four bytes from columns j and
+// j + 1 interleaved in 16-bit lanes (R R G G B B ..) against (wx[j], wx[j + 1]) leave one
+// channel's sum in each 32-bit lane. CMYK fills the four lanes; RGB reads the next pixel's
+// first byte too, into a fourth lane that is dropped, so it needs one more column in the row.
+template <int32_t kChannels, int32_t kTaps>
+inline __m128i WindowAcrossLanes(const uint8_t* pixel, const int16_t* wx) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i total = zero;
+#pragma GCC unroll 4
+  for (int32_t j = 0; j < kTaps; j += 2) {
+    int32_t left = 0, right = 0, weights = 0;
+    std::memcpy(&left, pixel + j * kChannels, 4);
+    std::memcpy(&right, pixel + (j + 1) * kChannels, 4);
+    std::memcpy(&weights, wx + j, 4);
+    const __m128i bytes = _mm_unpacklo_epi8(_mm_cvtsi32_si128(left), _mm_cvtsi32_si128(right));
+    total = _mm_add_epi32(total, _mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero),
+                                                _mm_set1_epi32(weights)));
+  }
+  return total;
+}
+#endif
 
 // One image row filtered across: channels and taps known at compile time for the common cases
 // (0: read at run time), so that each pixel's sums stay in registers. A window inside the
@@ -24,6 +52,20 @@ void FilterRowAcross(const uint8_t* row, int64_t width, int32_t period_x,
   for (const FilterTap& tap : across) {
     const int16_t* wx = table.Row(tap.phase_x);
     std::fill_n(sums.begin(), channels, 0);
+#if defined(__SSE2__)
+    if constexpr ((kChannels == 3 || kChannels == 4) && kTaps > 0 && kTaps % 2 == 0) {
+      const int64_t slack = kChannels == 3 ? 1 : 0;
+      if (tap.x >= 0 && tap.x + n + slack <= width && period_x <= 0) {
+        const __m128i total = WindowAcrossLanes<kChannels, kTaps>(row + tap.x * kChannels, wx);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), total);
+        const __m128i high = _mm_unpackhi_epi64(total, total);
+        out[2] = _mm_cvtsi128_si32(high);
+        if constexpr (kChannels == 4) out[3] = _mm_cvtsi128_si32(_mm_srli_si128(high, 4));
+        out += kChannels;
+        continue;
+      }
+    }
+#endif
     if (tap.x >= 0 && tap.x + n <= width && period_x <= 0) {
       const uint8_t* pixel = row + tap.x * channels;
 #pragma GCC unroll 8
@@ -88,7 +130,15 @@ void EnlargedFilterRows::FilterAcross(const ImageSamples& image, ImageWrap wrap,
       }
       break;
     case 4:
-      FilterRowAcross<4, 0>(pixels, width, period, 4, table, across, out);
+      if (table.taps == 2) {
+        FilterRowAcross<4, 2>(pixels, width, period, 4, table, across, out);
+      } else if (table.taps == 4) {
+        FilterRowAcross<4, 4>(pixels, width, period, 4, table, across, out);
+      } else if (table.taps == 6) {
+        FilterRowAcross<4, 6>(pixels, width, period, 4, table, across, out);
+      } else {
+        FilterRowAcross<4, 0>(pixels, width, period, 4, table, across, out);
+      }
       break;
     default:
       FilterRowAcross<0, 0>(pixels, width, period, image.channels, table, across, out);
