@@ -17,7 +17,8 @@ Fixed ImageNominalScale(const ImageMapping& mapping) {
 
 ImageResampler::ImageResampler(const ImageMapping& mapping, const ImageFilter& filter)
     : choice_(ChooseImageKernel(filter.mode, filter.variant, ImageNominalScale(mapping), 0)),
-      table_(BuildKernelWeights(choice_)) {}
+      table_(BuildKernelWeights(choice_)),
+      enlarged_(table_) {}
 
 int32_t ImageResampler::PhaseOf(int64_t position) const {
   // (iu + 0.5 - u) P rounded, from the fraction of u: -P/2 to P/2.
@@ -63,6 +64,7 @@ void ImageResampler::HoldTapsAcross(const ImageMapping& mapping, ImageWrap wrap,
                       count};
   if (key == across_key_) return;
   across_key_ = key;
+  enlarged_.Forget();
   across_taps_.resize(static_cast<size_t>(count));
   across_covered_.resize(static_cast<size_t>(count));
   for (size_t i = 0; i < static_cast<size_t>(count); ++i, u += mapping.du_dx) {
@@ -102,6 +104,15 @@ void ImageResampler::SampleRow(const ImageSamples& image, const ImageMapping& ma
     const bool inside_y =
         ImagePositionCovered(v, mapping.cover_v0, mapping.cover_v1, wrap.period_y);
     HoldTapsAcross(mapping, wrap, u, count);
+    if (enlarged_.Suits(mapping)) {
+      const std::span<const FilterTap> across(across_taps_.data(), static_cast<size_t>(count));
+      if (enlarged_.FilterRow(image, wrap, table_, across, head.y, head.phase_y, color)) {
+        for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+          coverage[i] = inside_y ? across_covered_[i] : 0;
+        }
+        return;
+      }
+    }
     for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
       FilterTap& tap = taps[i];
       tap = across_taps_[i];

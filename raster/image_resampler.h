@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "raster/enlarged_filter_rows.h"
 #include "raster/image_filter_rows.h"
 #include "raster/image_kernel_choice.h"
 #include "raster/image_kernel_weights.h"
@@ -38,7 +39,10 @@ class ImageResampler {
   FilterTap TapAt(int64_t u, int64_t v) const;
 
   // Like SampleNearestRow, each pixel filtered; `taps` is scratch of at least `count` records.
-  // Without rotation or skew the window rows are summed once per source column.
+  // Without rotation or skew the window rows are summed once per source column, or, when the
+  // image is enlarged, each image row is filtered across once for every device row over it;
+  // those rows are kept for the next call, so samples at the same address and size must not
+  // change between calls.
   void SampleRow(const ImageSamples& image, const ImageMapping& mapping, ImageWrap wrap,
                  int32_t x, int32_t y, int32_t count, std::span<uint8_t> color,
                  std::span<uint8_t> coverage, std::span<FilterTap> taps);
@@ -74,6 +78,7 @@ class ImageResampler {
   AcrossKey across_key_;
   std::vector<FilterTap> across_taps_;
   std::vector<uint8_t> across_covered_;
+  EnlargedFilterRows enlarged_;
 };
 
 }  // namespace scryva
