@@ -1,5 +1,6 @@
 #include "raster/window_row_combine.h"
 
+#include "raster/cpu_features.h"
 #include "raster/image_filter_window.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -134,11 +135,6 @@ __attribute__((target("avx2"))) void CombineWindowRowsAvx2(const int32_t* const*
   CombineWindowRowsSse2(rows, weights, taps, k, end, out);
 }
 
-bool WindowRowsHaveAvx2() {
-  // Asked once: the answer cannot change while the process runs.
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #else
 void CombineWindowRowsAvx2(const int32_t* const* rows, const int16_t* weights, int32_t taps,
                            int64_t begin, int64_t end, uint8_t* out) {
@@ -149,13 +145,11 @@ void CombineWideWindowRowsAvx2(const int32_t* const* rows, const int16_t* weight
                                int64_t begin, int64_t end, uint8_t* out) {
   CombineWideWindowRowsSse2(rows, weights, taps, begin, end, out);
 }
-
-bool WindowRowsHaveAvx2() { return false; }
 #endif
 
 void CombineWindowRows(const int32_t* const* rows, const int16_t* weights, int32_t taps,
                        int64_t begin, int64_t end, uint8_t* out) {
-  if (WindowRowsHaveAvx2()) {
+  if (CpuHasAvx2()) {
     CombineWindowRowsAvx2(rows, weights, taps, begin, end, out);
   } else {
     CombineWindowRowsSse2(rows, weights, taps, begin, end, out);
@@ -168,7 +162,7 @@ namespace scryva {
 
 void CombineWideWindowRows(const int32_t* const* rows, const int16_t* weights, int32_t taps,
                            int64_t begin, int64_t end, uint8_t* out) {
-  if (WindowRowsHaveAvx2()) {
+  if (CpuHasAvx2()) {
     CombineWideWindowRowsAvx2(rows, weights, taps, begin, end, out);
   } else {
     CombineWideWindowRowsSse2(rows, weights, taps, begin, end, out);

@@ -20,10 +20,9 @@ void CombineWindowRowsScalar(const int32_t* const* rows, const int16_t* weights,
 // Four lanes a step in SSE2; the scalar twin where SSE2 does not exist.
 void CombineWindowRowsSse2(const int32_t* const* rows, const int16_t* weights, int32_t taps,
                            int64_t begin, int64_t end, uint8_t* out);
-// Eight lanes a step; only where WindowRowsHaveAvx2() says so.
+// Eight lanes a step; only where CpuHasAvx2() (cpu_features.h) says so.
 void CombineWindowRowsAvx2(const int32_t* const* rows, const int16_t* weights, int32_t taps,
                            int64_t begin, int64_t end, uint8_t* out);
-bool WindowRowsHaveAvx2();
 
 // The same for tables whose sums need more than 32 bits (the sinc kernels' lobes): each
 // product (below 2^46) and each sum of up to 66 of them (below 2^53) is exact in a double, and

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "raster/cpu_features.h"
+
 namespace scryva {
 namespace {
 
@@ -61,7 +63,7 @@ TEST(WindowRowCombineTest, LanesWithin32BitsMatchTheScalarTwin) {
   // filtered across stays within 2552 * 255 and every sum within 2^31 - 2^21.
   const std::vector<int16_t> weights = {-150, 1100, 1200, -102, 0, 0, 0, 0};
   std::vector<Combine> fast = {CombineWindowRowsSse2, CombineWindowRows};
-  if (WindowRowsHaveAvx2()) fast.push_back(CombineWindowRowsAvx2);
+  if (CpuHasAvx2()) fast.push_back(CombineWindowRowsAvx2);
   for (int32_t taps = 1; taps <= 4; ++taps) {
     for (const int64_t begin : {0, 5}) {
       for (const int64_t end : {5, 8, 16, 23, 40, 67}) {
@@ -91,7 +93,7 @@ TEST(WindowRowCombineTest, RoundingAndClampEdges) {
   }
   std::vector<Combine> all = {CombineWindowRowsScalar, CombineWindowRowsSse2, CombineWindowRows,
                               CombineWideWindowRowsSse2, CombineWideWindowRows};
-  if (WindowRowsHaveAvx2()) {
+  if (CpuHasAvx2()) {
     all.push_back(CombineWindowRowsAvx2);
     all.push_back(CombineWideWindowRowsAvx2);
   }
@@ -107,7 +109,7 @@ TEST(WindowRowCombineTest, WideLanesMatchTheScalarTwinBeyond32Bits) {
   // than 32, which the doubles hold exactly.
   const std::vector<int16_t> weights = {32767, -32768, 20000, -5, 1, -17000, 2048, 9};
   std::vector<Combine> fast = {CombineWideWindowRowsSse2, CombineWideWindowRows};
-  if (WindowRowsHaveAvx2()) fast.push_back(CombineWideWindowRowsAvx2);
+  if (CpuHasAvx2()) fast.push_back(CombineWideWindowRowsAvx2);
   for (int32_t taps = 1; taps <= 8; ++taps) {
     for (const int64_t begin : {0, 3}) {
       for (const int64_t end : {3, 8, 16, 21, 67}) {
