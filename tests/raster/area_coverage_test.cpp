@@ -346,6 +346,29 @@ TEST_F(AreaCoverageTest, FastRowKernelGivesThePlainBytes) {
   }
 }
 
+TEST_F(AreaCoverageTest, FastDepositsGiveThePlainBytes) {
+  // Outlines wholly inside the extent take the 32-bit deposits: random polygons of long and
+  // short edges, up to the largest bounds those deposits take (181 x 181 pixels) and just past
+  // it, under both fill rules.
+  std::mt19937 random(11);
+  for (const double size : {3.0, 17.0, 40.0, 180.9, 181.5}) {
+    std::uniform_real_distribution<double> coord(0, size);
+    for (int trial = 0; trial < 30; ++trial) {
+      std::vector<Polygon> polys(1 + trial % 3);
+      for (Polygon& p : polys) {
+        for (int i = 0; i < 3 + trial % 9; ++i) p.emplace_back(coord(random), coord(random));
+      }
+      const std::vector<WidePathPoint> outline = Outline(polys);
+      const IntRect rect{0, 0, 183, 183};
+      for (const bool even_odd : {false, true}) {
+        ASSERT_EQ(Draw(outline, rect, even_odd, kIdentityMatrix, false),
+                  Draw(outline, rect, even_odd, kIdentityMatrix, true))
+            << size << " " << trial;
+      }
+    }
+  }
+}
+
 TEST_F(AreaCoverageTest, TallOutlinesAreDrawnBandByBand) {
   // A slanted stripe over 3,000 rows of 40 pixels takes several bands of rows: every row
   // gives what the same stripe gives alone in a small extent around that row.
