@@ -314,6 +314,14 @@ AreaCoverage::AreaCoverage(EngineContext& ctx, const IntRect& extent,
   // Most points give a line or two; curves give more as they grow.
   lines_.Reserve(outline.size() * 2 + 16);
   Walk(outline);
+  int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+  for (const AreaLine& line : lines_) {
+    x0 = std::min({x0, line.x0, line.x1});
+    y0 = std::min({y0, line.y0, line.y1});
+    x1 = std::max({x1, line.x0, line.x1});
+    y1 = std::max({y1, line.y0, line.y1});
+  }
+  if (!lines_.IsEmpty()) AddReach(x0, y0, x1, y1);
   if (reach_x0_ > reach_x1_) return;
   // The lines' own box, then what of it lies in the extent.
   inside_ = reach_x0_ >= 0 && reach_y0_ >= 0 && reach_x1_ <= width_ && reach_y1_ <= height_;
@@ -329,19 +337,27 @@ AreaCoverage::AreaCoverage(EngineContext& ctx, const IntRect& extent,
   if (RectIsEmpty(bounds_)) bounds_ = IntRect{};
 }
 
-inline void AreaCoverage::AddLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+[[gnu::always_inline]] inline void AreaCoverage::AddLine(int64_t x0, int64_t y0, int64_t x1,
+                                                          int64_t y1) {
   // Level lines cover no height; lines above or below the extent cover none of its rows.
   if (y0 == y1) return;
   if ((y0 <= 0 && y1 <= 0) || (y0 >= height_ && y1 >= height_)) return;
+  // A line right of the extent covers nothing inside it (but what lies left of it does, up
+  // to the extent's right side, which its reach keeps). The stored lines' reach is taken
+  // once they are all made.
+  if (x0 >= width_ && x1 >= width_) {
+    AddReach(x0, y0, x1, y1);
+    return;
+  }
+  lines_.PushBack({static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
+                   static_cast<int32_t>(y1)});
+}
+
+void AreaCoverage::AddReach(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   reach_y0_ = std::min(reach_y0_, std::min(y0, y1));
   reach_y1_ = std::max(reach_y1_, std::max(y0, y1));
   reach_x0_ = std::min(reach_x0_, std::min(x0, x1));
   reach_x1_ = std::max(reach_x1_, std::max(x0, x1));
-  // A line right of the extent covers nothing inside it (but what lies left of it does,
-  // up to the extent's right side, which the reach above keeps).
-  if (x0 >= width_ && x1 >= width_) return;
-  lines_.PushBack({static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
-                   static_cast<int32_t>(y1)});
 }
 
 void AreaCoverage::Walk(std::span<const WidePathPoint> outline) {
@@ -353,11 +369,15 @@ void AreaCoverage::Walk(std::span<const WidePathPoint> outline) {
     out[0] = std::clamp((d.x - origin_x + 128) >> 8, -kFar, kFar);
     out[1] = std::clamp((d.y - origin_y + 128) >> 8, -kFar, kFar);
   };
-  // Glyphs come with a matrix that only moves them to their sub-pixel phase.
-  if (matrix_.a == kFixedOne && matrix_.d == kFixedOne && matrix_.b == 0 && matrix_.c == 0) {
+  // Glyphs come with a matrix that only flips them and moves them to their sub-pixel phase:
+  // a product by 1.0 and the shift give the point itself, so the signs alone do the same.
+  const auto is_unit = [](Fixed v) { return v == kFixedOne || v == -kFixedOne; };
+  if (is_unit(matrix_.a) && is_unit(matrix_.d) && matrix_.b == 0 && matrix_.c == 0) {
+    const int64_t sign_x = matrix_.a > 0 ? 1 : -1;
+    const int64_t sign_y = matrix_.d > 0 ? 1 : -1;
     WalkPoints(outline, [&](const WidePathPoint& p, int64_t* out) {
       const FixedPoint q = WidePointCoords(p);
-      held(GridPoint{int64_t{q.x} + matrix_.tx, int64_t{q.y} + matrix_.ty}, out);
+      held(GridPoint{sign_x * q.x + matrix_.tx, sign_y * q.y + matrix_.ty}, out);
     });
   } else {
     WalkPoints(outline, [&](const WidePathPoint& p, int64_t* out) {

@@ -52,6 +52,8 @@ class AreaCoverage {
   template <class ToLocal>
   void WalkPoints(std::span<const WidePathPoint> outline, const ToLocal& local);
   void AddLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+  // Grows the reach by the line's box.
+  void AddReach(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
   // p holds x0, y0 .. x3, y3.
   void AddCurve(const int64_t* p, int depth);
 
