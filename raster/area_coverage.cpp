@@ -1,6 +1,7 @@
 #include "raster/area_coverage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "raster/area_coverage_rows.h"
@@ -480,10 +481,13 @@ void AreaCoverage::AddCurve(const int64_t* p, int depth) {
   // second difference of the control points over n^2 from the curve.
   const int64_t bend = std::max(Abs(p[0] - 2 * p[2] + p[4]) + Abs(p[1] - 2 * p[3] + p[5]),
                                 Abs(p[2] - 2 * p[4] + p[6]) + Abs(p[3] - 2 * p[5] + p[7]));
+  // The least shift with 4^shift * 1024 >= 3 * kFlatnessDivisor * bend (at most the
+  // largest), from the bit width of the target rather than by trying shifts in turn.
+  const int64_t target = 3 * kFlatnessDivisor * bend;
   int shift = 0;
-  while (shift < kMaxFlattenShift &&
-         (int64_t{1} << (2 * shift)) * 1024 < 3 * kFlatnessDivisor * bend) {
-    ++shift;
+  if (target > 1024) {
+    const int width = static_cast<int>(std::bit_width(static_cast<uint64_t>(target - 1)));
+    shift = std::min((width - 9) / 2, kMaxFlattenShift);
   }
   work_ += kLineWork << shift;
   if (shift == 0) {
