@@ -247,6 +247,20 @@ inline void DepositPieceInside(int32_t* row, int32_t xa, int32_t xb, int32_t dy)
     row[c0 + 1] += dy * f;
     return;
   }
+  if (xb - left <= 512) {
+    // Two columns: the height at their border as DepositAcross rounds it.
+    const int32_t span = xb - xa;
+    const int32_t h = dy < 0 ? -dy : dy;
+    const int32_t fa = xa - left;
+    const int32_t at_border = (h * (256 - fa) + span / 2) / span;
+    const int32_t first = dy < 0 ? -at_border : at_border;
+    const int32_t second = dy - first;
+    const int32_t fb = xb - left - 256;
+    row[c0] += first * (256 - fa);
+    row[c0 + 1] += first * (256 + fa) + second * (512 - fb);
+    row[c0 + 2] += second * fb;
+    return;
+  }
   DepositAcrossInside(row, xa, xb, dy);
 }
 
