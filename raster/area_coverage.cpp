@@ -1,6 +1,7 @@
 #include "raster/area_coverage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "raster/area_coverage_rows.h"
@@ -185,6 +186,132 @@ inline void DepositLine(const AreaLine& line, int64_t ox, int64_t oy, int32_t* c
   DepositPiece(cells_row, xa, x_end, sign * static_cast<int32_t>(y_end - ya), width);
 }
 
+// The same deposits for a band that holds every line whole: all coordinates lie within
+// [0, 256 width] x [0, 256 rows], and 256 width times 256 rows is below 2^31, so every
+// product below fits 32 bits and no piece needs clipping.
+
+// a / b rounded toward minus infinity, for b > 0.
+inline int32_t FloorDiv32(int32_t a, int32_t b) {
+  const int32_t q = a / b;
+  return (a % b < 0) ? q - 1 : q;
+}
+
+// A piece over two columns or more, 0 <= xa < xb: the heights at the column borders are
+// rounded as DepositAcross rounds them.
+void DepositAcrossInside(int32_t* row, int32_t xa, int32_t xb, int32_t dy) {
+  const int32_t span = xb - xa;
+  const int32_t h = dy < 0 ? -dy : dy;
+  const int32_t s = dy < 0 ? -1 : 1;
+  int32_t column = xa >> 8;
+  const int32_t last = (xb - 1) >> 8;
+  const int32_t fa = xa & 255;
+  const int32_t start = h * (256 - fa) + span / 2;
+  int32_t at_border = start / span;
+  int32_t part = s * at_border;
+  row[column] += part * (256 - fa);
+  row[column + 1] += part * (256 + fa);
+  ++column;
+  if (column < last) {
+    int32_t carry = start - at_border * span;
+    const int32_t lift = 256 * h / span;
+    const int32_t spill = 256 * h - lift * span;
+    int32_t before = at_border;
+    do {
+      at_border += lift;
+      carry += spill;
+      if (carry >= span) {
+        carry -= span;
+        ++at_border;
+      }
+      part = s * (at_border - before) * 256;
+      row[column] += part;
+      row[column + 1] += part;
+      before = at_border;
+      ++column;
+    } while (column < last);
+    at_border = before;
+  }
+  part = s * (h - at_border);
+  const int32_t fb = xb - column * 256;
+  row[column] += part * (512 - fb);
+  row[column + 1] += part * fb;
+}
+
+inline void DepositPieceInside(int32_t* row, int32_t xa, int32_t xb, int32_t dy) {
+  if (xa > xb) std::swap(xa, xb);
+  const int32_t c0 = xa >> 8;
+  const int32_t left = c0 * 256;
+  if (xb - left <= 256) {
+    const int32_t f = (xa - left) + (xb - left);
+    row[c0] += dy * (512 - f);
+    row[c0 + 1] += dy * f;
+    return;
+  }
+  if (xb - left <= 512) {
+    // Two columns: the height at their border as DepositAcross rounds it.
+    const int32_t span = xb - xa;
+    const int32_t h = dy < 0 ? -dy : dy;
+    const int32_t fa = xa - left;
+    const int32_t at_border = (h * (256 - fa) + span / 2) / span;
+    const int32_t first = dy < 0 ? -at_border : at_border;
+    const int32_t second = dy - first;
+    const int32_t fb = xb - left - 256;
+    row[c0] += first * (256 - fa);
+    row[c0 + 1] += first * (256 + fa) + second * (512 - fb);
+    row[c0 + 2] += second * fb;
+    return;
+  }
+  DepositAcrossInside(row, xa, xb, dy);
+}
+
+inline void DepositLineInside(const AreaLine& line, int32_t ox, int32_t oy, int32_t* cells,
+                              int32_t stride) {
+  int32_t x0 = line.x0 - ox, y0 = line.y0 - oy, x1 = line.x1 - ox, y1 = line.y1 - oy;
+  int32_t sign = 1;
+  if (y0 > y1) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+    sign = -1;
+  }
+  const int32_t dx = x1 - x0;
+  const int32_t dy = y1 - y0;
+  int32_t row = y0 >> 8;
+  const int32_t last_row = (y1 - 1) >> 8;
+  int32_t* cells_row = cells + row * stride;
+  int32_t xa = x0, ya = y0;
+  if (row < last_row) {
+    int32_t y = (row + 1) * 256;
+    const int32_t first = (y - y0) * dx;
+    const int32_t q = FloorDiv32(first, dy);
+    int32_t xb = x0 + q;
+    DepositPieceInside(cells_row, xa, xb, sign * (y - ya));
+    ++row;
+    cells_row += stride;
+    xa = xb;
+    ya = y;
+    if (row < last_row) {
+      int32_t carry = first - q * dy;
+      const int32_t lift = FloorDiv32(256 * dx, dy);
+      const int32_t spill = 256 * dx - lift * dy;
+      const int32_t step = sign * 256;
+      do {
+        xb += lift;
+        carry += spill;
+        if (carry >= dy) {
+          carry -= dy;
+          ++xb;
+        }
+        DepositPieceInside(cells_row, xa, xb, step);
+        ++row;
+        cells_row += stride;
+        xa = xb;
+      } while (row < last_row);
+      ya = row * 256;
+    }
+  }
+  DepositPieceInside(cells_row, xa, x1, sign * (y1 - ya));
+}
+
 }  // namespace
 
 AreaCoverage::AreaCoverage(EngineContext& ctx, const IntRect& extent,
@@ -202,6 +329,21 @@ AreaCoverage::AreaCoverage(EngineContext& ctx, const IntRect& extent,
   // Most points give a line or two; curves give more as they grow.
   lines_.Reserve(outline.size() * 2 + 16);
   Walk(outline);
+  int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+  for (const AreaLine& line : lines_) {
+    x0 = std::min({x0, line.x0, line.x1});
+    y0 = std::min({y0, line.y0, line.y1});
+    x1 = std::max({x1, line.x0, line.x1});
+    y1 = std::max({y1, line.y0, line.y1});
+  }
+  if (!lines_.IsEmpty()) AddReach(x0, y0, x1, y1);
+  if (reach_x0_ > reach_x1_) return;
+  // The lines' own box, then what of it lies in the extent.
+  inside_ = reach_x0_ >= 0 && reach_y0_ >= 0 && reach_x1_ <= width_ && reach_y1_ <= height_;
+  reach_x0_ = std::clamp<int64_t>(reach_x0_, 0, width_);
+  reach_x1_ = std::clamp<int64_t>(reach_x1_, 0, width_);
+  reach_y0_ = std::max<int64_t>(reach_y0_, 0);
+  reach_y1_ = std::min(reach_y1_, height_);
   if (reach_x0_ >= reach_x1_ || reach_y0_ >= reach_y1_) return;
   const auto floor = [](int64_t v) { return static_cast<int32_t>(v >> 8); };
   const auto ceil = [](int64_t v) { return static_cast<int32_t>((v + 255) >> 8); };
@@ -210,23 +352,66 @@ AreaCoverage::AreaCoverage(EngineContext& ctx, const IntRect& extent,
   if (RectIsEmpty(bounds_)) bounds_ = IntRect{};
 }
 
+[[gnu::always_inline]] inline void AreaCoverage::AddLine(int64_t x0, int64_t y0, int64_t x1,
+                                                          int64_t y1) {
+  // Level lines cover no height; lines above or below the extent cover none of its rows.
+  if (y0 == y1) return;
+  if ((y0 <= 0 && y1 <= 0) || (y0 >= height_ && y1 >= height_)) return;
+  // A line right of the extent covers nothing inside it (but what lies left of it does, up
+  // to the extent's right side, which its reach keeps). The stored lines' reach is taken
+  // once they are all made.
+  if (x0 >= width_ && x1 >= width_) {
+    AddReach(x0, y0, x1, y1);
+    return;
+  }
+  lines_.PushBack({static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
+                   static_cast<int32_t>(y1)});
+}
+
+void AreaCoverage::AddReach(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  reach_y0_ = std::min(reach_y0_, std::min(y0, y1));
+  reach_y1_ = std::max(reach_y1_, std::max(y0, y1));
+  reach_x0_ = std::min(reach_x0_, std::min(x0, x1));
+  reach_x1_ = std::max(reach_x1_, std::max(x0, x1));
+}
+
 void AreaCoverage::Walk(std::span<const WidePathPoint> outline) {
-  const WidePathPoint* it = outline.data();
-  const WidePathPoint* const end = it + outline.size();
   // A run that does not start with a move draws nothing.
-  if (WidePointKind(*it) == kPointLine || WidePointKind(*it) == kPointCurve) return;
+  if (WidePointKind(outline[0]) == kPointLine || WidePointKind(outline[0]) == kPointCurve) return;
   const int64_t origin_x = int64_t{extent_.x0} * 65536;
   const int64_t origin_y = int64_t{extent_.y0} * 65536;
-  // Glyphs come with a matrix that only moves them to their sub-pixel phase.
-  const bool moves_only =
-      matrix_.a == kFixedOne && matrix_.d == kFixedOne && matrix_.b == 0 && matrix_.c == 0;
-  const auto local = [&](const WidePathPoint& p, int64_t* out) {
-    const FixedPoint q = WidePointCoords(p);
-    const GridPoint d = moves_only ? GridPoint{int64_t{q.x} + matrix_.tx, int64_t{q.y} + matrix_.ty}
-                                   : TransformPointWide(matrix_, q);
+  const auto held = [&](const GridPoint& d, int64_t* out) {
     out[0] = std::clamp((d.x - origin_x + 128) >> 8, -kFar, kFar);
     out[1] = std::clamp((d.y - origin_y + 128) >> 8, -kFar, kFar);
   };
+  // Glyphs come with a matrix that only flips them and moves them to their sub-pixel phase:
+  // a product by 1.0 and the shift give the point itself, so the signs alone do the same.
+  const auto is_unit = [](Fixed v) { return v == kFixedOne || v == -kFixedOne; };
+  if (is_unit(matrix_.a) && is_unit(matrix_.d) && matrix_.b == 0 && matrix_.c == 0) {
+    const int64_t sign_x = matrix_.a > 0 ? 1 : -1;
+    const int64_t sign_y = matrix_.d > 0 ? 1 : -1;
+    WalkPoints(outline, [&](const WidePathPoint& p, int64_t* out) {
+      const FixedPoint q = WidePointCoords(p);
+      held(GridPoint{sign_x * q.x + matrix_.tx, sign_y * q.y + matrix_.ty}, out);
+    });
+  } else {
+    WalkPoints(outline, [&](const WidePathPoint& p, int64_t* out) {
+      held(TransformPointWide(matrix_, WidePointCoords(p)), out);
+    });
+  }
+  // Charged once for the whole outline: a charge per line costs a call per line once the
+  // budget of a task that may not yield is held at zero.
+  while (work_ > 0) {
+    const int64_t part = std::min<int64_t>(work_, int64_t{1} << 30);
+    ChargeWorkBudget(ctx_, static_cast<int32_t>(part));
+    work_ -= part;
+  }
+}
+
+template <class ToLocal>
+void AreaCoverage::WalkPoints(std::span<const WidePathPoint> outline, const ToLocal& local) {
+  const WidePathPoint* it = outline.data();
+  const WidePathPoint* const end = it + outline.size();
   int64_t start[2] = {0, 0};
   int64_t last_move[2] = {0, 0};
   int64_t current[2] = {0, 0};
@@ -278,28 +463,6 @@ void AreaCoverage::Walk(std::span<const WidePathPoint> outline) {
     work_ += kLineWork;
     AddLine(current[0], current[1], start[0], start[1]);
   }
-  // Charged once for the whole outline: a charge per line costs a call per line once the
-  // budget of a task that may not yield is held at zero.
-  while (work_ > 0) {
-    const int64_t part = std::min<int64_t>(work_, int64_t{1} << 30);
-    ChargeWorkBudget(ctx_, static_cast<int32_t>(part));
-    work_ -= part;
-  }
-}
-
-void AreaCoverage::AddLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-  // Level lines cover no height; lines above or below the extent cover none of its rows.
-  if (y0 == y1) return;
-  if ((y0 <= 0 && y1 <= 0) || (y0 >= height_ && y1 >= height_)) return;
-  reach_y0_ = std::min(reach_y0_, std::max<int64_t>(std::min(y0, y1), 0));
-  reach_y1_ = std::max(reach_y1_, std::min(std::max(y0, y1), height_));
-  reach_x0_ = std::min(reach_x0_, std::clamp<int64_t>(std::min(x0, x1), 0, width_));
-  reach_x1_ = std::max(reach_x1_, std::clamp<int64_t>(std::max(x0, x1), 0, width_));
-  // A line right of the extent covers nothing inside it (but what lies left of it does,
-  // up to the extent's right side, which the reach above keeps).
-  if (x0 >= width_ && x1 >= width_) return;
-  lines_.PushBack({static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
-                   static_cast<int32_t>(y1)});
 }
 
 void AreaCoverage::AddCurve(const int64_t* p, int depth) {
@@ -332,10 +495,13 @@ void AreaCoverage::AddCurve(const int64_t* p, int depth) {
   // second difference of the control points over n^2 from the curve.
   const int64_t bend = std::max(Abs(p[0] - 2 * p[2] + p[4]) + Abs(p[1] - 2 * p[3] + p[5]),
                                 Abs(p[2] - 2 * p[4] + p[6]) + Abs(p[3] - 2 * p[5] + p[7]));
+  // The least shift with 4^shift * 1024 >= 3 * kFlatnessDivisor * bend (at most the
+  // largest), from the bit width of the target rather than by trying shifts in turn.
+  const int64_t target = 3 * kFlatnessDivisor * bend;
   int shift = 0;
-  while (shift < kMaxFlattenShift &&
-         (int64_t{1} << (2 * shift)) * 1024 < 3 * kFlatnessDivisor * bend) {
-    ++shift;
+  if (target > 1024) {
+    const int width = static_cast<int>(std::bit_width(static_cast<uint64_t>(target - 1)));
+    shift = std::min((width - 9) / 2, kMaxFlattenShift);
   }
   work_ += kLineWork << shift;
   if (shift == 0) {
@@ -384,6 +550,19 @@ void AreaCoverage::WriteBytes(uint8_t* out, size_t stride, bool plain) const {
   auto* cells = static_cast<int32_t*>(arena_.Allocate(cell_count * sizeof(int32_t)));
   std::memset(cells, 0, cell_count * sizeof(int32_t));
   const int64_t ox = (int64_t{bounds_.x0} - extent_.x0) * 256;
+  if (!plain && inside_ && band_rows == height && int64_t{width} * height < (1 << 15)) {
+    ChargeWorkBudget(ctx_, static_cast<int32_t>(std::min<size_t>(lines_.Size(), 1 << 20)) *
+                               kDepositWork);
+    const int32_t oy = (bounds_.y0 - extent_.y0) * 256;
+    for (const AreaLine& line : lines_) {
+      DepositLineInside(line, static_cast<int32_t>(ox), oy, cells, cells_stride);
+    }
+    for (int32_t r = 0; r < height; ++r) {
+      AreaRowToBytes(cells + static_cast<size_t>(r) * static_cast<size_t>(cells_stride), width,
+                     even_odd_, out + static_cast<size_t>(r) * stride);
+    }
+    return;
+  }
   for (int32_t top = 0; top < height; top += band_rows) {
     const int32_t rows = std::min(band_rows, height - top);
     ChargeWorkBudget(ctx_, static_cast<int32_t>(std::min<size_t>(lines_.Size(), 1 << 20)) *

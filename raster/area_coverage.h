@@ -41,12 +41,19 @@ class AreaCoverage {
   // The pixels the lines reach inside the extent; empty when nothing can be covered.
   const IntRect& Bounds() const { return bounds_; }
   // The bytes of Bounds(), row after row, `stride` bytes apart from `out`. `plain` takes the
-  // plain row kernel, against which the fast one is tested.
+  // clipping deposits and the plain row kernel, against which the fast ones are tested: an
+  // outline wholly inside the extent whose bounds fit one band and whose coordinate products
+  // fit 32 bits (at most 2^15 pixels) is otherwise deposited in 32 bits without clipping.
   void WriteBytes(uint8_t* out, size_t stride, bool plain = false) const;
 
  private:
   void Walk(std::span<const WidePathPoint> outline);
+  // `local` takes an outline point to 24.8 relative to the extent.
+  template <class ToLocal>
+  void WalkPoints(std::span<const WidePathPoint> outline, const ToLocal& local);
   void AddLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+  // Grows the reach by the line's box.
+  void AddReach(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
   // p holds x0, y0 .. x3, y3.
   void AddCurve(const int64_t* p, int depth);
 
@@ -59,12 +66,15 @@ class AreaCoverage {
   int64_t width_ = 0;
   int64_t height_ = 0;
   ArenaVector<AreaLine> lines_;
-  // Bounds of what the lines reach, in 24.8 relative to the extent.
+  // Bounds of what the lines reach, in 24.8 relative to the extent: first the lines' own
+  // box, then (once walked) what of it lies in the extent.
   int64_t reach_x0_ = INT64_MAX;
   int64_t reach_y0_ = INT64_MAX;
   int64_t reach_x1_ = INT64_MIN;
   int64_t reach_y1_ = INT64_MIN;
   IntRect bounds_{};
+  // Every line lies within the bounds.
+  bool inside_ = false;
   // Work units of the lines made but not yet charged.
   int64_t work_ = 0;
 };

@@ -28,6 +28,69 @@ void ClearCells(int32_t* cells, int32_t from, int32_t width) {
   for (int32_t i = from; i < AreaRowCells(width); ++i) cells[i] = 0;
 }
 
+#if defined(__SSE2__)
+// Four pixels' bytes in the low four bytes, from their running sums. Nonzero takes |sum|
+// (INT32_MIN stays 2^31 read unsigned), and the two saturating packs clamp everything at or
+// above a full pixel to 255, as the plain clamp does; even-odd folds the sum into one period
+// first.
+template <bool kEvenOdd>
+inline int32_t AreaBytes4(__m128i sum) {
+  __m128i area;
+  if constexpr (kEvenOdd) {
+    const __m128i full = _mm_set1_epi32(kAreaFull);
+    area = _mm_and_si128(sum, _mm_set1_epi32(2 * kAreaFull - 1));
+    const __m128i over = _mm_cmpgt_epi32(area, full);
+    area = _mm_or_si128(_mm_andnot_si128(over, area),
+                        _mm_and_si128(over, _mm_sub_epi32(_mm_set1_epi32(2 * kAreaFull), area)));
+  } else {
+    const __m128i sign = _mm_srai_epi32(sum, 31);
+    area = _mm_sub_epi32(_mm_xor_si128(sum, sign), sign);
+  }
+  const __m128i shifted = _mm_srli_epi32(_mm_add_epi32(area, _mm_set1_epi32(256)), 9);
+  const __m128i words = _mm_packs_epi32(shifted, shifted);
+  return _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+}
+
+// The prefix sum of four cells in two shifted adds plus the carry of the group before; the
+// cells are cleared as they are read.
+inline __m128i SumGroup(int32_t* cells, __m128i& carry) {
+  __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cells), _mm_setzero_si128());
+  x = _mm_add_epi32(x, _mm_slli_si128(x, 4));
+  x = _mm_add_epi32(x, _mm_slli_si128(x, 8));
+  x = _mm_add_epi32(x, carry);
+  carry = _mm_shuffle_epi32(x, _MM_SHUFFLE(3, 3, 3, 3));
+  return x;
+}
+
+template <bool kEvenOdd>
+void RowToBytes(int32_t* cells, int32_t width, uint8_t* out) {
+  __m128i carry = _mm_setzero_si128();
+  int32_t i = 0;
+  for (; i + 4 <= width; i += 4) {
+    const int32_t bytes = AreaBytes4<kEvenOdd>(SumGroup(cells + i, carry));
+    std::memcpy(out + i, &bytes, 4);
+  }
+  // The last group reads padding cells (the row holds whole groups) and writes only the
+  // pixels that are left.
+  if (i < width) {
+    uint32_t bytes = static_cast<uint32_t>(AreaBytes4<kEvenOdd>(SumGroup(cells + i, carry)));
+    const int32_t left = width - i;
+    if ((left & 2) != 0) {
+      const uint16_t pair = static_cast<uint16_t>(bytes);
+      std::memcpy(out + i, &pair, 2);
+      bytes >>= 16;
+      i += 2;
+    }
+    if ((left & 1) != 0) out[i] = static_cast<uint8_t>(bytes);
+    i = (width + 3) & ~3;
+  }
+  if (i < AreaRowCells(width)) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i), _mm_setzero_si128());
+  }
+}
+#endif
+
 }  // namespace
 
 void AreaRowToBytesPlain(int32_t* cells, int32_t width, bool even_odd, uint8_t* out) {
@@ -40,52 +103,15 @@ void AreaRowToBytesPlain(int32_t* cells, int32_t width, bool even_odd, uint8_t* 
 }
 
 void AreaRowToBytes(int32_t* cells, int32_t width, bool even_odd, uint8_t* out) {
-  int32_t i = 0;
-  uint32_t sum = 0;
 #if defined(__SSE2__)
-  // Four pixels at a time: the prefix sum in two shifted adds plus the carry of the group
-  // before, then the same clamp or fold as the plain twin, and the rounding shift packed to
-  // bytes (the unsigned pack saturates 256 to 255).
-  const __m128i full = _mm_set1_epi32(kAreaFull);
-  const __m128i minus_full = _mm_set1_epi32(-kAreaFull);
-  const __m128i period = _mm_set1_epi32(2 * kAreaFull - 1);
-  const __m128i two_full = _mm_set1_epi32(2 * kAreaFull);
-  const __m128i half = _mm_set1_epi32(256);
-  __m128i carry = _mm_setzero_si128();
-  for (; i + 4 <= width; i += 4) {
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i), _mm_setzero_si128());
-    x = _mm_add_epi32(x, _mm_slli_si128(x, 4));
-    x = _mm_add_epi32(x, _mm_slli_si128(x, 8));
-    x = _mm_add_epi32(x, carry);
-    carry = _mm_shuffle_epi32(x, _MM_SHUFFLE(3, 3, 3, 3));
-    __m128i area;
-    if (even_odd) {
-      area = _mm_and_si128(x, period);
-      const __m128i over = _mm_cmpgt_epi32(area, full);
-      area = _mm_or_si128(_mm_andnot_si128(over, area),
-                          _mm_and_si128(over, _mm_sub_epi32(two_full, area)));
-    } else {
-      const __m128i above = _mm_cmpgt_epi32(x, full);
-      area = _mm_or_si128(_mm_andnot_si128(above, x), _mm_and_si128(above, full));
-      const __m128i below = _mm_cmpgt_epi32(minus_full, area);
-      area = _mm_or_si128(_mm_andnot_si128(below, area), _mm_and_si128(below, minus_full));
-      const __m128i sign = _mm_srai_epi32(area, 31);
-      area = _mm_sub_epi32(_mm_xor_si128(area, sign), sign);
-    }
-    const __m128i shifted = _mm_srai_epi32(_mm_add_epi32(area, half), 9);
-    const __m128i words = _mm_packs_epi32(shifted, shifted);
-    const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
-    std::memcpy(out + i, &bytes, 4);
+  if (even_odd) {
+    RowToBytes<true>(cells, width, out);
+  } else {
+    RowToBytes<false>(cells, width, out);
   }
-  sum = static_cast<uint32_t>(_mm_cvtsi128_si32(carry));
+#else
+  AreaRowToBytesPlain(cells, width, even_odd, out);
 #endif
-  const int32_t cleared = i;
-  for (; i < width; ++i) {
-    sum += static_cast<uint32_t>(cells[i]);
-    out[i] = AreaByte(sum, even_odd);
-  }
-  ClearCells(cells, cleared, width);
 }
 
 }  // namespace scryva

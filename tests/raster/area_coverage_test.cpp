@@ -346,6 +346,51 @@ TEST_F(AreaCoverageTest, FastRowKernelGivesThePlainBytes) {
   }
 }
 
+TEST_F(AreaCoverageTest, FastDepositsGiveThePlainBytes) {
+  // Outlines wholly inside the extent take the 32-bit deposits: random polygons of long and
+  // short edges, up to the largest bounds those deposits take (181 x 181 pixels) and just past
+  // it, under both fill rules.
+  std::mt19937 random(11);
+  for (const double size : {3.0, 17.0, 40.0, 180.9, 181.5}) {
+    std::uniform_real_distribution<double> coord(0, size);
+    for (int trial = 0; trial < 30; ++trial) {
+      std::vector<Polygon> polys(1 + trial % 3);
+      for (Polygon& p : polys) {
+        for (int i = 0; i < 3 + trial % 9; ++i) p.emplace_back(coord(random), coord(random));
+      }
+      const std::vector<WidePathPoint> outline = Outline(polys);
+      const IntRect rect{0, 0, 183, 183};
+      for (const bool even_odd : {false, true}) {
+        ASSERT_EQ(Draw(outline, rect, even_odd, kIdentityMatrix, false),
+                  Draw(outline, rect, even_odd, kIdentityMatrix, true))
+            << size << " " << trial;
+      }
+    }
+  }
+}
+
+TEST_F(AreaCoverageTest, FlippingMatricesDrawTheMirroredOutline) {
+  // Glyph matrices flip one axis or both and move by a phase: the outline mirrored by hand
+  // under the same move gives the same bytes, and so does a matrix a hair off a flip, taken
+  // through the full product (its shear moves these points by less than a 24.8 step).
+  const Polygon poly{{1.3, 2.1}, {9.6, 3.4}, {7.2, 11.7}, {2.8, 8.05}};
+  const Fixed tx = 20 * kFixedOne + kFixedOne / 4;
+  const Fixed ty = 30 * kFixedOne + kFixedOne / 3;
+  const IntRect rect{0, 0, 40, 40};
+  for (const int sx : {1, -1}) {
+    for (const int sy : {1, -1}) {
+      Polygon mirrored;
+      for (const auto& [x, y] : poly) mirrored.emplace_back(sx * x, sy * y);
+      const FixedMatrix move{kFixedOne, 0, 0, kFixedOne, tx, ty};
+      const FixedMatrix flip{sx * kFixedOne, 0, 0, sy * kFixedOne, tx, ty};
+      const FixedMatrix near{sx * kFixedOne, 0, 1, sy * kFixedOne, tx, ty};
+      const std::vector<uint8_t> expected = Draw(Outline({mirrored}), rect, false, move);
+      EXPECT_EQ(Draw(Outline({poly}), rect, false, flip), expected) << sx << " " << sy;
+      EXPECT_EQ(Draw(Outline({poly}), rect, false, near), expected) << sx << " " << sy;
+    }
+  }
+}
+
 TEST_F(AreaCoverageTest, TallOutlinesAreDrawnBandByBand) {
   // A slanted stripe over 3,000 rows of 40 pixels takes several bands of rows: every row
   // gives what the same stripe gives alone in a small extent around that row.
