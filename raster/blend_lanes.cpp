@@ -1,5 +1,6 @@
 #include "raster/blend_lanes.h"
 
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -32,7 +33,18 @@ struct PaintLanes {
   __m128i alpha_lanes;  // all ones in the alpha lanes
   __m128i exclusion_backdrop;  // (as - cs, 0) pairs: the factor of cb
   __m128i exclusion_paint;     // (0, cs) pairs: the factor of ab - cb
+  __m128i hard_light_paint;    // the factors of (ab - cb, cb), as the paint's branch picks them
+  __m128i overlay_paint;       // (as - cs, cs) pairs
 };
+
+// The low bytes of D(p . q) for pairs p of 16-bit lanes (from two pixels' words, low and high
+// halves) and the paint's pairs q: the dot products reach 17 bits and either sign.
+__m128i LowBytesOfDotQuotients(__m128i pairs_low, __m128i pairs_high, __m128i paint) {
+  const __m128i low_byte = _mm_set1_epi32(0xFF);
+  const __m128i low = _mm_and_si128(Div255SignedDwords(_mm_madd_epi16(pairs_low, paint)), low_byte);
+  const __m128i high = _mm_and_si128(Div255SignedDwords(_mm_madd_epi16(pairs_high, paint)), low_byte);
+  return _mm_packs_epi32(low, high);
+}
 
 // Two pixels in 16-bit lanes (colour 0 to 2, alpha).
 template <BlendLaneTerm kTerm>
@@ -50,6 +62,22 @@ __m128i BlendTwoPixels(__m128i under, const PaintLanes& paint) {
     };
     const __m128i low_byte = _mm_set1_epi32(0xFF);
     x = _mm_packs_epi32(_mm_and_si128(term(pairs_low), low_byte), _mm_and_si128(term(pairs_high), low_byte));
+  } else if constexpr (kTerm == BlendLaneTerm::kHardLight) {
+    // The paint decides the branch, so one dot product of (ab - cb, cb) serves both.
+    const __m128i difference = _mm_sub_epi16(ab, under);
+    x = LowBytesOfDotQuotients(_mm_unpacklo_epi16(difference, under),
+                               _mm_unpackhi_epi16(difference, under), paint.hard_light_paint);
+  } else if constexpr (kTerm == BlendLaneTerm::kOverlay) {
+    // The backdrop decides: where ab >= 2 cb the pair (0, 2 cb) gives 2 cb cs, elsewhere
+    // (LowByte(2 cb - ab), ab) gives the other branch's sum.
+    const __m128i doubled = _mm_add_epi16(under, under);
+    const __m128i excess = _mm_sub_epi16(doubled, ab);
+    const __m128i mixed = _mm_cmpgt_epi16(excess, _mm_setzero_si128());
+    const __m128i first = _mm_and_si128(mixed, _mm_and_si128(excess, _mm_set1_epi16(0xFF)));
+    const __m128i second =
+        _mm_or_si128(_mm_and_si128(mixed, ab), _mm_andnot_si128(mixed, doubled));
+    x = LowBytesOfDotQuotients(_mm_unpacklo_epi16(first, second),
+                               _mm_unpackhi_epi16(first, second), paint.overlay_paint);
   } else {
     const __m128i s = Div255Words(_mm_add_epi16(_mm_mullo_epi16(ab, paint.colour), round));
     const __m128i b = Div255Words(_mm_add_epi16(_mm_mullo_epi16(under, paint.alpha), round));
@@ -91,12 +119,22 @@ int32_t BlendConstantPaintFourPixels(BlendLaneTerm term, uint8_t* out, const uin
   const int16_t c0 = word(paint[0]), c1 = word(paint[1]), c2 = word(paint[2]), a = word(paint[3]);
   const int16_t e0 = static_cast<int16_t>(a - c0), e1 = static_cast<int16_t>(a - c1),
                 e2 = static_cast<int16_t>(a - c2);
+  // Hard light's pair per channel: (0, 2 cs) where as >= 2 cs, else (LowByte(2 cs - as), as).
+  const auto hard = [a](int16_t c) {
+    return a >= 2 * c ? std::pair<int16_t, int16_t>{0, static_cast<int16_t>(2 * c)}
+                      : std::pair<int16_t, int16_t>{static_cast<int16_t>((2 * c - a) & 0xFF), a};
+  };
+  const auto [h0, k0] = hard(c0);
+  const auto [h1, k1] = hard(c1);
+  const auto [h2, k2] = hard(c2);
   const PaintLanes lanes{_mm_set_epi16(0, c2, c1, c0, 0, c2, c1, c0),
                          _mm_set1_epi16(a),
                          _mm_set_epi16(0, 255, c2, 255, c1, 255, c0, 255),
                          _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0),
                          _mm_set_epi16(0, 0, 0, e2, 0, e1, 0, e0),
-                         _mm_set_epi16(0, 0, c2, 0, c1, 0, c0, 0)};
+                         _mm_set_epi16(0, 0, c2, 0, c1, 0, c0, 0),
+                         _mm_set_epi16(0, 0, k2, h2, k1, h1, k0, h0),
+                         _mm_set_epi16(0, 0, c2, e2, c1, e1, c0, e0)};
   switch (term) {
     case BlendLaneTerm::kDarken: return BlendRow<BlendLaneTerm::kDarken>(out, under, n, lanes);
     case BlendLaneTerm::kLighten: return BlendRow<BlendLaneTerm::kLighten>(out, under, n, lanes);
@@ -104,6 +142,9 @@ int32_t BlendConstantPaintFourPixels(BlendLaneTerm term, uint8_t* out, const uin
       return BlendRow<BlendLaneTerm::kDifference>(out, under, n, lanes);
     case BlendLaneTerm::kExclusion:
       return BlendRow<BlendLaneTerm::kExclusion>(out, under, n, lanes);
+    case BlendLaneTerm::kOverlay: return BlendRow<BlendLaneTerm::kOverlay>(out, under, n, lanes);
+    case BlendLaneTerm::kHardLight:
+      return BlendRow<BlendLaneTerm::kHardLight>(out, under, n, lanes);
   }
   return 0;
 }

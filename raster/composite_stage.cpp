@@ -662,6 +662,10 @@ class BlendFourByteStage final : public StageHandler {
         i = BlendConstantPaintFourPixels(BlendLaneTerm::kDifference, out, under, n, fixed.v);
       } else if constexpr (F == &blend::Exclusion) {
         i = BlendConstantPaintFourPixels(BlendLaneTerm::kExclusion, out, under, n, fixed.v);
+      } else if constexpr (F == &blend::Overlay) {
+        i = BlendConstantPaintFourPixels(BlendLaneTerm::kOverlay, out, under, n, fixed.v);
+      } else if constexpr (F == &blend::HardLight) {
+        i = BlendConstantPaintFourPixels(BlendLaneTerm::kHardLight, out, under, n, fixed.v);
       }
       out += 4 * i;
       under += 4 * i;

@@ -20,9 +20,14 @@ TEST(BlendLanesTest, ConstantPaintRowsEqualTheScalarFunctions) {
   const Case cases[] = {{BlendLaneTerm::kDarken, blend::Darken},
                         {BlendLaneTerm::kLighten, blend::Lighten},
                         {BlendLaneTerm::kDifference, blend::Difference},
-                        {BlendLaneTerm::kExclusion, blend::Exclusion}};
+                        {BlendLaneTerm::kExclusion, blend::Exclusion},
+                        {BlendLaneTerm::kOverlay, blend::Overlay},
+                        {BlendLaneTerm::kHardLight, blend::HardLight}};
   const int32_t paints[][4] = {{90, 30, 200, 255}, {0, 255, 128, 127}, {255, 255, 255, 0},
-                               {200, 17, 3, 64},   {255, 0, 77, 1},    {0, 0, 0, 255}};
+                               {200, 17, 3, 64},   {255, 0, 77, 1},    {0, 0, 0, 255},
+                               // Each side of hard light's 2 cs = as, and colours past alpha.
+                               {64, 65, 63, 129},  {100, 101, 99, 200}, {250, 128, 127, 255},
+                               {255, 200, 90, 128}};
   // Every (alpha, colour) pair of the backdrop, with the three colour bytes differing.
   const int32_t pixels = 256 * 256 + 3;
   std::vector<uint8_t> under(static_cast<size_t>(pixels) * 4);

@@ -179,7 +179,8 @@ TEST_F(StageAssemblyTest, NormalOfAnImageRowEqualsThePlainStage) {
 
 // Blends over the page's 4-byte pixels take their own loops: every byte must be the blend
 // function's, for backdrops of every alpha and colour (soft light keeps square roots; darken,
-// lighten, difference and exclusion under one paint colour run four pixels at a time).
+// lighten, difference, exclusion, overlay and hard light under one paint colour run four pixels
+// at a time).
 TEST_F(StageAssemblyTest, FourBytePixelBlendsEqualTheirFunctions) {
   testing::RunInEngine(ctx(), [&] {
     const int32_t width = 256 * 8;
@@ -191,8 +192,8 @@ TEST_F(StageAssemblyTest, FourBytePixelBlendsEqualTheirFunctions) {
       seed = seed * 1103515245u + 12345u;
       return static_cast<uint8_t>(seed >> 16);
     };
-    for (const int32_t mode : {kBlendSoftLight, kBlendOverlay, kBlendColorDodge, kBlendDarken, kBlendLighten,
-                               kBlendDifference, kBlendExclusion}) {
+    for (const int32_t mode : {kBlendSoftLight, kBlendOverlay, kBlendHardLight, kBlendColorDodge,
+                               kBlendDarken, kBlendLighten, kBlendDifference, kBlendExclusion}) {
       for (const bool constant_paint : {false, true}) {
         ArenaCheckpoint checkpoint(arena());
         auto* under = arena().New<PixelBuffer>(ctx(), arena(), rect, page, true);
