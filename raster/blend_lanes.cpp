@@ -35,7 +35,68 @@ struct PaintLanes {
   __m128i exclusion_paint;     // (0, cs) pairs: the factor of ab - cb
   __m128i hard_light_paint;    // the factors of (ab - cb, cb), as the paint's branch picks them
   __m128i overlay_paint;       // (as - cs, cs) pairs
+  __m128i soft_darkens;        // all ones where 2 cs <= as: soft light's darkening branch
+  __m128i soft_darken_factor;  // as - 2 cs where it darkens, else 0
+  __m128i soft_lighten_factor; // LowByte(2 cs - as)
 };
+
+// D(x y) of 16-bit lanes holding bytes.
+__m128i ProductWords(__m128i x, __m128i y) {
+  return Div255Words(_mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128)));
+}
+
+// Soft light's term for two pixels in 16-bit lanes. The unpremultiplied backdrop q is a
+// quotient below 2^16 by a divisor below 2^8, which single precision gives exactly (a
+// quotient just under an integer k misses it by at least 1 / 255, far more than half a unit
+// in the last place of k); the root of an integer below 2^17 floors exactly too, and
+// SoftLightRoot(q) is that floor of sqrt(257 q + (q > 127)) held to a byte.
+__m128i SoftLightTerms(__m128i under, __m128i ab, const PaintLanes& paint) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low_byte = _mm_set1_epi16(0xFF);
+  const __m128i numerator =
+      _mm_add_epi16(_mm_mullo_epi16(under, _mm_set1_epi16(255)), _mm_srli_epi16(ab, 1));
+  const __m128i transparent = _mm_cmpeq_epi16(ab, zero);
+  const __m128i divisor = _mm_max_epi16(ab, _mm_set1_epi16(1));
+  const auto quotient = [&](__m128i n, __m128i d) {
+    return _mm_and_si128(
+        _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), _mm_cvtepi32_ps(d))),
+        _mm_set1_epi32(0xFF));
+  };
+  const __m128i q = _mm_andnot_si128(
+      transparent,
+      _mm_packs_epi32(quotient(_mm_unpacklo_epi16(numerator, zero), _mm_unpacklo_epi16(divisor, zero)),
+                      quotient(_mm_unpackhi_epi16(numerator, zero), _mm_unpackhi_epi16(divisor, zero))));
+  // Darkening: D(LowByte(as - D((255 - q)(as - 2 cs))) cb).
+  const __m128i darkened = ProductWords(
+      _mm_and_si128(_mm_sub_epi16(paint.alpha,
+                                  ProductWords(_mm_sub_epi16(low_byte, q), paint.soft_darken_factor)),
+                    low_byte),
+      under);
+  // Lightening: g from the cubic where 4 cb <= ab, from the root elsewhere.
+  const __m128i doubled = _mm_and_si128(_mm_add_epi16(q, q), low_byte);
+  const __m128i cubic = _mm_and_si128(
+      _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(q, _mm_set1_epi16(253)), ProductWords(doubled, doubled)),
+                    low_byte),
+      low_byte);
+  const __m128i four_cb = _mm_slli_epi16(under, 2);
+  const __m128i from_cubic = ProductWords(cubic, _mm_and_si128(four_cb, low_byte));
+  const auto root = [&](__m128i q32) {
+    const __m128i radicand =
+        _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(q32, 8), q32), _mm_srli_epi32(q32, 7));
+    return _mm_cvttps_epi32(_mm_sqrt_ps(_mm_cvtepi32_ps(radicand)));
+  };
+  const __m128i roots = _mm_min_epi16(
+      _mm_packs_epi32(root(_mm_unpacklo_epi16(q, zero)), root(_mm_unpackhi_epi16(q, zero))), low_byte);
+  const __m128i from_root = ProductWords(roots, ab);
+  const __m128i by_root = _mm_cmpgt_epi16(four_cb, ab);
+  const __m128i g = _mm_or_si128(_mm_and_si128(by_root, from_root), _mm_andnot_si128(by_root, from_cubic));
+  const __m128i lightened = _mm_and_si128(
+      _mm_add_epi16(ProductWords(under, paint.alpha),
+                    ProductWords(_mm_and_si128(_mm_sub_epi16(g, under), low_byte), paint.soft_lighten_factor)),
+      low_byte);
+  return _mm_or_si128(_mm_and_si128(paint.soft_darkens, darkened),
+                      _mm_andnot_si128(paint.soft_darkens, lightened));
+}
 
 // The low bytes of D(p . q) for pairs p of 16-bit lanes (from two pixels' words, low and high
 // halves) and the paint's pairs q: the dot products reach 17 bits and either sign.
@@ -62,6 +123,8 @@ __m128i BlendTwoPixels(__m128i under, const PaintLanes& paint) {
     };
     const __m128i low_byte = _mm_set1_epi32(0xFF);
     x = _mm_packs_epi32(_mm_and_si128(term(pairs_low), low_byte), _mm_and_si128(term(pairs_high), low_byte));
+  } else if constexpr (kTerm == BlendLaneTerm::kSoftLight) {
+    x = SoftLightTerms(under, ab, paint);
   } else if constexpr (kTerm == BlendLaneTerm::kHardLight) {
     // The paint decides the branch, so one dot product of (ab - cb, cb) serves both.
     const __m128i difference = _mm_sub_epi16(ab, under);
@@ -124,6 +187,10 @@ int32_t BlendConstantPaintFourPixels(BlendLaneTerm term, uint8_t* out, const uin
     return a >= 2 * c ? std::pair<int16_t, int16_t>{0, static_cast<int16_t>(2 * c)}
                       : std::pair<int16_t, int16_t>{static_cast<int16_t>((2 * c - a) & 0xFF), a};
   };
+  // Soft light's branch per channel and the paint's factor in each.
+  const auto darkens = [a](int16_t c) { return static_cast<int16_t>(2 * c <= a ? -1 : 0); };
+  const auto darken = [a](int16_t c) { return static_cast<int16_t>(2 * c <= a ? a - 2 * c : 0); };
+  const auto lighten = [a](int16_t c) { return static_cast<int16_t>((2 * c - a) & 0xFF); };
   const auto [h0, k0] = hard(c0);
   const auto [h1, k1] = hard(c1);
   const auto [h2, k2] = hard(c2);
@@ -134,7 +201,13 @@ int32_t BlendConstantPaintFourPixels(BlendLaneTerm term, uint8_t* out, const uin
                          _mm_set_epi16(0, 0, 0, e2, 0, e1, 0, e0),
                          _mm_set_epi16(0, 0, c2, 0, c1, 0, c0, 0),
                          _mm_set_epi16(0, 0, k2, h2, k1, h1, k0, h0),
-                         _mm_set_epi16(0, 0, c2, e2, c1, e1, c0, e0)};
+                         _mm_set_epi16(0, 0, c2, e2, c1, e1, c0, e0),
+                         _mm_set_epi16(0, darkens(c2), darkens(c1), darkens(c0), 0, darkens(c2),
+                                       darkens(c1), darkens(c0)),
+                         _mm_set_epi16(0, darken(c2), darken(c1), darken(c0), 0, darken(c2),
+                                       darken(c1), darken(c0)),
+                         _mm_set_epi16(0, lighten(c2), lighten(c1), lighten(c0), 0, lighten(c2),
+                                       lighten(c1), lighten(c0))};
   switch (term) {
     case BlendLaneTerm::kDarken: return BlendRow<BlendLaneTerm::kDarken>(out, under, n, lanes);
     case BlendLaneTerm::kLighten: return BlendRow<BlendLaneTerm::kLighten>(out, under, n, lanes);
@@ -145,6 +218,8 @@ int32_t BlendConstantPaintFourPixels(BlendLaneTerm term, uint8_t* out, const uin
     case BlendLaneTerm::kOverlay: return BlendRow<BlendLaneTerm::kOverlay>(out, under, n, lanes);
     case BlendLaneTerm::kHardLight:
       return BlendRow<BlendLaneTerm::kHardLight>(out, under, n, lanes);
+    case BlendLaneTerm::kSoftLight:
+      return BlendRow<BlendLaneTerm::kSoftLight>(out, under, n, lanes);
   }
   return 0;
 }

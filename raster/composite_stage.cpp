@@ -694,7 +694,8 @@ class BlendFourByteStage final : public StageHandler {
 
 // Soft light over 4-byte pixels as BlendFourByteStage<SoftLight> computes it, with the square
 // roots of the 256 backdrop colours kept as they are first needed: the root is the costly
-// step, and one fill meets few colours.
+// step, and one fill meets few colours. Under one paint colour the lanes take all but the
+// row's last n % 4 pixels.
 template <bool kConstantPaint>
 class SoftLightFourByteStage final : public StageHandler {
  public:
@@ -710,13 +711,20 @@ class SoftLightFourByteStage final : public StageHandler {
     const uint8_t* under = CursorColumnAddress(backdrop_, x0);
     const uint8_t* paint = CursorColumnAddress(*paint_.alpha, x0);
     FourBytes fixed{};
-    if (kConstantPaint) fixed = ConstantPixelBytes(paint_, x0);
+    int32_t i = 0;
+    const int32_t n = x1 - x0;
+    if constexpr (kConstantPaint) {
+      fixed = ConstantPixelBytes(paint_, x0);
+      i = BlendConstantPaintFourPixels(BlendLaneTerm::kSoftLight, out, under, n, fixed.v);
+      out += 4 * i;
+      under += 4 * i;
+    }
     const auto root = [this](int32_t q) {
       uint16_t& known = roots_[q & 0xFF];
       if (known == kUnknown) known = static_cast<uint16_t>(blend::SoftLightRoot(q));
       return static_cast<int32_t>(known);
     };
-    for (int32_t i = 0, n = x1 - x0; i < n; ++i, out += 4, under += 4) {
+    for (; i < n; ++i, out += 4, under += 4) {
       FourBytes s = fixed;
       if (!kConstantPaint) {
         s = {{paint[0], paint[1], paint[2], paint[3]}};

@@ -22,7 +22,8 @@ TEST(BlendLanesTest, ConstantPaintRowsEqualTheScalarFunctions) {
                         {BlendLaneTerm::kDifference, blend::Difference},
                         {BlendLaneTerm::kExclusion, blend::Exclusion},
                         {BlendLaneTerm::kOverlay, blend::Overlay},
-                        {BlendLaneTerm::kHardLight, blend::HardLight}};
+                        {BlendLaneTerm::kHardLight, blend::HardLight},
+                        {BlendLaneTerm::kSoftLight, blend::SoftLight}};
   const int32_t paints[][4] = {{90, 30, 200, 255}, {0, 255, 128, 127}, {255, 255, 255, 0},
                                {200, 17, 3, 64},   {255, 0, 77, 1},    {0, 0, 0, 255},
                                // Each side of hard light's 2 cs = as, and colours past alpha.
