@@ -164,12 +164,30 @@ __m128i BlendTwoPixels(__m128i under, const PaintLanes& paint) {
 template <BlendLaneTerm kTerm>
 int32_t BlendRow(uint8_t* out, const uint8_t* under, int32_t n, const PaintLanes& paint) {
   const __m128i zero = _mm_setzero_si128();
+  // Soft light costs several times the other terms, and backdrops come in flat runs: four
+  // pixels equal to the four before them take the same result.
+  constexpr bool kReuse = kTerm == BlendLaneTerm::kSoftLight;
+  __m128i last_pixels = zero;
+  __m128i last_result = zero;
+  bool have_last = false;
   int32_t i = 0;
   for (; i + 4 <= n; i += 4, out += 16, under += 16) {
     const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under));
+    if constexpr (kReuse) {
+      if (have_last && _mm_movemask_epi8(_mm_cmpeq_epi8(pixels, last_pixels)) == 0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), last_result);
+        continue;
+      }
+    }
     const __m128i low = BlendTwoPixels<kTerm>(_mm_unpacklo_epi8(pixels, zero), paint);
     const __m128i high = BlendTwoPixels<kTerm>(_mm_unpackhi_epi8(pixels, zero), paint);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
+    const __m128i result = _mm_packus_epi16(low, high);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), result);
+    if constexpr (kReuse) {
+      last_pixels = pixels;
+      last_result = result;
+      have_last = true;
+    }
   }
   return i;
 }
