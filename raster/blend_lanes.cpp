@@ -109,7 +109,7 @@ __m128i LowBytesOfDotQuotients(__m128i pairs_low, __m128i pairs_high, __m128i pa
 
 // Two pixels in 16-bit lanes (colour 0 to 2, alpha).
 template <BlendLaneTerm kTerm>
-__m128i BlendTwoPixels(__m128i under, const PaintLanes& paint) {
+[[gnu::always_inline]] inline __m128i BlendTwoPixels(__m128i under, const PaintLanes& paint) {
   const __m128i round = _mm_set1_epi16(128);
   const __m128i ab = _mm_shufflehi_epi16(_mm_shufflelo_epi16(under, 0xFF), 0xFF);
   __m128i x;
