@@ -45,10 +45,10 @@ __m128i ProductWords(__m128i x, __m128i y) {
   return Div255Words(_mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128)));
 }
 
-// Soft light's term for two pixels in 16-bit lanes. The unpremultiplied backdrop q is a
-// quotient below 2^16 by a divisor below 2^8, which single precision gives exactly (a
-// quotient just under an integer k misses it by at least 1 / 255, far more than half a unit
-// in the last place of k); the root of an integer below 2^17 floors exactly too, and
+// Soft light's term for two pixels in 16-bit lanes. The unpremultiplied backdrop q is the
+// quotient n / d of n < 2^16 by 0 < d < 2^8, which single precision floors exactly: a quotient
+// just under an integer k misses it by at least 1 / d, and rounding could reach k only if d k
+// passed 2^24. The root of an integer below 2^17 floors exactly for the same reason, and
 // SoftLightRoot(q) is that floor of sqrt(257 q + (q > 127)) held to a byte.
 __m128i SoftLightTerms(__m128i under, __m128i ab, const PaintLanes& paint) {
   const __m128i zero = _mm_setzero_si128();
@@ -63,20 +63,20 @@ __m128i SoftLightTerms(__m128i under, __m128i ab, const PaintLanes& paint) {
         _mm_set1_epi32(0xFF));
   };
   const __m128i q = _mm_andnot_si128(
-      transparent,
-      _mm_packs_epi32(quotient(_mm_unpacklo_epi16(numerator, zero), _mm_unpacklo_epi16(divisor, zero)),
-                      quotient(_mm_unpackhi_epi16(numerator, zero), _mm_unpackhi_epi16(divisor, zero))));
+      transparent, _mm_packs_epi32(quotient(_mm_unpacklo_epi16(numerator, zero),
+                                            _mm_unpacklo_epi16(divisor, zero)),
+                                   quotient(_mm_unpackhi_epi16(numerator, zero),
+                                            _mm_unpackhi_epi16(divisor, zero))));
   // Darkening: D(LowByte(as - D((255 - q)(as - 2 cs))) cb).
-  const __m128i darkened = ProductWords(
-      _mm_and_si128(_mm_sub_epi16(paint.alpha,
-                                  ProductWords(_mm_sub_epi16(low_byte, q), paint.soft_darken_factor)),
-                    low_byte),
-      under);
+  const __m128i darkening = ProductWords(_mm_sub_epi16(low_byte, q), paint.soft_darken_factor);
+  const __m128i darkened =
+      ProductWords(_mm_and_si128(_mm_sub_epi16(paint.alpha, darkening), low_byte), under);
   // Lightening: g from the cubic where 4 cb <= ab, from the root elsewhere.
   const __m128i doubled = _mm_and_si128(_mm_add_epi16(q, q), low_byte);
   const __m128i cubic = _mm_and_si128(
-      _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(q, _mm_set1_epi16(253)), ProductWords(doubled, doubled)),
-                    low_byte),
+      _mm_add_epi16(
+          _mm_add_epi16(_mm_mullo_epi16(q, _mm_set1_epi16(253)), ProductWords(doubled, doubled)),
+          low_byte),
       low_byte);
   const __m128i four_cb = _mm_slli_epi16(under, 2);
   const __m128i from_cubic = ProductWords(cubic, _mm_and_si128(four_cb, low_byte));
@@ -86,14 +86,16 @@ __m128i SoftLightTerms(__m128i under, __m128i ab, const PaintLanes& paint) {
     return _mm_cvttps_epi32(_mm_sqrt_ps(_mm_cvtepi32_ps(radicand)));
   };
   const __m128i roots = _mm_min_epi16(
-      _mm_packs_epi32(root(_mm_unpacklo_epi16(q, zero)), root(_mm_unpackhi_epi16(q, zero))), low_byte);
+      _mm_packs_epi32(root(_mm_unpacklo_epi16(q, zero)), root(_mm_unpackhi_epi16(q, zero))),
+      low_byte);
   const __m128i from_root = ProductWords(roots, ab);
   const __m128i by_root = _mm_cmpgt_epi16(four_cb, ab);
-  const __m128i g = _mm_or_si128(_mm_and_si128(by_root, from_root), _mm_andnot_si128(by_root, from_cubic));
-  const __m128i lightened = _mm_and_si128(
-      _mm_add_epi16(ProductWords(under, paint.alpha),
-                    ProductWords(_mm_and_si128(_mm_sub_epi16(g, under), low_byte), paint.soft_lighten_factor)),
-      low_byte);
+  const __m128i g =
+      _mm_or_si128(_mm_and_si128(by_root, from_root), _mm_andnot_si128(by_root, from_cubic));
+  const __m128i lightening =
+      ProductWords(_mm_and_si128(_mm_sub_epi16(g, under), low_byte), paint.soft_lighten_factor);
+  const __m128i lightened =
+      _mm_and_si128(_mm_add_epi16(ProductWords(under, paint.alpha), lightening), low_byte);
   return _mm_or_si128(_mm_and_si128(paint.soft_darkens, darkened),
                       _mm_andnot_si128(paint.soft_darkens, lightened));
 }
@@ -102,8 +104,10 @@ __m128i SoftLightTerms(__m128i under, __m128i ab, const PaintLanes& paint) {
 // halves) and the paint's pairs q: the dot products reach 17 bits and either sign.
 __m128i LowBytesOfDotQuotients(__m128i pairs_low, __m128i pairs_high, __m128i paint) {
   const __m128i low_byte = _mm_set1_epi32(0xFF);
-  const __m128i low = _mm_and_si128(Div255SignedDwords(_mm_madd_epi16(pairs_low, paint)), low_byte);
-  const __m128i high = _mm_and_si128(Div255SignedDwords(_mm_madd_epi16(pairs_high, paint)), low_byte);
+  const __m128i low =
+      _mm_and_si128(Div255SignedDwords(_mm_madd_epi16(pairs_low, paint)), low_byte);
+  const __m128i high =
+      _mm_and_si128(Div255SignedDwords(_mm_madd_epi16(pairs_high, paint)), low_byte);
   return _mm_packs_epi32(low, high);
 }
 
@@ -207,7 +211,9 @@ int32_t BlendConstantPaintFourPixels(BlendLaneTerm term, uint8_t* out, const uin
   };
   // Soft light's branch per channel and the paint's factor in each.
   const auto darkens = [a](int16_t c) { return static_cast<int16_t>(2 * c <= a ? -1 : 0); };
-  const auto darken = [a](int16_t c) { return static_cast<int16_t>(2 * c <= a ? a - 2 * c : 0); };
+  const auto darken = [a](int16_t c) {
+    return static_cast<int16_t>(2 * c <= a ? a - 2 * c : 0);
+  };
   const auto lighten = [a](int16_t c) { return static_cast<int16_t>((2 * c - a) & 0xFF); };
   const auto [h0, k0] = hard(c0);
   const auto [h1, k1] = hard(c1);
