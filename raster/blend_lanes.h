@@ -10,8 +10,15 @@
 
 namespace scryva {
 
-enum class BlendLaneTerm : int32_t { kDarken, kLighten, kDifference, kExclusion, kOverlay, kHardLight,
-                                      kSoftLight };
+enum class BlendLaneTerm : int32_t {
+  kDarken,
+  kLighten,
+  kDifference,
+  kExclusion,
+  kOverlay,
+  kHardLight,
+  kSoftLight,
+};
 
 // Writes the blended pixels (colour bytes 0 to 2, then the paint's alpha) of the first
 // n - n % 4 backdrop pixels at `under` into `out` (which may be `under`); `paint` holds the
