@@ -6,6 +6,7 @@
 #include "runtime/arena.h"
 #include "runtime/work_budget.h"
 #include "raster/coverage_bytes.h"
+#include "raster/coverage_row_scan.h"
 #include "raster/segment_crossing.h"
 
 namespace scryva {
@@ -80,6 +81,7 @@ CoverageTile::CoverageTile(EngineContext& ctx, Arena& arena, const IntRect& tile
   const size_t width = static_cast<size_t>(bounds_.x1 - bounds_.x0) + 2;
   cells_ = static_cast<int32_t*>(arena.Allocate(width * sizeof(int32_t)));
   whole_ = static_cast<int32_t*>(arena.Allocate(width * sizeof(int32_t)));
+  coverage_ = static_cast<int32_t*>(arena.Allocate(width * sizeof(int32_t)));
   if (!hairline_) CollectBorderChains(arena);
   const size_t chains = edges_.chains.Size();
   walks_ = static_cast<ChainWalk*>(arena.Allocate(std::max<size_t>(chains, 1) * sizeof(ChainWalk)));
@@ -147,8 +149,13 @@ void CoverageTile::SetRow(int32_t y) {
 
 void CoverageTile::PrepareRow() {
   const size_t width = static_cast<size_t>(bounds_.x1 - bounds_.x0);
-  std::fill(cells_, cells_ + width + 2, 0);
-  std::fill(whole_, whole_ + width + 2, 0);
+  // The sweep below leaves the counts cleared for the next row; they are cleared here only
+  // when fresh, or when a row was left half counted (the work budget ran out).
+  if (counts_dirty_) {
+    std::fill(cells_, cells_ + width + 2, 0);
+    std::fill(whole_, whole_ + width + 2, 0);
+  }
+  counts_dirty_ = true;
   const int32_t first = grid_ * (row_ - tile_.y0);
   // Four grid rows give the walk by chains too little to share out its work per chain: the
   // path grid (hairlines included) keeps the plain walk.
@@ -161,11 +168,13 @@ void CoverageTile::PrepareRow() {
   } else {
     PrepareRowByChains<16>(first);
   }
-  int32_t running = 0;
-  for (size_t i = 0; i < width; ++i) {
-    running += whole_[i];
-    cells_[i] += running;
+  const int32_t columns = static_cast<int32_t>(width);
+  if (plain_) {
+    SweepCellRowPlain(cells_, whole_, columns, coverage_);
+  } else {
+    SweepCellRow(cells_, whole_, columns, coverage_);
   }
+  counts_dirty_ = false;
   prepared_ = true;
 }
 
@@ -329,7 +338,29 @@ void CoverageTile::AddChainCells(const Fixed* values, int32_t least_cell, int32_
     whole_[pixel + 1] += sign * G * G;
     return;
   }
-  for (int k = 0; k < G; ++k) AddCellsFrom<G>((values[k] >> 16) - base, sign);
+  // Rows whose cells fall in one column one after another are summed before they are
+  // added: the counts in memory change once per column instead of once per row.
+  const int32_t width_cells = limit;
+  int32_t column = -1;
+  int32_t column_cells = 0;
+  int32_t column_rows = 0;
+  for (int k = 0; k < G; ++k) {
+    const int32_t x = std::clamp((values[k] >> 16) - base, 0, width_cells);
+    const int32_t pixel = x >> kShift;
+    if (pixel != column) {
+      if (column_rows != 0) {
+        cells_[column] += sign * column_cells;
+        whole_[column + 1] += sign * G * column_rows;
+      }
+      column = pixel;
+      column_cells = 0;
+      column_rows = 0;
+    }
+    column_cells += G - (x & (G - 1));
+    ++column_rows;
+  }
+  cells_[column] += sign * column_cells;
+  whole_[column + 1] += sign * G * column_rows;
 }
 
 template <int G>
@@ -545,23 +576,22 @@ CoverageRun CoverageTile::Run(int32_t x, int32_t limit, uint8_t* row_bytes, int3
   if (x >= bounds_.x1) return {limit, 0};
   if (!prepared_) PrepareRow();
   const int32_t full = grid_ * grid_;
-  const auto cells = [this](int32_t column) { return cells_[column - bounds_.x0]; };
-  const int32_t coverage = cells(x);
-  int32_t end = x + 1;
+  const int32_t coverage = coverage_[x - bounds_.x0];
   limit = std::min(limit, bounds_.x1);
+  const int32_t from = x - bounds_.x0;
+  const int32_t to = limit - bounds_.x0;
   if (coverage == 0 || coverage == full) {
     // Only up to the limit: a consumer stepping in small pieces never pays for the whole row.
-    while (end < limit && cells(end) == coverage) ++end;
-    return {end, coverage == 0 ? 0 : 1};
+    const int32_t end = plain_ ? UniformRunEndPlain(coverage_, from + 1, to, coverage)
+                               : UniformRunEnd(coverage_, from + 1, to, coverage);
+    return {end + bounds_.x0, coverage == 0 ? 0 : 1};
   }
-  for (int32_t column = x; column < limit; ++column) {
-    const int32_t c = cells(column);
-    if (c == 0 || c >= full) break;
-    row_bytes[static_cast<int64_t>(column) - column_x0] =
-        static_cast<uint8_t>(grid_ == 4 ? c * 16 : c);
-    end = column + 1;
-  }
-  return {end, 2};
+  const int32_t shift = grid_ == 4 ? 4 : 0;
+  uint8_t* out = row_bytes + (static_cast<int64_t>(x) - column_x0);
+  const int32_t written =
+      plain_ ? PartialRunBytesPlain(coverage_ + from, to - from, full, shift, out)
+             : PartialRunBytes(coverage_ + from, to - from, full, shift, out);
+  return {x + std::max(written, 1), 2};
 }
 
 void CoverageTile::RowBytes(int32_t x0, int32_t x1, uint8_t* out) {
@@ -572,7 +602,7 @@ void CoverageTile::RowBytes(int32_t x0, int32_t x1, uint8_t* out) {
   if (a >= b) return;
   if (!prepared_) PrepareRow();
   // 16 x 16 cells count up to 256 and 4 x 4 cells go 16 apart.
-  CellCountsToBytes(cells_ + (a - bounds_.x0), b - a, grid_ == 4 ? 4 : 0, out + (a - x0));
+  CellCountsToBytes(coverage_ + (a - bounds_.x0), b - a, grid_ == 4 ? 4 : 0, out + (a - x0));
 }
 
 }  // namespace scryva

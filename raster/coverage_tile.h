@@ -135,6 +135,10 @@ class CoverageTile {
   // complete. Both hold two entries more than the bounds are wide, for cells added at the end.
   int32_t* cells_ = nullptr;
   int32_t* whole_ = nullptr;
+  // Whether cells_ and whole_ may hold counts: they are cleared by the sweep that turns a
+  // complete row into coverage_, the covered cells of each pixel of the current row.
+  bool counts_dirty_ = true;
+  int32_t* coverage_ = nullptr;
   // Per grid row of the tile, for the left [0] and right [1] clip borders: how many chains
   // lying wholly on the border meet the row, and the sum of their directions. Shapes far
   // larger than the tile (thousands of overlapping dash caps) put most of their chains there,
