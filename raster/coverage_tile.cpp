@@ -17,7 +17,7 @@ namespace {
 // for the span building.
 constexpr int32_t kEntryWork = 100;
 
-// Rows with fewer entries than this are sorted by comparison.
+// Rows with fewer entries than this are sorted by insertion.
 constexpr size_t kCountingSortMin = 64;
 
 // Tiles with fewer chains on their clip borders walk them like any other.
@@ -224,12 +224,12 @@ void CoverageTile::PrepareRowByChains(int32_t first) {
     ChainRowRanges<G>(edges_, edges_.chains[index], walks_[index], first, lo, lo + G);
   }
   if (by_spans) {
-    for (size_t k = 0; k < G; ++k) AddRowBySpans<G>(first, k, count);
+    for (size_t k = 0; k < G; ++k) AddRowBySpans<G>(first, k, count, false);
     return;
   }
   OrderChains<G>(count);
   for (size_t k = 0; k < G; ++k) {
-    if (!AddApartRow<G>(k, count)) AddRowBySpans<G>(first, k, count);
+    if (!AddApartRow<G>(k, count)) AddRowBySpans<G>(first, k, count, true);
   }
 }
 
@@ -396,9 +396,11 @@ bool CoverageTile::AddApartRow(size_t k, size_t count) {
 }
 
 template <int G>
-void CoverageTile::AddRowBySpans(int32_t first, size_t k, size_t count) {
+void CoverageTile::AddRowBySpans(int32_t first, size_t k, size_t count, bool ordered) {
   entries_.Clear();
-  for (size_t j = 0; j < count; ++j) {
+  // In the order found for the pixel row the entries come nearly sorted.
+  for (size_t i = 0; i < count; ++i) {
+    const size_t j = ordered ? order_[i] : i;
     const Fixed lo = extents_[2 * G * j + k];
     const Fixed hi = extents_[2 * G * j + G + k];
     if (lo <= hi) entries_.PushBack({lo, hi, edges_.chains[active_[j]].direction});
@@ -547,6 +549,19 @@ void CoverageTile::SpansFromEntries(ArenaVector<int32_t>& spans) {
 void CoverageTile::SortEntriesByCell() {
   const size_t count = entries_.Size();
   const auto cell = [](const Entry& e) { return e.x_min >> 16; };
+  if (count < kCountingSortMin) {
+    // By insertion: few entries, and those of a pixel row walked by chains come nearly in
+    // order.
+    Entry* e = entries_.begin();
+    for (size_t i = 1; i < count; ++i) {
+      const Entry moved = e[i];
+      const int32_t c = cell(moved);
+      size_t at = i;
+      for (; at > 0 && cell(e[at - 1]) > c; --at) e[at] = e[at - 1];
+      e[at] = moved;
+    }
+    return;
+  }
   int32_t low = INT32_MAX;
   int32_t high = INT32_MIN;
   for (const Entry& e : entries_) {
@@ -557,7 +572,7 @@ void CoverageTile::SortEntriesByCell() {
   // A comparison sort costs about n log n; counting costs n plus the cells spanned. Strokes
   // with thousands of dashes put thousands of entries in every row of a narrow tile, where
   // counting wins by far.
-  if (count < kCountingSortMin || range > static_cast<int64_t>(count) * 4) {
+  if (range > static_cast<int64_t>(count) * 4) {
     std::sort(entries_.begin(), entries_.end(),
               [&cell](const Entry& a, const Entry& b) { return cell(a) < cell(b); });
     return;

@@ -74,9 +74,10 @@ class CoverageTile {
   // false, with nothing added, when they do not.
   template <int G>
   bool AddApartRow(size_t k, size_t count);
-  // Grid row k by its sorted entries, as the plain walk does.
+  // Grid row k by its sorted entries, as the plain walk does; `ordered` when the chains' order
+  // along the pixel row has been found.
   template <int G>
-  void AddRowBySpans(int32_t first, size_t k, size_t count);
+  void AddRowBySpans(int32_t first, size_t k, size_t count, bool ordered);
   // Adds the cells from x (cells of the tile's grid) to the end of the row, with `sign`.
   template <int G>
   void AddCellsFrom(int32_t x, int32_t sign);
