@@ -41,6 +41,11 @@ struct RowExtremes {
       hi[k] = std::max(hi[k], static_cast<Fixed>(std::max(a, b)));
     }
   }
+  // For a row that no other segment of the chain meets.
+  void Set(int32_t k, int64_t a, int64_t b) const {
+    if constexpr (kSide != Side::kGreatest) lo[k] = static_cast<Fixed>(std::min(a, b));
+    if constexpr (kSide != Side::kLeast) hi[k] = static_cast<Fixed>(std::max(a, b));
+  }
 };
 
 template <int G, Side kSide>
@@ -79,9 +84,11 @@ void WalkChainRows(const TileEdges& edges, GridChain& chain, ChainWalk& walk, in
       ++k;
       CrossingStepper stepper = walk.stepper;
       const int32_t end = k + static_cast<int32_t>(inside) - 1;
+      // These rows lie strictly between the segment's ends, where the chain, running down,
+      // has no other segment.
       for (; k < end; ++k) {
         stepper.Step();
-        rows.Widen(k, x, stepper.x);
+        rows.Set(k, x, stepper.x);
         x = stepper.x;
       }
       walk.stepper = stepper;
