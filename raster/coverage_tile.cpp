@@ -338,6 +338,29 @@ void CoverageTile::AddChainCells(const Fixed* values, int32_t least_cell, int32_
     whole_[pixel + 1] += sign * G * G;
     return;
   }
+  const int32_t first_pixel = std::clamp(low, 0, limit) >> kShift;
+  // (Both columns inside the counts: one past the last pixel holds only cells added at the end.)
+  if ((std::clamp(high, 0, limit) >> kShift) - first_pixel <= 1 &&
+      first_pixel < bounds_.x1 - bounds_.x0) {
+    // Every row's cell in one of two columns, the common case of a steep edge: the rows are
+    // summed per column without a branch (which column a row falls in is as good as random).
+    int32_t cells_all = 0;
+    int32_t cells_second = 0;
+    int32_t rows_second = 0;
+    for (int k = 0; k < G; ++k) {
+      const int32_t x = std::clamp((values[k] >> 16) - base, 0, limit);
+      const int32_t second = (x >> kShift) - first_pixel;
+      const int32_t part = G - (x & (G - 1));
+      cells_all += part;
+      cells_second += part & -second;
+      rows_second += second;
+    }
+    cells_[first_pixel] += sign * (cells_all - cells_second);
+    whole_[first_pixel + 1] += sign * G * (G - rows_second);
+    cells_[first_pixel + 1] += sign * cells_second;
+    whole_[first_pixel + 2] += sign * G * rows_second;
+    return;
+  }
   // Rows whose cells fall in one column one after another are summed before they are
   // added: the counts in memory change once per column instead of once per row.
   const int32_t width_cells = limit;
