@@ -117,54 +117,7 @@ void ChainRowRanges(const TileEdges& edges, GridChain& chain, ChainWalk& walk,
   WalkChainRows<G, Side::kBoth>(edges, chain, walk, first_row, {lo, hi});
 }
 
-template <int G, bool kLeast>
-void ChainRowSide(const TileEdges& edges, GridChain& chain, ChainWalk& walk, int32_t first_row,
-                  Fixed* out) {
-  if constexpr (kLeast) {
-    Fill<G>(out, kFixedMax);
-    WalkChainRows<G, Side::kLeast>(edges, chain, walk, first_row, {out, nullptr});
-  } else {
-    Fill<G>(out, kFixedMin);
-    WalkChainRows<G, Side::kGreatest>(edges, chain, walk, first_row, {nullptr, out});
-  }
-}
-
-template <int G>
-void ChainRowBounds(const TileEdges& edges, GridChain& chain, const ChainWalk& walk,
-                    int32_t first_row, Fixed& least, Fixed& greatest) {
-  const int64_t top = int64_t{first_row} * 65536;
-  const int64_t bottom = top + int64_t{G} * 65536;
-  const GridSegment* segments = edges.segments.Data();
-  while (chain.cursor < chain.last && segments[chain.cursor].y_bottom < top) ++chain.cursor;
-  int64_t low = INT64_MAX;
-  int64_t high = INT64_MIN;
-  for (uint32_t i = chain.cursor; i < chain.last; ++i) {
-    const GridSegment& s = segments[i];
-    if (s.y_top >= bottom) break;
-    if (s.y_bottom < top) continue;
-    int64_t a = s.x_top;
-    int64_t b = s.x_bottom;
-    if (!s.flat && s.y_top != s.y_bottom) {
-      // A segment's crossings move one way down its rows: its extremes in the pixel row lie
-      // at the row's ends or its own.
-      if (top > s.y_top) {
-        a = walk.segment == i && walk.y == top ? walk.stepper.x : SegmentXAt(s, top);
-      }
-      if (bottom < s.y_bottom) b = SegmentXAt(s, bottom);
-    }
-    low = std::min({low, a, b});
-    high = std::max({high, a, b});
-  }
-  least = static_cast<Fixed>(low);
-  greatest = static_cast<Fixed>(high);
-}
-
 template void ChainRowRanges<16>(const TileEdges&, GridChain&, ChainWalk&, int32_t, Fixed*,
                                  Fixed*);
-template void ChainRowSide<16, true>(const TileEdges&, GridChain&, ChainWalk&, int32_t, Fixed*);
-template void ChainRowSide<16, false>(const TileEdges&, GridChain&, ChainWalk&, int32_t,
-                                      Fixed*);
-template void ChainRowBounds<16>(const TileEdges&, GridChain&, const ChainWalk&, int32_t,
-                                 Fixed&, Fixed&);
 
 }  // namespace scryva

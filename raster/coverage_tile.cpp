@@ -213,7 +213,6 @@ void CoverageTile::PrepareRowByChains(int32_t first) {
   if (count == 0 && !borders) return;
   ChargeWork(ctx_, int64_t{kEntryWork} * 2 * G * static_cast<int64_t>(count));
   const bool by_spans = borders || count > kApartChainsMax;
-  if (!by_spans && AddApartChains<G>(first, count)) return;
   if (count * 2 * G > extents_capacity_) {
     extents_capacity_ = std::max(count * 2 * G, extents_capacity_ * 2);
     extents_ = static_cast<Fixed*>(arena_.Allocate(extents_capacity_ * sizeof(Fixed)));
@@ -228,6 +227,7 @@ void CoverageTile::PrepareRowByChains(int32_t first) {
     return;
   }
   OrderChains<G>(count);
+  if (AddApartChains<G>(first, count)) return;
   for (size_t k = 0; k < G; ++k) {
     if (!AddApartRow<G>(k, count)) AddRowBySpans<G>(first, k, count, true);
   }
@@ -286,14 +286,6 @@ bool CoverageTile::AddApartChains(int32_t first, size_t count) {
       return false;
     }
   }
-  ReserveOrder(count);
-  for (size_t j = 0; j < count; ++j) {
-    const uint32_t index = active_[j];
-    Fixed least;
-    Fixed greatest;
-    ChainRowBounds<G>(edges_, edges_.chains[index], walks_[index], first, least, greatest);
-    InsertInOrder(j, static_cast<uint32_t>(j), least, greatest);
-  }
   for (size_t i = 0; i + 1 < count; ++i) {
     if ((order_greatest_[i] >> 16) >= (order_least_[i + 1] >> 16)) return false;
   }
@@ -301,20 +293,15 @@ bool CoverageTile::AddApartChains(int32_t first, size_t count) {
   // starts at the first cell of a chain that the winding enters the shape at, and ends after
   // the last cell of the chain that brings it back to 0 (or of the last chain).
   int32_t winding = 0;
-  Fixed values[G];
   for (size_t i = 0; i < count; ++i) {
-    const uint32_t index = active_[order_[i]];
-    GridChain& chain = edges_.chains[index];
+    const Fixed* lo = extents_ + 2 * G * order_[i];
+    const int32_t direction = order_direction_[i];
     const bool starts = winding == 0;
-    winding = even_odd_ ? (winding ^ (chain.direction != 0 ? 1 : 0)) : winding + chain.direction;
+    winding = even_odd_ ? (winding ^ (direction != 0 ? 1 : 0)) : winding + direction;
     const bool ends = winding == 0 || i + 1 == count;
-    if (starts) {
-      ChainRowSide<G, true>(edges_, chain, walks_[index], first, values);
-      AddChainCells<G>(values, order_least_[i] >> 16, order_greatest_[i] >> 16, 0, 1);
-    }
+    if (starts) AddChainCells<G>(lo, order_least_[i] >> 16, order_greatest_[i] >> 16, 0, 1);
     if (ends) {
-      ChainRowSide<G, false>(edges_, chain, walks_[index], first, values);
-      AddChainCells<G>(values, order_least_[i] >> 16, order_greatest_[i] >> 16, 1, -1);
+      AddChainCells<G>(lo + G, order_least_[i] >> 16, order_greatest_[i] >> 16, 1, -1);
     }
   }
   return true;

@@ -60,9 +60,9 @@ class CoverageTile {
   void ReserveOrder(size_t count);
   // Puts a chain at position `at` of the order (or before, by its least x).
   void InsertInOrder(size_t at, uint32_t index, Fixed least, Fixed greatest);
-  // Adds the cells of the pixel row at grid row `first` chain by chain when every chain
-  // crosses all its grid rows and the chains keep apart (see above); false, with nothing
-  // added, when they do not.
+  // Adds the cells of the pixel row at grid row `first` chain by chain, from the extents in
+  // the order found, when every chain crosses all its grid rows and the chains keep apart
+  // (see above); false, with nothing added, when they do not.
   template <int G>
   bool AddApartChains(int32_t first, size_t count);
   // Adds the cells from each row's value (cells of the tile's grid, plus `offset`) to the end
