@@ -26,31 +26,24 @@ inline int64_t CrossingAtBoundary(const GridSegment& s, uint32_t index, ChainWal
   return walk.stepper.x;
 }
 
-// Which of a row's extremes a walk keeps: both, the least or the greatest.
-enum class Side { kBoth, kLeast, kGreatest };
-
-template <Side kSide>
+// A row's least and greatest x.
 struct RowExtremes {
   Fixed* lo;
   Fixed* hi;
   void Widen(int32_t k, int64_t a, int64_t b) const {
-    if constexpr (kSide != Side::kGreatest) {
-      lo[k] = std::min(lo[k], static_cast<Fixed>(std::min(a, b)));
-    }
-    if constexpr (kSide != Side::kLeast) {
-      hi[k] = std::max(hi[k], static_cast<Fixed>(std::max(a, b)));
-    }
+    lo[k] = std::min(lo[k], static_cast<Fixed>(std::min(a, b)));
+    hi[k] = std::max(hi[k], static_cast<Fixed>(std::max(a, b)));
   }
   // For a row that no other segment of the chain meets.
   void Set(int32_t k, int64_t a, int64_t b) const {
-    if constexpr (kSide != Side::kGreatest) lo[k] = static_cast<Fixed>(std::min(a, b));
-    if constexpr (kSide != Side::kLeast) hi[k] = static_cast<Fixed>(std::max(a, b));
+    lo[k] = static_cast<Fixed>(std::min(a, b));
+    hi[k] = static_cast<Fixed>(std::max(a, b));
   }
 };
 
-template <int G, Side kSide>
+template <int G>
 void WalkChainRows(const TileEdges& edges, GridChain& chain, ChainWalk& walk, int32_t first_row,
-                   const RowExtremes<kSide>& rows) {
+                   const RowExtremes& rows) {
   const int64_t top = int64_t{first_row} * 65536;
   const int64_t bottom = top + int64_t{G} * 65536;
   const GridSegment* segments = edges.segments.Data();
@@ -114,7 +107,7 @@ void ChainRowRanges(const TileEdges& edges, GridChain& chain, ChainWalk& walk,
                     int32_t first_row, Fixed* lo, Fixed* hi) {
   Fill<G>(lo, kFixedMax);
   Fill<G>(hi, kFixedMin);
-  WalkChainRows<G, Side::kBoth>(edges, chain, walk, first_row, {lo, hi});
+  WalkChainRows<G>(edges, chain, walk, first_row, {lo, hi});
 }
 
 template void ChainRowRanges<16>(const TileEdges&, GridChain&, ChainWalk&, int32_t, Fixed*,
