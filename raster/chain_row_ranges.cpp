@@ -26,26 +26,24 @@ inline int64_t CrossingAtBoundary(const GridSegment& s, uint32_t index, ChainWal
   return walk.stepper.x;
 }
 
-// Which of a row's extremes a walk keeps: both, the least or the greatest.
-enum class Side { kBoth, kLeast, kGreatest };
-
-template <Side kSide>
+// A row's least and greatest x.
 struct RowExtremes {
   Fixed* lo;
   Fixed* hi;
   void Widen(int32_t k, int64_t a, int64_t b) const {
-    if constexpr (kSide != Side::kGreatest) {
-      lo[k] = std::min(lo[k], static_cast<Fixed>(std::min(a, b)));
-    }
-    if constexpr (kSide != Side::kLeast) {
-      hi[k] = std::max(hi[k], static_cast<Fixed>(std::max(a, b)));
-    }
+    lo[k] = std::min(lo[k], static_cast<Fixed>(std::min(a, b)));
+    hi[k] = std::max(hi[k], static_cast<Fixed>(std::max(a, b)));
+  }
+  // For a row that no other segment of the chain meets.
+  void Set(int32_t k, int64_t a, int64_t b) const {
+    lo[k] = static_cast<Fixed>(std::min(a, b));
+    hi[k] = static_cast<Fixed>(std::max(a, b));
   }
 };
 
-template <int G, Side kSide>
+template <int G>
 void WalkChainRows(const TileEdges& edges, GridChain& chain, ChainWalk& walk, int32_t first_row,
-                   const RowExtremes<kSide>& rows) {
+                   const RowExtremes& rows) {
   const int64_t top = int64_t{first_row} * 65536;
   const int64_t bottom = top + int64_t{G} * 65536;
   const GridSegment* segments = edges.segments.Data();
@@ -79,9 +77,11 @@ void WalkChainRows(const TileEdges& edges, GridChain& chain, ChainWalk& walk, in
       ++k;
       CrossingStepper stepper = walk.stepper;
       const int32_t end = k + static_cast<int32_t>(inside) - 1;
+      // These rows lie strictly between the segment's ends, where the chain, running down,
+      // has no other segment.
       for (; k < end; ++k) {
         stepper.Step();
-        rows.Widen(k, x, stepper.x);
+        rows.Set(k, x, stepper.x);
         x = stepper.x;
       }
       walk.stepper = stepper;
@@ -107,57 +107,10 @@ void ChainRowRanges(const TileEdges& edges, GridChain& chain, ChainWalk& walk,
                     int32_t first_row, Fixed* lo, Fixed* hi) {
   Fill<G>(lo, kFixedMax);
   Fill<G>(hi, kFixedMin);
-  WalkChainRows<G, Side::kBoth>(edges, chain, walk, first_row, {lo, hi});
-}
-
-template <int G, bool kLeast>
-void ChainRowSide(const TileEdges& edges, GridChain& chain, ChainWalk& walk, int32_t first_row,
-                  Fixed* out) {
-  if constexpr (kLeast) {
-    Fill<G>(out, kFixedMax);
-    WalkChainRows<G, Side::kLeast>(edges, chain, walk, first_row, {out, nullptr});
-  } else {
-    Fill<G>(out, kFixedMin);
-    WalkChainRows<G, Side::kGreatest>(edges, chain, walk, first_row, {nullptr, out});
-  }
-}
-
-template <int G>
-void ChainRowBounds(const TileEdges& edges, GridChain& chain, const ChainWalk& walk,
-                    int32_t first_row, Fixed& least, Fixed& greatest) {
-  const int64_t top = int64_t{first_row} * 65536;
-  const int64_t bottom = top + int64_t{G} * 65536;
-  const GridSegment* segments = edges.segments.Data();
-  while (chain.cursor < chain.last && segments[chain.cursor].y_bottom < top) ++chain.cursor;
-  int64_t low = INT64_MAX;
-  int64_t high = INT64_MIN;
-  for (uint32_t i = chain.cursor; i < chain.last; ++i) {
-    const GridSegment& s = segments[i];
-    if (s.y_top >= bottom) break;
-    if (s.y_bottom < top) continue;
-    int64_t a = s.x_top;
-    int64_t b = s.x_bottom;
-    if (!s.flat && s.y_top != s.y_bottom) {
-      // A segment's crossings move one way down its rows: its extremes in the pixel row lie
-      // at the row's ends or its own.
-      if (top > s.y_top) {
-        a = walk.segment == i && walk.y == top ? walk.stepper.x : SegmentXAt(s, top);
-      }
-      if (bottom < s.y_bottom) b = SegmentXAt(s, bottom);
-    }
-    low = std::min({low, a, b});
-    high = std::max({high, a, b});
-  }
-  least = static_cast<Fixed>(low);
-  greatest = static_cast<Fixed>(high);
+  WalkChainRows<G>(edges, chain, walk, first_row, {lo, hi});
 }
 
 template void ChainRowRanges<16>(const TileEdges&, GridChain&, ChainWalk&, int32_t, Fixed*,
                                  Fixed*);
-template void ChainRowSide<16, true>(const TileEdges&, GridChain&, ChainWalk&, int32_t, Fixed*);
-template void ChainRowSide<16, false>(const TileEdges&, GridChain&, ChainWalk&, int32_t,
-                                      Fixed*);
-template void ChainRowBounds<16>(const TileEdges&, GridChain&, const ChainWalk&, int32_t,
-                                 Fixed&, Fixed&);
 
 }  // namespace scryva

@@ -28,17 +28,4 @@ template <int G>
 void ChainRowRanges(const TileEdges& edges, GridChain& chain, ChainWalk& walk,
                     int32_t first_row, Fixed* lo, Fixed* hi);
 
-// The least and greatest x the chain reaches over grid rows first_row .. first_row + G - 1
-// together: the least lo[k] and greatest hi[k] of ChainRowRanges, without the rows apart.
-// Leaves the walk where it is.
-template <int G>
-void ChainRowBounds(const TileEdges& edges, GridChain& chain, const ChainWalk& walk,
-                    int32_t first_row, Fixed& least, Fixed& greatest);
-
-// One side of ChainRowRanges: out[k] = lo[k] (kLeast) or hi[k], for a chain that meets every
-// one of the G grid rows.
-template <int G, bool kLeast>
-void ChainRowSide(const TileEdges& edges, GridChain& chain, ChainWalk& walk, int32_t first_row,
-                  Fixed* out);
-
 }  // namespace scryva

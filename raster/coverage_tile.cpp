@@ -6,6 +6,7 @@
 #include "runtime/arena.h"
 #include "runtime/work_budget.h"
 #include "raster/coverage_bytes.h"
+#include "raster/coverage_row_scan.h"
 #include "raster/segment_crossing.h"
 
 namespace scryva {
@@ -16,7 +17,7 @@ namespace {
 // for the span building.
 constexpr int32_t kEntryWork = 100;
 
-// Rows with fewer entries than this are sorted by comparison.
+// Rows with fewer entries than this are sorted by insertion.
 constexpr size_t kCountingSortMin = 64;
 
 // Tiles with fewer chains on their clip borders walk them like any other.
@@ -80,6 +81,7 @@ CoverageTile::CoverageTile(EngineContext& ctx, Arena& arena, const IntRect& tile
   const size_t width = static_cast<size_t>(bounds_.x1 - bounds_.x0) + 2;
   cells_ = static_cast<int32_t*>(arena.Allocate(width * sizeof(int32_t)));
   whole_ = static_cast<int32_t*>(arena.Allocate(width * sizeof(int32_t)));
+  coverage_ = static_cast<int32_t*>(arena.Allocate(width * sizeof(int32_t)));
   if (!hairline_) CollectBorderChains(arena);
   const size_t chains = edges_.chains.Size();
   walks_ = static_cast<ChainWalk*>(arena.Allocate(std::max<size_t>(chains, 1) * sizeof(ChainWalk)));
@@ -147,8 +149,13 @@ void CoverageTile::SetRow(int32_t y) {
 
 void CoverageTile::PrepareRow() {
   const size_t width = static_cast<size_t>(bounds_.x1 - bounds_.x0);
-  std::fill(cells_, cells_ + width + 2, 0);
-  std::fill(whole_, whole_ + width + 2, 0);
+  // The sweep below leaves the counts cleared for the next row; they are cleared here only
+  // when fresh, or when a row was left half counted (the work budget ran out).
+  if (counts_dirty_) {
+    std::fill(cells_, cells_ + width + 2, 0);
+    std::fill(whole_, whole_ + width + 2, 0);
+  }
+  counts_dirty_ = true;
   const int32_t first = grid_ * (row_ - tile_.y0);
   // Four grid rows give the walk by chains too little to share out its work per chain: the
   // path grid (hairlines included) keeps the plain walk.
@@ -161,11 +168,13 @@ void CoverageTile::PrepareRow() {
   } else {
     PrepareRowByChains<16>(first);
   }
-  int32_t running = 0;
-  for (size_t i = 0; i < width; ++i) {
-    running += whole_[i];
-    cells_[i] += running;
+  const int32_t columns = static_cast<int32_t>(width);
+  if (plain_) {
+    SweepCellRowPlain(cells_, whole_, columns, coverage_);
+  } else {
+    SweepCellRow(cells_, whole_, columns, coverage_);
   }
+  counts_dirty_ = false;
   prepared_ = true;
 }
 
@@ -204,7 +213,6 @@ void CoverageTile::PrepareRowByChains(int32_t first) {
   if (count == 0 && !borders) return;
   ChargeWork(ctx_, int64_t{kEntryWork} * 2 * G * static_cast<int64_t>(count));
   const bool by_spans = borders || count > kApartChainsMax;
-  if (!by_spans && AddApartChains<G>(first, count)) return;
   if (count * 2 * G > extents_capacity_) {
     extents_capacity_ = std::max(count * 2 * G, extents_capacity_ * 2);
     extents_ = static_cast<Fixed*>(arena_.Allocate(extents_capacity_ * sizeof(Fixed)));
@@ -215,12 +223,13 @@ void CoverageTile::PrepareRowByChains(int32_t first) {
     ChainRowRanges<G>(edges_, edges_.chains[index], walks_[index], first, lo, lo + G);
   }
   if (by_spans) {
-    for (size_t k = 0; k < G; ++k) AddRowBySpans<G>(first, k, count);
+    for (size_t k = 0; k < G; ++k) AddRowBySpans<G>(first, k, count, false);
     return;
   }
   OrderChains<G>(count);
+  if (AddApartChains<G>(first, count)) return;
   for (size_t k = 0; k < G; ++k) {
-    if (!AddApartRow<G>(k, count)) AddRowBySpans<G>(first, k, count);
+    if (!AddApartRow<G>(k, count)) AddRowBySpans<G>(first, k, count, true);
   }
 }
 
@@ -277,14 +286,6 @@ bool CoverageTile::AddApartChains(int32_t first, size_t count) {
       return false;
     }
   }
-  ReserveOrder(count);
-  for (size_t j = 0; j < count; ++j) {
-    const uint32_t index = active_[j];
-    Fixed least;
-    Fixed greatest;
-    ChainRowBounds<G>(edges_, edges_.chains[index], walks_[index], first, least, greatest);
-    InsertInOrder(j, static_cast<uint32_t>(j), least, greatest);
-  }
   for (size_t i = 0; i + 1 < count; ++i) {
     if ((order_greatest_[i] >> 16) >= (order_least_[i + 1] >> 16)) return false;
   }
@@ -292,20 +293,15 @@ bool CoverageTile::AddApartChains(int32_t first, size_t count) {
   // starts at the first cell of a chain that the winding enters the shape at, and ends after
   // the last cell of the chain that brings it back to 0 (or of the last chain).
   int32_t winding = 0;
-  Fixed values[G];
   for (size_t i = 0; i < count; ++i) {
-    const uint32_t index = active_[order_[i]];
-    GridChain& chain = edges_.chains[index];
+    const Fixed* lo = extents_ + 2 * G * order_[i];
+    const int32_t direction = order_direction_[i];
     const bool starts = winding == 0;
-    winding = even_odd_ ? (winding ^ (chain.direction != 0 ? 1 : 0)) : winding + chain.direction;
+    winding = even_odd_ ? (winding ^ (direction != 0 ? 1 : 0)) : winding + direction;
     const bool ends = winding == 0 || i + 1 == count;
-    if (starts) {
-      ChainRowSide<G, true>(edges_, chain, walks_[index], first, values);
-      AddChainCells<G>(values, order_least_[i] >> 16, order_greatest_[i] >> 16, 0, 1);
-    }
+    if (starts) AddChainCells<G>(lo, order_least_[i] >> 16, order_greatest_[i] >> 16, 0, 1);
     if (ends) {
-      ChainRowSide<G, false>(edges_, chain, walks_[index], first, values);
-      AddChainCells<G>(values, order_least_[i] >> 16, order_greatest_[i] >> 16, 1, -1);
+      AddChainCells<G>(lo + G, order_least_[i] >> 16, order_greatest_[i] >> 16, 1, -1);
     }
   }
   return true;
@@ -329,7 +325,52 @@ void CoverageTile::AddChainCells(const Fixed* values, int32_t least_cell, int32_
     whole_[pixel + 1] += sign * G * G;
     return;
   }
-  for (int k = 0; k < G; ++k) AddCellsFrom<G>((values[k] >> 16) - base, sign);
+  const int32_t first_pixel = std::clamp(low, 0, limit) >> kShift;
+  // (Both columns inside the counts: one past the last pixel holds only cells added at the end.)
+  if ((std::clamp(high, 0, limit) >> kShift) - first_pixel <= 1 &&
+      first_pixel < bounds_.x1 - bounds_.x0) {
+    // Every row's cell in one of two columns, the common case of a steep edge: the rows are
+    // summed per column without a branch (which column a row falls in is as good as random).
+    int32_t cells_all = 0;
+    int32_t cells_second = 0;
+    int32_t rows_second = 0;
+    for (int k = 0; k < G; ++k) {
+      const int32_t x = std::clamp((values[k] >> 16) - base, 0, limit);
+      const int32_t second = (x >> kShift) - first_pixel;
+      const int32_t part = G - (x & (G - 1));
+      cells_all += part;
+      cells_second += part & -second;
+      rows_second += second;
+    }
+    cells_[first_pixel] += sign * (cells_all - cells_second);
+    whole_[first_pixel + 1] += sign * G * (G - rows_second);
+    cells_[first_pixel + 1] += sign * cells_second;
+    whole_[first_pixel + 2] += sign * G * rows_second;
+    return;
+  }
+  // Rows whose cells fall in one column one after another are summed before they are
+  // added: the counts in memory change once per column instead of once per row.
+  const int32_t width_cells = limit;
+  int32_t column = -1;
+  int32_t column_cells = 0;
+  int32_t column_rows = 0;
+  for (int k = 0; k < G; ++k) {
+    const int32_t x = std::clamp((values[k] >> 16) - base, 0, width_cells);
+    const int32_t pixel = x >> kShift;
+    if (pixel != column) {
+      if (column_rows != 0) {
+        cells_[column] += sign * column_cells;
+        whole_[column + 1] += sign * G * column_rows;
+      }
+      column = pixel;
+      column_cells = 0;
+      column_rows = 0;
+    }
+    column_cells += G - (x & (G - 1));
+    ++column_rows;
+  }
+  cells_[column] += sign * column_cells;
+  whole_[column + 1] += sign * G * column_rows;
 }
 
 template <int G>
@@ -365,9 +406,11 @@ bool CoverageTile::AddApartRow(size_t k, size_t count) {
 }
 
 template <int G>
-void CoverageTile::AddRowBySpans(int32_t first, size_t k, size_t count) {
+void CoverageTile::AddRowBySpans(int32_t first, size_t k, size_t count, bool ordered) {
   entries_.Clear();
-  for (size_t j = 0; j < count; ++j) {
+  // In the order found for the pixel row the entries come nearly sorted.
+  for (size_t i = 0; i < count; ++i) {
+    const size_t j = ordered ? order_[i] : i;
     const Fixed lo = extents_[2 * G * j + k];
     const Fixed hi = extents_[2 * G * j + G + k];
     if (lo <= hi) entries_.PushBack({lo, hi, edges_.chains[active_[j]].direction});
@@ -516,6 +559,19 @@ void CoverageTile::SpansFromEntries(ArenaVector<int32_t>& spans) {
 void CoverageTile::SortEntriesByCell() {
   const size_t count = entries_.Size();
   const auto cell = [](const Entry& e) { return e.x_min >> 16; };
+  if (count < kCountingSortMin) {
+    // By insertion: few entries, and those of a pixel row walked by chains come nearly in
+    // order.
+    Entry* e = entries_.begin();
+    for (size_t i = 1; i < count; ++i) {
+      const Entry moved = e[i];
+      const int32_t c = cell(moved);
+      size_t at = i;
+      for (; at > 0 && cell(e[at - 1]) > c; --at) e[at] = e[at - 1];
+      e[at] = moved;
+    }
+    return;
+  }
   int32_t low = INT32_MAX;
   int32_t high = INT32_MIN;
   for (const Entry& e : entries_) {
@@ -526,7 +582,7 @@ void CoverageTile::SortEntriesByCell() {
   // A comparison sort costs about n log n; counting costs n plus the cells spanned. Strokes
   // with thousands of dashes put thousands of entries in every row of a narrow tile, where
   // counting wins by far.
-  if (count < kCountingSortMin || range > static_cast<int64_t>(count) * 4) {
+  if (range > static_cast<int64_t>(count) * 4) {
     std::sort(entries_.begin(), entries_.end(),
               [&cell](const Entry& a, const Entry& b) { return cell(a) < cell(b); });
     return;
@@ -545,23 +601,22 @@ CoverageRun CoverageTile::Run(int32_t x, int32_t limit, uint8_t* row_bytes, int3
   if (x >= bounds_.x1) return {limit, 0};
   if (!prepared_) PrepareRow();
   const int32_t full = grid_ * grid_;
-  const auto cells = [this](int32_t column) { return cells_[column - bounds_.x0]; };
-  const int32_t coverage = cells(x);
-  int32_t end = x + 1;
+  const int32_t coverage = coverage_[x - bounds_.x0];
   limit = std::min(limit, bounds_.x1);
+  const int32_t from = x - bounds_.x0;
+  const int32_t to = limit - bounds_.x0;
   if (coverage == 0 || coverage == full) {
     // Only up to the limit: a consumer stepping in small pieces never pays for the whole row.
-    while (end < limit && cells(end) == coverage) ++end;
-    return {end, coverage == 0 ? 0 : 1};
+    const int32_t end = plain_ ? UniformRunEndPlain(coverage_, from + 1, to, coverage)
+                               : UniformRunEnd(coverage_, from + 1, to, coverage);
+    return {end + bounds_.x0, coverage == 0 ? 0 : 1};
   }
-  for (int32_t column = x; column < limit; ++column) {
-    const int32_t c = cells(column);
-    if (c == 0 || c >= full) break;
-    row_bytes[static_cast<int64_t>(column) - column_x0] =
-        static_cast<uint8_t>(grid_ == 4 ? c * 16 : c);
-    end = column + 1;
-  }
-  return {end, 2};
+  const int32_t shift = grid_ == 4 ? 4 : 0;
+  uint8_t* out = row_bytes + (static_cast<int64_t>(x) - column_x0);
+  const int32_t written =
+      plain_ ? PartialRunBytesPlain(coverage_ + from, to - from, full, shift, out)
+             : PartialRunBytes(coverage_ + from, to - from, full, shift, out);
+  return {x + std::max(written, 1), 2};
 }
 
 void CoverageTile::RowBytes(int32_t x0, int32_t x1, uint8_t* out) {
@@ -572,7 +627,7 @@ void CoverageTile::RowBytes(int32_t x0, int32_t x1, uint8_t* out) {
   if (a >= b) return;
   if (!prepared_) PrepareRow();
   // 16 x 16 cells count up to 256 and 4 x 4 cells go 16 apart.
-  CellCountsToBytes(cells_ + (a - bounds_.x0), b - a, grid_ == 4 ? 4 : 0, out + (a - x0));
+  CellCountsToBytes(coverage_ + (a - bounds_.x0), b - a, grid_ == 4 ? 4 : 0, out + (a - x0));
 }
 
 }  // namespace scryva

@@ -60,9 +60,9 @@ class CoverageTile {
   void ReserveOrder(size_t count);
   // Puts a chain at position `at` of the order (or before, by its least x).
   void InsertInOrder(size_t at, uint32_t index, Fixed least, Fixed greatest);
-  // Adds the cells of the pixel row at grid row `first` chain by chain when every chain
-  // crosses all its grid rows and the chains keep apart (see above); false, with nothing
-  // added, when they do not.
+  // Adds the cells of the pixel row at grid row `first` chain by chain, from the extents in
+  // the order found, when every chain crosses all its grid rows and the chains keep apart
+  // (see above); false, with nothing added, when they do not.
   template <int G>
   bool AddApartChains(int32_t first, size_t count);
   // Adds the cells from each row's value (cells of the tile's grid, plus `offset`) to the end
@@ -74,9 +74,10 @@ class CoverageTile {
   // false, with nothing added, when they do not.
   template <int G>
   bool AddApartRow(size_t k, size_t count);
-  // Grid row k by its sorted entries, as the plain walk does.
+  // Grid row k by its sorted entries, as the plain walk does; `ordered` when the chains' order
+  // along the pixel row has been found.
   template <int G>
-  void AddRowBySpans(int32_t first, size_t k, size_t count);
+  void AddRowBySpans(int32_t first, size_t k, size_t count, bool ordered);
   // Adds the cells from x (cells of the tile's grid) to the end of the row, with `sign`.
   template <int G>
   void AddCellsFrom(int32_t x, int32_t sign);
@@ -135,6 +136,10 @@ class CoverageTile {
   // complete. Both hold two entries more than the bounds are wide, for cells added at the end.
   int32_t* cells_ = nullptr;
   int32_t* whole_ = nullptr;
+  // Whether cells_ and whole_ may hold counts: they are cleared by the sweep that turns a
+  // complete row into coverage_, the covered cells of each pixel of the current row.
+  bool counts_dirty_ = true;
+  int32_t* coverage_ = nullptr;
   // Per grid row of the tile, for the left [0] and right [1] clip borders: how many chains
   // lying wholly on the border meet the row, and the sum of their directions. Shapes far
   // larger than the tile (thousands of overlapping dash caps) put most of their chains there,

@@ -83,13 +83,14 @@ struct CrossingStepper {
     step_remainder = sr;
   }
   // The crossing one grid row further down.
+  // Without a branch: whether the remainder carries is as good as random along an edge, and a
+  // mispredicted jump costs more than the whole step.
   void Step() {
-    x += step_quotient;
     remainder += step_remainder;
-    if (remainder >= dy) {
-      ++x;
-      remainder -= dy;
-    }
+    // All ones when the remainder reached dy (it stays below 2 dy), else 0.
+    const int64_t carry = (dy - 1 - remainder) >> 63;
+    x += step_quotient - carry;
+    remainder -= dy & carry;
   }
 };
 
