@@ -115,6 +115,17 @@ IccSampleConverter::IccSampleConverter(EngineContext& ctx, Arena& arena,
   tail_stage_ = stage_count_;
   while (tail_stage_ > first_stage_ && stages_[tail_stage_ - 1]->ActsPerChannel()) --tail_stage_;
   arena_ = &arena;
+  if (tail_stage_ > first_stage_) {
+    middle_kinds_ = static_cast<MiddleKind*>(arena.Allocate(sizeof(MiddleKind) * static_cast<size_t>(tail_stage_ - first_stage_)));
+    for (int32_t k = first_stage_; k < tail_stage_; ++k) {
+      const IccStage* stage = stages_[k];
+      MiddleKind& kind = middle_kinds_[k - first_stage_];
+      kind = MiddleKind::kVirtual;
+      if (dynamic_cast<const ClampStage*>(stage) != nullptr) kind = MiddleKind::kClamp;
+      if (dynamic_cast<const MatrixStage*>(stage) != nullptr) kind = MiddleKind::kMatrix;
+      if (dynamic_cast<const LabToXyzStage*>(stage) != nullptr) kind = MiddleKind::kLabToXyz;
+    }
+  }
   if (inputs_ == 3 && tail_stage_ == first_stage_ + 1 && stages_[first_stage_]->StageKind() == IccStage::kMatrix) {
     const ColorMatrix& matrix = static_cast<const MatrixStage*>(stages_[first_stage_])->Matrix();
     matrix_products_ = static_cast<Fixed*>(arena.Allocate(sizeof(Fixed) * 9 * 256));
@@ -166,7 +177,23 @@ void IccSampleConverter::RunChain(const uint8_t* source, ptrdiff_t source_step, 
     }
     clut_->ApplyLocated(base, fraction, v);
   }
-  for (int32_t s = first_stage_; s < tail_stage_; ++s) stages_[s]->Apply(v);
+  for (int32_t s = first_stage_; s < tail_stage_; ++s) {
+    // The common stages of the middle by name, so that their Apply inlines.
+    switch (middle_kinds_[s - first_stage_]) {
+      case MiddleKind::kClamp:
+        static_cast<const ClampStage*>(stages_[s])->Apply(v);
+        break;
+      case MiddleKind::kMatrix:
+        static_cast<const MatrixStage*>(stages_[s])->Apply(v);
+        break;
+      case MiddleKind::kLabToXyz:
+        static_cast<const LabToXyzStage*>(stages_[s])->Apply(v);
+        break;
+      case MiddleKind::kVirtual:
+        stages_[s]->Apply(v);
+        break;
+    }
+  }
   RunTail(v, out);
 }
 

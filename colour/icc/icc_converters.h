@@ -70,6 +70,10 @@ class IccSampleConverter final : public ColorConverter {
   // (3 rows x 3 inputs x 256), and the rows' offsets.
   Fixed* matrix_products_ = nullptr;
   Fixed matrix_offsets_[3] = {};
+  // The class of each stage from `first_stage_` to `tail_stage_`, where it is one the row
+  // loop calls directly.
+  enum class MiddleKind : uint8_t { kVirtual, kClamp, kMatrix, kLabToXyz };
+  MiddleKind* middle_kinds_ = nullptr;
   // Key cache.
   int32_t entries_ = 0;
   uint32_t* keys_ = nullptr;
