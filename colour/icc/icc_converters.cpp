@@ -163,6 +163,12 @@ void IccSampleConverter::RunChain(const uint8_t* source, ptrdiff_t source_step, 
     RunTail(v, out);
     return;
   }
+  StartChain(source, source_step, v);
+  RunMiddle(v);
+  RunTail(v, out);
+}
+
+void IccSampleConverter::StartChain(const uint8_t* source, ptrdiff_t source_step, Fixed* v) const {
   for (int32_t i = 0; i < inputs_; ++i) {
     const uint8_t b = source[i * source_step];
     v[i] = curve_tables_ != nullptr ? curve_tables_[i * 256 + b] : ByteToFixed(b);
@@ -177,6 +183,9 @@ void IccSampleConverter::RunChain(const uint8_t* source, ptrdiff_t source_step, 
     }
     clut_->ApplyLocated(base, fraction, v);
   }
+}
+
+void IccSampleConverter::RunMiddle(Fixed* v) const {
   for (int32_t s = first_stage_; s < tail_stage_; ++s) {
     // The common stages of the middle by name, so that their Apply inlines.
     switch (middle_kinds_[s - first_stage_]) {
@@ -194,7 +203,6 @@ void IccSampleConverter::RunChain(const uint8_t* source, ptrdiff_t source_step, 
         break;
     }
   }
-  RunTail(v, out);
 }
 
 void IccSampleConverter::RunTail(Fixed* v, uint8_t* out) {
@@ -251,6 +259,29 @@ void IccSampleConverter::ConvertRowDirect(uint8_t* d, ptrdiff_t d_pixel, ptrdiff
                                           const uint8_t* s, ptrdiff_t s_pixel, ptrdiff_t s_step,
                                           int32_t count) {
   uint8_t result[kIccMaxChannels];
+  if (matrix_products_ == nullptr) {
+    // Each part of the chain over a run of pixels before the next part: the pixels' table
+    // loads and lerps, which wait on one another within a pixel, overlap across pixels.
+    constexpr int32_t kRun = 32;
+    Fixed values[kRun][kIccMaxChannels];
+    while (count > 0) {
+      const int32_t n = std::min(count, kRun);
+      for (int32_t x = 0; x < n; ++x) {
+        std::fill_n(values[x], kIccMaxChannels, Fixed{0});
+        StartChain(s + x * s_pixel, s_step, values[x]);
+      }
+      if (first_stage_ < tail_stage_) {
+        for (int32_t x = 0; x < n; ++x) RunMiddle(values[x]);
+      }
+      for (int32_t x = 0; x < n; ++x, d += d_pixel) {
+        RunTail(values[x], result);
+        for (int32_t o = 0; o < outputs_; ++o) d[o * d_step] = result[o];
+      }
+      s += n * s_pixel;
+      count -= n;
+    }
+    return;
+  }
   if (d_step == 1 && outputs_ == 3) {
     for (int32_t x = 0; x < count; ++x, d += d_pixel, s += s_pixel) {
       RunChain(s, s_step, result);
