@@ -164,7 +164,7 @@ void IccSampleConverter::RunChain(const uint8_t* source, ptrdiff_t source_step, 
     return;
   }
   StartChain(source, source_step, v);
-  RunMiddle(v);
+  RunMiddle(&v, 1);
   RunTail(v, out);
 }
 
@@ -185,21 +185,22 @@ void IccSampleConverter::StartChain(const uint8_t* source, ptrdiff_t source_step
   }
 }
 
-void IccSampleConverter::RunMiddle(Fixed* v) const {
+void IccSampleConverter::RunMiddle(Fixed (*values)[kIccMaxChannels], int32_t count) const {
   for (int32_t s = first_stage_; s < tail_stage_; ++s) {
     // The common stages of the middle by name, so that their Apply inlines.
+    const IccStage* stage = stages_[s];
     switch (middle_kinds_[s - first_stage_]) {
       case MiddleKind::kClamp:
-        static_cast<const ClampStage*>(stages_[s])->Apply(v);
+        for (int32_t x = 0; x < count; ++x) static_cast<const ClampStage*>(stage)->Apply(values[x]);
         break;
       case MiddleKind::kMatrix:
-        static_cast<const MatrixStage*>(stages_[s])->Apply(v);
+        for (int32_t x = 0; x < count; ++x) static_cast<const MatrixStage*>(stage)->Apply(values[x]);
         break;
       case MiddleKind::kLabToXyz:
-        static_cast<const LabToXyzStage*>(stages_[s])->Apply(v);
+        for (int32_t x = 0; x < count; ++x) static_cast<const LabToXyzStage*>(stage)->Apply(values[x]);
         break;
       case MiddleKind::kVirtual:
-        stages_[s]->Apply(v);
+        for (int32_t x = 0; x < count; ++x) stage->Apply(values[x]);
         break;
     }
   }
@@ -260,8 +261,9 @@ void IccSampleConverter::ConvertRowDirect(uint8_t* d, ptrdiff_t d_pixel, ptrdiff
                                           int32_t count) {
   uint8_t result[kIccMaxChannels];
   if (matrix_products_ == nullptr) {
-    // Each part of the chain over a run of pixels before the next part: the pixels' table
-    // loads and lerps, which wait on one another within a pixel, overlap across pixels.
+    // Each part of the chain (and each stage between) over a run of pixels before the next:
+    // the pixels' table loads and lerps, which wait on one another within a pixel, overlap
+    // across pixels.
     constexpr int32_t kRun = 32;
     Fixed values[kRun][kIccMaxChannels];
     while (count > 0) {
@@ -270,9 +272,7 @@ void IccSampleConverter::ConvertRowDirect(uint8_t* d, ptrdiff_t d_pixel, ptrdiff
         std::fill_n(values[x], kIccMaxChannels, Fixed{0});
         StartChain(s + x * s_pixel, s_step, values[x]);
       }
-      if (first_stage_ < tail_stage_) {
-        for (int32_t x = 0; x < n; ++x) RunMiddle(values[x]);
-      }
+      RunMiddle(values, n);
       for (int32_t x = 0; x < n; ++x, d += d_pixel) {
         RunTail(values[x], result);
         for (int32_t o = 0; o < outputs_; ++o) d[o * d_step] = result[o];

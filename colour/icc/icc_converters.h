@@ -43,9 +43,10 @@ class IccSampleConverter final : public ColorConverter {
   // The main chain on one pixel, without any cache.
   void RunChain(const uint8_t* source, ptrdiff_t source_step, uint8_t* out);
   // Its parts, when no lone matrix stands for them: the tabulated curves and the grid cells
-  // into `v` (zeroed by the caller), then the stages up to the tail.
+  // into `v` (zeroed by the caller), then the stages up to the tail, each over `count`
+  // pixels' values before the next.
   void StartChain(const uint8_t* source, ptrdiff_t source_step, Fixed* v) const;
-  void RunMiddle(Fixed* v) const;
+  void RunMiddle(Fixed (*values)[kIccMaxChannels], int32_t count) const;
   // Through the key cache; answers the misses.
   template <int32_t kInputs>
   int32_t ConvertRow(uint8_t* d, ptrdiff_t d_pixel, ptrdiff_t d_step, const uint8_t* s,
