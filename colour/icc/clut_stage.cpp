@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "colour/icc/clut_multilinear4.h"
 #include "colour/icc/icc_signature.h"
+#include "raster/cpu_features.h"
 #include "runtime/engine_error.h"
 #include "runtime/wrapping_int.h"
 
 namespace scryva {
-namespace {
-
-Fixed Lerp(Fixed a, Fixed b, Fixed t) { return WrapAdd32(a, FixedMul(WrapSub32(b, a), t)); }
-
-}  // namespace
 
 ClutKernel ChooseClutKernel(int32_t inputs, uint32_t source_space, uint32_t destination_space) {
   // Every transform from CMYK reads a four-input table the same way, whatever it goes to, so
@@ -48,6 +45,7 @@ ClutStage::ClutStage(EngineContext& ctx, SharedTableHandle table, int32_t inputs
   if (samples.Size() < needed) ThrowRuntimeError(ctx, kMalformed);
   samples_ = samples.Data();
   if (kernel_ == ClutKernel::kMultilinear4) {
+    wide_ = Multilinear4HasAvx2Form() && CpuHasAvx2();
     for (uint32_t c = 0; c < 16; ++c) {
       corner_offset_[c] = ((c & 8) ? stride_[0] : 0) + ((c & 4) ? stride_[1] : 0) +
                           ((c & 2) ? stride_[2] : 0) + ((c & 1) ? stride_[3] : 0);
@@ -101,53 +99,12 @@ void ClutStage::ApplyLocated(const uint32_t* base, const Fixed* fraction, Fixed*
   for (int32_t o = 0; o < outputs_; ++o) values[o] = out[o];
 }
 
-namespace {
-
-// The sixteen corners' outputs side by side, so that the outputs' lerps of one level run
-// together rather than one output's chain of fifteen after another.
-template <int32_t kOutputs>
-void Multilinear4(const Fixed* origin, const uint32_t* corner_offset, const Fixed* fraction,
-                  Fixed* out) {
-  Fixed corner[8][kOutputs];
-  // Along the last input first, then the third, second and first.
-#pragma GCC unroll 8
-  for (uint32_t c = 0; c < 8; ++c) {
-    const Fixed* low = origin + corner_offset[2 * c];
-    const Fixed* high = origin + corner_offset[2 * c + 1];
-#pragma GCC unroll 4
-    for (int32_t o = 0; o < kOutputs; ++o) corner[c][o] = Lerp(low[o], high[o], fraction[3]);
-  }
-#pragma GCC unroll 4
-  for (uint32_t c = 0; c < 4; ++c) {
-#pragma GCC unroll 4
-    for (int32_t o = 0; o < kOutputs; ++o) corner[c][o] = Lerp(corner[2 * c][o], corner[2 * c + 1][o], fraction[2]);
-  }
-#pragma GCC unroll 2
-  for (uint32_t c = 0; c < 2; ++c) {
-#pragma GCC unroll 4
-    for (int32_t o = 0; o < kOutputs; ++o) corner[c][o] = Lerp(corner[2 * c][o], corner[2 * c + 1][o], fraction[1]);
-  }
-#pragma GCC unroll 4
-  for (int32_t o = 0; o < kOutputs; ++o) out[o] = Lerp(corner[0][o], corner[1][o], fraction[0]);
-}
-
-}  // namespace
-
 void ClutStage::ApplyMultilinear4(const uint32_t* base, const Fixed* fraction, Fixed* out) const {
   const Fixed* origin = samples_ + (base[0] + base[1] + base[2] + base[3]);
-  switch (outputs_) {
-    case 1:
-      Multilinear4<1>(origin, corner_offset_, fraction, out);
-      break;
-    case 2:
-      Multilinear4<2>(origin, corner_offset_, fraction, out);
-      break;
-    case 3:
-      Multilinear4<3>(origin, corner_offset_, fraction, out);
-      break;
-    default:
-      Multilinear4<4>(origin, corner_offset_, fraction, out);
-      break;
+  if (wide_) {
+    Multilinear4Avx2(origin, corner_offset_, fraction, outputs_, out);
+  } else {
+    Multilinear4Plain(origin, corner_offset_, fraction, outputs_, out);
   }
 }
 

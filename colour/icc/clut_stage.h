@@ -59,6 +59,7 @@ class ClutStage final : public IccStage {
   uint32_t stride_[kIccMaxChannels] = {};  // samples from one grid index to the next
   // Corner c of a four-input cell lies one step along input j when bit (3 - j) of c is set.
   uint32_t corner_offset_[16] = {};
+  bool wide_ = false;  // the four-input kernel's AVX2 form
   ClutKernel kernel_;
 };
 

@@ -22,18 +22,6 @@ ColorMatrix ColorMatrix::Diagonal(Fixed a, Fixed b, Fixed c) {
 
 bool ColorMatrix::IsIdentity() const { return *this == Identity(); }
 
-void ColorMatrix::Apply(Fixed& x, Fixed& y, Fixed& z) const {
-  Fixed out[3];
-  for (int r = 0; r < 3; ++r) {
-    const int64_t sum = int64_t{FixedMul(m[r][0], x)} + FixedMul(m[r][1], y) +
-                        FixedMul(m[r][2], z) + m[r][3];
-    out[r] = WrappedSum(sum);
-  }
-  x = out[0];
-  y = out[1];
-  z = out[2];
-}
-
 bool ColorMatrix::Multiply(const ColorMatrix& b) {
   bool overflow = false;
   ColorMatrix product;

@@ -18,7 +18,17 @@ struct ColorMatrix {
 
   // Rewrites (x, y, z) in place. The sums wrap (they are computed in 64 bits and narrowed),
   // never saturate: stages clamp afterwards where it matters.
-  void Apply(Fixed& x, Fixed& y, Fixed& z) const;
+  void Apply(Fixed& x, Fixed& y, Fixed& z) const {
+    Fixed out[3];
+    for (int r = 0; r < 3; ++r) {
+      const int64_t sum = int64_t{FixedMul(m[r][0], x)} + FixedMul(m[r][1], y) +
+                          FixedMul(m[r][2], z) + m[r][3];
+      out[r] = static_cast<Fixed>(static_cast<uint32_t>(sum));
+    }
+    x = out[0];
+    y = out[1];
+    z = out[2];
+  }
   // This becomes this x b: b applied first, then this. Products and sums are checked; false
   // when any overflowed, in which case this still receives the (meaningless) product, so a
   // caller that must keep the old value multiplies a copy.

@@ -115,6 +115,17 @@ IccSampleConverter::IccSampleConverter(EngineContext& ctx, Arena& arena,
   tail_stage_ = stage_count_;
   while (tail_stage_ > first_stage_ && stages_[tail_stage_ - 1]->ActsPerChannel()) --tail_stage_;
   arena_ = &arena;
+  if (tail_stage_ > first_stage_) {
+    middle_kinds_ = static_cast<MiddleKind*>(arena.Allocate(sizeof(MiddleKind) * static_cast<size_t>(tail_stage_ - first_stage_)));
+    for (int32_t k = first_stage_; k < tail_stage_; ++k) {
+      const IccStage* stage = stages_[k];
+      MiddleKind& kind = middle_kinds_[k - first_stage_];
+      kind = MiddleKind::kVirtual;
+      if (dynamic_cast<const ClampStage*>(stage) != nullptr) kind = MiddleKind::kClamp;
+      if (dynamic_cast<const MatrixStage*>(stage) != nullptr) kind = MiddleKind::kMatrix;
+      if (dynamic_cast<const LabToXyzStage*>(stage) != nullptr) kind = MiddleKind::kLabToXyz;
+    }
+  }
   if (inputs_ == 3 && tail_stage_ == first_stage_ + 1 && stages_[first_stage_]->StageKind() == IccStage::kMatrix) {
     const ColorMatrix& matrix = static_cast<const MatrixStage*>(stages_[first_stage_])->Matrix();
     matrix_products_ = static_cast<Fixed*>(arena.Allocate(sizeof(Fixed) * 9 * 256));
@@ -152,6 +163,12 @@ void IccSampleConverter::RunChain(const uint8_t* source, ptrdiff_t source_step, 
     RunTail(v, out);
     return;
   }
+  StartChain(source, source_step, v);
+  RunMiddle(&v, 1);
+  RunTail(v, out);
+}
+
+void IccSampleConverter::StartChain(const uint8_t* source, ptrdiff_t source_step, Fixed* v) const {
   for (int32_t i = 0; i < inputs_; ++i) {
     const uint8_t b = source[i * source_step];
     v[i] = curve_tables_ != nullptr ? curve_tables_[i * 256 + b] : ByteToFixed(b);
@@ -166,8 +183,27 @@ void IccSampleConverter::RunChain(const uint8_t* source, ptrdiff_t source_step, 
     }
     clut_->ApplyLocated(base, fraction, v);
   }
-  for (int32_t s = first_stage_; s < tail_stage_; ++s) stages_[s]->Apply(v);
-  RunTail(v, out);
+}
+
+void IccSampleConverter::RunMiddle(Fixed (*values)[kIccMaxChannels], int32_t count) const {
+  for (int32_t s = first_stage_; s < tail_stage_; ++s) {
+    // The common stages of the middle by name, so that their Apply inlines.
+    const IccStage* stage = stages_[s];
+    switch (middle_kinds_[s - first_stage_]) {
+      case MiddleKind::kClamp:
+        for (int32_t x = 0; x < count; ++x) static_cast<const ClampStage*>(stage)->Apply(values[x]);
+        break;
+      case MiddleKind::kMatrix:
+        for (int32_t x = 0; x < count; ++x) static_cast<const MatrixStage*>(stage)->Apply(values[x]);
+        break;
+      case MiddleKind::kLabToXyz:
+        for (int32_t x = 0; x < count; ++x) static_cast<const LabToXyzStage*>(stage)->Apply(values[x]);
+        break;
+      case MiddleKind::kVirtual:
+        for (int32_t x = 0; x < count; ++x) stage->Apply(values[x]);
+        break;
+    }
+  }
 }
 
 void IccSampleConverter::RunTail(Fixed* v, uint8_t* out) {
@@ -224,6 +260,28 @@ void IccSampleConverter::ConvertRowDirect(uint8_t* d, ptrdiff_t d_pixel, ptrdiff
                                           const uint8_t* s, ptrdiff_t s_pixel, ptrdiff_t s_step,
                                           int32_t count) {
   uint8_t result[kIccMaxChannels];
+  if (matrix_products_ == nullptr) {
+    // Each part of the chain (and each stage between) over a run of pixels before the next:
+    // the pixels' table loads and lerps, which wait on one another within a pixel, overlap
+    // across pixels.
+    constexpr int32_t kRun = 32;
+    Fixed values[kRun][kIccMaxChannels];
+    while (count > 0) {
+      const int32_t n = std::min(count, kRun);
+      for (int32_t x = 0; x < n; ++x) {
+        std::fill_n(values[x], kIccMaxChannels, Fixed{0});
+        StartChain(s + x * s_pixel, s_step, values[x]);
+      }
+      RunMiddle(values, n);
+      for (int32_t x = 0; x < n; ++x, d += d_pixel) {
+        RunTail(values[x], result);
+        for (int32_t o = 0; o < outputs_; ++o) d[o * d_step] = result[o];
+      }
+      s += n * s_pixel;
+      count -= n;
+    }
+    return;
+  }
   if (d_step == 1 && outputs_ == 3) {
     for (int32_t x = 0; x < count; ++x, d += d_pixel, s += s_pixel) {
       RunChain(s, s_step, result);

@@ -42,6 +42,11 @@ class IccSampleConverter final : public ColorConverter {
  private:
   // The main chain on one pixel, without any cache.
   void RunChain(const uint8_t* source, ptrdiff_t source_step, uint8_t* out);
+  // Its parts, when no lone matrix stands for them: the tabulated curves and the grid cells
+  // into `v` (zeroed by the caller), then the stages up to the tail, each over `count`
+  // pixels' values before the next.
+  void StartChain(const uint8_t* source, ptrdiff_t source_step, Fixed* v) const;
+  void RunMiddle(Fixed (*values)[kIccMaxChannels], int32_t count) const;
   // Through the key cache; answers the misses.
   template <int32_t kInputs>
   int32_t ConvertRow(uint8_t* d, ptrdiff_t d_pixel, ptrdiff_t d_step, const uint8_t* s,
@@ -70,6 +75,10 @@ class IccSampleConverter final : public ColorConverter {
   // (3 rows x 3 inputs x 256), and the rows' offsets.
   Fixed* matrix_products_ = nullptr;
   Fixed matrix_offsets_[3] = {};
+  // The class of each stage from `first_stage_` to `tail_stage_`, where it is one the row
+  // loop calls directly.
+  enum class MiddleKind : uint8_t { kVirtual, kClamp, kMatrix, kLabToXyz };
+  MiddleKind* middle_kinds_ = nullptr;
   // Key cache.
   int32_t entries_ = 0;
   uint32_t* keys_ = nullptr;

@@ -8,20 +8,6 @@ namespace scryva {
 
 size_t IccStage::MemorySize() const { return OwnMemorySize() + HandleMemorySize(next); }
 
-void ClampStage::Apply(Fixed* values) const {
-  for (int32_t i = 0; i < count_; ++i) {
-    if (values[i] < 0) values[i] = 0;
-    if (values[i] > kFixedOne) values[i] = kFixedOne;
-  }
-}
-
-void MatrixStage::Apply(Fixed* values) const {
-  matrix_.Apply(values[0], values[1], values[2]);
-  for (int i = 0; i < 3; ++i) {
-    if (values[i] < 0) values[i] = 0;
-  }
-}
-
 namespace {
 
 void CheckWhite(EngineContext& ctx, const Fixed white[3], Fixed out[3]) {
@@ -31,18 +17,7 @@ void CheckWhite(EngineContext& ctx, const Fixed white[3], Fixed out[3]) {
   }
 }
 
-Fixed Clamp(Fixed v, Fixed low, Fixed high) { return v < low ? low : (v > high ? high : v); }
-
 }  // namespace
-
-Fixed LabFInverse(Fixed q) {
-  if (q < 0) return WrapNeg32(LabFInverse(FixedNegate(q)));
-  if (q > 8 * kFixedOne) {
-    const Fixed f = FixedAddSaturated(q, 16 * kFixedOne) / 116;
-    return FixedMul(FixedMul(f, f), f);
-  }
-  return FixedMul(q, 72);  // q / 903.3
-}
 
 Fixed LabF(Fixed t) {
   if (t < 0) return WrapNeg32(LabF(FixedNegate(t)));
@@ -52,21 +27,6 @@ Fixed LabF(Fixed t) {
 
 LabToXyzStage::LabToXyzStage(EngineContext& ctx, const Fixed white[3]) : IccStage(ctx) {
   CheckWhite(ctx, white, white_);
-}
-
-void LabToXyzStage::Apply(Fixed* values) const {
-  const Fixed l_star = WrapMul32(values[0], 100);
-  const Fixed a_star =
-      Clamp(WrapSub32(WrapMul32(values[1], 255), 128 * kFixedOne), -128 * kFixedOne, 127 * kFixedOne);
-  const Fixed b_star =
-      Clamp(WrapSub32(WrapMul32(values[2], 255), 128 * kFixedOne), -128 * kFixedOne, 127 * kFixedOne);
-  Fixed u = WrapAdd32(l_star, FixedMul(a_star, 15204));  // a* x 116/500
-  Fixed w = WrapSub32(l_star, FixedMul(b_star, 38010));  // b* x 116/200
-  if (u < 0) u = 0;
-  if (w < 0) w = 0;
-  values[0] = FixedMul(LabFInverse(u), white_[0]);
-  values[1] = FixedMul(LabFInverse(l_star), white_[1]);
-  values[2] = FixedMul(LabFInverse(w), white_[2]);
 }
 
 XyzToLabStage::XyzToLabStage(EngineContext& ctx, const Fixed white[3]) : IccStage(ctx) {

@@ -8,6 +8,7 @@
 #include "colour/icc/color_matrix.h"
 #include "runtime/counted_handle.h"
 #include "runtime/fixed.h"
+#include "runtime/wrapping_int.h"
 
 namespace scryva {
 
@@ -57,12 +58,18 @@ class IdentityStage final : public IccStage {
   size_t OwnMemorySize() const override { return sizeof(*this); }
 };
 
-// Limits the first n values to [0, 1.0].
+// Limits the first n values to [0, 1.0]. The stages whose Apply is written here are run
+// without a virtual call by the sample converters' pixel loops.
 class ClampStage final : public IccStage {
  public:
   ClampStage(EngineContext& ctx, int32_t count) : IccStage(ctx), count_(count) {}
   bool IsIdentity() const override { return false; }
-  void Apply(Fixed* values) const override;
+  void Apply(Fixed* values) const override {
+    for (int32_t i = 0; i < count_; ++i) {
+      if (values[i] < 0) values[i] = 0;
+      if (values[i] > kFixedOne) values[i] = kFixedOne;
+    }
+  }
   bool ActsPerChannel() const override { return true; }
 
  protected:
@@ -78,7 +85,12 @@ class MatrixStage final : public IccStage {
   MatrixStage(EngineContext& ctx, const ColorMatrix& matrix) : IccStage(ctx), matrix_(matrix) {}
   const ColorMatrix& Matrix() const { return matrix_; }
   bool IsIdentity() const override { return matrix_.IsIdentity(); }
-  void Apply(Fixed* values) const override;
+  void Apply(Fixed* values) const override {
+    matrix_.Apply(values[0], values[1], values[2]);
+    for (int i = 0; i < 3; ++i) {
+      if (values[i] < 0) values[i] = 0;
+    }
+  }
   Kind StageKind() const override { return kMatrix; }
 
  protected:
@@ -88,19 +100,53 @@ class MatrixStage final : public IccStage {
   ColorMatrix matrix_;
 };
 
+// The Lab companding functions on the 116 f - 16 scale, exposed for the tests of their
+// branches.
+Fixed LabF(Fixed t);
+inline Fixed LabFInverse(Fixed q) {
+  // Odd: the negative half mirrors the positive one (0x80000000 counting as kFixedMax).
+  const bool negative = q < 0;
+  if (negative) q = FixedNegate(q);
+  Fixed result;
+  if (q > 8 * kFixedOne) {
+    // (q + 16) / 116, the sum saturating.
+    const Fixed f = (q > kFixedMax - 16 * kFixedOne ? kFixedMax : q + 16 * kFixedOne) / 116;
+    result = FixedMul(FixedMul(f, f), f);
+  } else {
+    result = FixedMul(q, 72);  // q / 903.3
+  }
+  return negative ? WrapNeg32(result) : result;
+}
+
 // Encoded Lab (L*/100, (a* + 128)/255, (b* + 128)/255) to XYZ relative to a white point.
 // Each white component must lie strictly between 0 and 2.0 (runtime code 2).
 class LabToXyzStage final : public IccStage {
  public:
   LabToXyzStage(EngineContext& ctx, const Fixed white[3]);
   bool IsIdentity() const override { return false; }
-  void Apply(Fixed* values) const override;
+  void Apply(Fixed* values) const override {
+    const Fixed l_star = WrapMul32(values[0], 100);
+    const Fixed a_star = ClampAxis(WrapSub32(WrapMul32(values[1], 255), 128 * kFixedOne));
+    const Fixed b_star = ClampAxis(WrapSub32(WrapMul32(values[2], 255), 128 * kFixedOne));
+    Fixed u = WrapAdd32(l_star, FixedMul(a_star, 15204));  // a* x 116/500
+    Fixed w = WrapSub32(l_star, FixedMul(b_star, 38010));  // b* x 116/200
+    if (u < 0) u = 0;
+    if (w < 0) w = 0;
+    values[0] = FixedMul(LabFInverse(u), white_[0]);
+    values[1] = FixedMul(LabFInverse(l_star), white_[1]);
+    values[2] = FixedMul(LabFInverse(w), white_[2]);
+  }
   Kind StageKind() const override { return kLabToXyz; }
 
  protected:
   size_t OwnMemorySize() const override { return sizeof(*this); }
 
  private:
+  // a* and b* limited to -128 .. 127.
+  static Fixed ClampAxis(Fixed v) {
+    return v < -128 * kFixedOne ? -128 * kFixedOne : (v > 127 * kFixedOne ? 127 * kFixedOne : v);
+  }
+
   Fixed white_[3];
 };
 
@@ -118,10 +164,5 @@ class XyzToLabStage final : public IccStage {
  private:
   Fixed white_[3];
 };
-
-// The Lab companding functions on the 116 f - 16 scale, exposed for the tests of their
-// branches.
-Fixed LabFInverse(Fixed q);
-Fixed LabF(Fixed t);
 
 }  // namespace scryva

@@ -281,10 +281,11 @@ TEST(ConverterTest, SameSpacePassesThrough) {
   });
 }
 
-// The row loops (key cache and the rows run past it, tabulated leading curves, the cells of a
-// grid after them, the products of a lone matrix, whole one-component tables) give the bytes
-// of the chain run pixel by pixel: the device spaces, and table profiles of three and four
-// inputs behind curves.
+// The row loops (key cache and the rows run past it in runs of pixels, tabulated leading
+// curves, the cells of a grid after them, the products of a lone matrix, whole one-component
+// tables) give the bytes of the chain run pixel by pixel: the device spaces, and table
+// profiles of three and four inputs behind curves, on noise and on every corner and edge of
+// their grids.
 TEST(ConverterTest, FastRowsGiveThePlainChainsBytes) {
   testing::TestEngine engine;
   EngineContext& ctx = engine.Context();
@@ -319,11 +320,23 @@ TEST(ConverterTest, FastRowsGiveThePlainChainsBytes) {
       if (n == 1) {
         for (int b = 0; b < 256; ++b) input.push_back(static_cast<uint8_t>(b));
       } else {
-        // Noise, which sends rows past the key cache, then flat rows, which bring it back.
+        // Every combination of the bytes at the grid's ends and on either side of its nodes
+        // (a grid of 5 has nodes at the bytes 63.75, 127.5 and 191.25).
+        std::vector<uint8_t> edges;
+        const uint8_t kEdges[10] = {0, 1, 63, 64, 127, 128, 191, 192, 254, 255};
+        int combinations = 1;
+        for (int j = 0; j < n; ++j) combinations *= 10;
+        for (int c = 0; c < combinations; ++c) {
+          for (int j = 0, rest = c; j < n; ++j, rest /= 10) edges.push_back(kEdges[rest % 10]);
+        }
+        // Noise, which sends rows past the key cache (the edges then run past it too), then
+        // flat rows, which bring it back, and the edges through the cache.
         for (int i = 0; i < 100000 * n; ++i) input.push_back(static_cast<uint8_t>(random()));
+        input.insert(input.end(), edges.begin(), edges.end());
         for (int i = 0; i < 40000; ++i) {
           for (int j = 0; j < n; ++j) input.push_back(static_cast<uint8_t>(i / 3000 * 19 + j * 50));
         }
+        input.insert(input.end(), edges.begin(), edges.end());
       }
       ColorConverter* converter = space->CreateSampleConverter(*srgb, 1, kConverterForSamples, false);
       // Rows of 1,000 pixels, one converter: what one row decides carries to the next.
