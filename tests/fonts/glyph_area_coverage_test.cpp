@@ -45,9 +45,7 @@ TEST(GlyphAreaCoverageTest, EveryGlyphAsThePlainDepositsDrawIt) {
     if (!data) GTEST_SKIP() << "fonts-urw-base35 is not installed";
     const FontBytes bytes(ctx, *data);
     RunInEngine(ctx, [&] {
-      FontProgramHandle program;
-      CreateFontProgram(program, DetectFontFormat(ctx, bytes.Source()), ctx, bytes.Source(),
-                        false);
+      FontProgramHandle program = LoadDetectedFontProgram(ctx, bytes);
       ASSERT_TRUE(program);
       Arena& arena = ctx.CurrentTask().TransientArena();
       for (const Placement& placement : placements) {

@@ -80,8 +80,7 @@ TEST_F(GlyphRenderingReferenceTest, BitmapsMatchTheReferenceRendering) {
     ASSERT_TRUE(face);
     const FontBytes bytes(ctx, *data);
     RunInEngine(ctx, [&] {
-      FontProgramHandle program;
-      CreateFontProgram(program, DetectFontFormat(ctx, bytes.Source()), ctx, bytes.Source(), false);
+      FontProgramHandle program = LoadDetectedFontProgram(ctx, bytes);
       ASSERT_TRUE(program);
       for (int px : sizes) {
         const Fixed em = px * kFixedOne;
@@ -142,8 +141,7 @@ TEST_F(GlyphRenderingReferenceTest, WritesHamburgefonstivSheet) {
     }
   };
   RunInEngine(ctx, [&] {
-    FontProgramHandle program;
-    CreateFontProgram(program, DetectFontFormat(ctx, bytes.Source()), ctx, bytes.Source(), false);
+    FontProgramHandle program = LoadDetectedFontProgram(ctx, bytes);
     ASSERT_TRUE(program);
     int baseline = 4;
     for (int px : {9, 12, 24}) {

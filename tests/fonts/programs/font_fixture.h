@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fonts/programs/cff_font_program.h"
+#include "fonts/programs/font_format.h"
 #include "fonts/programs/font_program_loader.h"
 #include "pdf/io/memory_data_source.h"
 #include "runtime/counted_handle.h"
@@ -39,6 +40,14 @@ inline std::optional<std::vector<uint8_t>> ReadFontFile(const std::string& path)
 
 inline constexpr char kUrwOpenTypeDir[] = "/usr/share/fonts/opentype/urw-base35";
 inline constexpr char kUrwType1Dir[] = "/usr/share/fonts/type1/urw-base35";
+
+// The font's program as the loader detects its format; call it on an engine task. Empty when
+// the format is not known.
+inline FontProgramHandle LoadDetectedFontProgram(EngineContext& ctx, const FontBytes& bytes) {
+  FontProgramHandle program;
+  CreateFontProgram(program, DetectFontFormat(ctx, bytes.Source()), ctx, bytes.Source(), false);
+  return program;
+}
 
 // Builds a CFF program directly, so that its errors reach the test.
 inline CountedHandle<CffFontProgram> MakeCffProgram(EngineContext& ctx, const FontBytes& bytes) {
