@@ -77,14 +77,14 @@ Arena::Arena(EngineContext& ctx, size_t block_size, size_t large_threshold)
       large_threshold_(large_threshold),
       base_(*this) {
   assert(large_threshold <= block_size);
-  ctx_.Accountant().LinkArena(*this);
+  ctx_.Accountant().LinkSpareMemory(*this);
 }
 
 Arena::~Arena() {
   assert(innermost_ == &base_ && "every nested checkpoint is rolled back before its arena goes");
   base_.RollBack();
   ReleaseSpareBlocks();
-  ctx_.Accountant().UnlinkArena(*this);
+  ctx_.Accountant().UnlinkSpareMemory(*this);
 }
 
 void Arena::ReleaseSpareBlocks() {

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "runtime/spare_memory_holder.h"
 #include "runtime/unwind_guard.h"
 
 namespace scryva {
@@ -53,7 +54,7 @@ class ArenaCheckpoint {
 // at every draw. A large request served by none of the spares releases the big ones first, so
 // that keeping them never raises the peak by more than the small ones. The memory accountant's
 // purge releases every arena's spares.
-class Arena {
+class Arena final : public SpareMemoryHolder {
  public:
   // `large_threshold` must not exceed `block_size`. Nothing is allocated until the first
   // request.
@@ -61,7 +62,7 @@ class Arena {
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
   // Rolls back to the base checkpoint and frees every block.
-  ~Arena();
+  ~Arena() override;
 
   // n bytes aligned to kAlignment; runtime code 0 when memory is short. The arena is
   // unchanged by a failed request.
@@ -77,7 +78,7 @@ class Arena {
   // Empties the arena for reuse: rolls back to the base and frees the spare blocks.
   void Clear();
   // Frees the blocks kept for reuse, ordinary and large, without touching those in use.
-  void ReleaseSpareBlocks();
+  void ReleaseSpareBlocks() override;
 
   EngineContext& Context() const { return ctx_; }
   // Heap bytes the arena holds, block headers included.
@@ -102,7 +103,6 @@ class Arena {
 
  private:
   friend class ArenaCheckpoint;
-  friend class MemoryAccountant;
   using Block = ArenaCheckpoint::Block;
 
   void* AllocateRounded(size_t n);
@@ -128,9 +128,6 @@ class Arena {
   size_t remaining_ = 0;
   size_t total_ = 0;
   ArenaCheckpoint* innermost_ = nullptr;
-  // The accountant's list of arenas.
-  Arena* next_arena_ = nullptr;
-  Arena* previous_arena_ = nullptr;
   ArenaCheckpoint base_;
 };
 

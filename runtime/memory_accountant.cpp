@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "runtime/arena.h"
 #include "runtime/cache_purger.h"
 
 namespace scryva {
@@ -31,8 +30,9 @@ bool MemoryAccountant::PurgeForRequest(uint64_t bytes, bool rerank) {
   FlagScope purging(purging_);
   // Spare arena blocks cost nothing to give up but a later fault-in; cached values cost their
   // reload, so they go second.
-  for (Arena* arena = first_arena_; arena != nullptr; arena = arena->next_arena_) {
-    arena->ReleaseSpareBlocks();
+  for (SpareMemoryHolder* holder = first_holder_; holder != nullptr;
+       holder = holder->next_holder_) {
+    holder->ReleaseSpareBlocks();
   }
   if (caches_ != nullptr) caches_->PurgeCachesBy(std::max(bytes, limits_.minimum_purge), rerank);
   return true;
@@ -45,22 +45,22 @@ bool MemoryAccountant::PurgeIfOverBudget(size_t n) {
   return PurgeForRequest(with_headroom, /*rerank=*/true);
 }
 
-void MemoryAccountant::LinkArena(Arena& arena) {
-  arena.previous_arena_ = nullptr;
-  arena.next_arena_ = first_arena_;
-  if (first_arena_ != nullptr) first_arena_->previous_arena_ = &arena;
-  first_arena_ = &arena;
+void MemoryAccountant::LinkSpareMemory(SpareMemoryHolder& holder) {
+  holder.previous_holder_ = nullptr;
+  holder.next_holder_ = first_holder_;
+  if (first_holder_ != nullptr) first_holder_->previous_holder_ = &holder;
+  first_holder_ = &holder;
 }
 
-void MemoryAccountant::UnlinkArena(Arena& arena) {
-  if (arena.previous_arena_ != nullptr) {
-    arena.previous_arena_->next_arena_ = arena.next_arena_;
-  } else if (first_arena_ == &arena) {
-    first_arena_ = arena.next_arena_;
+void MemoryAccountant::UnlinkSpareMemory(SpareMemoryHolder& holder) {
+  if (holder.previous_holder_ != nullptr) {
+    holder.previous_holder_->next_holder_ = holder.next_holder_;
+  } else if (first_holder_ == &holder) {
+    first_holder_ = holder.next_holder_;
   }
-  if (arena.next_arena_ != nullptr) arena.next_arena_->previous_arena_ = arena.previous_arena_;
-  arena.next_arena_ = nullptr;
-  arena.previous_arena_ = nullptr;
+  if (holder.next_holder_ != nullptr) holder.next_holder_->previous_holder_ = holder.previous_holder_;
+  holder.next_holder_ = nullptr;
+  holder.previous_holder_ = nullptr;
 }
 
 void* MemoryAccountant::Allocate(size_t n) {

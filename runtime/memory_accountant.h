@@ -6,10 +6,10 @@
 
 #include "platform/heap.h"
 #include "runtime/memory_limits.h"
+#include "runtime/spare_memory_holder.h"
 
 namespace scryva {
 
-class Arena;
 class CachePurger;
 
 // Keeps the heap bytes in use and their peak, purges caches before an allocation would pass
@@ -42,10 +42,10 @@ class MemoryAccountant {
   // (false while another purge is running).
   bool PurgeForRequest(uint64_t bytes, bool rerank);
 
-  // Every arena over this accountant is listed from its construction to its destruction, so
-  // that a purge can release the blocks it keeps for reuse.
-  void LinkArena(Arena& arena);
-  void UnlinkArena(Arena& arena);
+  // Every holder of spare blocks over this accountant (every arena) is listed from its
+  // construction to its destruction, so that a purge can release the blocks it keeps for reuse.
+  void LinkSpareMemory(SpareMemoryHolder& holder);
+  void UnlinkSpareMemory(SpareMemoryHolder& holder);
 
   const MemoryLimits& Limits() const { return limits_; }
   void SetLimits(const MemoryLimits& limits) { limits_ = limits; }
@@ -64,7 +64,7 @@ class MemoryAccountant {
 
   platform::Heap& heap_;
   CachePurger* caches_ = nullptr;
-  Arena* first_arena_ = nullptr;  // newest first
+  SpareMemoryHolder* first_holder_ = nullptr;  // newest first
   MemoryLimits limits_;
   uint64_t bytes_in_use_ = 0;
   uint64_t peak_ = 0;
