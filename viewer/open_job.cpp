@@ -95,10 +95,4 @@ void CompleteDocumentOpen(ViewerDocument& document, EngineContext& ctx,
   InstallOpenedDocument(*document.Session(), document);
 }
 
-void ReportOpenFailed(ViewerSession& session) {
-  session.open_finished = true;
-  session.open_succeeded = false;
-  session.pending_path.clear();
-}
-
 }  // namespace scryva

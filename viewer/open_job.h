@@ -37,7 +37,4 @@ void StartOpenJob(ViewerDocument& document, EngineContext& ctx);
 void CompleteDocumentOpen(ViewerDocument& document, EngineContext& ctx,
                           AccountedPtr<PdfDocument>& pdf);
 
-// The open failed: the flags say so and the pending path is forgotten.
-void ReportOpenFailed(ViewerSession& session);
-
 }  // namespace scryva

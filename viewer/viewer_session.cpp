@@ -142,4 +142,10 @@ void InstallDocument(OwnedSlot<ViewerDocument>& target, OwnedSlot<ViewerDocument
   target.TakeFrom(source);
 }
 
+void ReportOpenFailed(ViewerSession& session) {
+  session.open_finished = true;
+  session.open_succeeded = false;
+  session.pending_path.clear();
+}
+
 }  // namespace scryva

@@ -223,6 +223,9 @@ void TearDownViewerSession(ViewerSession& session);
 // their parents, and forgets them.
 void DestroyViewerWindows(ViewerSession& session);
 
+// The open failed: the flags say so and the pending path is forgotten.
+void ReportOpenFailed(ViewerSession& session);
+
 // Moves a document between slots: nothing when both hold it; else the target's document is
 // destroyed first and the source is left empty.
 void InstallDocument(OwnedSlot<ViewerDocument>& target, OwnedSlot<ViewerDocument>& source);
