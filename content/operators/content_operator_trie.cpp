@@ -7,6 +7,7 @@
 #include "pdf/objects/operand_stack.h"
 #include "pdf/objects/pdf_container.h"
 #include "pdf/objects/token_handlers.h"
+#include "pdf/objects/value_syntax_rules.h"
 #include "runtime/engine_error.h"
 
 namespace scryva {
@@ -281,29 +282,8 @@ bool OpEndCompatibility(TokenConsumer& c) {
   return Emptied(c, true);
 }
 
-constexpr TrieRule kContentRules[] = {
-    // Bytes.
-    ByteRule(0, 0, SkipByteAndContinue),
-    ByteRule('\t', '\n', SkipByteAndContinue),
-    ByteRule('\f', '\r', SkipByteAndContinue),
-    ByteRule(' ', ' ', SkipByteAndContinue),
-    ByteRule('%', '%', SkipCommentToken),
-    ByteRule('(', '(', ReadLiteralStringToken),
-    ByteRule(')', ')', StrayDelimiterToken),
-    ByteRule('{', '{', StrayDelimiterToken),
-    ByteRule('}', '}', StrayDelimiterToken),
-    ByteRule('+', '+', ReadNumberEntry),
-    ByteRule('-', '.', ReadNumberEntry),
-    ByteRule('0', '9', ReadNumberEntry),
-    ByteRule('/', '/', ReadNameToken),
-    ByteRule('<', '<', ReadAngleToken),
-    ByteRule('>', '>', GreaterThanToken),
-    ByteRule('[', '[', OpenArrayToken),
-    ByteRule(']', ']', CloseArrayToken),
-    // Object syntax.
-    KeywordRule("true", PushTrueToken),
-    KeywordRule("false", PushFalseToken),
-    KeywordRule("null", PushNullToken),
+constexpr TrieRule kContentOperatorRules[] = {
+    // Object syntax that content streams tolerate.
     KeywordRule("obj", Guarded<DropObjectHeader>),
     KeywordRule("endobj", OpIgnored),
     KeywordRule("d0", OpIgnored),
@@ -388,7 +368,9 @@ constexpr TrieRule kContentRules[] = {
     KeywordRule("EMC", Guarded<OpEndMarked>),
 };
 
-constexpr auto kContentTrie = BuildKeywordTrie<MeasureKeywordTrie(kContentRules)>(kContentRules);
+constexpr auto kContentRules = JoinTrieRules(kValueSyntaxRules, kContentOperatorRules);
+constexpr auto kContentTrie =
+    BuildKeywordTrie<MeasureKeywordTrie(kContentRules.rules)>(kContentRules.rules);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "pdf/io/input_stream.h"
 #include "pdf/objects/pdf_container.h"
 #include "pdf/objects/token_handlers.h"
+#include "pdf/objects/value_syntax_rules.h"
 #include "runtime/engine_error.h"
 #include "runtime/stack_depth.h"
 
@@ -230,27 +231,7 @@ bool EndNotdefRange(TokenConsumer& consumer) {
   return true;
 }
 
-constexpr TrieRule kCMapRules[] = {
-    ByteRule(0, 0, SkipByteAndContinue),
-    ByteRule('\t', '\n', SkipByteAndContinue),
-    ByteRule('\f', '\r', SkipByteAndContinue),
-    ByteRule(' ', ' ', SkipByteAndContinue),
-    ByteRule('%', '%', SkipCommentToken),
-    ByteRule('(', '(', ReadLiteralStringToken),
-    ByteRule(')', ')', StrayDelimiterToken),
-    ByteRule('{', '{', StrayDelimiterToken),
-    ByteRule('}', '}', StrayDelimiterToken),
-    ByteRule('+', '+', ReadNumberEntry),
-    ByteRule('-', '.', ReadNumberEntry),
-    ByteRule('0', '9', ReadNumberEntry),
-    ByteRule('/', '/', ReadNameToken),
-    ByteRule('<', '<', ReadAngleToken),
-    ByteRule('>', '>', GreaterThanToken),
-    ByteRule('[', '[', OpenArrayToken),
-    ByteRule(']', ']', CloseArrayToken),
-    KeywordRule("true", PushTrueToken),
-    KeywordRule("false", PushFalseToken),
-    KeywordRule("null", PushNullToken),
+constexpr TrieRule kCMapKeywordRules[] = {
     KeywordRule("begin", DoNothing),
     KeywordRule("begincmap", DoNothing),
     KeywordRule("endcmap", DoNothing),
@@ -281,7 +262,8 @@ constexpr TrieRule kCMapRules[] = {
     KeywordRule("endnotdefrange", EndNotdefRange),
 };
 
-constexpr auto kCMapTrie = BuildKeywordTrie<MeasureKeywordTrie(kCMapRules)>(kCMapRules);
+constexpr auto kCMapRules = JoinTrieRules(kValueSyntaxRules, kCMapKeywordRules);
+constexpr auto kCMapTrie = BuildKeywordTrie<MeasureKeywordTrie(kCMapRules.rules)>(kCMapRules.rules);
 
 }  // namespace
 

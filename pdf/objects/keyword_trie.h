@@ -62,6 +62,22 @@ constexpr TrieRule ByteRule(uint8_t first, uint8_t last, TokenHandler handler,
   return TrieRule{prefix, handler, true, first, last};
 }
 
+// Rules joined at compile time, so that tries can share a common block of rules:
+//   constexpr auto kRules = JoinTrieRules(kValueSyntaxRules, kOwnRules);
+//   constexpr auto kTrie = BuildKeywordTrie<MeasureKeywordTrie(kRules.rules)>(kRules.rules);
+template <size_t N>
+struct TrieRuleList {
+  TrieRule rules[N];
+};
+template <size_t N, size_t M>
+constexpr TrieRuleList<N + M> JoinTrieRules(const TrieRule (&first)[N],
+                                            const TrieRule (&second)[M]) {
+  TrieRuleList<N + M> joined;
+  for (size_t i = 0; i < N; ++i) joined.rules[i] = first[i];
+  for (size_t i = 0; i < M; ++i) joined.rules[N + i] = second[i];
+  return joined;
+}
+
 // The sizes of a built trie.
 struct TrieShape {
   size_t nodes = 0;

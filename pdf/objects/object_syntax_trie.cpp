@@ -1,41 +1,23 @@
 #include "pdf/objects/object_syntax_trie.h"
 
 #include "pdf/objects/token_handlers.h"
+#include "pdf/objects/value_syntax_rules.h"
 
 namespace scryva {
 namespace {
 
-constexpr TrieRule kObjectSyntaxRules[] = {
-    ByteRule(0, 0, SkipByteAndContinue),
-    ByteRule('\t', '\n', SkipByteAndContinue),
-    ByteRule('\f', '\r', SkipByteAndContinue),
-    ByteRule(' ', ' ', SkipByteAndContinue),
-    ByteRule('%', '%', SkipCommentToken),
-    ByteRule('(', '(', ReadLiteralStringToken),
-    ByteRule(')', ')', StrayDelimiterToken),
-    ByteRule('{', '{', StrayDelimiterToken),
-    ByteRule('}', '}', StrayDelimiterToken),
-    ByteRule('+', '+', ReadNumberEntry),
-    ByteRule('-', '.', ReadNumberEntry),
-    ByteRule('0', '9', ReadNumberEntry),
-    ByteRule('/', '/', ReadNameToken),
-    ByteRule('<', '<', ReadAngleToken),
-    ByteRule('>', '>', GreaterThanToken),
-    ByteRule('[', '[', OpenArrayToken),
-    ByteRule(']', ']', CloseArrayToken),
+constexpr TrieRule kObjectKeywordRules[] = {
     KeywordRule("ID", ImageDataKeyword),
     KeywordRule("R", ReferenceKeyword),
-    KeywordRule("true", PushTrueToken),
-    KeywordRule("false", PushFalseToken),
-    KeywordRule("null", PushNullToken),
     KeywordRule("obj", DropObjectHeader),
     KeywordRule("endobj", EndObjKeyword),
     KeywordRule("stream", StreamKeyword),
     KeywordRule("trailer", SkipByteAfterKeyword),
 };
 
+constexpr auto kObjectSyntaxRules = JoinTrieRules(kValueSyntaxRules, kObjectKeywordRules);
 constexpr auto kObjectSyntaxTrie =
-    BuildKeywordTrie<MeasureKeywordTrie(kObjectSyntaxRules)>(kObjectSyntaxRules);
+    BuildKeywordTrie<MeasureKeywordTrie(kObjectSyntaxRules.rules)>(kObjectSyntaxRules.rules);
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "pdf/filters/jbig2/jbig2_decoder.h"
 #include "pdf/filters/jbig2/jbig2_status.h"
 #include "runtime/try_frame.h"
+#include "scryva_build_paths.h"
 #include "tests/pdf/filters/fax_test_input.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/pdf_tools.h"

@@ -20,6 +20,7 @@
 #include "pdf/filters/jbig2/mq_decoder.h"
 #include "runtime/memory_limits.h"
 #include "runtime/try_frame.h"
+#include "scryva_build_paths.h"
 #include "tests/pdf/filters/jbig2_reference.h"
 #include "tests/pdf/filters/jbig2_slow_files.h"
 #include "tests/pdf/filters/jbig2_test_stream.h"

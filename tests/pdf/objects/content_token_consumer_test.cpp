@@ -8,6 +8,7 @@
 #include "pdf/io/input_stream.h"
 #include "pdf/objects/pdf_container.h"
 #include "pdf/objects/token_handlers.h"
+#include "pdf/objects/value_syntax_rules.h"
 #include "runtime/arena.h"
 #include "tests/pdf/io/split_provider.h"
 #include "tests/pdf/objects/value_text.h"
@@ -54,26 +55,7 @@ bool OpBeginImage(TokenConsumer& c) {
   return Record(c, "BI");
 }
 
-constexpr TrieRule kContentRules[] = {
-    ByteRule(0, 0, SkipByteAndContinue),
-    ByteRule('\t', '\r', SkipByteAndContinue),
-    ByteRule(' ', ' ', SkipByteAndContinue),
-    ByteRule('%', '%', SkipCommentToken),
-    ByteRule('(', '(', ReadLiteralStringToken),
-    ByteRule(')', ')', StrayDelimiterToken),
-    ByteRule('{', '{', StrayDelimiterToken),
-    ByteRule('}', '}', StrayDelimiterToken),
-    ByteRule('+', '+', ReadNumberEntry),
-    ByteRule('-', '.', ReadNumberEntry),
-    ByteRule('0', '9', ReadNumberEntry),
-    ByteRule('/', '/', ReadNameToken),
-    ByteRule('<', '<', ReadAngleToken),
-    ByteRule('>', '>', GreaterThanToken),
-    ByteRule('[', '[', OpenArrayToken),
-    ByteRule(']', ']', CloseArrayToken),
-    KeywordRule("true", PushTrueToken),
-    KeywordRule("false", PushFalseToken),
-    KeywordRule("null", PushNullToken),
+constexpr TrieRule kContentOperatorRules[] = {
     KeywordRule("q", OpSave),
     KeywordRule("Q", OpRestore),
     KeywordRule("g", OpGray),
@@ -83,7 +65,9 @@ constexpr TrieRule kContentRules[] = {
     KeywordRule("BI", OpBeginImage),
     KeywordRule("ID", ImageDataKeyword),
 };
-constexpr auto kContentTrie = BuildKeywordTrie<MeasureKeywordTrie(kContentRules)>(kContentRules);
+constexpr auto kContentRules = JoinTrieRules(kValueSyntaxRules, kContentOperatorRules);
+constexpr auto kContentTrie =
+    BuildKeywordTrie<MeasureKeywordTrie(kContentRules.rules)>(kContentRules.rules);
 
 class ContentTokenConsumerTest : public ::testing::Test {
  protected:

@@ -18,6 +18,7 @@
 #include "pdf/objects/linearization_hints.h"
 #include "pdf/objects/pdf_container.h"
 #include "pdf/objects/pdf_document.h"
+#include "scryva_build_paths.h"
 #include "tests/pdf/objects/value_text.h"
 #include "tests/support/corpus_sample.h"
 #include "tests/support/external_tools.h"

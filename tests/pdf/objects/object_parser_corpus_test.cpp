@@ -20,6 +20,7 @@
 #include "pdf/objects/pdf_container.h"
 #include "pdf/objects/token_handlers.h"
 #include "runtime/arena.h"
+#include "scryva_build_paths.h"
 #include "tests/support/corpus_sample.h"
 #include "tests/support/temp_file.h"
 #include "tests/support/test_engine.h"

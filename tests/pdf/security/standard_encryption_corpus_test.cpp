@@ -9,6 +9,7 @@
 #include <string>
 
 #include "pdf/security/standard_encryption.h"
+#include "scryva_build_paths.h"
 #include "tests/pdf/security/encrypt_values_text.h"
 #include "tests/pdf/security/pdf_text_reader.h"
 #include "tests/pdf/security/test_bytes.h"
