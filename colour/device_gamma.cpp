@@ -57,53 +57,55 @@ void DirectTintConverter::ConvertRect(const PlaneDescriptor& destination,
   });
 }
 
-void DirectTintConverter::ConvertPixel(uint8_t* destination, ptrdiff_t destination_step,
+void DirectTintConverter::ConvertPixel(uint8_t* destination, ptrdiff_t destinatiocomponents_step,
                                        const uint8_t* source, ptrdiff_t) {
   if (values_) {
     if (subtractive_) {
       const Fixed v = Clamp01(LoadWord(source));
-      for (int32_t k = 0; k < n_; ++k) StoreWord(destination + k * destination_step, v);
+      for (int32_t k = 0; k < components_; ++k) StoreWord(destination + k * destinatiocomponents_step, v);
     } else {
-      InvertValues(destination, destination_step, source, n_);
+      InvertValues(destination, destinatiocomponents_step, source, components_);
     }
     return;
   }
   const uint8_t b = subtractive_ ? source[0] : static_cast<uint8_t>(~source[0]);
-  for (int32_t k = 0; k < n_; ++k) destination[k * destination_step] = b;
+  for (int32_t k = 0; k < components_; ++k) destination[k * destinatiocomponents_step] = b;
 }
 
-void DirectTintConverter::EncodeRows(const PlaneDescriptor& destination,
-                                     const PlaneDescriptor& source, int32_t x0, int32_t x1) {
-  ForEachRowPixel(destination, source, x0, x1, [this](uint8_t* d, ptrdiff_t ds, const uint8_t* s, ptrdiff_t ss) {
-    EncodePixel(d, ds, s, ss);
-  });
+void PixelwiseCodingConverter::EncodeRows(const PlaneDescriptor& destination,
+                                          const PlaneDescriptor& source, int32_t x0, int32_t x1) {
+  ForEachRowPixel(destination, source, x0, x1,
+                  [this](uint8_t* d, ptrdiff_t ds, const uint8_t* s, ptrdiff_t ss) {
+                    EncodePixel(d, ds, s, ss);
+                  });
 }
 
-void DirectTintConverter::EncodePixel(uint8_t* destination, ptrdiff_t destination_step,
-                                      const uint8_t* source, ptrdiff_t source_step) {
+void PixelwiseCodingConverter::DecodeRows(const PlaneDescriptor& destination,
+                                          const PlaneDescriptor& source, int32_t x0, int32_t x1) {
+  ForEachRowPixel(destination, source, x0, x1,
+                  [this](uint8_t* d, ptrdiff_t ds, const uint8_t* s, ptrdiff_t ss) {
+                    DecodePixel(d, ds, s, ss);
+                  });
+}
+
+void GammaCodingConverter::EncodePixel(uint8_t* destination, ptrdiff_t destination_step,
+                                       const uint8_t* source, ptrdiff_t source_step) {
   if (values_) {
-    GammaEncodeValues(destination, destination_step, source, source_step, n_);
+    GammaEncodeValues(destination, destination_step, source, source_step, components_);
     return;
   }
-  for (int32_t k = 0; k < n_; ++k) {
+  for (int32_t k = 0; k < components_; ++k) {
     destination[k * destination_step] = GammaEncodeByte(source[k * source_step]);
   }
 }
 
-void DirectTintConverter::DecodeRows(const PlaneDescriptor& destination,
-                                     const PlaneDescriptor& source, int32_t x0, int32_t x1) {
-  ForEachRowPixel(destination, source, x0, x1, [this](uint8_t* d, ptrdiff_t ds, const uint8_t* s, ptrdiff_t ss) {
-    DecodePixel(d, ds, s, ss);
-  });
-}
-
-void DirectTintConverter::DecodePixel(uint8_t* destination, ptrdiff_t destination_step,
-                                      const uint8_t* source, ptrdiff_t source_step) {
+void GammaCodingConverter::DecodePixel(uint8_t* destination, ptrdiff_t destination_step,
+                                       const uint8_t* source, ptrdiff_t source_step) {
   if (values_) {
-    GammaDecodeValues(destination, destination_step, source, source_step, n_);
+    GammaDecodeValues(destination, destination_step, source, source_step, components_);
     return;
   }
-  for (int32_t k = 0; k < n_; ++k) {
+  for (int32_t k = 0; k < components_; ++k) {
     destination[k * destination_step] = GammaDecodeByte(source[k * source_step]);
   }
 }

@@ -70,29 +70,45 @@ void ForEachRowPixel(const PlaneDescriptor& destination, const PlaneDescriptor& 
   }
 }
 
+// A converter whose row coding is its pixel coding over each pixel of the row.
+class PixelwiseCodingConverter : public ColorConverter {
+ public:
+  void EncodeRows(const PlaneDescriptor& destination, const PlaneDescriptor& source, int32_t x0,
+                  int32_t x1) final;
+  void DecodeRows(const PlaneDescriptor& destination, const PlaneDescriptor& source, int32_t x0,
+                  int32_t x1) final;
+};
+
+// A converter into a device space whose coding is the plain 2.2 gamma of each of its
+// `components` destination components, bytes or 16.16 values.
+class GammaCodingConverter : public PixelwiseCodingConverter {
+ public:
+  GammaCodingConverter(int32_t components, bool values)
+      : components_(components), values_(values) {}
+
+  void EncodePixel(uint8_t* destination, ptrdiff_t destination_step, const uint8_t* source,
+                   ptrdiff_t source_step) final;
+  void DecodePixel(uint8_t* destination, ptrdiff_t destination_step, const uint8_t* source,
+                   ptrdiff_t source_step) final;
+
+ protected:
+  const int32_t components_;
+  const bool values_;
+};
+
 // Puts one tint into every component of an n-component destination: copied for a
 // subtractive destination, as 1 - tint for an additive one (the "All" colorant).
-class DirectTintConverter final : public ColorConverter {
+class DirectTintConverter final : public GammaCodingConverter {
  public:
   DirectTintConverter(int32_t n, bool values, bool subtractive)
-      : n_(n), values_(values), subtractive_(subtractive) {}
+      : GammaCodingConverter(n, values), subtractive_(subtractive) {}
 
   void ConvertRect(const PlaneDescriptor& destination, const PlaneDescriptor& source,
                    const IntRect& rect) override;
   void ConvertPixel(uint8_t* destination, ptrdiff_t destination_step, const uint8_t* source,
                     ptrdiff_t source_step) override;
-  void EncodeRows(const PlaneDescriptor& destination, const PlaneDescriptor& source, int32_t x0,
-                  int32_t x1) override;
-  void EncodePixel(uint8_t* destination, ptrdiff_t destination_step, const uint8_t* source,
-                   ptrdiff_t source_step) override;
-  void DecodeRows(const PlaneDescriptor& destination, const PlaneDescriptor& source, int32_t x0,
-                  int32_t x1) override;
-  void DecodePixel(uint8_t* destination, ptrdiff_t destination_step, const uint8_t* source,
-                   ptrdiff_t source_step) override;
 
  private:
-  int32_t n_;
-  bool values_;
   bool subtractive_;
 };
 

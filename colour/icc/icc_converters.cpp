@@ -368,23 +368,9 @@ void RunValuesThrough(const IccStage* chain, int32_t n, uint8_t* destination,
 
 }  // namespace
 
-void IccSampleConverter::EncodeRows(const PlaneDescriptor& destination,
-                                    const PlaneDescriptor& source, int32_t x0, int32_t x1) {
-  ForEachRowPixel(destination, source, x0, x1, [this](uint8_t* d, ptrdiff_t ds, const uint8_t* s, ptrdiff_t ss) {
-    EncodePixel(d, ds, s, ss);
-  });
-}
-
 void IccSampleConverter::EncodePixel(uint8_t* destination, ptrdiff_t destination_step,
                                      const uint8_t* source, ptrdiff_t source_step) {
   RunBytesThrough(transform_->encode.Get(), outputs_, destination, destination_step, source, source_step);
-}
-
-void IccSampleConverter::DecodeRows(const PlaneDescriptor& destination,
-                                    const PlaneDescriptor& source, int32_t x0, int32_t x1) {
-  ForEachRowPixel(destination, source, x0, x1, [this](uint8_t* d, ptrdiff_t ds, const uint8_t* s, ptrdiff_t ss) {
-    DecodePixel(d, ds, s, ss);
-  });
 }
 
 void IccSampleConverter::DecodePixel(uint8_t* destination, ptrdiff_t destination_step,
@@ -433,23 +419,9 @@ void IccValueConverter::ConvertPixel(uint8_t* destination, ptrdiff_t destination
   for (int32_t o = 0; o < outputs_; ++o) StoreWord(destination + o * destination_step, v[o]);
 }
 
-void IccValueConverter::EncodeRows(const PlaneDescriptor& destination,
-                                   const PlaneDescriptor& source, int32_t x0, int32_t x1) {
-  ForEachRowPixel(destination, source, x0, x1, [this](uint8_t* d, ptrdiff_t ds, const uint8_t* s, ptrdiff_t ss) {
-    EncodePixel(d, ds, s, ss);
-  });
-}
-
 void IccValueConverter::EncodePixel(uint8_t* destination, ptrdiff_t destination_step,
                                     const uint8_t* source, ptrdiff_t source_step) {
   RunValuesThrough(transform_->encode.Get(), outputs_, destination, destination_step, source, source_step);
-}
-
-void IccValueConverter::DecodeRows(const PlaneDescriptor& destination,
-                                   const PlaneDescriptor& source, int32_t x0, int32_t x1) {
-  ForEachRowPixel(destination, source, x0, x1, [this](uint8_t* d, ptrdiff_t ds, const uint8_t* s, ptrdiff_t ss) {
-    DecodePixel(d, ds, s, ss);
-  });
 }
 
 void IccValueConverter::DecodePixel(uint8_t* destination, ptrdiff_t destination_step,
@@ -480,42 +452,6 @@ void PassThroughConverter::ConvertPixel(uint8_t* destination, ptrdiff_t destinat
   for (int32_t k = 0; k < components_; ++k) {
     const uint8_t b = source[k * source_step];
     destination[k * destination_step] = split_ ? GammaDecodeByte(b) : b;
-  }
-}
-
-void PassThroughConverter::EncodeRows(const PlaneDescriptor& destination,
-                                      const PlaneDescriptor& source, int32_t x0, int32_t x1) {
-  ForEachRowPixel(destination, source, x0, x1, [this](uint8_t* d, ptrdiff_t ds, const uint8_t* s, ptrdiff_t ss) {
-    EncodePixel(d, ds, s, ss);
-  });
-}
-
-void PassThroughConverter::EncodePixel(uint8_t* destination, ptrdiff_t destination_step,
-                                       const uint8_t* source, ptrdiff_t source_step) {
-  if (values_) {
-    GammaEncodeValues(destination, destination_step, source, source_step, components_);
-    return;
-  }
-  for (int32_t k = 0; k < components_; ++k) {
-    destination[k * destination_step] = GammaEncodeByte(source[k * source_step]);
-  }
-}
-
-void PassThroughConverter::DecodeRows(const PlaneDescriptor& destination,
-                                      const PlaneDescriptor& source, int32_t x0, int32_t x1) {
-  ForEachRowPixel(destination, source, x0, x1, [this](uint8_t* d, ptrdiff_t ds, const uint8_t* s, ptrdiff_t ss) {
-    DecodePixel(d, ds, s, ss);
-  });
-}
-
-void PassThroughConverter::DecodePixel(uint8_t* destination, ptrdiff_t destination_step,
-                                       const uint8_t* source, ptrdiff_t source_step) {
-  if (values_) {
-    GammaDecodeValues(destination, destination_step, source, source_step, components_);
-    return;
-  }
-  for (int32_t k = 0; k < components_; ++k) {
-    destination[k * destination_step] = GammaDecodeByte(source[k * source_step]);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "colour/device_gamma.h"
 #include "colour/icc/icc_profile.h"
 #include "colour/icc/icc_transform.h"
 #include "raster/color_space.h"
@@ -20,7 +21,7 @@ class ClutStage;
 // only on a miss. One-component conversions are computed whole when the converter is made,
 // and leading tone curves on the 256 possible bytes of each channel: both give the same bytes
 // as running the chain; so do the grid cells of a table that follows those curves.
-class IccSampleConverter final : public ColorConverter {
+class IccSampleConverter final : public PixelwiseCodingConverter {
  public:
   IccSampleConverter(EngineContext& ctx, Arena& arena, IccTransformHandle transform);
 
@@ -28,12 +29,8 @@ class IccSampleConverter final : public ColorConverter {
                    const IntRect& rect) override;
   void ConvertPixel(uint8_t* destination, ptrdiff_t destination_step, const uint8_t* source,
                     ptrdiff_t source_step) override;
-  void EncodeRows(const PlaneDescriptor& destination, const PlaneDescriptor& source, int32_t x0,
-                  int32_t x1) override;
   void EncodePixel(uint8_t* destination, ptrdiff_t destination_step, const uint8_t* source,
                    ptrdiff_t source_step) override;
-  void DecodeRows(const PlaneDescriptor& destination, const PlaneDescriptor& source, int32_t x0,
-                  int32_t x1) override;
   void DecodePixel(uint8_t* destination, ptrdiff_t destination_step, const uint8_t* source,
                    ptrdiff_t source_step) override;
 
@@ -105,7 +102,7 @@ class IccSampleConverter final : public ColorConverter {
 
 // 16.16 values: clamped (or mapped through the source's Range) into [0, 1.0], then run
 // through the transform's result cache.
-class IccValueConverter final : public ColorConverter {
+class IccValueConverter final : public PixelwiseCodingConverter {
  public:
   IccValueConverter(EngineContext& ctx, IccTransformHandle transform, const IccProfileColorSpace& source);
 
@@ -113,12 +110,8 @@ class IccValueConverter final : public ColorConverter {
                    const IntRect& rect) override;
   void ConvertPixel(uint8_t* destination, ptrdiff_t destination_step, const uint8_t* source,
                     ptrdiff_t source_step) override;
-  void EncodeRows(const PlaneDescriptor& destination, const PlaneDescriptor& source, int32_t x0,
-                  int32_t x1) override;
   void EncodePixel(uint8_t* destination, ptrdiff_t destination_step, const uint8_t* source,
                    ptrdiff_t source_step) override;
-  void DecodeRows(const PlaneDescriptor& destination, const PlaneDescriptor& source, int32_t x0,
-                  int32_t x1) override;
   void DecodePixel(uint8_t* destination, ptrdiff_t destination_step, const uint8_t* source,
                    ptrdiff_t source_step) override;
 
@@ -135,27 +128,17 @@ class IccValueConverter final : public ColorConverter {
 
 // A profile into itself: components are copied (bytes) or clamped (values); with the split
 // flag they are taken to linear by the 2.2 gamma.
-class PassThroughConverter final : public ColorConverter {
+class PassThroughConverter final : public GammaCodingConverter {
  public:
   PassThroughConverter(int32_t components, bool values, bool split)
-      : components_(components), values_(values), split_(split) {}
+      : GammaCodingConverter(components, values), split_(split) {}
 
   void ConvertRect(const PlaneDescriptor& destination, const PlaneDescriptor& source,
                    const IntRect& rect) override;
   void ConvertPixel(uint8_t* destination, ptrdiff_t destination_step, const uint8_t* source,
                     ptrdiff_t source_step) override;
-  void EncodeRows(const PlaneDescriptor& destination, const PlaneDescriptor& source, int32_t x0,
-                  int32_t x1) override;
-  void EncodePixel(uint8_t* destination, ptrdiff_t destination_step, const uint8_t* source,
-                   ptrdiff_t source_step) override;
-  void DecodeRows(const PlaneDescriptor& destination, const PlaneDescriptor& source, int32_t x0,
-                  int32_t x1) override;
-  void DecodePixel(uint8_t* destination, ptrdiff_t destination_step, const uint8_t* source,
-                   ptrdiff_t source_step) override;
 
  private:
-  int32_t components_;
-  bool values_;
   bool split_;
 };
 
