@@ -1,6 +1,8 @@
 #pragma once
 // Generated PDF files for the benchmarks: numbered objects with their cross-reference table.
 
+#include <zlib.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,6 +27,23 @@ inline std::string AssemblePdfObjects(const std::vector<std::string>& objects) {
   }
   return out + "trailer\n<< /Size " + std::to_string(objects.size()) +
          " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+}
+
+// A one-page US Letter file whose content stream is Flate-coded, as most pages' content is.
+inline std::string FlatePageFile(const std::string& content) {
+  uLongf size = compressBound(content.size());
+  std::string packed(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+            reinterpret_cast<const Bytef*>(content.data()), content.size(), 6);
+  packed.resize(size);
+  return AssemblePdfObjects({
+      "",
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+      "<< /Filter /FlateDecode /Length " + std::to_string(packed.size()) + " >>\nstream\n" +
+          packed + "\nendstream",
+  });
 }
 
 }  // namespace scryva::bench

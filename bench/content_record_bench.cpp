@@ -9,7 +9,6 @@
 // Usage: content_record_bench [CORPUS_DIR]
 
 #include <dirent.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_pdf_file.h"
 #include "bench/bench_timer.h"
 #include "content/display_list/display_list.h"
 #include "document/page_tree.h"
@@ -28,6 +28,7 @@
 #include "platform/services.h"
 #include "runtime/engine_context.h"
 #include "runtime/try_frame.h"
+#include "scryva_build_paths.h"
 
 namespace {
 
@@ -43,33 +44,6 @@ struct Page {
   size_t decoded = 0;
   size_t operators = 0;
 };
-
-// A one-page file whose content stream is Flate-coded, as most pages' content is.
-std::string PageFile(const std::string& content) {
-  uLongf size = compressBound(content.size());
-  std::string packed(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-            reinterpret_cast<const Bytef*>(content.data()), content.size(), 6);
-  packed.resize(size);
-  const std::string objects[] = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
-      "<< /Filter /FlateDecode /Length " + std::to_string(packed.size()) + " >>\nstream\n" +
-          packed + "\nendstream",
-  };
-  std::string file = "%PDF-1.7\n";
-  std::string xref = "xref\n0 5\n0000000000 65535 f \n";
-  for (size_t i = 0; i < std::size(objects); ++i) {
-    char entry[32];
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", file.size());
-    xref += entry;
-    file += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t xref_offset = file.size();
-  return file + xref + "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref_offset) + "\n%%EOF\n";
-}
 
 constexpr int kGeneratedOperators = 100000;
 
@@ -145,7 +119,7 @@ int main(int argc, char** argv) {
 
   // The generated page.
   const std::string generated = GeneratedContent();
-  const std::string generated_file = PageFile(generated);
+  const std::string generated_file = bench::FlatePageFile(generated);
   PdfDocument generated_document(
       ctx, MakeCounted<MemoryDataSource>(ctx, ctx,
                                          reinterpret_cast<const uint8_t*>(generated_file.data()),

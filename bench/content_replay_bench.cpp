@@ -10,7 +10,6 @@
 // Usage: content_replay_bench [CORPUS_DIR]
 
 #include <dirent.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <fstream>
@@ -19,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_pdf_file.h"
 #include "bench/bench_timer.h"
 #include "content/consumer/content_consumer.h"
 #include "content/display_list/display_list.h"
@@ -32,6 +32,7 @@
 #include "runtime/engine_context.h"
 #include "runtime/memory_limits.h"
 #include "runtime/try_frame.h"
+#include "scryva_build_paths.h"
 
 namespace {
 
@@ -75,32 +76,6 @@ size_t Replay(EngineContext& ctx, DisplayList& list) {
   TryRun(ctx, [&] { RunContentStream(list, consumer); });
   bench::KeepAlive(consumer.points + consumer.glyphs + consumer.objects);
   return consumer.Position().operator_count;
-}
-
-std::string PageFile(const std::string& content) {
-  uLongf size = compressBound(content.size());
-  std::string packed(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-            reinterpret_cast<const Bytef*>(content.data()), content.size(), 6);
-  packed.resize(size);
-  const std::string objects[] = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
-      "<< /Filter /FlateDecode /Length " + std::to_string(packed.size()) + " >>\nstream\n" +
-          packed + "\nendstream",
-  };
-  std::string file = "%PDF-1.7\n";
-  std::string xref = "xref\n0 5\n0000000000 65535 f \n";
-  for (size_t i = 0; i < std::size(objects); ++i) {
-    char entry[32];
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", file.size());
-    xref += entry;
-    file += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t xref_offset = file.size();
-  return file + xref + "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref_offset) + "\n%%EOF\n";
 }
 
 // 100,000 operators as a text-heavy page mixes them, with the repeats such pages have.
@@ -191,7 +166,7 @@ int main(int argc, char** argv) {
   const std::string corpus = argc > 1 ? argv[1] : SCRYVA_SOURCE_DIR "/../shared/corpus/pdfjs";
 
   std::vector<Page> generated(1);
-  generated[0].bytes = PageFile(GeneratedContent());
+  generated[0].bytes = bench::FlatePageFile(GeneratedContent());
   TryRun(ctx, [&] {
     generated[0].document = MakeAccounted<PdfDocument>(
         ctx, ctx,

@@ -31,6 +31,7 @@
 #include "runtime/accounted_memory.h"
 #include "runtime/engine_context.h"
 #include "runtime/try_frame.h"
+#include "scryva_build_paths.h"
 
 namespace {
 

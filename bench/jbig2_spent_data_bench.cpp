@@ -18,6 +18,7 @@
 #include "platform/services.h"
 #include "runtime/engine_context.h"
 #include "runtime/try_frame.h"
+#include "scryva_build_paths.h"
 #include "tests/pdf/filters/jbig2_slow_files.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/bench_timer.h"
+#include "bench/coverage_drain.h"
 #include "platform/services.h"
 #include "raster/area_coverage.h"
 #include "raster/coverage_source.h"
@@ -88,32 +89,6 @@ void AddCairoPath(cairo_t* cr, const std::vector<Op>& ops) {
   }
 }
 
-// Drains a source over its bounds into the target; returns the pixels given coverage.
-size_t Drain(CoverageSource& source, uint8_t* target) {
-  const IntRect b = source.bounds;
-  size_t covered = 0;
-  for (int32_t y = b.y0; y < b.y1; ++y) {
-    if (y == b.y0) {
-      source.SetRow(y);
-    } else {
-      source.NextRow();
-    }
-    uint8_t* row = target + static_cast<size_t>(y) * kTarget;
-    for (int32_t x = b.x0; x < b.x1;) {
-      const int32_t end = source.Run(x, b.x1);
-      if (source.run_kind == kRunFull) {
-        std::memset(row + x, 255, static_cast<size_t>(end - x));
-        covered += static_cast<size_t>(end - x);
-      } else if (source.run_kind == kRunValues) {
-        for (int32_t c = x; c < end; ++c) row[c] = std::max(row[c], source.RowByte(c));
-        covered += static_cast<size_t>(end - x);
-      }
-      x = end;
-    }
-  }
-  return covered;
-}
-
 void RunSet(EngineContext& ctx, const char* name, double min_size, double max_size, bool glyph) {
   std::mt19937 random(2024);
   std::vector<std::vector<Op>> shapes;
@@ -145,7 +120,7 @@ void RunSet(EngineContext& ctx, const char* name, double min_size, double max_si
         source = CreatePathCoverage(ctx, extent, path->begin(), path->end(), kIdentityMatrix,
                                     nullptr, false);
       }
-      covered += Drain(*source, target.data());
+      covered += bench::DrainCoverage(*source, source->bounds, target.data(), kTarget);
     }
   });
   size_t area_covered = 0;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_pdf_file.h"
 #include "bench/bench_timer.h"
 #include "colour/icc/builtin_profiles.h"
 #include "content/display_list/display_list.h"
@@ -43,7 +44,8 @@ std::string Stream(const std::string& dictionary, const std::string& data) {
 // A one-page file of the page's content, with its shadings and a 40 x 40 checker pattern.
 // The function-based shading runs a calculator program at every pixel.
 std::string PageFile(const std::string& content) {
-  const std::string objects[] = {
+  return bench::AssemblePdfObjects({
+      "",
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 2000 2000] /Contents 4 0 R /Resources << "
@@ -61,18 +63,7 @@ std::string PageFile(const std::string& content) {
       Stream("/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]",
              "{ 2 copy mul 3 1 roll 0.5 sub dup mul exch 0.5 sub dup mul add sqrt "
              "dup 1 gt { pop 1 } if dup 1 exch sub }"),
-  };
-  std::string file = "%PDF-1.7\n";
-  std::string xref = "xref\n0 10\n0000000000 65535 f \n";
-  for (size_t i = 0; i < 9; ++i) {
-    char entry[32];
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", file.size());
-    xref += entry;
-    file += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t at = file.size();
-  return file + xref + "trailer\n<< /Size 10 /Root 1 0 R >>\nstartxref\n" + std::to_string(at) +
-         "\n%%EOF\n";
+  });
 }
 
 double OursSeconds(EngineContext& ctx, const std::string& content) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/bench_timer.h"
+#include "bench/coverage_drain.h"
 #include "platform/services.h"
 #include "raster/stroke_driver.h"
 #include "runtime/arena.h"
@@ -110,31 +111,6 @@ void CairoStroke(cairo_t* cr, const RandomStroke& s) {
   cairo_stroke(cr);
 }
 
-size_t Drain(CoverageSource& source, uint8_t* target) {
-  const IntRect b = IntersectRect(source.bounds, IntRect{0, 0, kTarget, kTarget});
-  size_t covered = 0;
-  for (int32_t y = b.y0; y < b.y1; ++y) {
-    if (y == b.y0) {
-      source.SetRow(y);
-    } else {
-      source.NextRow();
-    }
-    uint8_t* row = target + static_cast<size_t>(y) * kTarget;
-    for (int32_t x = b.x0; x < b.x1;) {
-      const int32_t end = source.Run(x, b.x1);
-      if (source.run_kind == kRunFull) {
-        std::memset(row + x, 255, static_cast<size_t>(end - x));
-        covered += static_cast<size_t>(end - x);
-      } else if (source.run_kind == kRunValues) {
-        for (int32_t c = x; c < end; ++c) row[c] = std::max(row[c], source.RowByte(c));
-        covered += static_cast<size_t>(end - x);
-      }
-      x = end;
-    }
-  }
-  return covered;
-}
-
 void RunSet(EngineContext& ctx, const char* name, Dashing dashing, int count) {
   std::mt19937 random(76 + static_cast<unsigned>(dashing));
   std::vector<RandomStroke> strokes;
@@ -168,7 +144,8 @@ void RunSet(EngineContext& ctx, const char* name, Dashing dashing, int count) {
       params.dash_phase = ToFixed(s.phase);
       CoverageSource* source = CreateStrokeCoverage(ctx, extent, path->begin(), path->end(),
                                                     params, m, nullptr);
-      covered += Drain(*source, target.data());
+      const IntRect inside = IntersectRect(source->bounds, IntRect{0, 0, kTarget, kTarget});
+      covered += bench::DrainCoverage(*source, inside, target.data(), kTarget);
     }
   });
   bench::KeepAlive(target[kTarget * kTarget / 2]);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/viewer/support/probe_viewer.h"
+#include "scryva_build_paths.h"
 #include "viewer/commands/command_functors.h"
 #include "viewer/content_page_slot_renderer.h"
 #include "viewer/pen_input.h"
