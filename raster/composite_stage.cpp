@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -633,6 +634,29 @@ StageHandler* MakeBackdropRemoval(Arena& arena, EntryTable& table, const PlaneTr
   return arena.New<OpStage<BackdropRemovalOp>>(table, a, b, e);
 }
 
+// The SSE2 lane form of a blend function, where one exists. Keyed by specialisation rather
+// than by comparing function pointers: a pointer comparison is not a constant expression for
+// g++ when the sanitizers instrument the functions.
+template <BlendFunction F>
+inline constexpr std::optional<BlendLaneTerm> kLaneTermOf = std::nullopt;
+template <>
+inline constexpr std::optional<BlendLaneTerm> kLaneTermOf<&blend::Darken> = BlendLaneTerm::kDarken;
+template <>
+inline constexpr std::optional<BlendLaneTerm> kLaneTermOf<&blend::Lighten> =
+    BlendLaneTerm::kLighten;
+template <>
+inline constexpr std::optional<BlendLaneTerm> kLaneTermOf<&blend::Difference> =
+    BlendLaneTerm::kDifference;
+template <>
+inline constexpr std::optional<BlendLaneTerm> kLaneTermOf<&blend::Exclusion> =
+    BlendLaneTerm::kExclusion;
+template <>
+inline constexpr std::optional<BlendLaneTerm> kLaneTermOf<&blend::Overlay> =
+    BlendLaneTerm::kOverlay;
+template <>
+inline constexpr std::optional<BlendLaneTerm> kLaneTermOf<&blend::HardLight> =
+    BlendLaneTerm::kHardLight;
+
 // A blend function over 4-byte pixels: the backdrop A's pixels (the blending backdrop row),
 // the paint B's pixels or one constant pixel (the inside of a fill), into a 4-byte row; the
 // paint's alpha is kept.
@@ -654,18 +678,8 @@ class BlendFourByteStage final : public StageHandler {
     const int32_t n = x1 - x0;
     if constexpr (kConstantPaint) {
       fixed = ConstantPixelBytes(paint_, x0);
-      if constexpr (F == &blend::Darken) {
-        i = BlendConstantPaintFourPixels(BlendLaneTerm::kDarken, out, under, n, fixed.v);
-      } else if constexpr (F == &blend::Lighten) {
-        i = BlendConstantPaintFourPixels(BlendLaneTerm::kLighten, out, under, n, fixed.v);
-      } else if constexpr (F == &blend::Difference) {
-        i = BlendConstantPaintFourPixels(BlendLaneTerm::kDifference, out, under, n, fixed.v);
-      } else if constexpr (F == &blend::Exclusion) {
-        i = BlendConstantPaintFourPixels(BlendLaneTerm::kExclusion, out, under, n, fixed.v);
-      } else if constexpr (F == &blend::Overlay) {
-        i = BlendConstantPaintFourPixels(BlendLaneTerm::kOverlay, out, under, n, fixed.v);
-      } else if constexpr (F == &blend::HardLight) {
-        i = BlendConstantPaintFourPixels(BlendLaneTerm::kHardLight, out, under, n, fixed.v);
+      if constexpr (kLaneTermOf<F>.has_value()) {
+        i = BlendConstantPaintFourPixels(*kLaneTermOf<F>, out, under, n, fixed.v);
       }
       out += 4 * i;
       under += 4 * i;
