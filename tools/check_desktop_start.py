@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 """Checks how the desktop program starts and ends, under SDL's dummy video driver:
+- a good file shown headless prints nothing;
 - exit codes: --help and --version 0 with their text on standard output, an unknown option 2
   with the usage, no display 1 with one line; a missing file still starts (exit 0 at its shot)
   with one line on standard error;
@@ -58,8 +59,7 @@ def start_and_end(program, args, folder):
 
 
 def errors(run_result):
-    # Font configuration chatter is not the program's.
-    return [line for line in run_result.stderr.splitlines() if not line.startswith("Fontconfig")]
+    return run_result.stderr.splitlines()
 
 
 def expect(name, condition, detail=""):
@@ -68,6 +68,16 @@ def expect(name, condition, detail=""):
         failures.append(name)
         if detail:
             print("  " + detail.replace("\n", "\n  "))
+
+
+def check_quiet_start(program, folder, pdf):
+    """A good file shown headless prints nothing: no chatter of the libraries under it (the
+    font configuration's cache among them, which a new home does not have yet)."""
+    shot = os.path.join(folder, "quiet.png")
+    quiet = run(program, ["--headless", "--shot", shot, pdf], {}, folder)
+    expect("a good file shown headless prints nothing",
+           quiet.returncode == 0 and quiet.stdout == "" and quiet.stderr == "" and
+           os.path.exists(shot), "exit %d\n%s%s" % (quiet.returncode, quiet.stdout, quiet.stderr))
 
 
 def check_exit_codes(program, folder, pdf):
@@ -90,7 +100,7 @@ def check_exit_codes(program, folder, pdf):
                                "cannot find"),
                               ("a named pipe", fifo, "not a regular file")):
         code, stderr = start_and_end(program, [path], folder)
-        lines = [line for line in stderr.splitlines() if not line.startswith("Fontconfig")]
+        lines = stderr.splitlines()
         expect("%s starts the viewer, says so once and ends at SIGTERM with 0" % name,
                code == 0 and len(lines) == 1 and words in lines[0], stderr)
 
@@ -158,6 +168,7 @@ def main():
         pdf = os.path.join(folder, "page.pdf")
         with open(pdf, "wb") as handle:
             handle.write(PDF)
+        check_quiet_start(options.program, folder, pdf)
         check_exit_codes(options.program, folder, pdf)
         check_settings(options.program, folder, pdf)
         check_help(options.program, folder, pdf)

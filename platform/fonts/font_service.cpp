@@ -352,6 +352,12 @@ FontService::FontService(std::vector<std::string> folders) : state_(std::make_un
   // A configuration of our own: only the given folders, none of the machine's settings.
   FcConfig* config = FcConfigCreate();
   if (!config) return;
+  // Listing a folder reads, and where it can writes, fontconfig's cache of it; a configuration
+  // without a cache folder makes fontconfig complain on standard error at every listing. The
+  // user's cache folder is the one the machine's own configuration uses too.
+  static constexpr char kCacheFolder[] =
+      "<fontconfig><cachedir prefix=\"xdg\">fontconfig</cachedir></fontconfig>";
+  FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kCacheFolder), FcFalse);
   for (const std::string& folder : folders) {
     struct stat info;
     if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
