@@ -100,7 +100,7 @@ class ContentConsumer {
   // through others) and forms nested deeper than kMaxFormNesting are skipped.
   virtual void RunForm(std::string_view name, const FixedMatrix& matrix, const FixedRect& box);
   virtual void DrawXObject(std::string_view name) = 0;
-  // The base draws nothing (inline images are recorded as an error until images exist).
+  // The base draws nothing: only the page renderer draws inline images.
   virtual void DrawInlineImage(const RecordedOperator& image);
   virtual void PaintShading(std::string_view name) = 0;
 

@@ -448,7 +448,7 @@ void PageRenderer::RunList(DisplayList& list, const PdfObject* group, const Fixe
   ReportPaintProgress();
 }
 
-// --- What is not drawn yet
+// --- XObjects and inline images
 
 namespace {
 

@@ -18,7 +18,8 @@ class PaintSource;
 inline constexpr int32_t kMaxPaintComponents = 32;
 
 struct PaintColor {
-  // False when the paint changes nothing: a colorant None, or a pattern (not drawn yet).
+  // False when the paint is no plain colour: a colorant None (it changes nothing), or a
+  // pattern, which the caller paints through a pattern source of its own.
   bool paints = true;
   // A Pattern space: the caller notifies that the pattern was not drawn.
   bool pattern = false;
