@@ -12,6 +12,7 @@
 
 #include "tests/app/dialog_support.h"
 #include "app/app_host_window.h"
+#include "scryva_build_paths.h"
 #include "tests/support/test_pdf_writer.h"
 #include "viewer/commands/viewer_commands.h"
 #include "viewer/open_command.h"

@@ -30,6 +30,7 @@
 #include "runtime/arena.h"
 #include "runtime/engine_context.h"
 #include "runtime/task.h"
+#include "scryva_build_paths.h"
 #include "tests/pdf/objects/raw_pdf.h"
 #include "tests/support/corpus_sample.h"
 #include "tests/support/engine_scope.h"

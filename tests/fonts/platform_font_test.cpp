@@ -15,6 +15,7 @@
 #include "fonts/font_resources.h"
 #include "fonts/platform/system_scaled_font.h"
 #include "runtime/engine_context.h"
+#include "scryva_build_paths.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/png_image.h"
 #include "tests/support/test_engine.h"

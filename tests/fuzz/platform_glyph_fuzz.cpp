@@ -11,6 +11,7 @@
 #include "fonts/platform/system_scaled_font.h"
 #include "runtime/engine_context.h"
 #include "runtime/try_frame.h"
+#include "scryva_build_paths.h"
 #include "tests/fuzz/fuzz_context.h"
 
 namespace {

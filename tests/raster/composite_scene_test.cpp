@@ -19,6 +19,7 @@
 #include "raster/memory_bitmap.h"
 #include "raster/packed_path.h"
 #include "raster/paint_source.h"
+#include "scryva_build_paths.h"
 #include "tests/support/device_color_doubles.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/path_builder.h"

@@ -12,6 +12,7 @@
 #include "raster/coverage_source.h"
 #include "runtime/arena.h"
 #include "runtime/task.h"
+#include "scryva_build_paths.h"
 #include "tests/support/coverage_raster.h"
 #include "tests/support/path_builder.h"
 #include "tests/support/png_image.h"

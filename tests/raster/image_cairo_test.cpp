@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/raster/image_draw_helpers.h"
+#include "scryva_build_paths.h"
 #include "tests/support/device_color_doubles.h"
 #include "tests/support/test_engine.h"
 

@@ -15,6 +15,7 @@
 #include "raster/stroke_driver.h"
 #include "runtime/arena.h"
 #include "runtime/task.h"
+#include "scryva_build_paths.h"
 #include "tests/support/cairo_stroke_reference.h"
 #include "tests/support/coverage_raster.h"
 #include "tests/support/path_builder.h"

@@ -2,12 +2,10 @@
 
 // The corpus tests of the optimised flavour read every file; the sanitized flavour, whose runs
 // cost several times more, reads a fixed sample spread over the corpus: every
-// SCRYVA_CORPUS_EVERY-th candidate of a test, in manifest order. The build defines the step
-// per flavour, as it does for the corpus sweeps.
+// SCRYVA_CORPUS_EVERY-th candidate of a test, in manifest order. The build sets the step per
+// flavour, as it does for the corpus sweeps.
 
-#ifndef SCRYVA_CORPUS_EVERY
-#define SCRYVA_CORPUS_EVERY 1
-#endif
+#include "scryva_build_paths.h"
 
 namespace scryva::testing {
 

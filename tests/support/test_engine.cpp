@@ -1,6 +1,7 @@
 #include "tests/support/test_engine.h"
 
 #include "runtime/try_frame.h"
+#include "scryva_build_paths.h"
 
 namespace scryva::testing {
 

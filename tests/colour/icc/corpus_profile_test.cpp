@@ -17,6 +17,7 @@
 #include "pdf/objects/object_cursors.h"
 #include "pdf/objects/pdf_document.h"
 #include "pdf/objects/stream_data.h"
+#include "scryva_build_paths.h"
 #include "tests/colour/icc/icc_fixture.h"
 #include "tests/colour/icc/reference_checks.h"
 #include "tests/colour/icc/srgb_reference.h"

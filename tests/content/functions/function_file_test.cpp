@@ -13,6 +13,7 @@
 #include "content/functions/parse_function.h"
 #include "content/functions/function_evaluator.h"
 #include "pdf/objects/pdf_document.h"
+#include "scryva_build_paths.h"
 #include "tests/pdf/objects/raw_pdf.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/external_tools.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/document/reflow/reflow_fixture.h"
+#include "scryva_build_paths.h"
 #include "tests/document/reflow/reflow_tool_fixture.h"
 #include "tests/support/png_image.h"
 

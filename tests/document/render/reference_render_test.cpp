@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/cff_writer.h"
+#include "scryva_build_paths.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/jpeg_fixture.h"
 #include "tests/support/render_score.h"

@@ -11,16 +11,11 @@
 #include "platform/fonts/font_service.h"
 #include "platform/ui/backends/headless_backend.h"
 #include "platform/ui/window_system.h"
+#include "scryva_build_paths.h"
 
 namespace scryva::ui::testing {
 
-inline std::string ScreensDir() {
-#ifdef SCRYVA_SCREENS_DIR
-  return SCRYVA_SCREENS_DIR;
-#else
-  return {};
-#endif
-}
+inline std::string ScreensDir() { return SCRYVA_SCREENS_DIR; }
 
 class HeadlessDevice {
  public:

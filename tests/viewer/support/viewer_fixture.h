@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/test_heap.h"
 #include "runtime/engine_context.h"
+#include "scryva_build_paths.h"
 #include "tests/support/test_task.h"
 #include "tests/viewer/support/scripted_host.h"
 #include "viewer/viewer_context.h"
