@@ -17,11 +17,13 @@
 #include "content/render/render_notifier.h"
 #include "document/page_boxes.h"
 #include "document/page_tree.h"
+#include "document/reflow/reflowed_page.h"
 #include "pdf/io/memory_data_source.h"
 #include "pdf/objects/content_scope.h"
 #include "pdf/objects/pdf_document.h"
 #include "raster/memory_bitmap.h"
 #include "runtime/arena.h"
+#include "runtime/fixed_matrix.h"
 #include "runtime/task.h"
 #include "runtime/try_frame.h"
 #include "tests/support/test_engine.h"
@@ -157,13 +159,14 @@ TEST_P(ContentPageSlotRendererTest, FinishedSurfaceIsThePagePictureCropped) {
   EXPECT_EQ(view_->swallowed_errors, 0);
 }
 
-// A page of two paragraphs and a picture, for the reflow modes.
-std::string TextPage() {
+// A page of two paragraphs and a picture, for the reflow modes, with `page_extra` in its
+// dictionary.
+std::string TextPage(const std::string& page_extra = "") {
   TestPdfWriter writer;
   writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Contents 4 0 R "
-                      "/Resources << /Font << /F1 5 0 R >> >> >>");
+                      "/Resources << /Font << /F1 5 0 R >> >> " + page_extra + " >>");
   writer.AddStream(4, "<< >>",
                    "BT /F1 12 Tf 14 TL 20 360 Td (The reflow view lays this text) Tj T* "
                    "(out again in a column as wide) Tj T* (as the window.) Tj ET "
@@ -211,6 +214,72 @@ TEST_P(ContentPageSlotRendererTest, AReflowedSlotIsTheReflowedPagePicture) {
   ExpectSurfaceMatches(*reference);
   host_.WritePng(Window(), ScreenPath("reflowed_slot_" + std::to_string(GetParam()) + ".png"));
   EXPECT_EQ(view_->swallowed_errors, 0);
+}
+
+// The link over "second paragraph" is bordered red in the reflow view, around the box its
+// text took in the column: red pixels appear, and only there. The page without the link
+// shows no red at all.
+TEST_P(ContentPageSlotRendererTest, AReflowedSlotBordersItsLinksWhereTheirTextWent) {
+  if (GetParam() == kBitmapRgb565) GTEST_SKIP() << "the dither shifts the border's colour";
+  const std::string link =
+      "/Annots [<< /Type /Annot /Subtype /Link /Rect [64 216 170 232] /C [1 0 0] "
+      "/Border [0 0 2] /Dest [3 0 R /Fit] >>]";
+  for (const bool linked : {true, false}) {
+    SCOPED_TRACE(linked ? "with the link" : "without it");
+    Session().reflow_from_document = true;
+    OpenDocument(TextPage(linked ? link : ""));
+    MakeViewWith(renderer_, nullptr);
+    ChangeParams([](ViewParams& params) {
+      params.layout_mode = kLayoutReflowContinuous;
+      params.zoom_mode = kZoomExplicit;
+      params.explicit_scale = kFixedOne;
+    });
+    const PageSlot& slot = State().Layout().SlotOfPage(0);
+    ASSERT_TRUE(slot.placement.has_value());
+    // The link's boxes in the column, as slot pixels.
+    std::vector<IntRect> boxes;
+    if (linked) {
+      OnWorker([&](EngineContext& ctx) {
+        const ReflowedPageHandle page = State().reflowed_pages->GetReflowLayout(*slot.placement);
+        for (const FixedRect& box : page->LinkBoxes(ctx, 0)) {
+          const FixedRect pixels = TransformRectBounds(box, slot.matrix);
+          boxes.push_back({(pixels.x0 >> 16) - 2, (pixels.y0 >> 16) - 2, (pixels.x1 >> 16) + 3,
+                           (pixels.y1 >> 16) + 3});
+        }
+      });
+      ASSERT_FALSE(boxes.empty());
+    }
+    const PageViewHandle cell = State().grid.Lookup(0);
+    ASSERT_TRUE(cell && cell->HasSurface());
+    ViewSurface& surface = *cell->surface.Get();
+    const BitmapPixels& pixels = *surface.Bitmap().Pixels();
+    const int32_t bytes = GetParam() == kBitmapRgb24 ? 3 : 4;
+    int red = 0;
+    int stray = 0;
+    for (int32_t y = 0; y < surface.Height(); ++y) {
+      for (int32_t x = 0; x < surface.Width(); ++x) {
+        const uint8_t* p = pixels.rows + static_cast<ptrdiff_t>(y) * pixels.stride + x * bytes;
+        if (p[2] < 200 || p[1] > 60 || p[0] > 60) continue;
+        ++red;
+        const int32_t sx = x + cell->surface_origin_x;
+        const int32_t sy = y + cell->surface_origin_y;
+        const bool inside = std::any_of(boxes.begin(), boxes.end(), [&](const IntRect& b) {
+          return sx >= b.x0 && sx < b.x1 && sy >= b.y0 && sy < b.y1;
+        });
+        if (!inside) ++stray;
+      }
+    }
+    if (linked) {
+      EXPECT_GT(red, 40);
+      host_.WritePng(Window(), ScreenPath("reflowed_slot_link_" + std::to_string(GetParam()) +
+                                          ".png"));
+    } else {
+      EXPECT_EQ(red, 0);
+    }
+    EXPECT_EQ(stray, 0);
+    EXPECT_EQ(view_->swallowed_errors, 0);
+    CloseViewer();
+  }
 }
 
 // The paint entry repaints the document window as the view's own repaints left it, over the
@@ -297,6 +366,96 @@ std::string ManyPaths(int paths) {
   return writer.Finish();
 }
 
+// The page's recording, as the document's page-content cache holds it.
+struct CachedRecordState {
+  const CachedContent* record = nullptr;
+  uint64_t chunks = 0;
+  bool complete = false;
+  size_t entries = 0;
+};
+
+// The program's renderer on the scripted host in 32 bits, for what needs no pixel layouts.
+class ContentPageSlotRendererPlainTest : public DocumentViewFixture {
+ protected:
+  void SetUp() override { StartViewer(); }
+  void TearDown() override { CloseViewer(); }
+  CachedRecordState Recorded();
+
+  ContentPageSlotRenderer renderer_{host_};
+};
+
+CachedRecordState ContentPageSlotRendererPlainTest::Recorded() {
+  CachedRecordState state;
+  OnWorker([&](EngineContext&) {
+    const PageContentHandle content =
+        LookupPageCacheByIndex(document_->Caches(), *document_->Pdf(), 0);
+    state.record = content.Get();
+    state.chunks = content->List().ChunksRecorded();
+    state.complete = content->List().IsComplete();
+  });
+  state.entries = document_->Caches().page_contents.Count();
+  return state;
+}
+
+// A page is recorded by its first render and every later render replays that recording: a
+// scroll and a zoom after it find the same record in the document's cache, which recorded no
+// chunk more.
+TEST_F(ContentPageSlotRendererPlainTest, ScrollingAndZoomingReplayTheOneRecording) {
+  OpenDocument(ManyPaths(3'000));
+  MakeViewWith(renderer_, nullptr);
+  ChangeParams([](ViewParams& params) {
+    params.zoom_mode = kZoomExplicit;
+    params.explicit_scale = kFixedOne;
+  });
+  const CachedRecordState first = Recorded();
+  ASSERT_NE(first.record, nullptr);
+  EXPECT_TRUE(first.complete);
+  EXPECT_EQ(first.entries, 1u);
+  const int32_t scrolls[][2] = {{0, 60}, {20, 140}, {0, 0}};
+  for (const auto& to : scrolls) {
+    ChangeParams([&](ViewParams& params) { PlaceAtCellOffset(params, to[0], to[1]); });
+  }
+  ChangeParams([](ViewParams& params) { params.explicit_scale = kFixedOne * 3 / 2; });
+  const CachedRecordState later = Recorded();
+  EXPECT_EQ(later.record, first.record);
+  EXPECT_EQ(later.chunks, first.chunks);
+  EXPECT_EQ(later.entries, 1u);
+  EXPECT_GT(State().grid.Lookup(0)->last_complete_count, 3'000);
+  EXPECT_EQ(view_->swallowed_errors, 0);
+}
+
+// A page whose recording alone is twice the budget: the render draws what fits and ends,
+// the view stays usable (a scroll renders again, through the purge of the partial
+// recording), and nothing is left held.
+TEST_F(ContentPageSlotRendererPlainTest, APageLargerThanTheBudgetDrawsWhatFits) {
+  // About 20 MB of content: a million short strokes.
+  OpenDocument(ManyPaths(1'000'000));
+  MakeViewWith(renderer_, nullptr);
+  ChangeParams([](ViewParams& params) {
+    params.zoom_mode = kZoomExplicit;
+    params.explicit_scale = kFixedOne;
+  });
+  const PageViewHandle cell = State().grid.Lookup(0);
+  ASSERT_TRUE(cell && cell->HasSurface());
+  EXPECT_EQ(cell->State(), kPageViewDone);
+  EXPECT_EQ(cell->last_complete_count, PageView::kNeverCompleted);
+  EXPECT_GT(cell->last_blit_count, 1'000);
+  // Pixels of the surface that are not white (every other row and column).
+  const auto Coloured = [&] {
+    const BitmapPixels& pixels = *State().grid.Lookup(0)->surface.Get()->Bitmap().Pixels();
+    const int32_t bytes = host_.bitmap_format == kBitmapRgb24 ? 3 : 4;
+    int count = 0;
+    for (int32_t y = 0; y < pixels.height; y += 2)
+      for (int32_t x = 0; x < pixels.width; x += 2)
+        if (pixels.rows[static_cast<ptrdiff_t>(y) * pixels.stride + x * bytes] != 0xFF) ++count;
+    return count;
+  };
+  EXPECT_GT(Coloured(), 100);
+  ChangeParams([](ViewParams& params) { PlaceAtCellOffset(params, 0, 80); });
+  EXPECT_EQ(State().grid.Lookup(0)->State(), kPageViewDone);
+  EXPECT_GT(Coloured(), 100);
+}
+
 // A clock that moves a millisecond at every reading: the copies of a long page come first
 // after 100 ms or more, then 500 ms or more apart, and last at its end; while a command is
 // being posted, no copy is shown.
@@ -354,6 +513,58 @@ TEST_F(SlotCopyTimingTest, NoCopyIsShownWhileACommandIsBeingPosted) {
   EXPECT_EQ(view.last_blit_count, view.last_complete_count);
   EXPECT_FALSE(RectIsEmpty(State().dirty_rect));
   State().posting_count = 0;
+}
+
+// The document goes while its page is half drawn (the user opened another one): the render
+// job is cancelled at its next step, and the recording it held and the painter go with it.
+TEST_F(SlotCopyTimingTest, ADocumentClosedWhileItsPageRendersEndsCleanly) {
+  OpenDocument(ManyPaths(20'000));
+  MakeViewWith(renderer_, nullptr);
+  host_.FireTimersUntil([&] { return !shown_at_.empty(); });
+  const PageViewHandle view = State().grid.Lookup(0);
+  ASSERT_TRUE(view && IsRenderingState(view->State()));
+  EXPECT_NE(view->last_blit_count, view->last_complete_count);
+  CloseViewer();
+  ASSERT_EQ(document_.get(), nullptr);
+  // Nothing is left to run for the view that went.
+  host_.FireTimersUntil([&] { return Engine().Scheduler().OnlyMainTaskRunnable(); });
+}
+
+// The window is resized while a reflowed page draws: the render is overtaken, starts over in
+// the new column and ends there.
+TEST_F(SlotCopyTimingTest, AResizeDuringAReflowedRenderStartsItOverInTheNewColumn) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "(Line " + std::to_string(i) + " of words that reflow) Tj T* ";
+  TestPdfWriter writer;
+  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 3000] /Contents 4 0 R "
+                      "/Resources << /Font << /F1 5 0 R >> >> >>");
+  writer.AddStream(4, "<< >>", "BT /F1 9 Tf 10 TL 20 2980 Td " + text + "ET");
+  writer.AddObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  writer.SetTrailer("/Root 1 0 R");
+  Session().reflow_from_document = true;
+  OpenDocument(writer.Finish());
+  bool resized = false;
+  host_.on_enter = [&](const std::string& line) {
+    if (resized || line.rfind("AcquireDrawingTarget", 0) != 0 || !view_) return;
+    resized = true;
+    view_->ResizeWindow(180, 260);
+  };
+  MakeViewWith(renderer_, nullptr);
+  ChangeParams([](ViewParams& params) {
+    params.layout_mode = kLayoutReflowContinuous;
+    params.zoom_mode = kZoomExplicit;
+    params.explicit_scale = kFixedOne;
+  });
+  host_.on_enter = nullptr;
+  EXPECT_TRUE(resized);
+  EXPECT_EQ(State().view.params.window_width, 180);
+  const PageViewHandle view = State().grid.Lookup(0);
+  ASSERT_TRUE(view && view->surface_key);
+  EXPECT_EQ(view->State(), kPageViewDone);
+  EXPECT_EQ(view->last_blit_count, view->last_complete_count);
+  EXPECT_EQ(view_->swallowed_errors, 0);
 }
 
 // Counts the renders the jobs ask for.
