@@ -18,7 +18,6 @@ Prints one line per file that is not in agreement and a summary
 
 import argparse
 import concurrent.futures
-import csv
 import os
 import subprocess
 import sys
@@ -26,6 +25,9 @@ import tempfile
 
 import numpy
 from PIL import Image
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from compare_renders import manifest  # noqa: E402
 
 REASONS = ("not found", "not a PDF", "damaged", "unsupported encryption", "wrong password",
            "needs a password", "out of memory")
@@ -42,12 +44,6 @@ PASSWORD_SCRIPT = "wait 4000\ntype %s\nkey return\nwait 2000\n"
 
 # File name -> why the program's outcome differs from the tool's.
 KNOWN_DIFFERENCES = {}
-
-
-def manifest(corpus):
-    with open(os.path.join(corpus, "MANIFEST.tsv"), newline="", encoding="utf-8") as handle:
-        for row in csv.DictReader(handle, delimiter="\t"):
-            yield row["file"], row.get("password") or ""
 
 
 def run(command, timeout):

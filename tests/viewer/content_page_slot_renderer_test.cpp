@@ -132,6 +132,15 @@ class ContentPageSlotRendererTest : public DocumentViewFixture,
     EXPECT_EQ(mismatches, 0);
   }
 
+  // The view in continuous reflow at 100 %.
+  void ShowReflowedAt100() {
+    ChangeParams([](ViewParams& params) {
+      params.layout_mode = kLayoutReflowContinuous;
+      params.zoom_mode = kZoomExplicit;
+      params.explicit_scale = kFixedOne;
+    });
+  }
+
   ContentPageSlotRenderer renderer_{host_};
 };
 
@@ -186,11 +195,7 @@ TEST_P(ContentPageSlotRendererTest, AReflowedSlotIsTheReflowedPagePicture) {
   OpenDocument(TextPage());
   MakeViewWith(renderer_, nullptr);
   ASSERT_NE(State().reflowed_pages, nullptr);
-  ChangeParams([](ViewParams& params) {
-    params.layout_mode = kLayoutReflowContinuous;
-    params.zoom_mode = kZoomExplicit;
-    params.explicit_scale = kFixedOne;
-  });
+  ShowReflowedAt100();
   const PageSlot& slot = State().Layout().SlotOfPage(0);
   ASSERT_TRUE(slot.placement.has_value());
   ASSERT_GT(slot.height, 0);
@@ -217,67 +222,68 @@ TEST_P(ContentPageSlotRendererTest, AReflowedSlotIsTheReflowedPagePicture) {
 }
 
 // The link over "second paragraph" is bordered red in the reflow view, around the box its
-// text took in the column: red pixels appear, and only there. The page without the link
-// shows no red at all.
+// text took in the column: the slot with the link differs from the slot without it in red
+// pixels only, and only around that box.
 TEST_P(ContentPageSlotRendererTest, AReflowedSlotBordersItsLinksWhereTheirTextWent) {
   if (GetParam() == kBitmapRgb565) GTEST_SKIP() << "the dither shifts the border's colour";
   const std::string link =
       "/Annots [<< /Type /Annot /Subtype /Link /Rect [64 216 170 232] /C [1 0 0] "
       "/Border [0 0 2] /Dest [3 0 R /Fit] >>]";
-  for (const bool linked : {true, false}) {
+  const int32_t bytes = GetParam() == kBitmapRgb24 ? 3 : 4;
+  std::vector<uint8_t> unlinked;
+  for (const bool linked : {false, true}) {
     SCOPED_TRACE(linked ? "with the link" : "without it");
     Session().reflow_from_document = true;
     OpenDocument(TextPage(linked ? link : ""));
     MakeViewWith(renderer_, nullptr);
-    ChangeParams([](ViewParams& params) {
-      params.layout_mode = kLayoutReflowContinuous;
-      params.zoom_mode = kZoomExplicit;
-      params.explicit_scale = kFixedOne;
-    });
+    ShowReflowedAt100();
     const PageSlot& slot = State().Layout().SlotOfPage(0);
     ASSERT_TRUE(slot.placement.has_value());
-    // The link's boxes in the column, as slot pixels.
-    std::vector<IntRect> boxes;
-    if (linked) {
-      OnWorker([&](EngineContext& ctx) {
-        const ReflowedPageHandle page = State().reflowed_pages->GetReflowLayout(*slot.placement);
-        for (const FixedRect& box : page->LinkBoxes(ctx, 0)) {
-          const FixedRect pixels = TransformRectBounds(box, slot.matrix);
-          boxes.push_back({(pixels.x0 >> 16) - 2, (pixels.y0 >> 16) - 2, (pixels.x1 >> 16) + 3,
-                           (pixels.y1 >> 16) + 3});
-        }
-      });
-      ASSERT_FALSE(boxes.empty());
-    }
     const PageViewHandle cell = State().grid.Lookup(0);
     ASSERT_TRUE(cell && cell->HasSurface());
-    ViewSurface& surface = *cell->surface.Get();
-    const BitmapPixels& pixels = *surface.Bitmap().Pixels();
-    const int32_t bytes = GetParam() == kBitmapRgb24 ? 3 : 4;
-    int red = 0;
+    EXPECT_EQ(view_->swallowed_errors, 0);
+    const BitmapPixels& pixels = *cell->surface.Get()->Bitmap().Pixels();
+    const size_t size = static_cast<size_t>(pixels.stride) * static_cast<size_t>(pixels.height);
+    if (!linked) {
+      unlinked.assign(pixels.rows, pixels.rows + size);
+      CloseViewer();
+      continue;
+    }
+    ASSERT_EQ(unlinked.size(), size);
+    // The link's boxes in the column, as slot pixels, with the border's width around.
+    std::vector<IntRect> boxes;
+    OnWorker([&](EngineContext& ctx) {
+      const ReflowedPageHandle page = State().reflowed_pages->GetReflowLayout(*slot.placement);
+      for (const FixedRect& box : page->LinkBoxes(ctx, 0)) {
+        const FixedRect around = TransformRectBounds(box, slot.matrix);
+        boxes.push_back({(around.x0 >> 16) - 2, (around.y0 >> 16) - 2, (around.x1 >> 16) + 3,
+                         (around.y1 >> 16) + 3});
+      }
+    });
+    ASSERT_FALSE(boxes.empty());
+    int changed = 0;
     int stray = 0;
-    for (int32_t y = 0; y < surface.Height(); ++y) {
-      for (int32_t x = 0; x < surface.Width(); ++x) {
-        const uint8_t* p = pixels.rows + static_cast<ptrdiff_t>(y) * pixels.stride + x * bytes;
-        if (p[2] < 200 || p[1] > 60 || p[0] > 60) continue;
-        ++red;
+    for (int32_t y = 0; y < pixels.height; ++y) {
+      for (int32_t x = 0; x < pixels.width; ++x) {
+        const size_t at = static_cast<size_t>(y) * pixels.stride + static_cast<size_t>(x * bytes);
+        const uint8_t* p = pixels.rows + at;
+        if (std::equal(p, p + 3, unlinked.data() + at)) continue;
+        ++changed;
         const int32_t sx = x + cell->surface_origin_x;
         const int32_t sy = y + cell->surface_origin_y;
-        const bool inside = std::any_of(boxes.begin(), boxes.end(), [&](const IntRect& b) {
+        const bool around = std::any_of(boxes.begin(), boxes.end(), [&](const IntRect& b) {
           return sx >= b.x0 && sx < b.x1 && sy >= b.y0 && sy < b.y1;
         });
-        if (!inside) ++stray;
+        // Blue and green go down, red stays: the border is red over whatever was there.
+        const bool reddened = p[0] <= unlinked[at] && p[1] <= unlinked[at + 1] &&
+                              p[2] + 8 >= unlinked[at + 2];
+        if (!around || !reddened) ++stray;
       }
     }
-    if (linked) {
-      EXPECT_GT(red, 40);
-      host_.WritePng(Window(), ScreenPath("reflowed_slot_link_" + std::to_string(GetParam()) +
-                                          ".png"));
-    } else {
-      EXPECT_EQ(red, 0);
-    }
+    EXPECT_GT(changed, 100);
     EXPECT_EQ(stray, 0);
-    EXPECT_EQ(view_->swallowed_errors, 0);
+    host_.WritePng(Window(),
+                   ScreenPath("reflowed_slot_link_" + std::to_string(GetParam()) + ".png"));
     CloseViewer();
   }
 }
@@ -424,38 +430,6 @@ TEST_F(ContentPageSlotRendererPlainTest, ScrollingAndZoomingReplayTheOneRecordin
   EXPECT_EQ(view_->swallowed_errors, 0);
 }
 
-// A page whose recording alone is twice the budget: the render draws what fits and ends,
-// the view stays usable (a scroll renders again, through the purge of the partial
-// recording), and nothing is left held.
-TEST_F(ContentPageSlotRendererPlainTest, APageLargerThanTheBudgetDrawsWhatFits) {
-  // About 20 MB of content: a million short strokes.
-  OpenDocument(ManyPaths(1'000'000));
-  MakeViewWith(renderer_, nullptr);
-  ChangeParams([](ViewParams& params) {
-    params.zoom_mode = kZoomExplicit;
-    params.explicit_scale = kFixedOne;
-  });
-  const PageViewHandle cell = State().grid.Lookup(0);
-  ASSERT_TRUE(cell && cell->HasSurface());
-  EXPECT_EQ(cell->State(), kPageViewDone);
-  EXPECT_EQ(cell->last_complete_count, PageView::kNeverCompleted);
-  EXPECT_GT(cell->last_blit_count, 1'000);
-  // Pixels of the surface that are not white (every other row and column).
-  const auto Coloured = [&] {
-    const BitmapPixels& pixels = *State().grid.Lookup(0)->surface.Get()->Bitmap().Pixels();
-    const int32_t bytes = host_.bitmap_format == kBitmapRgb24 ? 3 : 4;
-    int count = 0;
-    for (int32_t y = 0; y < pixels.height; y += 2)
-      for (int32_t x = 0; x < pixels.width; x += 2)
-        if (pixels.rows[static_cast<ptrdiff_t>(y) * pixels.stride + x * bytes] != 0xFF) ++count;
-    return count;
-  };
-  EXPECT_GT(Coloured(), 100);
-  ChangeParams([](ViewParams& params) { PlaceAtCellOffset(params, 0, 80); });
-  EXPECT_EQ(State().grid.Lookup(0)->State(), kPageViewDone);
-  EXPECT_GT(Coloured(), 100);
-}
-
 // A clock that moves a millisecond at every reading: the copies of a long page come first
 // after 100 ms or more, then 500 ms or more apart, and last at its end; while a command is
 // being posted, no copy is shown.
@@ -565,6 +539,58 @@ TEST_F(SlotCopyTimingTest, AResizeDuringAReflowedRenderStartsItOverInTheNewColum
   EXPECT_EQ(view->State(), kPageViewDone);
   EXPECT_EQ(view->last_blit_count, view->last_complete_count);
   EXPECT_EQ(view_->swallowed_errors, 0);
+}
+
+// One page of `paths` strokes of `segments` short segments each, zig-zagging across it.
+std::string LongPaths(int paths, int segments) {
+  std::string content = "0.7 0.2 0.1 RG ";
+  content.reserve(static_cast<size_t>(paths) * static_cast<size_t>(segments) * 10);
+  for (int i = 0; i < paths; ++i) {
+    const int y = 5 + (i * 7) % 390;
+    content += "5 " + std::to_string(y) + " m ";
+    for (int j = 1; j <= segments; ++j) {
+      content += std::to_string(5 + j * 7 % 290) + " " + std::to_string(y + (j & 1) * 3) + " l ";
+    }
+    content += "S ";
+  }
+  TestPdfWriter writer;
+  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 4 0 R >>");
+  writer.AddStream(4, "<< >>", content);
+  writer.SetTrailer("/Root 1 0 R");
+  return writer.Finish();
+}
+
+// Pixels of page 0's surface that are not white, every other row and column (32 bits).
+int DrawnPixels(ViewState& state) {
+  const BitmapPixels& pixels = *state.grid.Lookup(0)->surface.Get()->Bitmap().Pixels();
+  int count = 0;
+  for (int32_t y = 0; y < pixels.height; y += 2)
+    for (int32_t x = 0; x < pixels.width; x += 2)
+      if (pixels.rows[static_cast<ptrdiff_t>(y) * pixels.stride + x * 4] != 0xFF) ++count;
+  return count;
+}
+
+// A page of 20 MB of paths under the handheld's 10 MB budget renders, scrolls and renders
+// again, each time ending with its pixels shown.
+TEST_F(SlotCopyTimingTest, TwentyMegabytesOfPathsUnderTheHandheldBudgetEndCleanly) {
+  ASSERT_LE(host_.memory_budget, 10'485'760u);
+  OpenDocument(LongPaths(50'000, 40));
+  ASSERT_GT(bytes_.size(), 19'000'000u);
+  MakeViewWith(renderer_, nullptr);
+  for (const int32_t scroll : {0, 120}) {
+    SCOPED_TRACE(scroll);
+    ChangeParams([&](ViewParams& params) {
+      params.zoom_mode = kZoomExplicit;
+      params.explicit_scale = kFixedOne;
+      PlaceAtCellOffset(params, 0, scroll);
+    });
+    const PageViewHandle cell = State().grid.Lookup(0);
+    ASSERT_TRUE(cell && cell->HasSurface());
+    EXPECT_EQ(cell->State(), kPageViewDone);
+    EXPECT_GT(DrawnPixels(State()), 100);
+  }
 }
 
 // Counts the renders the jobs ask for.
