@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Opens every file of a corpus in the program, headless, as a script or CI runs it, and holds
-it to what `scryva-tool render` makes of the file's first page:
-- a file the tool draws opens in the program: exit 0, the shot written, and the page shown
-  (the document window is not the bare desk);
-- a file the tool refuses ends the program with exit 1 and one line on standard error that
-  names the file and why it did not open (one of REASONS), the shot still written.
+it to what `scryva-tool` makes of the file:
+- a file whose first page the tool draws (`render`) opens in the program: exit 0, the shot
+  written, and the page shown (the document window shows a framed page or more than the bare
+  desk); so does a file the tool opens (`info`) but whose first page it cannot draw at all:
+  the viewer shows what the page has, which is nothing;
+- a file the tool cannot open ends the program with exit 1 and one line on standard error
+  that names the file and why it did not open (one of REASONS), the shot still written.
 Every run ends within the timeout; a sanitized program must not report. The file's password
 from MANIFEST.tsv is typed into the program's prompt, as a user types it.
 
@@ -39,11 +41,15 @@ DESK = 127.5
 # The share of the document window a shown page covers at least (a page fitted into a window
 # of this size covers far more, however long or wide it is).
 PAGE_SHARE = 0.05
+FRAME_PIXELS = 40
 # The open waits for the start timer (2.5 s) and the splash on the program's virtual clock.
 PASSWORD_SCRIPT = "wait 4000\ntype %s\nkey return\nwait 2000\n"
 
 # File name -> why the program's outcome differs from the tool's.
-KNOWN_DIFFERENCES = {}
+KNOWN_DIFFERENCES = {
+    "poppler-67295-0.pdf": "its page tree cannot be counted (`scryva-tool info` fails too): "
+                           "the tool draws page 1 by its index, the viewer needs the count",
+}
 
 
 def run(command, timeout):
@@ -67,7 +73,9 @@ def page_shown(shot):
     except (OSError, ValueError):
         return False
     not_desk = numpy.any(numpy.abs(pixels.astype(float) - DESK) > 1, axis=2)
-    return not_desk.mean() >= PAGE_SHARE
+    # A page as grey as the desk still has its black frame.
+    frame = numpy.all(pixels == 0, axis=2)
+    return not_desk.mean() >= PAGE_SHARE or frame.sum() >= FRAME_PIXELS
 
 
 def check(args, scratch, name, password):
@@ -79,6 +87,11 @@ def check(args, scratch, name, password):
     drawn, _ = run(tool, args.timeout)
     if drawn is None:
         return "failed", "scryva-tool render did not end in %d s" % args.timeout
+    if drawn != 0:
+        info = [args.tool, "info", path] + (["--password", password] if password else [])
+        opened, _ = run(info, args.timeout)
+        if opened == 0:
+            drawn = 0
     program = [args.program, "--headless", "--keyboard", "--screen", SCREEN, path,
                "--shot", stem + ".png"]
     if password:

@@ -213,8 +213,13 @@ bool ContentPageSlotRenderer::RenderPageSlot(PageView& view) {
     view.dirty_rect = {};
     // The surface already shows everything at this key.
     if (RectIsEmpty(view.render_area)) return;
-    PageContentHandle content =
-        LookupPageCacheByIndex(document.Caches(), *document.Pdf(), view.PageIndex());
+    // A page whose content cannot be opened still shows its white page: the drawing meets
+    // the error again inside its pass, which ends with the copy of what it drew.
+    PageContentHandle content;
+    const std::optional<ErrorRecord> unread = TryRun(ctx, [&] {
+      content = LookupPageCacheByIndex(document.Caches(), *document.Pdf(), view.PageIndex());
+    });
+    if (unread && IsCancel(*unread)) ThrowError(ctx, *unread);
     GroupPainter* painter = CreateSlotPainter(ctx, document, view.render_area, content);
     view.dirty_rect = view.render_area;
     view.redraw_deadline.Restart(kFirstCopyMs);

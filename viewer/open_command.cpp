@@ -217,12 +217,16 @@ bool OpenDocumentByPath(ViewerSession& session, const char16_t* path) {
   session.opening = outer_opening;
   if (error && error->IsRuntime(kCancelled)) return false;
   if (!succeeded && !superseded && !session.open_failure) {
-    // The job classified its own failures; what is left failed around it.
-    session.open_failure = error && !file_opened ? ClassifyOpenError(ctx, *error, nullptr)
-                           : error && error->IsRuntime(kOutOfMemory) ? OpenFailure::kOutOfMemory
-                                                                     : OpenFailure::kDamaged;
+    // The job classified its own failures; what is left failed around it: the file did not
+    // open, or the job could not be made or driven.
+    if (error && !file_opened) {
+      session.open_failure = ClassifyOpenError(ctx, *error, nullptr);
+    } else if (error && error->IsRuntime(kOutOfMemory)) {
+      session.open_failure = OpenFailure::kOutOfMemory;
+    } else {
+      session.open_failure = OpenFailure::kDamaged;
+    }
   }
-  if (succeeded) session.open_failure.reset();
   // An open that failed before its job could tell (the file did not open) has ended too.
   if (!succeeded && !superseded) session.open_finished = true;
   if (!succeeded && !explained && !superseded) {

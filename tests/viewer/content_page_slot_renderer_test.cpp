@@ -403,6 +403,33 @@ CachedRecordState ContentPageSlotRendererPlainTest::Recorded() {
   return state;
 }
 
+// A page whose content cannot be opened (Contents is a number) still shows its white page,
+// drawn and copied as any page's is.
+TEST_F(ContentPageSlotRendererPlainTest, APageWhoseContentCannotBeOpenedShowsWhite) {
+  TestPdfWriter writer;
+  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 7 >>");
+  writer.SetTrailer("/Root 1 0 R");
+  OpenDocument(writer.Finish());
+  MakeViewWith(renderer_, nullptr);
+  ChangeParams([](ViewParams& params) {
+    params.zoom_mode = kZoomExplicit;
+    params.explicit_scale = kFixedOne;
+  });
+  const PageViewHandle cell = State().grid.Lookup(0);
+  ASSERT_TRUE(cell && cell->HasSurface());
+  EXPECT_EQ(cell->State(), kPageViewDone);
+  EXPECT_GT(cell->last_blit_count, 0);
+  const BitmapPixels& pixels = *cell->surface.Get()->Bitmap().Pixels();
+  for (int32_t y = 0; y < pixels.height; y += 7) {
+    for (int32_t x = 0; x < pixels.width; x += 7) {
+      const uint8_t* p = pixels.rows + static_cast<ptrdiff_t>(y) * pixels.stride + x * 4;
+      ASSERT_TRUE(p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF) << x << " " << y;
+    }
+  }
+}
+
 // A page is recorded by its first render and every later render replays that recording: a
 // scroll and a zoom after it find the same record in the document's cache, which recorded no
 // chunk more.
