@@ -354,6 +354,17 @@ TEST_P(ContentPageSlotRendererTest, FractionalTurnedPagesAreThePictureAtAnyZoom)
   }
 }
 
+// One 300 x 400 page of `content`.
+std::string StrokedPage(const std::string& content) {
+  TestPdfWriter writer;
+  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 4 0 R >>");
+  writer.AddStream(4, "<< >>", content);
+  writer.SetTrailer("/Root 1 0 R");
+  return writer.Finish();
+}
+
 // One page of many short strokes: long enough to be copied several times while it draws.
 std::string ManyPaths(int paths) {
   std::string content = "0.2 0.3 0.7 RG ";
@@ -363,13 +374,7 @@ std::string ManyPaths(int paths) {
     content += std::to_string(x) + " " + std::to_string(y) + " m " + std::to_string(x + 9) + " " +
                std::to_string(y + 7) + " l S ";
   }
-  TestPdfWriter writer;
-  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 4 0 R >>");
-  writer.AddStream(4, "<< >>", content);
-  writer.SetTrailer("/Root 1 0 R");
-  return writer.Finish();
+  return StrokedPage(content);
 }
 
 // The page's recording, as the document's page-content cache holds it.
@@ -580,13 +585,7 @@ std::string LongPaths(int paths, int segments) {
     }
     content += "S ";
   }
-  TestPdfWriter writer;
-  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 4 0 R >>");
-  writer.AddStream(4, "<< >>", content);
-  writer.SetTrailer("/Root 1 0 R");
-  return writer.Finish();
+  return StrokedPage(content);
 }
 
 // Pixels of page 0's surface that are not white, every other row and column (32 bits).
