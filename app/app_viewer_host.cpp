@@ -84,7 +84,7 @@ AppViewerHost::AppViewerHost(ShellState& state, std::optional<uint64_t> budget)
   // The viewer's page bitmaps come on top of the engine's needs: three screens of 32 bits.
   const uint64_t width = static_cast<uint64_t>(std::max(0, state.system.GetSystemMetrics(ui::SM_CXSCREEN)));
   const uint64_t height = static_cast<uint64_t>(std::max(0, state.system.GetSystemMetrics(ui::SM_CYSCREEN)));
-  budget_ = budget ? *budget : kBaseMemoryBudget + 3 * width * height * 4;
+  budget_ = budget ? *budget : HandheldMemoryBudget(width, height);
   state.host = this;
 }
 

@@ -12,13 +12,11 @@
 #include "app/recent_files.h"
 #include "app/shell_state.h"
 #include "app/splash_popup.h"
+#include "app/memory_budget.h"
 #include "platform/task_stack.h"
 #include "viewer/host/viewer_host.h"
 
 namespace scryva::app {
-
-// The budget before the screen's share: ten megabytes.
-inline constexpr uint64_t kBaseMemoryBudget = 10485760;
 
 class AppViewerHost final : public ViewerHost {
  public:

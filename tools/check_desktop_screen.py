@@ -14,10 +14,13 @@ import subprocess
 import sys
 import tempfile
 
-PDF = (b"%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
-       b"2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
-       b"3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>\nendobj\n"
-       b"trailer\n<< /Root 1 0 R >>\n%%EOF\n")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import small_pdf  # noqa: E402
+
+# A file the program opens: a run with a shot ends with 1 when its file does not open.
+PDF = small_pdf.assemble_pdf([b"<< /Type /Catalog /Pages 2 0 R >>",
+                              b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                              b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"])
 
 
 def shot(program, pdf, out, platform, headless, home, script=None):

@@ -2,12 +2,10 @@
 
 #include <optional>
 
-#include "content/display_list/display_list.h"
 #include "content/render/render_notifier.h"
 #include "content/render/view_page_renderer.h"
 #include "document/page_boxes.h"
 #include "document/page_tree.h"
-#include "pdf/objects/content_scope.h"
 #include "raster/group_painter.h"
 #include "runtime/arena.h"
 #include "runtime/engine_context.h"
@@ -141,40 +139,57 @@ class SlotCopier final : public PaintProgressSink {
 };
 
 // The page's content, then its annotations, into the painter; every pass ends with its
-// final copy, also when the drawing failed part-way.
+// final copy, also when the drawing failed part-way. The content comes from the document's
+// page-content cache, so that a scroll, a zoom or a restart replays the recording instead of
+// reading the content stream again; `content` is the record the caller already holds, or
+// empty when it let go of it to make room.
 void DrawPageWithAnnotations(PageView& view, ViewerDocument& document, SlotCopier& copier,
-                             GroupPainter& painter, const ReflowedPage* reflowed) {
+                             GroupPainter& painter, const ReflowedPage* reflowed,
+                             PageContentHandle content) {
   EngineContext& ctx = view.Context();
   const RenderKey& key = *view.key;
   uint32_t operators = 0;
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
     ArenaCheckpoint checkpoint(ctx.CurrentTask().TransientArena());
+    const PdfObject page = GetPageByIndex(*document.Pdf(), view.PageIndex());
+    if (!content) content = LookupPageCacheByIndex(document.Caches(), *document.Pdf(),
+                                                   view.PageIndex());
+    QuietNotifier notifier;
     if (reflowed != nullptr) {
       // The page's text moved into the column: its pieces drawn where the layout put them.
-      QuietNotifier notifier;
-      const PageContentHandle content =
-          LookupPageCacheByIndex(document.Caches(), *document.Pdf(), view.PageIndex());
       operators = DrawReflowedPageContent(ctx, painter, key.matrix, content->List(),
                                           document.Caches(), notifier, *reflowed, &copier);
-      return;
+    } else {
+      operators = DrawPageContent(ctx, painter, key.matrix, content->List(), document.Caches(),
+                                  notifier, &copier);
     }
-    const PdfObject page = GetPageByIndex(*document.Pdf(), view.PageIndex());
-    QuietNotifier notifier;
-    {
-      const ContentScopeHandle scope = MakeCounted<PageContentScope>(ctx, page);
-      DisplayList list(ctx, scope);
-      operators = DrawPageContent(ctx, painter, key.matrix, list, document.Caches(), notifier,
-                                  &copier);
-    }
-    // The view's factors turned as the page is shown.
+    // Nothing of the recording is needed for the annotations: the purge may take it now.
+    content.Release();
+    // The view's factors turned as the page is shown. On a reflowed page the links are
+    // bordered where their text went.
     const FixedMatrix orientation =
         RotateMatrixBefore(key.rotation, {key.x_factor, 0, 0, key.y_factor, 0, 0});
     uint32_t skipped = 0;
     operators = DrawPageAnnotationLayer(ctx, painter, page, orientation, key.matrix,
-                                        document.Caches(), notifier, operators, &copier, skipped);
+                                        document.Caches(), notifier, operators, &copier, skipped,
+                                        reflowed);
   });
   if (error && IsCancel(*error)) ThrowError(ctx, *error);
   copier.FinishRenderPass(static_cast<int32_t>(operators) + 1, error);
+}
+
+// The page painter over the part to draw. A painter that does not fit beside the page's
+// recording is made once more after letting go of the recording, which the purge may then
+// evict (it is looked up again, or made anew, for the drawing).
+GroupPainter* CreateSlotPainter(EngineContext& ctx, ViewerDocument& document,
+                                const IntRect& area, PageContentHandle& content) {
+  GroupPainter* painter = nullptr;
+  const std::optional<ErrorRecord> error = TryRun(
+      ctx, [&] { painter = CreateSrgbPagePainter(ctx, document.Caches(), area); });
+  if (!error) return painter;
+  if (!error->IsRuntime(kOutOfMemory)) ThrowError(ctx, *error);
+  content.Release();
+  return CreateSrgbPagePainter(ctx, document.Caches(), area);
 }
 
 }  // namespace
@@ -198,11 +213,18 @@ bool ContentPageSlotRenderer::RenderPageSlot(PageView& view) {
     view.dirty_rect = {};
     // The surface already shows everything at this key.
     if (RectIsEmpty(view.render_area)) return;
-    GroupPainter* painter = CreateSrgbPagePainter(ctx, document.Caches(), view.render_area);
+    // A page whose content cannot be opened still shows its white page: the drawing meets
+    // the error again inside its pass, which ends with the copy of what it drew.
+    PageContentHandle content;
+    const std::optional<ErrorRecord> unread = TryRun(ctx, [&] {
+      content = LookupPageCacheByIndex(document.Caches(), *document.Pdf(), view.PageIndex());
+    });
+    if (unread && IsCancel(*unread)) ThrowError(ctx, *unread);
+    GroupPainter* painter = CreateSlotPainter(ctx, document, view.render_area, content);
     view.dirty_rect = view.render_area;
     view.redraw_deadline.Restart(kFirstCopyMs);
     SlotCopier copier(view, state, host_, *painter);
-    DrawPageWithAnnotations(view, document, copier, *painter, reflowed.Get());
+    DrawPageWithAnnotations(view, document, copier, *painter, reflowed.Get(), std::move(content));
   });
   if (!error) return false;
   if (IsCancel(*error)) ThrowError(ctx, *error);

@@ -189,12 +189,15 @@ bool OpenDocumentByPath(ViewerSession& session, const char16_t* path) {
   session.open_finished = false;
   session.open_succeeded = false;
   session.open_failure_reported = false;
+  session.open_failure.reset();
   bool succeeded = false;
   bool superseded = false;
   ViewerDocument* document = nullptr;
+  bool file_opened = false;
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
     session.pending_path = path;
     DataSourceHandle source = MakeCounted<FileDataSource>(ctx, ctx, std::u16string(path));
+    file_opened = true;
     document = NewAccounted<ViewerDocument>(ctx, ctx, &session, std::move(source));
     session.pending_document.Reset(&ctx, document, &DestroyViewerDocument);
     StartOpenJob(*document, ctx);
@@ -213,6 +216,19 @@ bool OpenDocumentByPath(ViewerSession& session, const char16_t* path) {
   const bool explained = session.open_failure_reported;
   session.opening = outer_opening;
   if (error && error->IsRuntime(kCancelled)) return false;
+  if (!succeeded && !superseded && !session.open_failure) {
+    // The job classified its own failures; what is left failed around it: the file did not
+    // open, or the job could not be made or driven.
+    if (error && !file_opened) {
+      session.open_failure = ClassifyOpenError(ctx, *error, nullptr);
+    } else if (error && error->IsRuntime(kOutOfMemory)) {
+      session.open_failure = OpenFailure::kOutOfMemory;
+    } else {
+      session.open_failure = OpenFailure::kDamaged;
+    }
+  }
+  // An open that failed before its job could tell (the file did not open) has ended too.
+  if (!succeeded && !superseded) session.open_finished = true;
   if (!succeeded && !explained && !superseded) {
     RunApplicationEntry(&ctx, [&] { ShowLocalizedMessage(session, kStrError); });
   }

@@ -47,24 +47,27 @@ void OpenJob::Run(EngineContext& ctx) {
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
     pdf_ = MakeAccounted<PdfDocument>(ctx, ctx, source_);
     Authentication outcome = TryPassword(ctx, *pdf_, std::string());
-    if (outcome == Authentication::kUnsupported) {
-      ShowLocalizedMessage(session, kStrUnsupportedSecurity);
+    // The open has ended once the message shows: whoever waits for its end (a run without
+    // a user) need not wait for the message to go.
+    const auto refuse_handler = [&] {
+      session.open_failure = OpenFailure::kUnsupportedEncryption;
       session.open_failure_reported = true;
       ReportOpenFailed(session);
-    }
+      ShowLocalizedMessage(session, kStrUnsupportedSecurity);
+    };
+    if (outcome == Authentication::kUnsupported) refuse_handler();
     for (int failures = 0; outcome == Authentication::kRefused;) {
       std::string password;
       if (PromptForPassword(session, password)) {
         // The user gave up: no word about it.
+        session.open_failure = OpenFailure::kNeedsPassword;
         session.open_failure_reported = true;
         ReportOpenFailed(session);
         break;
       }
       outcome = TryPassword(ctx, *pdf_, password);
       if (outcome == Authentication::kUnsupported) {
-        ShowLocalizedMessage(session, kStrUnsupportedSecurity);
-        session.open_failure_reported = true;
-        ReportOpenFailed(session);
+        refuse_handler();
       } else if (outcome == Authentication::kRefused && !CheckPasswordRetries(session, ++failures)) {
         break;
       }
@@ -75,7 +78,10 @@ void OpenJob::Run(EngineContext& ctx) {
   if (!error) return;
   pdf_.reset();
   // A cancelled job (its document was replaced or closed) changes nothing of the session.
-  if (!error->IsRuntime(kCancelled)) ReportOpenFailed(session);
+  if (!error->IsRuntime(kCancelled)) {
+    if (!session.open_failure) session.open_failure = ClassifyOpenError(ctx, *error, &source_);
+    ReportOpenFailed(session);
+  }
   ThrowError(ctx, *error);
 }
 

@@ -69,7 +69,7 @@ uint32_t DrawPageAnnotationLayer(EngineContext& ctx, GroupPainter& painter, cons
                                  const FixedMatrix& orientation, const FixedMatrix& matrix,
                                  DocumentCacheSet& caches, RenderNotifier& notifier,
                                  uint32_t operators, PaintProgressSink* progress,
-                                 uint32_t& skipped) {
+                                 uint32_t& skipped, const ReflowLinkBoxes* reflow) {
   AnnotationPass pass{.ctx = ctx,
                       .colors = caches.colors,
                       .appearances = caches.appearances,
@@ -77,6 +77,7 @@ uint32_t DrawPageAnnotationLayer(EngineContext& ctx, GroupPainter& painter, cons
                       .small_text_threshold = kPageSmallTextThreshold,
                       .notifier = notifier,
                       .progress = progress,
+                      .reflow = reflow,
                       .operators = operators};
   // The count of what was skipped survives a pass that ends in an error.
   struct SkippedTally {

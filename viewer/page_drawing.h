@@ -19,6 +19,7 @@ class GroupPainter;
 class PaintProgressSink;
 class PdfObject;
 class ReflowedPage;
+class ReflowLinkBoxes;
 class RenderNotifier;
 class SpanRegion;
 struct DocumentCacheSet;
@@ -61,12 +62,13 @@ uint32_t DrawReflowedPageContent(EngineContext& ctx, GroupPainter& painter,
 // Draws the page's annotations over what `painter` holds (`orientation`: the view's scale
 // turned as the page is, without translation; `matrix`: the page matrix), counting on from
 // `operators`; returns the count reached. Annotations skipped as malformed are added to
-// `skipped`. Errors pass on.
+// `skipped`. On a reflowed page (`reflow`, with `matrix` the column's) links are bordered
+// around the boxes their text took in the column. Errors pass on.
 uint32_t DrawPageAnnotationLayer(EngineContext& ctx, GroupPainter& painter, const PdfObject& page,
                                  const FixedMatrix& orientation, const FixedMatrix& matrix,
                                  DocumentCacheSet& caches, RenderNotifier& notifier,
                                  uint32_t operators, PaintProgressSink* progress,
-                                 uint32_t& skipped);
+                                 uint32_t& skipped, const ReflowLinkBoxes* reflow = nullptr);
 // Writes the painter's pixels of `area` (device pixels) into `target`, device pixel (x, y)
 // landing at (x + shift.x, y + shift.y).
 // Only the pixels of `region` (device pixels; null: all) are written.

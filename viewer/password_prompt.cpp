@@ -18,6 +18,7 @@ class PasswordDialogRun {
   PasswordDialogRun(const PasswordDialogRun&) = delete;
   PasswordDialogRun& operator=(const PasswordDialogRun&) = delete;
   ~PasswordDialogRun() {
+    session_.prompting_password = false;
     if (session_.running_dialog == dialog_) session_.running_dialog = nullptr;
     session_.Host().DestroyPasswordDialog(dialog_);
   }
@@ -40,7 +41,9 @@ void PasswordDialogBody(PasswordRequest& request) {
   dialog->SetString(1701, UiString(session.language_index, kStrEnterPassword));
   dialog->SetSoftKeyMenu(session.password_menu);
   session.running_dialog = dialog;
+  session.prompting_password = true;
   const int32_t result = dialog->Run();
+  session.prompting_password = false;
   session.running_dialog = nullptr;
   if (result != kDialogOk) return;
   const char16_t* text = dialog->Password();
@@ -59,9 +62,10 @@ bool PromptForPassword(ViewerSession& session, std::string& password) {
 
 bool CheckPasswordRetries(ViewerSession& session, int failures) {
   if (failures < kMaxPasswordFailures) return true;
-  ShowLocalizedMessage(session, kStrCouldNotDecrypt);
+  session.open_failure = OpenFailure::kWrongPassword;
   session.open_failure_reported = true;
   ReportOpenFailed(session);
+  ShowLocalizedMessage(session, kStrCouldNotDecrypt);
   return false;
 }
 

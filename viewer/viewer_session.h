@@ -13,6 +13,7 @@
 #include "viewer/button_image.h"
 #include "viewer/document_view.h"
 #include "viewer/menu_node.h"
+#include "viewer/open_failure.h"
 #include "viewer/owned_slot.h"
 
 namespace scryva {
@@ -184,6 +185,10 @@ class ViewerSession final : public EngineClient {
   // The open job showed its own message (a refused password or security handler), or the
   // user cancelled the password prompt: the open's failure needs no further word.
   bool open_failure_reported = false;
+  // Why the last open failed; none while it runs and after it succeeded.
+  std::optional<OpenFailure> open_failure;
+  // The password prompt is up: a program without a user may cancel it (see open_failure).
+  bool prompting_password = false;
   // A path handed over by another instance while a dialog or an open was under way, opened by
   // the hand-over timer once neither is.
   std::optional<std::u16string> handed_over_path;

@@ -1,8 +1,10 @@
 // orvex-scryva [OPTIONS] [FILE]: the viewer in a desktop window, or headless on a virtual
 // clock. With --shot the screen is written to OUT.png once the start's open is done and
-// nothing is left to run or paint, and the program ends. A start while another runs hands
-// FILE over to it and ends. Exit codes: 0 done, 1 a start-up failure (one line on standard
-// error), 2 options that are not understood (with the usage).
+// nothing is left to run or paint, and the program ends; a password prompt that the script
+// leaves unanswered is cancelled then. A start while another runs hands FILE over to it and
+// ends. Exit codes: 0 done, 1 a start-up failure or, with --shot, a FILE that did not open
+// (one line on standard error saying why), 2 options that are not understood (with the
+// usage).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,12 +19,14 @@
 #include "app/app_main.h"
 #include "app/app_resources.h"
 #include "app/app_viewer_host.h"
+#include "app/memory_budget.h"
 #include "app/file_browser_dialog.h"
 #include "app/host_string.h"
 #include "app/platform_type.h"
 #include "app/document_viewer_entries.h"
 #include "platform/fonts/font_service.h"
 #include "platform/file.h"
+#include "platform/physical_memory.h"
 #include "platform/services.h"
 #include "platform/ui/backends/headless_backend.h"
 #include "platform/ui/png_writer.h"
@@ -31,6 +35,10 @@
 #include "platform/ui/system_language.h"
 #include "platform/ui/utf8_decode.h"
 #include "platform/ui/window_system.h"
+#include "viewer/host/dialog_interface.h"
+#include "viewer/open_failure.h"
+#include "viewer/viewer_context.h"
+#include "viewer/viewer_session.h"
 #ifdef SCRYVA_HAVE_SDL
 #include "platform/ui/backends/sdl/sdl_backend.h"
 #endif
@@ -56,7 +64,7 @@ constexpr char kUsage[] =
     "  --dpi N                dots per inch (the display's)\n"
     "  --platform pocketpc|smartphone\n"
     "  --browse-root DIR      the folder the file browser starts from (/)\n"
-    "  --budget BYTES         the viewer's memory budget\n"
+    "  --budget BYTES         the viewer's memory budget (an eighth of the memory)\n"
     "  --headless             run without a window, on a virtual clock\n"
     "  --keyboard             headless with a desktop's keyboard: no on-screen input panel\n"
     "  --script S             headless input, one step a line\n"
@@ -252,7 +260,8 @@ int Run(int argc, char** argv) {
     return 0;
   }
   if (options.version) return PrintVersion();
-  if (options.file) {
+  // With a shot the run ends with the open's outcome, in one line of its own.
+  if (options.file && !options.shot) {
     if (const std::optional<std::string> problem = FileProblem(*options.file))
       std::fprintf(stderr, "orvex-scryva: %s\n", problem->c_str());
   }
@@ -325,6 +334,7 @@ int Run(int argc, char** argv) {
   DocumentViewerEntries viewer;
 
   bool shot_written = false;
+  std::optional<OpenFailure> open_failure;
   std::function<bool(ui::WindowSystem&)> shot_hook;
   if (options.shot) {
     shot_hook = [&](ui::WindowSystem& s) {
@@ -333,10 +343,17 @@ int Run(int argc, char** argv) {
 #ifdef SCRYVA_HAVE_SDL
       if (desktop) steps_left = desktop->PendingSteps();
 #endif
-      // The shot shows the screen after the whole script.
-      if (shot_written || steps_left > 0 || state == nullptr || state->context == nullptr ||
-          !state->viewer.StartSettled(*state->context))
+      if (shot_written || steps_left > 0 || state == nullptr || state->context == nullptr)
         return false;
+      ViewerSession& session = state->context->Session();
+      // Nobody is left to type the password: the open ends as the user's Cancel ends it.
+      if (session.prompting_password && session.running_dialog != nullptr &&
+          session.running_dialog->CanCancel()) {
+        return session.running_dialog->Cancel();
+      }
+      // The shot shows the screen after the whole script.
+      if (!state->viewer.StartSettled(*state->context)) return false;
+      open_failure = session.open_failure;
       shot_written = ui::WritePng(s.Screen(), *options.shot);
       s.PostQuitMessage(0);
       return true;
@@ -354,7 +371,12 @@ int Run(int argc, char** argv) {
   if (unquotable)
     std::fprintf(stderr, "orvex-scryva: %s has a double quote in its path, which the viewer "
                  "cannot take\n", options.file->c_str());
-  start.budget = options.budget;
+  // The desktop's budget follows the machine; --budget sets it outright.
+  start.budget = options.budget
+                     ? *options.budget
+                     : DesktopMemoryBudget(platform::PhysicalMemoryBytes(),
+                                           static_cast<uint64_t>(options.width),
+                                           static_cast<uint64_t>(options.height));
   start.help_dir = HelpDir(argv[0]);
   if (options.browse_root) start.browser_root = Utf16(*options.browse_root);
   const AppOutcome outcome = AppMain(start);
@@ -363,6 +385,9 @@ int Run(int argc, char** argv) {
   // The running viewer was brought forward but could not be given the file.
   if (outcome.handed_over) return unquotable ? 1 : 0;
   if (options.shot && !shot_written) return Fail("the screen could not be written to " + *options.shot);
+  if (options.file && open_failure) {
+    return Fail("cannot open " + *options.file + ": " + OpenFailureText(*open_failure));
+  }
   return outcome.exit_code;
 }
 

@@ -17,11 +17,13 @@
 #include "content/render/render_notifier.h"
 #include "document/page_boxes.h"
 #include "document/page_tree.h"
+#include "document/reflow/reflowed_page.h"
 #include "pdf/io/memory_data_source.h"
 #include "pdf/objects/content_scope.h"
 #include "pdf/objects/pdf_document.h"
 #include "raster/memory_bitmap.h"
 #include "runtime/arena.h"
+#include "runtime/fixed_matrix.h"
 #include "runtime/task.h"
 #include "runtime/try_frame.h"
 #include "tests/support/test_engine.h"
@@ -130,6 +132,15 @@ class ContentPageSlotRendererTest : public DocumentViewFixture,
     EXPECT_EQ(mismatches, 0);
   }
 
+  // The view in continuous reflow at 100 %.
+  void ShowReflowedAt100() {
+    ChangeParams([](ViewParams& params) {
+      params.layout_mode = kLayoutReflowContinuous;
+      params.zoom_mode = kZoomExplicit;
+      params.explicit_scale = kFixedOne;
+    });
+  }
+
   ContentPageSlotRenderer renderer_{host_};
 };
 
@@ -157,13 +168,14 @@ TEST_P(ContentPageSlotRendererTest, FinishedSurfaceIsThePagePictureCropped) {
   EXPECT_EQ(view_->swallowed_errors, 0);
 }
 
-// A page of two paragraphs and a picture, for the reflow modes.
-std::string TextPage() {
+// A page of two paragraphs and a picture, for the reflow modes, with `page_extra` in its
+// dictionary.
+std::string TextPage(const std::string& page_extra = "") {
   TestPdfWriter writer;
   writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Contents 4 0 R "
-                      "/Resources << /Font << /F1 5 0 R >> >> >>");
+                      "/Resources << /Font << /F1 5 0 R >> >> " + page_extra + " >>");
   writer.AddStream(4, "<< >>",
                    "BT /F1 12 Tf 14 TL 20 360 Td (The reflow view lays this text) Tj T* "
                    "(out again in a column as wide) Tj T* (as the window.) Tj ET "
@@ -183,11 +195,7 @@ TEST_P(ContentPageSlotRendererTest, AReflowedSlotIsTheReflowedPagePicture) {
   OpenDocument(TextPage());
   MakeViewWith(renderer_, nullptr);
   ASSERT_NE(State().reflowed_pages, nullptr);
-  ChangeParams([](ViewParams& params) {
-    params.layout_mode = kLayoutReflowContinuous;
-    params.zoom_mode = kZoomExplicit;
-    params.explicit_scale = kFixedOne;
-  });
+  ShowReflowedAt100();
   const PageSlot& slot = State().Layout().SlotOfPage(0);
   ASSERT_TRUE(slot.placement.has_value());
   ASSERT_GT(slot.height, 0);
@@ -211,6 +219,73 @@ TEST_P(ContentPageSlotRendererTest, AReflowedSlotIsTheReflowedPagePicture) {
   ExpectSurfaceMatches(*reference);
   host_.WritePng(Window(), ScreenPath("reflowed_slot_" + std::to_string(GetParam()) + ".png"));
   EXPECT_EQ(view_->swallowed_errors, 0);
+}
+
+// The link over "second paragraph" is bordered red in the reflow view, around the box its
+// text took in the column: the slot with the link differs from the slot without it in red
+// pixels only, and only around that box.
+TEST_P(ContentPageSlotRendererTest, AReflowedSlotBordersItsLinksWhereTheirTextWent) {
+  if (GetParam() == kBitmapRgb565) GTEST_SKIP() << "the dither shifts the border's colour";
+  const std::string link =
+      "/Annots [<< /Type /Annot /Subtype /Link /Rect [64 216 170 232] /C [1 0 0] "
+      "/Border [0 0 2] /Dest [3 0 R /Fit] >>]";
+  const int32_t bytes = GetParam() == kBitmapRgb24 ? 3 : 4;
+  std::vector<uint8_t> unlinked;
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "with the link" : "without it");
+    Session().reflow_from_document = true;
+    OpenDocument(TextPage(linked ? link : ""));
+    MakeViewWith(renderer_, nullptr);
+    ShowReflowedAt100();
+    const PageSlot& slot = State().Layout().SlotOfPage(0);
+    ASSERT_TRUE(slot.placement.has_value());
+    const PageViewHandle cell = State().grid.Lookup(0);
+    ASSERT_TRUE(cell && cell->HasSurface());
+    EXPECT_EQ(view_->swallowed_errors, 0);
+    const BitmapPixels& pixels = *cell->surface.Get()->Bitmap().Pixels();
+    const size_t size = static_cast<size_t>(pixels.stride) * static_cast<size_t>(pixels.height);
+    if (!linked) {
+      unlinked.assign(pixels.rows, pixels.rows + size);
+      CloseViewer();
+      continue;
+    }
+    ASSERT_EQ(unlinked.size(), size);
+    // The link's boxes in the column, as slot pixels, with the border's width around.
+    std::vector<IntRect> boxes;
+    OnWorker([&](EngineContext& ctx) {
+      const ReflowedPageHandle page = State().reflowed_pages->GetReflowLayout(*slot.placement);
+      for (const FixedRect& box : page->LinkBoxes(ctx, 0)) {
+        const FixedRect around = TransformRectBounds(box, slot.matrix);
+        boxes.push_back({(around.x0 >> 16) - 2, (around.y0 >> 16) - 2, (around.x1 >> 16) + 3,
+                         (around.y1 >> 16) + 3});
+      }
+    });
+    ASSERT_FALSE(boxes.empty());
+    int changed = 0;
+    int stray = 0;
+    for (int32_t y = 0; y < pixels.height; ++y) {
+      for (int32_t x = 0; x < pixels.width; ++x) {
+        const size_t at = static_cast<size_t>(y) * pixels.stride + static_cast<size_t>(x * bytes);
+        const uint8_t* p = pixels.rows + at;
+        if (std::equal(p, p + 3, unlinked.data() + at)) continue;
+        ++changed;
+        const int32_t sx = x + cell->surface_origin_x;
+        const int32_t sy = y + cell->surface_origin_y;
+        const bool around = std::any_of(boxes.begin(), boxes.end(), [&](const IntRect& b) {
+          return sx >= b.x0 && sx < b.x1 && sy >= b.y0 && sy < b.y1;
+        });
+        // Blue and green go down, red stays: the border is red over whatever was there.
+        const bool reddened = p[0] <= unlinked[at] && p[1] <= unlinked[at + 1] &&
+                              p[2] + 8 >= unlinked[at + 2];
+        if (!around || !reddened) ++stray;
+      }
+    }
+    EXPECT_GT(changed, 100);
+    EXPECT_EQ(stray, 0);
+    host_.WritePng(Window(),
+                   ScreenPath("reflowed_slot_link_" + std::to_string(GetParam()) + ".png"));
+    CloseViewer();
+  }
 }
 
 // The paint entry repaints the document window as the view's own repaints left it, over the
@@ -279,6 +354,17 @@ TEST_P(ContentPageSlotRendererTest, FractionalTurnedPagesAreThePictureAtAnyZoom)
   }
 }
 
+// One 300 x 400 page of `content`.
+std::string StrokedPage(const std::string& content) {
+  TestPdfWriter writer;
+  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 4 0 R >>");
+  writer.AddStream(4, "<< >>", content);
+  writer.SetTrailer("/Root 1 0 R");
+  return writer.Finish();
+}
+
 // One page of many short strokes: long enough to be copied several times while it draws.
 std::string ManyPaths(int paths) {
   std::string content = "0.2 0.3 0.7 RG ";
@@ -288,13 +374,92 @@ std::string ManyPaths(int paths) {
     content += std::to_string(x) + " " + std::to_string(y) + " m " + std::to_string(x + 9) + " " +
                std::to_string(y + 7) + " l S ";
   }
+  return StrokedPage(content);
+}
+
+// The page's recording, as the document's page-content cache holds it.
+struct CachedRecordState {
+  const CachedContent* record = nullptr;
+  uint64_t chunks = 0;
+  bool complete = false;
+  size_t entries = 0;
+};
+
+// The program's renderer on the scripted host in 32 bits, for what needs no pixel layouts.
+class ContentPageSlotRendererPlainTest : public DocumentViewFixture {
+ protected:
+  void SetUp() override { StartViewer(); }
+  void TearDown() override { CloseViewer(); }
+  CachedRecordState Recorded();
+
+  ContentPageSlotRenderer renderer_{host_};
+};
+
+CachedRecordState ContentPageSlotRendererPlainTest::Recorded() {
+  CachedRecordState state;
+  OnWorker([&](EngineContext&) {
+    const PageContentHandle content =
+        LookupPageCacheByIndex(document_->Caches(), *document_->Pdf(), 0);
+    state.record = content.Get();
+    state.chunks = content->List().ChunksRecorded();
+    state.complete = content->List().IsComplete();
+  });
+  state.entries = document_->Caches().page_contents.Count();
+  return state;
+}
+
+// A page whose content cannot be opened (Contents is a number) still shows its white page,
+// drawn and copied as any page's is.
+TEST_F(ContentPageSlotRendererPlainTest, APageWhoseContentCannotBeOpenedShowsWhite) {
   TestPdfWriter writer;
   writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 4 0 R >>");
-  writer.AddStream(4, "<< >>", content);
+  writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 7 >>");
   writer.SetTrailer("/Root 1 0 R");
-  return writer.Finish();
+  OpenDocument(writer.Finish());
+  MakeViewWith(renderer_, nullptr);
+  ChangeParams([](ViewParams& params) {
+    params.zoom_mode = kZoomExplicit;
+    params.explicit_scale = kFixedOne;
+  });
+  const PageViewHandle cell = State().grid.Lookup(0);
+  ASSERT_TRUE(cell && cell->HasSurface());
+  EXPECT_EQ(cell->State(), kPageViewDone);
+  EXPECT_GT(cell->last_blit_count, 0);
+  const BitmapPixels& pixels = *cell->surface.Get()->Bitmap().Pixels();
+  for (int32_t y = 0; y < pixels.height; y += 7) {
+    for (int32_t x = 0; x < pixels.width; x += 7) {
+      const uint8_t* p = pixels.rows + static_cast<ptrdiff_t>(y) * pixels.stride + x * 4;
+      ASSERT_TRUE(p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF) << x << " " << y;
+    }
+  }
+}
+
+// A page is recorded by its first render and every later render replays that recording: a
+// scroll and a zoom after it find the same record in the document's cache, which recorded no
+// chunk more.
+TEST_F(ContentPageSlotRendererPlainTest, ScrollingAndZoomingReplayTheOneRecording) {
+  OpenDocument(ManyPaths(3'000));
+  MakeViewWith(renderer_, nullptr);
+  ChangeParams([](ViewParams& params) {
+    params.zoom_mode = kZoomExplicit;
+    params.explicit_scale = kFixedOne;
+  });
+  const CachedRecordState first = Recorded();
+  ASSERT_NE(first.record, nullptr);
+  EXPECT_TRUE(first.complete);
+  EXPECT_EQ(first.entries, 1u);
+  const int32_t scrolls[][2] = {{0, 60}, {20, 140}, {0, 0}};
+  for (const auto& to : scrolls) {
+    ChangeParams([&](ViewParams& params) { PlaceAtCellOffset(params, to[0], to[1]); });
+  }
+  ChangeParams([](ViewParams& params) { params.explicit_scale = kFixedOne * 3 / 2; });
+  const CachedRecordState later = Recorded();
+  EXPECT_EQ(later.record, first.record);
+  EXPECT_EQ(later.chunks, first.chunks);
+  EXPECT_EQ(later.entries, 1u);
+  EXPECT_GT(State().grid.Lookup(0)->last_complete_count, 3'000);
+  EXPECT_EQ(view_->swallowed_errors, 0);
 }
 
 // A clock that moves a millisecond at every reading: the copies of a long page come first
@@ -354,6 +519,104 @@ TEST_F(SlotCopyTimingTest, NoCopyIsShownWhileACommandIsBeingPosted) {
   EXPECT_EQ(view.last_blit_count, view.last_complete_count);
   EXPECT_FALSE(RectIsEmpty(State().dirty_rect));
   State().posting_count = 0;
+}
+
+// The document goes while its page is half drawn (the user opened another one): the render
+// job is cancelled at its next step, and the recording it held and the painter go with it.
+TEST_F(SlotCopyTimingTest, ADocumentClosedWhileItsPageRendersEndsCleanly) {
+  OpenDocument(ManyPaths(20'000));
+  MakeViewWith(renderer_, nullptr);
+  host_.FireTimersUntil([&] { return !shown_at_.empty(); });
+  const PageViewHandle view = State().grid.Lookup(0);
+  ASSERT_TRUE(view && IsRenderingState(view->State()));
+  EXPECT_NE(view->last_blit_count, view->last_complete_count);
+  CloseViewer();
+  ASSERT_EQ(document_.get(), nullptr);
+  // Nothing is left to run for the view that went.
+  host_.FireTimersUntil([&] { return Engine().Scheduler().OnlyMainTaskRunnable(); });
+}
+
+// The window is resized while a reflowed page draws: the render is overtaken, starts over in
+// the new column and ends there.
+TEST_F(SlotCopyTimingTest, AResizeDuringAReflowedRenderStartsItOverInTheNewColumn) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "(Line " + std::to_string(i) + " of words that reflow) Tj T* ";
+  TestPdfWriter writer;
+  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 3000] /Contents 4 0 R "
+                      "/Resources << /Font << /F1 5 0 R >> >> >>");
+  writer.AddStream(4, "<< >>", "BT /F1 9 Tf 10 TL 20 2980 Td " + text + "ET");
+  writer.AddObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  writer.SetTrailer("/Root 1 0 R");
+  Session().reflow_from_document = true;
+  OpenDocument(writer.Finish());
+  bool resized = false;
+  host_.on_enter = [&](const std::string& line) {
+    if (resized || line.rfind("AcquireDrawingTarget", 0) != 0 || !view_) return;
+    resized = true;
+    view_->ResizeWindow(180, 260);
+  };
+  MakeViewWith(renderer_, nullptr);
+  ChangeParams([](ViewParams& params) {
+    params.layout_mode = kLayoutReflowContinuous;
+    params.zoom_mode = kZoomExplicit;
+    params.explicit_scale = kFixedOne;
+  });
+  host_.on_enter = nullptr;
+  EXPECT_TRUE(resized);
+  EXPECT_EQ(State().view.params.window_width, 180);
+  const PageViewHandle view = State().grid.Lookup(0);
+  ASSERT_TRUE(view && view->surface_key);
+  EXPECT_EQ(view->State(), kPageViewDone);
+  EXPECT_EQ(view->last_blit_count, view->last_complete_count);
+  EXPECT_EQ(view_->swallowed_errors, 0);
+}
+
+// One page of `paths` strokes of `segments` short segments each, zig-zagging across it.
+std::string LongPaths(int paths, int segments) {
+  std::string content = "0.7 0.2 0.1 RG ";
+  content.reserve(static_cast<size_t>(paths) * static_cast<size_t>(segments) * 10);
+  for (int i = 0; i < paths; ++i) {
+    const int y = 5 + (i * 7) % 390;
+    content += "5 " + std::to_string(y) + " m ";
+    for (int j = 1; j <= segments; ++j) {
+      content += std::to_string(5 + j * 7 % 290) + " " + std::to_string(y + (j & 1) * 3) + " l ";
+    }
+    content += "S ";
+  }
+  return StrokedPage(content);
+}
+
+// Pixels of page 0's surface that are not white, every other row and column (32 bits).
+int DrawnPixels(ViewState& state) {
+  const BitmapPixels& pixels = *state.grid.Lookup(0)->surface.Get()->Bitmap().Pixels();
+  int count = 0;
+  for (int32_t y = 0; y < pixels.height; y += 2)
+    for (int32_t x = 0; x < pixels.width; x += 2)
+      if (pixels.rows[static_cast<ptrdiff_t>(y) * pixels.stride + x * 4] != 0xFF) ++count;
+  return count;
+}
+
+// A page of 20 MB of paths under the handheld's 10 MB budget renders, scrolls and renders
+// again, each time ending with its pixels shown.
+TEST_F(SlotCopyTimingTest, TwentyMegabytesOfPathsUnderTheHandheldBudgetEndCleanly) {
+  ASSERT_LE(host_.memory_budget, 10'485'760u);
+  OpenDocument(LongPaths(50'000, 40));
+  ASSERT_GT(bytes_.size(), 19'000'000u);
+  MakeViewWith(renderer_, nullptr);
+  for (const int32_t scroll : {0, 120}) {
+    SCOPED_TRACE(scroll);
+    ChangeParams([&](ViewParams& params) {
+      params.zoom_mode = kZoomExplicit;
+      params.explicit_scale = kFixedOne;
+      PlaceAtCellOffset(params, 0, scroll);
+    });
+    const PageViewHandle cell = State().grid.Lookup(0);
+    ASSERT_TRUE(cell && cell->HasSurface());
+    EXPECT_EQ(cell->State(), kPageViewDone);
+    EXPECT_GT(DrawnPixels(State()), 100);
+  }
 }
 
 // Counts the renders the jobs ask for.

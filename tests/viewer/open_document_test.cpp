@@ -17,6 +17,7 @@
 #include "viewer/blank_document_view.h"
 #include "viewer/document_install.h"
 #include "viewer/open_command.h"
+#include "viewer/open_failure.h"
 #include "viewer/ui_strings.h"
 #include "viewer/viewer_document.h"
 #include "viewer/viewer_start.h"
@@ -115,6 +116,7 @@ TEST_F(OpenDocumentTest, AnUnencryptedFileOpensWithoutAPromptAndBecomesCurrent) 
   EXPECT_EQ(s.page_count, 2);
   EXPECT_FALSE(s.has_bookmarks);
   EXPECT_TRUE(s.open_finished);
+  EXPECT_EQ(s.open_failure, std::nullopt);
   EXPECT_TRUE(host_.dialogs.empty());
   EXPECT_EQ(host_.LogLines("AddRecentFile").size(), 1u);
   // Page 0's geometry was read at the open.
@@ -176,6 +178,7 @@ TEST_F(OpenDocumentTest, ThreeWrongPasswordsKeepThePreviousDocumentAndView) {
   EXPECT_EQ(DialogKinds(),
             (std::vector<std::string>{"Password", "Password", "Password", "MessageBox"}));
   EXPECT_EQ(Messages(), (std::vector<std::u16string>{u"Could not decrypt the document"}));
+  EXPECT_EQ(Session().open_failure, OpenFailure::kWrongPassword);
   EXPECT_EQ(Session().current_document.Get(), document);
   EXPECT_EQ(Session().document_view.Get(), view);
   EXPECT_EQ(Session().pending_document.Get(), nullptr);
@@ -191,6 +194,8 @@ TEST_F(OpenDocumentTest, ACancelledPromptFailsSilently) {
   EXPECT_FALSE(Open(locked));
   EXPECT_EQ(DialogKinds(), (std::vector<std::string>{"Password"}));
   EXPECT_EQ(Session().current_document.Get(), nullptr);
+  EXPECT_EQ(Session().open_failure, OpenFailure::kNeedsPassword);
+  EXPECT_FALSE(Session().prompting_password);
   // A dialog that cannot be made counts as cancelled.
   host_.factories_fail = true;
   EXPECT_FALSE(Open(locked));
@@ -205,6 +210,7 @@ TEST_F(OpenDocumentTest, AnAesDocumentIsRefusedAsAnUnsupportedHandler) {
   Answer(kDialogOk);
   EXPECT_FALSE(Open(path));
   EXPECT_EQ(Messages(), (std::vector<std::u16string>{u"Unsupported security handler"}));
+  EXPECT_EQ(Session().open_failure, OpenFailure::kUnsupportedEncryption);
   EXPECT_EQ(DialogKinds().size(), 1u);
 }
 
@@ -218,10 +224,11 @@ TEST_F(OpenDocumentTest, AFailedOpenSaysErrorOnceAndKeepsTheCurrentDocument) {
     const char* name;
     std::string bytes;
     bool create;
+    OpenFailure failure;
   } cases[] = {
-      {"missing.pdf", "", false},
-      {"text.pdf", "this is no PDF at all\n", true},
-      {"truncated.pdf", damaged, true},
+      {"missing.pdf", "", false, OpenFailure::kNotFound},
+      {"text.pdf", "this is no PDF at all\n", true, OpenFailure::kNotPdf},
+      {"truncated.pdf", damaged, true, OpenFailure::kDamaged},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -230,6 +237,8 @@ TEST_F(OpenDocumentTest, AFailedOpenSaysErrorOnceAndKeepsTheCurrentDocument) {
     Answer(kDialogOk);
     EXPECT_FALSE(Open(path));
     EXPECT_EQ(Messages(), (std::vector<std::u16string>{u"Error"}));
+    EXPECT_EQ(Session().open_failure, c.failure);
+    EXPECT_STRNE(OpenFailureText(c.failure), "");
     EXPECT_EQ(Session().current_document.Get(), document);
     EXPECT_EQ(Session().pending_document.Get(), nullptr);
     EXPECT_EQ(Session().current_path, Wide(plain));
@@ -300,9 +309,11 @@ TEST_F(OpenDocumentTest, AViewThatCannotBeMadeFailsTheOpenAndThePathOpensLater) 
   EXPECT_FALSE(Open(path));
   EXPECT_EQ(Session().current_document.Get(), nullptr);
   EXPECT_TRUE(Session().current_path.empty());
+  EXPECT_EQ(Session().open_failure, OpenFailure::kOutOfMemory);
   Session().make_document_view = &MakeBlankDocumentView;
   EXPECT_TRUE(Open(path));
   EXPECT_NE(Session().document_view.Get(), nullptr);
+  EXPECT_EQ(Session().open_failure, std::nullopt);
 }
 
 TEST_F(OpenDocumentTest, TheStartTimerOpensTheCommandLinePath) {
