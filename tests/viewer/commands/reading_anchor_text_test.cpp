@@ -1,9 +1,12 @@
 // The reading anchor's text: across a change into the reflow modes the first character shown
-// stays where it was on the screen.
+// stays where it was on the screen, and a zoom rectangle drawn over a reflowed page keeps the
+// text at its top-left where it was.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "tests/document/search/search_fixture.h"
 #include "tests/viewer/commands/command_view_fixture.h"
@@ -49,6 +52,46 @@ TEST_F(ReadingAnchorTextTest, TheFirstLineShownKeepsItsRowIntoReflow) {
   // The zoom grew (reflow shows at least 80 %), the line stayed on its row.
   EXPECT_GT(Layout().scale, 52'000);
   EXPECT_NEAR(FirstTextRow(), before, 6);
+}
+
+// Ten lines of a paragraph down the page, the reflowed view at 100 %.
+std::string Paragraph() {
+  std::string content;
+  for (int i = 0; i < 10; ++i) {
+    content += Line("line " + std::to_string(i) + " of a paragraph that runs on for a while",
+                    700 - 14 * i);
+  }
+  return WriteSearchDocument({content});
+}
+
+TEST_F(ReadingAnchorTextTest, AZoomRectangleInReflowKeepsItsTopLeftTextInPlace) {
+  ShowFile(Paragraph(), kLayoutReflowContinuous, kZoomExplicit, kFixedOne);
+  const int32_t before = FirstTextRow();
+  ASSERT_GE(before, 0);
+  // A rectangle from just above the first line, half the window each way, well off the
+  // window's centre: zoomed about its centre, the first line would leave the window's top.
+  const PixelSize client = ClientSizeLessBars(Layout());
+  const WidePoint origin = Layout().ViewOriginInWindow();
+  const WideRect z{origin.x, origin.y + before - 2, origin.x + client.width / 2,
+                   origin.y + before - 2 + client.height / 2};
+  Apply([&](ViewState& state) { ZoomToRect(state, z); });
+  host_.WritePng(Window(), ScreenPath("reading_anchor_zoom_rect.png"));
+  EXPECT_GT(Layout().scale, 120'000);
+  EXPECT_NEAR(FirstTextRow(), before, 6);
+  EXPECT_EQ(view_->swallowed_errors, 0);
+}
+
+TEST_F(ReadingAnchorTextTest, AZeroWidthZoomRectangleInReflowZoomsAStep) {
+  ShowFile(Paragraph(), kLayoutReflowContinuous, kZoomExplicit, kFixedOne);
+  const int32_t before = FirstTextRow();
+  ASSERT_GE(before, 0);
+  const WidePoint origin = Layout().ViewOriginInWindow();
+  Apply([&](ViewState& state) {
+    ZoomToRect(state, {origin.x + 40, origin.y + before, origin.x + 40, origin.y + before + 30});
+  });
+  EXPECT_EQ(State().view.params.explicit_scale, 81'920);
+  EXPECT_EQ(view_->swallowed_errors, 0);
+  EXPECT_GE(FirstTextRow(), 0);
 }
 
 }  // namespace
