@@ -30,8 +30,8 @@ TEST(CaptureCharClassTest, EachCharacterAlone) {
       {0x2019,    true,  false, false, false, false, true},   // "don’t"
       {';',       true,  false, false, true,  false, true},
       {'!',       true,  false, false, true,  false, true},
-      {'-',       true,  true,  false, true,  true,  true},
-      {0x2014,    true,  true,  false, true,  true,  false},  // em dash
+      {'-',       true,  true,  false, true,  false, true},
+      {0x2014,    true,  true,  false, true,  false, false},  // em dash
       {'(',       true,  false, false, true,  true,  false},
       {')',       true,  false, false, true,  false, true},
       {'$',       true,  false, false, true,  true,  false},
