@@ -12,6 +12,7 @@
 #include "tests/viewer/commands/command_view_fixture.h"
 #include "viewer/commands/view_zoom.h"
 #include "viewer/content_page_slot_renderer.h"
+#include "viewer/text_range_location.h"
 
 namespace scryva::testing {
 namespace {
@@ -54,35 +55,58 @@ TEST_F(ReadingAnchorTextTest, TheFirstLineShownKeepsItsRowIntoReflow) {
   EXPECT_NEAR(FirstTextRow(), before, 6);
 }
 
-// Ten lines of a paragraph down the page, the reflowed view at 100 %.
+// Thirty lines of a paragraph down the page: more than a window holds, zoomed or not.
 std::string Paragraph() {
   std::string content;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < 30; ++i) {
     content += Line("line " + std::to_string(i) + " of a paragraph that runs on for a while",
-                    700 - 14 * i);
+                    740 - 14 * i);
   }
   return WriteSearchDocument({content});
 }
 
 TEST_F(ReadingAnchorTextTest, AZoomRectangleInReflowKeepsItsTopLeftTextInPlace) {
+  Session().reflow_from_document = true;
   ShowFile(Paragraph(), kLayoutReflowContinuous, kZoomExplicit, kFixedOne);
-  const int32_t before = FirstTextRow();
-  ASSERT_GE(before, 0);
-  // A rectangle from just above the first line, half the window each way, well off the
-  // window's centre: zoomed about its centre, the first line would leave the window's top.
+  ASSERT_TRUE(Layout().SlotOfPage(0).placement.has_value());
+  // A rectangle from the window's centre to the right: zoomed about its own centre, the text
+  // at its top-left would move up and to the left.
   const PixelSize client = ClientSizeLessBars(Layout());
-  const WidePoint origin = Layout().ViewOriginInWindow();
-  const WideRect z{origin.x, origin.y + before - 2, origin.x + client.width / 2,
-                   origin.y + before - 2 + client.height / 2};
+  const WideRect v = Layout().view_transform.MapRect(Layout().view_rect);
+  const WideRect z{v.x0 + client.width / 2, v.y0 + client.height / 2, v.x0 + client.width - 2,
+                   v.y0 + client.height / 2 + client.height / 4};
+  // The character at the rectangle's top-left, and the window row its middle shows at.
+  ReadingAnchor before;
+  before.flags = kAnchorText;
+  RunInEngine(Engine(), [&] {
+    SemaphoreLock lock(view_->ViewLock());
+    FillReadingAnchor(before, State(), z);
+  });
+  ASSERT_TRUE(before.text.has_value());
+  const int32_t y = before.position.window_y;
+
   Apply([&](ViewState& state) { ZoomToRect(state, z); });
   host_.WritePng(Window(), ScreenPath("reading_anchor_zoom_rect.png"));
   EXPECT_GT(Layout().scale, 120'000);
-  EXPECT_NEAR(FirstTextRow(), before, 6);
   EXPECT_EQ(view_->swallowed_errors, 0);
+  // That character still shows on that row (the column wraps the text anew, so not
+  // necessarily at the same x).
+  std::optional<TextRange> row;
+  RunInEngine(Engine(), [&] {
+    SemaphoreLock lock(view_->ViewLock());
+    const WideRect w = Layout().view_transform.MapRect(Layout().view_rect);
+    row = LocateRangeInViewRect(State(), {w.x0, w.y0 + y - 1, w.x0 + client.width, w.y0 + y + 1},
+                                kSelectTouching);
+  });
+  ASSERT_TRUE(row.has_value());
+  EXPECT_LE(CompareSixPartKeys(row->start.at.Key(), before.text->start.at.Key()), 0);
+  EXPECT_GE(CompareSixPartKeys(row->end.at.Key(), before.text->start.at.Key()), 0);
 }
 
 TEST_F(ReadingAnchorTextTest, AZeroWidthZoomRectangleInReflowZoomsAStep) {
+  Session().reflow_from_document = true;
   ShowFile(Paragraph(), kLayoutReflowContinuous, kZoomExplicit, kFixedOne);
+  ASSERT_TRUE(Layout().SlotOfPage(0).placement.has_value());
   const int32_t before = FirstTextRow();
   ASSERT_GE(before, 0);
   const WidePoint origin = Layout().ViewOriginInWindow();
