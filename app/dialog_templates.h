@@ -1,7 +1,8 @@
 #pragma once
 // The templates of the shell's dialogs, 500 to 514, in dialog units: laid out for a 240 x 320
-// screen at 96 dpi in the stand-in's base units (7 x 14 for 8 points); the dialogs are sized
-// to the whole screen when they show, and lay their controls out again in larger windows.
+// screen at 96 dpi in the window system's dialog base units (7 x 14 for 8 points); the dialogs
+// are sized to the whole screen when they show, and lay their controls out again in larger
+// windows.
 
 #include <cstdint>
 

@@ -6,22 +6,28 @@
 #include "viewer/document_view.h"
 #include "viewer/host/host_window.h"
 #include "viewer/key_input.h"
+#include "viewer/menu_tree.h"
 #include "viewer/navigation/bookmark_commands.h"
 #include "viewer/navigation/document_actions.h"
 #include "viewer/outline_loader.h"
 #include "viewer/pen_input.h"
 #include "viewer/open_command.h"
 #include "viewer/rendered_document_view.h"
+#include "viewer/time_slice_timer.h"
 #include "viewer/viewer_context.h"
 #include "viewer/viewer_paint.h"
 #include "viewer/viewer_session.h"
 #include "viewer/viewer_start.h"
+#include "viewer/window_operations.h"
 
 namespace scryva::app {
 namespace {
 
-// What the stand-in still does: it quits with its own windows.
-bool StandInCommand(uint32_t command) { return command == kCommandExit; }
+// The scroll bars scroll the document: a bar of another window (the bookmark tree's) scrolls
+// that window by itself.
+bool ScrollsTheDocument(ViewerContext& context, HostWindow* window) {
+  return window == nullptr || window == context.Session().Window(kDocumentWindow);
+}
 
 ViewerKeyId KeyOf(ViewerKey key) {
   switch (key) {
@@ -92,23 +98,15 @@ void DocumentViewerEntries::Resize(ViewerContext& context, HostWindow* window, i
     ViewerResizeDocumentWindow(context, width, height);
     return;
   }
-  if (ViewerResize(context, window, width, height) != 0) return;
-  StandInViewer::Resize(context, window, width, height);
+  // Only the main window lays out children; other windows have nothing to follow.
+  ViewerResize(context, window, width, height);
 }
 
 void DocumentViewerEntries::Paint(ViewerContext& context, HostWindow* window) {
-  if (window != nullptr && window == context.Session().Window(kDocumentWindow)) {
-    ViewerPaint(context, window);
-    return;
-  }
-  StandInViewer::Paint(context, window);
+  ViewerPaint(context, window);
 }
 
 void DocumentViewerEntries::Command(ViewerContext& context, uint32_t command) {
-  if (StandInCommand(command) || !IsViewerCommand(command)) {
-    StandInViewer::Command(context, command);
-    return;
-  }
   ViewerCommand(context, command);
 }
 
@@ -138,25 +136,39 @@ void DocumentViewerEntries::CaptureLost(ViewerContext& context) { ViewerCaptureL
 
 void DocumentViewerEntries::Scroll(ViewerContext& context, HostWindow* window,
                                    ViewerScroll step) {
-  if (window != nullptr && window == context.Session().Window(kDocumentWindow)) {
-    ViewerScrollStep(context, StepOf(step));
-    return;
-  }
-  StandInViewer::Scroll(context, window, step);
+  if (ScrollsTheDocument(context, window)) ViewerScrollStep(context, StepOf(step));
 }
 
 void DocumentViewerEntries::ScrollTo(ViewerContext& context, HostWindow* window, bool vertical,
                                      int32_t position, int32_t page, int32_t range) {
-  if (window != nullptr && window == context.Session().Window(kDocumentWindow)) {
-    if (vertical) {
-      ViewerScrollToY(context, position, page, range);
-    } else {
-      ViewerScrollToX(context, position, page, range);
-    }
-    return;
+  if (!ScrollsTheDocument(context, window)) return;
+  if (vertical) {
+    ViewerScrollToY(context, position, page, range);
+  } else {
+    ViewerScrollToX(context, position, page, range);
   }
-  StandInViewer::ScrollTo(context, window, vertical, position, page, range);
 }
+
+MenuNode* DocumentViewerEntries::GetPopupItems(ViewerContext& context, uint32_t popup) {
+  return ViewerGetPopupItems(context, popup);
+}
+
+void DocumentViewerEntries::RestoreFocus(ViewerContext& context) { ViewerRestoreFocus(context); }
+
+void DocumentViewerEntries::OnControlFocus(ViewerContext& context, HostWindow* control) {
+  ViewerOnControlFocus(context, control);
+}
+
+int32_t DocumentViewerEntries::DrawButton(ViewerContext& context, HostWindow* button,
+                                          int32_t pressed) {
+  return ViewerDrawButton(context, button, pressed);
+}
+
+void DocumentViewerEntries::SetBackground(ViewerContext& context, bool background) {
+  ViewerSetBackground(context, background);
+}
+
+void DocumentViewerEntries::TrimCaches(ViewerContext& context) { ViewerTrimCaches(context); }
 
 void DocumentViewerEntries::BookmarkSelected(ViewerContext& context) {
   ViewerBookmarkSelected(context);

@@ -1,13 +1,12 @@
 #pragma once
-// The viewer's application entries with its own start, open, document window and page
-// rendering: the start path opens through the viewer, the document window shows the
-// document view's rendered pages and follows its size, the navigation commands, the scroll
-// bars, the page-number field, the keys, the pen, the toolbar, the bookmark pane and full
-// screen act on the viewer; exit stays with the stand-in.
+// The shell's entry table filled with the viewer's own entries: the start and open, the
+// document view with the content renderer, every window's paint and size, the menu commands
+// (Exit with the viewer's window tear-down), the scroll bars, the page-number field, the
+// keys, the pen, the toolbar, the bookmark pane and full screen.
 
 #include <memory>
 
-#include "app/stand_in_viewer.h"
+#include "app/viewer_entries.h"
 
 namespace scryva {
 class ContentPageSlotRenderer;
@@ -15,7 +14,7 @@ class ContentPageSlotRenderer;
 
 namespace scryva::app {
 
-class DocumentViewerEntries final : public StandInViewer {
+class DocumentViewerEntries final : public ViewerEntries {
  public:
   DocumentViewerEntries();
   ~DocumentViewerEntries() override;
@@ -30,12 +29,18 @@ class DocumentViewerEntries final : public StandInViewer {
   void ControlCommand(ViewerContext& context, HostWindow* control) override;
   void CharKey(ViewerContext& context, uint32_t key) override;
   void Key(ViewerContext& context, HostWindow* window, ViewerKey key) override;
-  void Pen(ViewerContext& context, ViewerPen action, int32_t x, int32_t y,
-           HostWindow* window) override;
-  void CaptureLost(ViewerContext& context) override;
   void Scroll(ViewerContext& context, HostWindow* window, ViewerScroll step) override;
   void ScrollTo(ViewerContext& context, HostWindow* window, bool vertical, int32_t position,
                 int32_t page, int32_t range) override;
+  void Pen(ViewerContext& context, ViewerPen action, int32_t x, int32_t y,
+           HostWindow* window) override;
+  void CaptureLost(ViewerContext& context) override;
+  MenuNode* GetPopupItems(ViewerContext& context, uint32_t popup) override;
+  void RestoreFocus(ViewerContext& context) override;
+  void OnControlFocus(ViewerContext& context, HostWindow* control) override;
+  int32_t DrawButton(ViewerContext& context, HostWindow* button, int32_t pressed) override;
+  void SetBackground(ViewerContext& context, bool background) override;
+  void TrimCaches(ViewerContext& context) override;
   void BookmarkSelected(ViewerContext& context) override;
   void PageNumberEnter(ViewerContext& context, HostWindow* edit) override;
 

@@ -26,7 +26,7 @@ constexpr ToolbarSlotRole kToolbarRoles[] = {
     {static_cast<ViewerWindowSlot>(kFirstToolbarButton + 3), ToolbarRole::kZoomIn},
     {static_cast<ViewerWindowSlot>(kLaterToolbarButton + 0), ToolbarRole::kNextPage},
     {static_cast<ViewerWindowSlot>(kLaterToolbarButton + 1), ToolbarRole::kLastPage},
-    {static_cast<ViewerWindowSlot>(kLaterToolbarButton + 2), ToolbarRole::kRotate},
+    {static_cast<ViewerWindowSlot>(kLaterToolbarButton + 2), ToolbarRole::kFitWidth},
     {static_cast<ViewerWindowSlot>(kLaterToolbarButton + 3), ToolbarRole::kFitScreen},
     {static_cast<ViewerWindowSlot>(kLaterToolbarButton + 4), ToolbarRole::kFind},
 };
@@ -101,7 +101,7 @@ void PlaceToolbarButtons(ViewerSession& session, int32_t width) {
     Place(ButtonWithRole(session, role), {left, top, left + size, top + size});
     return left + size;
   };
-  int32_t x = at(ToolbarRole::kRotate, 2 * gap);
+  int32_t x = at(ToolbarRole::kFitWidth, 2 * gap);
   at(ToolbarRole::kFitScreen, x + gap);
   const int32_t edit_width = std::min(51 * n, width * 3 / 16);
   const int32_t edit_left = width / 2 - edit_width / 2;

@@ -28,8 +28,8 @@ void ToggleBookmarkPane(ViewerSession& session);
 void LayOutAtStart(ViewerSession& session);
 
 // What a toolbar button does, by the window the host made for it.
-enum class ToolbarRole { kNone, kPane, kFitScreen, kFirstPage, kPreviousPage, kNextPage,
-                         kLastPage, kFind, kZoomOut, kZoomIn, kRotate };
+enum class ToolbarRole { kNone, kPane, kFitWidth, kFitScreen, kFirstPage, kPreviousPage,
+                         kNextPage, kLastPage, kFind, kZoomOut, kZoomIn };
 ToolbarRole ToolbarButtonRole(const ViewerSession& session, const HostWindow* control);
 
 }  // namespace scryva

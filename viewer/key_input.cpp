@@ -44,6 +44,7 @@ void Arrow(ViewerSession& session, void (*step)(RenderedDocumentView&, uint8_t))
 
 uint32_t CommandOfRole(ToolbarRole role) {
   switch (role) {
+    case ToolbarRole::kFitWidth: return kCommandFitWidth;
     case ToolbarRole::kFitScreen: return kCommandFitScreen;
     case ToolbarRole::kFirstPage: return kCommandFirstPage;
     case ToolbarRole::kPreviousPage: return kCommandPreviousPage;
@@ -52,7 +53,6 @@ uint32_t CommandOfRole(ToolbarRole role) {
     case ToolbarRole::kFind: return kCommandFindText;
     case ToolbarRole::kZoomOut: return kCommandZoomOut;
     case ToolbarRole::kZoomIn: return kCommandZoomIn;
-    case ToolbarRole::kRotate: return kCommandRotateRight;
     case ToolbarRole::kPane:
     case ToolbarRole::kNone: break;
   }

@@ -7,6 +7,7 @@
 #include "content/text/glyph_run.h"
 #include "document/reflow/reflow_arithmetic.h"
 #include "document/reflow/reflow_geometry.h"
+#include "document/text/capture_char_class.h"
 #include "document/text/character_classes.h"
 #include "fonts/pdf_font.h"
 #include "runtime/engine_error.h"
@@ -64,12 +65,12 @@ class GlyphElement final : public LayoutElement {
 
   bool StartsPiece() const override { return starts_piece_; }
   bool FirstGlyphOfLine() const override { return first_of_line_; }
-  bool IsVisible() const override { return visible_; }
-  bool IsDash() const override { return dash_; }
-  bool IsCjk() const override { return cjk_; }
-  bool BreakAfter() const override { return break_; }
-  bool MayBreakBefore() const override { return may_break_before_; }
-  bool MayBreakAfter() const override { return may_break_after_; }
+  bool IsVisible() const override { return class_.visible; }
+  bool IsDash() const override { return class_.dash; }
+  bool IsCjk() const override { return class_.cjk; }
+  bool BreakAfter() const override { return class_.break_after; }
+  bool MayBreakBefore() const override { return class_.may_break_before; }
+  bool MayBreakAfter() const override { return class_.may_break_after; }
   bool RightToLeft() const override { return right_to_left_; }
   void SetLineStart(Fixed ascent, Fixed descent) override {
     line_start_ = true;
@@ -95,16 +96,9 @@ class GlyphElement final : public LayoutElement {
   }
 
   // The characters' classes: what the line builder may break at and count.
-  void Classify(uint32_t c) {
-    if (IsVisibleChar(c)) visible_ = true;
-    if (IsDashChar(c)) dash_ = true;
-    if (IsCjkChar(c)) cjk_ = true;
-    if (IsWordBreakChar(c)) break_ = true;
-    if (IsNoBreakBefore(c)) may_break_before_ = false;
-    if (IsNoBreakAfter(c)) may_break_after_ = false;
-  }
+  void Classify(uint32_t c) { ClassifyCaptureChar(class_, c); }
 
-  void AllowBreakAfter() { break_ = true; }
+  void AllowBreakAfter() { class_.break_after = true; }
 
   // Widens the glyph toward the next glyph's start along the line: up to twice its width,
   // marking a gap wider than that.
@@ -132,12 +126,7 @@ class GlyphElement final : public LayoutElement {
   bool starts_piece_;
   bool first_of_line_;
   bool right_to_left_;
-  bool visible_ = false;
-  bool dash_ = false;
-  bool cjk_ = false;
-  bool break_ = false;
-  bool may_break_before_ = true;
-  bool may_break_after_ = true;
+  CaptureCharClass class_;
   bool collapsed_ = false;
   bool line_start_ = false;
   bool wide_gap_after_ = false;

@@ -1,8 +1,9 @@
 #pragma once
 // A headless program for one test: the shell's start-up (AppMain) over a headless Pocket PC
-// (240 x 320) or Smartphone (176 x 220) with the stand-in viewer. Steps run inside the message
-// loop (Step, Script); the loop ends once nothing is left, and the test then reads what the
-// stand-in viewer heard. Two programs of one test share a HeadlessWorld.
+// (240 x 320) or Smartphone (176 x 220) with the recording viewer, or with the viewer's own
+// entries as the program runs them. Steps run inside the message loop (Step, Script); the loop
+// ends once nothing is left, and the test then reads what the recording viewer heard. Two
+// programs of one test share a HeadlessWorld.
 
 #include <gtest/gtest.h>
 
@@ -14,20 +15,20 @@
 #include "app/app_main.h"
 #include "app/app_resources.h"
 #include "app/document_viewer_entries.h"
-#include "app/stand_in_viewer.h"
 #include "platform/fonts/font_service.h"
 #include "platform/services.h"
 #include "platform/ui/backends/headless_backend.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/shell/shell.h"
 #include "platform/ui/window_system.h"
+#include "tests/app/recording_viewer.h"
 #include "tests/platform/ui/headless_device.h"
 
 namespace scryva::app::testing {
 
 enum class Device { kPocketPC, kSmartphone };
-// The stand-in viewer, or the viewer's own start and open over it.
-enum class Entries { kStandIn, kDocument };
+// The recording viewer (the shell alone), or the viewer's own entries (the program).
+enum class Entries { kRecording, kDocument };
 
 // One font service for every device of the test program: loading the faces is slow.
 inline platform::FontService* SharedFonts() {
@@ -52,10 +53,11 @@ class AppDevice {
  public:
   explicit AppDevice(ui::HeadlessWorld& world, Device device = Device::kPocketPC,
                      uint32_t number = 1, int bits = 16, bool fonts = true,
-                     Entries entries = Entries::kStandIn, ui::Size screen = {})
+                     Entries entries = Entries::kRecording, ui::Size screen = {})
       : world_(world),
-        viewer_(entries == Entries::kDocument ? std::make_unique<DocumentViewerEntries>()
-                                              : std::make_unique<StandInViewer>()),
+        viewer_(entries == Entries::kDocument
+                    ? std::unique_ptr<ViewerEntries>(std::make_unique<DocumentViewerEntries>())
+                    : std::make_unique<RecordingViewer>()),
         backend_(world, WithStuck(Sized(DeviceOptions(device, bits), screen))),
         system_(backend_, fonts ? SharedFonts() : nullptr, number),
         registry_(&backend_),
@@ -74,7 +76,8 @@ class AppDevice {
   ui::HeadlessBackend& Backend() { return backend_; }
   ui::Registry& Settings() { return registry_; }
   ui::ResourceTable& Resources() { return resources_; }
-  StandInViewer& Viewer() { return *viewer_; }
+  // What the recording viewer heard (a device with the recording viewer only).
+  RecordingViewer& Viewer() { return dynamic_cast<RecordingViewer&>(*viewer_); }
   // The folders of the help files and of the file browser's root.
   void SetHelpDir(std::u16string dir) { help_dir_ = std::move(dir); }
   void SetBrowserRoot(std::u16string root) { browser_root_ = std::move(root); }
@@ -114,7 +117,7 @@ class AppDevice {
   }
 
   ui::HeadlessWorld& world_;
-  std::unique_ptr<StandInViewer> viewer_;
+  std::unique_ptr<ViewerEntries> viewer_;
   ui::HeadlessBackend backend_;
   ui::WindowSystem system_;
   ui::ResourceTable resources_;

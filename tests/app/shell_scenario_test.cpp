@@ -1,4 +1,4 @@
-// Headless scenarios of the whole shell with the stand-in viewer, with screens written to the
+// Headless scenarios of the whole shell with the recording viewer, with screens written to the
 // build tree's screens/ folder for a look: the start, a page turned, the Tools menu down to
 // the checked View item, full screen and back, a hand-over, help from the bookmark tree, and
 // the Smartphone's bookmark pane closed by Back.

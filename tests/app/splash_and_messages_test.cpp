@@ -71,7 +71,7 @@ TEST(SplashTest, ASplashThatCannotBeMadeOrIsNeverPaintedStopsBeingPending) {
 TEST(SplashTest, AScreenWithoutRoomPaintsNothingAndStillEnds) {
   ui::HeadlessWorld world;
   // The title strip takes the whole height: the area left is empty.
-  AppDevice device(world, Device::kPocketPC, 1, 16, true, testing::Entries::kStandIn, {64, 20});
+  AppDevice device(world, Device::kPocketPC, 1, 16, true, testing::Entries::kRecording, {64, 20});
   bool pending_later = true;
   device.Step([&](ShellState& state) { testing::Host(state).ShowSplash(500, u"title"); });
   device.Step([&](ShellState& state) { pending_later = state.splash_pending; }, 700);
@@ -91,7 +91,7 @@ TEST(SplashTest, ASmallJapaneseSmartphoneUsesTheCompactTemplatesAfterwards) {
                {Device::kPocketPC, 0x411, 180, kFindTemplate}};
   for (const auto& c : cases) {
     ui::HeadlessWorld world;
-    AppDevice device(world, c.kind, 1, 16, true, testing::Entries::kStandIn, {176, c.height});
+    AppDevice device(world, c.kind, 1, 16, true, testing::Entries::kRecording, {176, c.height});
     testing::SetLanguage(device.Settings(), c.language);
     uint32_t chosen = 0;
     device.Step([&](ShellState& state) { testing::Host(state).ShowSplash(100, u"title"); });

@@ -3,7 +3,7 @@
 
 The file holds, one after the other, 24-bit RGB arrays (rows top to bottom, no padding):
 the toolbar background (1 x 25), the nine toolbar icons (17 x 17 each: first page, previous
-page, zoom out, zoom in, then next page, last page, rotate, fit screen, find), the pane
+page, zoom out, zoom in, then next page, last page, fit width, fit screen, find), the pane
 background (1 x 12), the pane arrow (11 x 12) and its pressed form (11 x 12). The viewer
 slices it in that order (viewer/button_artwork.h). Run from the repository root:
     python3 tools/data/make_button_images.py
@@ -96,14 +96,14 @@ def icon_zoom(plus):
     return img
 
 
-def icon_rotate():
+def icon_fit_width():
     img = canvas(17, 17)
-    for y in range(17):
-        for x in range(17):
-            d = ((x - 8) ** 2 + (y - 8) ** 2) ** 0.5
-            if 4.4 <= d <= 5.6 and not (x > 8 and y < 8):
-                put(img, x, y)
-    triangle(img, 13, 4, 3, False, ACCENT)
+    # The page's sides, and an arrow reaching from one to the other.
+    vline(img, 2, 2, 14)
+    vline(img, 14, 2, 14)
+    hline(img, 5, 11, 8, ACCENT)
+    triangle(img, 4, 8, 3, True, ACCENT)
+    triangle(img, 12, 8, 3, False, ACCENT)
     return img
 
 
@@ -142,7 +142,7 @@ def flatten(img):
 def main():
     arrays = [gradient(1, 25, (0xEE, 0xF0, 0xF4), (0xB4, 0xB9, 0xC6))]
     arrays += [icon_first(), icon_previous(), icon_zoom(False), icon_zoom(True), icon_next(),
-               icon_last(), icon_rotate(), icon_fit(), icon_find()]
+               icon_last(), icon_fit_width(), icon_fit(), icon_find()]
     arrays += [gradient(1, 12, (0xE4, 0xE6, 0xEC), (0xC4, 0xC8, 0xD2)), pane_arrow(False),
                pane_arrow(True)]
     out = pathlib.Path("viewer/data/button_images.rgb")

@@ -215,22 +215,34 @@ void ZoomToRect(ViewState& state, const WideRect& rect) {
                            point);
   position.x = point.x;
   position.y = point.y;
-  const PixelSize client = ClientSizeLessBars(layout);
+  // On a reflowed page the text at the rectangle's top-left is what the reader zoomed to:
+  // the new scale reflows the page, and the text, not the page point, keeps its place.
+  ReadingAnchor anchor;
+  const bool reflowed = layout.IsReflowedSlot(position.page);
+  if (reflowed) {
+    anchor.flags = kAnchorText;
+    FillReadingAnchor(anchor, state, z);
+  }
+  const PixelSize client = ClientSizeLessBars(state.Layout());
   position.window_x = client.width / 2;
   position.window_y = client.height / 2;
+  const Fixed old_scale = state.Layout().scale;
   const uint64_t width = static_cast<uint64_t>(z.x1) - static_cast<uint64_t>(z.x0);
   const uint64_t height = static_cast<uint64_t>(z.y1) - static_cast<uint64_t>(z.y0);
   Fixed scale = 0;
   if (width != 0 && height != 0) {
     constexpr uint64_t kLargest = std::numeric_limits<int32_t>::max();
     if (width > kLargest || height > kLargest) ThrowRuntimeError(state.Context(), kOutOfRange);
-    scale = std::min(ScaleToFill(client.width, layout.scale, static_cast<int64_t>(width)),
-                     ScaleToFill(client.height, layout.scale, static_cast<int64_t>(height)));
+    scale = std::min(ScaleToFill(client.width, old_scale, static_cast<int64_t>(width)),
+                     ScaleToFill(client.height, old_scale, static_cast<int64_t>(height)));
   } else {
-    scale = FixedMulSaturated(layout.scale, kZoomStep);
+    scale = FixedMulSaturated(old_scale, kZoomStep);
   }
   SetZoom(state, kZoomExplicit, scale);
+  // Text that could not be found leaves the rectangle's centre to keep the place.
   SetPendingPosition(state, position);
+  if (reflowed) RestoreReadingAnchor(anchor, state);
+  ClearNavigationState(anchor);
 }
 
 void RotateLeft(ViewState& state) { RotateKeepingCentre(state, false); }

@@ -38,41 +38,6 @@ void PostZoomMode(ViewerSession& session, int32_t zoom_mode) {
 
 }  // namespace
 
-bool IsViewerCommand(uint32_t id) {
-  switch (id) {
-    case kCommandExit:
-    case kCommandZoomIn:
-    case kCommandZoomOut:
-    case kCommandQuickZoom:
-    case kCommandZoomTo:
-    case kCommandFitScreen:
-    case kCommandFitWidth:
-    case kCommandFindText:
-    case kCommandFindNext:
-    case kCommandRotateRight:
-    case kCommandRotateLeft:
-    case kCommandSinglePage:
-    case kCommandContinuous:
-    case kCommandReflow:
-    case kCommandFullScreen:
-    case kCommandGoToPage:
-    case kCommandNextPage:
-    case kCommandPreviousPage:
-    case kCommandFirstPage:
-    case kCommandLastPage:
-    case kCommandOpen:
-    case kCommandBookmarks:
-    case kCommandSelect:
-    case kCommandCancel:
-    case kCommandDetails:
-    case kCommandAbout:
-    case kCommandCancelSearch:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void DispatchViewerCommand(ViewerSession& session, uint32_t id) {
   switch (id) {
     case kCommandExit:

@@ -41,8 +41,6 @@ enum ViewerCommandId : uint32_t {
   kCommandCancelSearch = 135,
 };
 
-// Whether the dispatcher knows the identifier (every other one does nothing).
-bool IsViewerCommand(uint32_t id);
 // Maps an identifier to its operation; operations that need a document view do nothing
 // without one.
 void DispatchViewerCommand(ViewerSession& session, uint32_t id);

@@ -102,5 +102,24 @@ TEST_F(ReflowCommandTest, BadArgumentsAndPagesAreRefused) {
       << out;
 }
 
+// A column of any width breaks the line at its spaces, never inside a time, a number or a word
+// with an apostrophe.
+TEST_F(ReflowCommandTest, ColumnsNeverBreakInsideNumbersOrWords) {
+  const std::string line = "at 12:30 the value 3.14159 rose to 1,000.50 and isn't it so";
+  const std::string tokens[] = {"12:30", "3.14159", "1,000.50", "isn't"};
+  for (int width = 90; width <= 300; width += 7) {
+    SCOPED_TRACE(width);
+    const std::string text =
+        Run(ReflowPageSpec(ShowAt(72, 700, line, 12)), " --width " + std::to_string(width) +
+                                                           " --text");
+    ASSERT_EQ(text.substr(0, 2), "0\n");
+    std::string joined;
+    for (char c : text.substr(text.find('\n', 2) + 1)) joined += c == '\n' ? ' ' : c;
+    for (const std::string& token : tokens) {
+      EXPECT_NE(joined.find(" " + token + " "), std::string::npos) << token << " in " << text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace scryva

@@ -2,7 +2,8 @@
 // arrow scrolls one line and renders ahead only that way, by an inch and a half of the
 // screen's density (truncated); keys from another window do nothing; the keypad takes its nine
 // characters and no other; Find Next without a document view does nothing; the Find button
-// during a search opens nothing but gives the focus back.
+// during a search opens nothing but gives the focus back; each toolbar button does what its
+// picture says (fit width and fit screen at the strip's left, no rotation on the strip).
 
 #include "viewer/key_input.h"
 
@@ -104,6 +105,48 @@ TEST_F(KeyInputTest, TheFindButtonDuringASearchOpensNothingButRestoresTheFocus) 
   EXPECT_TRUE(host_.dialogs.empty());
   EXPECT_EQ(host_.LogLines("Focus").size(), focus_before + 1);
   Session().search_mode = false;
+}
+
+TEST_F(KeyInputTest, EachToolbarButtonDoesItsOwnCommand) {
+  struct Case {
+    int32_t later;
+    int32_t index;
+    const char* what;
+    int32_t zoom_mode;  // after the press
+    int32_t page;       // the current page after the press; -1: unchanged (2)
+    int32_t scale;      // +1 larger, -1 smaller, 0 as it was (where the zoom stays explicit)
+  };
+  const Case cases[] = {
+      {0, 0, "first page", kZoomExplicit, 0, 0},
+      {0, 1, "previous page", kZoomExplicit, 1, 0},
+      {0, 2, "zoom out", kZoomExplicit, -1, -1},
+      {0, 3, "zoom in", kZoomExplicit, -1, +1},
+      {1, 0, "next page", kZoomExplicit, 3, 0},
+      {1, 1, "last page", kZoomExplicit, 4, 0},
+      {1, 2, "fit width", kZoomFitWidth, -1, 0},
+      {1, 3, "fit screen", kZoomFitPage, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Show(Pages(5), kLayoutSinglePage, kZoomExplicit, kFixedOne);
+    MoveTo(2, 0, 0);
+    Settle();
+    ASSERT_EQ(Layout().current_page, 2);
+    const Fixed scale = Layout().scale;
+    const int32_t first = c.later ? kLaterToolbarButton : kFirstToolbarButton;
+    HostWindow* button = Session().Window(static_cast<ViewerWindowSlot>(first + c.index));
+    ASSERT_NE(button, nullptr);
+    ViewerControlCommand(Context(), button);
+    Settle();
+    EXPECT_EQ(State().view.params.zoom_mode, c.zoom_mode);
+    EXPECT_EQ(Layout().current_page, c.page < 0 ? 2 : c.page);
+    if (c.zoom_mode == kZoomExplicit) {
+      EXPECT_EQ(Layout().scale > scale, c.scale > 0);
+      EXPECT_EQ(Layout().scale < scale, c.scale < 0);
+    }
+    // No button turns the pages.
+    EXPECT_EQ(State().Table().view_rotation, 0);
+  }
 }
 
 }  // namespace

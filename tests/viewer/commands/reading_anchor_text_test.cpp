@@ -1,14 +1,18 @@
 // The reading anchor's text: across a change into the reflow modes the first character shown
-// stays where it was on the screen.
+// stays where it was on the screen, and a zoom rectangle drawn over a reflowed page keeps the
+// text at its top-left where it was.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "tests/document/search/search_fixture.h"
 #include "tests/viewer/commands/command_view_fixture.h"
 #include "viewer/commands/view_zoom.h"
 #include "viewer/content_page_slot_renderer.h"
+#include "viewer/text_range_location.h"
 
 namespace scryva::testing {
 namespace {
@@ -49,6 +53,69 @@ TEST_F(ReadingAnchorTextTest, TheFirstLineShownKeepsItsRowIntoReflow) {
   // The zoom grew (reflow shows at least 80 %), the line stayed on its row.
   EXPECT_GT(Layout().scale, 52'000);
   EXPECT_NEAR(FirstTextRow(), before, 6);
+}
+
+// Thirty lines of a paragraph down the page: more than a window holds, zoomed or not.
+std::string Paragraph() {
+  std::string content;
+  for (int i = 0; i < 30; ++i) {
+    content += Line("line " + std::to_string(i) + " of a paragraph that runs on for a while",
+                    740 - 14 * i);
+  }
+  return WriteSearchDocument({content});
+}
+
+TEST_F(ReadingAnchorTextTest, AZoomRectangleInReflowKeepsItsTopLeftTextInPlace) {
+  Session().reflow_from_document = true;
+  ShowFile(Paragraph(), kLayoutReflowContinuous, kZoomExplicit, kFixedOne);
+  ASSERT_TRUE(Layout().SlotOfPage(0).placement.has_value());
+  // A rectangle from the window's centre to the right: zoomed about its own centre, the text
+  // at its top-left would move up and to the left.
+  const PixelSize client = ClientSizeLessBars(Layout());
+  const WideRect v = Layout().view_transform.MapRect(Layout().view_rect);
+  const WideRect z{v.x0 + client.width / 2, v.y0 + client.height / 2, v.x0 + client.width - 2,
+                   v.y0 + client.height / 2 + client.height / 4};
+  // The character at the rectangle's top-left, and the window row its middle shows at.
+  ReadingAnchor before;
+  before.flags = kAnchorText;
+  RunInEngine(Engine(), [&] {
+    SemaphoreLock lock(view_->ViewLock());
+    FillReadingAnchor(before, State(), z);
+  });
+  ASSERT_TRUE(before.text.has_value());
+  const int32_t y = before.position.window_y;
+
+  Apply([&](ViewState& state) { ZoomToRect(state, z); });
+  host_.WritePng(Window(), ScreenPath("reading_anchor_zoom_rect.png"));
+  EXPECT_GT(Layout().scale, 120'000);
+  EXPECT_EQ(view_->swallowed_errors, 0);
+  // That character still shows on that row (the column wraps the text anew, so not
+  // necessarily at the same x).
+  std::optional<TextRange> row;
+  RunInEngine(Engine(), [&] {
+    SemaphoreLock lock(view_->ViewLock());
+    const WideRect w = Layout().view_transform.MapRect(Layout().view_rect);
+    row = LocateRangeInViewRect(State(), {w.x0, w.y0 + y - 1, w.x0 + client.width, w.y0 + y + 1},
+                                kSelectTouching);
+  });
+  ASSERT_TRUE(row.has_value());
+  EXPECT_LE(CompareSixPartKeys(row->start.at.Key(), before.text->start.at.Key()), 0);
+  EXPECT_GE(CompareSixPartKeys(row->end.at.Key(), before.text->start.at.Key()), 0);
+}
+
+TEST_F(ReadingAnchorTextTest, AZeroWidthZoomRectangleInReflowZoomsAStep) {
+  Session().reflow_from_document = true;
+  ShowFile(Paragraph(), kLayoutReflowContinuous, kZoomExplicit, kFixedOne);
+  ASSERT_TRUE(Layout().SlotOfPage(0).placement.has_value());
+  const int32_t before = FirstTextRow();
+  ASSERT_GE(before, 0);
+  const WidePoint origin = Layout().ViewOriginInWindow();
+  Apply([&](ViewState& state) {
+    ZoomToRect(state, {origin.x + 40, origin.y + before, origin.x + 40, origin.y + before + 30});
+  });
+  EXPECT_EQ(State().view.params.explicit_scale, 81'920);
+  EXPECT_EQ(view_->swallowed_errors, 0);
+  EXPECT_GE(FirstTextRow(), 0);
 }
 
 }  // namespace
