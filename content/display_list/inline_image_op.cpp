@@ -101,11 +101,24 @@ InlineImageOp* RecordInlineImage(EngineContext& ctx, Arena& arena,
   // The dictionary is checked and sized now; its colour space is resolved again when drawn,
   // against the colour context of that render.
   int64_t size = 0;
-  {
+  const std::optional<ErrorRecord> unreadable = TryRun(ctx, [&] {
     DocumentColorContext colors;
     ImageEntries entries;
     ReadImageDict(ctx, object, resources, colors, true, nullptr, 0, entries);
     size = CheckedImageDataBytes(ctx, entries.record);
+  });
+  if (unreadable) {
+    // A dictionary that does not describe an image we can draw (a name where a number
+    // belongs, a missing size, a colour space we cannot use) loses only the image: its data
+    // cannot be measured, so it ends at the first EI that stands alone, and the content
+    // goes on after it.
+    if (!unreadable->IsRuntime(kMalformed) && !unreadable->IsRuntime(kUnsupported)) {
+      ThrowError(ctx, *unreadable);
+    }
+    op->skip = true;
+    SkipToEndOfImage(stream);
+    ConsumeEndOfImage(stream);
+    return op;
   }
   auto* samples = static_cast<uint8_t*>(arena.Allocate(static_cast<size_t>(size)));
   const bool filtered = !object.GetKnownKey(kImageKeyFilter, true).IsNull();
@@ -122,8 +135,9 @@ InlineImageOp* RecordInlineImage(EngineContext& ctx, Arena& arena,
     if (!error->IsRuntime(kUnsupported) && !(filtered && error->IsRuntime(kMalformed))) {
       ThrowError(ctx, *error);
     }
+    // Where the filters stopped is not where the data end (an unknown filter reads nothing).
     op->skip = true;
-    if (error->IsRuntime(kMalformed)) SkipToEndOfImage(stream);
+    SkipToEndOfImage(stream);
   }
   ConsumeEndOfImage(stream);
   op->samples = samples;
