@@ -16,12 +16,13 @@ Usage: bench/large_page_memory_bench.py --tool PATH [--corpus DIR] [--repeats N]
 import argparse
 import os
 import random
-import subprocess
 import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
+sys.path.insert(0, HERE)
+from clipped_page_memory_bench import best  # noqa: E402
 from small_pdf import assemble_pdf  # noqa: E402
 
 # The corpus's first pages with the most painted paths (mutool trace: 65,872, 1,454, 384, 269).
@@ -90,29 +91,6 @@ def poster():
                 parts.append(b" %.2f %.2f l" % (x, y))
         parts.append(b" S\n")
     return one_page(1728, 2592, b"".join(parts))
-
-
-def measure(command, timeout):
-    """(CPU seconds, peak resident KiB) of one run under /usr/bin/time (its own small process
-    forks the renderer, so the peak is the renderer's alone), or None on failure."""
-    with tempfile.NamedTemporaryFile(prefix="large-page-bench-", mode="r") as report:
-        try:
-            done = subprocess.run(["/usr/bin/time", "-f", "%U %S %M", "-o", report.name] +
-                                  command, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL, timeout=timeout)
-        except subprocess.TimeoutExpired:
-            return None
-        fields = report.read().split()
-    if done.returncode != 0 or len(fields) < 3:
-        return None
-    return float(fields[-3]) + float(fields[-2]), int(fields[-1])
-
-
-def best(command, timeout, repeats):
-    runs = [measure(command, timeout) for _ in range(repeats)]
-    if any(r is None for r in runs):
-        return None
-    return min(r[0] for r in runs), max(r[1] for r in runs)
 
 
 def pages(options, work):
