@@ -184,6 +184,31 @@ TEST_F(ImageDrawingTest, ExplicitMaskHidesWhereItsSamplesAreOne) {
   EXPECT_TRUE(Near(page.User(75, 50), {0, 0, 255}, 0));
 }
 
+// A Mask stream that is a 1-bit grey image, not marked as an image mask: its 1 samples let the
+// picture through, as the references draw it (the opposite of an image mask), and its Decode
+// turns that round.
+TEST_F(ImageDrawingTest, GreyImageAsMaskShowsWhereItsSamplesAreOne) {
+  struct Case {
+    const char* decode;
+    bool left_shown;
+  };
+  const Case cases[] = {{"", false}, {"/Decode [1 0]", true}};
+  for (const Case& c : cases) {
+    PageSpec spec = ImagePage("/Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+                              "/Mask 6 0 R",
+                              Bytes({0}), "0 0 1 rg 0 0 100 100 re f");
+    spec.streams[6] = {std::string("<< /Type /XObject /Subtype /Image /Width 2 /Height 1 "
+                                   "/ColorSpace /DeviceGray /BitsPerComponent 1 ") +
+                           c.decode + " >>",
+                       Bytes({0x40})};
+    RenderedPage page(ctx(), spec);
+    ASSERT_FALSE(page.error) << c.decode;
+    const Rgb black{0, 0, 0}, blue{0, 0, 255};
+    EXPECT_TRUE(Near(page.User(25, 50), c.left_shown ? black : blue, 0)) << c.decode;
+    EXPECT_TRUE(Near(page.User(75, 50), c.left_shown ? blue : black, 0)) << c.decode;
+  }
+}
+
 TEST_F(ImageDrawingTest, SoftMaskGradientBlendsTheImageOverItsBackdrop) {
   // A black image through a soft mask of 0, 85, 170, 255 from left to right, over white.
   PageSpec spec = ImagePage("/Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 "
