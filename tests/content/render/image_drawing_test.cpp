@@ -382,13 +382,10 @@ TEST_F(ImageDrawingTest, InlineImagesAreRecordedAndDrawn) {
   }
 }
 
-TEST_F(ImageDrawingTest, DamagedInlineImagesAreMalformed) {
+TEST_F(ImageDrawingTest, DamagedInlineImageDataIsMalformed) {
   const std::string cases[] = {
       "BI /W 2 /H 1 /BPC 8 /CS /G ID " + Bytes({0, 255}) + "xy EI",
-      "BI /W 0 /H 1 /BPC 8 /CS /G ID  EI",
       "BI /W 2 /H 1 /BPC 8 /CS /G ID " + Bytes({0}),
-      // The size wraps in 32 bits.
-      "BI /W 65536 /H 65536 /BPC 8 /CS /CMYK ID x EI",
   };
   for (const std::string& content : cases) {
     PageSpec spec;
@@ -397,14 +394,21 @@ TEST_F(ImageDrawingTest, DamagedInlineImagesAreMalformed) {
     ASSERT_TRUE(page.error) << content;
     EXPECT_TRUE(page.error->IsRuntime(kMalformed)) << content << " code " << page.error->code;
   }
-  // Filtered data that fails to decode but is delimited by its EI is skipped: the page goes
-  // on after it.
-  PageSpec spec;
-  spec.content = "BI /W 2 /H 1 /BPC 8 /CS /G /F /JBIG2Decode ID " + Bytes({0, 255}) +
-                 " EI 1 0 0 rg 0 0 10 10 re f";
-  RenderedPage page(ctx(), spec);
-  EXPECT_FALSE(page.error);
-  EXPECT_EQ(page.User(5, 5), (Rgb{255, 0, 0}));
+  // Filtered data that fails to decode but is delimited by its EI is skipped, and so is an
+  // image whose dictionary gives no usable size (none, or one that wraps in 32 bits): the page
+  // goes on after it.
+  const std::string skipped[] = {
+      "BI /W 2 /H 1 /BPC 8 /CS /G /F /JBIG2Decode ID " + Bytes({0, 255}) + " EI",
+      "BI /W 0 /H 1 /BPC 8 /CS /G ID  EI",
+      "BI /W 65536 /H 65536 /BPC 8 /CS /CMYK ID x EI",
+  };
+  for (const std::string& content : skipped) {
+    PageSpec spec;
+    spec.content = content + " 1 0 0 rg 0 0 10 10 re f";
+    RenderedPage page(ctx(), spec);
+    EXPECT_FALSE(page.error) << content;
+    EXPECT_EQ(page.User(5, 5), (Rgb{255, 0, 0})) << content;
+  }
 }
 
 }  // namespace

@@ -139,11 +139,12 @@ TEST_F(MalformedOperatorTest, InlineImageWithAnUnreadableDictionaryIsLeftOut) {
   };
   for (const char* image : kImages) {
     SCOPED_TRACE(image);
-    const RenderedPage page(ctx(), Page(std::string("q 10 50 40 40 cm ") + image + " Q" + kSquare));
+    const RenderedPage page(ctx(), Page(std::string("q 40 0 0 40 10 50 cm ") + image + " Q" + kSquare));
     EXPECT_FALSE(page.error.has_value());
     EXPECT_EQ(page.User(75, 25), kBlue);
     EXPECT_TRUE(RenderedPage::IsWhite(page.User(30, 70)));
     EXPECT_EQ(page.notifier.counts[kNoticeImage.b], 1);
+    EXPECT_EQ(page.notifier.counts[kNoticeMalformedOperatorsGroup], 0);
   }
 }
 
@@ -151,7 +152,7 @@ TEST_F(MalformedOperatorTest, InlineImageWithAnUnreadableDictionaryIsLeftOut) {
 // them: the image draws.
 TEST_F(MalformedOperatorTest, InlineImageSizesWrittenAsRealsDraw) {
   static constexpr char kImage[] =
-      "q 10 50 40 40 cm BI /W 2.0 /H 1.0 /BPC 8.0 /CS /G ID \x00\x00 EI Q";
+      "q 40 0 0 40 10 50 cm BI /W 2.0 /H 1.0 /BPC 8.0 /CS /G ID \x00\x00 EI Q";
   const RenderedPage page(ctx(), Page(std::string(kImage, sizeof kImage - 1) + kSquare));
   EXPECT_FALSE(page.error.has_value());
   EXPECT_EQ(page.User(30, 70), (Rgb{0, 0, 0}));

@@ -148,6 +148,30 @@ std::string InlineImageWithBothKeyForms() {
   return OnePage(writer, "[0 0 250 140]", "<< >>", content);
 }
 
+// Inline images whose dictionaries give a key both abbreviated and in full, one of them a name
+// where a number belongs, between images that draw, and a red square drawn last: the unreadable
+// ones are left out with a warning, and the page draws on to the square.
+std::string InlineImagesWithNamesForNumbers() {
+  TestPdfWriter writer;
+  const std::string grey = "\x20\x60\xA0\xE0";
+  std::string content;
+  const char* const dictionaries[] = {
+      "/W 2 /Width 2 /H 2 /BPC 8 /BitsPerComponent 8 /CS /G /ColorSpace /DeviceGray",
+      "/W 2 /Width /2 /H 2 /BPC 8 /CS /G",
+      "/W 2 /H 2 /BPC 8 /BitsPerComponent /8 /CS /G",
+      "/W 2 /H 2 /IM true /ImageMask /true",
+      "/W 2.0 /H 2 /BPC 8 /CS /G /F /AHx /Filter /ASCIIHexDecode /L 9 /Length 9",
+  };
+  int x = 10;
+  for (const char* dictionary : dictionaries) {
+    const bool hex = std::string(dictionary).find("AHx") != std::string::npos;
+    content += "q 30 0 0 30 " + std::to_string(x) + " 40 cm BI " + dictionary + " ID " +
+               (hex ? std::string("2060A0E0>") : grey) + " EI Q\n";
+    x += 40;
+  }
+  return OnePage(writer, "[0 0 210 100]", "<< >>", content + "1 0 0 rg 90 5 30 30 re f\n");
+}
+
 // Fills that enclose nothing (rectangles of no width or height, a closed line) beside one
 // that does: the references leave no mark where nothing is enclosed.
 std::string ZeroAreaFills() {
@@ -364,6 +388,7 @@ const Fixture kFixtures[] = {
 // Fixtures that are seeds too but cannot be drawn as the references draw them.
 const Fixture kWarningFixtures[] = {
     {"swatches-past-the-number-range", SwatchesPastTheNumberRange},
+    {"inline-images-with-names-for-numbers", InlineImagesWithNamesForNumbers},
 };
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
@@ -415,6 +440,28 @@ TEST(ReferenceRenderTest, NumbersPastTheRangeWarnAndWhatFitsIsDrawn) {
   const std::vector<int> third = at(65, 20);
   EXPECT_GT(third[0], 80);
   EXPECT_EQ(at(78, 20), (std::vector<int>{255, 255, 255}));
+}
+
+TEST(ReferenceRenderTest, UnreadableInlineImagesAreLeftOutAndThePageDrawsOn) {
+  ScratchDirectory scratch;
+  const std::string pdf = scratch.File("inline.pdf");
+  ASSERT_TRUE(WriteFile(pdf, InlineImagesWithNamesForNumbers()));
+  std::string output;
+  const std::optional<RgbImage> ours =
+      RenderWithTool(SCRYVA_TOOL_PATH, pdf, scratch.File("ours.png"), 96, &output);
+  ASSERT_TRUE(ours) << output;
+  EXPECT_NE(output.find("warning: images not drawn"), std::string::npos) << output;
+  // 96 dpi: a point is 4/3 pixels, and y runs down from the top of the 100-point page.
+  const auto at = [&](double x, double y) {
+    const uint8_t* p = &ours->pixels[(static_cast<size_t>((100 - y) * 4 / 3) * ours->width +
+                                      static_cast<size_t>(x * 4 / 3)) * 3];
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  EXPECT_EQ(at(105, 20), (std::vector<int>{255, 0, 0}));
+  // The first image and the last draw (grey); the three between are left out (white).
+  EXPECT_LT(at(17, 62)[0], 128);
+  EXPECT_LT(at(177, 62)[0], 128);
+  for (const double x : {57.0, 97.0, 137.0}) EXPECT_EQ(at(x, 62), (std::vector<int>{255, 255, 255}));
 }
 
 // Files that whole-document fuzzing found to overflow while rendering, kept among the seeds as
