@@ -38,10 +38,18 @@ void CopyRawData(EngineContext& ctx, InputStream& stream, uint8_t* out, int64_t 
   }
 }
 
+// Whether the image's first filter is DCTDecode: JPEG data begins with a marker byte (0xFF),
+// so white space between ID and it (ID and a CR LF) is the line end, not data.
+bool StartsWithJpeg(EngineContext& ctx, const PdfValue& dictionary) {
+  const std::string_view name = FirstInlineFilterName(ctx, dictionary);
+  return name == "DCTDecode" || name == "DCT";
+}
+
 // Filtered data: decoded until `size` bytes are had or the filters end (the rest reads as
 // zero bytes). The content is consumed only as far as the filters read it.
 void DecodeFilteredData(EngineContext& ctx, InputStream& stream, const PdfValue& dictionary,
                         uint8_t* out, int64_t size) {
+  if (StartsWithJpeg(ctx, dictionary)) stream.SkipWhileClass(kCharacterClasses, kClassWhitespace);
   ProviderHandle provider = MakeCounted<InlineImageDataProvider>(ctx, stream);
   BuildInlineImageFilters(ctx, provider, dictionary, true);
   int64_t filled = 0;

@@ -382,6 +382,24 @@ TEST_F(ImageDrawingTest, InlineImagesAreRecordedAndDrawn) {
   }
 }
 
+// An inline JPEG whose ID ends its line with CR LF: the white space before the JPEG's first
+// marker is the line end, and the image draws.
+TEST_F(ImageDrawingTest, InlineJpegAfterALineEndDraws) {
+  const std::string jpeg = testing::RgbJpeg(8, 8, [](int, int, uint8_t* rgb) {
+    rgb[0] = 255;
+    rgb[1] = 0;
+    rgb[2] = 0;
+  });
+  for (const char* line_end : {"\r\n", "\n\n", " "}) {
+    PageSpec spec;
+    spec.content = std::string("q 100 0 0 100 0 0 cm BI /W 8 /H 8 /CS /RGB /BPC 8 /F [/DCT] ID") +
+                   line_end + jpeg + "\r\nEI Q";
+    RenderedPage page(ctx(), spec);
+    ASSERT_FALSE(page.error);
+    EXPECT_TRUE(Near(page.User(50, 50), {255, 0, 0}, 8)) << line_end;
+  }
+}
+
 TEST_F(ImageDrawingTest, DamagedInlineImageDataIsMalformed) {
   const std::string cases[] = {
       "BI /W 2 /H 1 /BPC 8 /CS /G ID " + Bytes({0, 255}) + "xy EI",
