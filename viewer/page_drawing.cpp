@@ -29,8 +29,10 @@ PagePixelFrame MeasurePage(const FixedRect& box, int32_t rotation, double pixels
   // The size is rounded from the box's exact size, as the reference renderers round it: an
   // edge within a thousandth of a pixel of a whole number does not add a pixel.
   const bool turned = rotation == 90 || rotation == 270;
-  const double width = (box.x1 - box.x0) / 65536.0 * s;
-  const double height = (box.y1 - box.y0) / 65536.0 * s;
+  // The sides are taken in 64 bits: a box wider than 32,768 units spans more than a 16.16
+  // value holds.
+  const double width = static_cast<double>(int64_t{box.x1} - box.x0) / 65536.0 * s;
+  const double height = static_cast<double>(int64_t{box.y1} - box.y0) / 65536.0 * s;
   const auto side = [](double extent) {
     return static_cast<int32_t>(std::clamp(std::ceil(extent - 0.001), 0.0, kMaxPagePixelSide + 1));
   };

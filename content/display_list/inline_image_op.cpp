@@ -38,10 +38,18 @@ void CopyRawData(EngineContext& ctx, InputStream& stream, uint8_t* out, int64_t 
   }
 }
 
+// Whether the image's first filter is DCTDecode: JPEG data begins with a marker byte (0xFF),
+// so white space between ID and it (ID and a CR LF) is the line end, not data.
+bool StartsWithJpeg(EngineContext& ctx, const PdfValue& dictionary) {
+  const std::string_view name = FirstInlineFilterName(ctx, dictionary);
+  return name == "DCTDecode" || name == "DCT";
+}
+
 // Filtered data: decoded until `size` bytes are had or the filters end (the rest reads as
 // zero bytes). The content is consumed only as far as the filters read it.
 void DecodeFilteredData(EngineContext& ctx, InputStream& stream, const PdfValue& dictionary,
                         uint8_t* out, int64_t size) {
+  if (StartsWithJpeg(ctx, dictionary)) stream.SkipWhileClass(kCharacterClasses, kClassWhitespace);
   ProviderHandle provider = MakeCounted<InlineImageDataProvider>(ctx, stream);
   BuildInlineImageFilters(ctx, provider, dictionary, true);
   int64_t filled = 0;
@@ -101,11 +109,24 @@ InlineImageOp* RecordInlineImage(EngineContext& ctx, Arena& arena,
   // The dictionary is checked and sized now; its colour space is resolved again when drawn,
   // against the colour context of that render.
   int64_t size = 0;
-  {
+  const std::optional<ErrorRecord> unreadable = TryRun(ctx, [&] {
     DocumentColorContext colors;
     ImageEntries entries;
     ReadImageDict(ctx, object, resources, colors, true, nullptr, 0, entries);
     size = CheckedImageDataBytes(ctx, entries.record);
+  });
+  if (unreadable) {
+    // A dictionary that does not describe an image we can draw (a name where a number
+    // belongs, a missing size, a colour space we cannot use) loses only the image: its data
+    // cannot be measured, so it ends at the first EI that stands alone, and the content
+    // goes on after it.
+    if (!unreadable->IsRuntime(kMalformed) && !unreadable->IsRuntime(kUnsupported)) {
+      ThrowError(ctx, *unreadable);
+    }
+    op->skip = true;
+    SkipToEndOfImage(stream);
+    ConsumeEndOfImage(stream);
+    return op;
   }
   auto* samples = static_cast<uint8_t*>(arena.Allocate(static_cast<size_t>(size)));
   const bool filtered = !object.GetKnownKey(kImageKeyFilter, true).IsNull();
@@ -122,8 +143,9 @@ InlineImageOp* RecordInlineImage(EngineContext& ctx, Arena& arena,
     if (!error->IsRuntime(kUnsupported) && !(filtered && error->IsRuntime(kMalformed))) {
       ThrowError(ctx, *error);
     }
+    // Where the filters stopped is not where the data end (an unknown filter reads nothing).
     op->skip = true;
-    if (error->IsRuntime(kMalformed)) SkipToEndOfImage(stream);
+    SkipToEndOfImage(stream);
   }
   ConsumeEndOfImage(stream);
   op->samples = samples;

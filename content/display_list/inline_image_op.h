@@ -19,7 +19,8 @@ class InlineImageOp final : public RecordedOperator {
  public:
   RecordedOperatorKind Kind() const override { return kRecordedInlineImage; }
 
-  // Decoding met a filter or feature the engine does not support: the image draws nothing.
+  // The dictionary cannot be read, or decoding met a filter or feature the engine does not
+  // support: the image draws nothing (the page warns that an image could not be drawn).
   bool skip = false;
   // A deep copy of the image's dictionary, read again at each replay (its colour space
   // resolves against the resources and colour context of the replay).
@@ -31,9 +32,10 @@ class InlineImageOp final : public RecordedOperator {
 
 // Reads the inline image whose dictionary is `dictionary` and whose data starts at `stream`'s
 // position: checks the dictionary, decodes all rows into `arena` and consumes the data and the
-// EI after it. Runtime code 2 for a damaged dictionary, JBIG2Decode, or a missing EI (at most
-// one stray byte may stand between the data and the white space before it). Runtime code 5
-// while decoding marks the image skipped and reading goes on to EI.
+// EI after it. A dictionary that cannot be read (runtime code 2 or 5) marks the image skipped
+// and its data end at the first EI that stands alone. Runtime code 2 for JBIG2Decode or a
+// missing EI (at most one stray byte may stand between the data and the white space before
+// it). Runtime code 5 while decoding marks the image skipped and reading goes on to EI.
 InlineImageOp* RecordInlineImage(EngineContext& ctx, Arena& arena,
                                  const OptionalObject& resources, const PdfValue& dictionary,
                                  InputStream& stream);

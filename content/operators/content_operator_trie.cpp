@@ -4,6 +4,7 @@
 #include "pdf/io/character_classes.h"
 #include "pdf/io/input_stream.h"
 #include "pdf/objects/dict_lookup.h"
+#include "pdf/objects/inline_image_filters.h"
 #include "pdf/objects/operand_stack.h"
 #include "pdf/objects/pdf_container.h"
 #include "pdf/objects/token_handlers.h"
@@ -128,14 +129,7 @@ bool OpShading(TokenConsumer& c) { return Emptied(c, SinkOf(c).PaintShading(TopN
 // Whether the inline image's first filter is one of the ASCII filters, whose data may
 // follow ID without the separating white space.
 bool HasAsciiFilter(TokenConsumer& c, const PdfValue& dictionary) {
-  const PdfValue* filter = DictLookupKnownKey(c.Context(), dictionary, kImageKeyFilter, true);
-  if (filter->type == kValueArray) {
-    const PdfContainer& array = *filter->payload.container;
-    if (array.Count() == 0) return false;
-    filter = ArrayElement(c.Context(), array, 0);
-  }
-  if (filter->type != kValueName) return false;
-  const std::string_view name = filter->payload.name->Text();
+  const std::string_view name = FirstInlineFilterName(c.Context(), dictionary);
   return name == "ASCIIHexDecode" || name == "AHx" || name == "ASCII85Decode" || name == "A85";
 }
 

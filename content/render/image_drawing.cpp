@@ -311,6 +311,15 @@ const uint8_t* MatteBytes(Arena& arena, const PdfObject& soft_mask, const ImageE
   return bytes;
 }
 
+// A Mask stream that is a grey image rather than an image mask (a colour space, no ImageMask
+// true): the references let the picture through where its samples are light, as a soft mask
+// does, which is the opposite of an image mask's 1s.
+bool IsGreyImageMask(const PdfObject& mask_stream) {
+  const PdfObject marked = mask_stream.Get("ImageMask");
+  if (marked.Type() == kValueBoolean && marked.Value().payload.integer != 0) return false;
+  return !mask_stream.Get("ColorSpace").IsNull();
+}
+
 }  // namespace
 
 IntRect DrawImage(EngineContext& ctx, RenderContext& render, GraphicsState& state,
@@ -414,12 +423,12 @@ IntRect DrawImageXObject(EngineContext& ctx, RenderContext& render, GraphicsStat
     return DrawImage(ctx, render, state, *image, rows, nullptr, nullptr, stencil);
   }
   auto* mask = arena.New<ImageEntries>();
-  ReadMaskDict(ctx, mask_stream, resources, *render.colors, kind == kImageMaskSoft, *mask);
+  const bool soft = kind == kImageMaskSoft || IsGreyImageMask(mask_stream);
+  ReadMaskDict(ctx, mask_stream, resources, *render.colors, soft, *mask);
   mask->record.mask_kind = kImageMaskNone;
   const std::optional<PdfReference> mask_reference = ReferenceOf(stream.GetUnresolved(mask_key));
   CountedHandle<CachedImageSamples> mask_samples;
-  const DrawnImageRole mask_role =
-      kind == kImageMaskSoft ? DrawnImageRole::kSoftMask : DrawnImageRole::kStencilMask;
+  const DrawnImageRole mask_role = soft ? DrawnImageRole::kSoftMask : DrawnImageRole::kStencilMask;
   ImageRowOpener& mask_rows = OpenImageRows(ctx, render, mask_stream, mask_reference,
                                             mask->record, mask_role, {}, nullptr, mask_samples);
   const uint8_t* matte =

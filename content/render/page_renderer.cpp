@@ -507,6 +507,10 @@ void PageRenderer::DrawXObject(std::string_view name) {
 
 void PageRenderer::DrawInlineImage(const RecordedOperator& image) {
   if (IsOutsideCurrentRange() || image.Kind() != kRecordedInlineImage) return;
+  if (static_cast<const InlineImageOp&>(image).skip) {
+    notifier_.Notify(kNoticeImage);
+    return;
+  }
   GraphicsState& s = State();
   const RangeDeviceMatrix placed(s, CurrentUserMatrix(), CurrentRange() != nullptr);
   if (s.resources == nullptr) ThrowRuntimeError(Context(), kMalformed);

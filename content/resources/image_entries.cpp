@@ -12,9 +12,13 @@
 namespace scryva {
 namespace {
 
+// A size or depth written as a real (10.0) is read as its whole part, as the references read
+// it.
 int32_t RequiredInteger(EngineContext& ctx, const PdfObject& dictionary, ImageKey key,
                         bool inline_image) {
-  return PdfValueToInt(ctx, dictionary.GetKnownKey(key, inline_image).Value());
+  const PdfObject entry = dictionary.GetKnownKey(key, inline_image);
+  if (entry.Type() == kValueReal) return entry.Value().payload.real / kFixedOne;
+  return PdfValueToInt(ctx, entry.Value());
 }
 
 bool BooleanOr(EngineContext& ctx, const PdfObject& dictionary, ImageKey key, bool inline_image,

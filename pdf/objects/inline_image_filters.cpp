@@ -51,4 +51,15 @@ void BuildInlineImageFilters(EngineContext& ctx, ProviderHandle& provider,
   }
 }
 
+std::string_view FirstInlineFilterName(EngineContext& ctx, const PdfValue& dictionary) {
+  const PdfValue* filter = DictLookupKnownKey(ctx, dictionary, kImageKeyFilter, true);
+  if (filter->type == kValueArray) {
+    const PdfContainer& array = *filter->payload.container;
+    if (array.Count() == 0) return {};
+    filter = ArrayElement(ctx, array, 0);
+  }
+  if (filter->type != kValueName) return {};
+  return filter->payload.name->Text();
+}
+
 }  // namespace scryva

@@ -1,6 +1,8 @@
 #pragma once
 // The filter chain of an inline image.
 
+#include <string_view>
+
 #include "pdf/io/block_provider.h"
 #include "pdf/objects/pdf_value.h"
 
@@ -19,5 +21,10 @@ class EngineContext;
 // filter name the inline table does not know.
 void BuildInlineImageFilters(EngineContext& ctx, ProviderHandle& provider,
                              const PdfValue& dictionary, bool abbreviations);
+
+// The name of the first filter that the inline image dictionary `dictionary` names (F or
+// Filter, a name or the first of a list), as written; empty when there is none or it is not a
+// name. Decides how the data after ID begins.
+std::string_view FirstInlineFilterName(EngineContext& ctx, const PdfValue& dictionary);
 
 }  // namespace scryva

@@ -184,6 +184,31 @@ TEST_F(ImageDrawingTest, ExplicitMaskHidesWhereItsSamplesAreOne) {
   EXPECT_TRUE(Near(page.User(75, 50), {0, 0, 255}, 0));
 }
 
+// A Mask stream that is a 1-bit grey image, not marked as an image mask: its 1 samples let the
+// picture through, as the references draw it (the opposite of an image mask), and its Decode
+// turns that round.
+TEST_F(ImageDrawingTest, GreyImageAsMaskShowsWhereItsSamplesAreOne) {
+  struct Case {
+    const char* decode;
+    bool left_shown;
+  };
+  const Case cases[] = {{"", false}, {"/Decode [1 0]", true}};
+  for (const Case& c : cases) {
+    PageSpec spec = ImagePage("/Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+                              "/Mask 6 0 R",
+                              Bytes({0}), "0 0 1 rg 0 0 100 100 re f");
+    spec.streams[6] = {std::string("<< /Type /XObject /Subtype /Image /Width 2 /Height 1 "
+                                   "/ColorSpace /DeviceGray /BitsPerComponent 1 ") +
+                           c.decode + " >>",
+                       Bytes({0x40})};
+    RenderedPage page(ctx(), spec);
+    ASSERT_FALSE(page.error) << c.decode;
+    const Rgb black{0, 0, 0}, blue{0, 0, 255};
+    EXPECT_TRUE(Near(page.User(25, 50), c.left_shown ? black : blue, 0)) << c.decode;
+    EXPECT_TRUE(Near(page.User(75, 50), c.left_shown ? blue : black, 0)) << c.decode;
+  }
+}
+
 TEST_F(ImageDrawingTest, SoftMaskGradientBlendsTheImageOverItsBackdrop) {
   // A black image through a soft mask of 0, 85, 170, 255 from left to right, over white.
   PageSpec spec = ImagePage("/Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 "
@@ -357,13 +382,28 @@ TEST_F(ImageDrawingTest, InlineImagesAreRecordedAndDrawn) {
   }
 }
 
-TEST_F(ImageDrawingTest, DamagedInlineImagesAreMalformed) {
+// An inline JPEG whose ID ends its line with CR LF: the white space before the JPEG's first
+// marker is the line end, and the image draws.
+TEST_F(ImageDrawingTest, InlineJpegAfterALineEndDraws) {
+  const std::string jpeg = testing::RgbJpeg(8, 8, [](int, int, uint8_t* rgb) {
+    rgb[0] = 255;
+    rgb[1] = 0;
+    rgb[2] = 0;
+  });
+  for (const char* line_end : {"\r\n", "\n\n", " "}) {
+    PageSpec spec;
+    spec.content = std::string("q 100 0 0 100 0 0 cm BI /W 8 /H 8 /CS /RGB /BPC 8 /F [/DCT] ID") +
+                   line_end + jpeg + "\r\nEI Q";
+    RenderedPage page(ctx(), spec);
+    ASSERT_FALSE(page.error);
+    EXPECT_TRUE(Near(page.User(50, 50), {255, 0, 0}, 8)) << line_end;
+  }
+}
+
+TEST_F(ImageDrawingTest, DamagedInlineImageDataIsMalformed) {
   const std::string cases[] = {
       "BI /W 2 /H 1 /BPC 8 /CS /G ID " + Bytes({0, 255}) + "xy EI",
-      "BI /W 0 /H 1 /BPC 8 /CS /G ID  EI",
       "BI /W 2 /H 1 /BPC 8 /CS /G ID " + Bytes({0}),
-      // The size wraps in 32 bits.
-      "BI /W 65536 /H 65536 /BPC 8 /CS /CMYK ID x EI",
   };
   for (const std::string& content : cases) {
     PageSpec spec;
@@ -372,14 +412,21 @@ TEST_F(ImageDrawingTest, DamagedInlineImagesAreMalformed) {
     ASSERT_TRUE(page.error) << content;
     EXPECT_TRUE(page.error->IsRuntime(kMalformed)) << content << " code " << page.error->code;
   }
-  // Filtered data that fails to decode but is delimited by its EI is skipped: the page goes
-  // on after it.
-  PageSpec spec;
-  spec.content = "BI /W 2 /H 1 /BPC 8 /CS /G /F /JBIG2Decode ID " + Bytes({0, 255}) +
-                 " EI 1 0 0 rg 0 0 10 10 re f";
-  RenderedPage page(ctx(), spec);
-  EXPECT_FALSE(page.error);
-  EXPECT_EQ(page.User(5, 5), (Rgb{255, 0, 0}));
+  // Filtered data that fails to decode but is delimited by its EI is skipped, and so is an
+  // image whose dictionary gives no usable size (none, or one that wraps in 32 bits): the page
+  // goes on after it.
+  const std::string skipped[] = {
+      "BI /W 2 /H 1 /BPC 8 /CS /G /F /JBIG2Decode ID " + Bytes({0, 255}) + " EI",
+      "BI /W 0 /H 1 /BPC 8 /CS /G ID  EI",
+      "BI /W 65536 /H 65536 /BPC 8 /CS /CMYK ID x EI",
+  };
+  for (const std::string& content : skipped) {
+    PageSpec spec;
+    spec.content = content + " 1 0 0 rg 0 0 10 10 re f";
+    RenderedPage page(ctx(), spec);
+    EXPECT_FALSE(page.error) << content;
+    EXPECT_EQ(page.User(5, 5), (Rgb{255, 0, 0})) << content;
+  }
 }
 
 }  // namespace

@@ -116,6 +116,50 @@ TEST_F(MalformedOperatorTest, TextWithoutAFontIsLeftOut) {
   EXPECT_EQ(page.notifier.counts[kNoticeText.b], 1);
 }
 
+// Inline images whose dictionaries cannot describe them, keys given both abbreviated and in
+// full among them: the image is left out with a notice, its data end at the first EI that
+// stands alone, and the page draws on.
+TEST_F(MalformedOperatorTest, InlineImageWithAnUnreadableDictionaryIsLeftOut) {
+  const char* const kImages[] = {
+      "BI /W /2 /H 2 /BPC 8 /CS /G ID abcd EI",
+      "BI /W 2 /Width /2 /H 2 /BPC 8 /CS /G ID abcd EI",
+      "BI /W 2 /H 2 /BPC /8 /CS /G ID abcd EI",
+      "BI /W 2 /H 2 /BPC 8 /BitsPerComponent /8 /CS /G ID abcd EI",
+      "BI /W 2 /H 2 /IM /true ID ab EI",
+      "BI /W 2 /H 2 /IM true /ImageMask /true ID ab EI",
+      "BI /W 2 /H 2 /BPC 8 /CS /G /D [/1 /0] ID abcd EI",
+      "BI /W 2 /H 2 /BPC 8 /CS /G /D [0 1] /Decode 1 ID abcd EI",
+      "BI /W 2 /H 2 /BPC 8 /CS /Nope ID abcd EI",
+      "BI /W 2 /H 2 /BPC 8 ID abcd EI",
+      "BI /W 0 /H 2 /BPC 8 /CS /G ID EI",
+      "BI /W 2 /H 2 /BPC 8 /CS /G /F /AHx /Filter /Nope ID 61626364> EI",
+      "BI /W 2 /H 2 /BPC 8 /CS /G /F /Fl /DP << /Predictor /x >> ID xyz EI",
+      // Data that hold E and I inside other bytes.
+      "BI /W /4 /H 1 /BPC 8 /CS /G ID xEIx EIx EI",
+  };
+  for (const char* image : kImages) {
+    SCOPED_TRACE(image);
+    const RenderedPage page(ctx(), Page(std::string("q 40 0 0 40 10 50 cm ") + image + " Q" + kSquare));
+    EXPECT_FALSE(page.error.has_value());
+    EXPECT_EQ(page.User(75, 25), kBlue);
+    EXPECT_TRUE(RenderedPage::IsWhite(page.User(30, 70)));
+    EXPECT_EQ(page.notifier.counts[kNoticeImage.b], 1);
+    EXPECT_EQ(page.notifier.counts[kNoticeMalformedOperatorsGroup], 0);
+  }
+}
+
+// Sizes and depths written as reals are read as their whole parts, as the references read
+// them: the image draws.
+TEST_F(MalformedOperatorTest, InlineImageSizesWrittenAsRealsDraw) {
+  static constexpr char kImage[] =
+      "q 40 0 0 40 10 50 cm BI /W 2.0 /H 1.0 /BPC 8.0 /CS /G ID \x00\x00 EI Q";
+  const RenderedPage page(ctx(), Page(std::string(kImage, sizeof kImage - 1) + kSquare));
+  EXPECT_FALSE(page.error.has_value());
+  EXPECT_EQ(page.User(30, 70), (Rgb{0, 0, 0}));
+  EXPECT_EQ(page.User(75, 25), kBlue);
+  EXPECT_EQ(page.notifier.counts[kNoticeImage.b], 0);
+}
+
 // What leaves the content unreadable still stops the page, with what came before drawn.
 TEST_F(MalformedOperatorTest, UndelimitedInlineImageStillEndsThePage) {
   const RenderedPage page(ctx(),

@@ -84,29 +84,33 @@ std::string Type3BitmapGlyphs() {
   return OnePage(writer, "[0 0 200 320]", "<< /Font << /T3 5 0 R >> >>", content);
 }
 
-// A JPEG image whose soft mask has one bit per sample: a disc cut out of a colour ramp.
-std::string JpegWithOneBitSoftMask() {
+// A 64 x 48 JPEG colour ramp with a white border, and a 1-bit grey image of the same size whose
+// samples are 1 on a disc in the middle: the ramp's picture and the mask that cuts it out,
+// under the mask key `mask_key` (SMask or Mask).
+std::string JpegThroughOneBitDisc(const char* mask_key) {
   TestPdfWriter writer;
   constexpr int kWidth = 64;
   constexpr int kHeight = 48;
-  const std::string jpeg = RgbJpeg(kWidth, kHeight, [](int x, int y, uint8_t* rgb) {
-    rgb[0] = static_cast<uint8_t>(x * 4);
-    rgb[1] = static_cast<uint8_t>(y * 5);
-    rgb[2] = 128;
+  const auto on_disc = [](int x, int y) { return (x - 32) * (x - 32) + (y - 24) * (y - 24) < 400; };
+  const std::string jpeg = RgbJpeg(kWidth, kHeight, [&](int x, int y, uint8_t* rgb) {
+    const bool border = !on_disc(x, y) && (x - 32) * (x - 32) + (y - 24) * (y - 24) < 900;
+    rgb[0] = border ? 255 : static_cast<uint8_t>(x * 4);
+    rgb[1] = border ? 255 : static_cast<uint8_t>(y * 5);
+    rgb[2] = border ? 255 : 128;
   });
   std::string mask;
   for (int y = 0; y < kHeight; ++y) {
     for (int byte = 0; byte < kWidth / 8; ++byte) {
       uint8_t bits = 0;
       for (int bit = 0; bit < 8; ++bit) {
-        const int x = byte * 8 + bit;
-        if ((x - 32) * (x - 32) + (y - 24) * (y - 24) < 400) bits |= 0x80 >> bit;
+        if (on_disc(byte * 8 + bit, y)) bits |= 0x80 >> bit;
       }
       mask += static_cast<char>(bits);
     }
   }
-  writer.AddStream(5, "<< /Type /XObject /Subtype /Image /Width 64 /Height 48 /ColorSpace "
-                      "/DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /SMask 6 0 R >>",
+  writer.AddStream(5, std::string("<< /Type /XObject /Subtype /Image /Width 64 /Height 48 "
+                                  "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /") +
+                          mask_key + " 6 0 R >>",
                    jpeg);
   writer.AddStream(6, "<< /Type /XObject /Subtype /Image /Width 64 /Height 48 /ColorSpace "
                       "/DeviceGray /BitsPerComponent 1 >>",
@@ -114,6 +118,13 @@ std::string JpegWithOneBitSoftMask() {
   return OnePage(writer, "[0 0 240 190]", "<< /XObject << /Im0 5 0 R >> >>",
                  "q 200 0 0 150 20 20 cm /Im0 Do Q");
 }
+
+// A JPEG image whose soft mask has one bit per sample: a disc cut out of a colour ramp.
+std::string JpegWithOneBitSoftMask() { return JpegThroughOneBitDisc("SMask"); }
+
+// The same disc as a Mask that is a grey image, not an image mask: the references let the
+// picture through where its samples are 1, as through the soft mask.
+std::string JpegWithOneBitGreyMask() { return JpegThroughOneBitDisc("Mask"); }
 
 // Inline images whose dictionaries hold keys both abbreviated and in full, with different
 // values: a 10 x 10 RGB checker under /W 20 /H 20 /CS /G, and a grey image whose /D and
@@ -136,6 +147,30 @@ std::string InlineImageWithBothKeyForms() {
       "q 100 0 0 50 130 20 cm BI /W 16 /H 8 /BPC 1 /CS /G /D [0 1] /Decode [1 0] ID " +
       stripes + " EI Q\n";
   return OnePage(writer, "[0 0 250 140]", "<< >>", content);
+}
+
+// Inline images whose dictionaries give a key both abbreviated and in full, one of them a name
+// where a number belongs, between images that draw, and a red square drawn last: the unreadable
+// ones are left out with a warning, and the page draws on to the square.
+std::string InlineImagesWithNamesForNumbers() {
+  TestPdfWriter writer;
+  const std::string grey = "\x20\x60\xA0\xE0";
+  std::string content;
+  const char* const dictionaries[] = {
+      "/W 2 /Width 2 /H 2 /BPC 8 /BitsPerComponent 8 /CS /G /ColorSpace /DeviceGray",
+      "/W 2 /Width /2 /H 2 /BPC 8 /CS /G",
+      "/W 2 /H 2 /BPC 8 /BitsPerComponent /8 /CS /G",
+      "/W 2 /H 2 /IM true /ImageMask /true",
+      "/W 2.0 /H 2 /BPC 8 /CS /G /F /AHx /Filter /ASCIIHexDecode /L 9 /Length 9",
+  };
+  int x = 10;
+  for (const char* dictionary : dictionaries) {
+    const bool hex = std::string(dictionary).find("AHx") != std::string::npos;
+    content += "q 30 0 0 30 " + std::to_string(x) + " 40 cm BI " + dictionary + " ID " +
+               (hex ? std::string("2060A0E0>") : grey) + " EI Q\n";
+    x += 40;
+  }
+  return OnePage(writer, "[0 0 210 100]", "<< >>", content + "1 0 0 rg 90 5 30 30 re f\n");
 }
 
 // Fills that enclose nothing (rectangles of no width or height, a closed line) beside one
@@ -339,6 +374,7 @@ struct Fixture {
 const Fixture kFixtures[] = {
     {"type3-bitmap-glyphs", Type3BitmapGlyphs},
     {"jpeg-one-bit-soft-mask", JpegWithOneBitSoftMask},
+    {"jpeg-one-bit-grey-mask", JpegWithOneBitGreyMask},
     {"inline-image-both-key-forms", InlineImageWithBothKeyForms},
     {"cid-cff-in-opentype", CidCffInOpenType},
     {"zero-area-fills", ZeroAreaFills},
@@ -353,6 +389,7 @@ const Fixture kFixtures[] = {
 // Fixtures that are seeds too but cannot be drawn as the references draw them.
 const Fixture kWarningFixtures[] = {
     {"swatches-past-the-number-range", SwatchesPastTheNumberRange},
+    {"inline-images-with-names-for-numbers", InlineImagesWithNamesForNumbers},
 };
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
@@ -404,6 +441,45 @@ TEST(ReferenceRenderTest, NumbersPastTheRangeWarnAndWhatFitsIsDrawn) {
   const std::vector<int> third = at(65, 20);
   EXPECT_GT(third[0], 80);
   EXPECT_EQ(at(78, 20), (std::vector<int>{255, 255, 255}));
+}
+
+TEST(ReferenceRenderTest, UnreadableInlineImagesAreLeftOutAndThePageDrawsOn) {
+  ScratchDirectory scratch;
+  const std::string pdf = scratch.File("inline.pdf");
+  ASSERT_TRUE(WriteFile(pdf, InlineImagesWithNamesForNumbers()));
+  std::string output;
+  const std::optional<RgbImage> ours =
+      RenderWithTool(SCRYVA_TOOL_PATH, pdf, scratch.File("ours.png"), 96, &output);
+  ASSERT_TRUE(ours) << output;
+  EXPECT_NE(output.find("warning: images not drawn"), std::string::npos) << output;
+  // 96 dpi: a point is 4/3 pixels, and y runs down from the top of the 100-point page.
+  const auto at = [&](double x, double y) {
+    const uint8_t* p = &ours->pixels[(static_cast<size_t>((100 - y) * 4 / 3) * ours->width +
+                                      static_cast<size_t>(x * 4 / 3)) * 3];
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  EXPECT_EQ(at(105, 20), (std::vector<int>{255, 0, 0}));
+  // The first image and the last draw (grey); the three between are left out (white).
+  EXPECT_LT(at(17, 62)[0], 128);
+  EXPECT_LT(at(177, 62)[0], 128);
+  for (const double x : {57.0, 97.0, 137.0}) EXPECT_EQ(at(x, 62), (std::vector<int>{255, 255, 255}));
+}
+
+// Files that whole-document fuzzing found to overflow while rendering, kept among the seeds as
+// found: each ends with a picture or a clear error, and a sanitized build reports nothing.
+TEST(ReferenceRenderTest, FuzzFindingsAmongTheSeedsEndCleanly) {
+  const std::string folder = std::string(SCRYVA_SOURCE_DIR) + "/tests/data/fuzz/render/";
+  ScratchDirectory scratch;
+  // A page box 32,768 units wide and of no height: measured, then refused as empty.
+  for (const char* name : {"page-box-overflow"}) {
+    SCOPED_TRACE(name);
+    std::string output;
+    const std::optional<RgbImage> ours = RenderWithTool(
+        SCRYVA_TOOL_PATH, folder + name + ".pdf", scratch.File("ours.png"), 48, &output);
+    EXPECT_TRUE(ours || output.find("error: ") == 0) << output;
+    EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
+  }
 }
 
 TEST(ReferenceRenderTest, FuzzSeedsAreTheFixtures) {
