@@ -47,6 +47,18 @@ std::string Descriptor(const std::string& name, int flags, const std::string& pr
          "700 /StemV 80 /" + program_key + " " + std::to_string(program) + " 0 R >>";
 }
 
+// Objects 5 to 8: a Type 0 font (Identity-H) over a CIDFontType2 whose CIDs are its glyph
+// numbers, embedding `program`.
+void AddCidTrueType(TestPdfWriter& writer, const SfntBytes& program) {
+  writer.AddObject(5, "<< /Type /Font /Subtype /Type0 /BaseFont /Shapes /Encoding /Identity-H "
+                      "/DescendantFonts [6 0 R] >>");
+  writer.AddObject(6, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Shapes /CIDSystemInfo "
+                      "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor "
+                      "7 0 R /DW 500 /CIDToGIDMap /Identity >>");
+  writer.AddObject(7, Descriptor("Shapes", 4, "FontFile2", 8));
+  writer.AddStream(8, "<< >>", std::string(program.begin(), program.end()));
+}
+
 // A simple TrueType font (WinAnsiEncoding, not symbolic) whose program maps characters only
 // through 32-bit group tables, format 12 under both the Macintosh (1,0) and Windows (3,1)
 // entries, and format 13 in a second font: a reader of format 4 alone finds no glyphs.
@@ -116,17 +128,28 @@ std::string NameKeyedCffThroughCidToGidMap() {
 std::string CidTrueTypeBesideUnreadableFont() {
   TestPdfWriter writer;
   const SfntBytes program = WriteSfnt(TrueTypeTables(ShapesTrueType()));
-  writer.AddObject(5, "<< /Type /Font /Subtype /Type0 /BaseFont /Shapes /Encoding /Identity-H "
-                      "/DescendantFonts [6 0 R] >>");
-  writer.AddObject(6, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Shapes /CIDSystemInfo "
-                      "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor "
-                      "7 0 R /DW 500 /CIDToGIDMap /Identity >>");
-  writer.AddObject(7, Descriptor("Shapes", 4, "FontFile2", 8));
-  writer.AddStream(8, "<< >>", std::string(program.begin(), program.end()));
+  AddCidTrueType(writer, program);
   writer.AddObject(9, "<< /Type /Font /Subtype /Type1 /BaseFont ) >>");
   return OnePage(writer, "[0 0 250 110]", "<< /Font << /F1 5 0 R /F2 9 0 R >> >>",
                  "BT /F1 36 Tf 10 65 Td <000100020003> Tj ET BT /F2 2 Tf 10 50 Td <0001> Tj ET "
                  "BT /F1 36 Tf 10 15 Td <000300020001> Tj ET");
+}
+
+// A CID TrueType font whose last glyph (the triangle) ends, by "loca", two bytes past "glyf":
+// the padding a subsetter counted but did not write. The glyph is all there and draws.
+std::string CidTrueTypeLastGlyphPastGlyf() {
+  TestPdfWriter writer;
+  auto tables = TrueTypeTables(ShapesTrueType());
+  SfntBytes& loca = tables["loca"];
+  const size_t last = loca.size() - 4;
+  uint32_t end = 0;
+  for (size_t i = 0; i < 4; ++i) end = (end << 8) | loca[last + i];
+  end += 2;
+  for (size_t i = 0; i < 4; ++i) loca[last + i] = static_cast<uint8_t>(end >> (24 - 8 * i));
+  const SfntBytes program = WriteSfnt(tables);
+  AddCidTrueType(writer, program);
+  return OnePage(writer, "[0 0 250 80]", "<< /Font << /F1 5 0 R >> >>",
+                 "BT /F1 36 Tf 10 25 Td <00010003000200030001> Tj ET");
 }
 
 // A Type 3 font whose CharProcs hold, besides two glyph procedures, entries that are no
@@ -153,6 +176,7 @@ struct Fixture {
 const Fixture kFixtures[] = {
     {"truetype-group-character-maps", TrueTypeGroupCharacterMaps},
     {"name-keyed-cff-through-cid-to-gid-map", NameKeyedCffThroughCidToGidMap},
+    {"cid-truetype-last-glyph-past-glyf", CidTrueTypeLastGlyphPastGlyf},
     {"type3-with-entries-that-are-no-glyphs", Type3WithEntriesThatAreNoGlyphs},
     {"cid-truetype-beside-unreadable-font", CidTrueTypeBesideUnreadableFont,
      "warning: text not drawn (no usable font) (0 2 1): 1\n"},
