@@ -128,11 +128,15 @@ Type0Font::Type0Font(const PdfObject& dictionary, const FontResources& resources
                           LookupCachedCMap(ctx, FindUcsPackedCMap(ordering_), kUnicodeUnitWidth));
   }
   map->SetNotdefSubstitute(NotdefSubstituteCid(ordering_));
-  if (type2_) {
+  // A name-keyed CFF program (often inside an OpenType wrapper) has glyph numbers, not CIDs,
+  // so a CIDFontType0 over one reaches its glyphs through CIDToGIDMap as a TrueType one does.
+  const bool glyph_numbers = type2_ || (source_ == ProgramSource::kEmbedded &&
+                                        ProgramRef()->GlyphSelector() == kGlyphsByName);
+  if (glyph_numbers) {
     const PdfObject gid_map = cid_font.Get("CIDToGIDMap");
     if (IsStreamObject(gid_map)) {
       if (source_ == ProgramSource::kEmbedded) map->ReadCidToGidMap(gid_map);
-    } else if (!gid_map.IsNull() && gid_map.Type() != kValueName) {
+    } else if (type2_ && !gid_map.IsNull() && gid_map.Type() != kValueName) {
       ThrowRuntimeError(ctx, kMalformed);
     }
   }

@@ -202,15 +202,29 @@ void ContentConsumer::NextLine() { MoveText(0, state_->text.leading, false); }
 void ContentConsumer::SetFont(Fixed size, std::string_view name) {
   const ContentScope* scope = state_->resources;
   if (scope == nullptr) return;
-  const OptionalObject font = LookupOptionalSubDictionary(scope->Resources(), "Font", name);
+  // A broken font must not end the page; anything else (memory, cancellation) must.
+  const auto keep_on = [&](const ErrorRecord& error) {
+    if (error.code != kMalformed && error.code != kUnsupported) ThrowError(ctx_, error);
+  };
+  OptionalObject font;
+  if (const std::optional<ErrorRecord> error = TryRun(ctx_, [&] {
+        font = LookupOptionalSubDictionary(scope->Resources(), "Font", name);
+      })) {
+    // An entry whose object cannot be read: its text draws nothing, and says so.
+    keep_on(*error);
+    if (GetFontCache() != nullptr) {
+      state_->font = MakeCounted<UnusableFont>(ctx_, scope->Resources().Get());
+    }
+    state_->font_size = size;
+    return;
+  }
   if (!font) return;
   if (FontCache* cache = GetFontCache()) {
     const std::optional<ErrorRecord> error = TryRun(ctx_, [&] {
       state_->font = LookupCachedFont(*cache, font.Get(), GetType3FontMaker());
     });
     if (error) {
-      // A broken font must not end the page; anything else (memory, cancellation) must.
-      if (error->code != kMalformed && error->code != kUnsupported) ThrowError(ctx_, *error);
+      keep_on(*error);
       state_->font = MakeCounted<UnusableFont>(ctx_, font.Get());
     }
   }

@@ -161,7 +161,14 @@ void Type3Font::BuildCodeMap() {
   names[0] = nullptr;
   uint32_t i = 1;
   for (DictCursor cursor(char_procs_); !cursor.AtEnd() && i < count; ++cursor, ++i) {
-    const std::string_view key = cursor.GetEntry().key;
+    // An entry that is no stream (null, a number, a missing object) is no glyph: codes
+    // naming it draw nothing, as though the name were absent.
+    const DictEntry entry = cursor.GetEntry();
+    if (!IsStreamObject(entry.value)) {
+      names[i] = nullptr;
+      continue;
+    }
+    const std::string_view key = entry.key;
     char* copy = static_cast<char*>(arena.Allocate(key.size() + 1));
     std::memcpy(copy, key.data(), key.size());
     copy[key.size()] = '\0';
@@ -174,11 +181,10 @@ void Type3Font::BuildCodeMap() {
 }
 
 void Type3Font::MeasureGlyphBoxes() {
-  EngineContext& ctx = Context();
   bool first = true;
   for (DictCursor cursor(char_procs_); !cursor.AtEnd(); ++cursor) {
     const DictEntry entry = cursor.GetEntry();
-    if (!IsStreamObject(entry.value)) ThrowRuntimeError(ctx, kMalformed);
+    if (!IsStreamObject(entry.value)) continue;
     Fixed wx = 0;
     FixedRect box;
     if (!ParseGlyphHead(entry.value, wx, box)) {
@@ -208,7 +214,9 @@ void Type3Font::TestRunProcedures() {
   EngineContext& ctx = Context();
   const IntRect box = RoundRectOutward(text_box_);
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
+    DictCursor cursor(char_procs_);
     for (uint32_t glyph = 1; glyph <= entry_count_; ++glyph) {
+      if (!IsStreamObject(cursor.EntryAt(glyph - 1).value)) continue;
       renderer_->RenderProcedure(*this, glyph, font_matrix_, box, nullptr, OptionalObject(),
                                  nullptr);
     }

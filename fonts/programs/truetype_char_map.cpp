@@ -1,5 +1,7 @@
 // The code-to-glyph table of a TrueType program, from its "cmap" table.
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "fonts/programs/truetype_font_program.h"
@@ -12,11 +14,26 @@ namespace scryva {
 
 namespace {
 
-// Which characters the 256 codes are looked up as in a format 4 subtable. A Windows symbol
-// subtable keys its glyphs by 0xF000 + code, sometimes by the code itself; a Windows Unicode
-// subtable by the code's character (WinAnsiEncoding's unless the caller names others). The subtable decides, not the font's
-// symbolic flag: a font whose flag disagrees with its only subtable would lose all its text.
-enum class Format4Keys { kSymbol, kUnicode };
+// Which characters the 256 codes are looked up as in a subtable keyed by characters (formats
+// 2, 4, 12 and 13). A Windows symbol subtable keys its glyphs by 0xF000 + code, sometimes by
+// the code itself; a Windows Unicode subtable by the code's character (WinAnsiEncoding's
+// unless the caller names others). The subtable decides, not the font's symbolic flag: a font
+// whose flag disagrees with its only subtable would lose all its text.
+enum class SubtableKeys { kSymbol, kUnicode };
+
+// The 256 entries of `table` through `glyph_of(character)`, keyed as `keys` says.
+template <typename GlyphOf>
+void FillCodeTable(uint16_t* table, SubtableKeys keys, const uint16_t* characters,
+                   const GlyphOf& glyph_of) {
+  for (uint32_t code = 0; code < 256; ++code) {
+    if (keys == SubtableKeys::kSymbol) {
+      table[code] = static_cast<uint16_t>(glyph_of(0xF000 + code));
+      if (table[code] == 0) table[code] = static_cast<uint16_t>(glyph_of(code));
+    } else {
+      table[code] = static_cast<uint16_t>(glyph_of(characters[code]));
+    }
+  }
+}
 
 struct Format4Segments {
   uint32_t count = 0;
@@ -47,7 +64,7 @@ uint32_t LookUpFormat4(DataSourceStream& stream, const Format4Segments& s, uint3
   return 0;
 }
 
-void ReadFormat4(DataSourceStream& stream, Arena& arena, uint16_t* table, Format4Keys keys,
+void ReadFormat4(DataSourceStream& stream, Arena& arena, uint16_t* table, SubtableKeys keys,
                  const uint16_t* characters, const SfntTableEntry& cmap, uint32_t num_glyphs) {
   EngineContext& ctx = stream.Context();
   SkipBytes(stream, 4);  // length, language
@@ -70,23 +87,15 @@ void ReadFormat4(DataSourceStream& stream, Arena& arena, uint16_t* table, Format
       ThrowRuntimeError(ctx, kMalformed);
     }
   }
-  for (uint32_t code = 0; code < 256; ++code) {
-    if (keys == Format4Keys::kSymbol) {
-      table[code] = static_cast<uint16_t>(LookUpFormat4(stream, s, 0xF000 + code, cmap, num_glyphs));
-      if (table[code] == 0) {
-        table[code] = static_cast<uint16_t>(LookUpFormat4(stream, s, code, cmap, num_glyphs));
-      }
-    } else {
-      table[code] =
-          static_cast<uint16_t>(LookUpFormat4(stream, s, characters[code], cmap, num_glyphs));
-    }
-  }
+  FillCodeTable(table, keys, characters, [&](uint32_t character) {
+    return LookUpFormat4(stream, s, character, cmap, num_glyphs);
+  });
 }
 
 // A format 2 (high-byte mapping) subtable: a byte whose sub-header key is 0 is a whole
 // one-byte code read through sub-header 0; other bytes lead two-byte codes. Office writers
 // put such tables in subset fonts whose characters all lie below 256.
-void ReadFormat2(DataSourceStream& stream, uint16_t* table, Format4Keys keys,
+void ReadFormat2(DataSourceStream& stream, uint16_t* table, SubtableKeys keys,
                  const uint16_t* characters, const SfntTableEntry& cmap, uint32_t num_glyphs) {
   SkipBytes(stream, 4);  // length, language
   const uint64_t keys_position = stream.Position();
@@ -96,7 +105,7 @@ void ReadFormat2(DataSourceStream& stream, uint16_t* table, Format4Keys keys,
     stream.Seek(keys_position + uint64_t{byte} * 2);
     return uint32_t{stream.ReadUInt16BE()} / 8;
   };
-  const auto glyph_of = [&](uint32_t character) -> uint16_t {
+  const auto glyph_of = [&](uint32_t character) -> uint32_t {
     if (character > 0xFFFF) return 0;
     const uint32_t high = character >> 8;
     const uint32_t header = high == 0 ? 0 : sub_header_key(high);
@@ -119,14 +128,34 @@ void ReadFormat2(DataSourceStream& stream, uint16_t* table, Format4Keys keys,
     if (glyph != 0) glyph = (glyph + delta) & 0xFFFF;
     return static_cast<uint16_t>(glyph < num_glyphs ? glyph : 0);
   };
-  for (uint32_t code = 0; code < 256; ++code) {
-    if (keys == Format4Keys::kSymbol) {
-      table[code] = glyph_of(0xF000 + code);
-      if (table[code] == 0) table[code] = glyph_of(code);
-    } else {
-      table[code] = glyph_of(characters[code]);
+  FillCodeTable(table, keys, characters, glyph_of);
+}
+
+// A segmented coverage (format 12) or many-to-one range (format 13) subtable: groups of
+// 32-bit characters, each to consecutive glyphs from its first or all to one glyph. Writers
+// that emit only these tables (no format 4) are common for fonts past the Basic Multilingual
+// Plane, and some put their Latin text there too. The groups are read once; the first group
+// that holds a character decides, and a glyph past the font's count is none.
+void ReadGroupFormat(DataSourceStream& stream, Arena& arena, uint32_t format, uint16_t* table,
+                     SubtableKeys keys, const uint16_t* characters, const SfntTableEntry& cmap,
+                     uint32_t num_glyphs) {
+  SkipBytes(stream, 10);  // reserved, length, language
+  const uint64_t declared = ReadUInt32BE(stream);
+  const uint64_t cmap_end = uint64_t{cmap.offset} + cmap.length;
+  const uint64_t position = stream.Position();
+  // A count past the table's end keeps the groups that are there.
+  const uint64_t count = position > cmap_end ? 0 : std::min(declared, (cmap_end - position) / 12);
+  uint32_t* groups = static_cast<uint32_t*>(arena.Allocate(count * 3 * sizeof(uint32_t) + 1));
+  for (uint64_t i = 0; i < count * 3; ++i) groups[i] = ReadUInt32BE(stream);
+  FillCodeTable(table, keys, characters, [&](uint32_t character) -> uint32_t {
+    for (uint64_t i = 0; i < count; ++i) {
+      const uint32_t* group = groups + i * 3;
+      if (character < group[0] || character > group[1]) continue;
+      const uint64_t glyph = format == 12 ? uint64_t{group[2]} + (character - group[0]) : group[2];
+      return glyph < num_glyphs ? static_cast<uint32_t>(glyph) : 0;
     }
-  }
+    return 0;
+  });
 }
 
 // WinAnsi text through a Macintosh table: each code's glyph name at its MacRoman code, so
@@ -167,37 +196,47 @@ const uint16_t* TrueTypeFontProgram::CharToGlyph(Arena& arena, int32_t encoding,
     // Romanian...), whose codes past 127 hold other letters.
     if (platform == 1 && specific == 0 && !mac) mac = offset;
     if (platform == 3 && specific == 1) unicode = offset;
+    // The full-repertoire Windows table stands in for the Basic Multilingual Plane one.
+    if (platform == 3 && specific == 10 && !unicode) unicode = offset;
     if (platform == 3 && specific == 0) symbol = offset;
     if (platform == 0 && !unicode_platform) unicode_platform = offset;
   }
   std::optional<uint32_t> chosen;
-  Format4Keys keys = symbolic ? Format4Keys::kSymbol : Format4Keys::kUnicode;
+  SubtableKeys keys = symbolic ? SubtableKeys::kSymbol : SubtableKeys::kUnicode;
   if (encoding == kCmapEncodingWinAnsi && unicode) {
     chosen = unicode;
-    keys = Format4Keys::kUnicode;
+    keys = SubtableKeys::kUnicode;
   } else if (symbolic && symbol) {
     chosen = symbol;
-    keys = Format4Keys::kSymbol;
+    keys = SubtableKeys::kSymbol;
   } else if (mac) {
     chosen = mac;
   } else if (symbol) {
     chosen = symbol;
-    keys = Format4Keys::kSymbol;
+    keys = SubtableKeys::kSymbol;
   } else if (unicode) {
     chosen = unicode;
-    keys = Format4Keys::kUnicode;
+    keys = SubtableKeys::kUnicode;
   } else if (unicode_platform) {
     // Only a Unicode-platform subtable: read like the Windows Unicode one.
     chosen = unicode_platform;
-    keys = Format4Keys::kUnicode;
+    keys = SubtableKeys::kUnicode;
   } else {
     ThrowRuntimeError(ctx, kMalformed);
   }
 
   uint16_t* table = static_cast<uint16_t*>(arena.Allocate(256 * sizeof(uint16_t)));
   std::memset(table, 0, 256 * sizeof(uint16_t));
+  // A Macintosh table is keyed by the codes themselves, whatever format holds it.
+  static constexpr std::array<uint16_t, 256> kCodes = [] {
+    std::array<uint16_t, 256> codes{};
+    for (uint16_t code = 0; code < 256; ++code) codes[code] = code;
+    return codes;
+  }();
+  const uint16_t* characters = chosen == mac ? kCodes.data() : kWinAnsiUnicode;
   stream.Seek(uint64_t{cmap->offset} + *chosen);
-  switch (stream.ReadUInt16BE()) {
+  const uint32_t format = stream.ReadUInt16BE();
+  switch (format) {
     case 0: {
       SkipBytes(stream, 4);  // length, language
       const uint8_t* bytes = TakeBytes(stream, 256);
@@ -214,10 +253,15 @@ const uint16_t* TrueTypeFontProgram::CharToGlyph(Arena& arena, int32_t encoding,
       break;
     }
     case 2:
-      ReadFormat2(stream, table, keys, kWinAnsiUnicode, *cmap, tables_.maxp.num_glyphs);
+      ReadFormat2(stream, table, keys, characters, *cmap, tables_.maxp.num_glyphs);
       break;
     case 4:
-      ReadFormat4(stream, arena, table, keys, kWinAnsiUnicode, *cmap, tables_.maxp.num_glyphs);
+      ReadFormat4(stream, arena, table, keys, characters, *cmap, tables_.maxp.num_glyphs);
+      break;
+    case 12:
+    case 13:
+      ReadGroupFormat(stream, arena, format, table, keys, characters, *cmap,
+                      tables_.maxp.num_glyphs);
       break;
     default:
       ThrowRuntimeError(ctx, kMalformed);
@@ -238,19 +282,26 @@ const uint16_t* TrueTypeFontProgram::UnicodeToGlyphs(Arena& arena, const uint16_
     const uint32_t specific = stream.ReadUInt16BE();
     const uint32_t offset = ReadUInt32BE(stream);
     if (platform_id == 3 && specific == 1) windows = offset;
+    if (platform_id == 3 && specific == 10 && !windows) windows = offset;
     if (platform_id == 0 && !platform) platform = offset;
   }
   const std::optional<uint32_t> chosen = windows ? windows : platform;
   if (!chosen) return nullptr;
   uint16_t* table = static_cast<uint16_t*>(arena.Allocate(256 * sizeof(uint16_t)));
   stream.Seek(uint64_t{cmap->offset} + *chosen);
-  switch (stream.ReadUInt16BE()) {
+  const uint32_t format = stream.ReadUInt16BE();
+  switch (format) {
     case 2:
-      ReadFormat2(stream, table, Format4Keys::kUnicode, characters, *cmap, tables_.maxp.num_glyphs);
+      ReadFormat2(stream, table, SubtableKeys::kUnicode, characters, *cmap, tables_.maxp.num_glyphs);
       return table;
     case 4:
-      ReadFormat4(stream, arena, table, Format4Keys::kUnicode, characters, *cmap,
+      ReadFormat4(stream, arena, table, SubtableKeys::kUnicode, characters, *cmap,
                   tables_.maxp.num_glyphs);
+      return table;
+    case 12:
+    case 13:
+      ReadGroupFormat(stream, arena, format, table, SubtableKeys::kUnicode, characters, *cmap,
+                      tables_.maxp.num_glyphs);
       return table;
     default:
       return nullptr;  // byte-keyed formats hold no characters past 255 to look up

@@ -612,8 +612,11 @@ GlyphLocation LocateGlyph(const TrueTypeFontProgram& program, DataSourceStream& 
     end = uint64_t{stream.ReadUInt16BE()} * 2;
   }
   if (end <= offset) return {};
+  if (offset >= glyf.length) ThrowRuntimeError(stream.Context(), kMalformed);
+  // Subsetters write the last glyph's end with its padding past a "glyf" table they did not
+  // pad: the glyph is read up to the table's end, and fails only if it needs more.
+  end = std::min<uint64_t>(end, glyf.length);
   const uint64_t length = end - offset;
-  if (offset + length > glyf.length) ThrowRuntimeError(stream.Context(), kMalformed);
   return {uint64_t{glyf.offset} + offset, static_cast<uint32_t>(length)};
 }
 

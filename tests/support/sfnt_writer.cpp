@@ -196,6 +196,23 @@ SfntBytes CmapFormat2(const Format2SubHeader& one_byte,
   return out;
 }
 
+SfntBytes CmapGroupFormat(uint16_t format, const std::vector<CmapGroup>& groups,
+                          int64_t declared_groups) {
+  SfntBytes out;
+  PutU16(out, format);
+  PutU16(out, 0);
+  PutU32(out, static_cast<uint32_t>(16 + 12 * groups.size()));
+  PutU32(out, 0);
+  PutU32(out, static_cast<uint32_t>(declared_groups < 0 ? static_cast<int64_t>(groups.size())
+                                                        : declared_groups));
+  for (const CmapGroup& g : groups) {
+    PutU32(out, g.start);
+    PutU32(out, g.end);
+    PutU32(out, g.glyph);
+  }
+  return out;
+}
+
 SfntBytes CmapFormat4(const std::vector<Format4Segment>& segments) {
   const uint32_t n = static_cast<uint32_t>(segments.size());
   SfntBytes out;

@@ -63,6 +63,15 @@ struct Format4Segment {
 };
 // The 0xFFFF end segment is not added: list it when wanted.
 SfntBytes CmapFormat4(const std::vector<Format4Segment>& segments);
+struct CmapGroup {
+  uint32_t start = 0;
+  uint32_t end = 0;
+  uint32_t glyph = 0;  // format 12: the glyph of `start`; format 13: of every character
+};
+// A format 12 (segmented coverage) or 13 (many-to-one) subtable; `declared_groups` overrides
+// the number of groups written in its header when not negative.
+SfntBytes CmapGroupFormat(uint16_t format, const std::vector<CmapGroup>& groups,
+                          int64_t declared_groups = -1);
 
 // A "post" table of version 2.0: name indices and the strings after them.
 SfntBytes PostTable2(const std::vector<uint16_t>& indices, const std::vector<std::string>& strings);

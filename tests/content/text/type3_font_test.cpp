@@ -237,8 +237,6 @@ TEST_F(Type3FontTest, MalformedDictionariesRaiseCodeTwo) {
       {"no FontMatrix", "<< /Subtype /Type3 /CharProcs << /sq 6 0 R >>"},
       {"short FontMatrix",
        "<< /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0] /CharProcs << /sq 6 0 R >>"},
-      {"procedure not a stream",
-       "<< /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << /sq 7 0 R >>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,6 +248,13 @@ TEST_F(Type3FontTest, MalformedDictionariesRaiseCodeTwo) {
     EXPECT_STREQ(error->domain, kRuntimeDomain);
     EXPECT_EQ(error->code, kMalformed);
   }
+  // A CharProcs entry that is no stream is no glyph, not a broken font: the font builds (its
+  // other procedures draw; codes naming the entry draw nothing).
+  PageSpec not_a_stream = Type3Spec("1000 0 d0", "");
+  not_a_stream.objects[5] =
+      "<< /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << /sq 7 0 R >>" + rest;
+  not_a_stream.objects[7] = "<< /Length 0 >>";
+  EXPECT_FALSE(BuildError(not_a_stream));
   PageSpec no_widths = Type3Spec("1000 0 d0", "");
   no_widths.objects[5] =
       "<< /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << /sq 6 0 R >> "

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/document/render/reference_page.h"
 #include "tests/support/cff_writer.h"
 #include "scryva_build_paths.h"
 #include "tests/support/external_tools.h"
@@ -23,18 +24,6 @@
 
 namespace scryva::testing {
 namespace {
-
-// A one-page document: the page's MediaBox, resources and content; further objects from 5.
-std::string OnePage(TestPdfWriter& writer, const std::string& media_box,
-                    const std::string& resources, const std::string& content) {
-  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox " + media_box + " /Resources " +
-                          resources + " /Contents 4 0 R >>");
-  writer.AddStream(4, "<< >>", content);
-  writer.SetTrailer("/Root 1 0 R");
-  return writer.Finish();
-}
 
 std::string Number(double v) {
   char text[32];
@@ -392,28 +381,12 @@ const Fixture kWarningFixtures[] = {
     {"inline-images-with-names-for-numbers", InlineImagesWithNamesForNumbers},
 };
 
-bool WriteFile(const std::string& path, const std::string& bytes) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && written;
-}
-
 TEST(ReferenceRenderTest, FixturesAreDrawnAsTheReferenceDrawsThem) {
   if (!ToolAvailable("mutool")) GTEST_SKIP() << "mutool missing";
   ScratchDirectory scratch;
   for (const Fixture& fixture : kFixtures) {
     SCOPED_TRACE(fixture.name);
-    const std::string pdf = scratch.File(std::string(fixture.name) + ".pdf");
-    ASSERT_TRUE(WriteFile(pdf, fixture.write()));
-    std::string output;
-    const std::optional<RgbImage> ours =
-        RenderWithTool(SCRYVA_TOOL_PATH, pdf, scratch.File("ours.png"), fixture.dpi, &output);
-    const std::optional<RgbImage> reference =
-        RenderWithMutool(pdf, scratch.File("mutool.png"), fixture.dpi);
-    ASSERT_TRUE(ours) << output;
-    ASSERT_TRUE(reference);
-    EXPECT_GE(RenderScore(*ours, *reference), 0.99);
+    ExpectDrawnAsMutoolDraws(scratch, fixture.name, fixture.write(), fixture.dpi);
   }
 }
 
@@ -483,19 +456,11 @@ TEST(ReferenceRenderTest, FuzzFindingsAmongTheSeedsEndCleanly) {
 }
 
 TEST(ReferenceRenderTest, FuzzSeedsAreTheFixtures) {
-  const std::string folder = std::string(SCRYVA_SOURCE_DIR) + "/tests/data/fuzz/render/";
-  const bool rewrite = std::getenv("SCRYVA_WRITE_RENDER_SEEDS") != nullptr;
   std::vector<Fixture> fixtures(std::begin(kFixtures), std::end(kFixtures));
   fixtures.insert(fixtures.end(), std::begin(kWarningFixtures), std::end(kWarningFixtures));
   for (const Fixture& fixture : fixtures) {
     SCOPED_TRACE(fixture.name);
-    const std::string path = folder + fixture.name + ".pdf";
-    const std::string bytes = fixture.write();
-    if (rewrite) {
-      ASSERT_TRUE(WriteFile(path, bytes));
-    }
-    EXPECT_EQ(ReadFileBytes(path), bytes)
-        << "the seed differs from its fixture: run with SCRYVA_WRITE_RENDER_SEEDS=1";
+    ExpectSeedIsFixture(fixture.name, fixture.write());
   }
 }
 

@@ -334,6 +334,56 @@ TEST_F(TrueTypeFontProgramTest, Format2OneByteCodes) {
   EXPECT_EQ(t[128], 9);
 }
 
+// Tables of 32-bit character groups, the only ones some writers emit: format 12 (consecutive
+// glyphs from the group's first) and 13 (one glyph for the whole group), chosen as any other
+// table of their platform would be. A Macintosh table is keyed by the codes, a Windows
+// Unicode one by the codes' characters (the Euro, WinAnsi 128, as U+20AC).
+TEST_F(TrueTypeFontProgramTest, GroupFormatsAndTheirChoice) {
+  const SfntBytes mac = CmapGroupFormat(12, {{0x41, 0x43, 10}, {0x80, 0x80, 13}});
+  const SfntBytes unicode =
+      CmapGroupFormat(12, {{0x20, 0x20, 1}, {0x41, 0x5A, 100}, {0x20AC, 0x20AC, 150}, {0x61, 0x61, 250}});
+  const SfntBytes many_to_one = CmapGroupFormat(13, {{0x41, 0x5A, 7}});
+  const SfntBytes symbol = CmapGroupFormat(12, {{0xF041, 0xF042, 30}});
+  // Two groups declared, one written: the one that is there still maps.
+  const SfntBytes short_table = CmapGroupFormat(12, {{0x41, 0x41, 9}}, 2);
+  struct Case {
+    const char* name;
+    SfntBytes cmap;
+    int32_t kind;
+    bool symbolic;
+    uint32_t code;
+    uint16_t want;
+  };
+  const Case cases[] = {
+      {"WinAnsi through the Windows table", CmapTable({{1, 0, mac}, {3, 1, unicode}}), 3, false, 0x42, 101},
+      {"the Euro by its character", CmapTable({{1, 0, mac}, {3, 1, unicode}}), 3, false, 0x80, 150},
+      {"a glyph past the font's count", CmapTable({{1, 0, mac}, {3, 1, unicode}}), 3, false, 0x61, 0},
+      {"no encoding: the Macintosh table by code", CmapTable({{1, 0, mac}, {3, 1, unicode}}), 0, false, 0x80, 13},
+      {"many to one", CmapTable({{3, 1, many_to_one}}), 3, false, 0x5A, 7},
+      {"the full-repertoire table alone", CmapTable({{3, 10, unicode}}), 3, false, 0x41, 100},
+      {"symbolic through the symbol table", CmapTable({{3, 0, symbol}}), 0, true, 0x42, 31},
+      {"groups past the table's end", CmapTable({{3, 1, short_table}}), 3, false, 0x41, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CodeTable(ctx, c.cmap, c.kind, c.symbolic)[c.code], c.want);
+  }
+  // Differences names read as characters go through the same tables.
+  auto tables = TrueTypeTables(ThreeGlyphFont());
+  tables["maxp"][5] = 200;
+  tables["cmap"] = CmapTable({{3, 1, unicode}});
+  const FontBytes bytes(ctx, WriteSfnt(tables));
+  RunInEngine(ctx, [&] {
+    Arena& arena = ctx.CurrentTask().TransientArena();
+    ArenaCheckpoint checkpoint(arena);
+    uint16_t characters[256] = {};
+    characters[5] = 0x20AC;
+    const uint16_t* glyphs = MakeTrueTypeProgram(ctx, bytes)->UnicodeToGlyphs(arena, characters);
+    ASSERT_NE(glyphs, nullptr);
+    EXPECT_EQ(glyphs[5], 150);
+  });
+}
+
 // A flag that disagrees with the only subtable keeps the font's text.
 TEST_F(TrueTypeFontProgramTest, Format4KeysFollowTheSubtable) {
   const SfntBytes symbol_only = CmapTable({{3, 0, CmapFormat4({{0xF041, 0xF042, static_cast<int16_t>(40 - 0xF041), {}},
@@ -375,9 +425,9 @@ TEST_F(TrueTypeFontProgramTest, Format4GlyphArrays) {
     return error;
   };
   const SfntBytes inverted = CmapTable({{3, 1, CmapFormat4({{0x50, 0x40, 0, {1}}, {0xFFFF, 0xFFFF, 1, {}}})}});
-  SfntBytes format12 = CmapTable({{3, 1, CmapFormat6(0, {1})}});
-  format12[13] = 12;
-  for (const SfntBytes& bad : {inverted, format12, CmapTable({{1, 1, CmapFormat6(0, {1})}}), SfntBytes{0, 1, 0, 0}}) {
+  SfntBytes format10 = CmapTable({{3, 1, CmapFormat6(0, {1})}});
+  format10[13] = 10;
+  for (const SfntBytes& bad : {inverted, format10, CmapTable({{1, 1, CmapFormat6(0, {1})}}), SfntBytes{0, 1, 0, 0}}) {
     const auto error = table_error(bad);
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->IsRuntime(kMalformed));

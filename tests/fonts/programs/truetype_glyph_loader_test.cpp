@@ -319,6 +319,22 @@ TEST_F(TrueTypeGlyphTest, ShortDataAndEmptyGlyphs) {
     auto program = MakeTrueTypeProgram(ctx, past);
     EXPECT_RUNTIME_ERROR(ctx, GlyphLoadCode(*program, 2), kMalformed);
   });
+  // The last glyph's end two bytes past the table (its padding, which the table lacks):
+  // the glyph is all there and draws.
+  TrueTypeSpec last;
+  last.glyphs = {kSquare, kSquare};
+  tables = TrueTypeTables(last);
+  SfntBytes& loca = tables["loca"];
+  ASSERT_EQ(loca.size(), 12u);
+  uint32_t end = (uint32_t{loca[8]} << 24) | (uint32_t{loca[9]} << 16) | (uint32_t{loca[10]} << 8) | loca[11];
+  end += 2;
+  for (int i = 0; i < 4; ++i) loca[8 + i] = static_cast<uint8_t>(end >> (24 - 8 * i));
+  const FontBytes padded(ctx, WriteSfnt(tables));
+  RunInEngine(ctx, [&] {
+    auto program = MakeTrueTypeProgram(ctx, padded);
+    EXPECT_EQ(GlyphLoadCode(*program, 1), kGlyphLoaded);
+    EXPECT_FALSE(LoadDeviceGlyph(*program, 1, kTenPixels).points.empty());
+  });
 }
 
 }  // namespace

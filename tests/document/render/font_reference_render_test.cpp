@@ -1,0 +1,210 @@
+// Pages whose fonts real files build in forms that once drew wrongly or not at all, rendered
+// by the tool and scored against `mutool draw`; they are seeds of the whole-document render
+// fuzz target too (tests/data/fuzz/render/).
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/document/render/reference_page.h"
+#include "tests/support/cff_writer.h"
+#include "tests/support/external_tools.h"
+#include "tests/support/sfnt_writer.h"
+#include "tests/support/test_pdf_writer.h"
+
+namespace scryva::testing {
+namespace {
+
+// Type 2 charstrings of 500-unit-wide shapes: a square, a bar and a triangle.
+Bytes SquareCharstring() {
+  return Cat({CsInt(500), CsInt(100), CsInt(0), CsOp(21), CsInt(300), CsOp(6), CsInt(300),
+              CsOp(7), CsInt(-300), CsOp(6), CsOp(14)});
+}
+Bytes BarCharstring() {
+  return Cat({CsInt(500), CsInt(200), CsInt(0), CsOp(21), CsInt(100), CsOp(6), CsInt(700),
+              CsOp(7), CsInt(-100), CsOp(6), CsOp(14)});
+}
+Bytes TriangleCharstring() {
+  return Cat({CsInt(500), CsInt(100), CsInt(0), CsOp(21), CsInt(300), CsInt(0), CsInt(-150),
+              CsInt(600), CsOp(5), CsOp(14)});
+}
+
+// The same three shapes as TrueType glyphs 1 to 3 (glyph 0 is empty).
+TrueTypeSpec ShapesTrueType() {
+  TrueTypeSpec spec;
+  spec.glyphs = {{},
+                 SimpleGlyph({{{100, 0}, {100, 300}, {400, 300}, {400, 0}}}),
+                 SimpleGlyph({{{200, 0}, {200, 700}, {300, 700}, {300, 0}}}),
+                 SimpleGlyph({{{100, 0}, {250, 600}, {400, 0}}})};
+  spec.advance = 500;
+  return spec;
+}
+
+std::string Descriptor(const std::string& name, int flags, const std::string& program_key,
+                       int program) {
+  return "<< /Type /FontDescriptor /FontName /" + name + " /Flags " + std::to_string(flags) +
+         " /FontBBox [0 -200 1000 800] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight "
+         "700 /StemV 80 /" + program_key + " " + std::to_string(program) + " 0 R >>";
+}
+
+// Objects 5 to 8: a Type 0 font (Identity-H) over a CIDFontType2 whose CIDs are its glyph
+// numbers, embedding `program`.
+void AddCidTrueType(TestPdfWriter& writer, const SfntBytes& program) {
+  writer.AddObject(5, "<< /Type /Font /Subtype /Type0 /BaseFont /Shapes /Encoding /Identity-H "
+                      "/DescendantFonts [6 0 R] >>");
+  writer.AddObject(6, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Shapes /CIDSystemInfo "
+                      "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor "
+                      "7 0 R /DW 500 /CIDToGIDMap /Identity >>");
+  writer.AddObject(7, Descriptor("Shapes", 4, "FontFile2", 8));
+  writer.AddStream(8, "<< >>", std::string(program.begin(), program.end()));
+}
+
+// A simple TrueType font (WinAnsiEncoding, not symbolic) whose program maps characters only
+// through 32-bit group tables, format 12 under both the Macintosh (1,0) and Windows (3,1)
+// entries, and format 13 in a second font: a reader of format 4 alone finds no glyphs.
+std::string TrueTypeGroupCharacterMaps() {
+  TestPdfWriter writer;
+  const SfntBytes coverage = CmapGroupFormat(12, {{0x41, 0x43, 1}});
+  const SfntBytes many_to_one = CmapGroupFormat(13, {{0x41, 0x43, 3}});
+  const SfntBytes cmaps[] = {CmapTable({{1, 0, coverage}, {3, 1, coverage}}),
+                             CmapTable({{3, 1, many_to_one}})};
+  std::string fonts;
+  std::string content = "BT";
+  for (int i = 0; i < 2; ++i) {
+    const int font = 5 + 3 * i;
+    auto tables = TrueTypeTables(ShapesTrueType());
+    tables["cmap"] = cmaps[i];
+    const SfntBytes program = WriteSfnt(tables);
+    const std::string name = "Groups" + std::to_string(i);
+    writer.AddObject(font, "<< /Type /Font /Subtype /TrueType /BaseFont /" + name +
+                               " /FirstChar 65 /LastChar 67 /Widths [500 500 500] /Encoding "
+                               "/WinAnsiEncoding /FontDescriptor " + std::to_string(font + 1) +
+                               " 0 R >>");
+    writer.AddObject(font + 1, Descriptor(name, 32, "FontFile2", font + 2));
+    writer.AddStream(font + 2, "<< >>", std::string(program.begin(), program.end()));
+    fonts += " /F" + std::to_string(i + 1) + " " + std::to_string(font) + " 0 R";
+    content += " /F" + std::to_string(i + 1) + " 36 Tf 10 " + std::to_string(70 - 45 * i) +
+               " Td (ABCCBA) Tj ET BT";
+  }
+  return OnePage(writer, "[0 0 250 120]", "<< /Font <<" + fonts + " >> >>", content + " ET");
+}
+
+// A CIDFontType0 whose OpenType program holds a name-keyed CFF (glyphs .notdef, square, bar,
+// triangle), with a CIDToGIDMap stream that sends CID 1 to the triangle, 2 to the square and 3
+// to the bar, and an embedded identity CMap as its encoding: CIDs taken as glyph numbers draw
+// the wrong shapes.
+std::string NameKeyedCffThroughCidToGidMap() {
+  TestPdfWriter writer;
+  CffFixture fixture;
+  fixture.top_dict = Cat({DictInt(0), DictInt(-200), DictInt(1000), DictInt(800), DictOp(5)});
+  fixture.glyphs = {{".notdef", 0, Cat({CsInt(0), CsOp(14)})},
+                    {"square", 0, SquareCharstring()},
+                    {"bar", 0, BarCharstring()},
+                    {"triangle", 0, TriangleCharstring()}};
+  fixture.sfnt_offset = 64;
+  const Bytes program = WriteCff(fixture);
+  writer.AddObject(5, "<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Shapes /Encoding 9 0 R "
+                      "/DescendantFonts [6 0 R] >>");
+  writer.AddObject(6, "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /ABCDEF+Shapes "
+                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 "
+                      ">> /FontDescriptor 7 0 R /DW 500 /CIDToGIDMap 10 0 R >>");
+  writer.AddObject(7, Descriptor("ABCDEF+Shapes", 4, "FontFile3", 8));
+  writer.AddStream(8, "<< /Subtype /OpenType >>", std::string(program.begin(), program.end()));
+  writer.AddStream(9, "<< /Type /CMap /CMapName /Adobe-Identity-UCS /CIDSystemInfo << /Registry "
+                      "(Adobe) /Ordering (Identity) /Supplement 0 >> >>",
+                   "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo "
+                   "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> def /CMapName "
+                   "/Adobe-Identity-UCS def /CMapType 2 def 1 begincodespacerange <0000> <FFFF> "
+                   "endcodespacerange 1 begincidrange <0000> <FFFF> 0 endcidrange endcmap "
+                   "CMapName currentdict /CMap defineresource pop end end");
+  writer.AddStream(10, "<< >>", std::string("\0\0\0\3\0\1\0\2", 8));
+  return OnePage(writer, "[0 0 250 80]", "<< /Font << /F1 5 0 R >> >>",
+                 "BT /F1 36 Tf 10 25 Td <000100020003000300020001> Tj ET");
+}
+
+// A CID TrueType font (Identity-H) beside a font entry whose object cannot be read: the run
+// in the unreadable font (two points high, so that the default font mutool puts in its place
+// hardly shows) draws nothing and says so once, and the runs after it draw.
+std::string CidTrueTypeBesideUnreadableFont() {
+  TestPdfWriter writer;
+  const SfntBytes program = WriteSfnt(TrueTypeTables(ShapesTrueType()));
+  AddCidTrueType(writer, program);
+  writer.AddObject(9, "<< /Type /Font /Subtype /Type1 /BaseFont ) >>");
+  return OnePage(writer, "[0 0 250 110]", "<< /Font << /F1 5 0 R /F2 9 0 R >> >>",
+                 "BT /F1 36 Tf 10 65 Td <000100020003> Tj ET BT /F2 2 Tf 10 50 Td <0001> Tj ET "
+                 "BT /F1 36 Tf 10 15 Td <000300020001> Tj ET");
+}
+
+// A CID TrueType font whose last glyph (the triangle) ends, by "loca", two bytes past "glyf":
+// the padding a subsetter counted but did not write. The glyph is all there and draws.
+std::string CidTrueTypeLastGlyphPastGlyf() {
+  TestPdfWriter writer;
+  auto tables = TrueTypeTables(ShapesTrueType());
+  SfntBytes& loca = tables["loca"];
+  const size_t last = loca.size() - 4;
+  uint32_t end = 0;
+  for (size_t i = 0; i < 4; ++i) end = (end << 8) | loca[last + i];
+  end += 2;
+  for (size_t i = 0; i < 4; ++i) loca[last + i] = static_cast<uint8_t>(end >> (24 - 8 * i));
+  const SfntBytes program = WriteSfnt(tables);
+  AddCidTrueType(writer, program);
+  return OnePage(writer, "[0 0 250 80]", "<< /Font << /F1 5 0 R >> >>",
+                 "BT /F1 36 Tf 10 25 Td <00010003000200030001> Tj ET");
+}
+
+// A Type 3 font whose CharProcs hold, besides two glyph procedures, entries that are no
+// streams (a null, a number, a reference to an object the file lacks): the font draws the
+// glyphs it has.
+std::string Type3WithEntriesThatAreNoGlyphs() {
+  TestPdfWriter writer;
+  writer.AddObject(5, "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 750 750] /FontMatrix "
+                      "[0.001 0 0 0.001 0 0] /CharProcs << /a 6 0 R /b 7 0 R /c 40 0 R /d null "
+                      "/e 3 >> /Encoding << /Type /Encoding /Differences [65 /a /b /c /d /e] >> "
+                      "/FirstChar 65 /LastChar 69 /Widths [800 800 800 800 800] /Resources << >> >>");
+  writer.AddStream(6, "<< >>", "800 0 0 0 750 750 d1 0 0 750 750 re f");
+  writer.AddStream(7, "<< >>", "800 0 0 0 750 750 d1 100 0 m 375 750 l 650 0 l f");
+  return OnePage(writer, "[0 0 300 80]", "<< /Font << /T3 5 0 R >> >>",
+                 "BT /T3 36 Tf 10 25 Td (ABCDEBA) Tj ET");
+}
+
+struct Fixture {
+  const char* name;
+  std::string (*write)();
+  const char* warning = nullptr;  // the one warning the render prints, if any
+};
+
+const Fixture kFixtures[] = {
+    {"truetype-group-character-maps", TrueTypeGroupCharacterMaps},
+    {"name-keyed-cff-through-cid-to-gid-map", NameKeyedCffThroughCidToGidMap},
+    {"cid-truetype-last-glyph-past-glyf", CidTrueTypeLastGlyphPastGlyf},
+    {"type3-with-entries-that-are-no-glyphs", Type3WithEntriesThatAreNoGlyphs},
+    {"cid-truetype-beside-unreadable-font", CidTrueTypeBesideUnreadableFont,
+     "warning: text not drawn (no usable font) (0 2 1): 1\n"},
+};
+
+TEST(FontReferenceRenderTest, FixturesAreDrawnAsTheReferenceDrawsThem) {
+  if (!ToolAvailable("mutool")) GTEST_SKIP() << "mutool missing";
+  ScratchDirectory scratch;
+  for (const Fixture& fixture : kFixtures) {
+    SCOPED_TRACE(fixture.name);
+    std::string output;
+    ExpectDrawnAsMutoolDraws(scratch, fixture.name, fixture.write(), 96, &output);
+    const size_t first = output.find("warning:");
+    if (fixture.warning == nullptr) {
+      EXPECT_EQ(first, std::string::npos) << output;
+    } else {
+      EXPECT_EQ(first, output.find(fixture.warning)) << output;
+      EXPECT_EQ(output.find("warning:", first + 1), std::string::npos) << output;
+    }
+  }
+}
+
+TEST(FontReferenceRenderTest, FuzzSeedsAreTheFixtures) {
+  for (const Fixture& fixture : kFixtures) {
+    SCOPED_TRACE(fixture.name);
+    ExpectSeedIsFixture(fixture.name, fixture.write());
+  }
+}
+
+}  // namespace
+}  // namespace scryva::testing
