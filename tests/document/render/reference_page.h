@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "scryva_build_paths.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/render_score.h"
 #include "tests/support/test_pdf_writer.h"

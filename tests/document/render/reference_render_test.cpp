@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "tests/document/render/reference_page.h"
-#include "tests/support/cff_writer.h"
 #include "scryva_build_paths.h"
+#include "tests/support/cff_writer.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/jpeg_fixture.h"
 #include "tests/support/render_score.h"
