@@ -71,12 +71,12 @@ STEPS = [
 ]
 
 
-def start_server():
-    """A virtual X server on a free display, which it picks and names once it takes clients;
-    it keeps its keyboard map when its last client leaves (-noreset). (server, display), or
-    None when it named no display within 30 s."""
+def start_server(screen="800x600"):
+    """A virtual X server with one screen of the size `screen` ("WxH") on a free display, which
+    it picks and names once it takes clients; it keeps its keyboard map when its last client
+    leaves (-noreset). (server, display), or None when it named no display within 30 s."""
     reader, writer = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-screen", "0", "800x600x24",
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-screen", "0", screen + "x24",
                                "-nolisten", "tcp", "-noreset"], pass_fds=(writer,),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(writer)
