@@ -108,9 +108,10 @@ def main():
                         _, said = viewer.communicate(timeout=30)
                     except subprocess.TimeoutExpired:
                         said = None
-                    expect("%s: no window, and the reason said" % name,
-                           viewer.returncode == 1 and said is not None and "too small" in said,
-                           "exit %s: %s" % (viewer.returncode, (said or "").strip()))
+                    said_why = viewer.returncode == 1 and said is not None and "too small" in said
+                    expect("%s: no window, and the reason said" % name, said_why,
+                           "" if said_why else "exit %s: %s" % (viewer.returncode,
+                                                                (said or "").strip()))
                     continue
                 try:
                     window = subprocess.run(["xdotool", "search", "--sync", "--name",
@@ -121,7 +122,7 @@ def main():
                     continue
                 size = geometry(env, window)
                 expect("%s: the window is %dx%d" % ((name,) + expected), size == expected,
-                       "it is %dx%d" % size)
+                       "" if size == expected else "it is %dx%d" % size)
                 if not compare_headless:
                     continue
                 # The splash's and the first render's timers run out, as in the headless run.
@@ -138,9 +139,9 @@ def main():
                 compared = subprocess.run(["compare", "-metric", "AE", desktop, headless,
                                            "null:"], capture_output=True, text=True)
                 differing = compared.stderr.strip() or "?"
+                same = compared.returncode == 0 and differing == "0"
                 expect("%s: the window shows what the headless screen of its size shows" % name,
-                       compared.returncode == 0 and differing == "0",
-                       "%s pixels differ" % differing)
+                       same, "" if same else "%s pixels differ" % differing)
             finally:
                 if viewer is not None and viewer.poll() is None:
                     viewer.terminate()
