@@ -12,16 +12,14 @@ Exits 0 when every case holds, 1 otherwise; 77 (skipped) when Xvfb, xdotool or I
 not installed.
 """
 
-import argparse
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_desktop_xvfb import shoot, start_server  # noqa: E402
+from check_desktop_xvfb import shoot, start_server, xvfb_check_options  # noqa: E402
 from small_pdf import assemble_pdf  # noqa: E402
 
 SKIPPED = 77
@@ -64,18 +62,10 @@ def geometry(env, window):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--out", default=None)
-    options = parser.parse_args()
-    program = os.path.abspath(options.program)
-    missing = [tool for tool in ("Xvfb", "xdotool", "import", "compare") if not shutil.which(tool)]
-    if missing:
-        print("skipped: %s not installed (tools/install-deps.sh installs xvfb, xdotool and "
-              "imagemagick)" % ", ".join(missing))
+    checked = xvfb_check_options(("Xvfb", "xdotool", "import", "compare"), "scryva-window-size-")
+    if checked is None:
         return SKIPPED
-    out = options.out or tempfile.mkdtemp(prefix="scryva-window-size-")
-    os.makedirs(out, exist_ok=True)
+    program, out = checked
     failures = []
 
     def expect(name, condition, detail=""):

@@ -107,20 +107,28 @@ def shoot(env, window, path):
                    env=env, check=True, timeout=30)
 
 
-def main():
+def xvfb_check_options(tools, prefix):
+    """The --program and --out of a check under Xvfb: (program, the shots' folder, made), or
+    None after saying which of `tools` are not installed."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--out", default=None)
     options = parser.parse_args()
-    program = os.path.abspath(options.program)
-    missing = [tool for tool in ("Xvfb", "xdotool", "xprop", "import", "compare")
-               if not shutil.which(tool)]
+    missing = [tool for tool in tools if not shutil.which(tool)]
     if missing:
         print("skipped: %s not installed (tools/install-deps.sh installs xvfb, xdotool, x11-utils "
               "and imagemagick)" % ", ".join(missing))
-        return SKIPPED
-    out = options.out or tempfile.mkdtemp(prefix="scryva-xvfb-")
+        return None
+    out = options.out or tempfile.mkdtemp(prefix=prefix)
     os.makedirs(out, exist_ok=True)
+    return os.path.abspath(options.program), out
+
+
+def main():
+    checked = xvfb_check_options(("Xvfb", "xdotool", "xprop", "import", "compare"), "scryva-xvfb-")
+    if checked is None:
+        return SKIPPED
+    program, out = checked
     failures = []
 
     def expect(name, condition, detail=""):
