@@ -129,13 +129,17 @@ void GoToPageTwoThenFail(RenderedDocumentView& view) {
 
 TEST_F(ViewCommandPostingTest, ACallbackThatThrowsSkipsItsUpdateAndLeavesItsChangePending) {
   Show(Pages(5));
+  // Another request stays out, so that the posting's end does not wake the view for the pass
+  // that would apply the change at once.
+  RequestToken outstanding(*view_);
   RunOrPostViewCall1(&GoToPageTwoThenFail, *view_);
   EXPECT_EQ(view_->swallowed_errors, 1);
   EXPECT_EQ(Layout().first_page, 0);
   EXPECT_EQ(State().view.params.position.page, 2);
+  EXPECT_EQ(State().posting_count, 1);
+  // The pass that the last request out wakes applies it.
+  outstanding.Release();
   EXPECT_EQ(State().posting_count, 0);
-  // The next update applies it.
-  view_->Wake();
   Settle();
   EXPECT_EQ(Layout().first_page, 2);
 }
