@@ -71,12 +71,12 @@ STEPS = [
 ]
 
 
-def start_server():
-    """A virtual X server on a free display, which it picks and names once it takes clients;
-    it keeps its keyboard map when its last client leaves (-noreset). (server, display), or
-    None when it named no display within 30 s."""
+def start_server(screen="800x600"):
+    """A virtual X server with one screen of the size `screen` ("WxH") on a free display, which
+    it picks and names once it takes clients; it keeps its keyboard map when its last client
+    leaves (-noreset). (server, display), or None when it named no display within 30 s."""
     reader, writer = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-screen", "0", "800x600x24",
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-screen", "0", screen + "x24",
                                "-nolisten", "tcp", "-noreset"], pass_fds=(writer,),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(writer)
@@ -107,20 +107,28 @@ def shoot(env, window, path):
                    env=env, check=True, timeout=30)
 
 
-def main():
+def xvfb_check_options(tools, prefix):
+    """The --program and --out of a check under Xvfb: (program, the shots' folder, made), or
+    None after saying which of `tools` are not installed."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--out", default=None)
     options = parser.parse_args()
-    program = os.path.abspath(options.program)
-    missing = [tool for tool in ("Xvfb", "xdotool", "xprop", "import", "compare")
-               if not shutil.which(tool)]
+    missing = [tool for tool in tools if not shutil.which(tool)]
     if missing:
         print("skipped: %s not installed (tools/install-deps.sh installs xvfb, xdotool, x11-utils "
               "and imagemagick)" % ", ".join(missing))
-        return SKIPPED
-    out = options.out or tempfile.mkdtemp(prefix="scryva-xvfb-")
+        return None
+    out = options.out or tempfile.mkdtemp(prefix=prefix)
     os.makedirs(out, exist_ok=True)
+    return os.path.abspath(options.program), out
+
+
+def main():
+    checked = xvfb_check_options(("Xvfb", "xdotool", "xprop", "import", "compare"), "scryva-xvfb-")
+    if checked is None:
+        return SKIPPED
+    program, out = checked
     failures = []
 
     def expect(name, condition, detail=""):

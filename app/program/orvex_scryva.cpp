@@ -28,6 +28,7 @@
 #include "platform/file.h"
 #include "platform/physical_memory.h"
 #include "platform/services.h"
+#include "platform/ui/backends/desktop/desktop_window_size.h"
 #include "platform/ui/backends/headless_backend.h"
 #include "platform/ui/png_writer.h"
 #include "platform/ui/registry.h"
@@ -60,7 +61,8 @@ constexpr char kUsage[] =
     "  --help                 this text\n"
     "  --version              the program's version\n"
     "  --fullscreen           start with the window filling the display\n"
-    "  --screen WxH           the window's size (240x320)\n"
+    "  --screen WxH           the window's size (on the desktop 3:4, 85% of the display's\n"
+    "                         usable height; 240x320 headless or with --platform)\n"
     "  --dpi N                dots per inch (the display's)\n"
     "  --platform pocketpc|smartphone\n"
     "  --browse-root DIR      the folder the file browser starts from (/)\n"
@@ -74,8 +76,10 @@ struct ProgramOptions {
   std::optional<std::string> file;
   bool headless = false;
   bool keyboard = false;
-  int32_t width = 240;
-  int32_t height = 320;
+  // --screen's size; none: the handheld's 240 x 320 headless and with --platform, a size
+  // fit for reading on the desktop.
+  std::optional<ui::WindowSize> screen;
+  bool platform_given = false;
   std::optional<int32_t> dpi;
   bool fullscreen = false;
   bool help = false;
@@ -124,8 +128,7 @@ bool ParseOptions(int argc, char** argv, ProgramOptions& options, std::string& e
         error = "--screen needs WxH, each 16 to 8192";
         return false;
       }
-      options.width = static_cast<int32_t>(*w);
-      options.height = static_cast<int32_t>(*h);
+      options.screen = ui::WindowSize{static_cast<int32_t>(*w), static_cast<int32_t>(*h)};
     } else if (a == "--dpi") {
       const auto v = value();
       const auto n = v ? Number(*v, 960) : std::nullopt;
@@ -139,6 +142,7 @@ bool ParseOptions(int argc, char** argv, ProgramOptions& options, std::string& e
         error = "--platform needs pocketpc or smartphone";
         return false;
       }
+      options.platform_given = true;
     } else if (a == "--browse-root") {
       const auto v = value();
       if (!v || v->empty() || (*v)[0] != '/') {
@@ -284,7 +288,8 @@ int Run(int argc, char** argv) {
 #endif
   if (options.headless) {
     ui::HeadlessOptions headless_options;
-    headless_options.screen = {options.width, options.height, options.dpi.value_or(96), 32};
+    const ui::WindowSize size = options.screen.value_or(ui::kHandheldScreen);
+    headless_options.screen = {size.width, size.height, options.dpi.value_or(96), 32};
     if (options.shot) {
       const std::filesystem::path dir = std::filesystem::path(*options.shot).parent_path();
       headless_options.screens_dir = dir.empty() ? "." : dir.string();
@@ -300,8 +305,11 @@ int Run(int argc, char** argv) {
   } else {
 #ifdef SCRYVA_HAVE_SDL
     ui::SdlOptions sdl_options;
-    sdl_options.width = options.width;
-    sdl_options.height = options.height;
+    // A named handheld type shows the handheld's own screen, unscaled.
+    const ui::WindowSize size = options.screen.value_or(ui::kHandheldScreen);
+    sdl_options.width = size.width;
+    sdl_options.height = size.height;
+    sdl_options.fit_display = !options.screen && !options.platform_given;
     sdl_options.dpi = options.dpi;
     sdl_options.fullscreen = options.fullscreen;
     sdl_options.platform_name = platform_name;

@@ -12,6 +12,7 @@ namespace {
 static_assert(sizeof(kMm_serif_Widths) / sizeof(kMm_serif_Widths[0]) == kMultipleMasterGlyphCount);
 static_assert(sizeof(kMm_sans_Widths) / sizeof(kMm_sans_Widths[0]) == kMultipleMasterGlyphCount);
 static_assert(sizeof(kMmCapitalForms) == kMultipleMasterGlyphCount);
+static_assert(sizeof(kMm_serif_Limits) / sizeof(kMm_serif_Limits[0]) == kMultipleMasterGlyphCount);
 
 }  // namespace
 

@@ -21,8 +21,9 @@ struct MultipleMasterMetrics {
   int16_t x_height;
   // The stem a request without StemV asks for: the regular weight at full width.
   int16_t default_stem_v;
-  // Eight values per glyph (1/1024 of the square) that widen the allowed design region into
-  // an octagon; null when the region is the square.
+  // Eight values per glyph (1/1024 of the square, DesignLimits) that widen the allowed design
+  // region into an octagon, as far as the glyph's outline stays sound when the blend
+  // extrapolates (tools/data/make_mm_limits.py); null when the region is the square (sans).
   const int16_t (*limits)[8];
   // The four masters' advance widths of each glyph, in design units.
   const int16_t (*advance_widths)[4];

@@ -140,7 +140,11 @@ MultipleMasterFontProgram::GlyphFit MultipleMasterFontProgram::FitGlyph(uint32_t
     master_widths[m] = static_cast<Fixed>(
         int64_t{metrics_.advance_widths[result.drawn_glyph][m]} * group.ratio);
   }
-  result.fit = FitDesignPoint(group.stems, master_widths, static_cast<Fixed>(stem_v_ << 16), width);
+  // A glyph with limits may be blended beyond the masters, as far as its outline stays sound.
+  const DesignLimits* limits =
+      metrics_.limits != nullptr ? &metrics_.limits[result.drawn_glyph] : nullptr;
+  result.fit = FitDesignPoint(group.stems, master_widths, static_cast<Fixed>(stem_v_ << 16), width,
+                              limits);
   const Fixed r = group.ratio;
   result.matrix = {r, 0, FixedMul(r, slant_), r, 0, 0};
   const Fixed blended = result.fit.blended_width;

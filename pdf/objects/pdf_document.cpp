@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pdf/io/data_source_stream.h"
+#include "pdf/io/range_set.h"
 #include "pdf/io/search_backward.h"
 #include "pdf/io/search_forward.h"
 #include "pdf/objects/dict_lookup.h"
@@ -48,6 +49,9 @@ PdfDocument::~PdfDocument() = default;
 
 void PdfDocument::FindFileHeaderAndStartXRef() {
   DataSourceStream stream(source_, 0);
+  // A file that arrives progressively is asked first for the window the header must lie in,
+  // which also holds a linearized file's first object...
+  source_->RequestRanges(ByteRangeSet(ctx_, 0, static_cast<int64_t>(kHeaderWindow)));
   if (!SearchForwardInStream("%PDF", stream, kHeaderWindow)) ThrowRuntimeError(ctx_, kMalformed);
   header_offset_ = static_cast<int32_t>(stream.Position() - 4);
   ReadHeaderVersion(stream);
@@ -59,6 +63,9 @@ void PdfDocument::FindFileHeaderAndStartXRef() {
   }
   const uint64_t length = source_->Length();
   stream.Seek(length);
+  // ...and, when it is not linearized, for all of it: its cross-reference data sits at the
+  // end and may point anywhere.
+  source_->RequestRanges(ByteRangeSet(ctx_, 0, static_cast<int64_t>(length)));
   if (!SearchBackward(stream, "%%EOF", kTrailerWindow) ||
       !SearchBackward(stream, "startxref", kTrailerWindow)) {
     ThrowRuntimeError(ctx_, kMalformed);

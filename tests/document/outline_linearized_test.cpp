@@ -6,47 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "pdf/io/memory_data_source.h"
 #include "pdf/objects/linearization_hints.h"
 #include "tests/document/outline_fixture.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/external_tools.h"
+#include "tests/support/recording_data_source.h"
 
 namespace scryva {
 namespace {
 
+using testing::DescribeRanges;
 using testing::ShellQuote;
-
-std::string Describe(const ByteRangeSet& set) {
-  std::string text;
-  for (auto* node = set.First(); node != nullptr; node = ByteRangeSet::Next(node)) {
-    text += "[" + std::to_string(node->start) + "," + std::to_string(node->end) + ")";
-  }
-  return text;
-}
-
-// Records each request with the number of bookmark entries made by then.
-class RecordingSource final : public DataSource {
- public:
-  RecordingSource(EngineContext& ctx, const std::string& bytes, const OutlineTreeRecorder& tree)
-      : inner_(MakeCounted<MemoryDataSource>(ctx, ctx,
-                                             reinterpret_cast<const uint8_t*>(bytes.data()),
-                                             bytes.size())),
-        tree_(tree) {}
-  BlockHandle GetBlock(uint64_t offset) override { return inner_->GetBlock(offset); }
-  uint64_t Length() override { return inner_->Length(); }
-  void RequestRanges(const ByteRangeSet& ranges) override {
-    requests.push_back(Describe(ranges) + " with " + std::to_string(tree_.EntryCount()) +
-                       " entries");
-  }
-  size_t MemorySize() const override { return sizeof(*this); }
-
-  std::vector<std::string> requests;
-
- private:
-  DataSourceHandle inner_;
-  const OutlineTreeRecorder& tree_;
-};
 
 TEST(OutlineLinearizedTest, TheOutlineDataIsAskedForFirst) {
   if (!testing::ToolAvailable("qpdf")) GTEST_SKIP() << "qpdf is not installed";
@@ -71,15 +41,19 @@ TEST(OutlineLinearizedTest, TheOutlineDataIsAskedForFirst) {
   EngineContext& ctx = engine.Context();
   testing::RunInEngine(ctx, [&] {
     OutlineTreeRecorder tree(ctx);
-    CountedHandle<RecordingSource> source = MakeCounted<RecordingSource>(ctx, ctx, bytes, tree);
+    // Each request is recorded with the number of bookmark entries made by then.
+    CountedHandle<testing::RecordingDataSource> source =
+        MakeCounted<testing::RecordingDataSource>(ctx, ctx, bytes);
+    source->note = [&tree] { return " with " + std::to_string(tree.EntryCount()) + " entries"; };
     PdfDocument document(ctx, source);
     ASSERT_TRUE(document.IsLinearized());
     const testing::OutlineRun run = testing::RunOutlineTask(ctx, document, tree);
     EXPECT_EQ(run.listing, "A\tclosed\nB\tclosed\n");
     EXPECT_EQ(source->requests,
               (std::vector<std::string>{
-                  Describe(RequestHintRanges(document)) + " with 0 entries",
-                  Describe(OutlineRanges(document)) + " with 0 entries",
+                  "[0,1024) with 0 entries",  // the opening's header window
+                  DescribeRanges(RequestHintRanges(document)) + " with 0 entries",
+                  DescribeRanges(OutlineRanges(document)) + " with 0 entries",
               }));
   });
 }

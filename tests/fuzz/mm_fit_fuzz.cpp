@@ -3,11 +3,13 @@
 // small upright size. The built-in data is sound, so nothing may fail; coordinates must stay
 // finite and the blend weights must be gone after each glyph.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "fonts/programs/glyph_outline_sink.h"
+#include "fonts/programs/multiple_master_fit.h"
 #include "fonts/programs/multiple_master_font_program.h"
 #include "runtime/arena.h"
 #include "runtime/engine_context.h"
@@ -53,6 +55,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint32_t g = 0; g < kMultipleMasterGlyphCount && count > 0; ++g) {
     const uint8_t* p = data + 2 * (g % count);
     widths[g] = static_cast<uint16_t>(p[0] << 8 | p[1]);
+  }
+  // The fit alone over any octagon: limits, stems and widths from the input.
+  {
+    const uint8_t* p = data;
+    size_t left = size;
+    DesignLimits limits;
+    for (int16_t& limit : limits) limit = static_cast<int16_t>(Read16(p, left));
+    Fixed stems[4];
+    Fixed master_widths[4];
+    for (Fixed& v : stems) v = static_cast<int16_t>(Read16(p, left)) * kFixedOne;
+    for (Fixed& v : master_widths) v = static_cast<int16_t>(Read16(p, left)) * kFixedOne;
+    const Fixed stem = std::min<int32_t>(Read16(p, left), 16383) * kFixedOne;
+    const Fixed width = std::min<int32_t>(Read16(p, left), 16383) * kFixedOne;
+    const DesignFit fit = FitDesignPoint(stems, master_widths, stem, width, &limits);
+    Check(fit.weights[0] + fit.weights[1] + fit.weights[2] + fit.weights[3] == kFixedOne);
   }
   for (uint32_t family_flag : {0u, kFontFlagSerif}) {
     SubstitutionRequest one = request;

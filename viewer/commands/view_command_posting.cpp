@@ -27,7 +27,12 @@ RequestToken::RequestToken(RenderedDocumentView& view) : link_(view) {
 void RequestToken::Release() {
   if (!held_) return;
   held_ = false;
-  if (RenderedDocumentView* view = link_.Get()) --view->State().posting_count;
+  RenderedDocumentView* view = link_.Get();
+  if (view == nullptr) return;
+  // The last request out wakes the view's task for a pass: what it held back while requests
+  // were outstanding (a repaint, a progress copy) is due now, and a main task waiting for the
+  // view to stir sees its queue busy.
+  if (--view->State().posting_count == 0) view->Queue().Wake();
 }
 
 void FlagRedrawPending(RenderedDocumentView& view) {

@@ -46,7 +46,8 @@ void PostToView(RenderedDocumentView& view, Make make) {
 }
 
 // The view's posting count raised while a command is posted. The count is lowered through a
-// link to the view: a view destroyed meanwhile is not written to.
+// link to the view: a view destroyed meanwhile is not written to. The release that brings the
+// count to 0 wakes the view's task (its queue's running flag set, its event signalled).
 class RequestToken {
  public:
   explicit RequestToken(RenderedDocumentView& view);

@@ -80,6 +80,81 @@ TEST(MultipleMasterFitTest, FallsBackToTheSidesAndCorners) {
   }
 }
 
+struct OctagonCase {
+  const char* what;
+  Fixed stems[4];
+  Fixed widths[4];
+  DesignLimits limits;
+  Fixed stem;
+  Fixed width;
+  DesignFitOutcome outcome;
+  double x;
+  double y;
+};
+
+// A glyph's limits widen the region into an octagon: exact points beyond the square count,
+// the boundary search runs along the octagon's edges and the last resort is its vertices. The
+// blend then extrapolates: weights may be negative, and still sum to 1.0.
+TEST(MultipleMasterFitTest, GlyphLimitsWidenTheRegionIntoAnOctagon) {
+  // Stem 20 + 180 x, width 400 + 200 x + 100 y.
+  const OctagonCase cases[] = {
+      // y = 1.2 lies under the top edge at 1.25.
+      {"exact above the square", {F(20), F(200), F(20), F(200)}, {F(400), F(600), F(500), F(700)},
+       {0, 0, 0, 0, 0, 0, 256, 256}, F(110), F(620), DesignFitOutcome::kExact, 0.5, 1.2},
+      // y = 3 lies beyond: of the stem's points on the top edge (width 625) and on the bottom
+      // side (500) the top one is nearer; the edges of no length add nothing.
+      {"on the top edge", {F(20), F(200), F(20), F(200)}, {F(400), F(600), F(500), F(700)},
+       {0, 0, 0, 0, 0, 0, 256, 256}, F(110), F(700), DesignFitOutcome::kTooNarrow, 0.5, 1.25},
+      // Stem 400 is reached nowhere: of the vertices (1.5, 1) and (1.5, 0), tied at 600, the
+      // later one in vertex order stays.
+      {"a vertex beyond the square", {F(20), F(200), F(20), F(200)},
+       {F(400), F(600), F(500), F(700)}, {0, 0, 512, 512, 0, 0, 0, 0}, F(400), F(750),
+       DesignFitOutcome::kTooNarrow, 1.5, 0.0},
+      // Stem 100 + 100 x: stem 50 at x = -0.5. The left side slants from (-1, 0) to (0, 1):
+      // y = 0.25 lies inside it, y = 0.75 outside, where the slanted edge at (-0.5, 0.5) is the
+      // stem's one boundary point.
+      {"inside a slanted side", {F(100), F(200), F(100), F(200)},
+       {F(400), F(600), F(500), F(700)}, {1024, 0, 0, 0, 0, 0, 0, 0}, F(50), F(325),
+       DesignFitOutcome::kExact, -0.5, 0.25},
+      {"outside a slanted side", {F(100), F(200), F(100), F(200)},
+       {F(400), F(600), F(500), F(700)}, {1024, 0, 0, 0, 0, 0, 0, 0}, F(50), F(375),
+       DesignFitOutcome::kTooNarrow, -0.5, 0.5},
+  };
+  for (const OctagonCase& c : cases) {
+    const DesignFit fit = FitDesignPoint(c.stems, c.widths, c.stem, c.width, &c.limits);
+    EXPECT_EQ(fit.outcome, c.outcome) << c.what;
+    EXPECT_NEAR(fit.x / 65536.0, c.x, 1e-4) << c.what;
+    EXPECT_NEAR(fit.y / 65536.0, c.y, 1e-4) << c.what;
+    EXPECT_EQ(fit.weights[0] + fit.weights[1] + fit.weights[2] + fit.weights[3], kFixedOne) << c.what;
+    EXPECT_NEAR(fit.blended_width / 65536.0, Blend(c.widths, fit), 0.01) << c.what;
+    if (c.outcome == DesignFitOutcome::kExact) {
+      EXPECT_NEAR(Blend(c.stems, fit), c.stem / 65536.0, 0.01) << c.what;
+      EXPECT_NEAR(Blend(c.widths, fit), c.width / 65536.0, 0.01) << c.what;
+    }
+    // Without limits the same requests stay in the square.
+    const DesignFit square = FitDesignPoint(c.stems, c.widths, c.stem, c.width);
+    EXPECT_GE(square.x, 0) << c.what;
+    EXPECT_LE(square.x, kFixedOne) << c.what;
+    EXPECT_GE(square.y, 0) << c.what;
+    EXPECT_LE(square.y, kFixedOne) << c.what;
+  }
+}
+
+// Limits of 0 make the octagon the square: a request met inside it, or on its sides, lands
+// where it lands without limits.
+TEST(MultipleMasterFitTest, ZeroLimitsKeepTheSquare) {
+  const Fixed stems[4] = {F(20), F(200), F(20), F(200)};
+  const Fixed widths[4] = {F(400), F(600), F(500), F(700)};
+  const DesignLimits none = {0, 0, 0, 0, 0, 0, 0, 0};
+  for (const Fixed width : {F(550), F(450), F(900)}) {
+    const DesignFit with = FitDesignPoint(stems, widths, F(110), width, &none);
+    const DesignFit without = FitDesignPoint(stems, widths, F(110), width);
+    EXPECT_EQ(with.outcome, without.outcome) << width;
+    EXPECT_NEAR(with.x, without.x, 1) << width;
+    EXPECT_NEAR(with.y, without.y, 1) << width;
+  }
+}
+
 // Coefficients that cancel to (nearly) nothing, and the largest 16-bit widths, neither trap
 // nor overflow: the widths equal along x make the width equation's denominator zero, which
 // skips the root.

@@ -231,6 +231,43 @@ TEST_F(MultipleMasterFontProgramTest, DrawnAdvanceIsTheRequestedWidth) {
   EXPECT_GT(exact, 50);
 }
 
+// The serif font's glyphs carry limits: a stem lighter than its lightest master (StemV 20
+// against 28) is met exactly beyond the square, the blend extrapolating, and the drawn "l"
+// has that stem. Without the limits the same request stays on the square's side, heavier.
+// The sans font has no limits.
+TEST_F(MultipleMasterFontProgramTest, SerifGlyphsBlendBeyondTheSquareWithinTheirLimits) {
+  RunInEngine(ctx, [&] {
+    const MultipleMasterMetrics& serif = MultipleMasterFontMetrics(MultipleMasterFamily::kSerif);
+    ASSERT_NE(serif.limits, nullptr);
+    EXPECT_EQ(MultipleMasterFontMetrics(MultipleMasterFamily::kSans).limits, nullptr);
+    const uint32_t l = GlyphNamed("l");
+    ASSERT_GT(serif.limits[l][1], 0);  // room left of the square at full width
+    // The width the full-width pair has at the stem 20, x below 0.
+    const double x = (20.0 - serif.master_stems[2]) / (serif.master_stems[3] - serif.master_stems[2]);
+    const double width = serif.advance_widths[l][2] + x * (serif.advance_widths[l][3] - serif.advance_widths[l][2]);
+    std::vector<uint16_t> widths = UniformWidths(500);
+    widths[l] = static_cast<uint16_t>(std::lround(width));
+    auto program = Make({kFontFlagSerif, 20}, widths);
+    ASSERT_EQ(program->StemV(), 20);
+    const auto fit = program->FitGlyph(l);
+    ASSERT_EQ(fit.fit.outcome, DesignFitOutcome::kExact);
+    EXPECT_LT(fit.fit.x, 0);
+    EXPECT_LT(std::min(fit.fit.weights[1], fit.fit.weights[3]), 0);
+    const OutlineRecorder drawn = DrawAtWeights(*program, l, fit.fit.weights);
+    EXPECT_NEAR(FirstRunAt(drawn, 250), 20, 2);
+
+    Fixed master_widths[4];
+    for (int m = 0; m < 4; ++m) {
+      master_widths[m] = static_cast<Fixed>(int64_t{serif.advance_widths[l][m]} *
+                                            program->XHeightGroup().ratio);
+    }
+    const DesignFit square = FitDesignPoint(program->XHeightGroup().stems, master_widths,
+                                            20 * kFixedOne, widths[l] * kFixedOne);
+    EXPECT_NE(square.outcome, DesignFitOutcome::kExact);
+    EXPECT_GE(square.x, 0);
+  });
+}
+
 struct RequestCase {
   MultipleMasterFamily family;
   uint16_t stem_v;

@@ -14,6 +14,7 @@
 #include "pdf/objects/pdf_document.h"
 #include "tests/pdf/objects/hint_fixture.h"
 #include "tests/pdf/objects/raw_pdf.h"
+#include "tests/support/recording_data_source.h"
 #include "tests/support/test_engine.h"
 #include "tests/support/test_pdf_writer.h"
 
@@ -81,14 +82,7 @@ struct ExampleHints {
   }
 };
 
-std::string Describe(const ByteRangeSet& set) {
-  std::string text;
-  for (auto* node = set.First(); node != nullptr; node = ByteRangeSet::Next(node)) {
-    if (!text.empty()) text += " ";
-    text += "[" + std::to_string(node->start) + "," + std::to_string(node->end) + ")";
-  }
-  return text;
-}
+std::string Describe(const ByteRangeSet& set) { return testing::DescribeRanges(set); }
 
 std::string Describe(EngineContext& ctx, std::initializer_list<std::pair<int64_t, int64_t>> ranges) {
   ByteRangeSet set(ctx);
@@ -387,41 +381,27 @@ TEST_F(HintDocumentTest, OutlineTableBeyondTheFileLeavesThePageHintsUsable) {
   });
 }
 
-// A source that records the ranges it is asked for.
-class RecordingSource final : public DataSource {
- public:
-  RecordingSource(EngineContext& ctx, const std::string& bytes)
-      : inner_(MakeCounted<MemoryDataSource>(ctx, ctx,
-                                             reinterpret_cast<const uint8_t*>(bytes.data()),
-                                             bytes.size())) {}
-  BlockHandle GetBlock(uint64_t offset) override { return inner_->GetBlock(offset); }
-  uint64_t Length() override { return inner_->Length(); }
-  void RequestRanges(const ByteRangeSet& ranges) override { requests.push_back(Describe(ranges)); }
-  size_t MemorySize() const override { return sizeof(*this); }
-
-  std::vector<std::string> requests;
-
- private:
-  DataSourceHandle inner_;
-};
-
 TEST_F(HintDocumentTest, RequestsGoToTheDataSource) {
   ExampleHints example;
   LinearizedFixture fixture;
   Build(example, fixture);
   EXPECT_NO_ENGINE_ERROR(ctx(), {
-    CountedHandle<RecordingSource> source = MakeCounted<RecordingSource>(ctx(), ctx(), bytes_);
+    CountedHandle<testing::RecordingDataSource> source =
+        MakeCounted<testing::RecordingDataSource>(ctx(), ctx(), bytes_);
     PdfDocument document(ctx(), source);
-    RequestPageData(document, 0);
+    // Opening a linearized file asks for the header window alone.
     ASSERT_EQ(source->requests.size(), 1u);
-    EXPECT_EQ(source->requests[0], Describe(FirstPageRanges(document)));
+    EXPECT_EQ(source->requests[0], "[0,1024)");
+    RequestPageData(document, 0);
+    ASSERT_EQ(source->requests.size(), 2u);
+    EXPECT_EQ(source->requests[1], Describe(FirstPageRanges(document)));
     RequestPageData(document, 2);
-    ASSERT_EQ(source->requests.size(), 3u);
-    EXPECT_EQ(source->requests[1], Describe(RequestHintRanges(document)));
-    EXPECT_EQ(source->requests[2], Describe(PageByteRanges(document, 2)));
+    ASSERT_EQ(source->requests.size(), 4u);
+    EXPECT_EQ(source->requests[2], Describe(RequestHintRanges(document)));
+    EXPECT_EQ(source->requests[3], Describe(PageByteRanges(document, 2)));
     RequestOutlineData(document);
-    ASSERT_EQ(source->requests.size(), 5u);
-    EXPECT_EQ(source->requests[4], Describe(OutlineRanges(document)));
+    ASSERT_EQ(source->requests.size(), 6u);
+    EXPECT_EQ(source->requests[5], Describe(OutlineRanges(document)));
   });
 }
 

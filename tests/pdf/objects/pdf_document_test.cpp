@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/pdf/objects/document_test_support.h"
+#include "tests/support/recording_data_source.h"
 #include "tests/support/test_pdf_writer.h"
 
 namespace scryva {
@@ -248,6 +250,43 @@ TEST(PdfDocumentTest, LinearizedFileStartsLookupsAtTheFirstPageSection) {
                                   DescribeObject(document, 4);
                          }),
             std::to_string(bytes.find("xref\n0 6")) + " <</Type /Page /Parent 3 0 R>>");
+}
+
+// What opening asks a progressively arriving file for: the header window first; then, unless
+// the file is linearized (its first-page data lies at the front), the whole file, before the
+// search for the trailer at its end.
+TEST(PdfDocumentTest, OpeningRequestsTheHeaderWindowThenTheWholeFileUnlessLinearized) {
+  testing::TestEngine engine;
+  const std::string plain = SimpleDocument("");
+  const std::string linearized = LinearizedFile("1", 0, 2);
+  const std::string headerless = "no header here, but a trailer: startxref\n0\n%%EOF\n";
+  const std::string no_trailer = "%PDF-1.4\n" + std::string(3000, ' ');
+  struct Case {
+    const char* name;
+    const std::string& bytes;
+    std::string outcome;
+    std::vector<std::string> requests;
+  } cases[] = {
+      {"plain", plain, "opened",
+       {"[0,1024)", "[0," + std::to_string(plain.size()) + ")"}},
+      {"linearized", linearized, "opened", {"[0,1024)"}},
+      {"no header", headerless, "error 2", {"[0,1024)"}},
+      {"no trailer", no_trailer, "error 2", {"[0,1024)", "[0,3009)"}},
+  };
+  EngineContext& ctx = engine.Context();
+  for (const Case& c : cases) {
+    std::string outcome = "opened";
+    std::vector<std::string> requests;
+    EXPECT_NO_ENGINE_ERROR(ctx, {
+      CountedHandle<testing::RecordingDataSource> source =
+          MakeCounted<testing::RecordingDataSource>(ctx, ctx, c.bytes);
+      const auto error = testing::CaptureError(ctx, [&] { PdfDocument document(ctx, source); });
+      if (error) outcome = "error " + std::to_string(error->code);
+      requests = source->requests;
+    });
+    EXPECT_EQ(outcome, c.outcome) << c.name;
+    EXPECT_EQ(requests, c.requests) << c.name;
+  }
 }
 
 TEST(PdfDocumentTest, CatalogAndPageCountRequireTheirTypes) {

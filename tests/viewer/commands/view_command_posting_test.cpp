@@ -1,10 +1,10 @@
 // The posting of commands to a document view on the scripted host: a posting returns with its
-// page on the screen and the posting count back at zero; the view's own task runs a command at
-// once; a callback that throws skips its update but keeps what it changed pending; with a
-// clock that moves as tasks run, a posting behind a busy view returns after about 220 ms and
-// one that finds input waiting after 10 + 20 ms; pen moves merge into a pen down not yet run,
-// and a pen up without a pen down posts nothing; a view that goes away during a posting ends
-// it with "PDFViewer" code 2.
+// page on the screen and the posting count back at zero; the last request out wakes the view's
+// task; the view's own task runs a command at once; a callback that throws skips its update but
+// keeps what it changed pending; with a clock that moves as tasks run, a posting behind a busy
+// view returns after about 220 ms and one that finds input waiting after 10 + 20 ms; pen moves
+// merge into a pen down not yet run, and a pen up without a pen down posts nothing; a view that
+// goes away during a posting ends it with "PDFViewer" code 2.
 
 #include "viewer/commands/view_command_posting.h"
 
@@ -84,6 +84,30 @@ TEST_F(ViewCommandPostingTest, APostingReturnsWithItsPageOnTheScreen) {
   EXPECT_EQ(view_->swallowed_errors, 0);
 }
 
+TEST_F(ViewCommandPostingTest, TheLastRequestOutWakesTheViewsTask) {
+  Show(Pages(5));
+  ASSERT_TRUE(view_->Queue().IsIdle());
+  {
+    RequestToken outer(*view_);
+    {
+      RequestToken inner(*view_);
+      EXPECT_EQ(State().posting_count, 2);
+    }
+    // Another request is still out: the view stays asleep.
+    EXPECT_EQ(State().posting_count, 1);
+    EXPECT_TRUE(view_->Queue().IsIdle());
+    outer.Release();
+    EXPECT_EQ(State().posting_count, 0);
+    EXPECT_TRUE(view_->Queue().IsRunning());
+    EXPECT_FALSE(view_->Queue().IsIdle());
+  }
+  // A released token's destructor does not lower the count again.
+  EXPECT_EQ(State().posting_count, 0);
+  // The woken task makes its pass and goes back to sleep.
+  Settle();
+  EXPECT_TRUE(view_->Queue().IsIdle());
+}
+
 TEST_F(ViewCommandPostingTest, TheViewsOwnTaskRunsACommandAtOnce) {
   Show(Pages(5));
   OnWorker([&](EngineContext&) {
@@ -105,13 +129,17 @@ void GoToPageTwoThenFail(RenderedDocumentView& view) {
 
 TEST_F(ViewCommandPostingTest, ACallbackThatThrowsSkipsItsUpdateAndLeavesItsChangePending) {
   Show(Pages(5));
+  // Another request stays out, so that the posting's end does not wake the view for the pass
+  // that would apply the change at once.
+  RequestToken outstanding(*view_);
   RunOrPostViewCall1(&GoToPageTwoThenFail, *view_);
   EXPECT_EQ(view_->swallowed_errors, 1);
   EXPECT_EQ(Layout().first_page, 0);
   EXPECT_EQ(State().view.params.position.page, 2);
+  EXPECT_EQ(State().posting_count, 1);
+  // The pass that the last request out wakes applies it.
+  outstanding.Release();
   EXPECT_EQ(State().posting_count, 0);
-  // The next update applies it.
-  view_->Wake();
   Settle();
   EXPECT_EQ(Layout().first_page, 2);
 }

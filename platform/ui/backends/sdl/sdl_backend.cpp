@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
+#include "platform/ui/backends/desktop/desktop_window_size.h"
 #include "platform/ui/dib.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/system_language.h"
@@ -70,6 +72,28 @@ int32_t DisplayDpi(SDL_Window* window) {
   return static_cast<int32_t>(std::lround(dpi));
 }
 
+// The size DesktopWindowSize gives the first display's usable area (the desktop's size when
+// SDL cannot tell what panels take); the options' size when neither is known. False, with the
+// reason in `error`, for a display too small for a window.
+bool FitToDisplay(SdlOptions& options, std::string& error) {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return true;
+    usable.w = mode.w;
+    usable.h = mode.h;
+  }
+  const std::optional<WindowSize> size = DesktopWindowSize(usable.w, usable.h);
+  if (!size) {
+    error = "the display's usable area, " + std::to_string(usable.w) + "x" +
+            std::to_string(usable.h) + ", is too small for a window";
+    return false;
+  }
+  options.width = size->width;
+  options.height = size->height;
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(SdlOptions options, std::string& error) {
@@ -77,6 +101,10 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(SdlOptions options, std::string& 
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     error = SDL_GetError();
+    return nullptr;
+  }
+  if (options.fit_display && !options.fullscreen && !FitToDisplay(options, error)) {
+    SDL_Quit();
     return nullptr;
   }
   std::unique_ptr<SdlBackend> backend(new SdlBackend(std::move(options)));

@@ -28,6 +28,10 @@ namespace scryva::ui {
 struct SdlOptions {
   int32_t width = 240;
   int32_t height = 320;
+  // Replaces width and height by the size DesktopWindowSize gives the display's usable area
+  // (the handheld's screen where the display cannot be measured); a display too small for
+  // any window fails Create.
+  bool fit_display = false;
   // None: the display's (96 when it does not say).
   std::optional<int32_t> dpi;
   bool fullscreen = false;
