@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/document/page_tree_fixture.h"
+#include "scryva_build_paths.h"
 #include "tests/document/tool_command_fixture.h"
 
 #ifndef SCRYVA_TOOL_PATH

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/external_tools.h"
+#include "scryva_build_paths.h"
 #include "tests/support/png_image.h"
 #include "tests/support/render_score.h"
 #include "tests/support/test_pdf_writer.h"

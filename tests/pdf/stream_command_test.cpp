@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/pdf/objects/stream_encoders.h"
+#include "scryva_build_paths.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/test_pdf_writer.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/external_tools.h"
+#include "scryva_build_paths.h"
 #include "tests/support/png_image.h"
 #include "tests/support/test_pdf_writer.h"
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "scryva_build_paths.h"
 #include "tests/document/reflow/reflow_fixture.h"
 #include "tests/document/tool_command_fixture.h"
 #include "tests/support/test_engine.h"

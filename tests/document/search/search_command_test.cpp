@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/document/search/search_fixture.h"
+#include "scryva_build_paths.h"
 #include "tests/document/tool_command_fixture.h"
 
 #ifndef SCRYVA_TOOL_PATH

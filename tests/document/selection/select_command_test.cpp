@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/document/selection/selection_fixture.h"
+#include "scryva_build_paths.h"
 #include "tests/document/tool_command_fixture.h"
 #include "tests/support/png_image.h"
 
