@@ -134,8 +134,16 @@ bool SearchQueue::Match() {
             break;
           }
         }
+        // The first and the last character read, unless a right-to-left run put them
+        // the other way: the range spans every character the match read.
         TextRange match{UnpackTextPosition(candidate->payload),
                         UnpackTextPosition(item->payload)};
+        for (const ItemQueue::Item* read = candidate; read != item; read = read->next) {
+          if ((read->kind & kSearchItemBoundary) != 0) continue;
+          const TextPosition at = UnpackTextPosition(read->payload);
+          if (SixPartKeyLess(at, match.start)) match.start = at;
+          if (SixPartKeyLess(match.end, at)) match.end = at;
+        }
         match.end.at.flag = true;
         // The front goes first: the sink may wait, and a match overlapping this one must
         // still be found from the next item.
