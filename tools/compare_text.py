@@ -27,8 +27,9 @@ pdftotext's non-space characters (multisets after NFKC) that `scryva-tool text F
 (pdftotext reading the page content alone, as above, unless --with-annotations),
 and the share of its pairs of adjacent characters inside a word found among ours, our text read
 with every space and line break taken out (so order counts and word breaks do not). A page
-reaches when both shares are at least 0.95 (files whose opening is refused as unsupported, such
-as AES encryption, are not measured); --min-share S exits 1 when fewer than S of the
+reaches when both shares are at least 0.95. Files whose opening is refused as unsupported (AES
+encryption) are not measured, and pages where mutool's text does not agree with pdftotext's
+(character F1 below 0.9) are listed as UNSETTLED and not counted; --min-share S exits 1 when fewer than S of the
 measured pages reach (--skip-code N: the exit code when the corpus or pdftotext is missing).
 """
 
@@ -260,6 +261,11 @@ def compare_files(args, compare):
 
 
 COVERAGE_REACHES = 0.95
+# The references agree that the page holds this text: mutool's plain text gives at least this
+# F1 score of pdftotext's characters. Where they do not (pdftotext reading past the crop box,
+# printing raw codes of fonts without Unicode, or reading a damaged file otherwise), the page
+# is listed as UNSETTLED with its shares but not counted.
+COVERAGE_SETTLED = 0.9
 # Files refused by design (AES and other security handlers) hold no page we open.
 REFUSED = re.compile(r"error: velantria_runtime 5: opening the file")
 COVERAGE_MIN_WORDS = 20
@@ -293,17 +299,22 @@ def coverage_file(tool, corpus, name, password, timeout):
         secret = password if source == path else ""
         reference = run(["pdftotext", "-enc", "UTF-8", "-f", "1", "-l", "1"] +
                         (["-upw", secret] if secret else []) + [source, "-"], timeout)
+        other = run(["mutool", "draw", "-q", "-F", "txt", "-o", "-"] +
+                    (["-p", secret] if secret else []) + [source, "1"], timeout)
     if reference is None or len(reference.split()) < COVERAGE_MIN_WORDS:
         return name, []
+    settled = other is not None and f1(characters(reference), characters(other)) >= \
+        COVERAGE_SETTLED
     try:
         result = subprocess.run([tool, "text", path, "1"] +
                                 (["--password", password] if password else []),
                                 capture_output=True, timeout=timeout)
     except subprocess.TimeoutExpired:
-        return name, [(1, 0.0, 0.0)]
+        return name, [(1, 0.0, 0.0, settled)]
     if REFUSED.search(result.stderr.decode("utf-8", "replace")):
         return name, []
-    return name, [(1,) + coverage(result.stdout.decode("utf-8", "replace"), reference)]
+    return name, [(1,) + coverage(result.stdout.decode("utf-8", "replace"), reference) +
+                  (settled,)]
 
 
 def coverage_main(args):
@@ -311,18 +322,20 @@ def coverage_main(args):
             "pdftotext") or not (KEEP_ANNOTATIONS or shutil.which("mutool")):
         print("no corpus or no pdftotext: nothing measured")
         return args.skip_code
-    pages = sorted((name, page, chars, pairs)
-                   for name, results in compare_files(args, coverage_file)
-                   for page, chars, pairs in results)
+    measured = sorted((name, page, chars, pairs, settled)
+                      for name, results in compare_files(args, coverage_file)
+                      for page, chars, pairs, settled in results)
+    pages = [m for m in measured if m[4]]
     reached = 0
-    for name, page, chars, pairs in pages:
+    for name, page, chars, pairs, settled in measured:
         ok = chars >= COVERAGE_REACHES and pairs >= COVERAGE_REACHES
-        reached += ok
+        reached += ok and settled
         if not ok or args.verbose:
-            print(f"{'ok   ' if ok else 'BELOW'} {name} page {page}: characters {chars:.3f} "
-                  f"pairs {pairs:.3f}")
+            label = ("ok   " if ok else "BELOW") if settled else "UNSETTLED"
+            print(f"{label} {name} page {page}: characters {chars:.3f} pairs {pairs:.3f}")
     share = reached / len(pages) if pages else 1.0
-    print(f"pages measured: {len(pages)}; reaching {COVERAGE_REACHES}: {reached} ({share:.3f})")
+    print(f"pages with text: {len(measured)}, settled: {len(pages)}; settled pages reaching "
+          f"{COVERAGE_REACHES}: {reached} ({share:.3f})")
     return 1 if share < args.min_share else 0
 
 

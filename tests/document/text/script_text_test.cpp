@@ -30,8 +30,8 @@ struct ScriptCase {
 
 // Arabic alef, seen, lam, meem: glyphs 1 to 4 of the Arabic fixture font.
 const std::vector<uint16_t> kArabic = {0x0627, 0x0633, 0x0644, 0x0645};
-// The ideographs of "Chinese text": glyphs 1 to 4 of the Chinese fixture font.
-const std::vector<uint16_t> kChinese = {0x4E2D, 0x6587, 0x6587, 0x672C};
+// Ideographs: glyphs 1 to 4 of the Chinese fixture font.
+const std::vector<uint16_t> kChinese = {0x4E2D, 0x6587, 0x5B57, 0x672C};
 
 std::vector<ScriptCase> Cases() {
   return {
@@ -54,10 +54,10 @@ std::vector<ScriptCase> Cases() {
                                 "ET"),
        "0\n\u05E9\u05DC\u05D5\u05DD 2024\n\u05E9\u05DC\u05D5\u05DD xyz 7\n",
        "\u05E9\u05DC\u05D5\u05DD"},
-      // One ideograph a string, each placed by its own Td, as word processors write them.
+      // One ideograph a string, each placed by its own Td half an em apart, as justified lines are.
       {"Chinese drawn one ideograph at a time",
-       testing::WriteCidTrueTypePage(kChinese, "BT /F1 12 Tf 20 150 Td <0001> Tj 12 0 Td <0002> Tj "
-                                               "12 0 Td <0004> Tj ET"),
+       testing::WriteCidTrueTypePage(kChinese, "BT /F1 12 Tf 20 150 Td <0001> Tj 18 0 Td <0002> Tj "
+                                               "18 0 Td <0004> Tj ET"),
        "0\n\u4E2D\u6587\u672C\n", "\u4E2D\u6587\u672C"},
   };
 }
