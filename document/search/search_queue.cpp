@@ -1,5 +1,7 @@
 #include "document/search/search_queue.h"
 
+#include <utility>
+
 #include "document/text/character_classes.h"
 #include "runtime/engine_context.h"
 #include "runtime/task_scheduler.h"
@@ -134,16 +136,10 @@ bool SearchQueue::Match() {
             break;
           }
         }
-        // The first and the last character read, unless a right-to-left run put them
-        // the other way: the range spans every character the match read.
         TextRange match{UnpackTextPosition(candidate->payload),
                         UnpackTextPosition(item->payload)};
-        for (const ItemQueue::Item* read = candidate; read != item; read = read->next) {
-          if ((read->kind & kSearchItemBoundary) != 0) continue;
-          const TextPosition at = UnpackTextPosition(read->payload);
-          if (SixPartKeyLess(at, match.start)) match.start = at;
-          if (SixPartKeyLess(match.end, at)) match.end = at;
-        }
+        // A word matched inside a run read right to left starts at the higher glyph.
+        if (SixPartKeyLess(match.end, match.start)) std::swap(match.start, match.end);
         match.end.at.flag = true;
         // The front goes first: the sink may wait, and a match overlapping this one must
         // still be found from the next item.

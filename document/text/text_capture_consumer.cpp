@@ -38,6 +38,8 @@ class CurrentRecord {
 bool IsHighSurrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLowSurrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
+bool IsNoncharacter(uint32_t c) { return (c & 0xFFFE) == 0xFFFE || (c >= 0xFDD0 && c <= 0xFDEF); }
+
 uint32_t MirroredBracket(uint32_t c) {
   switch (c) {
     case '(': return ')';
@@ -317,6 +319,9 @@ void TextCaptureConsumer::CaptureGlyph(const uint8_t*& cursor, const uint8_t* en
     uint32_t chars[kMaxGlyphChars];
     size_t count = 0;
     auto add = [&](uint32_t c) {
+      // A map pointing at a lone surrogate or a noncharacter (past Unicode, read as two
+      // U+FFFF units) gives no text.
+      if (IsHighSurrogate(c) || IsLowSurrogate(c) || IsNoncharacter(c)) return;
       if (mirror_brackets_) c = MirroredBracket(c);
       const NormalizedChars n = NormalizeForMatch(c, fold_case_, fold_quotes_);
       for (size_t i = 0; i < n.count && count < kMaxGlyphChars; ++i) chars[count++] = n.chars[i];

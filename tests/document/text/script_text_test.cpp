@@ -24,8 +24,9 @@ struct ScriptCase {
   std::string bytes;
   // Exit code, then the page text as `scryva-tool text FILE 1` prints it.
   std::string text;
-  // A word typed in logical order, found once.
+  // A word typed in logical order, and how often it is found.
   std::string word;
+  int matches = 1;
 };
 
 // Arabic alef, seen, lam, meem: glyphs 1 to 4 of the Arabic fixture font.
@@ -53,7 +54,7 @@ std::vector<ScriptCase> Cases() {
        testing::WriteHebrewPage("BT /F1 12 Tf 20 150 Td (2024 DCBA) Tj 0 -20 Td (xyz 7 DCBA) Tj "
                                 "ET"),
        "0\n\u05E9\u05DC\u05D5\u05DD 2024\n\u05E9\u05DC\u05D5\u05DD xyz 7\n",
-       "\u05E9\u05DC\u05D5\u05DD"},
+       "\u05E9\u05DC\u05D5\u05DD", 2},
       // One ideograph a string, each placed by its own Td half an em apart, as justified lines are.
       {"Chinese drawn one ideograph at a time",
        testing::WriteCidTrueTypePage(kChinese, "BT /F1 12 Tf 20 150 Td <0001> Tj 18 0 Td <0002> Tj "
@@ -76,7 +77,8 @@ TEST_F(ScriptTextTest, TextIsCapturedInReadingOrderAndFound) {
     EXPECT_EQ(testing::RunToolOnBytes(scratch_, SCRYVA_TOOL_PATH, "text", c.bytes, " 1"), c.text);
     const std::string found = testing::RunToolOnBytes(scratch_, SCRYVA_TOOL_PATH, "search",
                                                       c.bytes, " " + testing::ShellQuote(c.word));
-    EXPECT_NE(found.find("matches: 1\n"), std::string::npos) << found;
+    EXPECT_NE(found.find("matches: " + std::to_string(c.matches) + "\n"), std::string::npos)
+        << found;
   }
 }
 
