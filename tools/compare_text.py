@@ -20,6 +20,17 @@ Usage: tools/compare_text.py --tool PATH [--corpus DIR] [--jobs N] [--every N] [
                              [--only FILE...] [--verbose] [--with-annotations]
 Prints one line per settled page that disagrees, then the counts, the medians and the share of
 settled pages that agree.
+
+--coverage measures what a reader searching, selecting or reflowing the first page of each file
+would miss: on every first page where pdftotext gives at least 20 words, the share of
+pdftotext's non-space characters (multisets after NFKC) that `scryva-tool text FILE 1` gives
+(pdftotext reading the page content alone, as above, unless --with-annotations),
+and the share of its pairs of adjacent characters inside a word found among ours, our text read
+with every space and line break taken out (so order counts and word breaks do not). A page
+reaches when both shares are at least 0.95. Files whose opening is refused as unsupported (AES
+encryption) are not measured, and pages where mutool's text does not agree with pdftotext's
+(character F1 below 0.9) are listed as UNSETTLED and not counted; --min-share S exits 1 when fewer than S of the
+measured pages reach (--skip-code N: the exit code when the corpus or pdftotext is missing).
 """
 
 import argparse
@@ -29,6 +40,7 @@ import csv
 import html
 import os
 import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -230,6 +242,9 @@ def corpus_arguments():
     parser.add_argument("--only", nargs="*")
     parser.add_argument("--verbose", action="store_true")
     parser.add_argument("--with-annotations", action="store_true")
+    parser.add_argument("--coverage", action="store_true")
+    parser.add_argument("--min-share", type=float, default=0.0)
+    parser.add_argument("--skip-code", type=int, default=0)
     return parser.parse_args()
 
 
@@ -245,10 +260,91 @@ def compare_files(args, compare):
         return [future.result() for future in concurrent.futures.as_completed(futures)]
 
 
+COVERAGE_REACHES = 0.95
+# The references agree that the page holds this text: mutool's plain text gives at least this
+# F1 score of pdftotext's characters. Where they do not (pdftotext reading past the crop box,
+# printing raw codes of fonts without Unicode, or reading a damaged file otherwise), the page
+# is listed as UNSETTLED with its shares but not counted.
+COVERAGE_SETTLED = 0.9
+# Files refused by design (AES and other security handlers) hold no page we open.
+REFUSED = re.compile(r"error: velantria_runtime 5: opening the file")
+COVERAGE_MIN_WORDS = 20
+
+
+def word_pairs(words):
+    """The multiset of pairs of adjacent characters inside each of `words`."""
+    pairs = collections.Counter()
+    for word in words:
+        pairs.update(zip(word, word[1:]))
+    return pairs
+
+
+def coverage(ours, reference):
+    """(character share, pair share) of the `reference` text that `ours` gives."""
+    theirs = characters(reference)
+    mine = characters(ours)
+    their_pairs = word_pairs(unicodedata.normalize("NFKC", reference).split())
+    my_pairs = word_pairs(["".join(unicodedata.normalize("NFKC", ours).split())])
+    char_share = sum((theirs & mine).values()) / max(1, sum(theirs.values()))
+    pair_share = sum((their_pairs & my_pairs).values()) / max(1, sum(their_pairs.values()))
+    return char_share, pair_share
+
+
+def coverage_file(tool, corpus, name, password, timeout):
+    """[(1, character share, pair share)] for the file's first page when pdftotext gives it at
+    least COVERAGE_MIN_WORDS words, else []."""
+    path = os.path.join(corpus, name)
+    with tempfile.TemporaryDirectory() as directory:
+        source = without_annotations(path, password, directory, timeout)
+        secret = password if source == path else ""
+        reference = run(["pdftotext", "-enc", "UTF-8", "-f", "1", "-l", "1"] +
+                        (["-upw", secret] if secret else []) + [source, "-"], timeout)
+        other = run(["mutool", "draw", "-q", "-F", "txt", "-o", "-"] +
+                    (["-p", secret] if secret else []) + [source, "1"], timeout)
+    if reference is None or len(reference.split()) < COVERAGE_MIN_WORDS:
+        return name, []
+    settled = other is not None and f1(characters(reference), characters(other)) >= \
+        COVERAGE_SETTLED
+    try:
+        result = subprocess.run([tool, "text", path, "1"] +
+                                (["--password", password] if password else []),
+                                capture_output=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return name, [(1, 0.0, 0.0, settled)]
+    if REFUSED.search(result.stderr.decode("utf-8", "replace")):
+        return name, []
+    return name, [(1,) + coverage(result.stdout.decode("utf-8", "replace"), reference) +
+                  (settled,)]
+
+
+def coverage_main(args):
+    if not os.path.exists(os.path.join(args.corpus, "MANIFEST.tsv")) or not shutil.which(
+            "pdftotext") or not (KEEP_ANNOTATIONS or shutil.which("mutool")):
+        print("no corpus or no pdftotext: nothing measured")
+        return args.skip_code
+    measured = sorted((name, page, chars, pairs, settled)
+                      for name, results in compare_files(args, coverage_file)
+                      for page, chars, pairs, settled in results)
+    pages = [m for m in measured if m[4]]
+    reached = 0
+    for name, page, chars, pairs, settled in measured:
+        ok = chars >= COVERAGE_REACHES and pairs >= COVERAGE_REACHES
+        reached += ok and settled
+        if not ok or args.verbose:
+            label = ("ok   " if ok else "BELOW") if settled else "UNSETTLED"
+            print(f"{label} {name} page {page}: characters {chars:.3f} pairs {pairs:.3f}")
+    share = reached / len(pages) if pages else 1.0
+    print(f"pages with text: {len(measured)}, settled: {len(pages)}; settled pages reaching "
+          f"{COVERAGE_REACHES}: {reached} ({share:.3f})")
+    return 1 if share < args.min_share else 0
+
+
 def main():
     global KEEP_ANNOTATIONS
     args = corpus_arguments()
     KEEP_ANNOTATIONS = args.with_annotations
+    if args.coverage:
+        return coverage_main(args)
     pages = []
     for name, results in compare_files(args, compare_file):
         for page, text, position in results:

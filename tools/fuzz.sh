@@ -76,6 +76,21 @@ sys.stdout.buffer.write(len(cmap).to_bytes(2, "big") + len(form).to_bytes(2, "bi
 PY
   }
   seed text_capture_fuzz page "" text_capture_input
+  # Right-to-left letters mixed with digits, Latin and brackets, and values past Unicode.
+  text_capture_rtl_input() {
+    python3 - <<'PY'
+import sys
+cmap = (b"/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange "
+        b"<00> <FF> endcodespacerange 6 beginbfchar <41> <05E9> <42> <05DC> <43> <0627> "
+        b"<44> <FFFFFFFF> <45> <DBFF> <0041> <0633> endbfchar endcmap end end")
+form = b"BT /F0 12 Tf 1 0 0 1 5 5 Tm (A1B \\(x\\) C2) Tj ET"
+page = (b"BT /F0 12 Tf 1 0 0 1 72 100 Tm (2024 CBA xyz DE) Tj [(AB) -120 (C 7) -3000 (BA)] TJ "
+        b"ET /Fm0 Do BT /F1 10 Tf 1 0 0 1 20 20 Tm <004100430041> Tj ET")
+sys.stdout.buffer.write(len(cmap).to_bytes(2, "big") + len(form).to_bytes(2, "big") + cmap +
+                        form + page)
+PY
+  }
+  seed text_capture_fuzz rtl "" text_capture_rtl_input
   # selection_fuzz: two points (four 16.16 words), two page bytes, a rotation and a spare
   # byte, then the content of both pages.
   selection_input() {

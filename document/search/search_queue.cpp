@@ -1,5 +1,7 @@
 #include "document/search/search_queue.h"
 
+#include <utility>
+
 #include "document/text/character_classes.h"
 #include "runtime/engine_context.h"
 #include "runtime/task_scheduler.h"
@@ -136,6 +138,8 @@ bool SearchQueue::Match() {
         }
         TextRange match{UnpackTextPosition(candidate->payload),
                         UnpackTextPosition(item->payload)};
+        // A word matched inside a run read right to left starts at the higher glyph.
+        if (SixPartKeyLess(match.end, match.start)) std::swap(match.start, match.end);
         match.end.at.flag = true;
         // The front goes first: the sink may wait, and a match overlapping this one must
         // still be found from the next item.

@@ -46,10 +46,12 @@ void TextRangeConsumer::AddCharacter(uint32_t /*c*/, bool /*last_char_of_show*/,
       run.GlyphDevicePoint(at.RunIndex(), at.GlyphIndex(), at.CharIndex(), at.char_count),
       run.CharacterInkDevicePoint(at.RunIndex(), at.GlyphIndex(), 1, 1));
   if (!SelectionRequestHit(request_, page_index_, box, mode_)) return;
-  if (!first_) first_ = RangeHit{at, box};
+  // The lowest and the highest position hit: a run read right to left gives its characters
+  // from its last glyph to its first.
+  if (!first_ || SixPartKeyLess(at, first_->at)) first_ = RangeHit{at, box};
   TextPosition end = at;
   end.at.flag = true;
-  last_ = RangeHit{end, box};
+  if (!last_ || SixPartKeyLess(last_->at, end)) last_ = RangeHit{end, box};
   KeepNearer(nearest_first_, at, PointDistance(request_.first_point, page_index_, box));
   KeepNearer(nearest_second_, at, PointDistance(request_.second_point, page_index_, box));
 }

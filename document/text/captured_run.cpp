@@ -37,6 +37,8 @@ void ScanCodeCharacters(std::span<const uint32_t> units, TextCounts& counts, Cap
       r.script_flags |= kScriptCjk | kScriptKatakana;
     } else if (IsCjkChar(u)) {
       r.script_flags |= kScriptCjk;
+    } else if (IsRightToLeftChar(u)) {
+      r.script_flags |= kScriptRightToLeft;
     }
   }
   if (!visible) {

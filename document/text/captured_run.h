@@ -18,6 +18,9 @@ namespace scryva {
 inline constexpr uint32_t kScriptCjk = 1;
 inline constexpr uint32_t kScriptHiragana = 2;
 inline constexpr uint32_t kScriptKatakana = 4;
+// The run holds letters of a right-to-left script: its glyphs, drawn left to right, are read
+// back in logical order.
+inline constexpr uint32_t kScriptRightToLeft = 8;
 
 struct CapturedRun {
   uint32_t codes_before = 0;

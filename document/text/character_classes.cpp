@@ -58,6 +58,26 @@ bool IsCjkChar(uint32_t c) {
   return UnicodeRangeLookup(kCjkBlockRanges, std::size(kCjkBlockRanges), c);
 }
 
+bool IsRightToLeftChar(uint32_t c) {
+  if (c >= 0x0660 && c <= 0x0669) return false;  // Arabic-Indic digits read left to right
+  if (c >= 0x06F0 && c <= 0x06F9) return false;
+  return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
+         (c >= 0xFE70 && c <= 0xFEFE) || (c >= 0x10800 && c <= 0x10FFF) ||
+         (c >= 0x1E800 && c <= 0x1EFFF);
+}
+
+bool IsLeftToRightInside(uint32_t c) {
+  if (IsRightToLeftChar(c)) return false;
+  if ((c >= '0' && c <= '9') || (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9)) {
+    return true;
+  }
+  // Letters of the left-to-right scripts; punctuation, spaces and symbols take the side of
+  // their neighbours.
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0x00C0 && c <= 0x024F) ||
+         (c >= 0x0370 && c <= 0x058F) || (c >= 0x0900 && c <= 0x1FFF) || IsCjkChar(c) ||
+         (c >= 0xAC00 && c <= 0xD7AF);
+}
+
 bool IsBulletSymbol(uint32_t c) {
   return UnicodeRangeLookup(kBulletSymbolRanges, std::size(kBulletSymbolRanges), c);
 }

@@ -23,6 +23,12 @@ bool IsDashChar(uint32_t c);
 bool IsVisibleChar(uint32_t c);
 bool IsCjkChar(uint32_t c);
 bool IsBulletSymbol(uint32_t c);
+// A letter of a script written from right to left (Hebrew, Arabic, Syriac, Thaana, N'Ko and
+// their presentation forms).
+bool IsRightToLeftChar(uint32_t c);
+// Keeps its left-to-right order inside right-to-left text: Latin and other letters, digits
+// (Arabic-Indic ones too).
+bool IsLeftToRightInside(uint32_t c);
 bool IsNoBreakBefore(uint32_t c);
 bool IsNoBreakAfter(uint32_t c);
 

@@ -1,6 +1,9 @@
 #include "document/text/run_relation.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+#include "document/text/character_classes.h"
 
 namespace scryva {
 
@@ -77,6 +80,16 @@ void StartLine(CaptureLineState& line, const CapturedRun& run, const TextPositio
   TakeLastRunGeometry(line, run);
 }
 
+// Ideographs, kana and Hangul set one by one, spread to justify a line, run on without a
+// space: a gap below one character's width between two of them is spacing, not a word break.
+bool WithinOneCharacter(const CaptureLineState& line) {
+  const int32_t code = DirectionBox::TurnBetween(line.line_box, line.joined_box);
+  const DirectionBox turned_line = DirectionBox::Turn(line.line_box, code);
+  if (turned_line.IsEmpty() || line.turned_run_box.IsEmpty()) return false;
+  const int64_t gap = int64_t{line.turned_run_box.along_low} - turned_line.along_high;
+  return gap < std::abs(int64_t{AverageCharWidth(line)});
+}
+
 }  // namespace
 
 DirectionBox RunBoxForClassify(const CapturedRun& run) {
@@ -108,8 +121,12 @@ RunRelation ClassifyRun(CaptureLineState& line, const CapturedRun& run,
   if (line.joined_full_box.IsEmpty()) return kRelationNewLine;
   const bool ruby = allow_ruby && run.has_unicode &&
                     (run.script_flags & (kScriptHiragana | kScriptKatakana)) != 0;
-  const RunRelation r = MeasureRunAgainstLine(line, ruby);
+  RunRelation r = MeasureRunAgainstLine(line, ruby);
   if (r == kRelationNewLine) return r;
+  if (r == kRelationWordBreak && IsCjkChar(line.last_char) && IsCjkChar(run.first_char) &&
+      WithinOneCharacter(line)) {
+    r = kRelationSameWord;
+  }
   return run.word_codes == 0 ? kRelationAttached : r;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "document/page_boxes.h"
 #include "document/page_tree.h"
@@ -35,6 +37,24 @@ class CurrentRecord {
 
 bool IsHighSurrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLowSurrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+bool IsNoncharacter(uint32_t c) { return (c & 0xFFFE) == 0xFFFE || (c >= 0xFDD0 && c <= 0xFDEF); }
+
+uint32_t MirroredBracket(uint32_t c) {
+  switch (c) {
+    case '(': return ')';
+    case ')': return '(';
+    case '[': return ']';
+    case ']': return '[';
+    case '{': return '}';
+    case '}': return '{';
+    case '<': return '>';
+    case '>': return '<';
+    case 0x00AB: return 0x00BB;
+    case 0x00BB: return 0x00AB;
+    default: return c;
+  }
+}
 
 }  // namespace
 
@@ -196,6 +216,10 @@ void TextCaptureConsumer::CaptureGlyphRun(const uint8_t* begin, const uint8_t* e
   UpdateLineState(line_, run, at, relation);
   if (walk) {
     const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
+      if ((run.script_flags & kScriptRightToLeft) != 0) {
+        CaptureGlyphsInLogicalOrder(begin, end, glyph_count, map, last, starts_line);
+        return;
+      }
       const uint8_t* cursor = begin;
       for (uint32_t i = 0; i < glyph_count && cursor < end; ++i) {
         CaptureGlyph(cursor, end, map, last && i + 1 == glyph_count, starts_line && i == 0);
@@ -214,6 +238,76 @@ void TextCaptureConsumer::CaptureGlyphRun(const uint8_t* begin, const uint8_t* e
   glyph_char_count_ = 0;
 }
 
+void TextCaptureConsumer::CaptureGlyphsInLogicalOrder(const uint8_t* begin, const uint8_t* end,
+                                                      uint32_t glyph_count,
+                                                      const CodeMapping& map, bool last,
+                                                      bool starts_line) {
+  const std::vector<uint32_t> order = LogicalGlyphOrder(begin, end, glyph_count, map);
+  ContentPosition& position = Position();
+  for (size_t k = 0; k < order.size(); ++k) {
+    // Each glyph keeps its own position: a match or a selection still covers the glyphs drawn.
+    position.second_counter = order[k];
+    const uint8_t* cursor = order_starts_[order[k]];
+    // A bracket read right to left opens where it was drawn closing.
+    mirror_brackets_ = order_mirrored_[order[k]];
+    CaptureGlyph(cursor, end, map, last && k + 1 == order.size(), starts_line && k == 0);
+  }
+  mirror_brackets_ = false;
+  position.second_counter = static_cast<uint32_t>(order.size());
+}
+
+std::vector<uint32_t> TextCaptureConsumer::LogicalGlyphOrder(const uint8_t* begin,
+                                                            const uint8_t* end,
+                                                            uint32_t glyph_count,
+                                                            const CodeMapping& map) {
+  // Each glyph's side: 1 right to left, 2 left to right inside (Latin, digits), 0 neither.
+  order_starts_.clear();
+  std::vector<uint8_t> sides;
+  const uint8_t* cursor = begin;
+  for (uint32_t i = 0; i < glyph_count && cursor < end; ++i) {
+    order_starts_.push_back(cursor);
+    const CodeMappingResult code = DecodeNextCode(map, cursor, end);
+    const std::span<const uint32_t> units = CodeUnits(code);
+    uint32_t c = units.empty() ? 0 : units[0];
+    if (IsHighSurrogate(c) && units.size() > 1 && IsLowSurrogate(units[1])) {
+      c = (((c & 0x3FF) << 10) | (units[1] & 0x3FF)) + 0x10000;
+    }
+    sides.push_back(IsRightToLeftChar(c) ? 1 : IsLeftToRightInside(c) ? 2 : 0);
+  }
+  const size_t n = sides.size();
+  // Spaces and punctuation between two left-to-right glyphs belong to their stretch; the
+  // others read with the right-to-left text around them.
+  std::vector<uint8_t> levels(n, 1);
+  for (size_t i = 0; i < n; ++i) {
+    if (sides[i] != 0) {
+      levels[i] = sides[i];
+      continue;
+    }
+    size_t before = i;
+    while (before > 0 && sides[before - 1] == 0) --before;
+    size_t after = i;
+    while (after < n && sides[after] == 0) ++after;
+    if (before > 0 && after < n && sides[before - 1] == 2 && sides[after] == 2) levels[i] = 2;
+  }
+  order_mirrored_.assign(n, false);
+  for (size_t i = 0; i < n; ++i) order_mirrored_[i] = levels[i] == 1;
+  // Drawn left to right: the whole run reversed, and each left-to-right stretch turned back.
+  std::vector<uint32_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(n - 1 - i);
+  for (size_t i = 0; i < n;) {
+    if (levels[order[i]] != 2) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < n && levels[order[j]] == 2) ++j;
+    std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i),
+                 order.begin() + static_cast<std::ptrdiff_t>(j));
+    i = j;
+  }
+  return order;
+}
+
 void TextCaptureConsumer::CaptureGlyph(const uint8_t*& cursor, const uint8_t* end,
                                        const CodeMapping& map, bool last_glyph,
                                        bool first_glyph) {
@@ -225,6 +319,10 @@ void TextCaptureConsumer::CaptureGlyph(const uint8_t*& cursor, const uint8_t* en
     uint32_t chars[kMaxGlyphChars];
     size_t count = 0;
     auto add = [&](uint32_t c) {
+      // A map pointing at a lone surrogate or a noncharacter (past Unicode, read as two
+      // U+FFFF units) gives no text.
+      if (IsHighSurrogate(c) || IsLowSurrogate(c) || IsNoncharacter(c)) return;
+      if (mirror_brackets_) c = MirroredBracket(c);
       const NormalizedChars n = NormalizeForMatch(c, fold_case_, fold_quotes_);
       for (size_t i = 0; i < n.count && count < kMaxGlyphChars; ++i) chars[count++] = n.chars[i];
     };

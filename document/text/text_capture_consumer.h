@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "content/consumer/content_consumer.h"
 #include "document/text/capture_line_state.h"
@@ -88,6 +89,13 @@ class TextCaptureConsumer : public ContentConsumer {
                        const CodeMapping& map, bool last, bool skip);
   void CaptureGlyph(const uint8_t*& cursor, const uint8_t* end, const CodeMapping& map,
                     bool last_glyph, bool first_glyph);
+  // A run with right-to-left letters: its glyphs in the order they are read, not drawn.
+  void CaptureGlyphsInLogicalOrder(const uint8_t* begin, const uint8_t* end,
+                                   uint32_t glyph_count, const CodeMapping& map, bool last,
+                                   bool starts_line);
+  // The glyph indices in reading order; fills order_starts_ with each glyph's code.
+  std::vector<uint32_t> LogicalGlyphOrder(const uint8_t* begin, const uint8_t* end,
+                                          uint32_t glyph_count, const CodeMapping& map);
   bool IsRunOnPage(const GlyphRun& run) const;
 
   TextPageContext& page_;
@@ -97,6 +105,10 @@ class TextCaptureConsumer : public ContentConsumer {
   bool fold_case_;
   bool fold_quotes_;
   uint8_t glyph_char_count_ = 0;
+  // Of the run being read right to left: each glyph's code, and whether it reads mirrored.
+  std::vector<const uint8_t*> order_starts_;
+  std::vector<bool> order_mirrored_;
+  bool mirror_brackets_ = false;
   RunSignature previous_;
   FixedRect crop_box_;
 };

@@ -59,6 +59,24 @@ uint16_t GlyphNameValue(std::string_view name) {
   return PlainNameValue(name.substr(0, period));
 }
 
+uint16_t GlyphNameOrNumberValue(std::string_view name) {
+  if (const uint16_t value = GlyphNameValue(name); value != 0) return value;
+  size_t letters = 0;
+  while (letters < name.size() && ((name[letters] >= 'a' && name[letters] <= 'z') ||
+                                   (name[letters] >= 'A' && name[letters] <= 'Z'))) {
+    ++letters;
+  }
+  const size_t digits = name.size() - letters;
+  if (letters < 1 || letters > 2 || digits < 2 || digits > 3) return 0;
+  uint32_t number = 0;
+  for (size_t i = letters; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return 0;
+    number = number * 10 + static_cast<uint32_t>(name[i] - '0');
+  }
+  const bool printable = (number > 32 && number < 127) || (number > 160 && number <= 255);
+  return printable ? static_cast<uint16_t>(number) : 0;
+}
+
 std::span<const GlyphListEntry> GlyphList() { return kGlyphList; }
 
 uint16_t GlyphListValue(std::string_view name) {

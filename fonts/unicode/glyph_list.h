@@ -21,6 +21,10 @@ uint16_t GlyphListValue(std::string_view name);
 // character (below U+10000, not a surrogate), each tried again without a suffix after the
 // first period (one.os, a.sc); 0 for any other name.
 uint16_t GlyphNameValue(std::string_view name);
+// GlyphNameValue, else for one or two letters followed by two or three decimal digits (a65,
+// cid97) the digits' number when it is a printable Latin-1 character; 0 for any other name.
+// Type 3 font makers name glyphs so by the code of the character they draw.
+uint16_t GlyphNameOrNumberValue(std::string_view name);
 // The 256 UTF-16 values of MacRomanEncoding, WinAnsiEncoding or MacExpertEncoding; null for
 // any other name (PDFDocEncoding too).
 const uint16_t* EncodingUnicodeTable(std::string_view name);

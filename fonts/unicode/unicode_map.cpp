@@ -5,6 +5,7 @@
 #include "fonts/cid_code_map.h"
 #include "fonts/cmap/cmap_cache.h"
 #include "fonts/unicode/glyph_list.h"
+#include "fonts/unicode/glyph_unicode_map.h"
 #include "pdf/objects/pdf_container.h"
 #include "runtime/arena.h"
 #include "runtime/engine_error.h"
@@ -31,8 +32,10 @@ CodeMappingHandle TableMap(EngineContext& ctx, const uint16_t* table) {
   return Counted(ctx, NewAccounted<ByteToUnicodeMap>(ctx, table));
 }
 
-// Encodings of simple fonts, when they say enough; empty otherwise.
-CodeMappingHandle FromEncoding(EngineContext& ctx, const PdfObject& encoding) {
+// Encodings of simple fonts, when they say enough; empty otherwise. `type3`: a Differences
+// name the glyph list does not know keeps the base character of its code (see
+// ByteToUnicodeMap).
+CodeMappingHandle FromEncoding(EngineContext& ctx, const PdfObject& encoding, bool type3) {
   switch (encoding.Type()) {
     case kValueNull:
       return CodeMappingHandle();
@@ -48,7 +51,7 @@ CodeMappingHandle FromEncoding(EngineContext& ctx, const PdfObject& encoding) {
       if (const PdfObject differences = encoding.Get("Differences");
           differences.Type() == kValueArray) {
         if (base == nullptr) base = EncodingUnicodeTable("WinAnsiEncoding");
-        return Counted(ctx, NewAccounted<ByteToUnicodeMap>(ctx, base, differences));
+        return Counted(ctx, NewAccounted<ByteToUnicodeMap>(ctx, base, differences, type3));
       }
       if (base != nullptr) return TableMap(ctx, base);
       return CodeMappingHandle();
@@ -91,12 +94,23 @@ CodeMappingHandle FromProgram(EngineContext& ctx, const PdfObject& font, FontCac
   }
 }
 
-CodeMappingHandle Type0Map(EngineContext& ctx, const PdfObject& font) {
+// An Identity-encoded font whose collection has no Unicode map: the characters its own program
+// gives its glyphs, when it is an embedded TrueType program with a Unicode character map.
+CodeMappingHandle FromCidProgram(EngineContext& ctx, const PdfObject& font,
+                                 std::string_view encoding_name, FontCache& fonts) {
+  if (encoding_name == "Identity-H" || encoding_name == "Identity-V") {
+    const PdfFontHandle handle = LookupCachedFont(fonts, font);
+    if (CodeMappingHandle map = BuildGlyphUnicodeMap(ctx, *handle)) return map;
+  }
+  return IdentityMap(ctx, false);
+}
+
+CodeMappingHandle Type0Map(EngineContext& ctx, const PdfObject& font, FontCache& fonts) {
   const PdfObject encoding = font.GetRequired("Encoding");
   if (encoding.Type() == kValueName) {
     const int32_t ordering = UnicodeOrderingIndex(font);
     const std::string_view name = encoding.NameText();
-    if (!UnicodeMapAvailable(name, ordering)) return IdentityMap(ctx, false);
+    if (!UnicodeMapAvailable(name, ordering)) return FromCidProgram(ctx, font, name, fonts);
     CMapHandle ucs = LookupCachedCMap(ctx, FindUcsPackedCMap(ordering), kUnicodeUnitWidth);
     CMapHandle cmap;
     if (name != "Identity-H" && name != "Identity-V") {
@@ -116,8 +130,9 @@ CodeMappingHandle Type0Map(EngineContext& ctx, const PdfObject& font) {
 
 // The map of a font without its ToUnicode stream.
 CodeMappingHandle WithoutToUnicode(EngineContext& ctx, const PdfObject& font, FontCache& fonts) {
-  if (font.GetName("Subtype").NameText() == "Type0") return Type0Map(ctx, font);
-  if (CodeMappingHandle map = FromEncoding(ctx, font.Get("Encoding"))) return map;
+  if (font.GetName("Subtype").NameText() == "Type0") return Type0Map(ctx, font, fonts);
+  const bool type3 = font.GetName("Subtype").NameText() == "Type3";
+  if (CodeMappingHandle map = FromEncoding(ctx, font.Get("Encoding"), type3)) return map;
   return FromProgram(ctx, font, fonts);
 }
 
@@ -149,7 +164,8 @@ ByteToUnicodeMap::ByteToUnicodeMap(const char* const* glyph_names) {
   }
 }
 
-ByteToUnicodeMap::ByteToUnicodeMap(const uint16_t* base, const PdfObject& differences) {
+ByteToUnicodeMap::ByteToUnicodeMap(const uint16_t* base, const PdfObject& differences,
+                                   bool keep_unknown) {
   std::memcpy(values_, base, sizeof values_);
   int64_t code = 0;
   const size_t count = differences.Count();
@@ -158,7 +174,11 @@ ByteToUnicodeMap::ByteToUnicodeMap(const uint16_t* base, const PdfObject& differ
     if (element.Type() == kValueInteger) {
       code = element.Value().payload.integer;
     } else if (element.Type() == kValueName) {
-      if (code >= 0 && code <= 255) values_[code] = GlyphNameValue(element.NameText());
+      if (code >= 0 && code <= 255) {
+        const uint16_t value = keep_unknown ? GlyphNameOrNumberValue(element.NameText())
+                                            : GlyphNameValue(element.NameText());
+        if (value != 0 || !keep_unknown) values_[code] = value;
+      }
       ++code;
     } else {
       ThrowRuntimeError(differences.Context(), kMalformed);

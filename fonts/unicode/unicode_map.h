@@ -22,8 +22,12 @@ class ByteToUnicodeMap final : public CodeMapping {
   // Each code's glyph name through the glyph list (null or unknown: 0).
   explicit ByteToUnicodeMap(const char* const* glyph_names);
   // `base` (256 entries) with a Differences array applied; runtime code 2 for an element
-  // that is neither an integer nor a name.
-  ByteToUnicodeMap(const uint16_t* base, const PdfObject& differences);
+  // that is neither an integer nor a name. With `keep_unknown` (Type 3 fonts, whose glyph
+  // names are the maker's own: /square, /a65, /g3) a name is also read as a letter and a
+  // character number (/a65: "A"), and a name that says nothing keeps the base character of
+  // its code: such fonts place their glyphs at the codes of the characters they draw.
+  ByteToUnicodeMap(const uint16_t* base, const PdfObject& differences,
+                   bool keep_unknown = false);
   // value = code.
   struct IdentityTag {};
   ByteToUnicodeMap(IdentityTag, bool is_unicode);

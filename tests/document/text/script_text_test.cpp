@@ -1,0 +1,121 @@
+// Text that a reader types differently from how the page draws it, captured as it is read:
+// glyph names of TeX Type 3 fonts, Arabic letters from an Identity-encoded TrueType program's
+// own character map, right-to-left words in logical order with their digits and Latin left to
+// right, ideographs without spaces between them. `scryva-tool text` prints the capture and
+// `scryva-tool search` finds a word typed in logical order, as Find does.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/document/text/script_text_fixture.h"
+#include "tests/document/tool_command_fixture.h"
+
+#ifndef SCRYVA_TOOL_PATH
+#define SCRYVA_TOOL_PATH ""
+#endif
+
+namespace scryva {
+namespace {
+
+struct ScriptCase {
+  const char* what;
+  std::string bytes;
+  // Exit code, then the page text as `scryva-tool text FILE 1` prints it.
+  std::string text;
+  // A word typed in logical order, and how often it is found.
+  std::string word;
+  int matches = 1;
+};
+
+// Arabic alef, seen, lam, meem: glyphs 1 to 4 of the Arabic fixture font.
+const std::vector<uint16_t> kArabic = {0x0627, 0x0633, 0x0644, 0x0645};
+// Ideographs: glyphs 1 to 4 of the Chinese fixture font.
+const std::vector<uint16_t> kChinese = {0x4E2D, 0x6587, 0x5B57, 0x672C};
+
+std::vector<ScriptCase> Cases() {
+  return {
+      {"TeX Type 3 glyph names, a ToUnicode map over them, a name that says nothing",
+       testing::WriteTexType3Page("BT /F1 12 Tf 20 150 Td (dne) Tj 0 -20 Td (ABx) Tj "
+                                  "/F2 12 Tf 0 -20 Td <010203> Tj ET"),
+       "0\nfine\nABx\nTeX\n", "fine"},
+      // Drawn left to right: meem, alef, lam, seen; read "salam".
+      {"Arabic in an Identity-H TrueType font without ToUnicode",
+       testing::WriteCidTrueTypePage(kArabic, "BT /F1 12 Tf 20 150 Td <0004000100030002> Tj ET"),
+       "0\n\u0633\u0644\u0627\u0645\n", "\u0633\u0644\u0627\u0645"},
+      {"a ToUnicode map that knows one code leaves the others to the program",
+       testing::WriteCidTrueTypePage(
+           kArabic, "BT /F1 12 Tf 20 150 Td <0004000100030002> Tj ET",
+           testing::ToUnicodeCMap(2, {"<0001> <0627>"})),
+       "0\n\u0633\u0644\u0627\u0645\n", "\u0633\u0644\u0627\u0645"},
+      // Drawn: "2024 " then final mem, vav, lamed, shin; read "shalom 2024".
+      {"Hebrew with digits",
+       testing::WriteHebrewPage("BT /F1 12 Tf 20 150 Td (2024 DCBA) Tj 0 -20 Td (xyz 7 DCBA) Tj "
+                                "ET"),
+       "0\n\u05E9\u05DC\u05D5\u05DD 2024\n\u05E9\u05DC\u05D5\u05DD xyz 7\n",
+       "\u05E9\u05DC\u05D5\u05DD", 2},
+      // One ideograph a string, each placed by its own Td half an em apart, as justified lines are.
+      {"Chinese drawn one ideograph at a time",
+       testing::WriteCidTrueTypePage(kChinese, "BT /F1 12 Tf 20 150 Td <0001> Tj 18 0 Td <0002> Tj "
+                                               "18 0 Td <0004> Tj ET"),
+       "0\n\u4E2D\u6587\u672C\n", "\u4E2D\u6587\u672C"},
+  };
+}
+
+class ScriptTextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(SCRYVA_TOOL_PATH).empty()) GTEST_SKIP() << "no scryva-tool";
+  }
+  testing::ScratchDirectory scratch_;
+};
+
+TEST_F(ScriptTextTest, TextIsCapturedInReadingOrderAndFound) {
+  for (const ScriptCase& c : Cases()) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(testing::RunToolOnBytes(scratch_, SCRYVA_TOOL_PATH, "text", c.bytes, " 1"), c.text);
+    const std::string found = testing::RunToolOnBytes(scratch_, SCRYVA_TOOL_PATH, "search",
+                                                      c.bytes, " " + testing::ShellQuote(c.word));
+    EXPECT_NE(found.find("matches: " + std::to_string(c.matches) + "\n"), std::string::npos)
+        << found;
+  }
+}
+
+// Fonts that say little or too much: the capture keeps what it can read, the page goes on.
+TEST_F(ScriptTextTest, BadFontsLeaveTheRestOfThePage) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"a ToUnicode map pointing past Unicode and at a lone surrogate",
+       testing::WriteScriptPage(
+           "/F1 10 0 R /F2 12 0 R",
+           {{10, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 11 0 R >>"},
+            {12, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}},
+           {{11, testing::ToUnicodeCMap(1, {"<41> <DBFF>", "<42> <FFFFFFFF>", "<43> <0043>"})}},
+           "BT /F1 12 Tf 20 150 Td (ABC) Tj /F2 12 Tf 0 -20 Td (ok) Tj ET"),
+       "0\nC\nok\n"},
+      {"a Type 3 font without Encoding",
+       testing::WriteScriptPage(
+           "/F1 10 0 R /F2 12 0 R",
+           {{10, "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 10 10] /FontMatrix "
+                 "[0.1 0 0 0.1 0 0] /CharProcs << /a 11 0 R >> /FirstChar 97 /LastChar 97 "
+                 "/Widths [6] >>"},
+            {12, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}},
+           {{11, "6 0 0 0 5 5 d1 0 0 5 5 re f"}},
+           "BT /F1 12 Tf 20 150 Td (a) Tj /F2 12 Tf 0 -20 Td (ok) Tj ET"),
+       "0\nok\n"},
+      {"Hebrew mixed with Latin, digits and punctuation at both ends",
+       testing::WriteHebrewPage("BT /F1 12 Tf 20 150 Td (.A1B \\(x\\) C.) Tj ET"),
+       "0\n.\u05D5 (x) \u05DC1\u05E9.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(testing::RunToolOnBytes(scratch_, SCRYVA_TOOL_PATH, "text", c.bytes, " 1"), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace scryva
