@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/document/text/script_text_fixture.h"
+#include "scryva_build_paths.h"
 #include "tests/document/tool_command_fixture.h"
 
 #ifndef SCRYVA_TOOL_PATH
