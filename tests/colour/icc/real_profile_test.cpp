@@ -67,6 +67,31 @@ TEST(RealProfileTest, InstalledProfilesParseAndAgreeWithTheReference) {
   EXPECT_EQ(refused, kExpectedRefusals);
 }
 
+// Ghostscript's profiles cut short anywhere, down to the header: a clear code 2 (or a
+// profile whose tables all lie before the cut), and a transform of what was read builds or
+// fails with a code, never reading past the data.
+TEST(RealProfileTest, TruncatedGhostscriptProfilesFailClearly) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  int refused = 0;
+  for (const char* name : {"ghostscript/gray_to_k.icc", "ghostscript/ps_cmyk.icc", "ghostscript/default_cmyk.icc"}) {
+    const std::vector<uint8_t> whole = ReadBytes(testing::NamedProfilePath(name));
+    ASSERT_GT(whole.size(), 1000u) << name;
+    for (size_t cut = 64; cut < whole.size(); cut += whole.size() / 37) {
+      const testing::ProfileBytes bytes(ctx, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(cut)));
+      auto error = testing::CaptureError(ctx, [&] {
+        IccProfileHandle profile = bytes.Parse(ctx);
+        testing::LoadEveryTable(ctx, *profile);
+      });
+      if (error) {
+        EXPECT_EQ(error->code, kMalformed) << name << " cut at " << cut;
+        ++refused;
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);
+}
+
 // Large grids cost no sample memory until a transform needs them.
 TEST(RealProfileTest, LabProfileGridsWaitUntilLoaded) {
   const std::string path = testing::NamedProfilePath("ITULab.icc");
