@@ -1,6 +1,7 @@
 #pragma once
 // What creating a converter adds to a cached profile: the transform it builds (and the grids
-// that build reads) and the data source it lets go. The purge weighs entries by their bytes
+// that build reads), the result cache a value converter gives it, and the data source it
+// lets go. The purge weighs entries by their bytes
 // and by what they cost to make, so both are charged to the profile's colour-space cache
 // entry, also when the creation fails.
 
@@ -11,7 +12,8 @@
 namespace scryva {
 
 // Set up before a converter is made and destroyed after (or while an error unwinds): when the
-// profile meanwhile built a transform or released its data source, its entry is charged its
+// profile meanwhile built a transform, gave its transform a result cache or released its data
+// source, its entry is charged its
 // new MemorySize, and the elapsed time when that exceeds the longest build charged so far
 // (the difference, so that the entry's load time is what its dearest rebuild would cost).
 // A profile outside the caches is left alone.
@@ -25,6 +27,7 @@ class CacheCostMeter {
  private:
   IccProfileColorSpace& profile_;
   const IccTransform* transform_;
+  const TransformResultCache* result_cache_;
   const DataSource* source_;
   uint64_t started_;
 };
