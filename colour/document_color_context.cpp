@@ -7,6 +7,12 @@
 
 namespace scryva {
 
+ColorSpaceCaches::~ColorSpaceCaches() {
+  auto forget = [](const auto&, IccProfileColorSpace& space) { space.AttachCacheEntry(nullptr); };
+  cie.ForEach(forget);
+  icc.ForEach(forget);
+}
+
 ColorSpaceCaches& ColorSpaceCachesOf(EngineContext& ctx, DocumentColorContext& colors) {
   if (!colors.caches) colors.caches = MakeAccounted<ColorSpaceCaches>(ctx, ctx);
   return *colors.caches;

@@ -22,6 +22,10 @@ class TintTransformLoader;
 // the same dictionary read for a fill. An ICC space is keyed by its stream's identity.
 struct ColorSpaceCaches {
   explicit ColorSpaceCaches(EngineContext& ctx) : cie(ctx), icc(ctx) {}
+  // Spaces still held elsewhere forget their entries before the entries go.
+  ~ColorSpaceCaches();
+  ColorSpaceCaches(const ColorSpaceCaches&) = delete;
+  ColorSpaceCaches& operator=(const ColorSpaceCaches&) = delete;
   CacheMap<SixIntKey, IccProfileColorSpace> cie;
   CacheMap<RefKey, IccProfileColorSpace> icc;
 };

@@ -41,6 +41,11 @@ using SubstituteProgramFactory = FontProgramHandle (*)(
     EngineContext& ctx, const SubstitutionRequest& request,
     std::span<const uint16_t, kSubstituteGlyphCount> widths);
 
+// The CIDFont resource folder of the running program: Resources/CIDFont beside its
+// executable, for the viewer program and the developer tool alike; empty when the system
+// cannot name the executable.
+std::u16string CidFontFolderBesideProgram();
+
 struct FontResources {
   // The Symbol font's program (fonts-urw-base35); a font named Symbol without it is handled
   // like ZapfDingbats.
@@ -52,9 +57,8 @@ struct FontResources {
   std::u16string standard_font_folder = kDefaultStandardFontFolder;
   // Makes the programs of the twelve Latin standard fonts and the substitutes.
   SubstituteProgramFactory make_substitute = CreateMultipleMasterFontProgram;
-  // The folder of CIDFont resource files ("NAME.otf"), '/'-separated; empty: none. The
-  // program's default is Resources/CIDFont beside its executable (the tool sets it).
-  std::u16string cid_font_folder;
+  // The folder of CIDFont resource files ("NAME.otf"), '/'-separated; empty: none.
+  std::u16string cid_font_folder = CidFontFolderBesideProgram();
   PlatformFontFactory make_platform_font = CreatePlatformFont;
   ScriptFontFactory make_script_font = CreateScriptPlatformFont;
 };

@@ -47,11 +47,41 @@ GlyphBitmap* ScaledFont::AllocGlyphBitmap(const GlyphKey& key, const IntRect& bo
   return bitmap;
 }
 
+namespace {
+
+// Charges what a cached bitmap added to its font's cache entry, also when the rendering
+// fails part way (what the glyph arena grew by stays until the font goes).
+class BitmapCostGuard {
+ public:
+  BitmapCostGuard(const ScaledFont& font, CacheEntry* entry)
+      : font_(font), entry_(entry), started_(entry != nullptr ? font.Context().Clock().Now() : 0) {}
+  ~BitmapCostGuard() {
+    if (entry_ != nullptr) {
+      ChargeCacheEntryCost(*entry_, font_.Context().Clock().Now() - started_, font_.MemorySize());
+    }
+  }
+  BitmapCostGuard(const BitmapCostGuard&) = delete;
+  BitmapCostGuard& operator=(const BitmapCostGuard&) = delete;
+
+ private:
+  const ScaledFont& font_;
+  CacheEntry* entry_;
+  uint64_t started_;
+};
+
+}  // namespace
+
 GlyphBitmap* ScaledFont::GetGlyphBitmap(const GlyphKey& key, const GlyphSource& source) {
   if (GlyphBitmap* cached = bitmaps_.Find(key)) return cached;
+  if (!cacheable_) return RenderGlyph(key, source, std::nullopt);
+  const BitmapCostGuard guard(*this, cache_entry_);
   GlyphBitmap* bitmap = RenderGlyph(key, source, std::nullopt);
-  if (cacheable_) bitmaps_.InsertOrReplace(bitmap, key);
+  bitmaps_.InsertOrReplace(bitmap, key);
   return bitmap;
+}
+
+ScaledFontCache::~ScaledFontCache() {
+  ForEach([](const ScaledFontKey&, ScaledFont& font) { font.AttachCacheEntry(nullptr); });
 }
 
 PhaseAndCarry SubPixelPhase(Fixed fraction, int32_t factor) {

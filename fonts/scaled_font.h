@@ -43,6 +43,9 @@ class ScaledFont : public CountedObject {
   bool IsCacheable() const { return cacheable_; }
   // Bytes of the glyph arena plus the record's own.
   virtual size_t MemorySize() const;
+  // The program's instance cache links the font to its entry, which each cached bitmap is
+  // then charged to (its rendering time and the font's new size); null unlinks.
+  void AttachCacheEntry(CacheEntry* entry) { cache_entry_ = entry; }
 
   // The glyph's coverage; `clip` (whole device pixels, relative to the glyph origin)
   // replaces the font's own clip box when given.
@@ -80,12 +83,17 @@ class ScaledFont : public CountedObject {
   OversamplingPair oversampling_;
   OrderedTree<GlyphBitmap, GlyphBitmapOrder> bitmaps_;
   bool cacheable_;
+  CacheEntry* cache_entry_ = nullptr;
 };
 
 // A font program's scaled instances, found by the linear part of their matrix.
 class ScaledFontCache final : public CacheMap<ScaledFontKey, ScaledFont> {
  public:
   using CacheMap::CacheMap;
+  // Fonts still held elsewhere forget their entries before the entries go.
+  ~ScaledFontCache() override;
+  ScaledFontCache(const ScaledFontCache&) = delete;
+  ScaledFontCache& operator=(const ScaledFontCache&) = delete;
 };
 
 // The sub-pixel phase of a fraction (0 to 0xFFFF) at `factor` phases, and the whole-pixel

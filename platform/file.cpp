@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <utility>
 
 namespace scryva::platform {
@@ -109,6 +110,13 @@ std::optional<uint64_t> ReadOnlyFile::Size() const {
 
 void ReadOnlyFile::Close() {
   if (descriptor_ >= 0) ::close(std::exchange(descriptor_, -1));
+}
+
+std::u16string ExecutableFolder() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::u16string();
+  return self.parent_path().u16string();
 }
 
 }  // namespace scryva::platform

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace scryva::platform {
@@ -41,5 +42,9 @@ class ReadOnlyFile {
 // `capacity` bytes). False when the path holds an unpaired surrogate or a NUL, or does not
 // fit.
 bool Utf16PathToUtf8(std::u16string_view path, char* out, size_t capacity);
+
+// The folder that holds the running program's executable, '/'-separated, without a final
+// '/'; empty when the system cannot say.
+std::u16string ExecutableFolder();
 
 }  // namespace scryva::platform

@@ -148,6 +148,10 @@ class CacheMap : public CacheMapBase {
     tree_.Clear();
   }
 
+  // The entry of `key`, or null: for values that charge their own growth to it
+  // (ChargeCacheEntryCost). It lives until the entry is evicted, removed or replaced.
+  CacheEntry* FindEntry(const Key& key) const { return tree_.Find(key); }
+
   // For values that grow after admission: adds `time` to the entry's load time and makes
   // `new_cost` its byte cost. False when the key is not cached.
   bool ChargeCacheEntryCost(const Key& key, uint64_t time, uint64_t new_cost) {

@@ -21,4 +21,8 @@ void CacheMapBase::ChargeEntry(CacheEntry& entry, uint64_t time, uint64_t new_co
   Registry().Charge(entry, time, new_cost);
 }
 
+void ChargeCacheEntryCost(CacheEntry& entry, uint64_t time, uint64_t new_cost) {
+  if (entry.map != nullptr) entry.map->ChargeEntry(entry, time, new_cost);
+}
+
 }  // namespace scryva

@@ -34,6 +34,7 @@ class CacheMapBase {
 
  private:
   friend class CacheRegistry;
+  friend void ChargeCacheEntryCost(CacheEntry& entry, uint64_t time, uint64_t new_cost);
 
   // Whether the entry's value may be evicted now.
   virtual bool IsPurgeable(const CacheEntry& entry) const = 0;
@@ -50,5 +51,10 @@ class CacheMapBase {
   CacheMapBase* next_map_ = nullptr;
   CacheMapBase* previous_map_ = nullptr;
 };
+
+// For a value that grows after admission and knows its entry (a cached colour space building
+// transforms, a scaled font adding bitmaps): adds `time` to the entry's load time and makes
+// `new_cost` its byte cost, the cached total following (and its peak raised when passed).
+void ChargeCacheEntryCost(CacheEntry& entry, uint64_t time, uint64_t new_cost);
 
 }  // namespace scryva

@@ -199,9 +199,7 @@ int RunFonts(EngineContext& ctx, const Arguments& arguments) {
   int failures = 0;
   const auto error = TryRun(ctx, [&] {
     AccountedPtr<PdfDocument> document = OpenDocument(ctx, path, parsed->password, refusal);
-    FontResources font_resources;
-    font_resources.cid_font_folder = CidFontFolderBesideTool();
-    FontCache cache(ctx, font_resources);
+    FontCache cache(ctx, FontResources{});
     FontLister lister(ctx, cache, unicode);
     step = "counting the pages";
     const int32_t count = document->PageCount();

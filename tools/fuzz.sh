@@ -258,8 +258,14 @@ if [ -d /usr/share/color/icc ] && ! ls "$build/corpus/icc_profile_fuzz/seed-"* >
       cp "$profile" "$build/corpus/icc_profile_fuzz/seed-$(basename "$profile" | tr -c 'A-Za-z0-9.\n' _)"
     done
 fi
-# And from the built-in profiles.
+# And from the built-in profiles, and Ghostscript's (16-bit tables over XYZ behind a matrix),
+# also in a corpus seeded before they were installed.
 mkdir -p "$build/corpus/icc_profile_fuzz"
+for profile in /usr/share/color/icc/ghostscript/*.icc; do
+  if [ -f "$profile" ]; then
+    cp -n "$profile" "$build/corpus/icc_profile_fuzz/seed-$(basename "$profile" | tr -c 'A-Za-z0-9.\n' _)"
+  fi
+done
 for profile in "$root"/colour/icc/data/*.icc; do
   cp -n "$profile" "$build/corpus/icc_profile_fuzz/seed-builtin-$(basename "$profile")"
 done

@@ -12,6 +12,9 @@ packages=(
   libcairo2-dev libpng-dev
   # Colour: the reference colour engine (tests and benchmarks only) and real ICC profiles.
   liblcms2-dev liblcms2-utils icc-profiles-free colord-data
+  # Ghostscript's ICC profiles (data only): CMYK printer profiles over XYZ with 16-bit tables
+  # whose matrix lifts the white past 1.0, which the other packages have none of.
+  libgs-common
   # Font references: the URW base 35 fonts, FreeType for outlines and renderings, fontTools for
   # the CFF data generator and inspection.
   fonts-urw-base35 libfreetype-dev python3-fonttools

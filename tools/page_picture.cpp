@@ -116,9 +116,7 @@ PagePicture RenderPagePicture(EngineContext& ctx, PdfDocument& document, int32_t
   ArenaCheckpoint checkpoint(arena);
   // The document's caches, as the viewer keeps them: colour spaces (with the function loader
   // of Separation and DeviceN tints), fonts, and the appearances recorded once per document.
-  FontResources font_resources;
-  font_resources.cid_font_folder = CidFontFolderBesideTool();
-  DocumentCacheSet caches(ctx, std::move(font_resources));
+  DocumentCacheSet caches(ctx);
   GroupPainter* painter = CreateSrgbPagePainter(ctx, caches, {0, 0, width, height});
   uint32_t operators = 0;
   picture.drawing_error = TryRun(ctx, [&] {

@@ -210,9 +210,7 @@ int RunReflowLayout(EngineContext& ctx, const RenderOptions& options,
     AccountedPtr<PdfDocument> document = OpenDocument(ctx, path, parsed.password, refusal);
     const int32_t page_index = page_number - 1;
     step = "reflowing page " + std::to_string(page_number);
-    FontResources resources;
-    resources.cid_font_folder = CidFontFolderBesideTool();
-    DocumentCacheSet caches(ctx, std::move(resources));
+    DocumentCacheSet caches(ctx);
     DocumentTextPageSource pages(*document, caches);
     const ReflowSources sources{*document, pages, caches.reflow_analyses};
     FixedRect box;
@@ -326,10 +324,8 @@ int RunReflow(EngineContext& ctx, const Arguments& arguments) {
   const auto error = TryRun(ctx, [&] {
     AccountedPtr<PdfDocument> document = OpenDocument(ctx, parsed->file, parsed->password, refusal);
     step = "analysing page " + std::to_string(page_index + 1);
-    FontResources resources;
-    resources.cid_font_folder = CidFontFolderBesideTool();
     // The page is recorded once, for the analysis and for the leaves' text.
-    RecordedTextPageSource source(ctx, *document, std::move(resources), true);
+    RecordedTextPageSource source(ctx, *document, FontResources{}, true);
     TextPageContext context(ctx, *document, ctx.CurrentTask().TransientArena(), source);
     const ReflowScratchHandle scratch = ReflowPage(context, page_index);
     std::printf("orientation: %d\n", scratch->orientation.value_or(0));

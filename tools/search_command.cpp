@@ -103,9 +103,7 @@ int RunSearch(EngineContext& ctx, const Arguments& arguments) {
     AccountedPtr<PdfDocument> document = OpenDocument(ctx, path, parsed->password, refusal);
     step = "counting the pages";
     const int32_t pages = document->PageCount();
-    FontResources resources;
-    resources.cid_font_folder = CidFontFolderBesideTool();
-    RecordedTextPageSource source(ctx, *document, std::move(resources));
+    RecordedTextPageSource source(ctx, *document, FontResources{});
     PrintingSearchSession session(*document);
     const TextPosition start = backwards ? PageEndPosition(pages - 1) : PageStartPosition(0);
     step = "reading the search string";

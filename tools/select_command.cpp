@@ -116,9 +116,7 @@ int RunSelect(EngineContext& ctx, const Arguments& arguments) {
     step = "counting the pages";
     const int32_t page_count = document->PageCount();
     if (page_index >= page_count) ThrowRuntimeError(ctx, kOutOfRange);
-    FontResources resources;
-    resources.cid_font_folder = CidFontFolderBesideTool();
-    RecordedTextPageSource source(ctx, *document, std::move(resources));
+    RecordedTextPageSource source(ctx, *document, FontResources{});
     Arena& arena = ctx.CurrentTask().TransientArena();
     TextPageContext page(ctx, *document, arena, source);
     step = "locating the range on page " + std::to_string(*page_number);

@@ -44,9 +44,7 @@ int RunText(EngineContext& ctx, const Arguments& arguments) {
     step = "counting the pages";
     const int32_t count = only_page > 0 ? only_page : document->PageCount();
     const int32_t first = only_page > 0 ? only_page : 1;
-    FontResources resources;
-    resources.cid_font_folder = CidFontFolderBesideTool();
-    RecordedTextPageSource source(ctx, *document, std::move(resources));
+    RecordedTextPageSource source(ctx, *document, FontResources{});
     Arena& arena = ctx.CurrentTask().TransientArena();
     TextPageContext page_context(ctx, *document, arena, source);
     for (int32_t number = first; number <= count; ++number) {

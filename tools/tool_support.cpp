@@ -334,11 +334,4 @@ std::string WriteValueSyntax(const PdfValue& value) {
   return out;
 }
 
-std::u16string CidFontFolderBesideTool() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::u16string();
-  return (self.parent_path() / "Resources" / "CIDFont").u16string();
-}
-
 }  // namespace scryva::tool

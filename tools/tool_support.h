@@ -89,8 +89,4 @@ std::string WriteValueSyntax(const PdfValue& value);
 // A 16.16 number as the shortest decimal that reads back as the same value ("612", "20.5").
 std::string WriteFixed(Fixed value);
 
-// Resources/CIDFont in the tool's own folder, where CIDFont resource files are looked for;
-// empty when the tool's path cannot be read.
-std::u16string CidFontFolderBesideTool();
-
 }  // namespace scryva::tool

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "colour/device_gamma.h"
+#include "colour/icc/cache_cost_meter.h"
 #include "colour/icc/clut_stage.h"
 #include "colour/icc/icc_signature.h"
 #include "colour/icc/icc_transform_builder.h"
@@ -497,6 +498,7 @@ ColorConverter* MakeIccSampleConverter(IccProfileColorSpace& source, ColorSpace&
     return arena.New<PassThroughConverter>(source.ComponentCount(), false, split);
   }
   IccProfileColorSpace& target = DestinationProfile(ctx, destination);
+  const CacheCostMeter meter(source);
   IccTransformHandle transform = TransformForConverter(source, target, intent, cache_kind, split);
   ColorConverter* converter = arena.New<IccSampleConverter>(ctx, arena, std::move(transform));
   ReleaseSourceWhenUnshared(source);
@@ -511,6 +513,7 @@ ColorConverter* MakeIccValueConverter(IccProfileColorSpace& source, ColorSpace& 
     return arena.New<PassThroughConverter>(source.ComponentCount(), true, split);
   }
   IccProfileColorSpace& target = DestinationProfile(ctx, destination);
+  const CacheCostMeter meter(source);
   IccTransformHandle transform = TransformForConverter(source, target, intent, cache_kind, split);
   ColorConverter* converter = arena.New<IccValueConverter>(ctx, std::move(transform), source);
   ReleaseSourceWhenUnshared(source);

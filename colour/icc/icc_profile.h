@@ -70,8 +70,12 @@ class IccProfileColorSpace : public ColorSpace {
   IccCurveHandle curves[4];   // rTRC, gTRC, bTRC, kTRC
   // Kept only while deferred tables may still read from it.
   DataSourceHandle source;
-  // The colour-space cache's entry for this profile, when it is in one.
+  // The colour-space cache's entry for this profile, when it is in one: converters charge
+  // the transforms they build to it (CacheCostMeter). The caches clear it before they let
+  // the profile go.
   CacheEntry* cache_entry = nullptr;
+  // The longest transform build charged to that entry, in clock ticks.
+  uint64_t build_time = 0;
 
   // Never given to another profile of this process: the source-side transform cache names
   // its destination by it, since an address can be reused after the destination is freed

@@ -87,7 +87,16 @@ void AppendLegacyLut(IccTransform& transform, bool forward, IccLutTransform& lut
                      uint32_t out_space, bool split) {
   EngineContext& ctx = transform.Context();
   if (in_space == kIccXyz) {
+    // 16-bit tables read connection-space XYZ in their own encoding, 1.0 at 0x8000 (the
+    // inverse of the output scaling below), and their matrix works on that encoding: a
+    // matrix of 2 / white maps the encoded white to 1.0.
+    if (!lut.IsEightBit()) {
+      AppendStage(transform, MakeCounted<MatrixStage>(ctx, ctx, ColorMatrix::Diagonal(32769, 32769, 32769)));
+    }
     AppendStage(transform, MakeCounted<MatrixStage>(ctx, ctx, lut.matrix));
+    // Such a matrix lifts colours brighter than the white past 1.0; the tables are defined on
+    // [0, 1.0] only, and the grid would otherwise extrapolate its last cell far off.
+    AppendStage(transform, MakeCounted<ClampStage>(ctx, ctx, 3));
   } else if (in_space == kIccLab) {
     // The 16-bit legacy Lab encoding puts L = 100 at 0xFF00. The 8-bit one is the engine's
     // own (byte = L* x 2.55, a* + 128, b* + 128), so its tables are read unscaled: scaling a

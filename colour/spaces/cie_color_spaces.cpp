@@ -51,13 +51,20 @@ template <class Key, class Make>
 IccProfileHandle LookupCachedColorSpace(const ColorSpaceRequest& request,
                                         CacheMap<Key, IccProfileColorSpace> ColorSpaceCaches::*cache,
                                         const Key& key, Make&& make) {
-  ColorSpaceCaches& caches = ColorSpaceCachesOf(request.ctx, request.colors);
-  return (caches.*cache).FindOrLoad(key, [&] {
+  CacheMap<Key, IccProfileColorSpace>& map = ColorSpaceCachesOf(request.ctx, request.colors).*cache;
+  IccProfileHandle space = map.FindOrLoad(key, [&] {
     CacheLoad<IccProfileColorSpace> load;
     load.value = make();
     load.byte_cost = load.value->MemorySize();
     return load;
   });
+  // The space keeps its entry, so that the transforms its converters build later are charged
+  // to it. Only the space the entry holds: a build can find the key cached meanwhile.
+  if (space && space->cache_entry == nullptr) {
+    CacheEntry* entry = map.FindEntry(key);
+    if (entry != nullptr && entry->value == space.Get()) space->AttachCacheEntry(entry);
+  }
+  return space;
 }
 
 }  // namespace

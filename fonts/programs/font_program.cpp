@@ -25,12 +25,18 @@ size_t FontProgram::MemorySize() const {
 
 CountedHandle<ScaledFont> FontProgram::LookupScaledFont(const FixedMatrix& m) {
   if (!instances_) instances_ = MakeAccounted<ScaledFontCache>(ctx_, ctx_);
-  return instances_->FindOrLoad(ScaledFontKey{m}, [&] {
+  const ScaledFontKey key{m};
+  ScaledFont* created = nullptr;
+  CountedHandle<ScaledFont> font = instances_->FindOrLoad(key, [&] {
     CacheLoad<ScaledFont> load;
     load.value = CreateScaledFont(m);
     if (load.value) load.byte_cost = load.value->MemorySize();
+    created = load.value.Get();
     return load;
   });
+  // A font made here that entered the cache charges its bitmaps to its entry.
+  if (font && font.Get() == created) font->AttachCacheEntry(instances_->FindEntry(key));
+  return font;
 }
 
 size_t FontProgram::CachedInstanceCount() const { return instances_ ? instances_->Count() : 0; }

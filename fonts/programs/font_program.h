@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "pdf/io/data_source.h"
 #include "runtime/accounted_memory.h"
@@ -96,6 +97,12 @@ class FontProgram : public CountedObject {
 
   // The font cache links a program when it admits it; null unlinks.
   void SetCacheCostLink(FontCacheCostLink* link) { cost_link_ = link; }
+  // A program that is itself a cache entry's whole value (a resource program shared by every
+  // document) owns the link that re-measures it.
+  void AdoptCacheCostLink(AccountedPtr<FontCacheCostLink> link) {
+    owned_link_ = std::move(link);
+    cost_link_ = owned_link_.get();
+  }
   // Tells the linked font cache the program's current memory size.
   void RefreshCacheCost();
 
@@ -108,6 +115,7 @@ class FontProgram : public CountedObject {
   // Made on the first lookup.
   AccountedPtr<ScaledFontCache> instances_;
   FontCacheCostLink* cost_link_ = nullptr;
+  AccountedPtr<FontCacheCostLink> owned_link_;
 };
 
 using FontProgramHandle = CountedHandle<FontProgram>;

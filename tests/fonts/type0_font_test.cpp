@@ -10,11 +10,18 @@
 
 #include "fonts/cid_font_resources.h"
 #include "fonts/font_cache.h"
+#include "fonts/glyph_path_sink.h"
 #include "fonts/simple_font.h"
 #include "tests/fonts/font_test_document.h"
 #include "tests/support/cff_writer.h"
 #include "tests/support/engine_scope.h"
 #include "platform/fonts/device_context.h"
+#include "runtime/arena.h"
+#include "runtime/cache_map_base.h"
+#include "runtime/cache_registry.h"
+#include "runtime/engine_context.h"
+#include "runtime/named_object_cache.h"
+#include "runtime/task.h"
 #include "tests/support/external_tools.h"
 
 namespace scryva::testing {
@@ -301,6 +308,32 @@ TEST(Type0FontTest, ProgramsOfFontsWithoutEmbeddedOnes) {
       }
     });
   }
+}
+
+// A resource program is shared through the engine's named cache, whose entry it is the whole
+// value of: drawing its glyphs re-measures it there, whatever the entry was charged before.
+TEST(Type0FontTest, AResourceProgramRechargesItsSharedEntryAsItGrows) {
+  TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  RunInEngine(ctx, [&] {
+    ResourceFolder folder;
+    folder.Add("Test.otf");
+    const FontProgramHandle program = LookupCachedCidFontProgram(ctx, folder.Resources(), "Test");
+    ASSERT_TRUE(program);
+    CacheEntry* entry = ctx.FontCache().FindEntry("Test");
+    ASSERT_NE(entry, nullptr);
+    ChargeCacheEntryCost(*entry, 0, 1);
+    const uint64_t cached_before = ctx.Caches().CachedBytes();
+    Arena& arena = ctx.CurrentTask().TransientArena();
+    ArenaCheckpoint checkpoint(arena);
+    GlyphPathSink sink(arena);
+    FixedMatrix residual;
+    program->DrawGlyph(sink, residual, 1, FixedMatrix{12 * kFixedOne, 0, 0, 12 * kFixedOne, 0, 0});
+    EXPECT_EQ(entry->byte_cost, program->MemorySize());
+    EXPECT_EQ(ctx.Caches().CachedBytes(), cached_before - 1 + program->MemorySize());
+    // The same program again: the entry is not charged twice.
+    EXPECT_EQ(LookupCachedCidFontProgram(ctx, folder.Resources(), "Test").Get(), program.Get());
+  });
 }
 
 TEST(Type0FontTest, KoreanTextReachesItsPlatformFont) {

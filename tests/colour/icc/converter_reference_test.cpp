@@ -26,6 +26,7 @@
 #include "tests/colour/icc/colour_test_support.h"
 #include "tests/colour/icc/srgb_reference.h"
 #include "tests/colour/icc/icc_fixture.h"
+#include "tests/colour/icc/named_profiles.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/png_image.h"
 #include "tests/support/test_engine.h"
@@ -289,18 +290,12 @@ TEST_P(DeviceSpaceReferenceTest, CieSpacesAgreeIntoSrgb) {
   }
 }
 
-// The RGB, gray and Lab profiles of the installed profile packages that both engines take.
+// The RGB, gray and Lab profiles of the named profile packages that both engines take.
 TEST_P(DeviceSpaceReferenceTest, InstalledProfilesAgreeIntoSrgb) {
   ReferenceSetup setup;
   EngineContext& ctx = setup.ctx;
   const int intent = GetParam();
-  std::error_code error;
-  if (!std::filesystem::is_directory("/usr/share/color/icc", error)) GTEST_SKIP() << "no installed profiles";
-  std::vector<std::string> paths;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator("/usr/share/color/icc", error)) {
-    if (entry.is_regular_file()) paths.push_back(entry.path().string());
-  }
-  std::sort(paths.begin(), paths.end());
+  const std::vector<std::string> paths = testing::NamedProfilePaths();
   int compared = 0;
   for (const std::string& path : paths) {
     std::ifstream file(path, std::ios::binary);
@@ -331,6 +326,32 @@ TEST_P(DeviceSpaceReferenceTest, InstalledProfilesAgreeIntoSrgb) {
   }
   EXPECT_GT(compared, 0);
   std::printf("intent %d: %d installed profiles compared\n", intent, compared);
+}
+
+// The CMYK printer profiles over XYZ as destinations, from sRGB: their 16-bit B2A tables read
+// the connection space in their own encoding (1.0 at 0x8000) through a matrix that lifts the
+// white to 1.0, and clip what that matrix lifts past their domain.
+TEST_P(DeviceSpaceReferenceTest, PrinterProfilesAgreeFromSrgb) {
+  ReferenceSetup setup;
+  EngineContext& ctx = setup.ctx;
+  const int intent = GetParam();
+  constexpr int kPrinterAllowed = 2;
+  for (const char* name : {"ghostscript/gray_to_k.icc", "ghostscript/ps_cmyk.icc"}) {
+    const std::string path = testing::NamedProfilePath(name);
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file) << path << ": tools/install-deps.sh installs it";
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    cmsHPROFILE reference = OpenBytes(bytes);
+    ASSERT_NE(reference, nullptr) << path;
+    const testing::ProfileBytes profile_bytes(ctx, bytes);
+    IccProfileHandle ours;
+    testing::RunInEngine(ctx, [&] { ours = profile_bytes.Parse(ctx); });
+    const Agreement a = testing::CompareConversion(ctx, *setup.srgb, *ours, setup.reference_srgb, reference, intent,
+                                                   kPrinterAllowed, false);
+    std::printf("%s intent %d: largest difference %d of 255 (%s)\n", name, intent, a.worst, a.where.c_str());
+    EXPECT_LE(a.worst, kPrinterAllowed) << path << " intent " << intent << ": " << a.where;
+    cmsCloseProfile(reference);
+  }
 }
 
 // A chart for looking at: four ink ramps, a cyan x magenta square and an RGB hue ramp, ours

@@ -1,4 +1,4 @@
-// Real profiles (the Debian profile packages and the ICCBased streams of the corpus) parse,
+// Real profiles (the named profiles of the Debian profile packages and the ICCBased streams of the corpus) parse,
 // and what they say agrees with the reference colour engine.
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "colour/icc/icc_signature.h"
 #include "colour/icc/icc_transform.h"
 #include "tests/colour/icc/icc_fixture.h"
+#include "tests/colour/icc/named_profiles.h"
 #include "tests/colour/icc/reference_checks.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/external_tools.h"
@@ -25,34 +26,17 @@
 namespace scryva {
 namespace {
 
-const char kProfileDirectory[] = "/usr/share/color/icc";
-
-std::vector<std::string> InstalledProfiles() {
-  std::vector<std::string> paths;
-  std::error_code error;
-  if (!std::filesystem::is_directory(kProfileDirectory, error)) return paths;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(kProfileDirectory, error)) {
-    if (!entry.is_regular_file()) continue;
-    std::string extension = entry.path().extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
-    if (extension == ".icc" || extension == ".icm") paths.push_back(entry.path().string());
-  }
-  std::sort(paths.begin(), paths.end());
-  return paths;
-}
-
 std::vector<uint8_t> ReadBytes(const std::string& path) {
   const std::string text = testing::ReadFileBytes(path);
   return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-// Installed profiles that are refused, and why: two named-colour profiles whose B2A0 table
+// Named profiles that are refused, and why: two named-colour profiles whose B2A0 table
 // maps three channels to one without a grid, which no transform can run.
 const std::map<std::string, int> kExpectedRefusals = {{"Crayons.icc", kMalformed}, {"x11-colors.icc", kMalformed}};
 
 TEST(RealProfileTest, InstalledProfilesParseAndAgreeWithTheReference) {
-  const std::vector<std::string> paths = InstalledProfiles();
-  if (paths.empty()) GTEST_SKIP() << "no profiles installed";
+  const std::vector<std::string> paths = testing::NamedProfilePaths();
   testing::TestEngine engine;
   EngineContext& ctx = engine.Context();
   int parsed = 0;
@@ -77,16 +61,41 @@ TEST(RealProfileTest, InstalledProfilesParseAndAgreeWithTheReference) {
   }
   std::string listing;
   for (const auto& [name, code] : refused) listing += " " + name + ":" + std::to_string(code);
-  std::printf("installed profiles: %zu parsed: %d refused:%s\n", paths.size(), parsed, listing.c_str());
+  std::printf("named profiles: %zu parsed: %d refused:%s\n", paths.size(), parsed, listing.c_str());
   std::printf("lookup tables compared with the reference: %d, largest difference %.6f\n", stats.tables_compared,
               stats.worst_table);
   EXPECT_EQ(refused, kExpectedRefusals);
 }
 
+// Ghostscript's profiles cut short anywhere, down to the header: a clear code 2 (or a
+// profile whose tables all lie before the cut), and a transform of what was read builds or
+// fails with a code, never reading past the data.
+TEST(RealProfileTest, TruncatedGhostscriptProfilesFailClearly) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  int refused = 0;
+  for (const char* name : {"ghostscript/gray_to_k.icc", "ghostscript/ps_cmyk.icc", "ghostscript/default_cmyk.icc"}) {
+    const std::vector<uint8_t> whole = ReadBytes(testing::NamedProfilePath(name));
+    ASSERT_GT(whole.size(), 1000u) << name;
+    for (size_t cut = 64; cut < whole.size(); cut += whole.size() / 37) {
+      const testing::ProfileBytes bytes(ctx, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(cut)));
+      auto error = testing::CaptureError(ctx, [&] {
+        IccProfileHandle profile = bytes.Parse(ctx);
+        testing::LoadEveryTable(ctx, *profile);
+      });
+      if (error) {
+        EXPECT_EQ(error->code, kMalformed) << name << " cut at " << cut;
+        ++refused;
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);
+}
+
 // Large grids cost no sample memory until a transform needs them.
 TEST(RealProfileTest, LabProfileGridsWaitUntilLoaded) {
-  const std::string path = std::string(kProfileDirectory) + "/ITULab.icc";
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << "ITULab.icc is not installed";
+  const std::string path = testing::NamedProfilePath("ITULab.icc");
+  ASSERT_TRUE(std::filesystem::exists(path)) << path << ": tools/install-deps.sh installs it";
   testing::TestEngine engine;
   EngineContext& ctx = engine.Context();
   const testing::ProfileBytes bytes(ctx, ReadBytes(path));

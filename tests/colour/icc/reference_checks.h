@@ -62,7 +62,11 @@ inline IccTransformHandle TagChain(EngineContext& ctx, const IccProfileColorSpac
   };
   if (tag.IsLegacy()) {
     const auto& legacy = static_cast<const IccLutTransform&>(tag);
-    if (tag.inputs == 3 && !legacy.matrix.IsIdentity()) AppendStage(*chain, MakeCounted<MatrixStage>(ctx, ctx, legacy.matrix));
+    if (tag.inputs == 3 && !legacy.matrix.IsIdentity()) {
+      AppendStage(*chain, MakeCounted<MatrixStage>(ctx, ctx, legacy.matrix));
+      // The tables take [0, 1.0]: what the matrix lifts past it is clipped.
+      AppendStage(*chain, MakeCounted<ClampStage>(ctx, ctx, 3));
+    }
     for (size_t i = 0; i < legacy.input_tables.Size(); ++i) {
       AppendStage(*chain, MakeCounted<SampledCurveStage>(ctx, ctx, legacy.input_tables[i], static_cast<int32_t>(i)));
     }

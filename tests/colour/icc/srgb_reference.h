@@ -51,7 +51,7 @@ inline cmsUInt32Number DoubleFormat(int components) {
 }
 
 // The largest difference, in output bytes, between our sample converter and the reference's
-// double-precision transform of the same inputs into sRGB.
+// double-precision transform of the same inputs.
 struct Agreement {
   int worst = 0;
   // Output bytes more than `allowed` away from the reference's.
@@ -60,57 +60,67 @@ struct Agreement {
   std::string where;
 };
 
+// How our sample converter and the reference's double-precision transform agree on the
+// grid inputs converted from `source` into `destination`.
 // With `compensate` clear, our side runs a transform built without black-point compensation
 // through a converter of its own.
-inline Agreement CompareIntoSrgb(EngineContext& ctx, ColorSpace& source, ColorSpace& srgb, cmsHPROFILE reference_source,
-                          cmsHPROFILE reference_srgb, int intent, int allowed, bool compensate) {
+inline Agreement CompareConversion(EngineContext& ctx, ColorSpace& source, ColorSpace& destination,
+                                   cmsHPROFILE reference_source, cmsHPROFILE reference_destination, int intent,
+                                   int allowed, bool compensate) {
   Agreement agreement;
   const int n = source.ComponentCount();
+  const int outputs = destination.ComponentCount();
   const std::vector<uint8_t> input = GridInput(n);
   std::vector<uint8_t> ours;
   RunInEngine(ctx, [&] {
     if (compensate) {
-      ColorConverter* converter = source.CreateSampleConverter(srgb, intent, kConverterForSamples, false);
-      ours = ConvertRow(*converter, input, n, 3);
+      ColorConverter* converter = source.CreateSampleConverter(destination, intent, kConverterForSamples, false);
+      ours = ConvertRow(*converter, input, n, outputs);
     } else {
-      IccTransformHandle transform = BuildIccTransform(static_cast<IccProfileColorSpace&>(source),
-                                                       static_cast<IccProfileColorSpace&>(srgb), intent, 0, false, false);
+      IccTransformHandle transform =
+          BuildIccTransform(static_cast<IccProfileColorSpace&>(source), static_cast<IccProfileColorSpace&>(destination),
+                            intent, 0, false, false);
       Arena& arena = ctx.CurrentTask().TransientArena();
       IccSampleConverter converter(ctx, arena, transform);
-      ours = ConvertRow(converter, input, n, 3);
+      ours = ConvertRow(converter, input, n, outputs);
     }
   });
   cmsHTRANSFORM transform =
-      cmsCreateTransform(reference_source, DoubleFormat(n), reference_srgb, TYPE_RGB_DBL,
+      cmsCreateTransform(reference_source, DoubleFormat(n), reference_destination, DoubleFormat(outputs),
                          static_cast<cmsUInt32Number>(intent),
                          (compensate ? cmsFLAGS_BLACKPOINTCOMPENSATION : 0) | cmsFLAGS_NOCACHE);
   EXPECT_NE(transform, nullptr);
   if (transform == nullptr) return agreement;
+  // The reference's CMYK doubles run 0..100, every other kind 0..1.
+  auto scale = [](int components) { return components == 4 ? 100.0 : 1.0; };
   const size_t count = input.size() / static_cast<size_t>(n);
   std::vector<double> in(input.size());
-  for (size_t i = 0; i < input.size(); ++i) {
-    in[i] = input[i] / 255.0 * (n == 4 ? 100.0 : 1.0);
-  }
-  std::vector<double> out(count * 3);
+  for (size_t i = 0; i < input.size(); ++i) in[i] = input[i] / 255.0 * scale(n);
+  std::vector<double> out(count * static_cast<size_t>(outputs));
   cmsDoTransform(transform, in.data(), out.data(), static_cast<cmsUInt32Number>(count));
   cmsDeleteTransform(transform);
   agreement.total = out.size();
   for (size_t i = 0; i < out.size(); ++i) {
-    const int expected = static_cast<int>(std::lround(std::clamp(out[i], 0.0, 1.0) * 255));
+    const int expected = static_cast<int>(std::lround(std::clamp(out[i] / scale(outputs), 0.0, 1.0) * 255));
     const int difference = std::abs(expected - ours[i]);
     if (difference > allowed) ++agreement.over;
     if (difference > agreement.worst) {
       agreement.worst = difference;
-      const size_t pixel = i / 3;
+      const size_t pixel = i / static_cast<size_t>(outputs);
       agreement.where = "input";
       for (int j = 0; j < n; ++j) {
         agreement.where += " " + std::to_string(input[pixel * static_cast<size_t>(n) + static_cast<size_t>(j)]);
       }
-      agreement.where += " channel " + std::to_string(i % 3) + " ours " + std::to_string(ours[i]) +
-                         " reference " + std::to_string(expected);
+      agreement.where += " channel " + std::to_string(i % static_cast<size_t>(outputs)) + " ours " +
+                         std::to_string(ours[i]) + " reference " + std::to_string(expected);
     }
   }
   return agreement;
+}
+
+inline Agreement CompareIntoSrgb(EngineContext& ctx, ColorSpace& source, ColorSpace& srgb, cmsHPROFILE reference_source,
+                                 cmsHPROFILE reference_srgb, int intent, int allowed, bool compensate) {
+  return CompareConversion(ctx, source, srgb, reference_source, reference_srgb, intent, allowed, compensate);
 }
 
 inline cmsHPROFILE OpenBytes(const std::vector<uint8_t>& bytes) {
