@@ -379,12 +379,14 @@ int Run(int argc, char** argv) {
   if (unquotable)
     std::fprintf(stderr, "orvex-scryva: %s has a double quote in its path, which the viewer "
                  "cannot take\n", options.file->c_str());
-  // The desktop's budget follows the machine; --budget sets it outright.
+  // The desktop's budget follows the machine; --budget sets it outright. A window fitted to
+  // the display is sized later, but the machine's share is far above its three screens.
+  const ui::WindowSize budget_screen = options.screen.value_or(ui::kHandheldScreen);
   start.budget = options.budget
                      ? *options.budget
                      : DesktopMemoryBudget(platform::PhysicalMemoryBytes(),
-                                           static_cast<uint64_t>(options.width),
-                                           static_cast<uint64_t>(options.height));
+                                           static_cast<uint64_t>(budget_screen.width),
+                                           static_cast<uint64_t>(budget_screen.height));
   start.help_dir = HelpDir(argv[0]);
   if (options.browse_root) start.browser_root = Utf16(*options.browse_root);
   const AppOutcome outcome = AppMain(start);
