@@ -45,8 +45,11 @@ DeepClips DrawOnSmallStack(testing::TestEngine& engine, int depth, const std::st
   // /Bad names a font that is no dictionary: applying it fails while the content draws.
   spec.resources = "<< /ExtGState << /Bad << /Font [9 0 R 12] >> >> >>";
   spec.objects[9] = "42";
+  // A line width between the clips keeps each in a level of its own: clip paths that
+  // directly follow one another would share one.
   for (int i = 0; i < depth; ++i) {
     spec.content += i % 2 == 0 || !masks ? "0 0 100 100 re W n " : "0 0 m 200 0 l 0 200 l h W n ";
+    spec.content += "1 w ";
   }
   spec.content += inside;
   DeepClips run;
