@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/consumer/content_position.h"
+#include "content/render/paint_color.h"
 #include "content/render/render_notifier.h"
 #include "tests/content/content_test_document.h"
 #include "tests/content/render/rendered_page.h"
@@ -97,28 +98,35 @@ TEST_F(RangedPaintTest, InvisibleTextIsFilledInARangedRunOnly) {
   }
 }
 
-// Text fills and strokes are darkened on this additive target: every component halved. Paths
-// are not.
+// Text fills and strokes are darkened on this additive target: every component of the
+// colour as converted halved. Paths are not.
 TEST_F(RangedPaintTest, TextIsEmphasisedAndPathsAreNot) {
-  const Rgb colour{255, 153, 51};
-  const Rgb halved{128, 77, 26};
+  enum Shows { kWhite, kColour, kHalved };
   struct Case {
     const char* name;
     std::string content;
     int32_t x, y;
-    Rgb page, ranged;
+    Shows page, ranged;
   };
   const Case cases[] = {
-      {"text fill", "1 0.6 0.2 rg BT /F1 40 Tf 5 5 Td (I) Tj ET", kStemX, kStemY, colour, halved},
+      {"text fill", "1 0.6 0.2 rg BT /F1 40 Tf 5 5 Td (I) Tj ET", kStemX, kStemY, kColour,
+       kHalved},
       {"text stroke", "1 0.6 0.2 RG 6 w BT 1 Tr /F1 40 Tf 5 5 Td (I) Tj ET", kStemX, kStemY,
-       colour, halved},
+       kColour, kHalved},
       {"invisible text, filled", "1 0.6 0.2 rg BT 3 Tr /F1 40 Tf 5 5 Td (I) Tj ET", kStemX,
-       kStemY, {255, 255, 255}, halved},
-      {"path fill", "1 0.6 0.2 rg 50 50 20 20 re f", 60, 60, colour, colour},
-      {"path stroke", "1 0.6 0.2 RG 10 w 50 60 m 90 60 l S", 70, 60, colour, colour},
+       kStemY, kWhite, kHalved},
+      {"path fill", "1 0.6 0.2 rg 50 50 20 20 re f", 60, 60, kColour, kColour},
+      {"path stroke", "1 0.6 0.2 RG 10 w 50 60 m 90 60 l S", 70, 60, kColour, kColour},
       {"text in a missing pattern's colour",
-       "/PRGB cs 1 0.6 0.2 /Gone scn BT /F1 40 Tf 5 5 Td (I) Tj ET", kStemX, kStemY, colour,
-       halved},
+       "/PRGB cs 1 0.6 0.2 /Gone scn BT /F1 40 Tf 5 5 Td (I) Tj ET", kStemX, kStemY, kColour,
+       kHalved},
+  };
+  // The colour as the page's output space receives it.
+  const Rgb colour = Draw(Helvetica("1 0.6 0.2 rg 0 0 100 100 re f"), false).User(50, 50);
+  const auto expected = [&](Shows shows) {
+    if (shows == kWhite) return Rgb{255, 255, 255};
+    if (shows == kColour) return colour;
+    return Rgb{colour.r / 2, colour.g / 2, colour.b / 2};
   };
   for (const Case& c : cases) {
     const RenderedPage page = Draw(Helvetica(c.content), false);
@@ -127,8 +135,26 @@ TEST_F(RangedPaintTest, TextIsEmphasisedAndPathsAreNot) {
     ASSERT_FALSE(ranged.error) << c.name;
     const Rgb p = page.User(c.x, c.y);
     const Rgb r = ranged.User(c.x, c.y);
-    EXPECT_TRUE(Near(p, c.page)) << c.name << ": " << p.r << " " << p.g << " " << p.b;
-    EXPECT_TRUE(Near(r, c.ranged)) << c.name << ": " << r.r << " " << r.g << " " << r.b;
+    EXPECT_TRUE(Near(p, expected(c.page))) << c.name << ": " << p.r << " " << p.g << " " << p.b;
+    EXPECT_TRUE(Near(r, expected(c.ranged))) << c.name << ": " << r.r << " " << r.g << " " << r.b;
+  }
+}
+
+// On a subtractive target (CMYK) emphasis adds 0.2 of ink, never past full ink; on an additive
+// one it halves the light.
+TEST(EmphasiseValueTest, SubtractiveAddsInkAndAdditiveHalvesLight) {
+  struct Case {
+    Fixed value;
+    bool subtractive;
+    Fixed want;
+  };
+  const Case cases[] = {
+      {0, true, 13107},          {kFixedOne / 2, true, kFixedOne / 2 + 13107},
+      {58982, true, kFixedOne},  {kFixedOne, true, kFixedOne},
+      {kFixedOne, false, kFixedOne / 2}, {0, false, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EmphasiseValue(c.value, c.subtractive), c.want) << c.value << " " << c.subtractive;
   }
 }
 
