@@ -8,13 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "colour/document_color_context.h"
-#include "content/render/page_renderer.h"
-#include "content/render/render_context.h"
-#include "content/replay/display_list_replay.h"
-#include "raster/clip_region.h"
-#include "raster/group_painter.h"
 #include "tests/content/content_test_document.h"
+#include "tests/content/render/page_renderer_run.h"
 #include "tests/content/render/rendered_page.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/test_engine.h"
@@ -22,7 +17,6 @@
 namespace scryva {
 namespace {
 
-using testing::CaptureError;
 using testing::Rgb;
 
 struct ClipRun {
@@ -39,20 +33,11 @@ ClipRun Draw(EngineContext& ctx, const std::string& content) {
     testing::PageSpec spec;
     spec.content = content;
     testing::ContentTestDocument document(ctx, spec);
-    Arena& arena = ctx.CurrentTask().TransientArena();
-    ArenaCheckpoint checkpoint(arena);
-    DocumentColorContext colors;
-    CountedHandle<ColorSpace> output = GetDefaultSrgbColorSpace(ctx, colors.output);
-    GroupPainter* painter = CreatePageGroupPainter(ctx, MakePaintExtent({0, 0, 100, 100}), *output);
-    DisplayList list(ctx, document.Scope());
-    ClipRegion* clip = arena.New<ClipRegion>(ctx, arena, IntRect{0, 0, 100, 100});
-    const FixedMatrix base{kFixedOne, 0, 0, -kFixedOne, 0, 100 * kFixedOne};
-    RenderContext render(ctx, *painter, *clip, base, nullptr, colors, 2);
-    testing::CountingNotifier notifier;
-    PageRenderer renderer(render, 0, &list.Scope(), notifier);
-    run.error = CaptureError(ctx, [&] { RunContentStream(list, renderer); });
-    run.levels = renderer.ClipLevelCount();
-    run.pixels = testing::PainterPixels(*painter, 100, 100);
+    run.error = testing::RunPageRenderer(
+        ctx, document, [&](PageRenderer& renderer, GroupPainter& painter) {
+          run.levels = renderer.ClipLevelCount();
+          run.pixels = testing::PainterPixels(painter, 100, 100);
+        });
   });
   return run;
 }
