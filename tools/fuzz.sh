@@ -58,6 +58,10 @@ if command -v python3 >/dev/null; then
   seed render_fuzz paint 00 page 'q 1 0 0 RG 3 w [4 2] 0 d 5 5 50 50 re B /G0 gs 0 0 1 rg 10 10 m 60 30 l 30 60 l h f* /G1 gs 0.5 g 20 20 30 30 re f Q 0 1 0 1 k 0 0 64 4 re f'
   seed render_fuzz clips 01 page 'q 10 10 40 40 re W n 0.7 0.7 -0.7 0.7 32 0 cm 0 0 m 30 0 l 0 30 l h W* n 0 g -50 -50 100 100 re f Q q 200 200 1 1 re W n 0 g 0 0 64 64 re f Q'
   seed render_fuzz forms 02 page '/Fm0 Do /G0 gs /Fm1 Do /G1 gs /Fm2 Do /G2 gs 1 0 0 rg 0 0 20 20 re f /Im0 Do /Sh sh BT ET'
+  # A hundred thousand clip-only paths in a row (they share one clip level), and a Pattern
+  # colour whose pattern the resources lack (filled, stroked and shown).
+  seed render_fuzz clip-run 01 python3 -c 'import sys; sys.stdout.write("0 0 50 50 re W n " * 50000 + "0 0 m 64 0 l 0 64 l h W n " * 50000 + "1 0 0 rg 0 0 64 64 re f")'
+  seed render_fuzz missing-pattern 00 page '/Pattern cs /P9 scn 0 0 30 30 re f /Pattern CS /P9 SCN 4 w 0 40 m 60 40 l S BT /F1 12 Tf 5 50 Td (Hi) Tj ET'
   # viewer_render_fuzz: page width, height and turn, five zoom or scroll steps (0x80: overtaken).
   seed viewer_render_fuzz paint 3c5000038a0912c4 page 'q 1 0 0 RG 3 w [4 2] 0 d 5 5 50 50 re B 0 0 1 rg 10 10 m 60 30 l 30 60 l h f* 0.5 g 20 20 30 30 re f Q 0 1 0 1 k 0 0 64 4 re f'
   seed viewer_render_fuzz turned 50280189078b3206 page 'q 10 10 40 40 re W n 0.7 0.7 -0.7 0.7 32 0 cm 0 0 m 30 0 l 0 30 l h W* n 0 g -50 -50 100 100 re f Q BT /F1 12 Tf 5 5 Td (Hi) Tj ET'
@@ -105,6 +109,8 @@ PY
   seed selection_fuzz pages "" selection_input
   # reflow_fuzz: the page's content over fixed fonts, pictures, a form and links.
   seed reflow_fuzz columns "" page 'BT /F0 12 Tf 10 180 Td (Heading) Tj ET BT /F0 8 Tf 10 160 Td (left one) Tj 0 -10 Td (left two.) Tj ET q 40 0 0 20 10 120 cm /Im0 Do Q BT /F0 8 Tf 110 160 Td (right a) Tj 0 -10 Td [(right) -3000 (b)] TJ ET /Fm0 Do q 10 0 0 10 5 5 cm /Mk0 Do /Im0 Do Q BT /F0 6 Tf 0 1 -1 0 190 20 Tm (up) Tj ET'
+  # A scanned page: its picture with the recognised text over it, invisible (shown in reflow).
+  seed reflow_fuzz scanned "" page 'q 200 0 0 200 0 0 cm /Im0 Do Q BT 3 Tr /F0 10 Tf 10 150 Td (scanned text) Tj 0 -12 Td (second line) Tj ET /Pattern cs /P9 scn BT /F0 8 Tf 10 100 Td (pattern text) Tj ET'
   seed shading_fuzz axial '' objects '<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 64 32] /Extend [true false] /Background [0 1 0] /BBox [4 4 60 60] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>'
   seed shading_fuzz radial '' objects '<< /ShadingType 3 /ColorSpace /DeviceGray /Coords [20 30 5 40 30 20] /Domain [0 300] /Extend [true true] /Function [<< /FunctionType 2 /Domain [0 300] /C0 [0] /C1 [1] /N 2 >>] >>'
   seed shading_fuzz function '' objects '<< /ShadingType 1 /ColorSpace /DeviceRGB /Domain [0 1 0 1] /Matrix [64 0 0 64 0 0] /Function << /FunctionType 0 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] /Size [2 2] /BitsPerSample 8 /Length 12 >> >>'

@@ -79,7 +79,8 @@ void CountingNotifier::PrintWarnings() const {
     if (b == 1) what = c == 3 ? "images drawn in part (their data failed part-way)"
                               : "images not drawn";
     if (b == 2) what = "text not drawn (no usable font)";
-    if (b == 3) what = "shadings or patterns not drawn";
+    if (b == 3) what = c == 4 ? "patterns missing (painted in their underlying colour)"
+                              : "shadings or patterns not drawn";
     if (b == 4) what = "soft masks not applied";
     if (b == 5) what = MalformedOperatorsText(c);
     std::fprintf(stderr, "warning: %s (%d %d %d): %d\n", what, a, b, c, count);

@@ -28,6 +28,9 @@ struct TextState {
   Fixed leading = 0;
   int32_t render_mode = 0;
   Fixed rise = 0;
+  // Text of hidden optional content, shown in an invisible mode: unlike text that its
+  // content makes invisible (a scan's recognised text), it stays hidden in every view.
+  bool hidden_content = false;
 };
 
 // The user-space clip when the device clip cannot be mapped back: everything.

@@ -8,6 +8,7 @@
 #include "content/render/clip_task.h"
 #include "content/display_list/inline_image_op.h"
 #include "content/render/device_box_clip.h"
+#include "content/render/folded_clip.h"
 #include "content/render/image_drawing.h"
 #include "content/render/knockout_group.h"
 #include "content/render/paint_alpha.h"
@@ -16,6 +17,7 @@
 #include "content/resources/parsed_ext_gstate.h"
 #include "content/render/stroked_bounds.h"
 #include "content/render/transparency_group.h"
+#include "content/replay/clip_path_lookahead.h"
 #include "content/replay/display_list_replay.h"
 #include "pdf/objects/content_scope.h"
 #include "pdf/objects/pdf_object.h"
@@ -174,7 +176,7 @@ void PageRenderer::FillPath(PathPointPosition first, PathPointPosition end, bool
   PaintCoverage(work, *coverage, false);
 }
 
-void PageRenderer::StrokePath(PathPointPosition first, PathPointPosition end) {
+void PageRenderer::StrokePath(PathPointPosition first, PathPointPosition end, bool emphasis) {
   // One subpath at a time, each inside its own checkpoint: memory stays bounded by the
   // largest subpath.
   PathPointPosition piece = first;
@@ -182,14 +184,15 @@ void PageRenderer::StrokePath(PathPointPosition first, PathPointPosition end) {
     PathPointPosition next = at;
     ++next;
     if (next == end || IsMovePoint(*next)) {
-      StrokePathPiece(piece, next);
+      StrokePathPiece(piece, next, emphasis);
       piece = next;
     }
     at = next;
   }
 }
 
-void PageRenderer::StrokePathPiece(PathPointPosition first, PathPointPosition end) {
+void PageRenderer::StrokePathPiece(PathPointPosition first, PathPointPosition end,
+                                   bool emphasis) {
   EngineContext& ctx = Context();
   ArenaCheckpoint checkpoint(TransientArena(ctx));
   IntRect work = IntersectRect(render_.painter->Extent().rect, render_.clip->Bounds());
@@ -199,13 +202,14 @@ void PageRenderer::StrokePathPiece(PathPointPosition first, PathPointPosition en
                                                 UsableInverseMatrix());
   work = IntersectRect(work, coverage->bounds);
   if (Empty(work)) return;
-  PaintCoverage(work, *coverage, true);
+  PaintCoverage(work, *coverage, true, emphasis);
 }
 
-void PageRenderer::PaintCoverage(const IntRect& rect, PaintSource& coverage, bool stroke) {
+void PageRenderer::PaintCoverage(const IntRect& rect, PaintSource& coverage, bool stroke,
+                                 bool emphasis) {
   KnockoutElement element(render_, *render_.painter, rect);
   if (!element.Active()) {
-    PaintCoverageDirectly(rect, coverage, stroke);
+    PaintCoverageDirectly(rect, coverage, stroke, emphasis);
     return;
   }
   // In a knockout group the coverage is the element's shape: kept as bytes, it is both
@@ -213,20 +217,30 @@ void PageRenderer::PaintCoverage(const IntRect& rect, PaintSource& coverage, boo
   EngineContext& ctx = Context();
   auto* shape = TransientArena(ctx).New<ShapeMap>(ctx, rect);
   shape->Fill(ctx, coverage, render_.clip);
-  PaintCoverageDirectly(rect, *shape->Source(ctx), stroke);
+  PaintCoverageDirectly(rect, *shape->Source(ctx), stroke, emphasis);
   element.Finish(*shape);
 }
 
 void PageRenderer::PaintCoverageDirectly(const IntRect& rect, PaintSource& coverage,
-                                         bool stroke) {
+                                         bool stroke, bool emphasis) {
   EngineContext& ctx = Context();
   GroupPainter& painter = *render_.painter;
   GraphicsState& s = State();
-  const PaintColor colour = MakePaintColor(ctx, s, *render_.colors, painter.Space(), stroke);
+  const bool darken = emphasis && ranges_ != nullptr;
+  PaintColor colour = MakePaintColor(ctx, s, *render_.colors, painter.Space(), stroke, darken);
   if (colour.pattern) {
-    PaintPatternCoverage(rect, coverage, stroke);
+    PaintPatternCoverage(rect, coverage, stroke, darken, colour);
+    if (!colour.pattern) PaintSolidCoverage(rect, coverage, stroke, colour);
     return;
   }
+  PaintSolidCoverage(rect, coverage, stroke, colour);
+}
+
+void PageRenderer::PaintSolidCoverage(const IntRect& rect, PaintSource& coverage, bool stroke,
+                                      const PaintColor& colour) {
+  EngineContext& ctx = Context();
+  GroupPainter& painter = *render_.painter;
+  GraphicsState& s = State();
   if (!colour.paints) return;
   const Fixed alpha = stroke ? s.stroke_alpha : s.fill_alpha;
   const PaintExtent extent = MakePaintExtent(rect);
@@ -266,24 +280,37 @@ void PageRenderer::ApplyClipAndReplay(ReplayCursor& cursor, bool visible,
   GroupPainter& parent = *render_.painter;
   const IntRect painter_rect = parent.Extent().rect;
   ClipRegion* region = render_.clip;
+  // The clip-only paths that follow join this clip: a run of W n draws in one clip level.
+  FoldedClip folded(ctx, CurrentUserMatrix(), UsableInverseMatrix());
+  const bool in_sink = sink_.position != -1 && first != end && first == sink_path_.begin();
+  folded.FoldClipPath(visible, first, end, clip_rule, in_sink);
+  ReplayClipPaths(*this, cursor, folded);
+  ++clip_levels_;
   // A clip that is not a rectangle: its coverage, run into a mask once the content inside
-  // it is drawn, over the part of `masked` that the content reached.
+  // it is drawn, over the part of `masked` that the content reached. Several such paths give
+  // a mask made at once (`folded_mask`).
   PaintSource* coverage = nullptr;
+  PaintSource* folded_mask = nullptr;
   IntRect masked;
-  IntRect device_rect;
-  if (!visible) {
-    region = arena.New<ClipRegion>(ctx, arena, IntRect{});
-  } else if (PathAsDeviceRect(CurrentUserMatrix(), first, end, device_rect)) {
-    ClipRegion* rect_region = arena.New<ClipRegion>(ctx, arena, device_rect);
+  if (!folded.ClipsEverything() && folded.Rect()) {
+    ClipRegion* rect_region = arena.New<ClipRegion>(ctx, arena, *folded.Rect());
     region = CombineClipRegions(ctx, arena, kClipIntersect, *render_.clip, *rect_region);
-  } else if (Empty(IntersectRect(painter_rect, region->Bounds()))) {
-    // Nothing of the path can show: the rest of the range paints nothing.
+  }
+  if (folded.ClipsEverything() ||
+      (folded.PathCount() > 0 && Empty(IntersectRect(painter_rect, region->Bounds())))) {
+    // Nothing of the paths can show: the rest of the range paints nothing.
     region = arena.New<ClipRegion>(ctx, arena, IntRect{});
-  } else {
+  } else if (folded.PathCount() > 0) {
     const IntRect work = IntersectRect(painter_rect, region->Bounds());
-    coverage = CreatePathCoverage(ctx, MakePaintExtent(work), first, end, CurrentUserMatrix(),
-                                  UsableInverseMatrix(), clip_rule == 1);
-    masked = IntersectRect(work, coverage->bounds);
+    if (folded.PathCount() == 1) {
+      coverage = CreatePathCoverage(ctx, MakePaintExtent(work), folded.PathBegin(0),
+                                    folded.PathEnd(0), folded.Matrix(), folded.Inverse(),
+                                    folded.PathEvenOdd(0));
+      masked = IntersectRect(work, coverage->bounds);
+    } else {
+      folded_mask = folded.CreateMask(work, masked);
+      coverage = folded_mask;
+    }
     if (Empty(masked)) {
       region = arena.New<ClipRegion>(ctx, arena, IntRect{});
       coverage = nullptr;
@@ -301,12 +328,12 @@ void PageRenderer::ApplyClipAndReplay(ReplayCursor& cursor, bool visible,
   std::optional<KnockoutElement> element;
   std::optional<InPlaceClip> in_place;
   if (coverage != nullptr && !Empty(work)) {
-    if (ClipMayDrawInPlace(parent, masked)) {
+    // The in-place road reads one path's coverage band by band.
+    if (folded_mask == nullptr && ClipMayDrawInPlace(parent, masked)) {
       in_place.emplace(ctx);
-      const FixedMatrix matrix = CurrentUserMatrix();
-      const FixedMatrix* inverse = UsableInverseMatrix();
       const ClipCoverageMaker coverage_over = [&](const PaintExtent& band) {
-        return CreatePathCoverage(ctx, band, first, end, matrix, inverse, clip_rule == 1);
+        return CreatePathCoverage(ctx, band, folded.PathBegin(0), folded.PathEnd(0),
+                                  folded.Matrix(), folded.Inverse(), folded.PathEvenOdd(0));
       };
       ClipRegion* inside = in_place->Begin(arena, parent, masked, coverage_over);
       region = CombineClipRegions(ctx, arena, kClipIntersect, *render_.clip, *inside);
@@ -343,7 +370,10 @@ void PageRenderer::ApplyClipAndReplay(ReplayCursor& cursor, bool visible,
   // is needed only there; a knockout element's shape reads the mask over the whole layer.
   const bool whole = element && element->Active();
   const IntRect mask_rect = whole ? masked : IntersectRect(masked, layer->Written());
-  PaintSource* mask = CreateCoverageMask(ctx, MakePaintExtent(mask_rect), *coverage, nullptr);
+  PaintSource* mask =
+      folded_mask != nullptr
+          ? folded_mask
+          : CreateCoverageMask(ctx, MakePaintExtent(mask_rect), *coverage, nullptr);
   ShapeMap* shape = nullptr;
   if (whole) shape = &element->LayerShape(track.Track(), mask, work);
   ComposeLayer(mask, parent, *layer, kFixedOne, 0);

@@ -8,9 +8,11 @@
 #include <optional>
 
 #include "content/consumer/content_consumer.h"
+#include "content/render/paint_color.h"
 #include "content/render/render_context.h"
 #include "content/render/render_notifier.h"
 #include "content/render/type3_glyph_render.h"
+#include "pdf/objects/optional_object.h"
 #include "raster/packed_path.h"
 #include "runtime/fixed_rect.h"
 #include "runtime/heap_vector.h"
@@ -69,6 +71,8 @@ class PageRenderer : public ContentConsumer {
   void SetType3Fonts(const Type3FontChain* chain) { type3_fonts_ = chain; }
   // Clips whose work moved to a fresh stack (a ClipTask) in this run.
   uint32_t ClipTaskCount() const { return clip_tasks_; }
+  // Clip levels opened in this run: clip paths that directly follow one another share one.
+  uint32_t ClipLevelCount() const { return clip_levels_; }
 
  protected:
   // False for a whole run; with a range list, true when the list is exhausted or the
@@ -78,18 +82,34 @@ class PageRenderer : public ContentConsumer {
  private:
   const FixedMatrix* UsableInverseMatrix();
   void FillPath(PathPointPosition first, PathPointPosition end, bool even_odd);
-  void StrokePath(PathPointPosition first, PathPointPosition end);
-  void StrokePathPiece(PathPointPosition first, PathPointPosition end);
-  // Paints coverage x alpha x colour into the painter within `rect` and the clip.
-  void PaintCoverage(const IntRect& rect, PaintSource& coverage, bool stroke);
+  // `emphasis` darkens the colour in a run restricted to ranges (see PaintCoverage).
+  void StrokePath(PathPointPosition first, PathPointPosition end, bool emphasis = false);
+  void StrokePathPiece(PathPointPosition first, PathPointPosition end, bool emphasis);
+  // Paints coverage x alpha x colour into the painter within `rect` and the clip. With
+  // `emphasis` in a run restricted to ranges (the reflow view draws text so), a solid colour
+  // is darkened: halved on an additive target, raised by 0.2 on a subtractive one.
+  void PaintCoverage(const IntRect& rect, PaintSource& coverage, bool stroke,
+                     bool emphasis = false);
   // The same without knockout work.
-  void PaintCoverageDirectly(const IntRect& rect, PaintSource& coverage, bool stroke);
-  // The same in a Pattern colour (pattern_paint.cpp): the pattern's paint, or a notice.
-  void PaintPatternCoverage(const IntRect& rect, PaintSource& coverage, bool stroke);
-  // The paint of the current fill or stroke pattern over `rect`; null when it cannot be built.
-  // A tiling pattern sets `cells` to the layer its cells were drawn into instead, to be
-  // composed through the coverage.
-  PaintSource* CreatePatternPaint(const IntRect& rect, bool stroke, GroupPainter*& cells);
+  void PaintCoverageDirectly(const IntRect& rect, PaintSource& coverage, bool stroke,
+                             bool emphasis);
+  // The same in a solid colour.
+  void PaintSolidCoverage(const IntRect& rect, PaintSource& coverage, bool stroke,
+                          const PaintColor& colour);
+  // The same in a Pattern colour (pattern_paint.cpp): the pattern's paint, or a notice. When
+  // the colour names no usable pattern, `colour` becomes the colour given beside the name
+  // (darkened with `darken`), no longer a pattern, for the caller to paint.
+  void PaintPatternCoverage(const IntRect& rect, PaintSource& coverage, bool stroke,
+                            bool darken, PaintColor& colour);
+  // The current fill or stroke colour's pattern: a dictionary of a known PatternType; none
+  // when the colour names none or its Pattern resource lacks the name. Runtime code 2 for an
+  // entry that is not such a dictionary.
+  OptionalObject FindCurrentPattern(bool stroke);
+  // The paint of `pattern` over `rect`; null when it cannot be built. A tiling pattern sets
+  // `cells` to the layer its cells were drawn into instead, to be composed through the
+  // coverage.
+  PaintSource* CreatePatternPaint(const IntRect& rect, bool stroke, const PdfObject& pattern,
+                                  GroupPainter*& cells);
   PaintSource* CreateTilingPaint(const IntRect& rect, bool stroke, const PdfObject& pattern,
                                  GroupPainter*& cells);
   // Applies a clip and replays the rest of the range under it, on a ClipTask when this
@@ -114,6 +134,8 @@ class PageRenderer : public ContentConsumer {
   // Within a range, moves the run's glyphs where the range's layout put them (fonts whose codes
   // map to text only: the layout placed no other glyph).
   void RebaseInRange(GlyphRun& run);
+  // The text render mode drawn: the state's, but fill for invisible text in a ranged run.
+  int32_t TextRenderMode();
   void PaintTextRun(const GlyphRun& run);
   void FillGlyphs(const GlyphRun& run, size_t first, size_t end, const FixedMatrix& glyph_matrix);
   void StrokeGlyphs(const GlyphRun& run, size_t first, size_t end);
@@ -131,6 +153,7 @@ class PageRenderer : public ContentConsumer {
   // The range list this run is restricted to (null for a whole run).
   const ChunkedSequence<ContentRange>* ranges_ = nullptr;
   uint32_t clip_tasks_ = 0;
+  uint32_t clip_levels_ = 0;
   // The last resources whose backdrop reads were looked for, and the answer.
   const ContentScope* backdrop_scope_ = nullptr;
   const PdfValue* backdrop_resources_ = nullptr;

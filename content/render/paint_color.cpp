@@ -13,7 +13,7 @@
 namespace scryva {
 
 PaintColor MakePaintColor(EngineContext& ctx, GraphicsState& state, DocumentColorContext& colors,
-                          ColorSpace& target, bool stroke) {
+                          ColorSpace& target, bool stroke, bool darken) {
   PaintColor colour;
   colour.count = std::min(target.ComponentCount(), kMaxPaintComponents);
   const ColorSpaceRef& space = state.Paint(stroke).Resolve(ctx, colors);
@@ -30,26 +30,35 @@ PaintColor MakePaintColor(EngineContext& ctx, GraphicsState& state, DocumentColo
     // No colour-space object: DeviceGray black.
     CountedHandle<ColorSpace> gray = GetDeviceColorSpace(ctx, colors, kDeviceGray);
     const Fixed black[1] = {0};
-    ConvertComponentsToPaintColor(ctx, *gray, target, state.rendering_intent, black, colour);
+    ConvertComponentsToPaintColor(ctx, *gray, target, state.rendering_intent, black, colour,
+                                  darken);
   } else {
     ConvertComponentsToPaintColor(ctx, *space.space, target, state.rendering_intent,
-                                  state.CurrentColor(stroke).components, colour);
+                                  state.CurrentColor(stroke).components, colour, darken);
   }
   return colour;
 }
 
 void ConvertComponentsToPaintColor(EngineContext& ctx, ColorSpace& space, ColorSpace& target,
                                    int32_t rendering_intent, const Fixed* components,
-                                   PaintColor& colour) {
+                                   PaintColor& colour, bool darken) {
   Fixed out[kMaxPaintComponents] = {};
   ColorConverter* converter =
       space.CreateValueConverter(target, rendering_intent, kConverterForValues, false);
   if (converter == nullptr) ThrowRuntimeError(ctx, kOutOfMemory);
   converter->ConvertPixel(reinterpret_cast<uint8_t*>(out), 4,
                           reinterpret_cast<const uint8_t*>(components), 4);
+  const bool subtractive = target.IsSubtractive();
   for (int32_t k = 0; k < colour.count; ++k) {
-    colour.bytes[k] = FixedToByte(std::clamp<Fixed>(out[k], 0, kFixedOne));
+    Fixed value = std::clamp<Fixed>(out[k], 0, kFixedOne);
+    if (darken) value = EmphasiseValue(value, subtractive);
+    colour.bytes[k] = FixedToByte(value);
   }
+}
+
+Fixed EmphasiseValue(Fixed value, bool subtractive) {
+  // 13107 is 0.2 in 16.16.
+  return subtractive ? std::min<Fixed>(value + 13107, kFixedOne) : value / 2;
 }
 
 PaintSource* CreateAlphaColorSource(EngineContext& ctx, const PaintExtent& extent,

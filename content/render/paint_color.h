@@ -28,15 +28,21 @@ struct PaintColor {
 };
 
 // The stroke or fill colour of the state converted into `target` (its rendering intent); a
-// space without an object paints DeviceGray black.
+// space without an object paints DeviceGray black. `darken`: see EmphasiseValue.
 PaintColor MakePaintColor(EngineContext& ctx, GraphicsState& state, DocumentColorContext& colors,
-                          ColorSpace& target, bool stroke);
+                          ColorSpace& target, bool stroke, bool darken = false);
 
 // Colour components (16.16, as many as `space` has) converted into `target` (the rendering
-// intent's value converter), clamped into [0, 1.0] and stored as bytes in `colour`.
+// intent's value converter), clamped into [0, 1.0] (darkened first with `darken`) and stored
+// as bytes in `colour`.
 void ConvertComponentsToPaintColor(EngineContext& ctx, ColorSpace& space, ColorSpace& target,
                                    int32_t rendering_intent, const Fixed* components,
-                                   PaintColor& colour);
+                                   PaintColor& colour, bool darken = false);
+
+// A component of an emphasised paint (the reflow view's text stands out from what is drawn
+// around it): 0.2 more ink on a subtractive target, capped at 1.0; half the light on an
+// additive one.
+Fixed EmphasiseValue(Fixed value, bool subtractive);
 
 // Full coverage of the colour through a constant alpha (clamped into [0, 1.0]): the colour
 // premultiplied once, with the alpha's byte in the shape and alpha planes.

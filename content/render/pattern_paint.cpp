@@ -5,6 +5,7 @@
 
 #include "content/consumer/graphics_state.h"
 #include "content/render/page_renderer.h"
+#include "content/render/pattern_underlying_color.h"
 #include "content/shading/create_shading.h"
 #include "pdf/objects/content_scope.h"
 #include "pdf/objects/pdf_object.h"
@@ -38,22 +39,28 @@ FixedMatrix ReadPatternMatrix(EngineContext& ctx, const PdfObject& pattern) {
 
 }  // namespace
 
-PaintSource* PageRenderer::CreatePatternPaint(const IntRect& rect, bool stroke,
-                                              GroupPainter*& cells) {
-  EngineContext& ctx = Context();
+OptionalObject PageRenderer::FindCurrentPattern(bool stroke) {
   GraphicsState& s = State();
   const FetchedColor fetched = s.CurrentColor(stroke);
-  OptionalObject pattern;
-  if (fetched.pattern_name != nullptr && s.resources != nullptr) {
-    pattern = LookupOptionalEntryIn(s.resources->Resources(), "Pattern", fetched.pattern_name);
-  }
-  if (!pattern || pattern->IsNull()) return nullptr;
-  const PdfObject& dict = pattern.Get();
-  if (dict.Type() != kValueDictionary) ThrowRuntimeError(ctx, kMalformed);
-  const PdfObject type = dict.Get("PatternType");
+  if (fetched.pattern_name == nullptr || s.resources == nullptr) return {};
+  OptionalObject pattern =
+      LookupOptionalEntryIn(s.resources->Resources(), "Pattern", fetched.pattern_name);
+  if (!pattern || pattern->IsNull()) return {};
+  // An entry that is there but is no pattern is a malformed file, not a missing resource.
+  EngineContext& ctx = Context();
+  if (pattern->Type() != kValueDictionary) ThrowRuntimeError(ctx, kMalformed);
+  const PdfObject type = pattern->Get("PatternType");
   if (type.Type() != kValueInteger) ThrowRuntimeError(ctx, kMalformed);
-  const int32_t kind = dict.GetInt("PatternType");
-  if (kind == kShadingPattern) {
+  const int32_t kind = pattern->GetInt("PatternType");
+  if (kind != kTilingPattern && kind != kShadingPattern) ThrowRuntimeError(ctx, kMalformed);
+  return pattern;
+}
+
+PaintSource* PageRenderer::CreatePatternPaint(const IntRect& rect, bool stroke,
+                                              const PdfObject& dict, GroupPainter*& cells) {
+  EngineContext& ctx = Context();
+  GraphicsState& s = State();
+  if (dict.GetInt("PatternType") == kShadingPattern) {
     // The pattern lives in the default space of the page (or of the form or cell that uses
     // it), not in the space current at the paint.
     const FixedMatrix matrix = ::scryva::ConcatMatrix(ReadPatternMatrix(ctx, dict), BaseMatrix());
@@ -61,17 +68,24 @@ PaintSource* PageRenderer::CreatePatternPaint(const IntRect& rect, bool stroke,
     return CreateShadingByType(ShadingTargetOf(render_), rect, matrix, s.rendering_intent, false, s, shading,
                                &notifier_);
   }
-  if (kind == kTilingPattern) return CreateTilingPaint(rect, stroke, dict, cells);
-  ThrowRuntimeError(ctx, kMalformed);
+  return CreateTilingPaint(rect, stroke, dict, cells);
 }
 
 void PageRenderer::PaintPatternCoverage(const IntRect& rect, PaintSource& coverage,
-                                        bool stroke) {
+                                        bool stroke, bool darken, PaintColor& colour) {
   EngineContext& ctx = Context();
   GroupPainter& painter = *render_.painter;
   GraphicsState& s = State();
+  const OptionalObject pattern = FindCurrentPattern(stroke);
+  if (!pattern) {
+    // A damaged file names a pattern it lacks: the colour given beside the name still says
+    // what the author meant better than a gap would.
+    notifier_.Notify(kNoticePatternMissing);
+    colour = MakeUnderlyingPatternColor(ctx, s, *render_.colors, painter.Space(), stroke, darken);
+    return;
+  }
   GroupPainter* cells = nullptr;
-  PaintSource* paint = CreatePatternPaint(rect, stroke, cells);
+  PaintSource* paint = CreatePatternPaint(rect, stroke, pattern.Get(), cells);
   const Fixed alpha = stroke ? s.stroke_alpha : s.fill_alpha;
   const PaintExtent extent = MakePaintExtent(rect);
   if (cells != nullptr) {

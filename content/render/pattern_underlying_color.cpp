@@ -9,7 +9,7 @@ namespace scryva {
 
 PaintColor MakeUnderlyingPatternColor(EngineContext& ctx, GraphicsState& state,
                                       DocumentColorContext& colors, ColorSpace& target,
-                                      bool stroke) {
+                                      bool stroke, bool darken) {
   PaintColor colour;
   colour.count = std::min(target.ComponentCount(), kMaxPaintComponents);
   const ColorSpaceRef& space = state.Paint(stroke).Resolve(ctx, colors);
@@ -20,7 +20,7 @@ PaintColor MakeUnderlyingPatternColor(EngineContext& ctx, GraphicsState& state,
     return colour;
   }
   ConvertComponentsToPaintColor(ctx, *space.space, target, state.rendering_intent,
-                                fetched.components, colour);
+                                fetched.components, colour, darken);
   return colour;
 }
 

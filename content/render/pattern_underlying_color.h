@@ -7,9 +7,10 @@
 namespace scryva {
 
 // The stroke or fill colour of the state in its Pattern space's underlying space, converted
-// into `target`; `paints` is false when the Pattern space names no underlying space.
+// into `target` (darkened with `darken`, see EmphasiseValue); `paints` is false when the
+// Pattern space names no underlying space or the colour gives no components.
 PaintColor MakeUnderlyingPatternColor(EngineContext& ctx, GraphicsState& state,
                                       DocumentColorContext& colors, ColorSpace& target,
-                                      bool stroke);
+                                      bool stroke, bool darken = false);
 
 }  // namespace scryva

@@ -19,6 +19,9 @@ inline constexpr RenderNotice kNoticeImageInPart{0, 1, 3};
 inline constexpr RenderNotice kNoticeText{0, 2, 1};
 // A shading or a pattern could not be built.
 inline constexpr RenderNotice kNoticeShading{0, 3, 3};
+// A Pattern colour named a pattern that the resources lack: the paint went on in the
+// colour given beside the name, in the Pattern space's underlying space (nothing without one).
+inline constexpr RenderNotice kNoticePatternMissing{0, 3, 4};
 // A soft mask was not applied.
 inline constexpr RenderNotice kNoticeSoftMask{0, 4, 3};
 // Malformed operators were dropped or repaired; the third integer is the kind (a

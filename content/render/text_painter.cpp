@@ -121,15 +121,15 @@ void PageRenderer::ShowGlyphs(TextBoundsRecord& shared_bounds, const Append& app
   GraphicsState& s = State();
   // Text shown before any Tf found its font has nothing to be drawn with: it is left out
   // and notified, and the page goes on.
+  const int32_t mode = TextRenderMode();
   if (!s.font) {
-    if (s.text.render_mode != 3 && s.text.render_mode != 7) notifier_.Notify(kNoticeText);
+    if (mode != 3 && mode != 7) notifier_.Notify(kNoticeText);
     return;
   }
   PdfFont& font = s.RequireFont();
   // Ranges draw pieces of the page: they must not change what the plain render learnt.
   TextBoundsRecord local = shared_bounds;
   TextBoundsRecord& bounds = CurrentRange() != nullptr ? local : shared_bounds;
-  const int32_t mode = s.text.render_mode;
   const bool clips = mode >= 4;
   const bool own_colours = font.IsType3() && font.GlyphBoundsUnknown();
   const bool usable = font.IsUsable() && font.CodeMap() != nullptr;
@@ -202,9 +202,17 @@ void PageRenderer::ShowTextArray(const TextArrayElement* elements, size_t count,
   }));
 }
 
+int32_t PageRenderer::TextRenderMode() {
+  const TextState& text = State().text;
+  // The reflow view shows the invisible text a scan's recognition laid over its image: that
+  // text is all there is to reflow. Hidden optional content stays hidden.
+  if (ranges_ != nullptr && text.render_mode == 3 && !text.hidden_content) return 0;
+  return text.render_mode;
+}
+
 void PageRenderer::PaintTextRun(const GlyphRun& run) {
   GraphicsState& s = State();
-  const int32_t mode = s.text.render_mode;
+  const int32_t mode = TextRenderMode();
   if (const PdfFont& font = run.Font(); font.IsType3()) {
     // Text in a Type 3 font whose glyphs are being drawn already would nest without end.
     if (!MayDrawType3Font(type3_fonts_, FontDictionaryKey(font.Dictionary()))) return;
@@ -271,7 +279,7 @@ void PageRenderer::FillGlyphs(const GlyphRun& run, size_t first, size_t end,
   }
   work = IntersectRect(work, coverage->bounds);
   if (Empty(work)) return;
-  PaintCoverage(work, *coverage, false);
+  PaintCoverage(work, *coverage, false, true);
 }
 
 void PageRenderer::StrokeGlyphs(const GlyphRun& run, size_t first, size_t end) {
@@ -285,7 +293,7 @@ void PageRenderer::StrokeGlyphs(const GlyphRun& run, size_t first, size_t end) {
   auto* path = arena.New<PackedPath>(arena, 10);
   AppendGlyphOutlines(arena, run, *program, first, end, *path);
   if (path->IsEmpty()) return;
-  StrokePath(path->begin(), path->end());
+  StrokePath(path->begin(), path->end(), true);
 }
 
 void PageRenderer::AddRunToTextClip(const GlyphRun& run) {

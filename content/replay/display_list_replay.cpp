@@ -3,6 +3,7 @@
 #include "content/display_list/recent_operator_cache.h"
 #include "content/marked/marked_content_op.h"
 #include "content/resources/parsed_ext_gstate.h"
+#include "content/replay/recorded_path_points.h"
 #include "content/replay/saved_state_task.h"
 #include "runtime/arena.h"
 #include "runtime/engine_context.h"
@@ -82,35 +83,13 @@ void ReplayPathPaint(ReplayStep& step) {
   const int32_t fill_rule = hidden ? static_cast<int32_t>(kFillNone) : word.fill_rule;
   const bool skipped = hidden && word.clip_rule == kClipNone;
   const bool visible = !skipped && consumer.IsBoxVisible(box, stroke);
-  if (!word.by_position) {
-    const PathPointPosition first = cursor.points;
-    cursor.points.Advance(static_cast<std::ptrdiff_t>(word.count_or_position));
-    cursor.points_consumed += word.count_or_position;
-    if (skipped) return;
-    consumer.PaintPath(cursor, visible, first, cursor.points, stroke, fill_rule, word.clip_rule);
-    return;
-  }
-  uint64_t position = word.count_or_position;
-  if (word.long_position) {
-    position = static_cast<uint64_t>(cursor.NextWord()) << 32;
-    position |= cursor.NextWord();
-  }
+  // By-position paths are re-read only when they paint or clip.
+  const RecordedPathPoints path = ReadRecordedPathPoints(
+      consumer, cursor, word, !skipped && (visible || word.clip_rule != kClipNone));
   if (skipped) return;
-  PathSink* sink = consumer.GetPathSink();
-  if (sink != nullptr && sink->path != nullptr && (visible || word.clip_rule != kClipNone)) {
-    if (sink->position != static_cast<int64_t>(position)) {
-      sink->path->Clear();
-      sink->position = -1;
-      if (!cursor.rereader) cursor.rereader.emplace(cursor.list.ScopeHandle());
-      cursor.rereader->RereadPath(consumer.Context(), position, *sink->path);
-      sink->position = static_cast<int64_t>(position);
-    }
-    // A re-read path is always passed as visible: a pending clip needs it.
-    consumer.PaintPath(cursor, true, sink->path->begin(), sink->path->end(), stroke, fill_rule,
-                       word.clip_rule);
-    return;
-  }
-  consumer.PaintPath(cursor, false, cursor.points, cursor.points, stroke, fill_rule,
+  // A re-read path is always passed as visible: a pending clip needs it.
+  const bool passed_visible = path.reread || (visible && !word.by_position);
+  consumer.PaintPath(cursor, passed_visible, path.first, path.end, stroke, fill_rule,
                      word.clip_rule);
 }
 
@@ -120,10 +99,14 @@ class HiddenTextMode {
  public:
   HiddenTextMode(ContentConsumer& consumer, bool hidden)
       : state_(consumer.State()), saved_(state_.text.render_mode), hidden_(hidden) {
-    if (hidden_) state_.text.render_mode = saved_ >= 4 ? 7 : 3;
+    if (!hidden_) return;
+    state_.text.render_mode = saved_ >= 4 ? 7 : 3;
+    state_.text.hidden_content = true;
   }
   ~HiddenTextMode() {
-    if (hidden_) state_.text.render_mode = saved_;
+    if (!hidden_) return;
+    state_.text.render_mode = saved_;
+    state_.text.hidden_content = false;
   }
   HiddenTextMode(const HiddenTextMode&) = delete;
   HiddenTextMode& operator=(const HiddenTextMode&) = delete;
@@ -429,6 +412,10 @@ class ReplayCacheScope {
 };
 
 }  // namespace
+
+void ReplayNextOperator(ContentConsumer& consumer, ReplayCursor& cursor) {
+  ReplayOneOperator(consumer, cursor);
+}
 
 bool FetchRecordedOperator(DisplayList& list, size_t opcode_index, PathSink* sink) {
   while (opcode_index >= list.Opcodes().Count()) {

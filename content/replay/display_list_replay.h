@@ -20,6 +20,9 @@ void ReplayOperators(ReplayRange& range, ContentConsumer& consumer, ReplayCursor
 void ReplayRecordedOperators(ReplayRange& range, ContentConsumer& consumer,
                              ReplayCursor& cursor);
 
+// Replays the one operator at the cursor, which must be recorded (FetchRecordedOperator).
+void ReplayNextOperator(ContentConsumer& consumer, ReplayCursor& cursor);
+
 // True when an operator is recorded at `opcode_index`; at the end of what is recorded, a
 // list still being recorded records until it has one more operator or is complete.
 bool FetchRecordedOperator(DisplayList& list, size_t opcode_index, PathSink* sink);

@@ -75,14 +75,21 @@ PaintSource* CreateGlyphMaskSource(EngineContext& ctx, const IntRect& clip, Scal
 PaintSource* CreateTextBarSource(EngineContext& ctx, const IntRect& clip, const GlyphRun& run) {
   if (!run.HasVisibleGlyph() || run.Count() == 0) return nullptr;
   Arena& arena = ctx.CurrentTask().TransientArena();
-  const FixedPoint start = TransformPoint(run.RunMatrix(), run.At(0).origin);
-  const FixedPoint stop = run.EndDevicePoint();
   const FixedPoint lower = run.DeviceLowerOffset();
   const FixedPoint upper = run.DeviceUpperOffset();
   const FixedPoint top{lower.x + FixedMul(kBarHeight, upper.x - lower.x),
                        lower.y + FixedMul(kBarHeight, upper.y - lower.y)};
   auto* path = arena.New<PackedPath>(arena, 10);
-  AppendQuadOutline(*path, start, stop, lower, top);
+  // A layout that moved the run's segments apart gets a bar under each, not one across the
+  // gaps (or back along the line) between them.
+  size_t segment = 0;
+  for (size_t i = 1; i <= run.Count(); ++i) {
+    if (i < run.Count() && !(run.Rebased() && run.At(i).segment_start)) continue;
+    const FixedPoint start = TransformPoint(run.RunMatrix(), run.At(segment).origin);
+    const FixedPoint stop = TransformPoint(run.RunMatrix(), run.At(i - 1).next);
+    AppendQuadOutline(*path, start, stop, lower, top);
+    segment = i;
+  }
   if (path->IsEmpty()) return nullptr;
   const PaintExtent extent = MakePaintExtent(clip);
   PaintSource* coverage =

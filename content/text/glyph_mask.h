@@ -21,8 +21,8 @@ PaintSource* CreateGlyphMaskSource(EngineContext& ctx, const IntRect& clip, Scal
                                    const GlyphRun& run, size_t first, size_t end);
 
 // The placeholder of small text: a bar at half coverage from the run's first origin to its
-// last next origin, 0.65 of the way from the glyph box's lower to its upper offset. Null for a
-// run without visible glyphs.
+// last next origin, 0.65 of the way from the glyph box's lower to its upper offset; a run that
+// Rebase moved gets one such bar per moved segment. Null for a run without visible glyphs.
 PaintSource* CreateTextBarSource(EngineContext& ctx, const IntRect& clip, const GlyphRun& run);
 
 }  // namespace scryva

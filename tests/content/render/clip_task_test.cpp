@@ -20,6 +20,7 @@
 #include "runtime/task_scheduler.h"
 #include "runtime/task_stack_limits.h"
 #include "tests/content/content_test_document.h"
+#include "tests/content/render/page_renderer_run.h"
 #include "tests/content/render/rendered_page.h"
 #include "tests/support/test_engine.h"
 #include "tests/support/test_task.h"
@@ -45,8 +46,11 @@ DeepClips DrawOnSmallStack(testing::TestEngine& engine, int depth, const std::st
   // /Bad names a font that is no dictionary: applying it fails while the content draws.
   spec.resources = "<< /ExtGState << /Bad << /Font [9 0 R 12] >> >> >>";
   spec.objects[9] = "42";
+  // A line width between the clips keeps each in a level of its own: clip paths that
+  // directly follow one another would share one.
   for (int i = 0; i < depth; ++i) {
     spec.content += i % 2 == 0 || !masks ? "0 0 100 100 re W n " : "0 0 m 200 0 l 0 200 l h W n ";
+    spec.content += "1 w ";
   }
   spec.content += inside;
   DeepClips run;
@@ -54,22 +58,12 @@ DeepClips DrawOnSmallStack(testing::TestEngine& engine, int depth, const std::st
   TaskHandle task = testing::StartFunctionTask(ctx, [&](EngineContext& c) {
     run.error = CaptureError(c, [&] {
       testing::ContentTestDocument document(c, spec);
-      Arena& arena = c.CurrentTask().TransientArena();
-      ArenaCheckpoint checkpoint(arena);
-      DocumentColorContext colors;
-      CountedHandle<ColorSpace> output = GetDefaultSrgbColorSpace(c, colors.output);
-      GroupPainter* painter = CreatePageGroupPainter(c, MakePaintExtent({0, 0, 100, 100}), *output);
-      DisplayList list(c, document.Scope());
-      ClipRegion* clip = arena.New<ClipRegion>(c, arena, IntRect{0, 0, 100, 100});
-      const FixedMatrix base{kFixedOne, 0, 0, -kFixedOne, 0, 100 * kFixedOne};
-      RenderContext render(c, *painter, *clip, base, nullptr, colors, 2);
-      testing::CountingNotifier notifier;
-      PageRenderer renderer(render, 0, &list.Scope(), notifier);
-      const std::optional<ErrorRecord> error =
-          CaptureError(c, [&] { RunContentStream(list, renderer); });
-      run.clip_tasks = renderer.ClipTaskCount();
-      const uint8_t* p = PlanePixelAddress(*painter->Buffer().StoredColor(), 20, 80);
-      run.red = p[2] >= 250 && p[1] <= 5 && p[0] <= 5;
+      const std::optional<ErrorRecord> error = testing::RunPageRenderer(
+          c, document, [&](PageRenderer& renderer, GroupPainter& painter) {
+            run.clip_tasks = renderer.ClipTaskCount();
+            const uint8_t* p = PlanePixelAddress(*painter.Buffer().StoredColor(), 20, 80);
+            run.red = p[2] >= 250 && p[1] <= 5 && p[0] <= 5;
+          });
       if (error) ThrowError(c, *error);
     });
     finished = true;

@@ -99,6 +99,23 @@ TEST_F(ReflowPictureTest, AFigureStandsBetweenParagraphs) {
   CheckPicture("figure_between_240", ReflowPageSpec(content), " --width 240");
 }
 
+// A scanned page: the picture of the page, and over it the text that recognition laid there,
+// invisible (render mode 3). The reflow view shows that text; drawn whole, the page shows
+// only its picture.
+testing::PageSpec ScannedPage() {
+  std::string text = Paragraphs(700);
+  for (size_t at = text.find("BT "); at != std::string::npos; at = text.find("BT ", at + 1)) {
+    text.insert(at + 3, "3 Tr ");
+  }
+  return ReflowPageSpec(ImageAt(36, 500, 540, 260) + text);
+}
+
+TEST_F(ReflowPictureTest, ScannedPageShowsItsInvisibleText) {
+  CheckPicture("scanned_page_240", ScannedPage(), " --width 240");
+  const std::string text = Run(ScannedPage(), " --width 240 --text");
+  EXPECT_NE(text.find("A first paragraph of a few lines"), std::string::npos) << text;
+}
+
 TEST_F(ReflowPictureTest, ScreensCutNoLine) {
   std::string content;
   for (int i = 0; i < 4; ++i) content += Paragraphs(740 - 150 * i);
