@@ -58,9 +58,10 @@ if command -v python3 >/dev/null; then
   seed render_fuzz paint 00 page 'q 1 0 0 RG 3 w [4 2] 0 d 5 5 50 50 re B /G0 gs 0 0 1 rg 10 10 m 60 30 l 30 60 l h f* /G1 gs 0.5 g 20 20 30 30 re f Q 0 1 0 1 k 0 0 64 4 re f'
   seed render_fuzz clips 01 page 'q 10 10 40 40 re W n 0.7 0.7 -0.7 0.7 32 0 cm 0 0 m 30 0 l 0 30 l h W* n 0 g -50 -50 100 100 re f Q q 200 200 1 1 re W n 0 g 0 0 64 64 re f Q'
   seed render_fuzz forms 02 page '/Fm0 Do /G0 gs /Fm1 Do /G1 gs /Fm2 Do /G2 gs 1 0 0 rg 0 0 20 20 re f /Im0 Do /Sh sh BT ET'
-  # A hundred thousand clip-only paths in a row (they share one clip level), and a Pattern
-  # colour whose pattern the resources lack (filled, stroked and shown).
-  seed render_fuzz clip-run 01 python3 -c 'import sys; sys.stdout.write("0 0 50 50 re W n " * 50000 + "0 0 m 64 0 l 0 64 l h W n " * 50000 + "1 0 0 rg 0 0 64 64 re f")'
+  # Four thousand clip-only paths in a row (they share one clip level; the clip tests draw a
+  # hundred thousand, too slow a seed to mutate), and a Pattern colour whose pattern the
+  # resources lack (filled, stroked and shown).
+  seed render_fuzz clip-run 01 python3 -c 'import sys; sys.stdout.write("0 0 50 50 re W n " * 2000 + "0 0 m 64 0 l 0 64 l h W n " * 2000 + "1 0 0 rg 0 0 64 64 re f")'
   seed render_fuzz missing-pattern 00 page '/Pattern cs /P9 scn 0 0 30 30 re f /Pattern CS /P9 SCN 4 w 0 40 m 60 40 l S BT /F1 12 Tf 5 50 Td (Hi) Tj ET'
   # viewer_render_fuzz: page width, height and turn, five zoom or scroll steps (0x80: overtaken).
   seed viewer_render_fuzz paint 3c5000038a0912c4 page 'q 1 0 0 RG 3 w [4 2] 0 d 5 5 50 50 re B 0 0 1 rg 10 10 m 60 30 l 30 60 l h f* 0.5 g 20 20 30 30 re f Q 0 1 0 1 k 0 0 64 4 re f'
