@@ -5,8 +5,8 @@ programs' own.
 The tool lists its commands in its usage text (`scryva-tool` with no arguments, lines
 "  scryva-tool NAME ..."). The README names each command it documents as "`scryva-tool NAME"
 at the start of a line of its command list. The program lists its options in
-`orvex-scryva --help` (lines "  --NAME ..."); the README names each as "`--NAME" at the start
-of a line of its option list. The check fails when the README names a command or option that
+`orvex-scryva --help` (lines "  --NAME ..."); the README names each as "- `--NAME" at the
+start of a line of its option list. The check fails when the README names a command or option that
 the program does not have, or misses one that it has.
 
 Usage: tools/check_readme_commands.py --tool PATH [--program PATH] [--readme README.md]
@@ -22,7 +22,7 @@ import sys
 TOOL_LINE = re.compile(r"^\s+scryva-tool ([a-z][a-z0-9-]*)")
 README_TOOL_LINE = re.compile(r"^\s*[-*|]?\s*`scryva-tool ([a-z][a-z0-9-]*)")
 PROGRAM_LINE = re.compile(r"^\s+(--[a-z][a-z0-9-]*)")
-README_PROGRAM_LINE = re.compile(r"^\s*[-*|]?\s*`(--[a-z][a-z0-9-]*)")
+README_PROGRAM_LINE = re.compile(r"^- `(--[a-z][a-z0-9-]*)")
 
 
 def listed(command, stream, pattern):
