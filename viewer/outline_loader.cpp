@@ -1,5 +1,7 @@
 #include "viewer/outline_loader.h"
 
+#include <utility>
+
 #include "document/outline_task.h"
 #include "document/outline_tree_item.h"
 #include "runtime/accounted_memory.h"
@@ -53,7 +55,10 @@ class SessionOutlineTask final : private SessionOutlineHolder, public OutlineTas
 };
 
 void DeleteBookmarkItems(EngineContext& ctx, OutlineTreeItem* holder) {
-  DeleteOutlineTree(ctx, holder);
+  // The top-level items hang from the holder but name no parent, so a walk from the holder
+  // ends after them without coming back to it: the items go first, then the holder itself.
+  DeleteOutlineTree(ctx, std::exchange(holder->first_child, nullptr));
+  DeleteAccounted(ctx, holder);
 }
 
 }  // namespace

@@ -239,13 +239,15 @@ TEST_P(ContentPageSlotRendererTest, AReflowedSlotBordersItsLinksWhereTheirTextWe
     ShowReflowedAt100();
     const PageSlot& slot = State().Layout().SlotOfPage(0);
     ASSERT_TRUE(slot.placement.has_value());
-    const PageViewHandle cell = State().grid.Lookup(0);
+    PageViewHandle cell = State().grid.Lookup(0);
     ASSERT_TRUE(cell && cell->HasSurface());
     EXPECT_EQ(view_->swallowed_errors, 0);
     const BitmapPixels& pixels = *cell->surface.Get()->Bitmap().Pixels();
     const size_t size = static_cast<size_t>(pixels.stride) * static_cast<size_t>(pixels.height);
     if (!linked) {
       unlinked.assign(pixels.rows, pixels.rows + size);
+      // Page views belong to their view: no handle is held past it.
+      cell.Release();
       CloseViewer();
       continue;
     }
@@ -284,6 +286,7 @@ TEST_P(ContentPageSlotRendererTest, AReflowedSlotBordersItsLinksWhereTheirTextWe
     EXPECT_EQ(stray, 0);
     host_.WritePng(Window(),
                    ScreenPath("reflowed_slot_link_" + std::to_string(GetParam()) + ".png"));
+    cell.Release();
     CloseViewer();
   }
 }
@@ -527,9 +530,12 @@ TEST_F(SlotCopyTimingTest, ADocumentClosedWhileItsPageRendersEndsCleanly) {
   OpenDocument(ManyPaths(20'000));
   MakeViewWith(renderer_, nullptr);
   host_.FireTimersUntil([&] { return !shown_at_.empty(); });
-  const PageViewHandle view = State().grid.Lookup(0);
-  ASSERT_TRUE(view && IsRenderingState(view->State()));
-  EXPECT_NE(view->last_blit_count, view->last_complete_count);
+  {
+    // Page views belong to their view: no handle is held past it.
+    const PageViewHandle view = State().grid.Lookup(0);
+    ASSERT_TRUE(view && IsRenderingState(view->State()));
+    EXPECT_NE(view->last_blit_count, view->last_complete_count);
+  }
   CloseViewer();
   ASSERT_EQ(document_.get(), nullptr);
   // Nothing is left to run for the view that went.
