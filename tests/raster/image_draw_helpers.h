@@ -20,11 +20,10 @@
 #include "runtime/arena.h"
 #include "runtime/task.h"
 #include "tests/support/engine_scope.h"
+#include "tests/support/path_builder.h"
 #include "tests/support/png_image.h"
 
 namespace scryva::testing {
-
-inline Fixed ToFixed(double v) { return static_cast<Fixed>(std::lround(v * 65536.0)); }
 
 // The unit square drawn as a side x side square turned by `degrees` about its top-left
 // corner, which lies at (x, y); image row 0 at the top.

@@ -9,27 +9,10 @@
 
 #include "content/shading/mesh_raster.h"
 #include "pdf/io/decoded_stream.h"
+#include "tests/support/bit_writer.h"
 #include "tests/support/memory_provider.h"
 
 namespace scryva::testing {
-
-// Bits most significant first, as mesh streams pack them.
-class BitWriter {
- public:
-  void Put(uint64_t value, int bits) {
-    for (int i = bits - 1; i >= 0; --i) {
-      if (used_ == 0) bytes_.push_back(0);
-      if (((value >> i) & 1) != 0) bytes_.back() |= static_cast<uint8_t>(0x80 >> used_);
-      used_ = (used_ + 1) % 8;
-    }
-  }
-  void Align() { used_ = 0; }
-  const std::vector<uint8_t>& Bytes() const { return bytes_; }
-
- private:
-  std::vector<uint8_t> bytes_;
-  int used_ = 0;
-};
 
 // Each component in [0, 1.0] becomes one byte, rounded; channel k shows component k.
 class ByteColors final : public MeshColorSource {

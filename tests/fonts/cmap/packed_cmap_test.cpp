@@ -13,29 +13,12 @@
 #include "fonts/cmap/cmap_cache.h"
 #include "tests/fonts/cmap/cmap_test_support.h"
 #include "tests/support/engine_scope.h"
+#include "tests/support/bit_writer.h"
 
 namespace scryva::testing {
 namespace {
 
 constexpr char kPopplerCMaps[] = "/usr/share/poppler/cMap";
-
-// Bits most significant first, for hand-made packed data.
-class BitWriter {
- public:
-  void Put(uint32_t value, int count) {
-    for (int i = count - 1; i >= 0; --i) bits_.push_back((value >> i) & 1);
-  }
-  std::vector<uint8_t> Bytes() const {
-    std::vector<uint8_t> out((bits_.size() + 7) / 8, 0);
-    for (size_t i = 0; i < bits_.size(); ++i) {
-      if (bits_[i]) out[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
-    }
-    return out;
-  }
-
- private:
-  std::vector<int> bits_;
-};
 
 std::string Expand(EngineContext& ctx, const std::vector<uint8_t>& packed) {
   PackedCMapProvider provider(ctx, packed.data(), packed.size());

@@ -9,6 +9,7 @@
 
 #include "pdf/filters/fax_codes.h"
 #include "pdf/filters/jbig2/mq_decoder.h"
+#include "tests/support/bit_writer.h"
 
 namespace scryva::testing {
 
@@ -84,25 +85,6 @@ inline std::vector<uint8_t> GenericRegion(uint32_t width, uint32_t height, uint3
   data.insert(data.end(), coded.begin(), coded.end());
   return data;
 }
-
-// Bits, most significant first.
-class BitWriter {
- public:
-  void Put(uint32_t bits, int length) {
-    for (int i = length - 1; i >= 0; --i) {
-      if (count_ % 8 == 0) bytes_.push_back(0);
-      if ((bits >> i) & 1) bytes_.back() |= static_cast<uint8_t>(0x80 >> (count_ % 8));
-      ++count_;
-    }
-  }
-  // Pads the last byte with 0 bits.
-  void Align() { count_ = (count_ + 7) / 8 * 8; }
-  std::vector<uint8_t> Bytes() const { return bytes_; }
-
- private:
-  std::vector<uint8_t> bytes_;
-  size_t count_ = 0;
-};
 
 inline void PutRun(BitWriter& bits, int colour, int32_t run) {
   const std::span<const FaxCode> codes = colour == 0 ? FaxWhiteRunCodes() : FaxBlackRunCodes();

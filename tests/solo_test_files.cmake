@@ -1,0 +1,73 @@
+# Test files compiled alone, outside the units that put several test files into one compile:
+# each defines, in its unnamed namespace, a helper or constant whose name another file of its
+# program also defines, and one unit would hold both. A new test file that clashes so with a
+# neighbour joins this list (or takes a name of its own).
+set(SCRYVA_SOLO_TEST_FILES
+  app/memory_budget_test.cpp
+  app/menu_bar_builder_test.cpp
+  app/monkey_test.cpp
+  app/program_entries_test.cpp
+  app/recent_files_dialog_test.cpp
+  app/recent_files_test.cpp
+  app/shell_scenario_test.cpp
+  app/splash_and_messages_test.cpp
+  colour/icc/icc_converter_test.cpp
+  colour/icc/synthesised_profile_test.cpp
+  colour/spaces/color_space_factory_test.cpp
+  content/display_list/display_list_format_test.cpp
+  content/display_list/stray_operands_test.cpp
+  content/functions/calculator_program_test.cpp
+  content/functions/function_evaluator_test.cpp
+  content/functions/sampled_function_test.cpp
+  content/functions/stitching_function_test.cpp
+  content/render/content_range_test.cpp
+  content/render/optional_content_render_test.cpp
+  content/render/page_group_test.cpp
+  content/render/page_renderer_test.cpp
+  content/render/ranged_paint_test.cpp
+  content/render/stroked_bounds_test.cpp
+  content/replay/display_list_replay_test.cpp
+  content/replay/optional_content_test.cpp
+  content/shading/shading_render_test.cpp
+  content/shading/tiling_pattern_test.cpp
+  content/text/glyph_run_queries_test.cpp
+  document/reflow/reflow_build_test.cpp
+  document/reflow/reflow_command_test.cpp
+  document/reflow/reflow_page_test.cpp
+  document/render/reference_render_test.cpp
+  document/selection/selection_range_test.cpp
+  document/text/character_classes_test.cpp
+  document/text/direction_box_test.cpp
+  fonts/glyph_coverage_walk_test.cpp
+  fonts/hinting/truetype_point_instructions_test.cpp
+  fonts/programs/type1_font_program_test.cpp
+  fonts/programs/type1_reference_test.cpp
+  fonts/type0_font_test.cpp
+  pdf/filters/jbig2_halftone_test.cpp
+  pdf/filters/jbig2_spent_data_test.cpp
+  pdf/filters/jbig2_stripped_data_test.cpp
+  pdf/filters/jbig2_symbol_text_test.cpp
+  pdf/objects/object_parser_corpus_test.cpp
+  pdf/objects/stream_data_test.cpp
+  pdf/security/standard_encryption_qpdf_test.cpp
+  platform/ui/controls/tree_view_test.cpp
+  raster/coverage_fast_rows_test.cpp
+  raster/coverage_golden_test.cpp
+  raster/group_painter_test.cpp
+  raster/image_affine_rows_test.cpp
+  raster/image_kernel_choice_test.cpp
+  raster/image_mapping_test.cpp
+  raster/image_paint_source_test.cpp
+  raster/image_pipeline_test.cpp
+  raster/image_plan_test.cpp
+  raster/image_resampler_test.cpp
+  raster/image_samples_test.cpp
+  raster/image_sampling_test.cpp
+  raster/stroke_outline_test.cpp
+  runtime/edge_line_test.cpp
+  runtime/fixed_matrix_test.cpp
+  runtime/fixed_point_test.cpp
+  runtime/fixed_test.cpp
+  runtime/line_intersection_test.cpp
+  viewer/commands/key_input_test.cpp
+)
