@@ -14,7 +14,7 @@
 #include "viewer/busy_state.h"
 #include "viewer/host/properties_dialog.h"
 #include "viewer/host/viewer_host.h"
-#include "viewer/ui_strings.h"
+#include "viewer/strings/ui_strings.h"
 #include "viewer/viewer_document.h"
 #include "viewer/viewer_session.h"
 

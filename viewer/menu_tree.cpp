@@ -5,7 +5,7 @@
 #include "viewer/application_entry.h"
 #include "viewer/host_calls.h"
 #include "viewer/menu_node.h"
-#include "viewer/ui_strings.h"
+#include "viewer/strings/ui_strings.h"
 #include "viewer/viewer_context.h"
 #include "viewer/viewer_session.h"
 

@@ -14,7 +14,7 @@
 #include "viewer/host_calls.h"
 #include "viewer/menu_node.h"
 #include "viewer/open_job.h"
-#include "viewer/ui_strings.h"
+#include "viewer/strings/ui_strings.h"
 #include "viewer/viewer_context.h"
 #include "viewer/viewer_document.h"
 #include "viewer/viewer_messages.h"

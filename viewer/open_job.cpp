@@ -10,7 +10,7 @@
 #include "runtime/try_frame.h"
 #include "viewer/document_install.h"
 #include "viewer/password_prompt.h"
-#include "viewer/ui_strings.h"
+#include "viewer/strings/ui_strings.h"
 #include "viewer/viewer_document.h"
 #include "viewer/viewer_messages.h"
 #include "viewer/viewer_session.h"

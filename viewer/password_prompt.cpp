@@ -3,7 +3,7 @@
 #include "viewer/host/viewer_host.h"
 #include "viewer/host_calls.h"
 #include "viewer/menu_tree.h"
-#include "viewer/ui_strings.h"
+#include "viewer/strings/ui_strings.h"
 #include "viewer/viewer_messages.h"
 #include "viewer/viewer_session.h"
 

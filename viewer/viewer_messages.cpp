@@ -9,7 +9,7 @@
 #include "viewer/host/viewer_host.h"
 #include "viewer/menu_tree.h"
 #include "viewer/message_request.h"
-#include "viewer/ui_strings.h"
+#include "viewer/strings/ui_strings.h"
 #include "viewer/viewer_session.h"
 
 namespace scryva {

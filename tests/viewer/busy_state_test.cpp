@@ -8,7 +8,7 @@
 #include "tests/viewer/support/viewer_fixture.h"
 #include "viewer/menu_tree.h"
 #include "viewer/message_request.h"
-#include "viewer/ui_strings.h"
+#include "viewer/strings/ui_strings.h"
 #include "viewer/viewer_messages.h"
 
 namespace scryva::testing {

@@ -12,7 +12,7 @@
 
 #include "tests/viewer/commands/command_view_fixture.h"
 #include "viewer/commands/viewer_commands.h"
-#include "viewer/ui_strings.h"
+#include "viewer/strings/ui_strings.h"
 
 namespace scryva::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include "tests/support/engine_scope.h"
 #include "tests/viewer/support/viewer_fixture.h"
 #include "viewer/menu_node.h"
-#include "viewer/ui_strings.h"
+#include "viewer/strings/ui_strings.h"
 
 namespace scryva::testing {
 namespace {

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "runtime/engine_error.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/test_pdf_writer.h"
 #include "tests/viewer/support/viewer_fixture.h"
-#include "runtime/engine_error.h"
 #include "viewer/blank_document_view.h"
 #include "viewer/document_install.h"
 #include "viewer/open_command.h"
 #include "viewer/open_failure.h"
-#include "viewer/ui_strings.h"
+#include "viewer/strings/ui_strings.h"
 #include "viewer/viewer_document.h"
 #include "viewer/viewer_start.h"
 

@@ -6,7 +6,7 @@
 #include "tests/viewer/support/viewer_fixture.h"
 #include "viewer/busy_state.h"
 #include "viewer/menu_tree.h"
-#include "viewer/ui_strings.h"
+#include "viewer/strings/ui_strings.h"
 
 namespace scryva::testing {
 namespace {

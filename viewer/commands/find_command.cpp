@@ -9,7 +9,7 @@
 #include "viewer/host/viewer_host.h"
 #include "viewer/menu_node.h"
 #include "viewer/open_command.h"
-#include "viewer/ui_strings.h"
+#include "viewer/strings/ui_strings.h"
 #include "viewer/viewer_session.h"
 
 namespace scryva {

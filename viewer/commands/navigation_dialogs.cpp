@@ -11,7 +11,7 @@
 #include "viewer/host/viewer_host.h"
 #include "viewer/host/zoom_dialog.h"
 #include "viewer/rendered_document_view.h"
-#include "viewer/ui_strings.h"
+#include "viewer/strings/ui_strings.h"
 #include "viewer/viewer_messages.h"
 #include "viewer/viewer_session.h"
 #include "viewer/window_operations.h"

@@ -1,4 +1,4 @@
-#include "viewer/ui_strings.h"
+#include "viewer/strings/ui_strings.h"
 
 #include <gtest/gtest.h>
 
