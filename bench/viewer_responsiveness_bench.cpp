@@ -49,8 +49,8 @@
 #include "viewer/commands/viewer_commands.h"
 #include "viewer/content_page_slot_renderer.h"
 #include "viewer/rendered_document_view.h"
-#include "viewer/viewer_context.h"
-#include "viewer/viewer_session.h"
+#include "viewer/session/viewer_context.h"
+#include "viewer/session/viewer_session.h"
 
 namespace {
 

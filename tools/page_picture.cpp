@@ -22,7 +22,7 @@
 #include "runtime/task.h"
 #include "runtime/try_frame.h"
 #include "tools/tool_support.h"
-#include "viewer/document_cache_set.h"
+#include "viewer/document/document_cache_set.h"
 #include "viewer/page_drawing.h"
 
 namespace scryva::tool {

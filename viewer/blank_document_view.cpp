@@ -1,7 +1,7 @@
 #include "viewer/blank_document_view.h"
 
 #include "runtime/accounted_memory.h"
-#include "viewer/viewer_document.h"
+#include "viewer/document/viewer_document.h"
 
 namespace scryva {
 namespace {

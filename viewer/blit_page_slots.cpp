@@ -2,13 +2,13 @@
 
 #include <optional>
 
+#include "viewer/document/viewer_document.h"
 #include "viewer/host/drawing_target.h"
 #include "viewer/layout/render_key.h"
 #include "viewer/page_separator.h"
 #include "viewer/page_view_grid.h"
+#include "viewer/session/viewer_session.h"
 #include "viewer/view_state.h"
-#include "viewer/viewer_document.h"
-#include "viewer/viewer_session.h"
 
 namespace scryva {
 namespace {

@@ -14,17 +14,17 @@
 #include "runtime/span_region.h"
 #include "runtime/task.h"
 #include "runtime/try_frame.h"
+#include "viewer/document/page_content_cache.h"
+#include "viewer/document/viewer_document.h"
 #include "viewer/highlight_overlay.h"
 #include "viewer/layout/render_key.h"
-#include "viewer/zoom_rectangle_overlay.h"
-#include "viewer/page_content_cache.h"
 #include "viewer/page_drawing.h"
 #include "viewer/page_view.h"
 #include "viewer/page_view_surface.h"
 #include "viewer/view_state.h"
 #include "viewer/view_surface.h"
-#include "viewer/viewer_document.h"
 #include "viewer/viewer_reflow_source.h"
+#include "viewer/zoom_rectangle_overlay.h"
 
 namespace scryva {
 

@@ -11,12 +11,12 @@
 #include "runtime/pdf_text_string.h"
 #include "runtime/task_handle.h"
 #include "runtime/try_frame.h"
-#include "viewer/busy_state.h"
+#include "viewer/document/viewer_document.h"
 #include "viewer/host/properties_dialog.h"
 #include "viewer/host/viewer_host.h"
+#include "viewer/session/busy_state.h"
+#include "viewer/session/viewer_session.h"
 #include "viewer/strings/ui_strings.h"
-#include "viewer/viewer_document.h"
-#include "viewer/viewer_session.h"
 
 namespace scryva {
 namespace {

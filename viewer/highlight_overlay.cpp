@@ -4,13 +4,13 @@
 #include "runtime/engine_context.h"
 #include "runtime/main_task_call.h"
 #include "runtime/span_region.h"
+#include "viewer/document/viewer_document.h"
+#include "viewer/document/viewer_text_source.h"
 #include "viewer/layout/layout_arithmetic.h"
 #include "viewer/layout/page_layout.h"
 #include "viewer/page_view.h"
 #include "viewer/view_state.h"
-#include "viewer/viewer_document.h"
 #include "viewer/viewer_reflow_source.h"
-#include "viewer/viewer_text_source.h"
 
 namespace scryva {
 

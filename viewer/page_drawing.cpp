@@ -10,7 +10,7 @@
 #include "pdf/objects/pdf_object.h"
 #include "raster/group_painter.h"
 #include "raster/paint_extent.h"
-#include "viewer/document_cache_set.h"
+#include "viewer/document/document_cache_set.h"
 #include "viewer/layout/layout_arithmetic.h"
 #include "viewer/layout/page_matrix.h"
 

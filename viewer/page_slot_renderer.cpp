@@ -3,8 +3,8 @@
 #include "runtime/engine_context.h"
 #include "runtime/try_frame.h"
 
+#include "viewer/document/page_table.h"
 #include "viewer/layout/render_key.h"
-#include "viewer/page_table.h"
 #include "viewer/page_view.h"
 #include "viewer/view_state.h"
 

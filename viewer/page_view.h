@@ -14,8 +14,8 @@
 #include "runtime/fixed_rect.h"
 #include "runtime/task_semaphore.h"
 #include "viewer/layout/render_key.h"
-#include "viewer/owned_slot.h"
 #include "viewer/progress_map.h"
+#include "viewer/session/owned_slot.h"
 #include "viewer/view_surface.h"
 
 namespace scryva {

@@ -1,15 +1,15 @@
 #include "viewer/pen_input.h"
 
 #include "runtime/try_frame.h"
-#include "viewer/application_entry.h"
-#include "viewer/child_window_layout.h"
 #include "viewer/commands/command_functors.h"
 #include "viewer/commands/pen_postings.h"
 #include "viewer/host/host_window.h"
 #include "viewer/rendered_document_view.h"
-#include "viewer/viewer_context.h"
-#include "viewer/viewer_session.h"
-#include "viewer/window_operations.h"
+#include "viewer/session/application_entry.h"
+#include "viewer/session/viewer_context.h"
+#include "viewer/session/viewer_session.h"
+#include "viewer/window/child_window_layout.h"
+#include "viewer/window/window_operations.h"
 
 namespace scryva {
 namespace {

@@ -12,13 +12,13 @@
 #include "runtime/task_scheduler.h"
 #include "runtime/try_frame.h"
 #include "viewer/blit_page_slots.h"
-#include "viewer/busy_state.h"
 #include "viewer/commands/pen_gesture.h"
 #include "viewer/commands/view_zoom.h"
-#include "viewer/drawing_target_scope.h"
 #include "viewer/highlight_overlay.h"
-#include "viewer/viewer_session.h"
-#include "viewer/window_operations.h"
+#include "viewer/session/busy_state.h"
+#include "viewer/session/drawing_target_scope.h"
+#include "viewer/session/viewer_session.h"
+#include "viewer/window/window_operations.h"
 
 namespace scryva {
 namespace {

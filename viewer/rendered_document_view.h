@@ -13,11 +13,11 @@
 #include "runtime/task_semaphore.h"
 #include "runtime/work_queue.h"
 #include "viewer/commands/pen_postings.h"
+#include "viewer/document/page_table.h"
+#include "viewer/document/viewer_document.h"
 #include "viewer/layout/view_params.h"
-#include "viewer/document_view.h"
-#include "viewer/page_table.h"
+#include "viewer/session/document_view.h"
 #include "viewer/view_state.h"
-#include "viewer/viewer_document.h"
 
 namespace scryva {
 

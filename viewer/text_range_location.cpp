@@ -5,12 +5,12 @@
 #include "runtime/engine_context.h"
 #include "runtime/task.h"
 #include "runtime/task_scheduler.h"
-#include "viewer/document_text_page_source.h"
+#include "viewer/document/document_text_page_source.h"
+#include "viewer/document/viewer_document.h"
+#include "viewer/document/viewer_text_source.h"
 #include "viewer/highlight_overlay.h"
 #include "viewer/layout/page_layout.h"
 #include "viewer/view_state.h"
-#include "viewer/viewer_document.h"
-#include "viewer/viewer_text_source.h"
 
 namespace scryva {
 namespace {

@@ -6,13 +6,13 @@
 #include "runtime/arena.h"
 #include "runtime/engine_context.h"
 #include "runtime/engine_error.h"
-#include "runtime/try_frame.h"
 #include "runtime/task_scheduler.h"
+#include "runtime/try_frame.h"
+#include "viewer/document/page_table.h"
+#include "viewer/document/viewer_document.h"
 #include "viewer/layout/render_key.h"
-#include "viewer/page_table.h"
-#include "viewer/viewer_document.h"
+#include "viewer/session/viewer_session.h"
 #include "viewer/viewer_reflow_source.h"
-#include "viewer/viewer_session.h"
 
 namespace scryva {
 namespace {

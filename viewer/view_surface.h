@@ -8,7 +8,7 @@
 
 #include "raster/offscreen_bitmap.h"
 #include "runtime/fixed_rect.h"
-#include "viewer/owned_slot.h"
+#include "viewer/session/owned_slot.h"
 
 namespace scryva {
 

@@ -4,8 +4,8 @@
 
 #include "runtime/engine_error.h"
 #include "runtime/try_frame.h"
-#include "viewer/page_table.h"
-#include "viewer/viewer_document.h"
+#include "viewer/document/page_table.h"
+#include "viewer/document/viewer_document.h"
 
 namespace scryva {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "document/reflow/reflow_cache_set.h"
-#include "viewer/document_text_page_source.h"
+#include "viewer/document/document_text_page_source.h"
 #include "viewer/layout/layout_reflow_source.h"
 
 namespace scryva {

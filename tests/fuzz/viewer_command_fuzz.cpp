@@ -21,13 +21,13 @@
 #include "tests/viewer/support/scripted_host.h"
 #include "viewer/commands/pen_postings.h"
 #include "viewer/commands/viewer_commands.h"
-#include "viewer/host_calls.h"
+#include "viewer/document/viewer_document.h"
 #include "viewer/key_input.h"
 #include "viewer/pen_input.h"
 #include "viewer/rendered_document_view.h"
-#include "viewer/viewer_context.h"
-#include "viewer/viewer_document.h"
-#include "viewer/viewer_session.h"
+#include "viewer/session/host_calls.h"
+#include "viewer/session/viewer_context.h"
+#include "viewer/session/viewer_session.h"
 #include "viewer/viewer_start.h"
 
 namespace {

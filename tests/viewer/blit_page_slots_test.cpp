@@ -13,11 +13,11 @@
 #include "runtime/task_event.h"
 #include "tests/viewer/support/document_view_fixture.h"
 #include "tests/viewer/support/flat_page_renderer.h"
-#include "viewer/button_image.h"
-#include "viewer/host_calls.h"
 #include "viewer/layout/layout_reflow_source.h"
 #include "viewer/page_separator.h"
-#include "viewer/viewer_paint.h"
+#include "viewer/session/button_image.h"
+#include "viewer/session/host_calls.h"
+#include "viewer/window/viewer_paint.h"
 
 namespace scryva::testing {
 namespace {

@@ -29,14 +29,14 @@
 #include "tests/support/test_engine.h"
 #include "tests/support/test_pdf_writer.h"
 #include "tests/viewer/support/document_view_fixture.h"
-#include "viewer/host_calls.h"
-#include "viewer/page_content_cache.h"
+#include "viewer/document/page_content_cache.h"
+#include "viewer/document/viewer_document.h"
 #include "viewer/page_drawing.h"
 #include "viewer/rendered_document_view.h"
-#include "viewer/viewer_document.h"
-#include "viewer/viewer_paint.h"
+#include "viewer/session/host_calls.h"
 #include "viewer/viewer_reflow_source.h"
 #include "viewer/viewer_start.h"
+#include "viewer/window/viewer_paint.h"
 
 namespace scryva::testing {
 namespace {

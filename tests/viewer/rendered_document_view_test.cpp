@@ -20,12 +20,12 @@
 #include "tests/support/external_tools.h"
 #include "tests/support/test_engine.h"
 #include "tests/support/test_pdf_writer.h"
-#include "tests/viewer/support/flat_page_renderer.h"
 #include "tests/viewer/support/document_view_fixture.h"
-#include "viewer/host_calls.h"
+#include "tests/viewer/support/flat_page_renderer.h"
+#include "viewer/document/viewer_document.h"
 #include "viewer/layout/layout_reflow_source.h"
-#include "viewer/menu_tree.h"
-#include "viewer/viewer_document.h"
+#include "viewer/menus/menu_tree.h"
+#include "viewer/session/host_calls.h"
 #include "viewer/viewer_start.h"
 
 namespace scryva::testing {

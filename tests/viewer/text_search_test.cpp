@@ -13,7 +13,7 @@
 #include "tests/document/search/search_fixture.h"
 #include "tests/viewer/commands/command_view_fixture.h"
 #include "viewer/commands/viewer_commands.h"
-#include "viewer/menu_tree.h"
+#include "viewer/menus/menu_tree.h"
 #include "viewer/strings/ui_strings.h"
 
 namespace scryva::testing {

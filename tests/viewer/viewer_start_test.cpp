@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "tests/viewer/support/viewer_fixture.h"
-#include "viewer/menu_tree.h"
+#include "viewer/menus/menu_tree.h"
 #include "viewer/viewer_start.h"
-#include "viewer/window_operations.h"
+#include "viewer/window/window_operations.h"
 
 namespace scryva::testing {
 namespace {

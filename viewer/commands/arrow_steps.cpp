@@ -3,7 +3,7 @@
 #include "viewer/commands/view_scrolling.h"
 #include "viewer/host/viewer_host.h"
 #include "viewer/rendered_document_view.h"
-#include "viewer/viewer_session.h"
+#include "viewer/session/viewer_session.h"
 
 namespace scryva {
 namespace {

@@ -10,11 +10,11 @@
 #include "viewer/host/host_window.h"
 #include "viewer/host/viewer_host.h"
 #include "viewer/host/zoom_dialog.h"
+#include "viewer/menus/viewer_messages.h"
 #include "viewer/rendered_document_view.h"
+#include "viewer/session/viewer_session.h"
 #include "viewer/strings/ui_strings.h"
-#include "viewer/viewer_messages.h"
-#include "viewer/viewer_session.h"
-#include "viewer/window_operations.h"
+#include "viewer/window/window_operations.h"
 
 namespace scryva {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "runtime/engine_error.h"
 #include "runtime/fixed_matrix.h"
+#include "viewer/document/page_table.h"
 #include "viewer/layout/layout_arithmetic.h"
-#include "viewer/page_table.h"
 #include "viewer/view_state.h"
 
 namespace scryva {

@@ -6,7 +6,7 @@
 #include "viewer/host/viewer_host.h"
 #include "viewer/layout/layout_arithmetic.h"
 #include "viewer/rendered_document_view.h"
-#include "viewer/viewer_session.h"
+#include "viewer/session/viewer_session.h"
 #include "viewer/zoom_rectangle_overlay.h"
 
 namespace scryva {

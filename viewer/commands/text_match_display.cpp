@@ -6,10 +6,10 @@
 #include "viewer/commands/page_navigation.h"
 #include "viewer/commands/view_command_posting.h"
 #include "viewer/commands/view_scrolling.h"
+#include "viewer/document/viewer_document.h"
+#include "viewer/document/viewer_text_source.h"
 #include "viewer/highlight_overlay.h"
 #include "viewer/view_state.h"
-#include "viewer/viewer_document.h"
-#include "viewer/viewer_text_source.h"
 
 namespace scryva {
 namespace {

@@ -5,11 +5,11 @@
 
 #include "runtime/fixed_matrix.h"
 #include "viewer/commands/page_navigation.h"
+#include "viewer/document/viewer_document.h"
 #include "viewer/host/viewer_host.h"
 #include "viewer/layout/layout_arithmetic.h"
+#include "viewer/session/viewer_session.h"
 #include "viewer/view_state.h"
-#include "viewer/viewer_document.h"
-#include "viewer/viewer_session.h"
 
 namespace scryva {
 namespace {

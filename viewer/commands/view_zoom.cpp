@@ -13,12 +13,12 @@
 #include "runtime/fixed_matrix.h"
 #include "runtime/try_frame.h"
 #include "viewer/commands/page_navigation.h"
+#include "viewer/document/page_table.h"
+#include "viewer/document/viewer_text_source.h"
 #include "viewer/highlight_overlay.h"
 #include "viewer/layout/layout_arithmetic.h"
-#include "viewer/page_table.h"
 #include "viewer/text_range_location.h"
 #include "viewer/view_state.h"
-#include "viewer/viewer_text_source.h"
 
 namespace scryva {
 namespace {

@@ -1,20 +1,20 @@
 #include "viewer/commands/viewer_commands.h"
 
-#include "viewer/application_entry.h"
 #include "viewer/commands/command_functors.h"
 #include "viewer/commands/find_command.h"
 #include "viewer/commands/navigation_dialogs.h"
 #include "viewer/commands/view_zoom.h"
-#include "viewer/document_install.h"
 #include "viewer/document_properties.h"
 #include "viewer/host/viewer_host.h"
+#include "viewer/menus/viewer_messages.h"
 #include "viewer/navigation/bookmark_commands.h"
-#include "viewer/open_command.h"
+#include "viewer/open/document_install.h"
+#include "viewer/open/open_command.h"
 #include "viewer/rendered_document_view.h"
-#include "viewer/viewer_context.h"
-#include "viewer/viewer_messages.h"
-#include "viewer/viewer_session.h"
-#include "viewer/window_operations.h"
+#include "viewer/session/application_entry.h"
+#include "viewer/session/viewer_context.h"
+#include "viewer/session/viewer_session.h"
+#include "viewer/window/window_operations.h"
 
 namespace scryva {
 namespace {

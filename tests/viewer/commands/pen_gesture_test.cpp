@@ -16,7 +16,7 @@
 #include "viewer/commands/command_functors.h"
 #include "viewer/commands/pen_postings.h"
 #include "viewer/pen_input.h"
-#include "viewer/window_operations.h"
+#include "viewer/window/window_operations.h"
 
 namespace scryva::testing {
 namespace {

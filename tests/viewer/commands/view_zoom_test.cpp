@@ -11,8 +11,8 @@
 
 #include "tests/viewer/commands/command_view_fixture.h"
 #include "viewer/commands/navigation_dialogs.h"
-#include "viewer/host_calls.h"
 #include "viewer/layout/compute_layout.h"
+#include "viewer/session/host_calls.h"
 
 namespace scryva::testing {
 namespace {

@@ -18,7 +18,7 @@
 #include "runtime/try_frame.h"
 #include "tests/viewer/commands/command_view_fixture.h"
 #include "viewer/commands/viewer_commands.h"
-#include "viewer/outline_loader.h"
+#include "viewer/document/outline_loader.h"
 
 namespace scryva::testing {
 namespace {

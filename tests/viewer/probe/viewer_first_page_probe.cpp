@@ -25,8 +25,8 @@
 #include "viewer/content_page_slot_renderer.h"
 #include "viewer/page_view.h"
 #include "viewer/rendered_document_view.h"
+#include "viewer/session/viewer_context.h"
 #include "viewer/view_state.h"
-#include "viewer/viewer_context.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "pdf/objects/pdf_document.h"
 #include "tests/support/test_pdf_writer.h"
 #include "tests/viewer/support/viewer_fixture.h"
-#include "viewer/host_calls.h"
+#include "viewer/document/viewer_document.h"
 #include "viewer/rendered_document_view.h"
-#include "viewer/viewer_document.h"
+#include "viewer/session/host_calls.h"
 #include "viewer/viewer_start.h"
 
 namespace scryva::testing {
