@@ -5,10 +5,10 @@
 #include "viewer/document/viewer_document.h"
 #include "viewer/host/drawing_target.h"
 #include "viewer/layout/render_key.h"
-#include "viewer/page_separator.h"
-#include "viewer/page_view_grid.h"
+#include "viewer/pages/page_separator.h"
+#include "viewer/pages/page_view_grid.h"
+#include "viewer/pages/view_state.h"
 #include "viewer/session/viewer_session.h"
-#include "viewer/view_state.h"
 
 namespace scryva {
 namespace {

@@ -19,11 +19,11 @@
 #include "viewer/highlight_overlay.h"
 #include "viewer/layout/render_key.h"
 #include "viewer/page_drawing.h"
-#include "viewer/page_view.h"
 #include "viewer/page_view_surface.h"
-#include "viewer/view_state.h"
-#include "viewer/view_surface.h"
-#include "viewer/viewer_reflow_source.h"
+#include "viewer/pages/page_view.h"
+#include "viewer/pages/view_state.h"
+#include "viewer/pages/view_surface.h"
+#include "viewer/pages/viewer_reflow_source.h"
 #include "viewer/zoom_rectangle_overlay.h"
 
 namespace scryva {

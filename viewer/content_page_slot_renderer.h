@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "viewer/page_slot_renderer.h"
+#include "viewer/pages/page_slot_renderer.h"
 
 namespace scryva {
 

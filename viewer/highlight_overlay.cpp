@@ -8,9 +8,9 @@
 #include "viewer/document/viewer_text_source.h"
 #include "viewer/layout/layout_arithmetic.h"
 #include "viewer/layout/page_layout.h"
-#include "viewer/page_view.h"
-#include "viewer/view_state.h"
-#include "viewer/viewer_reflow_source.h"
+#include "viewer/pages/page_view.h"
+#include "viewer/pages/view_state.h"
+#include "viewer/pages/viewer_reflow_source.h"
 
 namespace scryva {
 

@@ -7,11 +7,11 @@
 #include "runtime/engine_error.h"
 #include "runtime/main_task_call.h"
 #include "runtime/span_region.h"
+#include "viewer/highlight_overlay.h"
 #include "viewer/layout/page_layout.h"
 #include "viewer/layout/render_key.h"
-#include "viewer/highlight_overlay.h"
-#include "viewer/page_view.h"
-#include "viewer/view_surface.h"
+#include "viewer/pages/page_view.h"
+#include "viewer/pages/view_surface.h"
 
 namespace scryva {
 

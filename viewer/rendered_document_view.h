@@ -16,8 +16,8 @@
 #include "viewer/document/page_table.h"
 #include "viewer/document/viewer_document.h"
 #include "viewer/layout/view_params.h"
+#include "viewer/pages/view_state.h"
 #include "viewer/session/document_view.h"
-#include "viewer/view_state.h"
 
 namespace scryva {
 

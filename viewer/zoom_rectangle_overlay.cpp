@@ -5,8 +5,8 @@
 #include "runtime/span_region.h"
 #include "viewer/highlight_overlay.h"
 #include "viewer/layout/render_key.h"
-#include "viewer/page_view.h"
-#include "viewer/view_state.h"
+#include "viewer/pages/page_view.h"
+#include "viewer/pages/view_state.h"
 
 namespace scryva {
 namespace {

@@ -14,7 +14,7 @@
 #include "tests/viewer/support/document_view_fixture.h"
 #include "tests/viewer/support/flat_page_renderer.h"
 #include "viewer/layout/layout_reflow_source.h"
-#include "viewer/page_separator.h"
+#include "viewer/pages/page_separator.h"
 #include "viewer/session/button_image.h"
 #include "viewer/session/host_calls.h"
 #include "viewer/window/viewer_paint.h"

@@ -32,9 +32,9 @@
 #include "viewer/document/page_content_cache.h"
 #include "viewer/document/viewer_document.h"
 #include "viewer/page_drawing.h"
+#include "viewer/pages/viewer_reflow_source.h"
 #include "viewer/rendered_document_view.h"
 #include "viewer/session/host_calls.h"
-#include "viewer/viewer_reflow_source.h"
 #include "viewer/viewer_start.h"
 #include "viewer/window/viewer_paint.h"
 

@@ -9,9 +9,9 @@
 #include "tests/viewer/support/viewer_fixture.h"
 #include "viewer/menus/menu_tree.h"
 #include "viewer/menus/viewer_messages.h"
+#include "viewer/pages/view_surface.h"
 #include "viewer/session/busy_state.h"
 #include "viewer/session/time_slice_timer.h"
-#include "viewer/view_surface.h"
 #include "viewer/window/window_operations.h"
 
 namespace scryva::testing {

@@ -7,7 +7,7 @@
 #include "runtime/fixed_matrix.h"
 #include "viewer/document/page_table.h"
 #include "viewer/layout/layout_arithmetic.h"
-#include "viewer/view_state.h"
+#include "viewer/pages/view_state.h"
 
 namespace scryva {
 namespace {

@@ -9,7 +9,7 @@
 #include "viewer/document/viewer_document.h"
 #include "viewer/document/viewer_text_source.h"
 #include "viewer/highlight_overlay.h"
-#include "viewer/view_state.h"
+#include "viewer/pages/view_state.h"
 
 namespace scryva {
 namespace {

@@ -8,8 +8,8 @@
 #include "viewer/document/viewer_document.h"
 #include "viewer/host/viewer_host.h"
 #include "viewer/layout/layout_arithmetic.h"
+#include "viewer/pages/view_state.h"
 #include "viewer/session/viewer_session.h"
-#include "viewer/view_state.h"
 
 namespace scryva {
 namespace {

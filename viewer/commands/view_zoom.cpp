@@ -17,8 +17,8 @@
 #include "viewer/document/viewer_text_source.h"
 #include "viewer/highlight_overlay.h"
 #include "viewer/layout/layout_arithmetic.h"
+#include "viewer/pages/view_state.h"
 #include "viewer/text_range_location.h"
-#include "viewer/view_state.h"
 
 namespace scryva {
 namespace {

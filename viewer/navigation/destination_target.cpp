@@ -11,7 +11,7 @@
 #include "runtime/try_frame.h"
 #include "viewer/document/viewer_document.h"
 #include "viewer/layout/page_layout.h"
-#include "viewer/view_state.h"
+#include "viewer/pages/view_state.h"
 
 namespace scryva {
 

@@ -10,7 +10,7 @@
 #include "viewer/layout/compute_layout.h"
 #include "viewer/layout/page_layout.h"
 #include "viewer/navigation/destination_target.h"
-#include "viewer/view_state.h"
+#include "viewer/pages/view_state.h"
 
 namespace scryva {
 namespace {

@@ -2,7 +2,7 @@
 // calls: how many jobs the view asks for, when a job renders, starts over, is cancelled, and
 // what the page views' states and the busy level go through.
 
-#include "viewer/render_job_pool.h"
+#include "viewer/pages/render_job_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@
 #include "runtime/try_frame.h"
 #include "tests/support/test_engine.h"
 #include "tests/support/test_task.h"
-#include "viewer/page_slot_renderer.h"
-#include "viewer/page_view_grid.h"
+#include "viewer/pages/page_slot_renderer.h"
+#include "viewer/pages/page_view_grid.h"
 
 namespace scryva {
 namespace {

@@ -1,4 +1,4 @@
-#include "viewer/blank_document_view.h"
+#include "viewer/pages/blank_document_view.h"
 
 #include "runtime/accounted_memory.h"
 #include "viewer/document/viewer_document.h"

@@ -1,4 +1,4 @@
-#include "viewer/view_surface.h"
+#include "viewer/pages/view_surface.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include "runtime/task_event.h"
 #include "runtime/task_handle.h"
 #include "viewer/layout/page_layout.h"
-#include "viewer/page_view.h"
+#include "viewer/pages/page_view.h"
 
 namespace scryva {
 

@@ -1,4 +1,4 @@
-#include "viewer/render_job_pool.h"
+#include "viewer/pages/render_job_pool.h"
 
 #include <algorithm>
 #include <optional>
@@ -9,8 +9,8 @@
 #include "runtime/task.h"
 #include "runtime/task_scheduler.h"
 #include "runtime/try_frame.h"
-#include "viewer/page_slot_renderer.h"
-#include "viewer/page_view_grid.h"
+#include "viewer/pages/page_slot_renderer.h"
+#include "viewer/pages/page_view_grid.h"
 
 namespace scryva {
 namespace {

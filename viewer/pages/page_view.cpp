@@ -1,4 +1,4 @@
-#include "viewer/page_view.h"
+#include "viewer/pages/page_view.h"
 
 #include "document/selection/selection_path.h"
 #include "runtime/engine_context.h"

@@ -1,12 +1,12 @@
-#include "viewer/page_slot_renderer.h"
+#include "viewer/pages/page_slot_renderer.h"
 
 #include "runtime/engine_context.h"
 #include "runtime/try_frame.h"
 
 #include "viewer/document/page_table.h"
 #include "viewer/layout/render_key.h"
-#include "viewer/page_view.h"
-#include "viewer/view_state.h"
+#include "viewer/pages/page_view.h"
+#include "viewer/pages/view_state.h"
 
 namespace scryva {
 

@@ -1,4 +1,4 @@
-#include "viewer/page_view_grid.h"
+#include "viewer/pages/page_view_grid.h"
 
 #include <utility>
 

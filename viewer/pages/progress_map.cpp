@@ -1,4 +1,4 @@
-#include "viewer/progress_map.h"
+#include "viewer/pages/progress_map.h"
 
 #include <algorithm>
 

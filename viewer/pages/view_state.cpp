@@ -1,4 +1,4 @@
-#include "viewer/view_state.h"
+#include "viewer/pages/view_state.h"
 
 #include <algorithm>
 
@@ -11,8 +11,8 @@
 #include "viewer/document/page_table.h"
 #include "viewer/document/viewer_document.h"
 #include "viewer/layout/render_key.h"
+#include "viewer/pages/viewer_reflow_source.h"
 #include "viewer/session/viewer_session.h"
-#include "viewer/viewer_reflow_source.h"
 
 namespace scryva {
 namespace {

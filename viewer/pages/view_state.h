@@ -9,10 +9,10 @@
 #include "runtime/accounted_memory.h"
 #include "runtime/fixed_rect.h"
 #include "viewer/layout/view_layout.h"
-#include "viewer/page_view.h"
-#include "viewer/page_separator.h"
-#include "viewer/page_view_grid.h"
-#include "viewer/render_job_pool.h"
+#include "viewer/pages/page_separator.h"
+#include "viewer/pages/page_view.h"
+#include "viewer/pages/page_view_grid.h"
+#include "viewer/pages/render_job_pool.h"
 
 namespace scryva {
 

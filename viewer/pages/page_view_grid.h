@@ -7,7 +7,7 @@
 
 #include "runtime/fixed_rect.h"
 #include "runtime/heap_vector.h"
-#include "viewer/page_view.h"
+#include "viewer/pages/page_view.h"
 
 namespace scryva {
 

@@ -1,4 +1,4 @@
-#include "viewer/page_separator.h"
+#include "viewer/pages/page_separator.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "viewer/viewer_reflow_source.h"
+#include "viewer/pages/viewer_reflow_source.h"
 
 #include <optional>
 

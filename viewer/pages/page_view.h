@@ -14,9 +14,9 @@
 #include "runtime/fixed_rect.h"
 #include "runtime/task_semaphore.h"
 #include "viewer/layout/render_key.h"
-#include "viewer/progress_map.h"
+#include "viewer/pages/progress_map.h"
+#include "viewer/pages/view_surface.h"
 #include "viewer/session/owned_slot.h"
-#include "viewer/view_surface.h"
 
 namespace scryva {
 

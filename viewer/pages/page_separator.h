@@ -3,8 +3,8 @@
 // ones, tiled from a cached strip surface across the rectangle it must cover.
 
 #include "runtime/fixed_rect.h"
+#include "viewer/pages/view_surface.h"
 #include "viewer/session/owned_slot.h"
-#include "viewer/view_surface.h"
 
 namespace scryva {
 
