@@ -2,7 +2,6 @@
 
 #include "runtime/fixed_rect.h"
 #include "viewer/commands/viewer_commands.h"
-#include "viewer/content_page_slot_renderer.h"
 #include "viewer/document/outline_loader.h"
 #include "viewer/host/host_window.h"
 #include "viewer/key_input.h"
@@ -10,6 +9,7 @@
 #include "viewer/navigation/bookmark_commands.h"
 #include "viewer/navigation/document_actions.h"
 #include "viewer/open/open_command.h"
+#include "viewer/paint/content_page_slot_renderer.h"
 #include "viewer/pen_input.h"
 #include "viewer/rendered_document_view.h"
 #include "viewer/session/document_view.h"

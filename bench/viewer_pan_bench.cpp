@@ -18,7 +18,7 @@
 #include "scryva_build_paths.h"
 #include "tests/viewer/support/probe_viewer.h"
 #include "viewer/commands/command_functors.h"
-#include "viewer/content_page_slot_renderer.h"
+#include "viewer/paint/content_page_slot_renderer.h"
 #include "viewer/pen_input.h"
 #include "viewer/rendered_document_view.h"
 #include "viewer/session/viewer_context.h"

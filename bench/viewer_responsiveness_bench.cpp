@@ -47,7 +47,7 @@
 #include "tests/viewer/support/real_time_viewer.h"
 #include "viewer/commands/command_functors.h"
 #include "viewer/commands/viewer_commands.h"
-#include "viewer/content_page_slot_renderer.h"
+#include "viewer/paint/content_page_slot_renderer.h"
 #include "viewer/rendered_document_view.h"
 #include "viewer/session/viewer_context.h"
 #include "viewer/session/viewer_session.h"

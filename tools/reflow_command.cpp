@@ -45,7 +45,7 @@
 #include "tools/tool_support.h"
 #include "viewer/document/document_cache_set.h"
 #include "viewer/document/document_text_page_source.h"
-#include "viewer/page_drawing.h"
+#include "viewer/paint/page_drawing.h"
 
 namespace scryva::tool {
 

@@ -5,9 +5,9 @@
 #include "viewer/commands/view_zoom.h"
 #include "viewer/host/viewer_host.h"
 #include "viewer/layout/layout_arithmetic.h"
+#include "viewer/paint/zoom_rectangle_overlay.h"
 #include "viewer/rendered_document_view.h"
 #include "viewer/session/viewer_session.h"
-#include "viewer/zoom_rectangle_overlay.h"
 
 namespace scryva {
 namespace {

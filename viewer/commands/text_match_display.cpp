@@ -8,8 +8,8 @@
 #include "viewer/commands/view_scrolling.h"
 #include "viewer/document/viewer_document.h"
 #include "viewer/document/viewer_text_source.h"
-#include "viewer/highlight_overlay.h"
 #include "viewer/pages/view_state.h"
+#include "viewer/paint/highlight_overlay.h"
 
 namespace scryva {
 namespace {

@@ -15,10 +15,10 @@
 #include "viewer/commands/page_navigation.h"
 #include "viewer/document/page_table.h"
 #include "viewer/document/viewer_text_source.h"
-#include "viewer/highlight_overlay.h"
 #include "viewer/layout/layout_arithmetic.h"
 #include "viewer/pages/view_state.h"
-#include "viewer/text_range_location.h"
+#include "viewer/paint/highlight_overlay.h"
+#include "viewer/paint/text_range_location.h"
 
 namespace scryva {
 namespace {

@@ -1,4 +1,4 @@
-#include "viewer/page_drawing.h"
+#include "viewer/paint/page_drawing.h"
 
 #include <algorithm>
 #include <cmath>

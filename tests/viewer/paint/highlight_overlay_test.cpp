@@ -3,7 +3,7 @@
 // ranges between points of the view that it is found with, also where the view shows its
 // pages reflowed.
 
-#include "viewer/highlight_overlay.h"
+#include "viewer/paint/highlight_overlay.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include "tests/document/search/search_fixture.h"
 #include "tests/viewer/commands/command_view_fixture.h"
 #include "viewer/commands/view_zoom.h"
-#include "viewer/content_page_slot_renderer.h"
-#include "viewer/text_range_location.h"
+#include "viewer/paint/content_page_slot_renderer.h"
+#include "viewer/paint/text_range_location.h"
 
 namespace scryva::testing {
 namespace {

@@ -2,7 +2,7 @@
 // pixels of the page drawn whole as a picture is drawn at the same scale, cropped to the
 // visible part of the slot, in each pixel layout and after a scroll; the window shows them.
 
-#include "viewer/content_page_slot_renderer.h"
+#include "viewer/paint/content_page_slot_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +31,8 @@
 #include "tests/viewer/support/document_view_fixture.h"
 #include "viewer/document/page_content_cache.h"
 #include "viewer/document/viewer_document.h"
-#include "viewer/page_drawing.h"
 #include "viewer/pages/viewer_reflow_source.h"
+#include "viewer/paint/page_drawing.h"
 #include "viewer/rendered_document_view.h"
 #include "viewer/session/host_calls.h"
 #include "viewer/viewer_start.h"

@@ -1,4 +1,4 @@
-#include "viewer/page_view_surface.h"
+#include "viewer/paint/page_view_surface.h"
 
 #include <algorithm>
 #include <optional>
@@ -7,11 +7,11 @@
 #include "runtime/engine_error.h"
 #include "runtime/main_task_call.h"
 #include "runtime/span_region.h"
-#include "viewer/highlight_overlay.h"
 #include "viewer/layout/page_layout.h"
 #include "viewer/layout/render_key.h"
 #include "viewer/pages/page_view.h"
 #include "viewer/pages/view_surface.h"
+#include "viewer/paint/highlight_overlay.h"
 
 namespace scryva {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "viewer/page_drawing.h"
+#include "viewer/paint/page_drawing.h"
 
 namespace scryva {
 namespace {

@@ -1,4 +1,4 @@
-#include "viewer/content_page_slot_renderer.h"
+#include "viewer/paint/content_page_slot_renderer.h"
 
 #include <optional>
 
@@ -16,15 +16,15 @@
 #include "runtime/try_frame.h"
 #include "viewer/document/page_content_cache.h"
 #include "viewer/document/viewer_document.h"
-#include "viewer/highlight_overlay.h"
 #include "viewer/layout/render_key.h"
-#include "viewer/page_drawing.h"
-#include "viewer/page_view_surface.h"
 #include "viewer/pages/page_view.h"
 #include "viewer/pages/view_state.h"
 #include "viewer/pages/view_surface.h"
 #include "viewer/pages/viewer_reflow_source.h"
-#include "viewer/zoom_rectangle_overlay.h"
+#include "viewer/paint/highlight_overlay.h"
+#include "viewer/paint/page_drawing.h"
+#include "viewer/paint/page_view_surface.h"
+#include "viewer/paint/zoom_rectangle_overlay.h"
 
 namespace scryva {
 

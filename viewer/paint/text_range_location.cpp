@@ -1,4 +1,4 @@
-#include "viewer/text_range_location.h"
+#include "viewer/paint/text_range_location.h"
 
 #include "document/selection/selection_capture.h"
 #include "runtime/arena.h"
@@ -8,9 +8,9 @@
 #include "viewer/document/document_text_page_source.h"
 #include "viewer/document/viewer_document.h"
 #include "viewer/document/viewer_text_source.h"
-#include "viewer/highlight_overlay.h"
 #include "viewer/layout/page_layout.h"
 #include "viewer/pages/view_state.h"
+#include "viewer/paint/highlight_overlay.h"
 
 namespace scryva {
 namespace {

@@ -1,4 +1,4 @@
-#include "viewer/highlight_overlay.h"
+#include "viewer/paint/highlight_overlay.h"
 
 #include "document/selection/highlight_outline.h"
 #include "runtime/engine_context.h"

@@ -3,7 +3,7 @@
 // while a zoom renders, the dashed lines between reflowed pages and their strip, and the
 // strips and tree of the other viewer windows.
 
-#include "viewer/blit_page_slots.h"
+#include "viewer/paint/blit_page_slots.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // pixels and clears only the uncovered strips, a zoom stretches the old pixels into a new
 // surface, and the part a render must draw shrinks to what is missing.
 
-#include "viewer/page_view_surface.h"
+#include "viewer/paint/page_view_surface.h"
 
 #include <gtest/gtest.h>
 

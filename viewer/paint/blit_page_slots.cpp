@@ -1,4 +1,4 @@
-#include "viewer/blit_page_slots.h"
+#include "viewer/paint/blit_page_slots.h"
 
 #include <optional>
 

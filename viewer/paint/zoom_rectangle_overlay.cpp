@@ -1,12 +1,12 @@
-#include "viewer/zoom_rectangle_overlay.h"
+#include "viewer/paint/zoom_rectangle_overlay.h"
 
 #include "raster/offscreen_bitmap.h"
 #include "runtime/main_task_call.h"
 #include "runtime/span_region.h"
-#include "viewer/highlight_overlay.h"
 #include "viewer/layout/render_key.h"
 #include "viewer/pages/page_view.h"
 #include "viewer/pages/view_state.h"
+#include "viewer/paint/highlight_overlay.h"
 
 namespace scryva {
 namespace {
