@@ -19,10 +19,10 @@
 #include "viewer/commands/viewer_commands.h"
 #include "viewer/open/open_command.h"
 #include "viewer/paint/content_page_slot_renderer.h"
-#include "viewer/rendered_document_view.h"
 #include "viewer/session/host_calls.h"
 #include "viewer/session/viewer_context.h"
 #include "viewer/session/viewer_session.h"
+#include "viewer/view/rendered_document_view.h"
 
 namespace {
 

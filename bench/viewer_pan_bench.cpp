@@ -17,12 +17,12 @@
 
 #include "scryva_build_paths.h"
 #include "tests/viewer/support/probe_viewer.h"
-#include "viewer/commands/command_functors.h"
 #include "viewer/paint/content_page_slot_renderer.h"
 #include "viewer/pen_input.h"
-#include "viewer/rendered_document_view.h"
 #include "viewer/session/viewer_context.h"
 #include "viewer/session/viewer_session.h"
+#include "viewer/view/command_functors.h"
+#include "viewer/view/rendered_document_view.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include "viewer/key_input.h"
 
 #include "viewer/commands/arrow_steps.h"
-#include "viewer/commands/command_functors.h"
-#include "viewer/commands/view_command_posting.h"
 #include "viewer/commands/viewer_commands.h"
 #include "viewer/host/host_window.h"
-#include "viewer/rendered_document_view.h"
 #include "viewer/session/application_entry.h"
 #include "viewer/session/viewer_context.h"
 #include "viewer/session/viewer_session.h"
+#include "viewer/view/command_functors.h"
+#include "viewer/view/rendered_document_view.h"
+#include "viewer/view/view_command_posting.h"
 #include "viewer/window/child_window_layout.h"
 
 namespace scryva {

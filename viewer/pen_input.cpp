@@ -1,13 +1,13 @@
 #include "viewer/pen_input.h"
 
 #include "runtime/try_frame.h"
-#include "viewer/commands/command_functors.h"
-#include "viewer/commands/pen_postings.h"
 #include "viewer/host/host_window.h"
-#include "viewer/rendered_document_view.h"
 #include "viewer/session/application_entry.h"
 #include "viewer/session/viewer_context.h"
 #include "viewer/session/viewer_session.h"
+#include "viewer/view/command_functors.h"
+#include "viewer/view/pen_postings.h"
+#include "viewer/view/rendered_document_view.h"
 #include "viewer/window/child_window_layout.h"
 #include "viewer/window/window_operations.h"
 

@@ -9,16 +9,16 @@
 #include "runtime/engine_context.h"
 #include "runtime/task_semaphore.h"
 #include "runtime/try_frame.h"
-#include "viewer/commands/command_functors.h"
 #include "viewer/commands/text_match_display.h"
-#include "viewer/commands/view_scrolling.h"
 #include "viewer/document/document_text_page_source.h"
 #include "viewer/document/viewer_document.h"
 #include "viewer/document/viewer_text_source.h"
 #include "viewer/menus/viewer_messages.h"
-#include "viewer/rendered_document_view.h"
 #include "viewer/session/busy_state.h"
 #include "viewer/session/viewer_session.h"
+#include "viewer/view/command_functors.h"
+#include "viewer/view/rendered_document_view.h"
+#include "viewer/view/view_scrolling.h"
 
 namespace scryva {
 namespace {

@@ -19,15 +19,15 @@
 #include "tests/support/test_pdf_writer.h"
 #include "tests/viewer/support/flat_page_renderer.h"
 #include "tests/viewer/support/scripted_host.h"
-#include "viewer/commands/pen_postings.h"
 #include "viewer/commands/viewer_commands.h"
 #include "viewer/document/viewer_document.h"
 #include "viewer/key_input.h"
 #include "viewer/pen_input.h"
-#include "viewer/rendered_document_view.h"
 #include "viewer/session/host_calls.h"
 #include "viewer/session/viewer_context.h"
 #include "viewer/session/viewer_session.h"
+#include "viewer/view/pen_postings.h"
+#include "viewer/view/rendered_document_view.h"
 #include "viewer/viewer_start.h"
 
 namespace {

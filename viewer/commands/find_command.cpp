@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "viewer/commands/command_functors.h"
 #include "viewer/commands/dialog_pass.h"
 #include "viewer/host/find_dialog.h"
 #include "viewer/host/viewer_host.h"
@@ -11,6 +10,7 @@
 #include "viewer/session/menu_node.h"
 #include "viewer/session/viewer_session.h"
 #include "viewer/strings/ui_strings.h"
+#include "viewer/view/command_functors.h"
 
 namespace scryva {
 namespace {

@@ -3,13 +3,13 @@
 #include "document/selection/selection_path.h"
 #include "raster/packed_path.h"
 #include "runtime/accounted_memory.h"
-#include "viewer/commands/page_navigation.h"
-#include "viewer/commands/view_command_posting.h"
-#include "viewer/commands/view_scrolling.h"
 #include "viewer/document/viewer_document.h"
 #include "viewer/document/viewer_text_source.h"
 #include "viewer/pages/view_state.h"
 #include "viewer/paint/highlight_overlay.h"
+#include "viewer/view/page_navigation.h"
+#include "viewer/view/view_command_posting.h"
+#include "viewer/view/view_scrolling.h"
 
 namespace scryva {
 namespace {

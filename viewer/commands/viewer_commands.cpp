@@ -1,19 +1,19 @@
 #include "viewer/commands/viewer_commands.h"
 
-#include "viewer/commands/command_functors.h"
 #include "viewer/commands/find_command.h"
 #include "viewer/commands/navigation_dialogs.h"
-#include "viewer/commands/view_zoom.h"
 #include "viewer/document_properties.h"
 #include "viewer/host/viewer_host.h"
 #include "viewer/menus/viewer_messages.h"
 #include "viewer/navigation/bookmark_commands.h"
 #include "viewer/open/document_install.h"
 #include "viewer/open/open_command.h"
-#include "viewer/rendered_document_view.h"
 #include "viewer/session/application_entry.h"
 #include "viewer/session/viewer_context.h"
 #include "viewer/session/viewer_session.h"
+#include "viewer/view/command_functors.h"
+#include "viewer/view/rendered_document_view.h"
+#include "viewer/view/view_zoom.h"
 #include "viewer/window/window_operations.h"
 
 namespace scryva {

@@ -7,17 +7,17 @@
 #include "runtime/engine_error.h"
 #include "runtime/main_task_call.h"
 #include "runtime/try_frame.h"
-#include "viewer/commands/command_functors.h"
-#include "viewer/commands/view_command_posting.h"
 #include "viewer/document/viewer_document.h"
 #include "viewer/host/tree_view_helper.h"
 #include "viewer/navigation/document_actions.h"
-#include "viewer/rendered_document_view.h"
 #include "viewer/session/application_entry.h"
 #include "viewer/session/busy_state.h"
 #include "viewer/session/host_calls.h"
 #include "viewer/session/viewer_context.h"
 #include "viewer/session/viewer_session.h"
+#include "viewer/view/command_functors.h"
+#include "viewer/view/rendered_document_view.h"
+#include "viewer/view/view_command_posting.h"
 
 namespace scryva {
 

@@ -13,9 +13,9 @@
 #include "viewer/document/viewer_document.h"
 #include "viewer/layout/page_layout.h"
 #include "viewer/navigation/go_to_destination.h"
-#include "viewer/rendered_document_view.h"
 #include "viewer/session/host_calls.h"
 #include "viewer/session/viewer_session.h"
+#include "viewer/view/rendered_document_view.h"
 
 namespace scryva {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "tests/viewer/commands/command_view_fixture.h"
 #include "viewer/commands/arrow_steps.h"
-#include "viewer/commands/view_scrolling.h"
+#include "viewer/view/view_scrolling.h"
 
 namespace scryva::testing {
 namespace {

@@ -33,8 +33,8 @@
 #include "viewer/document/viewer_document.h"
 #include "viewer/pages/viewer_reflow_source.h"
 #include "viewer/paint/page_drawing.h"
-#include "viewer/rendered_document_view.h"
 #include "viewer/session/host_calls.h"
+#include "viewer/view/rendered_document_view.h"
 #include "viewer/viewer_start.h"
 #include "viewer/window/viewer_paint.h"
 

@@ -14,9 +14,9 @@
 
 #include "tests/document/search/search_fixture.h"
 #include "tests/viewer/commands/command_view_fixture.h"
-#include "viewer/commands/view_zoom.h"
 #include "viewer/paint/content_page_slot_renderer.h"
 #include "viewer/paint/text_range_location.h"
+#include "viewer/view/view_zoom.h"
 
 namespace scryva::testing {
 namespace {

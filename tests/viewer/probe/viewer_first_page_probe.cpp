@@ -25,8 +25,8 @@
 #include "viewer/pages/page_view.h"
 #include "viewer/pages/view_state.h"
 #include "viewer/paint/content_page_slot_renderer.h"
-#include "viewer/rendered_document_view.h"
 #include "viewer/session/viewer_context.h"
+#include "viewer/view/rendered_document_view.h"
 
 namespace {
 

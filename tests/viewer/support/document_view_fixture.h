@@ -11,8 +11,8 @@
 #include "tests/support/test_pdf_writer.h"
 #include "tests/viewer/support/viewer_fixture.h"
 #include "viewer/document/viewer_document.h"
-#include "viewer/rendered_document_view.h"
 #include "viewer/session/host_calls.h"
+#include "viewer/view/rendered_document_view.h"
 #include "viewer/viewer_start.h"
 
 namespace scryva::testing {

@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "viewer/open/open_command.h"
-#include "viewer/rendered_document_view.h"
 #include "viewer/session/host_calls.h"
 #include "viewer/session/viewer_context.h"
 #include "viewer/session/viewer_session.h"
+#include "viewer/view/rendered_document_view.h"
 #include "viewer/viewer_start.h"
 
 namespace scryva::testing {

@@ -15,7 +15,7 @@
 #include "runtime/queue_item.h"
 #include "runtime/task_scheduler.h"
 #include "runtime/task_semaphore.h"
-#include "viewer/rendered_document_view.h"
+#include "viewer/view/rendered_document_view.h"
 
 namespace scryva {
 

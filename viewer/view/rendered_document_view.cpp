@@ -1,4 +1,4 @@
-#include "viewer/rendered_document_view.h"
+#include "viewer/view/rendered_document_view.h"
 
 #include <utility>
 
@@ -11,13 +11,13 @@
 #include "runtime/task_handle.h"
 #include "runtime/task_scheduler.h"
 #include "runtime/try_frame.h"
-#include "viewer/commands/pen_gesture.h"
-#include "viewer/commands/view_zoom.h"
 #include "viewer/paint/blit_page_slots.h"
 #include "viewer/paint/highlight_overlay.h"
 #include "viewer/session/busy_state.h"
 #include "viewer/session/drawing_target_scope.h"
 #include "viewer/session/viewer_session.h"
+#include "viewer/view/pen_gesture.h"
+#include "viewer/view/view_zoom.h"
 #include "viewer/window/window_operations.h"
 
 namespace scryva {

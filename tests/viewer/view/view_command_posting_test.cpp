@@ -6,7 +6,7 @@
 // merge into a pen down not yet run, and a pen up without a pen down posts nothing; a view that
 // goes away during a posting ends it with "PDFViewer" code 2.
 
-#include "viewer/commands/view_command_posting.h"
+#include "viewer/view/view_command_posting.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@
 #include "runtime/try_frame.h"
 #include "tests/support/test_task.h"
 #include "tests/viewer/commands/command_view_fixture.h"
-#include "viewer/commands/command_functors.h"
-#include "viewer/commands/page_navigation.h"
-#include "viewer/commands/pen_postings.h"
+#include "viewer/view/command_functors.h"
+#include "viewer/view/page_navigation.h"
+#include "viewer/view/pen_postings.h"
 
 namespace scryva::testing {
 namespace {

@@ -3,7 +3,7 @@
 // going to a page with and without the skip, and the horizontal offset kept by a turn in a
 // zoomed single-page view.
 
-#include "viewer/commands/page_navigation.h"
+#include "viewer/view/page_navigation.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // rotations, zooming to a rectangle (degenerate, and on a window wide enough to overflow a
 // 32-bit product), the scale a reflow mode starts at, and the zoom dialog's presets.
 
-#include "viewer/commands/view_zoom.h"
+#include "viewer/view/view_zoom.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // its pending pen moves and swallowed errors, the window repainted from the surfaces, and the
 // teardown while pages render.
 
-#include "viewer/rendered_document_view.h"
+#include "viewer/view/rendered_document_view.h"
 
 #include <gtest/gtest.h>
 

@@ -12,12 +12,12 @@
 #include "runtime/queue_item.h"
 #include "runtime/task_semaphore.h"
 #include "runtime/work_queue.h"
-#include "viewer/commands/pen_postings.h"
 #include "viewer/document/page_table.h"
 #include "viewer/document/viewer_document.h"
 #include "viewer/layout/view_params.h"
 #include "viewer/pages/view_state.h"
 #include "viewer/session/document_view.h"
+#include "viewer/view/pen_postings.h"
 
 namespace scryva {
 

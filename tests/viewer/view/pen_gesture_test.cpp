@@ -5,7 +5,7 @@
 // that a drag that ends without zooming leaves every byte of them as it was, in each of the
 // host's pixel formats; a double tap in full screen only leaves full screen.
 
-#include "viewer/commands/pen_gesture.h"
+#include "viewer/view/pen_gesture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 
 #include "tests/support/engine_scope.h"
 #include "tests/viewer/commands/command_view_fixture.h"
-#include "viewer/commands/command_functors.h"
-#include "viewer/commands/pen_postings.h"
 #include "viewer/pen_input.h"
+#include "viewer/view/command_functors.h"
+#include "viewer/view/pen_postings.h"
 #include "viewer/window/window_operations.h"
 
 namespace scryva::testing {

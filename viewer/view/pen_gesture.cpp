@@ -1,13 +1,13 @@
-#include "viewer/commands/pen_gesture.h"
+#include "viewer/view/pen_gesture.h"
 
-#include "viewer/commands/page_navigation.h"
-#include "viewer/commands/view_command_posting.h"
-#include "viewer/commands/view_zoom.h"
 #include "viewer/host/viewer_host.h"
 #include "viewer/layout/layout_arithmetic.h"
 #include "viewer/paint/zoom_rectangle_overlay.h"
-#include "viewer/rendered_document_view.h"
 #include "viewer/session/viewer_session.h"
+#include "viewer/view/page_navigation.h"
+#include "viewer/view/rendered_document_view.h"
+#include "viewer/view/view_command_posting.h"
+#include "viewer/view/view_zoom.h"
 
 namespace scryva {
 namespace {

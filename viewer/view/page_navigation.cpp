@@ -1,4 +1,4 @@
-#include "viewer/commands/page_navigation.h"
+#include "viewer/view/page_navigation.h"
 
 #include <algorithm>
 #include <optional>

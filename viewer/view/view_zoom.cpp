@@ -1,4 +1,4 @@
-#include "viewer/commands/view_zoom.h"
+#include "viewer/view/view_zoom.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,13 +12,13 @@
 #include "runtime/engine_error.h"
 #include "runtime/fixed_matrix.h"
 #include "runtime/try_frame.h"
-#include "viewer/commands/page_navigation.h"
 #include "viewer/document/page_table.h"
 #include "viewer/document/viewer_text_source.h"
 #include "viewer/layout/layout_arithmetic.h"
 #include "viewer/pages/view_state.h"
 #include "viewer/paint/highlight_overlay.h"
 #include "viewer/paint/text_range_location.h"
+#include "viewer/view/page_navigation.h"
 
 namespace scryva {
 namespace {

@@ -1,15 +1,15 @@
-#include "viewer/commands/view_scrolling.h"
+#include "viewer/view/view_scrolling.h"
 
 #include <algorithm>
 #include <limits>
 
 #include "runtime/fixed_matrix.h"
-#include "viewer/commands/page_navigation.h"
 #include "viewer/document/viewer_document.h"
 #include "viewer/host/viewer_host.h"
 #include "viewer/layout/layout_arithmetic.h"
 #include "viewer/pages/view_state.h"
 #include "viewer/session/viewer_session.h"
+#include "viewer/view/page_navigation.h"
 
 namespace scryva {
 namespace {

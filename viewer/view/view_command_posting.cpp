@@ -1,4 +1,4 @@
-#include "viewer/commands/view_command_posting.h"
+#include "viewer/view/view_command_posting.h"
 
 #include "runtime/deadline.h"
 #include "runtime/drive_loops.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "viewer/commands/pen_postings.h"
+#include "viewer/view/pen_postings.h"
 
 namespace scryva {
 

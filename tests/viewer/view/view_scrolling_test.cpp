@@ -3,7 +3,7 @@
 // any sign and size, a thumb position turned into a position with its fractions (also in a
 // layout turned upside down), and showing a page rectangle with the minimal policy.
 
-#include "viewer/commands/view_scrolling.h"
+#include "viewer/view/view_scrolling.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "viewer/commands/pen_postings.h"
+#include "viewer/view/pen_postings.h"
 
 #include "runtime/accounted_memory.h"
 #include "runtime/queue_item.h"
 #include "runtime/task_semaphore.h"
-#include "viewer/commands/view_command_posting.h"
-#include "viewer/rendered_document_view.h"
+#include "viewer/view/rendered_document_view.h"
+#include "viewer/view/view_command_posting.h"
 
 namespace scryva {
 namespace {
