@@ -8,9 +8,9 @@
 #include "viewer/host/viewer_host.h"
 #include "viewer/menus/menu_tree.h"
 #include "viewer/pages/blank_document_view.h"
+#include "viewer/search/text_search.h"
 #include "viewer/session/application_entry.h"
 #include "viewer/session/time_slice_timer.h"
-#include "viewer/text_search.h"
 #include "viewer/window/child_window_layout.h"
 
 namespace scryva {

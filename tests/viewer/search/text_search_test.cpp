@@ -2,7 +2,7 @@
 // its soft keys and busy level, the matches shown as the document's highlight on the screen,
 // the questions at the end of a pass and the final count.
 
-#include "viewer/text_search.h"
+#include "viewer/search/text_search.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "viewer/text_search.h"
+#include "viewer/search/text_search.h"
 
 #include <algorithm>
 #include <string_view>
@@ -9,11 +9,11 @@
 #include "runtime/engine_context.h"
 #include "runtime/task_semaphore.h"
 #include "runtime/try_frame.h"
-#include "viewer/commands/text_match_display.h"
 #include "viewer/document/document_text_page_source.h"
 #include "viewer/document/viewer_document.h"
 #include "viewer/document/viewer_text_source.h"
 #include "viewer/menus/viewer_messages.h"
+#include "viewer/search/text_match_display.h"
 #include "viewer/session/busy_state.h"
 #include "viewer/session/viewer_session.h"
 #include "viewer/view/command_functors.h"

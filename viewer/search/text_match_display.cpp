@@ -1,4 +1,4 @@
-#include "viewer/commands/text_match_display.h"
+#include "viewer/search/text_match_display.h"
 
 #include "document/selection/selection_path.h"
 #include "raster/packed_path.h"
