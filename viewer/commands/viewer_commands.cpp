@@ -1,8 +1,8 @@
 #include "viewer/commands/viewer_commands.h"
 
+#include "viewer/commands/document_properties.h"
 #include "viewer/commands/find_command.h"
 #include "viewer/commands/navigation_dialogs.h"
-#include "viewer/document_properties.h"
 #include "viewer/host/viewer_host.h"
 #include "viewer/menus/viewer_messages.h"
 #include "viewer/navigation/bookmark_commands.h"

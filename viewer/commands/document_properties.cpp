@@ -1,4 +1,4 @@
-#include "viewer/document_properties.h"
+#include "viewer/commands/document_properties.h"
 
 #include <array>
 #include <optional>

@@ -3,7 +3,7 @@
 // readable); closing it before or after the task ran leaves the busy count as it was. And
 // FormatPdfDate over dates with and without their prefix.
 
-#include "viewer/document_properties.h"
+#include "viewer/commands/document_properties.h"
 
 #include <gtest/gtest.h>
 
