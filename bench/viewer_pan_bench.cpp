@@ -17,8 +17,8 @@
 
 #include "scryva_build_paths.h"
 #include "tests/viewer/support/probe_viewer.h"
+#include "viewer/input/pen_input.h"
 #include "viewer/paint/content_page_slot_renderer.h"
-#include "viewer/pen_input.h"
 #include "viewer/session/viewer_context.h"
 #include "viewer/session/viewer_session.h"
 #include "viewer/view/command_functors.h"

@@ -5,7 +5,7 @@
 // during a search opens nothing but gives the focus back; each toolbar button does what its
 // picture says (fit width and fit screen at the strip's left, no rotation on the strip).
 
-#include "viewer/key_input.h"
+#include "viewer/input/key_input.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 
 #include "tests/support/engine_scope.h"
 #include "tests/viewer/commands/command_view_fixture.h"
-#include "viewer/pen_input.h"
+#include "viewer/input/pen_input.h"
 #include "viewer/view/command_functors.h"
 #include "viewer/view/pen_postings.h"
 #include "viewer/window/window_operations.h"

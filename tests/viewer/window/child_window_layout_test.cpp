@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/viewer/support/viewer_fixture.h"
-#include "viewer/pen_input.h"
+#include "viewer/input/pen_input.h"
 #include "viewer/session/host_calls.h"
 #include "viewer/viewer_start.h"
 

@@ -1,4 +1,4 @@
-#include "viewer/key_input.h"
+#include "viewer/input/key_input.h"
 
 #include "viewer/commands/arrow_steps.h"
 #include "viewer/commands/viewer_commands.h"

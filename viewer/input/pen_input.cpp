@@ -1,4 +1,4 @@
-#include "viewer/pen_input.h"
+#include "viewer/input/pen_input.h"
 
 #include "runtime/try_frame.h"
 #include "viewer/host/host_window.h"
