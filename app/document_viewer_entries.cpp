@@ -15,8 +15,8 @@
 #include "viewer/session/time_slice_timer.h"
 #include "viewer/session/viewer_context.h"
 #include "viewer/session/viewer_session.h"
+#include "viewer/start/viewer_start.h"
 #include "viewer/view/rendered_document_view.h"
-#include "viewer/viewer_start.h"
 #include "viewer/window/viewer_paint.h"
 #include "viewer/window/window_operations.h"
 

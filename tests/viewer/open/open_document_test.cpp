@@ -19,8 +19,8 @@
 #include "viewer/open/open_command.h"
 #include "viewer/pages/blank_document_view.h"
 #include "viewer/session/open_failure.h"
+#include "viewer/start/viewer_start.h"
 #include "viewer/strings/ui_strings.h"
-#include "viewer/viewer_start.h"
 
 namespace scryva::testing {
 namespace {

@@ -34,8 +34,8 @@
 #include "viewer/pages/viewer_reflow_source.h"
 #include "viewer/paint/page_drawing.h"
 #include "viewer/session/host_calls.h"
+#include "viewer/start/viewer_start.h"
 #include "viewer/view/rendered_document_view.h"
-#include "viewer/viewer_start.h"
 #include "viewer/window/viewer_paint.h"
 
 namespace scryva::testing {

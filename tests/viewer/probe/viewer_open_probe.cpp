@@ -18,7 +18,7 @@
 #include "viewer/open/open_command.h"
 #include "viewer/session/viewer_context.h"
 #include "viewer/session/viewer_session.h"
-#include "viewer/viewer_start.h"
+#include "viewer/start/viewer_start.h"
 
 namespace {
 

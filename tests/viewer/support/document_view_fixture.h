@@ -12,8 +12,8 @@
 #include "tests/viewer/support/viewer_fixture.h"
 #include "viewer/document/viewer_document.h"
 #include "viewer/session/host_calls.h"
+#include "viewer/start/viewer_start.h"
 #include "viewer/view/rendered_document_view.h"
-#include "viewer/viewer_start.h"
 
 namespace scryva::testing {
 

@@ -26,7 +26,7 @@
 #include "viewer/layout/layout_reflow_source.h"
 #include "viewer/menus/menu_tree.h"
 #include "viewer/session/host_calls.h"
-#include "viewer/viewer_start.h"
+#include "viewer/start/viewer_start.h"
 
 namespace scryva::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include "tests/viewer/support/viewer_fixture.h"
 #include "viewer/input/pen_input.h"
 #include "viewer/session/host_calls.h"
-#include "viewer/viewer_start.h"
+#include "viewer/start/viewer_start.h"
 
 namespace scryva::testing {
 namespace {

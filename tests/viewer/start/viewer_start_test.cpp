@@ -10,7 +10,7 @@
 
 #include "tests/viewer/support/viewer_fixture.h"
 #include "viewer/menus/menu_tree.h"
-#include "viewer/viewer_start.h"
+#include "viewer/start/viewer_start.h"
 #include "viewer/window/window_operations.h"
 
 namespace scryva::testing {

@@ -1,4 +1,4 @@
-#include "viewer/viewer_start.h"
+#include "viewer/start/viewer_start.h"
 
 #include <algorithm>
 #include <string>
