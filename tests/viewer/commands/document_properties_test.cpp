@@ -10,7 +10,7 @@
 #include <array>
 #include <string>
 
-#include "tests/viewer/commands/command_view_fixture.h"
+#include "tests/viewer/support/command_view_fixture.h"
 #include "viewer/commands/viewer_commands.h"
 #include "viewer/strings/ui_strings.h"
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "tests/viewer/commands/command_view_fixture.h"
+#include "tests/viewer/support/command_view_fixture.h"
 #include "viewer/commands/navigation_dialogs.h"
 #include "viewer/session/host_calls.h"
 

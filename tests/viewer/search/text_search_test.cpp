@@ -11,7 +11,7 @@
 
 #include "document/search/text_search_job.h"
 #include "tests/document/search/search_fixture.h"
-#include "tests/viewer/commands/command_view_fixture.h"
+#include "tests/viewer/support/command_view_fixture.h"
 #include "viewer/commands/viewer_commands.h"
 #include "viewer/menus/menu_tree.h"
 #include "viewer/strings/ui_strings.h"

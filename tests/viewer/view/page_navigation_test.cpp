@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/viewer/commands/command_view_fixture.h"
+#include "tests/viewer/support/command_view_fixture.h"
 
 namespace scryva::testing {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/support/engine_scope.h"
-#include "tests/viewer/commands/command_view_fixture.h"
+#include "tests/viewer/support/command_view_fixture.h"
 #include "viewer/input/pen_input.h"
 #include "viewer/view/command_functors.h"
 #include "viewer/view/pen_postings.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/document/search/search_fixture.h"
-#include "tests/viewer/commands/command_view_fixture.h"
+#include "tests/viewer/support/command_view_fixture.h"
 #include "viewer/paint/content_page_slot_renderer.h"
 #include "viewer/paint/text_range_location.h"
 #include "viewer/view/view_zoom.h"

@@ -16,7 +16,7 @@
 #include "runtime/engine_error.h"
 #include "runtime/try_frame.h"
 #include "tests/support/test_task.h"
-#include "tests/viewer/commands/command_view_fixture.h"
+#include "tests/viewer/support/command_view_fixture.h"
 #include "viewer/view/command_functors.h"
 #include "viewer/view/page_navigation.h"
 #include "viewer/view/pen_postings.h"

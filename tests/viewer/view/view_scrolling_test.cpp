@@ -9,7 +9,7 @@
 
 #include <climits>
 
-#include "tests/viewer/commands/command_view_fixture.h"
+#include "tests/viewer/support/command_view_fixture.h"
 
 namespace scryva::testing {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-#include "tests/viewer/commands/command_view_fixture.h"
+#include "tests/viewer/support/command_view_fixture.h"
 #include "viewer/commands/navigation_dialogs.h"
 #include "viewer/layout/compute_layout.h"
 #include "viewer/session/host_calls.h"

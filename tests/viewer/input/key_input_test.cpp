@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/viewer/commands/command_view_fixture.h"
+#include "tests/viewer/support/command_view_fixture.h"
 #include "viewer/commands/arrow_steps.h"
 #include "viewer/view/view_scrolling.h"
 
