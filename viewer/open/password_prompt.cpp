@@ -1,5 +1,6 @@
 #include "viewer/open/password_prompt.h"
 
+#include "runtime/main_task_call.h"
 #include "viewer/host/viewer_host.h"
 #include "viewer/menus/menu_tree.h"
 #include "viewer/menus/viewer_messages.h"
@@ -56,7 +57,8 @@ void PasswordDialogBody(PasswordRequest& request) {
 
 bool PromptForPassword(ViewerSession& session, std::string& password) {
   PasswordRequest request{&session, &password, false};
-  HostCallPromptPassword(session.Engine(), request);
+  // The dialog runs on the main task, like every host call.
+  CallOnMainTask(session.Engine(), [&] { PasswordDialogBody(request); });
   return !request.entered;
 }
 

@@ -6,7 +6,6 @@
 #include "viewer/host/drawing_target.h"
 #include "viewer/host/tree_view_helper.h"
 #include "viewer/host/viewer_host.h"
-#include "viewer/open/password_prompt.h"
 
 namespace scryva {
 
@@ -123,10 +122,6 @@ void HostCallGetScrollBarSizes(EngineContext& ctx, HostWindow* window, int32_t& 
 void HostCallSetMenuBar(EngineContext& ctx, ViewerHost& host, const MenuNode* root,
                         HostWindow* /*window*/, int32_t menu_bar_id) {
   CallOnMainTask(ctx, [&] { host.SetMenuBar(root, menu_bar_id); });
-}
-
-void HostCallPromptPassword(EngineContext& ctx, PasswordRequest& request) {
-  CallOnMainTask(ctx, [&] { PasswordDialogBody(request); });
 }
 
 }  // namespace scryva

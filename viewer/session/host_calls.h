@@ -19,7 +19,6 @@ struct OutlineTreeItem;
 class TreeViewHelper;
 class ViewerHost;
 struct MenuNode;
-struct PasswordRequest;
 
 // Modes of HostCallTreeItem.
 inline constexpr int32_t kTreeItemInsert = 0;
@@ -64,8 +63,5 @@ void HostCallSetMenuBar(EngineContext& ctx, ViewerHost& host, const MenuNode* ro
 // given nothing of it.
 void HostCallOpenRemoteDocument(EngineContext& ctx, ViewerHost& host);
 void HostCallOpenUri(EngineContext& ctx, ViewerHost& host);
-
-// Runs the password dialog for the request (PasswordDialogBody).
-void HostCallPromptPassword(EngineContext& ctx, PasswordRequest& request);
 
 }  // namespace scryva
