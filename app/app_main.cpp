@@ -18,6 +18,7 @@
 #include "platform/ui/registry.h"
 #include "platform/ui/shell/shell.h"
 #include "viewer/session/viewer_context.h"
+#include "viewer/start/create_viewer_context.h"
 
 namespace scryva::app {
 namespace {

@@ -2,8 +2,8 @@
 """Fails when a source file includes a layer above its own.
 
 The engine's libraries stack (platform at the bottom, the application shell at the top), and so do
-content/'s folders: a file may include its own layer and the layers below it, never one above.
-Every offending #include line is printed with its file and line number.
+the folders of content/ and viewer/: a file may include its own layer and the layers below it,
+never one above. Every offending #include line is printed with its file and line number.
 
 Usage: check_include_direction.py [--root DIR]
 """
@@ -20,6 +20,13 @@ SUBSYSTEMS = ["platform", "runtime", "pdf", "raster", "colour", "fonts", "conten
 # content/'s folders from the bottom up; content/README.md says why each stands where it does.
 CONTENT_FOLDERS = ["operators", "functions", "paths", "marked", "resources", "display_list",
                    "records", "consumer", "replay", "text", "shading", "render"]
+
+# viewer/'s folders from the bottom up; viewer/README.md says why each stands where it does.
+VIEWER_FOLDERS = ["host", "strings", "session", "menus", "window", "document", "open", "layout",
+                  "pages", "paint", "view", "navigation", "search", "commands", "input", "start"]
+
+# The subsystems whose folders are layers of their own.
+FOLDER_LAYERS = {"content": CONTENT_FOLDERS, "viewer": VIEWER_FOLDERS}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SOURCE_SUFFIXES = {".h", ".cpp"}
@@ -43,7 +50,8 @@ def upward_includes(root):
                 continue
             own = path.relative_to(root).parts
             own_rank = SUBSYSTEMS.index(subsystem)
-            own_folder = layer_of(own[1:-1], CONTENT_FOLDERS) if subsystem == "content" else None
+            folders = FOLDER_LAYERS.get(subsystem)
+            own_folder = layer_of(own[1:-1], folders) if folders else None
             lines = path.read_text(encoding="utf-8", errors="replace").splitlines()
             for number, line in enumerate(lines, 1):
                 match = INCLUDE.match(line)
@@ -55,13 +63,13 @@ def upward_includes(root):
                     continue
                 if target_rank > own_rank:
                     yield path, number, line, f"{subsystem}/ includes {target[0]}/, above it"
-                elif subsystem == "content" and target[0] == "content":
-                    target_folder = layer_of(target[1:-1], CONTENT_FOLDERS)
+                elif folders and target[0] == subsystem:
+                    target_folder = layer_of(target[1:-1], folders)
                     if own_folder is None or target_folder is None:
                         continue
                     if target_folder > own_folder:
                         yield (path, number, line,
-                               f"content/{own[1]}/ includes content/{target[1]}/, above it")
+                               f"{subsystem}/{own[1]}/ includes {subsystem}/{target[1]}/, above it")
 
 
 def main():

@@ -15,6 +15,7 @@
 #include "viewer/open/open_command.h"
 #include "viewer/session/viewer_context.h"
 #include "viewer/session/viewer_session.h"
+#include "viewer/start/create_viewer_context.h"
 
 namespace {
 

@@ -1,9 +1,6 @@
 #include "viewer/session/viewer_context.h"
 
-#include <new>
-
 #include "runtime/engine_context.h"
-#include "viewer/session/time_slice_timer.h"
 #include "viewer/session/viewer_session.h"
 
 namespace scryva {
@@ -15,21 +12,6 @@ ViewerContext::ViewerContext(std::unique_ptr<ViewerSession> session,
 ViewerContext::~ViewerContext() {
   session_.reset();
   engine_.reset();
-}
-
-ViewerContext* CreateViewerContext(ViewerHost& host, uint32_t mode_flags,
-                                   platform::Services services) {
-  std::unique_ptr<ViewerSession> session(new (std::nothrow) ViewerSession(host, mode_flags));
-  if (session == nullptr) return nullptr;
-  std::unique_ptr<EngineContext> engine = EngineContext::Create(session.get(), services);
-  if (engine == nullptr) return nullptr;
-  ViewerSession& started = *session;
-  started.Start(*engine);
-  auto* context = new (std::nothrow) ViewerContext(std::move(session), std::move(engine));
-  if (context == nullptr) return nullptr;
-  TaskScheduler& scheduler = context->Engine().Scheduler();
-  if (!scheduler.IsOnMainTask() || !scheduler.OnlyMainTaskRunnable()) StartViewerTimer(started);
-  return context;
 }
 
 void DeleteViewerContext(ViewerContext* context) {

@@ -1,17 +1,14 @@
 #pragma once
 // The one object the application makes for the viewer: the engine context and the session
-// that is its client.
+// that is its client. CreateViewerContext (start/create_viewer_context.h) makes it.
 
 #include <cstdint>
 #include <memory>
-
-#include "platform/services.h"
 
 namespace scryva {
 
 class EngineContext;
 class HostWindow;
-class ViewerHost;
 class ViewerSession;
 
 class ViewerContext {
@@ -30,12 +27,6 @@ class ViewerContext {
   std::unique_ptr<EngineContext> engine_;
 };
 
-// Builds the session over the host, then the engine context over the heap and clock with the
-// session as its client, then sets the session's budgets and metrics; starts the time-slice
-// timer when a task other than the main task already waits. Null when memory runs out.
-// Bits 0 to 3 of the mode flags are kept (ViewerModeFlags).
-ViewerContext* CreateViewerContext(ViewerHost& host, uint32_t mode_flags,
-                                   platform::Services services);
 // Null is ignored.
 void DeleteViewerContext(ViewerContext* context);
 // Tears the session down, then the engine context; frees the context when bit 0 is set.

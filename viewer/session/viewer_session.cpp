@@ -6,22 +6,13 @@
 #include "runtime/main_task_call.h"
 #include "runtime/memory_limits.h"
 #include "viewer/host/viewer_host.h"
-#include "viewer/menus/menu_tree.h"
-#include "viewer/pages/blank_document_view.h"
-#include "viewer/search/text_search.h"
 #include "viewer/session/application_entry.h"
 #include "viewer/session/time_slice_timer.h"
-#include "viewer/window/child_window_layout.h"
 
 namespace scryva {
 
 ViewerSession::ViewerSession(ViewerHost& viewer_host, uint32_t mode_flags)
     : host(&viewer_host), mode(ViewerModeFlags::FromBits(mode_flags)) {
-  make_document_view = &MakeBlankDocumentView;
-  start_text_search = &StartTextSearch;
-  clear_document_highlight = &ClearSessionHighlight;
-  lay_out_at_start = &LayOutAtStart;
-  toggle_bookmark_pane = &ToggleBookmarkPane;
   for (ButtonImage& image : button_images) image.host = host;
 }
 

@@ -10,6 +10,7 @@
 #include "viewer/session/host_calls.h"
 #include "viewer/session/viewer_context.h"
 #include "viewer/session/viewer_session.h"
+#include "viewer/start/create_viewer_context.h"
 #include "viewer/start/viewer_start.h"
 #include "viewer/view/rendered_document_view.h"
 

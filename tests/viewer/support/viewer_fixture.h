@@ -14,6 +14,7 @@
 #include "tests/viewer/support/scripted_host.h"
 #include "viewer/session/viewer_context.h"
 #include "viewer/session/viewer_session.h"
+#include "viewer/start/create_viewer_context.h"
 
 namespace scryva::testing {
 
