@@ -24,6 +24,10 @@ void ViewerCreateTimer(ViewerSession& session, int32_t period_ms, void* user_dat
   HostCallCreateTimer(session.Engine(), session.Host(), period_ms, user_data, callback, slot);
 }
 
+void ViewerSession::OnTasksPending() { StartViewerTimer(*this); }
+
+void ViewerSession::OnNoTaskRunnable() { StopViewerTimer(*this); }
+
 void StartViewerTimer(ViewerSession& session) {
   if (session.time_slice_timer != nullptr) return;
   ViewerCreateTimer(session, SlicePeriod(session.background), &session, &TickCallback,

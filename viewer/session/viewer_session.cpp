@@ -7,7 +7,6 @@
 #include "runtime/memory_limits.h"
 #include "viewer/host/viewer_host.h"
 #include "viewer/session/application_entry.h"
-#include "viewer/session/time_slice_timer.h"
 
 namespace scryva {
 
@@ -32,10 +31,6 @@ void ViewerSession::Start(EngineContext& engine) {
   pane_strip_height = 7 * scale;
   pane_unit = 12 * scale;
 }
-
-void ViewerSession::OnTasksPending() { StartViewerTimer(*this); }
-
-void ViewerSession::OnNoTaskRunnable() { StopViewerTimer(*this); }
 
 bool ViewerSession::IsInputPending() {
   if (ctx == nullptr) return host->IsInputPending();

@@ -79,7 +79,8 @@ class ViewerSession final : public EngineClient {
   void Start(EngineContext& engine);
 
   // The scheduler's notifications: tasks pending start the time-slice timer, none runnable
-  // stops it; the drive loops ask the host whether input waits.
+  // stops it; the drive loops ask the host whether input waits. The first two are defined with
+  // the timer (time_slice_timer.cpp), which needs the session, not the other way round.
   void OnTasksPending() override;
   void OnNoTaskRunnable() override;
   bool IsInputPending() override;

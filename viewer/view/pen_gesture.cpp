@@ -5,6 +5,7 @@
 #include "viewer/paint/zoom_rectangle_overlay.h"
 #include "viewer/session/viewer_session.h"
 #include "viewer/view/page_navigation.h"
+#include "viewer/view/pen_handlers.h"
 #include "viewer/view/rendered_document_view.h"
 #include "viewer/view/view_command_posting.h"
 #include "viewer/view/view_zoom.h"

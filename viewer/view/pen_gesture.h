@@ -7,8 +7,6 @@
 
 #include <cstdint>
 
-#include "viewer/view/pen_postings.h"
-
 namespace scryva {
 
 class RenderedDocumentView;
@@ -19,8 +17,5 @@ void PenUp(RenderedDocumentView& view, int32_t x, int32_t y);
 // Nothing unless the pen is down: a zoom rectangle is taken off the pages, a drag anchor
 // dropped, and the view stays where it is.
 void CancelPenGesture(RenderedDocumentView& view);
-
-// The four above, as the posted pen items call them.
-PenHandlers DocumentViewPenHandlers();
 
 }  // namespace scryva

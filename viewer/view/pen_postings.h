@@ -7,18 +7,11 @@
 
 #include <cstdint>
 
+#include "viewer/view/pen_handlers.h"
+
 namespace scryva {
 
 class RenderedDocumentView;
-
-// What the view does with the pen; the pen input fills these in. Unset ones do nothing.
-struct PenHandlers {
-  void (*down)(RenderedDocumentView& view, int32_t mode, int32_t x, int32_t y) = nullptr;
-  void (*move)(RenderedDocumentView& view, int32_t x, int32_t y) = nullptr;
-  void (*up)(RenderedDocumentView& view, int32_t x, int32_t y) = nullptr;
-  // Ends a drag without moving the view.
-  void (*cancel)(RenderedDocumentView& view) = nullptr;
-};
 
 // A mode of -1 takes the view's default pen mode when the item runs.
 void EnqueuePenDown(RenderedDocumentView& view, int32_t mode, int32_t x, int32_t y);

@@ -16,7 +16,6 @@
 #include "viewer/session/busy_state.h"
 #include "viewer/session/drawing_target_scope.h"
 #include "viewer/session/viewer_session.h"
-#include "viewer/view/pen_gesture.h"
 #include "viewer/view/view_zoom.h"
 #include "viewer/window/window_operations.h"
 

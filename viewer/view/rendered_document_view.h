@@ -17,7 +17,7 @@
 #include "viewer/layout/view_params.h"
 #include "viewer/pages/view_state.h"
 #include "viewer/session/document_view.h"
-#include "viewer/view/pen_postings.h"
+#include "viewer/view/pen_handlers.h"
 
 namespace scryva {
 
