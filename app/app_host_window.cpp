@@ -6,7 +6,7 @@
 #include "platform/ui/shell/full_screen.h"
 #include "platform/ui/shell/input_panel.h"
 #include "platform/ui/shell/menu_bar.h"
-#include "viewer/viewer_context.h"
+#include "viewer/session/viewer_context.h"
 
 namespace scryva::app {
 namespace {

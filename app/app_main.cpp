@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "app/app_host_window.h"
-#include "app/button_texts.h"
 #include "app/app_resources.h"
 #include "app/app_viewer_host.h"
+#include "app/button_texts.h"
 #include "app/command_line.h"
 #include "app/desktop_shortcuts.h"
 #include "app/main_window_proc.h"
@@ -17,7 +17,8 @@
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/shell/shell.h"
-#include "viewer/viewer_context.h"
+#include "viewer/session/viewer_context.h"
+#include "viewer/start/create_viewer_context.h"
 
 namespace scryva::app {
 namespace {

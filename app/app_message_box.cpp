@@ -3,7 +3,7 @@
 #include "app/app_host_window.h"
 #include "app/dialog_base.h"
 #include "platform/ui/shell/message_box.h"
-#include "viewer/busy_state.h"
+#include "viewer/session/busy_state.h"
 
 namespace scryva::app {
 

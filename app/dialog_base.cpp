@@ -11,8 +11,8 @@
 #include "platform/ui/shell/full_screen.h"
 #include "platform/ui/shell/input_panel.h"
 #include "platform/ui/shell/menu_bar.h"
-#include "viewer/busy_state.h"
-#include "viewer/menu_node.h"
+#include "viewer/session/busy_state.h"
+#include "viewer/session/menu_node.h"
 
 namespace scryva::app {
 namespace {

@@ -7,7 +7,7 @@
 #include "app/text_dialogs.h"
 #include "platform/ui/controls/tree_view.h"
 #include "platform/ui/registry.h"
-#include "viewer/menu_node.h"
+#include "viewer/session/menu_node.h"
 
 namespace scryva::app {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/ui/controls/tree_view.h"
 #include "platform/ui/shell/menu.h"
 #include "platform/ui/shell/menu_bar.h"
-#include "viewer/menu_node.h"
+#include "viewer/session/menu_node.h"
 
 namespace scryva::app {
 namespace {

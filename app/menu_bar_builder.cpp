@@ -5,7 +5,7 @@
 #include "app/app_host_window.h"
 #include "platform/ui/shell/menu.h"
 #include "platform/ui/shell/menu_bar.h"
-#include "viewer/menu_node.h"
+#include "viewer/session/menu_node.h"
 
 namespace scryva::app {
 namespace {

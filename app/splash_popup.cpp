@@ -8,7 +8,7 @@
 #include "platform/ui/shell/full_screen.h"
 #include "platform/ui/shell/input_panel.h"
 #include "platform/ui/shell/menu_bar.h"
-#include "viewer/built_in_logo.h"
+#include "viewer/window/built_in_logo.h"
 
 namespace scryva::app {
 namespace {

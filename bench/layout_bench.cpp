@@ -27,9 +27,9 @@
 #include "platform/services.h"
 #include "runtime/engine_context.h"
 #include "runtime/try_frame.h"
+#include "viewer/document/page_table.h"
 #include "viewer/layout/compute_layout.h"
 #include "viewer/layout/view_layout.h"
-#include "viewer/page_table.h"
 
 namespace {
 

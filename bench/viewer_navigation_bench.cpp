@@ -17,12 +17,12 @@
 #include "bench/corpus_manifest.h"
 #include "tests/viewer/support/probe_viewer.h"
 #include "viewer/commands/viewer_commands.h"
-#include "viewer/content_page_slot_renderer.h"
-#include "viewer/host_calls.h"
-#include "viewer/open_command.h"
-#include "viewer/rendered_document_view.h"
-#include "viewer/viewer_context.h"
-#include "viewer/viewer_session.h"
+#include "viewer/open/open_command.h"
+#include "viewer/paint/content_page_slot_renderer.h"
+#include "viewer/session/host_calls.h"
+#include "viewer/session/viewer_context.h"
+#include "viewer/session/viewer_session.h"
+#include "viewer/view/rendered_document_view.h"
 
 namespace {
 

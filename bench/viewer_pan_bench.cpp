@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/viewer/support/probe_viewer.h"
 #include "scryva_build_paths.h"
-#include "viewer/commands/command_functors.h"
-#include "viewer/content_page_slot_renderer.h"
-#include "viewer/pen_input.h"
-#include "viewer/rendered_document_view.h"
-#include "viewer/viewer_context.h"
-#include "viewer/viewer_session.h"
+#include "tests/viewer/support/probe_viewer.h"
+#include "viewer/input/pen_input.h"
+#include "viewer/paint/content_page_slot_renderer.h"
+#include "viewer/session/viewer_context.h"
+#include "viewer/session/viewer_session.h"
+#include "viewer/view/command_functors.h"
+#include "viewer/view/rendered_document_view.h"
 
 namespace {
 

@@ -45,12 +45,12 @@
 #include "runtime/task_switch_observer.h"
 #include "tests/viewer/support/probe_viewer.h"
 #include "tests/viewer/support/real_time_viewer.h"
-#include "viewer/commands/command_functors.h"
 #include "viewer/commands/viewer_commands.h"
-#include "viewer/content_page_slot_renderer.h"
-#include "viewer/rendered_document_view.h"
-#include "viewer/viewer_context.h"
-#include "viewer/viewer_session.h"
+#include "viewer/paint/content_page_slot_renderer.h"
+#include "viewer/session/viewer_context.h"
+#include "viewer/session/viewer_session.h"
+#include "viewer/view/command_functors.h"
+#include "viewer/view/rendered_document_view.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "runtime/try_frame.h"
 #include "tools/tool_commands.h"
 #include "tools/tool_support.h"
+#include "viewer/document/page_table.h"
 #include "viewer/layout/compute_layout.h"
-#include "viewer/page_table.h"
 
 namespace scryva::tool {
 

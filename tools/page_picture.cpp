@@ -22,8 +22,8 @@
 #include "runtime/task.h"
 #include "runtime/try_frame.h"
 #include "tools/tool_support.h"
-#include "viewer/document_cache_set.h"
-#include "viewer/page_drawing.h"
+#include "viewer/document/document_cache_set.h"
+#include "viewer/paint/page_drawing.h"
 
 namespace scryva::tool {
 

@@ -17,7 +17,7 @@
 #include "raster/memory_bitmap.h"
 #include "runtime/error_record.h"
 #include "runtime/fixed_matrix.h"
-#include "viewer/page_drawing.h"
+#include "viewer/paint/page_drawing.h"
 
 namespace scryva::tool {
 

@@ -12,7 +12,7 @@
 #include "app/text_dialogs.h"
 #include "platform/ui/shell/input_panel.h"
 #include "tests/app/dialog_support.h"
-#include "viewer/menu_node.h"
+#include "viewer/session/menu_node.h"
 
 namespace scryva::app {
 namespace {

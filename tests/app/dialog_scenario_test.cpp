@@ -10,15 +10,15 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/app/dialog_support.h"
 #include "app/app_host_window.h"
 #include "scryva_build_paths.h"
+#include "tests/app/dialog_support.h"
 #include "tests/support/test_pdf_writer.h"
 #include "viewer/commands/viewer_commands.h"
-#include "viewer/open_command.h"
-#include "viewer/viewer_context.h"
-#include "viewer/viewer_messages.h"
-#include "viewer/viewer_session.h"
+#include "viewer/menus/viewer_messages.h"
+#include "viewer/open/open_command.h"
+#include "viewer/session/viewer_context.h"
+#include "viewer/session/viewer_session.h"
 
 namespace scryva::app {
 namespace {

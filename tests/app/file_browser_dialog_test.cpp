@@ -17,7 +17,7 @@
 #include "platform/ui/controls/tree_view.h"
 #include "platform/ui/shell/menu_bar.h"
 #include "tests/app/dialog_support.h"
-#include "viewer/menu_node.h"
+#include "viewer/session/menu_node.h"
 
 namespace scryva::app {
 namespace {

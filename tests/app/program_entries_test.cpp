@@ -11,8 +11,8 @@
 #include "tests/app/dialog_support.h"
 #include "tests/support/test_pdf_writer.h"
 #include "viewer/commands/viewer_commands.h"
-#include "viewer/viewer_context.h"
-#include "viewer/viewer_session.h"
+#include "viewer/session/viewer_context.h"
+#include "viewer/session/viewer_session.h"
 
 namespace scryva::app {
 namespace {

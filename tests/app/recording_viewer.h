@@ -17,11 +17,11 @@
 #include "app/viewer_entries.h"
 #include "viewer/host/drawing_target.h"
 #include "viewer/host/viewer_host.h"
-#include "viewer/menu_tree.h"
-#include "viewer/time_slice_timer.h"
-#include "viewer/viewer_context.h"
-#include "viewer/viewer_session.h"
-#include "viewer/window_operations.h"
+#include "viewer/menus/menu_tree.h"
+#include "viewer/session/time_slice_timer.h"
+#include "viewer/session/viewer_context.h"
+#include "viewer/session/viewer_session.h"
+#include "viewer/window/window_operations.h"
 
 namespace scryva::app::testing {
 namespace recording_detail {

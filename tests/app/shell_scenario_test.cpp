@@ -7,8 +7,8 @@
 #include "app/app_host_window.h"
 #include "app/main_window_proc.h"
 #include "tests/app/app_device.h"
-#include "viewer/viewer_context.h"
-#include "viewer/viewer_session.h"
+#include "viewer/session/viewer_context.h"
+#include "viewer/session/viewer_session.h"
 
 namespace scryva::app {
 namespace {

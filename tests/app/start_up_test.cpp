@@ -9,8 +9,8 @@
 #include "app/single_instance.h"
 #include "platform/ui/registry.h"
 #include "tests/app/app_device.h"
-#include "viewer/viewer_context.h"
-#include "viewer/viewer_session.h"
+#include "viewer/session/viewer_context.h"
+#include "viewer/session/viewer_session.h"
 
 namespace scryva::app {
 namespace {

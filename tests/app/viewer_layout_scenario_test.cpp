@@ -10,8 +10,8 @@
 #include "tests/app/dialog_support.h"
 #include "tests/support/test_pdf_writer.h"
 #include "viewer/host/host_window.h"
-#include "viewer/viewer_context.h"
-#include "viewer/viewer_session.h"
+#include "viewer/session/viewer_context.h"
+#include "viewer/session/viewer_session.h"
 
 namespace scryva::app {
 namespace {

@@ -19,11 +19,11 @@
 #include "runtime/try_frame.h"
 #include "tests/fuzz/content_fuzz_page.h"
 #include "tests/fuzz/fuzz_context.h"
+#include "viewer/document/page_table.h"
 #include "viewer/layout/compute_layout.h"
 #include "viewer/layout/layout_reflow_source.h"
 #include "viewer/layout/render_key.h"
 #include "viewer/layout/view_layout.h"
-#include "viewer/page_table.h"
 
 namespace {
 

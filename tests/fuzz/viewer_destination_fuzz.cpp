@@ -17,14 +17,14 @@
 #include "pdf/objects/pdf_document.h"
 #include "tests/viewer/support/flat_page_renderer.h"
 #include "tests/viewer/support/probe_viewer.h"
-#include "viewer/commands/view_command_posting.h"
-#include "viewer/host_calls.h"
+#include "viewer/document/viewer_document.h"
 #include "viewer/navigation/document_actions.h"
-#include "viewer/open_command.h"
-#include "viewer/rendered_document_view.h"
-#include "viewer/viewer_context.h"
-#include "viewer/viewer_document.h"
-#include "viewer/viewer_session.h"
+#include "viewer/open/open_command.h"
+#include "viewer/session/host_calls.h"
+#include "viewer/session/viewer_context.h"
+#include "viewer/session/viewer_session.h"
+#include "viewer/view/rendered_document_view.h"
+#include "viewer/view/view_command_posting.h"
 
 namespace {
 

@@ -12,9 +12,10 @@
 
 #include "platform/services.h"
 #include "viewer/host/viewer_host.h"
-#include "viewer/open_command.h"
-#include "viewer/viewer_context.h"
-#include "viewer/viewer_session.h"
+#include "viewer/open/open_command.h"
+#include "viewer/session/viewer_context.h"
+#include "viewer/session/viewer_session.h"
+#include "viewer/start/create_viewer_context.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include "tests/support/test_engine.h"
 #include "tests/support/test_task.h"
 #include "tests/viewer/support/viewer_fixture.h"
-#include "viewer/busy_state.h"
-#include "viewer/menu_tree.h"
-#include "viewer/time_slice_timer.h"
-#include "viewer/view_surface.h"
-#include "viewer/viewer_messages.h"
-#include "viewer/window_operations.h"
+#include "viewer/menus/menu_tree.h"
+#include "viewer/menus/viewer_messages.h"
+#include "viewer/pages/view_surface.h"
+#include "viewer/session/busy_state.h"
+#include "viewer/session/time_slice_timer.h"
+#include "viewer/window/window_operations.h"
 
 namespace scryva::testing {
 namespace {

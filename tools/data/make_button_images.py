@@ -5,7 +5,7 @@ The file holds, one after the other, 24-bit RGB arrays (rows top to bottom, no p
 the toolbar background (1 x 25), the nine toolbar icons (17 x 17 each: first page, previous
 page, zoom out, zoom in, then next page, last page, fit width, fit screen, find), the pane
 background (1 x 12), the pane arrow (11 x 12) and its pressed form (11 x 12). The viewer
-slices it in that order (viewer/button_artwork.h). Run from the repository root:
+slices it in that order (viewer/window/button_artwork.h). Run from the repository root:
     python3 tools/data/make_button_images.py
 """
 import pathlib

@@ -1,9 +1,9 @@
 #include "viewer/commands/arrow_steps.h"
 
-#include "viewer/commands/view_scrolling.h"
 #include "viewer/host/viewer_host.h"
-#include "viewer/rendered_document_view.h"
-#include "viewer/viewer_session.h"
+#include "viewer/session/viewer_session.h"
+#include "viewer/view/rendered_document_view.h"
+#include "viewer/view/view_scrolling.h"
 
 namespace scryva {
 namespace {

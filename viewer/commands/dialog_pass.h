@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "viewer/host/viewer_host.h"
-#include "viewer/viewer_session.h"
+#include "viewer/session/viewer_session.h"
 
 namespace scryva {
 

@@ -3,14 +3,14 @@
 #include <string>
 #include <string_view>
 
-#include "viewer/commands/command_functors.h"
 #include "viewer/commands/dialog_pass.h"
 #include "viewer/host/find_dialog.h"
 #include "viewer/host/viewer_host.h"
-#include "viewer/menu_node.h"
-#include "viewer/open_command.h"
-#include "viewer/ui_strings.h"
-#include "viewer/viewer_session.h"
+#include "viewer/open/open_command.h"
+#include "viewer/session/menu_node.h"
+#include "viewer/session/viewer_session.h"
+#include "viewer/strings/ui_strings.h"
+#include "viewer/view/command_functors.h"
 
 namespace scryva {
 namespace {

@@ -4,17 +4,17 @@
 
 #include "runtime/fixed.h"
 #include "runtime/utf16_text.h"
-#include "viewer/commands/command_functors.h"
 #include "viewer/commands/dialog_pass.h"
 #include "viewer/host/go_to_page_dialog.h"
 #include "viewer/host/host_window.h"
 #include "viewer/host/viewer_host.h"
 #include "viewer/host/zoom_dialog.h"
-#include "viewer/rendered_document_view.h"
-#include "viewer/ui_strings.h"
-#include "viewer/viewer_messages.h"
-#include "viewer/viewer_session.h"
-#include "viewer/window_operations.h"
+#include "viewer/menus/viewer_messages.h"
+#include "viewer/session/viewer_session.h"
+#include "viewer/strings/ui_strings.h"
+#include "viewer/view/command_functors.h"
+#include "viewer/view/rendered_document_view.h"
+#include "viewer/window/window_operations.h"
 
 namespace scryva {
 namespace {

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "runtime/fixed_rect.h"
+#include "viewer/document/page_table.h"
 #include "viewer/layout/layout_arithmetic.h"
-#include "viewer/page_table.h"
 
 namespace scryva {
 

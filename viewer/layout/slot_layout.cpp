@@ -6,11 +6,11 @@
 #include <algorithm>
 
 #include "runtime/fixed_matrix.h"
+#include "viewer/document/page_table.h"
 #include "viewer/layout/compute_layout.h"
 #include "viewer/layout/layout_arithmetic.h"
 #include "viewer/layout/layout_reflow_source.h"
 #include "viewer/layout/page_matrix.h"
-#include "viewer/page_table.h"
 
 namespace scryva {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "viewer/document/page_table.h"
 #include "viewer/layout/compute_layout.h"
 #include "viewer/layout/layout_arithmetic.h"
 #include "viewer/layout/layout_reflow_source.h"
-#include "viewer/page_table.h"
 
 namespace scryva {
 

@@ -9,9 +9,9 @@
 #include "pdf/objects/value_checks.h"
 #include "runtime/engine_error.h"
 #include "runtime/try_frame.h"
+#include "viewer/document/viewer_document.h"
 #include "viewer/layout/page_layout.h"
-#include "viewer/view_state.h"
-#include "viewer/viewer_document.h"
+#include "viewer/pages/view_state.h"
 
 namespace scryva {
 

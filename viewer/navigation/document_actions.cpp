@@ -10,12 +10,12 @@
 #include "pdf/objects/pdf_document.h"
 #include "runtime/engine_error.h"
 #include "runtime/stack_depth.h"
-#include "viewer/host_calls.h"
+#include "viewer/document/viewer_document.h"
 #include "viewer/layout/page_layout.h"
 #include "viewer/navigation/go_to_destination.h"
-#include "viewer/rendered_document_view.h"
-#include "viewer/viewer_document.h"
-#include "viewer/viewer_session.h"
+#include "viewer/session/host_calls.h"
+#include "viewer/session/viewer_session.h"
+#include "viewer/view/rendered_document_view.h"
 
 namespace scryva {
 namespace {

@@ -4,13 +4,13 @@
 
 #include "runtime/engine_error.h"
 #include "runtime/error_record.h"
-#include "viewer/commands/page_navigation.h"
-#include "viewer/commands/view_zoom.h"
+#include "viewer/document/page_table.h"
 #include "viewer/layout/compute_layout.h"
 #include "viewer/layout/page_layout.h"
 #include "viewer/navigation/destination_target.h"
-#include "viewer/page_table.h"
-#include "viewer/view_state.h"
+#include "viewer/pages/view_state.h"
+#include "viewer/view/page_navigation.h"
+#include "viewer/view/view_zoom.h"
 
 namespace scryva {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The columns of the string table, one source file per language.
 
-#include "viewer/ui_strings.h"
+#include "viewer/strings/ui_strings.h"
 
 namespace scryva {
 

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "tests/support/test_pdf_writer.h"
-#include "tests/viewer/commands/command_view_fixture.h"
+#include "tests/viewer/support/command_view_fixture.h"
 #include "viewer/commands/viewer_commands.h"
-#include "viewer/commands/view_zoom.h"
-#include "viewer/content_page_slot_renderer.h"
+#include "viewer/paint/content_page_slot_renderer.h"
+#include "viewer/view/view_zoom.h"
 
 namespace scryva::testing {
 namespace {

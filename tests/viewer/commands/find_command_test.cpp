@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/viewer/commands/command_view_fixture.h"
+#include "tests/viewer/support/command_view_fixture.h"
 #include "viewer/commands/viewer_commands.h"
 
 namespace scryva::testing {

@@ -10,9 +10,9 @@
 
 #include <string>
 
-#include "tests/viewer/commands/command_view_fixture.h"
+#include "tests/viewer/support/command_view_fixture.h"
 #include "viewer/commands/navigation_dialogs.h"
-#include "viewer/host_calls.h"
+#include "viewer/session/host_calls.h"
 
 namespace scryva::testing {
 namespace {

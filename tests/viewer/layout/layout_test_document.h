@@ -15,10 +15,10 @@
 #include "tests/support/engine_scope.h"
 #include "tests/support/test_engine.h"
 #include "tests/support/test_pdf_writer.h"
+#include "viewer/document/page_table.h"
 #include "viewer/layout/compute_layout.h"
 #include "viewer/layout/layout_reflow_source.h"
 #include "viewer/layout/page_layout.h"
-#include "viewer/page_table.h"
 
 namespace scryva::testing {
 

@@ -16,9 +16,9 @@
 #include "document/outline_tree_recorder.h"
 #include "pdf/objects/pdf_document.h"
 #include "runtime/try_frame.h"
-#include "tests/viewer/commands/command_view_fixture.h"
+#include "tests/viewer/support/command_view_fixture.h"
 #include "viewer/commands/viewer_commands.h"
-#include "viewer/outline_loader.h"
+#include "viewer/document/outline_loader.h"
 
 namespace scryva::testing {
 namespace {

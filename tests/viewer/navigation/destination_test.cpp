@@ -15,7 +15,7 @@
 
 #include "pdf/objects/pdf_document.h"
 #include "runtime/try_frame.h"
-#include "tests/viewer/commands/command_view_fixture.h"
+#include "tests/viewer/support/command_view_fixture.h"
 #include "viewer/layout/page_layout.h"
 
 namespace scryva::testing {

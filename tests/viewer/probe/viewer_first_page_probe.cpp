@@ -22,11 +22,11 @@
 #include "runtime/memory_accountant.h"
 #include "tests/viewer/support/probe_viewer.h"
 #include "tests/viewer/support/real_time_viewer.h"
-#include "viewer/content_page_slot_renderer.h"
-#include "viewer/page_view.h"
-#include "viewer/rendered_document_view.h"
-#include "viewer/view_state.h"
-#include "viewer/viewer_context.h"
+#include "viewer/pages/page_view.h"
+#include "viewer/pages/view_state.h"
+#include "viewer/paint/content_page_slot_renderer.h"
+#include "viewer/session/viewer_context.h"
+#include "viewer/view/rendered_document_view.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 
 #include "pdf/pages/page_run_list.h"
 #include "tests/viewer/support/probe_viewer.h"
-#include "viewer/open_command.h"
-#include "viewer/viewer_context.h"
-#include "viewer/viewer_document.h"
-#include "viewer/viewer_session.h"
-#include "viewer/viewer_start.h"
+#include "viewer/document/viewer_document.h"
+#include "viewer/open/open_command.h"
+#include "viewer/session/viewer_context.h"
+#include "viewer/session/viewer_session.h"
+#include "viewer/start/viewer_start.h"
 
 namespace {
 

@@ -25,15 +25,15 @@
 #include "runtime/task_semaphore.h"
 #include "tests/viewer/support/flat_page_renderer.h"
 #include "tests/viewer/support/probe_viewer.h"
-#include "viewer/content_page_slot_renderer.h"
 #include "viewer/commands/viewer_commands.h"
-#include "viewer/host_calls.h"
-#include "viewer/open_command.h"
-#include "viewer/rendered_document_view.h"
-#include "viewer/viewer_context.h"
-#include "viewer/viewer_document.h"
-#include "viewer/viewer_session.h"
-#include "viewer/viewer_start.h"
+#include "viewer/document/viewer_document.h"
+#include "viewer/open/open_command.h"
+#include "viewer/paint/content_page_slot_renderer.h"
+#include "viewer/session/host_calls.h"
+#include "viewer/session/viewer_context.h"
+#include "viewer/session/viewer_session.h"
+#include "viewer/start/viewer_start.h"
+#include "viewer/view/rendered_document_view.h"
 
 namespace {
 

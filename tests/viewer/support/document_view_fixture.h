@@ -10,10 +10,10 @@
 #include "pdf/objects/pdf_document.h"
 #include "tests/support/test_pdf_writer.h"
 #include "tests/viewer/support/viewer_fixture.h"
-#include "viewer/host_calls.h"
-#include "viewer/rendered_document_view.h"
-#include "viewer/viewer_document.h"
-#include "viewer/viewer_start.h"
+#include "viewer/document/viewer_document.h"
+#include "viewer/session/host_calls.h"
+#include "viewer/start/viewer_start.h"
+#include "viewer/view/rendered_document_view.h"
 
 namespace scryva::testing {
 

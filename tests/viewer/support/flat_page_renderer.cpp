@@ -7,9 +7,9 @@
 #include "runtime/task_event.h"
 #include "runtime/task_scheduler.h"
 #include "viewer/layout/render_key.h"
-#include "viewer/page_view.h"
-#include "viewer/view_state.h"
-#include "viewer/view_surface.h"
+#include "viewer/pages/page_view.h"
+#include "viewer/pages/view_state.h"
+#include "viewer/pages/view_surface.h"
 
 namespace scryva::testing {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "raster/offscreen_bitmap.h"
-#include "viewer/page_slot_renderer.h"
+#include "viewer/pages/page_slot_renderer.h"
 
 namespace scryva {
 class TaskEvent;

@@ -5,12 +5,13 @@
 #include <thread>
 
 #include "tests/viewer/support/probe_viewer.h"
-#include "viewer/host_calls.h"
-#include "viewer/open_command.h"
-#include "viewer/rendered_document_view.h"
-#include "viewer/viewer_context.h"
-#include "viewer/viewer_session.h"
-#include "viewer/viewer_start.h"
+#include "viewer/open/open_command.h"
+#include "viewer/session/host_calls.h"
+#include "viewer/session/viewer_context.h"
+#include "viewer/session/viewer_session.h"
+#include "viewer/start/create_viewer_context.h"
+#include "viewer/start/viewer_start.h"
+#include "viewer/view/rendered_document_view.h"
 
 namespace scryva::testing {
 

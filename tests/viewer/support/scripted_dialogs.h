@@ -5,8 +5,8 @@
 #include <string>
 
 #include "tests/viewer/support/scripted_host.h"
-#include "viewer/busy_state.h"
-#include "viewer/menu_node.h"
+#include "viewer/session/busy_state.h"
+#include "viewer/session/menu_node.h"
 
 namespace scryva::testing {
 

@@ -12,8 +12,9 @@
 #include "scryva_build_paths.h"
 #include "tests/support/test_task.h"
 #include "tests/viewer/support/scripted_host.h"
-#include "viewer/viewer_context.h"
-#include "viewer/viewer_session.h"
+#include "viewer/session/viewer_context.h"
+#include "viewer/session/viewer_session.h"
+#include "viewer/start/create_viewer_context.h"
 
 namespace scryva::testing {
 

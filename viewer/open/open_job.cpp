@@ -1,0 +1,104 @@
+#include "viewer/open/open_job.h"
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "pdf/objects/pdf_document.h"
+#include "pdf/security/authenticate_document.h"
+#include "runtime/engine_error.h"
+#include "runtime/try_frame.h"
+#include "viewer/document/viewer_document.h"
+#include "viewer/menus/viewer_messages.h"
+#include "viewer/open/document_install.h"
+#include "viewer/open/password_prompt.h"
+#include "viewer/session/viewer_session.h"
+#include "viewer/strings/ui_strings.h"
+
+namespace scryva {
+namespace {
+
+enum class Authentication { kAccepted, kRefused, kUnsupported };
+
+// One try of the standard handler. A handler the engine cannot serve (an unknown filter, an
+// unsupported revision or crypt method) is refused whatever the password.
+Authentication TryPassword(EngineContext& ctx, PdfDocument& document, const std::string& password) {
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(password.data()),
+                                       password.size());
+  bool accepted = false;
+  const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
+    accepted = AuthenticateDocument(document, kStandardHandlerName, bytes);
+  });
+  if (error) {
+    if (error->IsRuntime(kUnsupported)) return Authentication::kUnsupported;
+    ThrowError(ctx, *error);
+  }
+  if (accepted) return Authentication::kAccepted;
+  return document.PasswordUsable() ? Authentication::kRefused : Authentication::kUnsupported;
+}
+
+}  // namespace
+
+OpenJob::OpenJob(EngineContext& ctx, ViewerDocument& document)
+    : Task(ctx, 1024, 256, kStackSize), document_(document), source_(document.Source()) {}
+
+void OpenJob::Run(EngineContext& ctx) {
+  ViewerSession& session = *document_.Session();
+  const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
+    pdf_ = MakeAccounted<PdfDocument>(ctx, ctx, source_);
+    Authentication outcome = TryPassword(ctx, *pdf_, std::string());
+    // The open has ended once the message shows: whoever waits for its end (a run without
+    // a user) need not wait for the message to go.
+    const auto refuse_handler = [&] {
+      session.open_failure = OpenFailure::kUnsupportedEncryption;
+      session.open_failure_reported = true;
+      ReportOpenFailed(session);
+      ShowLocalizedMessage(session, kStrUnsupportedSecurity);
+    };
+    if (outcome == Authentication::kUnsupported) refuse_handler();
+    for (int failures = 0; outcome == Authentication::kRefused;) {
+      std::string password;
+      if (PromptForPassword(session, password)) {
+        // The user gave up: no word about it.
+        session.open_failure = OpenFailure::kNeedsPassword;
+        session.open_failure_reported = true;
+        ReportOpenFailed(session);
+        break;
+      }
+      outcome = TryPassword(ctx, *pdf_, password);
+      if (outcome == Authentication::kUnsupported) {
+        refuse_handler();
+      } else if (outcome == Authentication::kRefused && !CheckPasswordRetries(session, ++failures)) {
+        break;
+      }
+    }
+    if (outcome == Authentication::kAccepted) CompleteDocumentOpen(document_, ctx, pdf_);
+    pdf_.reset();
+  });
+  if (!error) return;
+  pdf_.reset();
+  // A cancelled job (its document was replaced or closed) changes nothing of the session.
+  if (!error->IsRuntime(kCancelled)) {
+    if (!session.open_failure) session.open_failure = ClassifyOpenError(ctx, *error, &source_);
+    ReportOpenFailed(session);
+  }
+  ThrowError(ctx, *error);
+}
+
+void StartOpenJob(ViewerDocument& document, EngineContext& ctx) {
+  TaskHandle job = MakeTask<OpenJob>(ctx, document);
+  document.OpenJob() = std::move(job);
+  document.OpenJob().Start();
+}
+
+void CompleteDocumentOpen(ViewerDocument& document, EngineContext& ctx,
+                          AccountedPtr<PdfDocument>& pdf) {
+  document.AssignOwnedDocument(std::move(pdf));
+  // The viewer's sources hold the whole file: every page can be read from the start.
+  document.AssignOwnedPageTable(
+      MakeAccounted<PageTable>(ctx, ctx, *document.Pdf(), &document, /*whole_file=*/true));
+  document.Pages()->GetPageGeometry(0, /*load=*/true);
+  InstallOpenedDocument(*document.Session(), document);
+}
+
+}  // namespace scryva

@@ -1,0 +1,286 @@
+#include "viewer/view/view_zoom.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "document/selection/selection_path.h"
+#include "raster/packed_path.h"
+#include "runtime/accounted_memory.h"
+#include "runtime/engine_context.h"
+#include "runtime/engine_error.h"
+#include "runtime/fixed_matrix.h"
+#include "runtime/try_frame.h"
+#include "viewer/document/page_table.h"
+#include "viewer/document/viewer_text_source.h"
+#include "viewer/layout/layout_arithmetic.h"
+#include "viewer/pages/view_state.h"
+#include "viewer/paint/highlight_overlay.h"
+#include "viewer/paint/text_range_location.h"
+#include "viewer/view/page_navigation.h"
+
+namespace scryva {
+namespace {
+
+PixelPoint HalfExtent(const PageLayout& layout) {
+  const PixelSize extent = layout.PixelExtent();
+  return {extent.width / 2, extent.height / 2};
+}
+
+// A 16.16 device offset as whole layout units, rounded up; beyond 0x7FFF0000 it stops at
+// 0x7FFF.
+int64_t CeilToLayoutUnits(Fixed v) {
+  if (v > 0x7FFF0000) return 0x7FFF;
+  return (int64_t{v} + 0xFFFF) >> 16;
+}
+
+// The scale that makes `length` layout units fill `client` pixels at the current `scale`,
+// in 64 bits and saturated: a wide client at a large scale overflows 32 bits.
+Fixed ScaleToFill(int32_t client, Fixed scale, int64_t length) {
+  const int64_t quotient = int64_t{client} * scale / length;
+  return static_cast<Fixed>(std::clamp<int64_t>(quotient, 0, std::numeric_limits<Fixed>::max()));
+}
+
+// Zoom by `factor` around the window centre.
+void ZoomAroundCentre(ViewState& state, Fixed scale) {
+  const PageLayout& layout = state.Layout();
+  const WidePoint centre = CentreOfWideRect(layout.view_transform.MapRect(layout.view_rect));
+  const int32_t page = layout.PageAtViewPoint(centre);
+  ReadingAnchor anchor;
+  CaptureReadingAnchor(anchor, state, layout.IsReflowedSlot(page) ? kAnchorText : 0);
+  SetPendingPosition(state, CapturePosition(state, HalfExtent(state.Layout())));
+  SetZoom(state, kZoomExplicit, scale);
+  RestoreReadingAnchor(anchor, state);
+  ClearNavigationState(anchor);
+}
+
+void RotateKeepingCentre(ViewState& state, bool right) {
+  state.UpdateLayout(false);
+  const WideRect m = state.Layout().view_transform.MapRect(state.Layout().view_rect);
+  const PixelPoint centre{LowWord(m.x1 - m.x0) / 2, LowWord(m.y1 - m.y0) / 2};
+  const ViewPosition kept = CapturePosition(state, centre);
+  if (right) {
+    state.Table().RotateRight();
+  } else {
+    state.Table().RotateLeft();
+  }
+  SetPendingPosition(state, kept);
+  // The pages' shapes changed: no quick move of the old layout serves.
+  state.view.params_changed = true;
+}
+
+// The centre of a range's outline on the page it starts on (halves toward zero); nothing when
+// it has no outline there.
+std::optional<FixedPoint> RangeOutlineCentre(ViewState& state, const TextRange& range) {
+  const int32_t page = range.start.PageIndex();
+  EngineContext& ctx = state.Context();
+  AccountedPtr<SelectionPath> path = MakeAccounted<SelectionPath>(ctx, ctx);
+  const ReflowedPageHandle reflowed = GetPageReflowLayout(state, page);
+  CaptureRangeOutline(state.Document(), page, range, ReflowPositions(reflowed), path);
+  const FixedRect b = PackedPathBounds(path->points.begin(), path->points.end());
+  if (b.x0 > b.x1 || b.y0 > b.y1) return std::nullopt;
+  return FixedPoint{static_cast<Fixed>((int64_t{b.x0} + b.x1) / 2),
+                    static_cast<Fixed>((int64_t{b.y0} + b.y1) / 2)};
+}
+
+}  // namespace
+
+void SetZoom(ViewState& state, int32_t zoom_mode, Fixed scale) {
+  ViewParams& params = state.view.params;
+  const bool changed = zoom_mode != params.zoom_mode ||
+                       (zoom_mode == kZoomExplicit && scale != params.explicit_scale);
+  params.zoom_mode = zoom_mode;
+  params.explicit_scale = scale;
+  if (changed) state.view.layout_dirty = true;
+}
+
+ViewPosition CapturePosition(ViewState& state, const PixelPoint& window) {
+  state.UpdateLayout(false);
+  const PageLayout& layout = state.Layout();
+  if (layout.slots.IsEmpty()) return state.view.params.position;
+  const WidePoint p = layout.WindowPointToLayout(window);
+  const int32_t page = layout.ReferencePage(layout.view_rect);
+  const WideRect r = layout.PageRect(page);
+  const std::optional<FixedMatrix> inverse = InvertMatrix(layout.SlotOfPage(page).matrix);
+  if (!inverse) ThrowRuntimeError(state.Context(), kMalformed);
+  const FixedPoint offset{LowWordFixed(p.x - r.x0), LowWordFixed(p.y - r.y0)};
+  ViewPosition position;
+  position.page = page;
+  position.kind = ViewPosition::kPagePoint;
+  const FixedPoint q = TransformPoint(*inverse, offset);
+  position.x = q.x;
+  position.y = q.y;
+  position.window_x = window.x;
+  position.window_y = window.y;
+  return position;
+}
+
+ViewPosition PositionAtPagePoint(ViewState& state, int32_t page, const FixedPoint& point) {
+  state.UpdateLayout(false);
+  const PageLayout& layout = state.Layout();
+  ViewPosition position;
+  position.page = page;
+  position.kind = ViewPosition::kPagePoint;
+  position.x = point.x;
+  position.y = point.y;
+  if (!layout.IsPageVisible(page)) return position;
+  const FixedPoint device = TransformPointSaturated(layout.SlotOfPage(page).matrix, point);
+  const WideRect r = layout.PageRect(page);
+  const PixelPoint window = layout.LayoutPointToWindow(
+      {r.x0 + CeilToLayoutUnits(device.x), r.y0 + CeilToLayoutUnits(device.y)});
+  position.window_x = window.x;
+  position.window_y = window.y;
+  return position;
+}
+
+void CaptureReadingAnchor(ReadingAnchor& anchor, ViewState& state, int32_t flags) {
+  anchor.text.reset();
+  anchor.position = ViewPosition{};
+  anchor.position.kind = ViewPosition::kPagePoint;
+  anchor.flags = flags;
+  state.UpdateLayout(false);
+  const PageLayout& layout = state.Layout();
+  FillReadingAnchor(anchor, state, layout.view_transform.MapRect(layout.view_rect));
+}
+
+void FillReadingAnchor(ReadingAnchor& anchor, ViewState& state, const WideRect& window) {
+  state.UpdateLayout(false);
+  if ((anchor.flags & kAnchorText) == 0) return;
+  EngineContext& ctx = state.Context();
+  // Text that cannot be found leaves the anchor as it was: the position the operation made
+  // pending keeps the place.
+  const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
+    anchor.text = LocateRangeInViewRect(state, window, kSelectTouching);
+    if (!anchor.text) return;
+    const int32_t page = anchor.text->start.PageIndex();
+    if (!state.Layout().IsPageVisible(page)) return;
+    // The first character read is the anchor: the range shrinks to its start.
+    anchor.text->end = anchor.text->start;
+    const std::optional<FixedPoint> centre = RangeOutlineCentre(state, *anchor.text);
+    if (centre) anchor.position = PositionAtPagePoint(state, page, *centre);
+  });
+  if (error && error->IsRuntime(kCancelled)) ThrowError(ctx, *error);
+}
+
+void RestoreReadingAnchor(ReadingAnchor& anchor, ViewState& state) {
+  const bool text = (anchor.flags & kAnchorText) != 0 && anchor.text.has_value();
+  state.UpdateLayout(text);
+  if (!text) return;
+  // The anchored text, wherever the new layout put it, goes back to the window point it had.
+  const std::optional<FixedPoint> centre = RangeOutlineCentre(state, *anchor.text);
+  if (!centre) return;
+  anchor.position.page = anchor.text->start.PageIndex();
+  anchor.position.x = centre->x;
+  anchor.position.y = centre->y;
+  SetPendingPosition(state, anchor.position);
+  state.view.layout_dirty = true;
+}
+
+void ClearNavigationState(ReadingAnchor& anchor) {
+  anchor.position.horizontal_fractions.reset();
+  anchor.position.vertical_fractions.reset();
+  anchor.text.reset();
+}
+
+void ZoomIn(ViewState& state) {
+  state.UpdateLayout(false);
+  const Fixed scale = state.Layout().scale;
+  if (scale >= kLargestZoomInScale) return;
+  ZoomAroundCentre(state, FixedMulSaturated(scale, kZoomStep));
+}
+
+void ZoomOut(ViewState& state) {
+  state.UpdateLayout(false);
+  const Fixed scale = state.Layout().scale;
+  if (scale <= kSmallestZoomOutScale) return;
+  ZoomAroundCentre(state, FixedDiv(scale, kZoomStep));
+}
+
+void SetZoomMode(ViewState& state, int32_t zoom_mode, Fixed scale) {
+  state.UpdateLayout(false);
+  SetPendingPosition(state, CapturePosition(state, HalfExtent(state.Layout())));
+  SetZoom(state, zoom_mode, scale);
+}
+
+void ZoomToRect(ViewState& state, const WideRect& rect) {
+  state.UpdateLayout(false);
+  const PageLayout& layout = state.Layout();
+  if (layout.slots.IsEmpty()) return;
+  const WideRect z = NormalizeWideRect(rect);
+  ViewPosition position;
+  position.kind = ViewPosition::kPagePoint;
+  FixedPoint point;
+  layout.ClampPointToSlots(layout.view_transform.UnmapPoint(CentreOfWideRect(z)), position.page,
+                           point);
+  position.x = point.x;
+  position.y = point.y;
+  // On a reflowed page the text at the rectangle's top-left is what the reader zoomed to:
+  // the new scale reflows the page, and the text, not the page point, keeps its place.
+  ReadingAnchor anchor;
+  const bool reflowed = layout.IsReflowedSlot(position.page);
+  if (reflowed) {
+    anchor.flags = kAnchorText;
+    FillReadingAnchor(anchor, state, z);
+  }
+  const PixelSize client = ClientSizeLessBars(state.Layout());
+  position.window_x = client.width / 2;
+  position.window_y = client.height / 2;
+  const Fixed old_scale = state.Layout().scale;
+  const uint64_t width = static_cast<uint64_t>(z.x1) - static_cast<uint64_t>(z.x0);
+  const uint64_t height = static_cast<uint64_t>(z.y1) - static_cast<uint64_t>(z.y0);
+  Fixed scale = 0;
+  if (width != 0 && height != 0) {
+    constexpr uint64_t kLargest = std::numeric_limits<int32_t>::max();
+    if (width > kLargest || height > kLargest) ThrowRuntimeError(state.Context(), kOutOfRange);
+    scale = std::min(ScaleToFill(client.width, old_scale, static_cast<int64_t>(width)),
+                     ScaleToFill(client.height, old_scale, static_cast<int64_t>(height)));
+  } else {
+    scale = FixedMulSaturated(old_scale, kZoomStep);
+  }
+  SetZoom(state, kZoomExplicit, scale);
+  // Text that could not be found leaves the rectangle's centre to keep the place.
+  SetPendingPosition(state, position);
+  if (reflowed) RestoreReadingAnchor(anchor, state);
+  ClearNavigationState(anchor);
+}
+
+void RotateLeft(ViewState& state) { RotateKeepingCentre(state, false); }
+
+void RotateRight(ViewState& state) { RotateKeepingCentre(state, true); }
+
+void SetLayoutMode(ViewState& state, int32_t layout_mode) {
+  state.UpdateLayout(false);
+  const int32_t applied = state.Layout().params.layout_mode;
+  const bool entering_reflow = IsReflowLayoutMode(layout_mode) && !IsReflowLayoutMode(applied);
+  ReadingAnchor anchor;
+  CaptureReadingAnchor(anchor, state,
+                       IsReflowLayoutMode(layout_mode) != IsReflowLayoutMode(applied) ? kAnchorText
+                                                                                     : 0);
+  if (entering_reflow) {
+    SetZoom(state, kZoomExplicit, std::max(state.Layout().scale, kSmallestReflowScale));
+  }
+  if (layout_mode != state.view.params.layout_mode) {
+    state.view.params.layout_mode = layout_mode;
+    state.view.layout_dirty = true;
+  }
+  state.UpdateLayout(false);
+  RestoreReadingAnchor(anchor, state);
+  ClearNavigationState(anchor);
+}
+
+void ResizeKeepingAnchor(ViewState& state, int32_t width, int32_t height) {
+  ReadingAnchor anchor;
+  CaptureReadingAnchor(anchor, state,
+                       IsReflowLayoutMode(state.Layout().params.layout_mode) ? kAnchorText : 0);
+  state.view.params.window_width = width;
+  state.view.params.window_height = height;
+  state.view.layout_dirty = true;
+  state.view.params_changed = true;
+  RestoreReadingAnchor(anchor, state);
+  ClearNavigationState(anchor);
+}
+
+int32_t ToggledZoomRectanglePenMode(int32_t pen_mode) { return pen_mode == 2 ? 0 : 2; }
+
+}  // namespace scryva
