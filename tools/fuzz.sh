@@ -96,6 +96,23 @@ sys.stdout.buffer.write(len(cmap).to_bytes(2, "big") + len(form).to_bytes(2, "bi
 PY
   }
   seed text_capture_fuzz rtl "" text_capture_rtl_input
+  # A right-to-left line shown piece by piece from its right end, a word kerned apart inside a
+  # TJ array beside digits and Latin, and a code mapped past Unicode inside it.
+  text_capture_rtl_pieces_input() {
+    python3 - <<'PY'
+import sys
+cmap = (b"/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange "
+        b"<00> <FF> endcodespacerange 5 beginbfchar <41> <05E9> <42> <05DC> <43> <05D5> "
+        b"<44> <05DD> <45> <110000> endbfchar endcmap end end")
+form = b"BT /F0 12 Tf 1 0 0 1 40 5 Tm (DCBA) Tj 1 0 0 1 10 5 Tm (CB) Tj ET"
+page = (b"BT /F0 12 Tf 1 0 0 1 150 100 Tm (DCBA) Tj ET BT /F0 12 Tf 1 0 0 1 120 100 Tm (CB) Tj "
+        b"ET BT /F0 12 Tf 1 0 0 1 20 60 Tm [(2024) -300 (D) -40 (CEBA) -300 (xyz) 20 (7)] TJ "
+        b"ET /Fm0 Do")
+sys.stdout.buffer.write(len(cmap).to_bytes(2, "big") + len(form).to_bytes(2, "big") + cmap +
+                        form + page)
+PY
+  }
+  seed text_capture_fuzz rtl-pieces "" text_capture_rtl_pieces_input
   # selection_fuzz: two points (four 16.16 words), two page bytes, a rotation and a spare
   # byte, then the content of both pages.
   selection_input() {
