@@ -154,6 +154,7 @@ CodeMappingHandle FromCidProgram(EngineContext& ctx, const PdfObject& font,
   if (encoding_name == "Identity-H" || encoding_name == "Identity-V") {
     const PdfFontHandle handle = LookupCachedFont(fonts, font);
     if (CodeMappingHandle map = BuildGlyphUnicodeMap(ctx, *handle)) return map;
+    if (CodeMappingHandle map = BuildMacOrderUnicodeMap(ctx, *handle)) return map;
   }
   return IdentityMap(ctx, false);
 }

@@ -82,6 +82,19 @@ std::vector<ScriptCase> Cases() {
                  "/Differences [65 /a1 /a4 /a190] >> >>"}},
            {}, "BT /F1 12 Tf 20 150 Td (!%H) Tj /F2 12 Tf 0 -20 Td (ABC) Tj ET"),
        "0\n\u2701\u260E\u2605\n\u2701\u260E\u27BD\n", "\u2701\u260E", 2},
+      // No program, no map: CIDs read in the Macintosh glyph order (t 87, e 72, x 91).
+      {"an Identity-H TrueType font of a word processor, not embedded and without ToUnicode",
+       testing::WriteScriptPage(
+           "/F1 10 0 R",
+           {{10, "<< /Type /Font /Subtype /Type0 /BaseFont /TimesNewRoman /Encoding /Identity-H "
+                 "/DescendantFonts [11 0 R] >>"},
+            {11, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /TimesNewRoman /CIDSystemInfo "
+                 "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW 500 "
+                 "/FontDescriptor 12 0 R >>"},
+            {12, "<< /Type /FontDescriptor /FontName /TimesNewRoman /Flags 34 /FontBBox [0 -200 "
+                 "1000 800] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >>"}},
+           {}, "BT /F1 12 Tf 20 150 Td <00570048005B00570003004800440056> Tj ET"),
+       "0\ntext eas\n", "text"},
       // One ideograph a string, each placed by its own Td half an em apart, as justified lines are.
       {"Chinese drawn one ideograph at a time",
        testing::WriteCidTrueTypePage(kChinese, "BT /F1 12 Tf 20 150 Td <0001> Tj 18 0 Td <0002> Tj "
