@@ -142,7 +142,7 @@ bool SearchQueue::Match() {
         // from the lowest to the highest position its characters hold.
         if (SixPartKeyLess(match.end, match.start)) std::swap(match.start, match.end);
         for (const ItemQueue::Item* held = candidate; held != item; held = held->next) {
-          if ((held->kind & kSearchItemBoundary) != 0) continue;
+          if ((held->kind & (kSearchItemBoundary | kSearchItemStop)) != 0) continue;
           const TextPosition at = UnpackTextPosition(held->payload);
           if (SixPartKeyLess(at, match.start)) match.start = at;
           if (SixPartKeyLess(match.end, at)) match.end = at;
