@@ -351,7 +351,8 @@ def coverage_file(tool, corpus, name, password, timeout):
 
 def coverage_main(args):
     if not os.path.exists(os.path.join(args.corpus, "MANIFEST.tsv")) or not shutil.which(
-            "pdftotext") or not (KEEP_ANNOTATIONS or shutil.which("mutool")):
+            "pdftotext") or not shutil.which("pdfinfo") or not (KEEP_ANNOTATIONS or
+                                                                 shutil.which("mutool")):
         print("no corpus or no pdftotext: nothing measured")
         return args.skip_code
     measured = sorted((name, page, chars, pairs, settled)
