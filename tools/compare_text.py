@@ -24,13 +24,17 @@ settled pages that agree.
 --coverage measures what a reader searching, selecting or reflowing the first page of each file
 would miss: on every first page where pdftotext gives at least 20 words, the share of
 pdftotext's non-space characters (multisets after NFKC) that `scryva-tool text FILE 1` gives
-(pdftotext reading the page content alone, as above, unless --with-annotations),
-and the share of its pairs of adjacent characters inside a word found among ours, our text read
-with every space and line break taken out (so order counts and word breaks do not). A page
-reaches when both shares are at least 0.95. Files whose opening is refused as unsupported (AES
-encryption) are not measured, and pages where mutool's text does not agree with pdftotext's
-(character F1 below 0.9) are listed as UNSETTLED and not counted; --min-share S exits 1 when fewer than S of the
-measured pages reach (--skip-code N: the exit code when the corpus or pdftotext is missing).
+(pdftotext reading the page content alone, as above, unless --with-annotations, and only the
+page's crop box where that is smaller than its media box: pdftotext reads the whole media box,
+where a reader sees none of the text outside the crop box), and the share of its pairs of
+adjacent characters inside a word found among ours, our text read with every space and line
+break taken out (so order counts and word breaks do not). A page reaches when both shares are
+at least 0.95. Files whose opening is refused as unsupported (AES encryption) are not measured.
+Every measured page counts; --min-share S exits 1 when fewer than S of them reach
+(--skip-code N: the exit code when the corpus or pdftotext is missing). Beside it the script
+prints the share over the pages where mutool's text agrees with pdftotext's (character F1 of
+0.9 or more); the pages where it does not are marked UNSETTLED, mostly fonts without any
+Unicode whose raw codes pdftotext prints as characters.
 """
 
 import argparse
@@ -290,14 +294,42 @@ def coverage(ours, reference):
     return char_share, pair_share
 
 
+BOX_LINE = re.compile(r"^Page +1 (MediaBox|CropBox): +([-0-9.]+) +([-0-9.]+) +([-0-9.]+) +"
+                      r"([-0-9.]+)", re.MULTILINE)
+ROTATION_LINE = re.compile(r"^Page +1 rot: +(-?[0-9]+)", re.MULTILINE)
+
+
+def crop_area(path, secret, timeout):
+    """pdftotext's -x -y -W -H options (at 72 dpi, from the media box's top left corner) that
+    keep the first page's crop box, or [] where the page shows its whole media box or is
+    turned (the area is then measured in turned coordinates)."""
+    info = run(["pdfinfo", "-f", "1", "-l", "1", "-box"] + (["-upw", secret] if secret else []) +
+               [path], timeout) or ""
+    boxes = {kind: [float(v) for v in values] for kind, *values in BOX_LINE.findall(info)}
+    rotation = ROTATION_LINE.search(info)
+    if "MediaBox" not in boxes or "CropBox" not in boxes or rotation is None or \
+            int(rotation.group(1)) % 360 != 0:
+        return []
+    mx0, my0, mx1, my1 = boxes["MediaBox"]
+    cx0, cy0, cx1, cy1 = boxes["CropBox"]
+    x0, y0, x1, y1 = max(mx0, cx0), max(my0, cy0), min(mx1, cx1), min(my1, cy1)
+    if x1 <= x0 or y1 <= y0 or (x0, y0, x1, y1) == (mx0, my0, mx1, my1):
+        return []
+    # Whole points around the box: pdftotext keeps only the words inside the area.
+    left, top = int(x0 - mx0), int(my1 - y1)
+    return ["-r", "72", "-x", str(left), "-y", str(top), "-W", str(int(x1 - mx0) + 1 - left),
+            "-H", str(int(my1 - y0) + 1 - top)]
+
+
 def coverage_file(tool, corpus, name, password, timeout):
-    """[(1, character share, pair share)] for the file's first page when pdftotext gives it at
-    least COVERAGE_MIN_WORDS words, else []."""
+    """[(1, character share, pair share, settled)] for the file's first page when pdftotext
+    gives it at least COVERAGE_MIN_WORDS words inside its crop box, else []."""
     path = os.path.join(corpus, name)
     with tempfile.TemporaryDirectory() as directory:
         source = without_annotations(path, password, directory, timeout)
         secret = password if source == path else ""
         reference = run(["pdftotext", "-enc", "UTF-8", "-f", "1", "-l", "1"] +
+                        crop_area(source, secret, timeout) +
                         (["-upw", secret] if secret else []) + [source, "-"], timeout)
         other = run(["mutool", "draw", "-q", "-F", "txt", "-o", "-"] +
                     (["-p", secret] if secret else []) + [source, "1"], timeout)
@@ -319,23 +351,28 @@ def coverage_file(tool, corpus, name, password, timeout):
 
 def coverage_main(args):
     if not os.path.exists(os.path.join(args.corpus, "MANIFEST.tsv")) or not shutil.which(
-            "pdftotext") or not (KEEP_ANNOTATIONS or shutil.which("mutool")):
+            "pdftotext") or not shutil.which("pdfinfo") or not (KEEP_ANNOTATIONS or
+                                                                 shutil.which("mutool")):
         print("no corpus or no pdftotext: nothing measured")
         return args.skip_code
     measured = sorted((name, page, chars, pairs, settled)
                       for name, results in compare_files(args, coverage_file)
                       for page, chars, pairs, settled in results)
-    pages = [m for m in measured if m[4]]
+    settled_pages = [m for m in measured if m[4]]
     reached = 0
+    settled_reached = 0
     for name, page, chars, pairs, settled in measured:
         ok = chars >= COVERAGE_REACHES and pairs >= COVERAGE_REACHES
-        reached += ok and settled
+        reached += ok
+        settled_reached += ok and settled
         if not ok or args.verbose:
-            label = ("ok   " if ok else "BELOW") if settled else "UNSETTLED"
+            label = ("ok   " if ok else "BELOW") + ("" if settled else " UNSETTLED")
             print(f"{label} {name} page {page}: characters {chars:.3f} pairs {pairs:.3f}")
-    share = reached / len(pages) if pages else 1.0
-    print(f"pages with text: {len(measured)}, settled: {len(pages)}; settled pages reaching "
-          f"{COVERAGE_REACHES}: {reached} ({share:.3f})")
+    share = reached / len(measured) if measured else 1.0
+    settled_share = settled_reached / len(settled_pages) if settled_pages else 1.0
+    print(f"pages with text: {len(measured)}; reaching {COVERAGE_REACHES}: {reached} "
+          f"({share:.3f}); of the {len(settled_pages)} settled pages: {settled_reached} "
+          f"({settled_share:.3f})")
     return 1 if share < args.min_share else 0
 
 

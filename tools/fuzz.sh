@@ -67,35 +67,27 @@ if command -v python3 >/dev/null; then
   seed viewer_render_fuzz paint 3c5000038a0912c4 page 'q 1 0 0 RG 3 w [4 2] 0 d 5 5 50 50 re B 0 0 1 rg 10 10 m 60 30 l 30 60 l h f* 0.5 g 20 20 30 30 re f Q 0 1 0 1 k 0 0 64 4 re f'
   seed viewer_render_fuzz turned 50280189078b3206 page 'q 10 10 40 40 re W n 0.7 0.7 -0.7 0.7 32 0 cm 0 0 m 30 0 l 0 30 l h W* n 0 g -50 -50 100 100 re f Q BT /F1 12 Tf 5 5 Td (Hi) Tj ET'
   # text_capture_fuzz: two bytes of CMap length, two of form length, then CMap, form, page.
-  text_capture_input() {
-    python3 - <<'PY'
-import sys
-cmap = (b"/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange "
-        b"<00> <FF> endcodespacerange 2 beginbfchar <61> <FB03> <62> <3042> endbfchar "
-        b"1 beginbfrange <63> <65> <0041> endbfrange endcmap end end")
-form = b"BT /F0 12 Tf 1 0 0 1 5 5 Tm (abc) Tj ET"
-page = (b"BT /F0 12 Tf 1 0 0 1 72 100 Tm (Hello abc) Tj [(W) -120 (orld) -3000 (far)] TJ ET "
-        b"/Fm0 Do BT /F1 10 Tf 1 0 0 1 20 20 Tm <00410042> Tj ET")
+  text_capture_seed() {  # text_capture_seed NAME CMAP FORM PAGE
+    seed text_capture_fuzz "$1" "" python3 -c 'import sys
+cmap, form, page = (a.encode("latin-1") for a in sys.argv[1:4])
 sys.stdout.buffer.write(len(cmap).to_bytes(2, "big") + len(form).to_bytes(2, "big") + cmap +
-                        form + page)
-PY
+                        form + page)' "$2" "$3" "$4"
   }
-  seed text_capture_fuzz page "" text_capture_input
+  text_capture_seed page \
+    "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> endcodespacerange 2 beginbfchar <61> <FB03> <62> <3042> endbfchar 1 beginbfrange <63> <65> <0041> endbfrange endcmap end end" \
+    "BT /F0 12 Tf 1 0 0 1 5 5 Tm (abc) Tj ET" \
+    "BT /F0 12 Tf 1 0 0 1 72 100 Tm (Hello abc) Tj [(W) -120 (orld) -3000 (far)] TJ ET /Fm0 Do BT /F1 10 Tf 1 0 0 1 20 20 Tm <00410042> Tj ET"
   # Right-to-left letters mixed with digits, Latin and brackets, and values past Unicode.
-  text_capture_rtl_input() {
-    python3 - <<'PY'
-import sys
-cmap = (b"/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange "
-        b"<00> <FF> endcodespacerange 6 beginbfchar <41> <05E9> <42> <05DC> <43> <0627> "
-        b"<44> <FFFFFFFF> <45> <DBFF> <0041> <0633> endbfchar endcmap end end")
-form = b"BT /F0 12 Tf 1 0 0 1 5 5 Tm (A1B \\(x\\) C2) Tj ET"
-page = (b"BT /F0 12 Tf 1 0 0 1 72 100 Tm (2024 CBA xyz DE) Tj [(AB) -120 (C 7) -3000 (BA)] TJ "
-        b"ET /Fm0 Do BT /F1 10 Tf 1 0 0 1 20 20 Tm <004100430041> Tj ET")
-sys.stdout.buffer.write(len(cmap).to_bytes(2, "big") + len(form).to_bytes(2, "big") + cmap +
-                        form + page)
-PY
-  }
-  seed text_capture_fuzz rtl "" text_capture_rtl_input
+  text_capture_seed rtl \
+    "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> endcodespacerange 6 beginbfchar <41> <05E9> <42> <05DC> <43> <0627> <44> <FFFFFFFF> <45> <DBFF> <0041> <0633> endbfchar endcmap end end" \
+    'BT /F0 12 Tf 1 0 0 1 5 5 Tm (A1B \(x\) C2) Tj ET' \
+    "BT /F0 12 Tf 1 0 0 1 72 100 Tm (2024 CBA xyz DE) Tj [(AB) -120 (C 7) -3000 (BA)] TJ ET /Fm0 Do BT /F1 10 Tf 1 0 0 1 20 20 Tm <004100430041> Tj ET"
+  # A right-to-left line shown piece by piece from its right end, a word kerned apart inside a
+  # TJ array beside digits and Latin, and a code mapped past Unicode inside it.
+  text_capture_seed rtl-pieces \
+    "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> endcodespacerange 5 beginbfchar <41> <05E9> <42> <05DC> <43> <05D5> <44> <05DD> <45> <110000> endbfchar endcmap end end" \
+    "BT /F0 12 Tf 1 0 0 1 40 5 Tm (DCBA) Tj 1 0 0 1 10 5 Tm (CB) Tj ET" \
+    "BT /F0 12 Tf 1 0 0 1 150 100 Tm (DCBA) Tj ET BT /F0 12 Tf 1 0 0 1 120 100 Tm (CB) Tj ET BT /F0 12 Tf 1 0 0 1 20 60 Tm [(2024) -300 (D) -40 (CEBA) -300 (xyz) 20 (7)] TJ ET /Fm0 Do"
   # selection_fuzz: two points (four 16.16 words), two page bytes, a rotation and a spare
   # byte, then the content of both pages.
   selection_input() {

@@ -138,8 +138,15 @@ bool SearchQueue::Match() {
         }
         TextRange match{UnpackTextPosition(candidate->payload),
                         UnpackTextPosition(item->payload)};
-        // A word matched inside a run read right to left starts at the higher glyph.
+        // Text read right to left comes back to front inside its operator: the match runs
+        // from the lowest to the highest position its characters hold.
         if (SixPartKeyLess(match.end, match.start)) std::swap(match.start, match.end);
+        for (const ItemQueue::Item* held = candidate; held != item; held = held->next) {
+          if ((held->kind & (kSearchItemBoundary | kSearchItemStop)) != 0) continue;
+          const TextPosition at = UnpackTextPosition(held->payload);
+          if (SixPartKeyLess(at, match.start)) match.start = at;
+          if (SixPartKeyLess(match.end, at)) match.end = at;
+        }
         match.end.at.flag = true;
         // The front goes first: the sink may wait, and a match overlapping this one must
         // still be found from the next item.

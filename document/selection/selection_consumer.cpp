@@ -82,8 +82,8 @@ bool SelectionConsumer::BeginGlyph(bool /*last_glyph_of_show*/, bool /*first_gly
   const size_t glyph = run.Starts()[at.RunIndex()] + at.GlyphIndex();
   if (run.At(glyph).segment_start && in_quad_) FlushQuad();
   if (!After(selection_.start, at) && !After(next, selection_.end)) {
-    if (!in_quad_) StartQuad(run.GlyphDevicePoint(at.RunIndex(), at.GlyphIndex(), 0, 1));
-    SetQuadEnd(run.GlyphDevicePoint(at.RunIndex(), at.GlyphIndex(), 1, 1));
+    ExtendQuad(run.GlyphDevicePoint(at.RunIndex(), at.GlyphIndex(), 0, 1),
+               run.GlyphDevicePoint(at.RunIndex(), at.GlyphIndex(), 1, 1));
     return false;
   }
   return true;
@@ -99,16 +99,31 @@ void SelectionConsumer::AddCharacter(uint32_t /*c*/, bool /*last_char_of_show*/,
   const GlyphRun& run = *CurrentGlyphRun();
   const int32_t k = at.CharIndex();
   const int32_t count = at.char_count;
-  if (!in_quad_) StartQuad(run.GlyphDevicePoint(at.RunIndex(), at.GlyphIndex(), k, count));
+  const FixedPoint start = run.GlyphDevicePoint(at.RunIndex(), at.GlyphIndex(), k, count);
   TextPosition last_of_glyph = end;
   last_of_glyph.at.byte = static_cast<uint8_t>(count - 1);
   if (After(selection_.end, last_of_glyph)) {
-    SetQuadEnd(run.GlyphDevicePoint(at.RunIndex(), at.GlyphIndex(), k + 1, count));
+    ExtendQuad(start, run.GlyphDevicePoint(at.RunIndex(), at.GlyphIndex(), k + 1, count));
     return;
   }
   // The range ends in this glyph: the quad stops where the ink of its last character stops.
   const int32_t stop = Compare(selection_.end, at) == 0 ? k : k + 1;
-  SetQuadEnd(run.CharacterInkDevicePoint(at.RunIndex(), at.GlyphIndex(), stop, count));
+  ExtendQuad(start, run.CharacterInkDevicePoint(at.RunIndex(), at.GlyphIndex(), stop, count));
+}
+
+void SelectionConsumer::ExtendQuad(const FixedPoint& start, const FixedPoint& end) {
+  if (!in_quad_) {
+    StartQuad(start);
+    SetQuadEnd(end);
+    return;
+  }
+  // Glyphs read right to left come back to front: the quad grows at whichever end they lie.
+  const FixedPoint d = RunDirection();
+  const auto along = [&](const FixedPoint& p) {
+    return (int64_t{p.x} * d.x >> 16) + (int64_t{p.y} * d.y >> 16);
+  };
+  if (along(start) < along(quad_start_)) quad_start_ = start;
+  if (along(end) > along(quad_end_)) SetQuadEnd(end);
 }
 
 FixedPoint SelectionConsumer::RunDirection() const {

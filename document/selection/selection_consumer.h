@@ -30,6 +30,8 @@ class SelectionConsumer : public TextGeometryConsumer {
  private:
   void StartQuad(const FixedPoint& point);
   void SetQuadEnd(const FixedPoint& point);
+  // Starts a quad over [start, end], or widens the open one to take it in.
+  void ExtendQuad(const FixedPoint& start, const FixedPoint& end);
   void FlushQuad();
   FixedPoint RunDirection() const;
 

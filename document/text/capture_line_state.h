@@ -36,6 +36,9 @@ struct CaptureLineState {
   DirectionBox full_box;
   // The last measured run box, in the joined frame.
   DirectionBox turned_run_box;
+  // The box of the last run with Unicode joined to the line: a right-to-left line read in its
+  // order steps from it to the left, or right inside a left-to-right stretch.
+  DirectionBox last_run_box;
   FixedPoint last_start;
   FixedPoint last_end;
   FixedPoint ascent;

@@ -74,6 +74,7 @@ void StartLine(CaptureLineState& line, const CapturedRun& run, const TextPositio
   }
   line.matrices = {false, run.run->UserMatrix(), run.run->Trm()};
   line.text_box = run.box;
+  line.last_run_box = run.box;
   line.line_box = run.box;
   line.full_box = run.box;
   line.first_point = run.start;
@@ -88,6 +89,33 @@ bool WithinOneCharacter(const CaptureLineState& line) {
   if (turned_line.IsEmpty() || line.turned_run_box.IsEmpty()) return false;
   const int64_t gap = int64_t{line.turned_run_box.along_low} - turned_line.along_high;
   return gap < std::abs(int64_t{AverageCharWidth(line)});
+}
+
+// A right-to-left line is read from its right end: a run read after the line's start lies
+// before it, where Join refuses it. It joins the line when the line holds right-to-left text.
+bool JoinBeforeRightToLeftLine(CaptureLineState& line) {
+  if ((line.script_flags & kScriptRightToLeft) == 0) return false;
+  const DirectionBox joined = DirectionBox::Merge(line.line_box, line.run_box);
+  const DirectionBox joined_full = DirectionBox::Merge(line.full_box, line.run_box);
+  if (joined.IsEmpty() || joined_full.IsEmpty()) return false;
+  line.joined_box = joined;
+  line.joined_full_box = joined_full;
+  return true;
+}
+
+// The gap between the last run and the next one of a right-to-left line, read in its order:
+// the next one lies to the left of the last, or to its right inside a left-to-right stretch
+// (digits, Latin). Negative where they overlap.
+int64_t GapAfterLastRun(const CaptureLineState& line, const DirectionBox& joined,
+                        const DirectionBox& turned_line, const DirectionBox& turned_run) {
+  const DirectionBox last =
+      DirectionBox::Turn(line.last_run_box, DirectionBox::TurnBetween(line.last_run_box, joined));
+  if (last.IsEmpty()) return int64_t{turned_run.along_low} - turned_line.along_high;
+  const int64_t slack = turned_run.AlongExtent() / 10;
+  if (int64_t{turned_run.along_high} - slack <= last.along_low) {
+    return int64_t{last.along_low} - turned_run.along_high;
+  }
+  return int64_t{turned_run.along_low} - last.along_high;
 }
 
 }  // namespace
@@ -117,6 +145,9 @@ RunRelation ClassifyRun(CaptureLineState& line, const CapturedRun& run,
   } else {
     line.joined_box = DirectionBox::Join(line.line_box, line.run_box);
     line.joined_full_box = DirectionBox::Join(line.full_box, line.run_box);
+  }
+  if (line.joined_box.IsEmpty() || line.joined_full_box.IsEmpty()) {
+    JoinBeforeRightToLeftLine(line);
   }
   if (line.joined_full_box.IsEmpty()) return kRelationNewLine;
   const bool ruby = allow_ruby && run.has_unicode &&
@@ -150,7 +181,9 @@ RunRelation MeasureRunAgainstLine(CaptureLineState& line, bool ruby) {
   const bool too_little_overlap =
       heights <= 0 ? h_joined > 0 : (h_joined << 16) / heights > kLeastOverlap;
   if (too_little_overlap) return kRelationNewLine;
-  const int64_t gap = int64_t{turned_run.along_low} - turned_line.along_high;
+  const int64_t gap = (line.script_flags & kScriptRightToLeft) != 0
+                          ? GapAfterLastRun(line, joined, turned_line, turned_run)
+                          : int64_t{turned_run.along_low} - turned_line.along_high;
   if (gap < 0) return -gap > ((w * kBackwardReach) >> 16) ? kRelationNewLine : kRelationSameWord;
   if (gap > (line.ends_in_bullet ? 10 : 3) * w) return kRelationFarGap;
   return gap >= 4 * w / 10 ? kRelationWordBreak : kRelationSameWord;
@@ -191,6 +224,7 @@ void UpdateLineState(CaptureLineState& line, const CapturedRun& run,
   if (relation == kRelationRuby) {
     line.full_box = DirectionBox::Merge(line.full_box, line.run_box);
   } else if (run.has_unicode) {
+    line.last_run_box = line.run_box;
     line.text_box = text_candidate;
     line.line_box = line.joined_box;
     line.full_box = line.joined_full_box;

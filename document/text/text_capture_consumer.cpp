@@ -8,6 +8,7 @@
 #include "document/page_boxes.h"
 #include "document/page_tree.h"
 #include "document/text/character_classes.h"
+#include "document/text/reading_order.h"
 #include "content/render/type3_glyph_render.h"
 #include "content/replay/display_list_replay.h"
 #include "fonts/font_cache.h"
@@ -178,20 +179,38 @@ void TextCaptureConsumer::ShowTextArray(const TextArrayElement* elements, size_t
   CaptureShow(
       [&](GlyphRun& run) { run.AppendPositioned(elements, count, TextMatrix(), record); },
       [&](const GlyphRun& run, const CodeMapping& map, bool skip) {
-        size_t last_string = count;
-        for (size_t i = 0; i < count; ++i) {
-          if (elements[i].type == TextArrayElement::kString) last_string = i;
-        }
-        uint32_t k = 0;
+        std::vector<const TextArrayElement*> strings;
         for (size_t i = 0; i < count; ++i) {
           const TextArrayElement& e = elements[i];
           if (e.type == TextArrayElement::kNumber) continue;
           if (e.type != TextArrayElement::kString) ThrowRuntimeError(Context(), kMalformed);
+          strings.push_back(&e);
+        }
+        // Strings of a right-to-left line (a word kerned apart, words set apart by numbers)
+        // read from the right, each one where it was drawn; only a whole array is reordered.
+        if (Position().first_counter == 0 && strings.size() > 1) {
+          std::vector<ReadingSide> sides;
+          for (const TextArrayElement* e : strings) {
+            sides.push_back(StringReadingSide(map, e->bytes, e->bytes + e->length));
+          }
+          if (std::find(sides.begin(), sides.end(), ReadingSide::kRightToLeft) != sides.end()) {
+            const std::vector<uint32_t> order = RightToLeftReadingOrder(sides).order;
+            for (size_t n = 0; n < order.size(); ++n) {
+              const TextArrayElement& e = *strings[order[n]];
+              Position().first_counter = order[n];
+              CaptureGlyphRun(e.bytes, e.bytes + e.length, SegmentGlyphCount(run, order[n]),
+                              map, n + 1 == order.size(), skip);
+            }
+            Position().first_counter = static_cast<uint32_t>(strings.size());
+            return;
+          }
+        }
+        for (uint32_t k = 0; k < strings.size(); ++k) {
+          const TextArrayElement& e = *strings[k];
           if (Position().first_counter == k) {
             CaptureGlyphRun(e.bytes, e.bytes + e.length, SegmentGlyphCount(run, k), map,
-                            i == last_string, skip);
+                            k + 1 == strings.size(), skip);
           }
-          ++k;
         }
       });
 }
@@ -260,9 +279,8 @@ std::vector<uint32_t> TextCaptureConsumer::LogicalGlyphOrder(const uint8_t* begi
                                                             const uint8_t* end,
                                                             uint32_t glyph_count,
                                                             const CodeMapping& map) {
-  // Each glyph's side: 1 right to left, 2 left to right inside (Latin, digits), 0 neither.
   order_starts_.clear();
-  std::vector<uint8_t> sides;
+  std::vector<ReadingSide> sides;
   const uint8_t* cursor = begin;
   for (uint32_t i = 0; i < glyph_count && cursor < end; ++i) {
     order_starts_.push_back(cursor);
@@ -272,40 +290,11 @@ std::vector<uint32_t> TextCaptureConsumer::LogicalGlyphOrder(const uint8_t* begi
     if (IsHighSurrogate(c) && units.size() > 1 && IsLowSurrogate(units[1])) {
       c = (((c & 0x3FF) << 10) | (units[1] & 0x3FF)) + 0x10000;
     }
-    sides.push_back(IsRightToLeftChar(c) ? 1 : IsLeftToRightInside(c) ? 2 : 0);
+    sides.push_back(CharacterReadingSide(c));
   }
-  const size_t n = sides.size();
-  // Spaces and punctuation between two left-to-right glyphs belong to their stretch; the
-  // others read with the right-to-left text around them.
-  std::vector<uint8_t> levels(n, 1);
-  for (size_t i = 0; i < n; ++i) {
-    if (sides[i] != 0) {
-      levels[i] = sides[i];
-      continue;
-    }
-    size_t before = i;
-    while (before > 0 && sides[before - 1] == 0) --before;
-    size_t after = i;
-    while (after < n && sides[after] == 0) ++after;
-    if (before > 0 && after < n && sides[before - 1] == 2 && sides[after] == 2) levels[i] = 2;
-  }
-  order_mirrored_.assign(n, false);
-  for (size_t i = 0; i < n; ++i) order_mirrored_[i] = levels[i] == 1;
-  // Drawn left to right: the whole run reversed, and each left-to-right stretch turned back.
-  std::vector<uint32_t> order(n);
-  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(n - 1 - i);
-  for (size_t i = 0; i < n;) {
-    if (levels[order[i]] != 2) {
-      ++i;
-      continue;
-    }
-    size_t j = i;
-    while (j < n && levels[order[j]] == 2) ++j;
-    std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i),
-                 order.begin() + static_cast<std::ptrdiff_t>(j));
-    i = j;
-  }
-  return order;
+  ReadingOrder reading = RightToLeftReadingOrder(sides);
+  order_mirrored_ = std::move(reading.right_to_left);
+  return std::move(reading.order);
 }
 
 void TextCaptureConsumer::CaptureGlyph(const uint8_t*& cursor, const uint8_t* end,

@@ -4,6 +4,8 @@
 
 #include "fonts/cid_code_map.h"
 #include "fonts/cmap/cmap_cache.h"
+#include "fonts/standard_fonts.h"
+#include "fonts/unicode/dingbats_unicode.h"
 #include "fonts/unicode/glyph_list.h"
 #include "fonts/unicode/glyph_unicode_map.h"
 #include "pdf/objects/pdf_container.h"
@@ -32,12 +34,41 @@ CodeMappingHandle TableMap(EngineContext& ctx, const uint16_t* table) {
   return Counted(ctx, NewAccounted<ByteToUnicodeMap>(ctx, table));
 }
 
-// Encodings of simple fonts, when they say enough; empty otherwise. `type3`: a Differences
-// name the glyph list does not know keeps the base character of its code (see
-// ByteToUnicodeMap).
-CodeMappingHandle FromEncoding(EngineContext& ctx, const PdfObject& encoding, bool type3) {
+// The ZapfDingbats font's own encoding, read as the characters it draws.
+const uint16_t* DingbatsUnicodeTable() {
+  struct Table {
+    uint16_t values[256];
+  };
+  static const Table kTable = [] {
+    Table table{};
+    for (int code = 0; code < 256; ++code) {
+      table.values[code] = DingbatsCodeValue(static_cast<uint8_t>(code));
+    }
+    return table;
+  }();
+  return kTable.values;
+}
+
+// How the glyph names of a simple font are read: ZapfDingbats (by its standard name, also
+// as an embedded subset "ABCDEF+ZapfDingbats") has names of its own.
+ByteToUnicodeMap::Names SimpleFontNames(const PdfObject& font) {
+  if (font.GetName("Subtype").NameText() == "Type3") return ByteToUnicodeMap::Names::kType3;
+  const PdfObject base_font = font.Get("BaseFont");
+  std::string_view name = base_font.Type() == kValueName ? base_font.NameText() : "";
+  if (name.size() > 7 && name[6] == '+') name.remove_prefix(7);
+  return StandardFontIndex(name) == kStandardDingbatsIndex ? ByteToUnicodeMap::Names::kDingbats
+                                                            : ByteToUnicodeMap::Names::kGlyphList;
+}
+
+// Encodings of simple fonts, when they say enough; empty otherwise. `names` says how a
+// Differences name is read (see ByteToUnicodeMap); ZapfDingbats without an encoding of its
+// own has the font's own.
+CodeMappingHandle FromEncoding(EngineContext& ctx, const PdfObject& encoding,
+                               ByteToUnicodeMap::Names names) {
+  const bool dingbats = names == ByteToUnicodeMap::Names::kDingbats;
   switch (encoding.Type()) {
     case kValueNull:
+      if (dingbats) return TableMap(ctx, DingbatsUnicodeTable());
       return CodeMappingHandle();
     case kValueName:
       if (const uint16_t* table = EncodingUnicodeTable(encoding.NameText())) {
@@ -50,10 +81,13 @@ CodeMappingHandle FromEncoding(EngineContext& ctx, const PdfObject& encoding, bo
           base_name.Type() == kValueName ? EncodingUnicodeTable(base_name.NameText()) : nullptr;
       if (const PdfObject differences = encoding.Get("Differences");
           differences.Type() == kValueArray) {
-        if (base == nullptr) base = EncodingUnicodeTable("WinAnsiEncoding");
-        return Counted(ctx, NewAccounted<ByteToUnicodeMap>(ctx, base, differences, type3));
+        if (base == nullptr) {
+          base = dingbats ? DingbatsUnicodeTable() : EncodingUnicodeTable("WinAnsiEncoding");
+        }
+        return Counted(ctx, NewAccounted<ByteToUnicodeMap>(ctx, base, differences, names));
       }
       if (base != nullptr) return TableMap(ctx, base);
+      if (dingbats) return TableMap(ctx, DingbatsUnicodeTable());
       return CodeMappingHandle();
     }
     default:
@@ -73,22 +107,41 @@ CodeMappingHandle SymbolicIndexMap(EngineContext& ctx) {
   return TableMap(ctx, table);
 }
 
-// Through the font itself: its program's built-in encoding names, or an identity map.
+// StandardEncoding read as the characters its glyph names stand for.
+const uint16_t* StandardUnicodeTable() {
+  struct Table {
+    uint16_t values[256];
+  };
+  static const Table kTable = [] {
+    Table table{};
+    const EncodingNames names = StandardEncodingNames();
+    for (int code = 0; code < 256; ++code) {
+      table.values[code] = names[code] != nullptr ? GlyphNameValue(names[code]) : 0;
+    }
+    return table;
+  }();
+  return kTable.values;
+}
+
+// Through the font itself: its program's built-in encoding names, else for a nonsymbolic font
+// StandardEncoding, which such a font without an encoding draws by (a TrueType program
+// through its Unicode character map, a Type 1 one without a built-in encoding by names),
+// else an identity map without Unicode.
 CodeMappingHandle FromProgram(EngineContext& ctx, const PdfObject& font, FontCache& fonts) {
   const PdfFontHandle handle = LookupCachedFont(fonts, font);
   const FontProgramHandle program = handle->IsUsable() ? handle->Program() : FontProgramHandle();
   if (!program) return IdentityMap(ctx, false);
+  const bool symbolic = handle->IsSymbolic();
   switch (program->GlyphSelector()) {
     case kGlyphsByName: {
       Arena& arena = ctx.CurrentTask().TransientArena();
       ArenaCheckpoint checkpoint(arena);
       const char* const* names = program->BuiltInEncoding(arena);
-      if (names == nullptr) return IdentityMap(ctx, false);
-      return Counted(ctx, NewAccounted<ByteToUnicodeMap>(ctx, names));
+      if (names != nullptr) return Counted(ctx, NewAccounted<ByteToUnicodeMap>(ctx, names));
+      return symbolic ? IdentityMap(ctx, false) : TableMap(ctx, StandardUnicodeTable());
     }
     case kGlyphsByIndex:
-      if (handle->IsSymbolic()) return SymbolicIndexMap(ctx);
-      return IdentityMap(ctx, false);
+      return symbolic ? SymbolicIndexMap(ctx) : TableMap(ctx, StandardUnicodeTable());
     default:
       return IdentityMap(ctx, false);
   }
@@ -101,6 +154,7 @@ CodeMappingHandle FromCidProgram(EngineContext& ctx, const PdfObject& font,
   if (encoding_name == "Identity-H" || encoding_name == "Identity-V") {
     const PdfFontHandle handle = LookupCachedFont(fonts, font);
     if (CodeMappingHandle map = BuildGlyphUnicodeMap(ctx, *handle)) return map;
+    if (CodeMappingHandle map = BuildMacOrderUnicodeMap(ctx, *handle)) return map;
   }
   return IdentityMap(ctx, false);
 }
@@ -131,8 +185,9 @@ CodeMappingHandle Type0Map(EngineContext& ctx, const PdfObject& font, FontCache&
 // The map of a font without its ToUnicode stream.
 CodeMappingHandle WithoutToUnicode(EngineContext& ctx, const PdfObject& font, FontCache& fonts) {
   if (font.GetName("Subtype").NameText() == "Type0") return Type0Map(ctx, font, fonts);
-  const bool type3 = font.GetName("Subtype").NameText() == "Type3";
-  if (CodeMappingHandle map = FromEncoding(ctx, font.Get("Encoding"), type3)) return map;
+  if (CodeMappingHandle map = FromEncoding(ctx, font.Get("Encoding"), SimpleFontNames(font))) {
+    return map;
+  }
   return FromProgram(ctx, font, fonts);
 }
 
@@ -165,7 +220,8 @@ ByteToUnicodeMap::ByteToUnicodeMap(const char* const* glyph_names) {
 }
 
 ByteToUnicodeMap::ByteToUnicodeMap(const uint16_t* base, const PdfObject& differences,
-                                   bool keep_unknown) {
+                                   Names names) {
+  const bool keep_unknown = names == Names::kType3;
   std::memcpy(values_, base, sizeof values_);
   int64_t code = 0;
   const size_t count = differences.Count();
@@ -175,8 +231,9 @@ ByteToUnicodeMap::ByteToUnicodeMap(const uint16_t* base, const PdfObject& differ
       code = element.Value().payload.integer;
     } else if (element.Type() == kValueName) {
       if (code >= 0 && code <= 255) {
-        const uint16_t value = keep_unknown ? GlyphNameOrNumberValue(element.NameText())
-                                            : GlyphNameValue(element.NameText());
+        const std::string_view name = element.NameText();
+        uint16_t value = keep_unknown ? GlyphNameOrNumberValue(name) : GlyphNameValue(name);
+        if (value == 0 && names == Names::kDingbats) value = DingbatsNameValue(name);
         if (value != 0 || !keep_unknown) values_[code] = value;
       }
       ++code;

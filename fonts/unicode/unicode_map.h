@@ -21,13 +21,22 @@ class ByteToUnicodeMap final : public CodeMapping {
   explicit ByteToUnicodeMap(const uint16_t* table);
   // Each code's glyph name through the glyph list (null or unknown: 0).
   explicit ByteToUnicodeMap(const char* const* glyph_names);
+  // How a font's glyph names are read.
+  enum class Names {
+    // Through the glyph list, and uniXXXX or uXXXX.
+    kGlyphList,
+    // Type 3 fonts, whose glyph names are the maker's own (/square, /a65, /g3): a name is
+    // also read as a letter and a character number (/a65: "A"), and a name that says nothing
+    // keeps the base character of its code, as such fonts place their glyphs at the codes of
+    // the characters they draw.
+    kType3,
+    // ZapfDingbats: the glyph list, else the font's own names (a1 ... a191).
+    kDingbats,
+  };
   // `base` (256 entries) with a Differences array applied; runtime code 2 for an element
-  // that is neither an integer nor a name. With `keep_unknown` (Type 3 fonts, whose glyph
-  // names are the maker's own: /square, /a65, /g3) a name is also read as a letter and a
-  // character number (/a65: "A"), and a name that says nothing keeps the base character of
-  // its code: such fonts place their glyphs at the codes of the characters they draw.
+  // that is neither an integer nor a name.
   ByteToUnicodeMap(const uint16_t* base, const PdfObject& differences,
-                   bool keep_unknown = false);
+                   Names names = Names::kGlyphList);
   // value = code.
   struct IdentityTag {};
   ByteToUnicodeMap(IdentityTag, bool is_unicode);

@@ -2,8 +2,8 @@
 // of a page (the first two bytes give the CMap's length, the next two the form's), assembled
 // into a file whose fonts (Helvetica and an Identity-H Type 0 font) take that CMap and whose
 // form draws the fuzzed form content. The page is captured through a consumer that checks what
-// it receives: character positions only increase (but for the glyphs inside a run read right to
-// left, which come in reading order), a glyph has fewer than 256 characters and
+// it receives: character positions only increase (but for the glyphs and strings of an operator
+// read right to left, which come in reading order), a glyph has fewer than 256 characters and
 // every relation is one of the seven. Errors are fine; crashes, hangs and sanitizer reports are
 // not.
 
@@ -83,11 +83,12 @@ class CheckingConsumer final : public TextCaptureConsumer {
     const TextPosition at = CurrentPosition();
     Check(++glyph_chars_ < 256);
     Check(at.char_count == 0 || at.CharIndex() < at.char_count);
-    // Inside a run read right to left the glyphs come back to front; runs still follow.
-    const bool other_glyph_of_run = seen_ && at.OperatorIndex() == last_.OperatorIndex() &&
-                                    at.RunIndex() == last_.RunIndex() &&
-                                    at.GlyphIndex() != last_.GlyphIndex();
-    if (seen_ && !other_glyph_of_run) Check(SixPartKeyLess(last_, at));
+    // Inside a run read right to left the glyphs come back to front, and so do the strings of
+    // a TJ array read right to left; operators still follow.
+    const bool other_glyph_of_operator =
+        seen_ && at.OperatorIndex() == last_.OperatorIndex() &&
+        (at.RunIndex() != last_.RunIndex() || at.GlyphIndex() != last_.GlyphIndex());
+    if (seen_ && !other_glyph_of_operator) Check(SixPartKeyLess(last_, at));
     last_ = at;
     seen_ = true;
   }

@@ -118,4 +118,19 @@ inline std::string WriteHebrewPage(const std::string& content) {
       content);
 }
 
+// F1 is Helvetica with a ToUnicode map for "x" alone (the other codes through its encoding);
+// F2 is an embedded nonsymbolic TrueType font without an encoding or a ToUnicode map, whose
+// program draws "y" and "z" through its Unicode character map.
+inline std::string WriteMixedFontsPage(const std::string& content) {
+  return WriteScriptPage(
+      "/F1 10 0 R /F2 12 0 R",
+      {{10, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 11 0 R >>"},
+       {12, "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Plain /FirstChar 121 "
+            "/LastChar 122 /Widths [600 600] /FontDescriptor 13 0 R >>"},
+       {13, "<< /Type /FontDescriptor /FontName /ABCDEF+Plain /Flags 32 /FontBBox [0 -200 1000 "
+            "800] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 "
+            "/FontFile2 14 0 R >>"}},
+      {{11, ToUnicodeCMap(1, {"<78> <0078>"})}, {14, SquareGlyphFont({'y', 'z'})}}, content);
+}
+
 }  // namespace scryva::testing

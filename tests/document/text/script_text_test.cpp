@@ -1,8 +1,10 @@
 // Text that a reader types differently from how the page draws it, captured as it is read:
 // glyph names of TeX Type 3 fonts, Arabic letters from an Identity-encoded TrueType program's
 // own character map, right-to-left words in logical order with their digits and Latin left to
-// right, ideographs without spaces between them. `scryva-tool text` prints the capture and
-// `scryva-tool search` finds a word typed in logical order, as Find does.
+// right (also across the strings and pieces of a line), ideographs without spaces between them,
+// ZapfDingbats by its own names, and a font without any map beside one with a ToUnicode map.
+// `scryva-tool text` prints the capture and `scryva-tool search` finds a word typed in logical
+// order, as Find does.
 
 #include <gtest/gtest.h>
 
@@ -56,6 +58,43 @@ std::vector<ScriptCase> Cases() {
                                 "ET"),
        "0\n\u05E9\u05DC\u05D5\u05DD 2024\n\u05E9\u05DC\u05D5\u05DD xyz 7\n",
        "\u05E9\u05DC\u05D5\u05DD", 2},
+      // Read right to left piece by piece: shalom at the right, then lo (lamed, vav) left of it.
+      {"Hebrew words shown one by one from the right",
+       testing::WriteHebrewPage("BT /F1 12 Tf 200 150 Td (DCBA) Tj ET BT /F1 12 Tf 170 150 Td "
+                                "(CB) Tj ET"),
+       "0\n\u05E9\u05DC\u05D5\u05DD \u05DC\u05D5\n",
+       "\u05E9\u05DC\u05D5\u05DD \u05DC\u05D5"},
+      // Drawn left to right as TJ strings: a word kerned apart, a second word and a year.
+      {"Hebrew words kerned and spaced inside one TJ array",
+       testing::WriteHebrewPage("BT /F1 12 Tf 20 150 Td [(D) -40 (CBA)] TJ 0 -20 Td "
+                                "[(2024) -300 (CB) -300 (DC) 30 (BA)] TJ ET"),
+       "0\n\u05E9\u05DC\u05D5\u05DD\n\u05E9\u05DC\u05D5\u05DD \u05DC\u05D5 2024\n",
+       "\u05E9\u05DC\u05D5\u05DD", 2},
+      {"a font with a ToUnicode map beside one without, in one word",
+       testing::WriteMixedFontsPage("BT /F1 12 Tf 20 150 Td (x) Tj /F2 12 Tf (yz) Tj ET"),
+       "0\nxyz\n", "xyz"},
+      // No encoding: the font's own ("!" a1, "%" a4, "H" a20, a star); Differences by name.
+      {"ZapfDingbats by its own encoding and by its glyph names",
+       testing::WriteScriptPage(
+           "/F1 10 0 R /F2 11 0 R",
+           {{10, "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>"},
+            {11, "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats /Encoding << "
+                 "/Differences [65 /a1 /a4 /a190] >> >>"}},
+           {}, "BT /F1 12 Tf 20 150 Td (!%H) Tj /F2 12 Tf 0 -20 Td (ABC) Tj ET"),
+       "0\n\u2701\u260E\u2605\n\u2701\u260E\u27BD\n", "\u2701\u260E", 2},
+      // No program, no map: CIDs read in the Macintosh glyph order (t 87, e 72, x 91).
+      {"an Identity-H TrueType font of a word processor, not embedded and without ToUnicode",
+       testing::WriteScriptPage(
+           "/F1 10 0 R",
+           {{10, "<< /Type /Font /Subtype /Type0 /BaseFont /TimesNewRoman /Encoding /Identity-H "
+                 "/DescendantFonts [11 0 R] >>"},
+            {11, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /TimesNewRoman /CIDSystemInfo "
+                 "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW 500 "
+                 "/FontDescriptor 12 0 R >>"},
+            {12, "<< /Type /FontDescriptor /FontName /TimesNewRoman /Flags 34 /FontBBox [0 -200 "
+                 "1000 800] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >>"}},
+           {}, "BT /F1 12 Tf 20 150 Td <00570048005B00570003004800440056> Tj ET"),
+       "0\ntext eas\n", "text"},
       // One ideograph a string, each placed by its own Td half an em apart, as justified lines are.
       {"Chinese drawn one ideograph at a time",
        testing::WriteCidTrueTypePage(kChinese, "BT /F1 12 Tf 20 150 Td <0001> Tj 18 0 Td <0002> Tj "
