@@ -11,11 +11,11 @@
 
 #include "document/search/text_search_job.h"
 #include "tests/document/text/script_text_fixture.h"
-#include "tests/viewer/commands/command_view_fixture.h"
+#include "tests/viewer/support/command_view_fixture.h"
 #include "viewer/commands/viewer_commands.h"
-#include "viewer/content_page_slot_renderer.h"
-#include "viewer/menu_tree.h"
-#include "viewer/text_search.h"
+#include "viewer/menus/menu_tree.h"
+#include "viewer/paint/content_page_slot_renderer.h"
+#include "viewer/search/text_search.h"
 
 namespace scryva::testing {
 namespace {
