@@ -69,5 +69,6 @@ set(SCRYVA_SOLO_TEST_FILES
   runtime/fixed_point_test.cpp
   runtime/fixed_test.cpp
   runtime/line_intersection_test.cpp
+  viewer/commands/viewer_commands_test.cpp
   viewer/input/key_input_test.cpp
 )
