@@ -4,7 +4,9 @@
 // 1,224 x 1,584 picture (144 dpi). The clip paths that follow a clip path join its clip level,
 // so the long page draws in one level, as the short one does: its extra cost is reading the
 // paths. Figures: milliseconds per page, first render (the replay drives the recording) and
-// replay of the recorded list, best of several runs; the clip levels each page opened.
+// replay of the recorded list, best of several runs; the clip levels each page opened. The
+// split below them: the 100,000 clip paths alone (with one small fill), drawn and replayed,
+// and their recording alone, which is the parse of the 2 MB of content they take.
 //
 // Usage: clip_fold_bench
 
@@ -136,11 +138,17 @@ int main() {
   std::string many;
   many.reserve(clip.size() * 100'000);
   for (int i = 0; i < 100'000; ++i) many += clip;
-  Page one, folded;
+  Page one, folded, alone;
   OpenPage(ctx, one, clip + Circles());
   OpenPage(ctx, folded, many + Circles());
+  OpenPage(ctx, alone, many + "0 0 1 rg 40 40 20 20 re f\n");
   const Figures a = Measure(ctx, one);
   const Figures b = Measure(ctx, folded);
+  const Figures c = Measure(ctx, alone);
+  const double recording = bench::BestSeconds(kRepeats, [&] {
+    DisplayList list(ctx, alone.scope);
+    TryRun(ctx, [&] { list.RecordAll(); });
+  });
   std::printf("page of 400 circles at 144 dpi, clipped to one rectangle\n");
   std::printf("  %-36s %10s %10s %8s\n", "", "first ms", "replay ms", "levels");
   std::printf("  %-36s %10.2f %10.2f %8u\n", "one clip path", a.first * 1e3, a.replay * 1e3,
@@ -149,5 +157,10 @@ int main() {
               b.replay * 1e3, b.levels);
   bench::PrintRatio("  first render: 100,000 clips / one clip", b.first, a.first);
   bench::PrintRatio("  replay: 100,000 clips / one clip", b.replay, a.replay);
+  std::printf("the split: the 100,000 clip paths without the circles\n");
+  std::printf("  %-36s %10.2f %10.2f %8u\n", "drawn (one small fill)", c.first * 1e3, c.replay * 1e3,
+              c.levels);
+  std::printf("  %-36s %10.2f\n", "recorded only (parsing the content)", recording * 1e3);
+  std::printf("  %-36s %10.2f\n", "folding, per clip path (ns)", (c.replay * 1e9) / 100'000);
   return 0;
 }

@@ -48,8 +48,13 @@ size_t IccProfileColorSpace::MemorySize() const {
   }
   if (source) bytes += source->MemorySize();
   bytes += HandleMemorySize(destination_chain.head) + HandleMemorySize(destination_chain.encode) +
-           HandleMemorySize(destination_chain.decode) + HandleMemorySize(source_transform.transform) -
-           3 * sizeof(IccStageHandle) - sizeof(IccTransformHandle);
+           HandleMemorySize(destination_chain.decode) - 3 * sizeof(IccStageHandle);
+  // The last transform built from this profile is its own whoever else holds it: only the
+  // converters made from it share it, and they live in a transient arena that is rolled back
+  // after the drawing that made them. Charged by the sharing rule, it would count only once
+  // those converters were gone, and the cost measured while one is being made (which is when
+  // the entry is charged) would leave out the transform and its grids.
+  if (source_transform.transform) bytes += source_transform.transform->MemorySize();
   return bytes;
 }
 

@@ -51,8 +51,8 @@ class IccProfileColorSpace : public ColorSpace {
                                         int32_t cache_kind, bool split) override;
   ColorConverter* CreateValueConverter(ColorSpace& destination, int32_t intent,
                                        int32_t cache_kind, bool split) override;
-  // The record and its Range, its tags (each counted once, also when two slots share one)
-  // and, while the profile holds it, the data source.
+  // The record and its Range, its tags (each counted once, also when two slots share one),
+  // the last transform built from it and, while the profile holds it, the data source.
   size_t MemorySize() const override;
   ColorSpace* AttachCacheEntry(CacheEntry* entry) override {
     cache_entry = entry;

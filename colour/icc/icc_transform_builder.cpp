@@ -11,6 +11,11 @@ namespace scryva {
 
 namespace {
 
+// The legacy 16-bit Lab encoding to the engine's and back: 0xFF00 / 0xFFFF and its inverse,
+// in 16.16.
+constexpr Fixed kLegacyLabIn = 65281;
+constexpr Fixed kLegacyLabOut = 65792;
+
 // A short chain being put together beside a transform (the encode and decode chains).
 struct ChainBuilder {
   IccStageHandle head;
@@ -97,14 +102,13 @@ void AppendLegacyLut(IccTransform& transform, bool forward, IccLutTransform& lut
     // Such a matrix lifts colours brighter than the white past 1.0; the tables are defined on
     // [0, 1.0] only, and the grid would otherwise extrapolate its last cell far off.
     AppendStage(transform, MakeCounted<ClampStage>(ctx, ctx, 3));
-  } else if (in_space == kIccLab) {
-    // The 16-bit legacy Lab encoding puts L = 100 at 0xFF00. The 8-bit one is the engine's
-    // own (byte = L* x 2.55, a* + 128, b* + 128), so its tables are read unscaled: scaling a
-    // and b by 257/256 there would move every Lab colour by half a unit of a* and b* per
-    // table and make a Lab-to-Lab identity table tint neutrals.
-    const ColorMatrix scale = lut.IsEightBit() ? ColorMatrix::Identity()
-                                               : ColorMatrix::Diagonal(65280, 65537, 65537);
-    AppendStage(transform, MakeCounted<MatrixStage>(ctx, ctx, scale));
+  } else if (in_space == kIccLab && !lut.IsEightBit()) {
+    // 16-bit tables take Lab in the legacy encoding, whatever the profile's version: L* = 100
+    // at 0xFF00 and a* = b* = 0 at 0x8000, each unit 256 codes. The engine's Lab is the
+    // 8-bit encoding widened (L* = 100 at 1.0, a* = 0 at 128/255), so all three shrink by
+    // 0xFF00 / 0xFFFF. The 8-bit encoding is the engine's own: those tables read it as it is.
+    AppendStage(transform, MakeCounted<MatrixStage>(ctx, ctx, ColorMatrix::Diagonal(kLegacyLabIn, kLegacyLabIn,
+                                                                                    kLegacyLabIn)));
   }
   for (int32_t i = 0; i < lut.inputs; ++i) {
     AppendStage(transform, MakeCounted<SampledCurveStage>(ctx, ctx, lut.input_tables[static_cast<size_t>(i)], i));
@@ -113,9 +117,6 @@ void AppendLegacyLut(IccTransform& transform, bool forward, IccLutTransform& lut
   for (int32_t& g : grid) g = lut.grid_points;
   AppendStage(transform, MakeClutStage(ctx, lut.clut, lut.inputs, lut.outputs, grid,
                                        transform.source_space, transform.destination_space));
-  if (!lut.IsEightBit() && out_space == kIccXyz) {
-    AppendStage(transform, MakeCounted<MatrixStage>(ctx, ctx, ColorMatrix::Diagonal(131070, 131070, 131070)));
-  }
   FinishDeviceCurves(
       transform, forward, split, lut.outputs,
       [&](int32_t c) -> IccStageHandle {
@@ -125,6 +126,17 @@ void AppendLegacyLut(IccTransform& transform, bool forward, IccLutTransform& lut
         SharedTableHandle inverted = InvertSampleTable(ctx, *lut.output_tables[static_cast<size_t>(c)]);
         return MakeCounted<SampledCurveStage>(ctx, ctx, inverted, c);
       });
+  // What the output tables give is the connection space in the table's encoding, so it is
+  // decoded after them (only the forward direction ends in the connection space). Decoded
+  // before them, XYZ past 0.5 would reach the tables' clamp at 1.0 and every saturated colour
+  // would lose its bright components; a 16-bit device-to-Lab table would come out 0.4% dark
+  // with a* and b* half a unit low (its paper white at L* 99.6, a* = b* = -0.5).
+  if (!lut.IsEightBit() && out_space == kIccXyz) {
+    AppendStage(transform, MakeCounted<MatrixStage>(ctx, ctx, ColorMatrix::Diagonal(131070, 131070, 131070)));
+  } else if (!lut.IsEightBit() && out_space == kIccLab) {
+    AppendStage(transform, MakeCounted<MatrixStage>(ctx, ctx, ColorMatrix::Diagonal(kLegacyLabOut, kLegacyLabOut,
+                                                                                   kLegacyLabOut)));
+  }
 }
 
 void AppendCurveSet(IccTransform& transform, const HeapVector<IccCurveHandle>& curves) {

@@ -303,7 +303,21 @@ void DisplayListRecorder::BeginPath() {
   box_reset_ = true;
   path_start_count_ = list_.points_.Count();
   if (sink_ != nullptr && sink_->path != nullptr) sink_->path->Clear();
+  path_copy_.count = 0;
+  path_copy_.whole = true;
   path_begun_ = true;
+}
+
+uint64_t DisplayListRecorder::RecordedPathPosition() {
+  if (!path_copy_.whole) return path_position_;
+  const size_t bytes = path_copy_.count * sizeof(PackedPathPoint);
+  if (last_copy_.whole && last_copy_.count == path_copy_.count &&
+      std::memcmp(last_copy_.points.data(), path_copy_.points.data(), bytes) == 0) {
+    return last_copy_position_;
+  }
+  last_copy_ = path_copy_;
+  last_copy_position_ = path_position_;
+  return path_position_;
 }
 
 void DisplayListRecorder::GrowPointBounds(Fixed x, Fixed y) {
@@ -323,9 +337,14 @@ void DisplayListRecorder::AddPoint(Fixed x, Fixed y, PathPointKind kind) {
   const PackedPathPoint point = PackPathPoint(x, y, kind);
   if (!PathIsByPosition()) {
     list_.points_.PushBack(point);
-  } else if (sink_ != nullptr && sink_->path != nullptr) {
-    sink_->path->AppendPoint(point);
+    return;
   }
+  if (path_copy_.count < kComparedPathPoints) {
+    path_copy_.points[path_copy_.count++] = point;
+  } else {
+    path_copy_.whole = false;
+  }
+  if (sink_ != nullptr && sink_->path != nullptr) sink_->path->AppendPoint(point);
 }
 
 const PackedPathPoint* DisplayListRecorder::LastPoint() {
@@ -367,6 +386,8 @@ bool DisplayListRecorder::CurveToV(Fixed x2, Fixed y2, Fixed x3, Fixed y3) {
   // points: its first control point is the current point, which its box already holds.
   if (const PackedPathPoint* current = LastPoint()) {
     AddPoint(PackedPointX(*current), PackedPointY(*current), kPointCurve);
+  } else {
+    path_copy_.whole = false;
   }
   AddPoint(x2, y2, kPointCurve);
   AddPoint(x3, y3, kPointCurve);
@@ -418,8 +439,9 @@ bool DisplayListRecorder::PaintPath(bool stroke, int32_t fill_rule) {
   if (!path_begun_) BeginPath();
   RequireState(kPagePathOrClip);
   if (PathIsByPosition()) {
-    list_.AppendPathPaintByPosition(path_position_, stroke, fill_rule, ClipRule(), path_box_);
-    if (sink_ != nullptr) sink_->position = static_cast<int64_t>(path_position_);
+    const uint64_t position = RecordedPathPosition();
+    list_.AppendPathPaintByPosition(position, stroke, fill_rule, ClipRule(), path_box_);
+    if (sink_ != nullptr) sink_->position = static_cast<int64_t>(position);
   } else {
     const size_t count = list_.points_.Count() - path_start_count_;
     if (count >= kMaxStoredPathPoints) ThrowRuntimeError(Context(), kUnsupported);

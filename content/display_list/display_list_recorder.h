@@ -1,6 +1,7 @@
 #pragma once
 // Recording a content stream into a display list, chunk by chunk.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -136,6 +137,24 @@ class DisplayListRecorder final : public CountedObject, public ContentOperatorSi
   RecentOperatorCache cache_;
   PathSink* sink_ = nullptr;
   uint64_t path_position_ = 0;
+  // A path recorded by position keeps no points in the list, so a run of the same path (a
+  // page repeating its clip a hundred thousand times) would be read again path by path on
+  // every replay. The points of such a path, while it has few enough to compare, and those
+  // of the last one recorded with its position: a path with the same points is recorded at
+  // that earlier position, where the content gives exactly these points, and a replay finds
+  // them in its sink already.
+  static constexpr size_t kComparedPathPoints = 16;
+  struct ComparedPath {
+    std::array<PackedPathPoint, kComparedPathPoints> points{};
+    size_t count = 0;
+    // Every point is in `points` (false past kComparedPathPoints, or for a point left out).
+    bool whole = false;
+  };
+  ComparedPath path_copy_;
+  ComparedPath last_copy_;
+  uint64_t last_copy_position_ = 0;
+  // The position a by-position path is recorded at: an earlier one with the same points.
+  uint64_t RecordedPathPosition();
   // Open q and marked sections, to notice a Q or EMC without its opening operator.
   uint32_t saved_states_ = 0;
   uint32_t marked_sections_ = 0;

@@ -40,10 +40,13 @@ void FoldedClip::FoldClipPath(bool visible, PathPointPosition first, PathPointPo
     everything_ = true;
     return;
   }
+  // A run of the same rectangle meets the folded rectangle once.
+  if (SameAsLastRect(first, end)) return;
   IntRect device;
   if (PathAsDeviceRect(matrix_, first, end, device)) {
     rect_ = rect_ ? IntersectRect(*rect_, device) : device;
     if (RectIsEmpty(*rect_)) everything_ = true;
+    KeepLastRect(first, end);
     return;
   }
   const bool even_odd = clip_rule == 1;
@@ -77,6 +80,28 @@ bool FoldedClip::SameAsLast(PathPointPosition first, PathPointPosition end,
     if (std::memcmp(&*a, &*first, sizeof(PackedPathPoint)) != 0) return false;
   }
   return a == a_end && first == end;
+}
+
+bool FoldedClip::SameAsLastRect(PathPointPosition first, PathPointPosition end) const {
+  size_t i = 0;
+  for (; first != end; ++first, ++i) {
+    if (i == last_rect_count_ ||
+        std::memcmp(&*first, &last_rect_[i], sizeof(PackedPathPoint)) != 0) {
+      return false;
+    }
+  }
+  return i == last_rect_count_ && i > 0;
+}
+
+void FoldedClip::KeepLastRect(PathPointPosition first, PathPointPosition end) {
+  last_rect_count_ = 0;
+  for (; first != end; ++first) {
+    if (last_rect_count_ == kKeptRectPoints) {
+      last_rect_count_ = 0;
+      return;
+    }
+    last_rect_[last_rect_count_++] = *first;
+  }
 }
 
 PaintSource* FoldedClip::CreateMask(const IntRect& rect, IntRect& bounds) const {

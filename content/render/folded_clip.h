@@ -3,6 +3,8 @@
 // look-ahead folded into it. Rectangles on the device axes meet in one rectangle; any other
 // path is kept for a coverage mask, the masks of several paths multiplied into one.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -53,6 +55,9 @@ class FoldedClip final : public ClipPathFolder {
     bool even_odd = false;
   };
   bool SameAsLast(PathPointPosition first, PathPointPosition end, bool even_odd) const;
+  // Whether the run holds the points of the last rectangle folded, which it would meet again.
+  bool SameAsLastRect(PathPointPosition first, PathPointPosition end) const;
+  void KeepLastRect(PathPointPosition first, PathPointPosition end);
 
   EngineContext& ctx_;
   FixedMatrix matrix_;
@@ -62,6 +67,11 @@ class FoldedClip final : public ClipPathFolder {
   HeapVector<KeptPath> paths_;
   // Re-read paths are copied: the sink they came in is refilled by the next one.
   PackedPath copies_;
+  // The points of the last rectangle folded (a move, three lines, perhaps a closing line
+  // and a close); none past kKeptRectPoints.
+  static constexpr size_t kKeptRectPoints = 8;
+  std::array<PackedPathPoint, kKeptRectPoints> last_rect_{};
+  size_t last_rect_count_ = 0;
 };
 
 }  // namespace scryva

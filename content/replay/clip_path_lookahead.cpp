@@ -17,13 +17,45 @@ bool IsMarkedContentAhead(ReplayCursor& cursor, uint8_t opcode) {
          cursor.ObjectAt(*cursor.words)->Kind() == kRecordedMarkedContent;
 }
 
+// The last path folded, when it was recorded by position. A record naming the same content
+// position is the same path (the recorder names one position for a run of equal paths); with
+// the same box and clip rule it is as visible as that one and clips exactly as it did, so it
+// is consumed without being read or folded again.
+struct FoldedByPosition {
+  bool valid = false;
+  uint64_t position = 0;
+  int32_t clip_rule = 0;
+  FixedRect box{};
+};
+
+uint64_t PeekPathPosition(const ReplayCursor& cursor, const PathWord& word) {
+  if (!word.long_position) return word.count_or_position;
+  ChunkedIterator<uint32_t> at = cursor.words;
+  const uint64_t high = *at;
+  ++at;
+  return high << 32 | *at;
+}
+
 // Consumes the clip-only path at the cursor: as the replay would, up to the consumer's paint.
-void FoldNextPath(ContentConsumer& consumer, ReplayCursor& cursor, ClipPathFolder& folder) {
+void FoldNextPath(ContentConsumer& consumer, ReplayCursor& cursor, ClipPathFolder& folder,
+                  FoldedByPosition& last) {
   ++cursor.opcode;
   ++cursor.opcode_index;
   consumer.BeginOperator();
   const PathWord word = DecodePathWord(cursor.NextWord());
   const FixedRect box = word.new_box ? cursor.ReadNextBox() : cursor.ReadLastBox();
+  if (!word.by_position) {
+    last.valid = false;
+  } else {
+    const uint64_t position = PeekPathPosition(cursor, word);
+    if (last.valid && last.position == position && last.clip_rule == word.clip_rule &&
+        last.box == box) {
+      // Steps over the position words only.
+      ReadRecordedPathPoints(consumer, cursor, word, false);
+      return;
+    }
+    last = {true, position, word.clip_rule, box};
+  }
   const bool visible = consumer.IsBoxVisible(box, false);
   const RecordedPathPoints path = ReadRecordedPathPoints(consumer, cursor, word, true);
   // An empty path clips nothing, as the replay's paint leaves it on its own.
@@ -36,17 +68,20 @@ void FoldNextPath(ContentConsumer& consumer, ReplayCursor& cursor, ClipPathFolde
 
 void ReplayClipPaths(ContentConsumer& consumer, ReplayCursor& cursor, ClipPathFolder& folder) {
   EngineContext& ctx = consumer.Context();
+  FoldedByPosition last;
   while (cursor.range->open) {
     if (!FetchRecordedOperator(cursor.list, cursor.opcode_index, consumer.GetPathSink())) return;
     const uint8_t opcode = *cursor.opcode;
     if (IsMarkedContentAhead(cursor, opcode)) {
+      // Marked content may hide what follows: the next path is judged afresh.
+      last.valid = false;
       ReplayNextOperator(consumer, cursor);
     } else if (opcode == kOpPaintPath) {
       const PathWord word = DecodePathWord(*cursor.words);
       if (word.stroke || word.fill_rule != kFillNone || word.clip_rule == kClipNone) return;
       // No arena checkpoint around the path: what the folder keeps of it lasts as long as
       // the clip it joins.
-      FoldNextPath(consumer, cursor, folder);
+      FoldNextPath(consumer, cursor, folder, last);
     } else {
       return;
     }

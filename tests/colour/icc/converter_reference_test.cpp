@@ -328,6 +328,32 @@ TEST_P(DeviceSpaceReferenceTest, InstalledProfilesAgreeIntoSrgb) {
   std::printf("intent %d: %d installed profiles compared\n", intent, compared);
 }
 
+// A named profile as both engines read it; the reference's handle is closed with it.
+struct NamedProfile {
+  NamedProfile(EngineContext& ctx, const char* name)
+      : path(testing::NamedProfilePath(name)), data(ReadNamed(path)), bytes(ctx, data) {
+    reference = OpenBytes(data);
+    EXPECT_NE(reference, nullptr) << path << ": tools/install-deps.sh installs it";
+    if (reference != nullptr) testing::RunInEngine(ctx, [&] { ours = bytes.Parse(ctx); });
+  }
+  ~NamedProfile() {
+    if (reference != nullptr) cmsCloseProfile(reference);
+  }
+  NamedProfile(const NamedProfile&) = delete;
+  NamedProfile& operator=(const NamedProfile&) = delete;
+
+  static std::vector<uint8_t> ReadNamed(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  }
+
+  std::string path;
+  std::vector<uint8_t> data;
+  testing::ProfileBytes bytes;
+  cmsHPROFILE reference = nullptr;
+  IccProfileHandle ours;
+};
+
 // The CMYK printer profiles over XYZ as destinations, from sRGB: their 16-bit B2A tables read
 // the connection space in their own encoding (1.0 at 0x8000) through a matrix that lifts the
 // white to 1.0, and clip what that matrix lifts past their domain.
@@ -337,20 +363,78 @@ TEST_P(DeviceSpaceReferenceTest, PrinterProfilesAgreeFromSrgb) {
   const int intent = GetParam();
   constexpr int kPrinterAllowed = 2;
   for (const char* name : {"ghostscript/gray_to_k.icc", "ghostscript/ps_cmyk.icc"}) {
-    const std::string path = testing::NamedProfilePath(name);
-    std::ifstream file(path, std::ios::binary);
-    ASSERT_TRUE(file) << path << ": tools/install-deps.sh installs it";
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    cmsHPROFILE reference = OpenBytes(bytes);
-    ASSERT_NE(reference, nullptr) << path;
-    const testing::ProfileBytes profile_bytes(ctx, bytes);
-    IccProfileHandle ours;
-    testing::RunInEngine(ctx, [&] { ours = profile_bytes.Parse(ctx); });
-    const Agreement a = testing::CompareConversion(ctx, *setup.srgb, *ours, setup.reference_srgb, reference, intent,
-                                                   kPrinterAllowed, false);
+    const NamedProfile profile(ctx, name);
+    if (!profile.ours) continue;
+    const Agreement a = testing::CompareConversion(ctx, *setup.srgb, *profile.ours, setup.reference_srgb,
+                                                   profile.reference, intent, kPrinterAllowed, false);
     std::printf("%s intent %d: largest difference %d of 255 (%s)\n", name, intent, a.worst, a.where.c_str());
-    EXPECT_LE(a.worst, kPrinterAllowed) << path << " intent " << intent << ": " << a.where;
-    cmsCloseProfile(reference);
+    EXPECT_LE(a.worst, kPrinterAllowed) << profile.path << " intent " << intent << ": " << a.where;
+  }
+}
+
+// The largest difference, in 1/255, between our value converter (no black-point
+// compensation) and the reference's double-precision transform into sRGB, on every node of a
+// 5^4 CMYK lattice.
+double LatticeDifference(EngineContext& ctx, IccProfileColorSpace& source, IccProfileColorSpace& srgb,
+                         cmsHPROFILE reference, cmsHPROFILE reference_srgb, int intent, std::string& where) {
+  cmsHTRANSFORM transform = cmsCreateTransform(reference, TYPE_CMYK_DBL, reference_srgb, TYPE_RGB_DBL,
+                                               static_cast<cmsUInt32Number>(intent), cmsFLAGS_NOCACHE);
+  EXPECT_NE(transform, nullptr);
+  if (transform == nullptr) return 1e9;
+  double worst = 0;
+  testing::RunInEngine(ctx, [&] {
+    IccValueConverter converter(ctx, BuildIccTransform(source, srgb, intent, 0, false, false), source);
+    for (int index = 0; index < 625; ++index) {
+      Fixed in[4];
+      double cmyk[4];
+      for (int j = 0, rest = index; j < 4; ++j, rest /= 5) {
+        in[j] = rest % 5 * 16384;
+        cmyk[j] = rest % 5 * 25.0;
+      }
+      Fixed out[3];
+      converter.ConvertPixel(reinterpret_cast<uint8_t*>(out), 4, reinterpret_cast<const uint8_t*>(in), 4);
+      double rgb[3];
+      cmsDoTransform(transform, cmyk, rgb, 1);
+      for (int o = 0; o < 3; ++o) {
+        const double difference = std::fabs(out[o] / 65536.0 - std::clamp(rgb[o], 0.0, 1.0)) * 255;
+        if (difference <= worst) continue;
+        worst = difference;
+        where = "CMYK " + std::to_string(cmyk[0]) + " " + std::to_string(cmyk[1]) + " " + std::to_string(cmyk[2]) +
+                " " + std::to_string(cmyk[3]) + " channel " + std::to_string(o);
+      }
+    }
+  });
+  cmsDeleteTransform(transform);
+  return worst;
+}
+
+// The CMYK printer profiles as sources, into sRGB: their four-input tables, 16-bit ones over
+// Lab in the legacy encoding (L* = 100 at 0xFF00) and over XYZ, read as the reference reads
+// them. Without black-point compensation, where the two engines' black estimates do not
+// enter. On the lattice of quarter steps, which holds the nodes of the 5-point grids, the two
+// four-dimensional kernels (multilinear here) agree; between nodes they part where a cell
+// bends sharply (up to 40 of 255 in ps_cmyk's yellow), so the byte grid is held only for
+// default_cmyk.icc, whose 9-point grid behind its input curves leaves no such cells.
+TEST_P(DeviceSpaceReferenceTest, PrinterProfilesAgreeIntoSrgb) {
+  ReferenceSetup setup;
+  EngineContext& ctx = setup.ctx;
+  const int intent = GetParam();
+  for (const char* name : {"ghostscript/default_cmyk.icc", "ghostscript/ps_cmyk.icc", "ghostscript/gray_to_k.icc"}) {
+    const NamedProfile profile(ctx, name);
+    if (!profile.ours) continue;
+    const std::string& path = profile.path;
+    cmsHPROFILE reference = profile.reference;
+    IccProfileColorSpace& ours = *profile.ours;
+    auto& srgb = static_cast<IccProfileColorSpace&>(*setup.srgb);
+    std::string where;
+    const double lattice = LatticeDifference(ctx, ours, srgb, reference, setup.reference_srgb, intent, where);
+    std::printf("%s into sRGB, intent %d: largest difference on the lattice %.3f of 255 (%s)\n", name, intent,
+                lattice, where.c_str());
+    EXPECT_LE(lattice, 1.0) << path << " intent " << intent << ": " << where;
+    if (std::string(name) == "ghostscript/default_cmyk.icc") {
+      const Agreement a = CompareIntoSrgb(ctx, ours, *setup.srgb, reference, setup.reference_srgb, intent, 2, false);
+      EXPECT_LE(a.worst, 2) << path << " intent " << intent << ": " << a.where;
+    }
   }
 }
 

@@ -90,8 +90,9 @@ TEST(TransformBuilderTest, ChoosesTheTagForEachIntent) {
         EXPECT_EQ(v[0], kFixedOne / 2) << "intent " << c.intent;
         EXPECT_EQ(v[1], 0x8000);
       } else {
-        EXPECT_NEAR(v[0], IccSampleTable::Widen16(static_cast<uint32_t>((c.expected_slot + 1) * 4096)), 1)
-            << "intent " << c.intent;
+        // The marker, decoded from the legacy Lab encoding of 16-bit tables (L* = 100 at 0xFF00).
+        const double marker = IccSampleTable::Widen16(static_cast<uint32_t>((c.expected_slot + 1) * 4096));
+        EXPECT_NEAR(v[0], marker * 65535 / 65280, 2) << "intent " << c.intent;
       }
     });
   }

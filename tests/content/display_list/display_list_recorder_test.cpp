@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/content/content_test_document.h"
 #include "tests/support/engine_scope.h"
@@ -307,6 +308,34 @@ TEST_F(DisplayListRecorderTest, TextObjects) {
             "BT\n/F1 12 Tf\n1 2 Td\n(Hi) Tj\n[(a) -120 (b) 2.49998] TJ\n(x) '\n1 2 (y) \"\n"
             "<00FF> Tj\nT*\n3 4 TD\nET\n");
   EXPECT_EQ(Record("BT [(a) /B] TJ"), "BT\nskipped 1\n");
+}
+
+// Past the points the list stores, paths are recorded by their position in the content. A
+// path with the points of the last one so recorded is recorded at that one's position (the
+// content there gives the same points), so a replay of a run of repeats reads the path once;
+// any other path keeps its own position.
+TEST_F(DisplayListRecorderTest, RepeatedPathsPastTheStoredPointsShareOnePosition) {
+  std::string content = "0 0 m ";
+  for (int i = 0; i < 40'000; ++i) content += "1 1 l ";
+  content += "S ";
+  const std::vector<std::string> paths = {"0 0 5 5 re W n ", "0 0 5 5 re W n ", "0 0 6 6 re W n ",
+                                          "0 0 5 5 re f ",   "0 0 5 5 re W n ", "0 0 m 5 5 l S "};
+  std::vector<size_t> starts;
+  for (const std::string& path : paths) {
+    starts.push_back(content.size());
+    content += path;
+  }
+  const std::string text = Record(content);
+  std::vector<size_t> positions;
+  for (size_t at = text.find("path at "); at != std::string::npos; at = text.find("path at ", at + 1)) {
+    positions.push_back(std::stoul(text.substr(at + 8)));
+  }
+  ASSERT_EQ(positions.size(), paths.size()) << text.substr(text.size() - 400);
+  // A position is where its path's operators start to be read, a fixed distance from the text.
+  const size_t shift = starts[0] - positions[0];
+  const std::vector<size_t> expected = {starts[0], starts[0], starts[2], starts[3], starts[3], starts[5]};
+  for (size_t& position : positions) position += shift;
+  EXPECT_EQ(positions, expected);
 }
 
 }  // namespace

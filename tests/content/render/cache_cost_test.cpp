@@ -81,9 +81,11 @@ PageSpec ManySizesInManySpaces(int page) {
 struct CostFigures {
   int scaled_fonts = 0;
   int colour_spaces = 0;
-  // Over every scaled-font entry, the largest relative difference between what the entry is
-  // charged and what the font measures; over those and the colour spaces, the two totals.
-  double worst_ratio = 0;
+  // Over every scaled-font entry and every colour-space entry, the largest relative
+  // difference between what the entry is charged and what its value measures; over both
+  // kinds, the two totals.
+  double worst_font_ratio = 0;
+  double worst_space_ratio = 0;
   uint64_t charged = 0;
   uint64_t measured = 0;
   uint64_t entries = 0;
@@ -106,9 +108,10 @@ CostFigures MeasureCharges(EngineContext& ctx) {
     }
     figures.charged += entry.byte_cost;
     figures.measured += size;
-    if (dynamic_cast<const ScaledFont*>(entry.value) == nullptr) return;
     const double difference = std::abs(static_cast<double>(entry.byte_cost) - static_cast<double>(size));
-    figures.worst_ratio = std::max(figures.worst_ratio, difference / static_cast<double>(size));
+    double& worst = dynamic_cast<const ScaledFont*>(entry.value) != nullptr ? figures.worst_font_ratio
+                                                                             : figures.worst_space_ratio;
+    worst = std::max(worst, difference / static_cast<double>(size));
   });
   return figures;
 }
@@ -162,13 +165,14 @@ TEST(CacheCostTest, ChargedCostsFollowWhatEntriesHoldAndThePurgeKeepsTheBudget) 
   const RunFigures small = DrawPages(budget);
   for (const RunFigures* run : {&free_run, &small}) {
     const CostFigures& c = run->costs;
-    std::printf("budget %s: %d scaled fonts and %d colour spaces charged %llu bytes for %llu held (worst font %.2f%%), "
-                "peak in use %llu, cached %llu\n",
+    std::printf("budget %s: %d scaled fonts and %d colour spaces charged %llu bytes for %llu held (worst font %.2f%%, "
+                "worst colour space %.2f%%), peak in use %llu, cached %llu\n",
                 run == &small ? "small" : "free", c.scaled_fonts, c.colour_spaces,
                 static_cast<unsigned long long>(c.charged), static_cast<unsigned long long>(c.measured),
-                100 * c.worst_ratio, static_cast<unsigned long long>(run->peak_in_use),
+                100 * c.worst_font_ratio, 100 * c.worst_space_ratio, static_cast<unsigned long long>(run->peak_in_use),
                 static_cast<unsigned long long>(run->peak_cached));
-    EXPECT_LE(c.worst_ratio, 0.10);
+    EXPECT_LE(c.worst_font_ratio, 0.10);
+    EXPECT_LE(c.worst_space_ratio, 0.10);
     EXPECT_GT(c.colour_spaces, 0);
     EXPECT_GT(c.scaled_fonts, 0);
   }
@@ -177,6 +181,7 @@ TEST(CacheCostTest, ChargedCostsFollowWhatEntriesHoldAndThePurgeKeepsTheBudget) 
   EXPECT_EQ(free_run.costs.colour_spaces, static_cast<int>(std::size(kSpaceProfiles)));
   // Under the budget the purge let go of entries, and the engine never passed it.
   EXPECT_LT(small.costs.scaled_fonts, free_run.costs.scaled_fonts);
+  EXPECT_LT(small.costs.colour_spaces, free_run.costs.colour_spaces);
   EXPECT_LE(small.peak_in_use, budget);
   std::printf("budget %llu bytes\n", static_cast<unsigned long long>(budget));
 }

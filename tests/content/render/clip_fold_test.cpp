@@ -109,6 +109,35 @@ TEST(ClipFoldTest, ReReadPathsKeepTheirPoints) {
   EXPECT_FALSE(IsRed(run.User(50, 10)));
 }
 
+// Past the stored points, a run of one clip path is recorded at one position and folded
+// once; a different path inside the run, or the run's path again after it, still clips.
+TEST(ClipFoldTest, RepeatedReReadPathsFoldAsTheirOwn) {
+  const std::string points = "0 0 m " + Repeat("1 1 l ", 40'001) + "S ";
+  struct Case {
+    const char* name;
+    std::string clips;
+    std::vector<Probe> probes;
+  };
+  const Case cases[] = {
+      {"a run with a narrower path inside",
+       Repeat("0 0 80 80 re W n ", 50) + "20 20 80 80 re W n " + Repeat("0 0 80 80 re W n ", 50),
+       {{30, 30, true}, {15, 30, false}, {90, 90, false}}},
+      {"two paths in turn", Repeat(std::string(kLowerLeft) + kUpperLeft, 20),
+       {{10, 50, true}, {50, 10, false}, {10, 95, false}}},
+      {"a run across marked content", Repeat("/A BMC 10 10 50 50 re W n EMC ", 30),
+       {{30, 30, true}, {5, 30, false}, {70, 70, false}}},
+  };
+  testing::TestEngine engine;
+  for (const Case& c : cases) {
+    const ClipRun run = Draw(engine.Context(), points + c.clips + kRedPage);
+    ASSERT_FALSE(run.error) << c.name;
+    EXPECT_EQ(run.levels, 1u) << c.name;
+    for (const Probe& p : c.probes) {
+      EXPECT_EQ(IsRed(run.User(p.x, p.y)), p.red) << c.name << " at " << p.x << " " << p.y;
+    }
+  }
+}
+
 // Bad input: a hundred thousand clip paths in a row draw in one level, without deep replay.
 TEST(ClipFoldTest, HundredThousandClipPathsDrawInOneLevel) {
   testing::TestEngine engine;
