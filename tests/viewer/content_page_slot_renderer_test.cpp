@@ -396,6 +396,16 @@ class ContentPageSlotRendererPlainTest : public DocumentViewFixture {
   void SetUp() override { StartViewer(); }
   void TearDown() override { CloseViewer(); }
   CachedRecordState Recorded();
+  // A page of `paths` strokes, shown at 100 %: its recording after that first render.
+  CachedRecordState ShowManyPathsAtFullScale(int paths) {
+    OpenDocument(ManyPaths(paths));
+    MakeViewWith(renderer_, nullptr);
+    ChangeParams([](ViewParams& params) {
+      params.zoom_mode = kZoomExplicit;
+      params.explicit_scale = kFixedOne;
+    });
+    return Recorded();
+  }
 
   ContentPageSlotRenderer renderer_{host_};
 };
@@ -444,13 +454,7 @@ TEST_F(ContentPageSlotRendererPlainTest, APageWhoseContentCannotBeOpenedShowsWhi
 // scroll and a zoom after it find the same record in the document's cache, which recorded no
 // chunk more.
 TEST_F(ContentPageSlotRendererPlainTest, ScrollingAndZoomingReplayTheOneRecording) {
-  OpenDocument(ManyPaths(3'000));
-  MakeViewWith(renderer_, nullptr);
-  ChangeParams([](ViewParams& params) {
-    params.zoom_mode = kZoomExplicit;
-    params.explicit_scale = kFixedOne;
-  });
-  const CachedRecordState first = Recorded();
+  const CachedRecordState first = ShowManyPathsAtFullScale(3'000);
   ASSERT_NE(first.record, nullptr);
   EXPECT_TRUE(first.complete);
   EXPECT_EQ(first.entries, 1u);
@@ -673,13 +677,7 @@ TEST_F(SlotCopyTimingTest, ARenderOvertakenThreeTimesRunsFourTimes) {
 // as far as the memory left allows, and the page shows what that drew; the document stays
 // open and renders again once memory is back.
 TEST_F(ContentPageSlotRendererPlainTest, APainterThatDoesNotFitBesideTheRecordingIsMadeAgain) {
-  OpenDocument(ManyPaths(150'000));
-  MakeViewWith(renderer_, nullptr);
-  ChangeParams([](ViewParams& params) {
-    params.zoom_mode = kZoomExplicit;
-    params.explicit_scale = kFixedOne;
-  });
-  const CachedRecordState first = Recorded();
+  const CachedRecordState first = ShowManyPathsAtFullScale(150'000);
   ASSERT_TRUE(first.complete);
   MemoryAccountant& accountant = Engine().Accountant();
   const MemoryLimits saved = accountant.Limits();
