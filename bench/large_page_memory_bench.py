@@ -25,8 +25,11 @@ sys.path.insert(0, HERE)
 from clipped_page_memory_bench import best  # noqa: E402
 from small_pdf import assemble_pdf  # noqa: E402
 
-# The corpus's first pages with the most painted paths (mutool trace: 65,872, 1,454, 384, 269).
-CORPUS_PAGES = ("issue12295.pdf", "issue6961.pdf", "issue1249.pdf", "bug1743245.pdf")
+# The corpus's first pages with the most painted paths (mutool trace: 65,872, 1,454, 384, 269),
+# then those with the largest content, forms included (2.8 MB of forms drawing 3,537 paths;
+# 300 KB drawing 190, 103 KB drawing 587).
+CORPUS_PAGES = ("issue12295.pdf", "issue6961.pdf", "issue1249.pdf", "bug1743245.pdf",
+                "bug1721218_reduced.pdf", "bug1703683_page2_reduced.pdf", "issue840.pdf")
 DRAWING_OPERATORS = 360000
 POSTER_PATHS = 40000
 

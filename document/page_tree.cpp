@@ -64,17 +64,6 @@ ObjectRef FindPage(const PdfObject& node, int64_t n) {
 
 }  // namespace
 
-PageNodeKind ClassifyPageNode(const PdfObject& node) {
-  const PdfObject type = node.Get("Type");
-  if (type.IsNull()) {
-    return node.Get("Count").IsNull() ? PageNodeKind::kLeaf : PageNodeKind::kIntermediate;
-  }
-  const std::string_view name = type.AsName().NameText();
-  if (name == "Pages") return PageNodeKind::kIntermediate;
-  if (name == "Page") return PageNodeKind::kLeaf;
-  return PageNodeKind::kOther;
-}
-
 PdfObject GetPageByIndex(PdfDocument& document, int32_t index) {
   return document.GetObject(PageRefByIndex(document, index)).AsDictionary();
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "pdf/objects/page_node_kind.h"
 #include "pdf/objects/pdf_object.h"
 #include "pdf/objects/pdf_value.h"
 
@@ -13,16 +14,6 @@ class PdfDocument;
 
 // An indirect reference as pages are named by: object number and generation.
 using ObjectRef = PdfReference;
-
-// How a node of the page tree is taken. Both walks (index to page, page to index) classify
-// through this one function, so that they always agree on which kids hold pages.
-enum class PageNodeKind {
-  kIntermediate,  // Type /Pages, or no Type but a Count entry: its Count pages lie below
-  kLeaf,          // Type /Page, or no Type and no Count: one page
-  kOther,         // any other Type name: no page at all
-};
-// Runtime code 2 when Type is present but not a name.
-PageNodeKind ClassifyPageNode(const PdfObject& node);
 
 // The page dictionary of page `index`: runtime code 2 when the reference that PageRefByIndex
 // finds does not name a dictionary.

@@ -36,8 +36,18 @@ uint32_t CidCodeMap::CodeToCid(const uint8_t*& cursor, const uint8_t* end, bool*
     return 0;
   }
   const CodeMappingResult result = encoding_->Lookup(cursor, end, space);
-  if (result.IsList()) ThrowRuntimeError(ctx_, kMalformed);
-  return result.value;
+  if (!result.IsList()) return result.value;
+  // A text map given as the encoding (bfchar and bfrange, "Adobe-Identity-UCS") maps codes to
+  // strings, which a drawing CMap keeps as one byte a unit: their bytes, read as one number,
+  // are the CID, as other readers take them. A bfrange's running offset is already in the
+  // last unit, so the carry out of a byte is added back here.
+  const ptrdiff_t units = result.list_end - result.list_begin;
+  if (units > 4) ThrowRuntimeError(ctx_, kMalformed);
+  uint64_t cid = 0;
+  for (const uint32_t* unit = result.list_begin; unit != result.list_end; ++unit) {
+    cid = (cid << 8) + *unit;
+  }
+  return static_cast<uint32_t>(std::min<uint64_t>(cid, UINT32_MAX));
 }
 
 uint32_t CidCodeMap::UnicodeOf(const uint8_t* code, const uint8_t* code_end,

@@ -46,10 +46,7 @@ FRAME_PIXELS = 40
 PASSWORD_SCRIPT = "wait 4000\ntype %s\nkey return\nwait 2000\n"
 
 # File name -> why the program's outcome differs from the tool's.
-KNOWN_DIFFERENCES = {
-    "poppler-67295-0.pdf": "its page tree cannot be counted (`scryva-tool info` fails too): "
-                           "the tool draws page 1 by its index, the viewer needs the count",
-}
+KNOWN_DIFFERENCES = {}
 
 
 def run(command, timeout):

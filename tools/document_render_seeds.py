@@ -23,7 +23,7 @@ FEATURES = ("type3", "inlineimg", "smask", "group", "blend", "pattern", "shading
 # Seeds per feature, and the largest expanded file kept: small seeds mutate and run fast.
 PER_FEATURE = 2
 MAX_SEED_BYTES = 32 * 1024
-FINDINGS = ("render-overflow", "render-ubsan")
+FINDINGS = ("render-overflow", "render-ubsan", "render-fuzz-5", "jbig2-slow")
 
 
 def shared_dir(name):

@@ -33,9 +33,9 @@ TrueTypeFontProgram::TrueTypeFontProgram(EngineContext& ctx, DataSourceHandle da
     ThrowRuntimeError(ctx, kMalformed);
   }
   ReadDirectory(stream);
-  const bool head_valid = ReadHead(stream);
+  head_magic_valid_ = ReadHead(stream);
   ReadMaxp(stream);
-  unusable_ = !(head_valid && tables_.glyf != nullptr && tables_.loca != nullptr);
+  unusable_ = tables_.glyf == nullptr || tables_.loca == nullptr;
   ReadMetricsHeaders(stream);
   font_matrix_ = FixedMatrix{FixedDiv(kFixedOne, UnitsPerEmFixed(tables_.units_per_em)), 0, 0,
                              FixedDiv(kFixedOne, UnitsPerEmFixed(tables_.units_per_em)), 0, 0};
@@ -68,7 +68,10 @@ const SfntTableEntry& TrueTypeFontProgram::RequireTable(uint32_t tag) const {
 bool TrueTypeFontProgram::ReadHead(DataSourceStream& stream) {
   const SfntTableEntry& head = RequireTable(SfntTag("head"));
   stream.Seek(uint64_t{head.offset} + 12);
-  if (ReadUInt32BE(stream) != kHeadMagic) return false;
+  // A wrong magic number alone does not make the header unreadable: subsetters have written
+  // fonts with it, every other reader draws them, and the fields after it decide whether the
+  // outlines can be scaled.
+  const bool magic_valid = ReadUInt32BE(stream) == kHeadMagic;
   tables_.head_flags = stream.ReadUInt16BE();
   tables_.units_per_em = stream.ReadUInt16BE();
   if (tables_.units_per_em == 0) ThrowRuntimeError(Context(), kMalformed);
@@ -79,7 +82,7 @@ bool TrueTypeFontProgram::ReadHead(DataSourceStream& stream) {
   tables_.y_max = static_cast<int16_t>(ReadInt16BE(stream));
   SkipBytes(stream, 6);  // macStyle, lowestRecPPEM, fontDirectionHint
   tables_.index_to_loc_format = std::min<uint16_t>(stream.ReadUInt16BE(), 1);
-  return true;
+  return magic_valid;
 }
 
 void TrueTypeFontProgram::ReadMaxp(DataSourceStream& stream) {

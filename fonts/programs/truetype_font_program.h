@@ -64,6 +64,11 @@ class TrueTypeFontProgram final : public FontProgram {
   std::span<const SfntTableEntry> Directory() const { return {directory_.Data(), directory_.Size()}; }
   const SfntTableEntry* FindTable(uint32_t tag) const { return FindSfntTable(Directory(), tag); }
   bool IsUnusable() const { return unusable_; }
+  // Whether "head" holds its magic number; a program without it still draws.
+  bool HeadMagicValid() const { return head_magic_valid_; }
+  // A program that can draw no glyph is refused, so that its font falls back to a substitute
+  // and its text still draws.
+  bool IsUsable() const override { return !unusable_; }
   void MarkUnusable() { unusable_ = true; }
   uint64_t DataLength() const { return data_length_; }
 
@@ -88,6 +93,7 @@ class TrueTypeFontProgram final : public FontProgram {
 
  private:
   void ReadDirectory(DataSourceStream& stream);
+  // Reads "head"; false when its magic number is wrong (the fields are read all the same).
   bool ReadHead(DataSourceStream& stream);
   void ReadMaxp(DataSourceStream& stream);
   void ReadMetricsHeaders(DataSourceStream& stream);
@@ -97,6 +103,7 @@ class TrueTypeFontProgram final : public FontProgram {
   HeapVector<SfntTableEntry> directory_;
   uint64_t data_length_ = 0;
   bool unusable_ = true;
+  bool head_magic_valid_ = false;
   // Owns the per-font tables of the glyph loader: the load zone and the twilight zone.
   Arena hinting_arena_;
   FixedMatrix font_matrix_;

@@ -10,6 +10,8 @@
 #include "pdf/objects/indirect_object_reader.h"
 #include "pdf/objects/pdf_container.h"
 #include "pdf/objects/integer_token.h"
+#include "pdf/objects/page_node_kind.h"
+#include "pdf/objects/value_checks.h"
 #include "runtime/engine_error.h"
 #include "runtime/stack_depth.h"
 #include "runtime/try_frame.h"
@@ -24,6 +26,42 @@ bool IsCrossReferenceStream(EngineContext& ctx, const LoadedObject& object) {
   }
   const PdfValue* type = DictLookup(ctx, value, "Type");
   return type != nullptr && type->type == kValueName && type->payload.name->Text() == "XRef";
+}
+
+// The pages the root's kids reach, for a root whose own Count cannot be used.
+int32_t CountReachableRootPages(const PdfObject& pages) {
+  EngineContext& ctx = pages.Context();
+  // Pages are found by index through the root's kids (their own Counts are trusted, the
+  // root's never), so these are the pages that can be drawn. The first kid the lookup would
+  // refuse ends the count: no index past it can be found.
+  const PdfObject kids = pages.GetArray("Kids");
+  const size_t count = kids.Count();
+  int64_t sum = 0;
+  for (size_t i = 0; i < count && sum < INT32_MAX; ++i) {
+    int64_t below = 0;
+    const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
+      const PdfObject unresolved = kids.AtUnresolved(static_cast<int64_t>(i));
+      ValueAsReference(ctx, unresolved.Value());
+      const PdfObject kid = ResolveReference(unresolved).AsDictionary();
+      switch (ClassifyPageNode(kid)) {
+        case PageNodeKind::kIntermediate:
+          below = kid.GetInt("Count");
+          if (below < 0) ThrowRuntimeError(ctx, kMalformed);
+          break;
+        case PageNodeKind::kLeaf:
+          below = 1;
+          break;
+        case PageNodeKind::kOther:
+          break;
+      }
+    });
+    if (error) {
+      if (!error->IsRuntime(kMalformed)) ThrowError(ctx, *error);
+      break;
+    }
+    sum += below;
+  }
+  return static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
 }
 
 }  // namespace
@@ -257,14 +295,17 @@ PdfObject PdfDocument::GetTrailer() { return PdfObject::FromLoaded(ctx_, Trailer
 PdfObject PdfDocument::GetCatalog() { return GetTrailer().GetDictionary("Root"); }
 
 int32_t PdfDocument::PageCount() {
-  int32_t count = 0;
   if (IsLinearized()) {
-    count = linearization_dictionary_->GetInt("N");
-  } else {
-    count = GetCatalog().GetDictionary("Pages").GetInt("Count");
+    const int32_t count = linearization_dictionary_->GetInt("N");
+    if (count < 0) ThrowRuntimeError(ctx_, kMalformed);
+    return count;
   }
-  if (count < 0) ThrowRuntimeError(ctx_, kMalformed);
-  return count;
+  const PdfObject pages = GetCatalog().GetDictionary("Pages");
+  int32_t declared = -1;
+  const std::optional<ErrorRecord> error = TryRun(ctx_, [&] { declared = pages.GetInt("Count"); });
+  if (error && !error->IsRuntime(kMalformed)) ThrowError(ctx_, *error);
+  if (declared >= 0) return declared;
+  return CountReachableRootPages(pages);
 }
 
 // --- Encryption

@@ -89,8 +89,9 @@ class PdfDocument final : public ObjectResolver {
   // The trailer's Root, resolved: runtime code 2 when it is not a dictionary.
   PdfObject GetCatalog();
   // Linearized: the linearization dictionary's N. Otherwise the Count of the catalog's
-  // Pages. Runtime code 2 when Pages is not a dictionary or the count is missing, not an
-  // integer, or negative.
+  // Pages; when that Count is missing, not an integer, negative or beyond 32 bits, the pages
+  // its kids reach, as the lookup by index finds them. Runtime code 2 when Pages is not a
+  // dictionary, or its Count is unusable and it has no Kids array.
   int32_t PageCount();
 
   // --- Linearization

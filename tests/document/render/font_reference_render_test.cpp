@@ -89,11 +89,29 @@ std::string TrueTypeGroupCharacterMaps() {
   return OnePage(writer, "[0 0 250 120]", "<< /Font <<" + fonts + " >> >>", content + " ET");
 }
 
+// A simple TrueType font (WinAnsiEncoding, not symbolic) whose program's "head" has a wrong
+// magic number and sound fields otherwise: its shapes draw, as the references draw them.
+std::string TrueTypeWithBadHeadMagic() {
+  TestPdfWriter writer;
+  TrueTypeSpec spec = ShapesTrueType();
+  spec.head_magic = 0x5F0F3CF4;
+  auto tables = TrueTypeTables(spec);
+  tables["cmap"] = CmapTable({{1, 0, CmapFormat6(0x41, {1, 2, 3})}});
+  const SfntBytes program = WriteSfnt(tables);
+  writer.AddObject(5, "<< /Type /Font /Subtype /TrueType /BaseFont /BadMagic /FirstChar 65 "
+                      "/LastChar 67 /Widths [500 500 500] /Encoding /WinAnsiEncoding "
+                      "/FontDescriptor 6 0 R >>");
+  writer.AddObject(6, Descriptor("BadMagic", 32, "FontFile2", 7));
+  writer.AddStream(7, "<< >>", std::string(program.begin(), program.end()));
+  return OnePage(writer, "[0 0 250 80]", "<< /Font << /F1 5 0 R >> >>",
+                 "BT /F1 36 Tf 10 25 Td (ABCCBA) Tj ET");
+}
+
 // A CIDFontType0 whose OpenType program holds a name-keyed CFF (glyphs .notdef, square, bar,
-// triangle), with a CIDToGIDMap stream that sends CID 1 to the triangle, 2 to the square and 3
-// to the bar, and an embedded identity CMap as its encoding: CIDs taken as glyph numbers draw
-// the wrong shapes.
-std::string NameKeyedCffThroughCidToGidMap() {
+// triangle), with the CIDToGIDMap stream `gid_map` and the embedded CMap `cmap_body` as its
+// encoding (named Adobe-Identity-UCS, as the files that write these name it), showing `codes`.
+std::string NameKeyedCffThroughMaps(const std::string& cmap_body, const std::string& gid_map,
+                                    const std::string& codes) {
   TestPdfWriter writer;
   CffFixture fixture;
   fixture.top_dict = Cat({DictInt(0), DictInt(-200), DictInt(1000), DictInt(800), DictOp(5)});
@@ -115,11 +133,33 @@ std::string NameKeyedCffThroughCidToGidMap() {
                    "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo "
                    "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> def /CMapName "
                    "/Adobe-Identity-UCS def /CMapType 2 def 1 begincodespacerange <0000> <FFFF> "
-                   "endcodespacerange 1 begincidrange <0000> <FFFF> 0 endcidrange endcmap "
-                   "CMapName currentdict /CMap defineresource pop end end");
-  writer.AddStream(10, "<< >>", std::string("\0\0\0\3\0\1\0\2", 8));
+                   "endcodespacerange " + cmap_body + " endcmap CMapName currentdict /CMap "
+                   "defineresource pop end end");
+  writer.AddStream(10, "<< >>", gid_map);
   return OnePage(writer, "[0 0 250 80]", "<< /Font << /F1 5 0 R >> >>",
-                 "BT /F1 36 Tf 10 25 Td <000100020003000300020001> Tj ET");
+                 "BT /F1 36 Tf 10 25 Td <" + codes + "> Tj ET");
+}
+
+// The CIDToGIDMap sends CID 1 to the triangle, 2 to the square and 3 to the bar, and the CMap
+// is an identity cidrange: CIDs taken as glyph numbers draw the wrong shapes.
+std::string NameKeyedCffThroughCidToGidMap() {
+  return NameKeyedCffThroughMaps("1 begincidrange <0000> <FFFF> 0 endcidrange",
+                                 std::string("\0\0\0\3\0\1\0\2", 8),
+                                 "000100020003000300020001");
+}
+
+// The encoding is a text map (bfchar and bfrange to two-byte strings), whose strings other
+// readers take as CIDs: codes 1 to 4 give CIDs 3, 1, 2, 3, and codes 5 and 6 run from CID 255
+// to 256 across a byte. The CIDToGIDMap sends 1, 2, 3, 255 and 256 to triangle, square, bar,
+// square and triangle.
+std::string NameKeyedCffThroughATextMapEncoding() {
+  std::string gid_map(514, '\0');
+  const std::pair<int, char> glyphs[] = {{1, 3}, {2, 1}, {3, 2}, {255, 1}, {256, 3}};
+  for (const auto& [cid, glyph] : glyphs) gid_map[2 * cid + 1] = glyph;
+  return NameKeyedCffThroughMaps(
+      "2 beginbfchar <0001> <0003> <0002> <0001> endbfchar 2 beginbfrange <0003> <0004> <0002> "
+      "<0005> <0006> <00FF> endbfrange",
+      gid_map, "000100020003000400050006");
 }
 
 // A CID TrueType font (Identity-H) beside a font entry whose object cannot be read: the run
@@ -175,7 +215,9 @@ struct Fixture {
 
 const Fixture kFixtures[] = {
     {"truetype-group-character-maps", TrueTypeGroupCharacterMaps},
+    {"truetype-with-bad-head-magic", TrueTypeWithBadHeadMagic},
     {"name-keyed-cff-through-cid-to-gid-map", NameKeyedCffThroughCidToGidMap},
+    {"name-keyed-cff-through-a-text-map-encoding", NameKeyedCffThroughATextMapEncoding},
     {"cid-truetype-last-glyph-past-glyf", CidTrueTypeLastGlyphPastGlyf},
     {"type3-with-entries-that-are-no-glyphs", Type3WithEntriesThatAreNoGlyphs},
     {"cid-truetype-beside-unreadable-font", CidTrueTypeBesideUnreadableFont,

@@ -73,26 +73,33 @@ std::string Type3BitmapGlyphs() {
   return OnePage(writer, "[0 0 200 320]", "<< /Font << /T3 5 0 R >> >>", content);
 }
 
-// A 64 x 48 JPEG colour ramp with a white border, and a 1-bit grey image of the same size whose
-// samples are 1 on a disc in the middle: the ramp's picture and the mask that cuts it out,
-// under the mask key `mask_key` (SMask or Mask).
-std::string JpegThroughOneBitDisc(const char* mask_key) {
+// A 64 x 48 JPEG colour ramp with a white border, and a 1-bit grey image (of the same size
+// unless another is given, Flate-coded when asked) whose samples are 1 on a disc in the middle:
+// the ramp's picture and the mask that cuts it out, under the mask key `mask_key` (SMask or
+// Mask).
+std::string JpegThroughOneBitDisc(const char* mask_key, int mask_width = 64, int mask_height = 48,
+                                  bool flate = false) {
   TestPdfWriter writer;
   constexpr int kWidth = 64;
   constexpr int kHeight = 48;
-  const auto on_disc = [](int x, int y) { return (x - 32) * (x - 32) + (y - 24) * (y - 24) < 400; };
+  const auto on_disc = [](double x, double y) {
+    return (x - 32) * (x - 32) + (y - 24) * (y - 24) < 400;
+  };
   const std::string jpeg = RgbJpeg(kWidth, kHeight, [&](int x, int y, uint8_t* rgb) {
     const bool border = !on_disc(x, y) && (x - 32) * (x - 32) + (y - 24) * (y - 24) < 900;
     rgb[0] = border ? 255 : static_cast<uint8_t>(x * 4);
     rgb[1] = border ? 255 : static_cast<uint8_t>(y * 5);
     rgb[2] = border ? 255 : 128;
   });
+  // Mask samples at their centres in the picture's samples.
+  const double sx = static_cast<double>(kWidth) / mask_width;
+  const double sy = static_cast<double>(kHeight) / mask_height;
   std::string mask;
-  for (int y = 0; y < kHeight; ++y) {
-    for (int byte = 0; byte < kWidth / 8; ++byte) {
+  for (int y = 0; y < mask_height; ++y) {
+    for (int byte = 0; byte < (mask_width + 7) / 8; ++byte) {
       uint8_t bits = 0;
-      for (int bit = 0; bit < 8; ++bit) {
-        if (on_disc(byte * 8 + bit, y)) bits |= 0x80 >> bit;
+      for (int bit = 0; bit < 8 && byte * 8 + bit < mask_width; ++bit) {
+        if (on_disc((byte * 8 + bit + 0.5) * sx - 0.5, (y + 0.5) * sy - 0.5)) bits |= 0x80 >> bit;
       }
       mask += static_cast<char>(bits);
     }
@@ -101,9 +108,10 @@ std::string JpegThroughOneBitDisc(const char* mask_key) {
                                   "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /") +
                           mask_key + " 6 0 R >>",
                    jpeg);
-  writer.AddStream(6, "<< /Type /XObject /Subtype /Image /Width 64 /Height 48 /ColorSpace "
-                      "/DeviceGray /BitsPerComponent 1 >>",
-                   mask);
+  writer.AddStream(6, "<< /Type /XObject /Subtype /Image /Width " + std::to_string(mask_width) +
+                          " /Height " + std::to_string(mask_height) +
+                          " /ColorSpace /DeviceGray /BitsPerComponent 1 >>",
+                   mask, flate);
   return OnePage(writer, "[0 0 240 190]", "<< /XObject << /Im0 5 0 R >> >>",
                  "q 200 0 0 150 20 20 cm /Im0 Do Q");
 }
@@ -114,6 +122,12 @@ std::string JpegWithOneBitSoftMask() { return JpegThroughOneBitDisc("SMask"); }
 // The same disc as a Mask that is a grey image, not an image mask: the references let the
 // picture through where its samples are 1, as through the soft mask.
 std::string JpegWithOneBitGreyMask() { return JpegThroughOneBitDisc("Mask"); }
+
+// The grey-image Mask as real files write it: finer than the picture, rows not whole bytes
+// (250 x 187 samples), Flate-coded; the picture shows through it as through the same-sized one.
+std::string JpegWithFinerOneBitGreyMask() {
+  return JpegThroughOneBitDisc("Mask", 250, 187, true);
+}
 
 // Inline images whose dictionaries hold keys both abbreviated and in full, with different
 // values: a 10 x 10 RGB checker under /W 20 /H 20 /CS /G, and a grey image whose /D and
@@ -364,6 +378,7 @@ const Fixture kFixtures[] = {
     {"type3-bitmap-glyphs", Type3BitmapGlyphs},
     {"jpeg-one-bit-soft-mask", JpegWithOneBitSoftMask},
     {"jpeg-one-bit-grey-mask", JpegWithOneBitGreyMask},
+    {"jpeg-finer-one-bit-grey-mask", JpegWithFinerOneBitGreyMask},
     {"inline-image-both-key-forms", InlineImageWithBothKeyForms},
     {"cid-cff-in-opentype", CidCffInOpenType},
     {"zero-area-fills", ZeroAreaFills},

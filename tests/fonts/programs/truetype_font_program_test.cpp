@@ -108,7 +108,6 @@ TEST_F(TrueTypeFontProgramTest, MalformedHeadersAreRefusedOrDrawNothing) {
       {"maxp version", [](auto& t) { t["maxp"][1] = 5; }, true},
       {"numGlyphs 0", [](auto& t) { t["maxp"][4] = t["maxp"][5] = 0; }, true},
       {"short maxp", [](auto& t) { t["maxp"].resize(10); }, false},
-      {"bad head magic", [](auto& t) { t["head"][12] = 0; }, false},
       {"no glyf", [](auto& t) { t.erase("glyf"); }, false},
       {"no loca", [](auto& t) { t.erase("loca"); }, false},
       {"no hhea", [](auto& t) { t.erase("hhea"); }, false},
@@ -139,7 +138,9 @@ TEST_F(TrueTypeFontProgramTest, MalformedHeadersAreRefusedOrDrawNothing) {
   }
 }
 
-TEST_F(TrueTypeFontProgramTest, BadHeadMagicKeepsNamesAndCharMapAndAZeroScale) {
+// Subsetters have written fonts whose "head" has a wrong magic number and sound fields: the
+// program reads them all the same and draws, as other readers do.
+TEST_F(TrueTypeFontProgramTest, BadHeadMagicStillDrawsWithItsNamesAndCharMap) {
   TrueTypeSpec spec = ThreeGlyphFont();
   spec.head_magic = 0x12345678;
   auto tables = TrueTypeTables(spec);
@@ -148,10 +149,13 @@ TEST_F(TrueTypeFontProgramTest, BadHeadMagicKeepsNamesAndCharMapAndAZeroScale) {
   const FontBytes bytes(ctx, WriteSfnt(tables));
   RunInEngine(ctx, [&] {
     auto program = MakeTrueTypeProgram(ctx, bytes);
-    EXPECT_TRUE(program->IsUnusable());
-    EXPECT_EQ(program->Tables().units_per_em, 0);
-    // FixedDiv by 0 saturates; a zero numerator stays 0.
-    EXPECT_EQ(program->FontMatrix().a, 0x7FFFFFFF);
+    EXPECT_FALSE(program->HeadMagicValid());
+    EXPECT_FALSE(program->IsUnusable());
+    EXPECT_TRUE(program->IsUsable());
+    EXPECT_EQ(program->Tables().units_per_em, 1000);
+    EXPECT_EQ(program->FontMatrix().a, FixedDiv(kFixedOne, 1000 << 16));
+    const LoadedGlyph glyph = LoadDeviceGlyph(*program, 2, {10 * kFixedOne, 0, 0, 10 * kFixedOne, 0, 0});
+    EXPECT_FALSE(glyph.points.empty());
     Arena& arena = ctx.CurrentTask().TransientArena();
     ArenaCheckpoint checkpoint(arena);
     const char* const* names = program->GlyphNames(arena);

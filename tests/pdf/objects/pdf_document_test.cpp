@@ -325,6 +325,45 @@ TEST(PdfDocumentTest, CatalogAndPageCountRequireTheirTypes) {
   }
 }
 
+// A root Count that cannot be used (a file of one page declaring ten billion) gives way to the
+// pages its kids reach, as the lookup by index walks them: a kid it would refuse ends the count.
+TEST(PdfDocumentTest, AnUnusableRootCountCountsThePagesItsKidsReach) {
+  testing::TestEngine engine;
+  const struct {
+    const char* name;
+    std::string pages;  // object 2; object 3 is a page, 4 an intermediate node of two pages
+    std::string expected;
+  } cases[] = {
+      {"Count beyond 32 bits", "<< /Type /Pages /Count 9999999999 /Kids [3 0 R] >>", "1"},
+      {"Count missing", "<< /Type /Pages /Kids [3 0 R 4 0 R 3 0 R] >>", "4"},
+      {"Count a real", "<< /Type /Pages /Count 4.0 /Kids [4 0 R 5 0 R 3 0 R] >>", "3"},
+      {"a kid that is no reference", "<< /Type /Pages /Count -1 /Kids [3 0 R 7 3 0 R] >>", "1"},
+      {"a kid that is no dictionary", "<< /Type /Pages /Count -1 /Kids [3 0 R 6 0 R 3 0 R] >>",
+       "1"},
+      {"an intermediate kid beyond 32 bits", "<< /Type /Pages /Kids [3 0 R 7 0 R 3 0 R] >>",
+       "1"},
+      {"no kids", "<< /Type /Pages /Count -1 /Kids [] >>", "0"},
+      {"a usable Count is taken as declared", "<< /Type /Pages /Count 5 /Kids [3 0 R] >>", "5"},
+  };
+  for (const auto& c : cases) {
+    TestPdfWriter writer;
+    writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    writer.AddObject(2, c.pages);
+    writer.AddObject(3, "<< /Type /Page /Parent 2 0 R >>");
+    writer.AddObject(4, "<< /Type /Pages /Parent 2 0 R /Count 2 /Kids [3 0 R 3 0 R] >>");
+    writer.AddObject(5, "<< /Type /Annot >>");
+    writer.AddObject(6, "[/Page]");
+    writer.AddObject(7, "<< /Type /Pages /Parent 2 0 R /Count 9999999999 /Kids [3 0 R] >>");
+    writer.SetTrailer("/Root 1 0 R");
+    EXPECT_EQ(WithDocument(engine.Context(), writer.Finish(),
+                           [](PdfDocument& document) {
+                             return std::to_string(document.PageCount());
+                           }),
+              c.expected)
+        << c.name;
+  }
+}
+
 TEST(PdfDocumentTest, EncryptEntryIsDetectedAndObjectsStillLoad) {
   testing::TestEngine engine;
   TestPdfWriter writer;

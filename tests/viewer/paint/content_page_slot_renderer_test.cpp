@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "content/display_list/display_list.h"
+#include "content/records/cached_content.h"
 #include "content/render/render_notifier.h"
 #include "document/page_boxes.h"
 #include "document/page_tree.h"
@@ -24,6 +25,7 @@
 #include "raster/memory_bitmap.h"
 #include "runtime/arena.h"
 #include "runtime/fixed_matrix.h"
+#include "runtime/memory_accountant.h"
 #include "runtime/task.h"
 #include "runtime/try_frame.h"
 #include "tests/support/test_engine.h"
@@ -394,6 +396,16 @@ class ContentPageSlotRendererPlainTest : public DocumentViewFixture {
   void SetUp() override { StartViewer(); }
   void TearDown() override { CloseViewer(); }
   CachedRecordState Recorded();
+  // A page of `paths` strokes, shown at 100 %: its recording after that first render.
+  CachedRecordState ShowManyPathsAtFullScale(int paths) {
+    OpenDocument(ManyPaths(paths));
+    MakeViewWith(renderer_, nullptr);
+    ChangeParams([](ViewParams& params) {
+      params.zoom_mode = kZoomExplicit;
+      params.explicit_scale = kFixedOne;
+    });
+    return Recorded();
+  }
 
   ContentPageSlotRenderer renderer_{host_};
 };
@@ -442,13 +454,7 @@ TEST_F(ContentPageSlotRendererPlainTest, APageWhoseContentCannotBeOpenedShowsWhi
 // scroll and a zoom after it find the same record in the document's cache, which recorded no
 // chunk more.
 TEST_F(ContentPageSlotRendererPlainTest, ScrollingAndZoomingReplayTheOneRecording) {
-  OpenDocument(ManyPaths(3'000));
-  MakeViewWith(renderer_, nullptr);
-  ChangeParams([](ViewParams& params) {
-    params.zoom_mode = kZoomExplicit;
-    params.explicit_scale = kFixedOne;
-  });
-  const CachedRecordState first = Recorded();
+  const CachedRecordState first = ShowManyPathsAtFullScale(3'000);
   ASSERT_NE(first.record, nullptr);
   EXPECT_TRUE(first.complete);
   EXPECT_EQ(first.entries, 1u);
@@ -664,6 +670,59 @@ TEST_F(SlotCopyTimingTest, ARenderOvertakenThreeTimesRunsFourTimes) {
   ASSERT_TRUE(view.surface_key.has_value());
   EXPECT_EQ(view.surface_key->scale, kFixedOne + 3 * (kFixedOne / 8));
   EXPECT_EQ(view.last_blit_count, view.last_complete_count);
+}
+
+// A render whose painter does not fit beside the page's recording lets go of the recording and
+// makes the painter again: the purge takes the recording, the drawing records the page anew
+// as far as the memory left allows, and the page shows what that drew; the document stays
+// open and renders again once memory is back.
+TEST_F(ContentPageSlotRendererPlainTest, APainterThatDoesNotFitBesideTheRecordingIsMadeAgain) {
+  const CachedRecordState first = ShowManyPathsAtFullScale(150'000);
+  ASSERT_TRUE(first.complete);
+  MemoryAccountant& accountant = Engine().Accountant();
+  const MemoryLimits saved = accountant.Limits();
+  // What the recording and a painter of the slot's area take.
+  uint64_t recording = 0;
+  uint64_t painter = 0;
+  const IntRect area = State().grid.Lookup(0)->render_area;
+  OnWorker([&](EngineContext& ctx) {
+    ArenaCheckpoint checkpoint(ctx.CurrentTask().TransientArena());
+    const uint64_t before = accountant.BytesInUse();
+    CreateSrgbPagePainter(ctx, document_->Caches(), area);
+    painter = accountant.BytesInUse() - before;
+  });
+  OnWorker([&](EngineContext&) {
+    const PageContentHandle content =
+        LookupPageCacheByIndex(document_->Caches(), *document_->Pdf(), 0);
+    recording = MeasureCachedContent(content->List());
+    // The blocks kept for reuse go, so that the next painter asks for its memory; the
+    // recording, held here, stays cached.
+    accountant.PurgeForRequest(painter, false);
+  });
+  ASSERT_GT(recording, 4 * painter) << "the recording must be the larger share";
+  // Room for half a painter beside what is held now: the painter fits only once the recording
+  // is let go and purged, and the drawing then records the page as far as the rest allows.
+  MemoryLimits tight = saved;
+  tight.hard_limit = accountant.BytesInUse() + painter / 2;
+  tight.cache_budget = tight.hard_limit;
+  accountant.SetLimits(tight);
+  // A new zoom draws the whole window's part of the page again.
+  ChangeParams([](ViewParams& params) { params.explicit_scale = kFixedOne * 5 / 4; });
+  const PageViewHandle cell = State().grid.Lookup(0);
+  ASSERT_TRUE(cell && cell->HasSurface());
+  EXPECT_EQ(cell->State(), kPageViewDone);
+  EXPECT_GT(cell->last_blit_count, 0);
+  EXPECT_GT(DrawnPixels(State()), 100);
+  // Without the retry the render ends before its first copy and the full recording stays.
+  const CachedRecordState squeezed = Recorded();
+  EXPECT_GT(squeezed.chunks, 0u);
+  EXPECT_LT(squeezed.chunks, first.chunks);
+  ASSERT_NE(document_->Pdf(), nullptr);
+  // With memory back, the next render draws the page whole.
+  accountant.SetLimits(saved);
+  ChangeParams([](ViewParams& params) { params.explicit_scale = kFixedOne; });
+  EXPECT_EQ(State().grid.Lookup(0)->State(), kPageViewDone);
+  EXPECT_TRUE(Recorded().complete);
 }
 
 INSTANTIATE_TEST_SUITE_P(PixelLayouts, ContentPageSlotRendererTest,
