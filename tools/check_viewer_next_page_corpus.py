@@ -24,6 +24,8 @@ import check_viewer_open_corpus as open_sweep  # noqa: E402
 
 
 def check(args, name, password):
+    if name in open_sweep.KNOWN_DIFFERENCES:  # qpdf's page count is not the viewer's
+        return "skipped", ""
     path = os.path.join(args.corpus, name)
     count = open_sweep.qpdf_pages(path, password, args.timeout)
     if count is None or count < 2:

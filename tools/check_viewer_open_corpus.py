@@ -32,7 +32,10 @@ import check_pages_corpus as pages  # noqa: E402
 TOLERANCE = 0.01
 
 # File name -> why the viewer's view of it differs from the references.
-KNOWN_DIFFERENCES = {}
+KNOWN_DIFFERENCES = {
+    "poppler-67295-0.pdf": "its page tree's root says /Count 9999999999, which qpdf reports as "
+                           "written; the viewer counts the one page the root's kids reach",
+}
 
 
 def manifest(corpus):
