@@ -101,18 +101,35 @@ def qpdf_filtered(path, password, key):
     return subprocess.run(command, capture_output=True, timeout=300).stdout
 
 
-def ours(tool, mode, path, password, key, arguments, datafile):
-    """Our decoded bytes: (exit code, stdout, stderr)."""
-    if mode == "stream":
-        number, generation = key[4:].split()[0:2]
-        command = [tool, "stream", path, number, generation]
-        if password:
-            command += ["--password", password]
-        result = subprocess.run(command, capture_output=True, timeout=300)
-    else:
-        with open(datafile, "rb") as raw_file:
-            result = subprocess.run([tool, "decode"] + arguments, stdin=raw_file,
-                                    capture_output=True, timeout=300)
+def ours_each(tool, path, password, keys, directory):
+    """Our decoded bytes of every stream in `keys` from one run of the tool: per key,
+    (exit code, bytes, error line) as a run for that stream alone would give them."""
+    out = os.path.join(directory, "ours")
+    os.mkdir(out)
+    command = [tool, "stream", path, "--each", out]
+    if password:
+        command += ["--password", password]
+    listing = "".join("%s %s\n" % tuple(key[4:].split()[0:2]) for key in keys).encode()
+    result = subprocess.run(command, input=listing, capture_output=True, timeout=300)
+    decoded = {}
+    for key in keys:
+        name = os.path.join(out, "-".join(key[4:].split()[0:2]))
+        if result.returncode != 0:
+            decoded[key] = (result.returncode, b"", result.stderr)
+        elif os.path.exists(name):
+            with open(name, "rb") as data:
+                decoded[key] = (0, data.read(), b"")
+        else:
+            with open(name + ".error", "rb") as error:
+                decoded[key] = (1, b"", error.read())
+    return decoded
+
+
+def ours(tool, path, arguments, datafile):
+    """Our decoded bytes of raw data through the filters alone: (exit code, stdout, stderr)."""
+    with open(datafile, "rb") as raw_file:
+        result = subprocess.run([tool, "decode"] + arguments, stdin=raw_file,
+                                capture_output=True, timeout=300)
     return result.returncode, result.stdout, result.stderr
 
 
@@ -131,20 +148,27 @@ def check_file(tool, path, password, mode, show_object):
             return outcome
         trailer = raw.get("trailer", {}).get("value", {})
         encrypted = isinstance(trailer, dict) and "/Encrypt" in trailer
+        candidates = []
         for key, entry in raw.items():
             stream = entry.get("stream")
             if not stream or "datafile" not in stream:
                 continue
             arguments = filter_arguments(raw, stream["dict"])
-            if arguments is None:
-                continue
+            if arguments is not None:
+                candidates.append((key, stream, arguments))
+        if mode == "stream":
+            decoded_by_us = ours_each(tool, path, password, [c[0] for c in candidates],
+                                      directory)
+        for key, stream, arguments in candidates:
             outcome["streams"] += 1
             reference = decoded.get(key, {}).get("stream", {})
             warned = "/Filter" in reference.get("dict", {}) or "datafile" not in reference
             chain = chain_label(arguments)
             outcome["filters"][chain] = outcome["filters"].get(chain, 0) + 1
-            code, mine, errors = ours(tool, mode, path, password, key, arguments,
-                                      stream["datafile"])
+            if mode == "stream":
+                code, mine, errors = decoded_by_us[key]
+            else:
+                code, mine, errors = ours(tool, path, arguments, stream["datafile"])
             if mode == "stream" and encrypted and code != 0 and b" 5: " in errors:
                 # AES and other encryption the engine does not support: refused, not wrong.
                 outcome["encrypted"] += 1

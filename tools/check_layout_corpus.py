@@ -121,35 +121,56 @@ def check_layout(layout, slots, boxes, mode, rotation, window):
     return problems
 
 
+def split_cases(out):
+    """{(mode, rotation, window): that case's output lines} from a run over several cases."""
+    cases = {}
+    lines = None
+    for line in out.splitlines():
+        fields = line.split()
+        if fields[:1] == ["case"]:
+            width, height = (int(v) for v in fields[6].split("x"))
+            lines = cases.setdefault((int(fields[2]), int(fields[4]), (width, height)), [])
+        elif lines is not None:
+            lines.append(line)
+    return cases
+
+
 def check_file(tool, corpus, name, password, timeout):
-    """(outcome, problem lines) for one file."""
+    """(outcome, problem lines) for one file: one run of the tool lays it out in every case."""
     path = os.path.join(corpus, name)
     boxes = page_boxes(tool, path, password, timeout)
+    command = [tool, "layout", path, "--mode", ",".join(str(m) for m in MODES),
+               "--rotate", ",".join(str(r) for r in ROTATIONS),
+               "--window", ",".join("%dx%d" % w for w in WINDOWS)]
+    if password:
+        command += ["--password", password]
+    code, out, err = run(command, timeout * len(MODES) * len(ROTATIONS) * len(WINDOWS))
+    trouble = ended_cleanly(code, err)
+    if trouble:
+        return "failed", ["%s: %s" % (name, trouble)]
+    if code != 0:
+        return "unopened", []
+    cases = split_cases(out)
     lines = []
     laid_out = 0
     for mode in MODES:
         for rotation in ROTATIONS:
             for window in WINDOWS:
-                command = [tool, "layout", path, "--mode", str(mode), "--rotate", str(rotation),
-                           "--window", "%dx%d" % window]
-                if password:
-                    command += ["--password", password]
-                code, out, err = run(command, timeout)
                 what = "%s mode %d rotate %d window %dx%d" % (name, mode, rotation, *window)
-                trouble = ended_cleanly(code, err)
-                if trouble:
-                    lines.append("%s: %s" % (what, trouble))
+                case = cases.get((mode, rotation, window))
+                if case is None:
+                    lines.append("%s: no output" % what)
                     continue
-                if code != 0:
+                if len(case) == 1 and case[0].startswith("error:"):
+                    continue  # refused as the tool promises: one error line
+                if any(line.startswith("error:") for line in case):
+                    lines.append("%s: %s" % (what, " ".join(case)[:200]))
                     continue
                 laid_out += 1
-                if boxes is None:
-                    # The layout read pages that the page walk could not: nothing to hold
-                    # the sizes to, but the layout's own checks still hold.
-                    boxes_here = []
-                else:
-                    boxes_here = boxes
-                layout, slots = parse_layout(out)
+                # Where the page walk could not read the pages the layout did, nothing holds
+                # the sizes, but the layout's own checks still hold.
+                boxes_here = boxes or []
+                layout, slots = parse_layout("\n".join(case))
                 check_mode = mode if boxes_here else -1
                 for problem in check_layout(layout, slots, boxes_here, check_mode, rotation,
                                             window):

@@ -36,7 +36,10 @@ constexpr Command kCommands[] = {
      "      the object in PDF syntax (a stream: its dictionary)"},
     {"stream", scryva::tool::RunStream,
      "stream FILE NUM [GEN] [--password P]\n"
-     "      the stream's decoded data on standard output"},
+     "      the stream's decoded data on standard output\n"
+     "stream FILE --each DIR [--password P]\n"
+     "      for each \"NUM GEN\" line on standard input, the stream's data in DIR/NUM-GEN\n"
+     "      (its error line in DIR/NUM-GEN.error)"},
     {"check", scryva::tool::RunCheck,
      "check FILE [--password P]     resolve every object, decode every stream"},
     {"hints", scryva::tool::RunHints,
@@ -92,7 +95,8 @@ constexpr Command kCommands[] = {
      "      [--page N] [--rotate R]\n"
      "      lays the pages out as a view of that window (default 240x320, mode 0, fit page,\n"
      "      page 1, rotation 0): one line for the layout, one per laid-out page with its\n"
-     "      rectangle in window pixels"},
+     "      rectangle in window pixels; lists (--mode 0,1 --window 240x320,1280x800) lay\n"
+     "      out every combination in one run, each after a \"case\" line"},
     {"reflow", scryva::tool::RunReflow,
      "reflow FILE [PAGE] --blocks [--password P]\n"
      "      the reflow's analysis of the page (1-based, default 1): orientation, whether it\n"
