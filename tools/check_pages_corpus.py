@@ -29,6 +29,8 @@ import shutil
 import subprocess
 import sys
 
+import reference_cache
+
 SANITIZER_MARKS = ("AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer",
                    "runtime error:")
 LETTER = (0.0, 0.0, 612.0, 792.0)
@@ -125,7 +127,7 @@ def intersect(media, crop):
 def mutool_pages(path, password, timeout):
     """Per page index: the entries mutool pages prints, {key: value}; None when it failed."""
     command = ["mutool", "pages"] + (["-p", password] if password else []) + [path]
-    code, out, _ = run(command, timeout)
+    code, out, _ = reference_cache.run(run, command, timeout)
     if code is None:
         return None
     pages = {}
@@ -149,7 +151,7 @@ def mutool_inherited(path, password, timeout, script):
     command = ["mutool", "run", script, path]
     if password:
         return {}  # the script opens without a password: only the printed entries count
-    code, out, _ = run(command, timeout)
+    code, out, _ = reference_cache.run(run, command, timeout)
     pages = {}
     if code is None:
         return pages
@@ -202,7 +204,7 @@ def compare(tool, name, path, password, timeout, script):
     if any(mark in err for mark in SANITIZER_MARKS) or code not in (0, 1):
         return "failed", "exit %s %s" % (code, err.strip()[:300])
     qpdf = ["qpdf"] + (["--password=" + password] if password else []) + ["--show-pages", path]
-    qpdf_code, qpdf_out, _ = run(qpdf, timeout)
+    qpdf_code, qpdf_out, _ = reference_cache.run(run, qpdf, timeout)
     expected = [(int(a), int(b)) for a, b in re.findall(r"^page \d+: (\d+) (\d+) R", qpdf_out, re.M)]
     if code == 1:
         line = err.strip().splitlines()[-1] if err.strip() else ""

@@ -28,6 +28,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_pages_corpus as pages  # noqa: E402
+import reference_cache  # noqa: E402
 
 TOLERANCE = 0.01
 
@@ -59,7 +60,7 @@ def probe(probe_path, path, password, timeout):
 
 def qpdf_pages(path, password, timeout):
     command = ["qpdf"] + (["--password=" + password] if password else []) + ["--show-npages", path]
-    code, out, _ = pages.run(command, timeout)
+    code, out, _ = reference_cache.run(pages.run, command, timeout)
     try:
         return int(out.strip().splitlines()[0]) if code in (0, 3) and out.strip() else None
     except ValueError:
@@ -74,7 +75,7 @@ def first_page_reference(path, password, timeout, script):
 
 def outline_is_empty(path, password, timeout):
     command = ["mutool", "show"] + (["-p", password] if password else []) + [path, "outline"]
-    code, out, _ = pages.run(command, timeout)
+    code, out, _ = reference_cache.run(pages.run, command, timeout)
     return code == 0 and not out.strip()
 
 

@@ -51,6 +51,8 @@ import sys
 import tempfile
 import unicodedata
 
+import reference_cache
+
 SETTLED = 0.98
 TEXT_AGREES = 0.98
 POSITION_AGREES = 0.95
@@ -180,14 +182,17 @@ def page_geometry(tool, path, password, timeout):
 
 def reference_texts(path, password, timeout):
     """pdftotext's and mutool's stext output for the file's page content (None: timed out)."""
-    with tempfile.TemporaryDirectory() as directory:
-        source = without_annotations(path, password, directory, timeout)
-        secret = password if source == path else ""
-        reference = run(["pdftotext", "-enc", "UTF-8"] + (["-upw", secret] if secret else []) +
-                        [source, "-"], timeout)
-        stext = run(["mutool", "draw", "-q", "-F", "stext", "-o", "-"] +
-                    (["-p", secret] if secret else []) + [source], timeout)
-    return reference, stext
+    def ask():
+        with tempfile.TemporaryDirectory() as directory:
+            source = without_annotations(path, password, directory, timeout)
+            secret = password if source == path else ""
+            reference = run(["pdftotext", "-enc", "UTF-8"] + (["-upw", secret] if secret else []) +
+                            [source, "-"], timeout)
+            stext = run(["mutool", "draw", "-q", "-F", "stext", "-o", "-"] +
+                        (["-p", secret] if secret else []) + [source], timeout)
+        return [reference, stext]
+    return reference_cache.remember(["texts", path, password, KEEP_ANNOTATIONS], [path],
+                                    ["pdftotext", "mutool"], __file__, ask)
 
 
 def compare_file(tool, corpus, name, password, timeout):
@@ -325,14 +330,19 @@ def coverage_file(tool, corpus, name, password, timeout):
     """[(1, character share, pair share, settled)] for the file's first page when pdftotext
     gives it at least COVERAGE_MIN_WORDS words inside its crop box, else []."""
     path = os.path.join(corpus, name)
-    with tempfile.TemporaryDirectory() as directory:
-        source = without_annotations(path, password, directory, timeout)
-        secret = password if source == path else ""
-        reference = run(["pdftotext", "-enc", "UTF-8", "-f", "1", "-l", "1"] +
-                        crop_area(source, secret, timeout) +
-                        (["-upw", secret] if secret else []) + [source, "-"], timeout)
-        other = run(["mutool", "draw", "-q", "-F", "txt", "-o", "-"] +
-                    (["-p", secret] if secret else []) + [source, "1"], timeout)
+    def ask():
+        with tempfile.TemporaryDirectory() as directory:
+            source = without_annotations(path, password, directory, timeout)
+            secret = password if source == path else ""
+            reference = run(["pdftotext", "-enc", "UTF-8", "-f", "1", "-l", "1"] +
+                            crop_area(source, secret, timeout) +
+                            (["-upw", secret] if secret else []) + [source, "-"], timeout)
+            other = run(["mutool", "draw", "-q", "-F", "txt", "-o", "-"] +
+                        (["-p", secret] if secret else []) + [source, "1"], timeout)
+        return [reference, other]
+    reference, other = reference_cache.remember(
+        ["first page texts", path, password, KEEP_ANNOTATIONS], [path],
+        ["pdftotext", "pdfinfo", "mutool"], __file__, ask)
     if reference is None or len(reference.split()) < COVERAGE_MIN_WORDS:
         return name, []
     settled = other is not None and f1(characters(reference), characters(other)) >= \
