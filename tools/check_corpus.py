@@ -30,9 +30,11 @@ def manifest(corpus):
 
 
 def check_one(tool, corpus, name, password, timeout, command="check", warnings=False,
-              arguments=()):
+              arguments=(), cases=None):
     """Runs `scryva-tool COMMAND FILE ARGUMENTS`; with `warnings`, "warning:" lines may precede
-    a clean exit (outcome "warned")."""
+    a clean exit (outcome "warned"). `cases` (text) goes to the standard input of a command
+    that runs many cases in one run, and a case that failed, an "error: " line on its standard
+    output, makes the run's outcome "error"."""
     command = [tool, command, os.path.join(corpus, name)] + list(arguments)
     if password:
         command += ["--password", password]
@@ -42,8 +44,9 @@ def check_one(tool, corpus, name, password, timeout, command="check", warnings=F
     environment.setdefault("UBSAN_OPTIONS", "halt_on_error=1:exitcode=87")
     started = time.monotonic()
     try:
-        result = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                timeout=timeout, env=environment)
+        result = subprocess.run(command, stdout=subprocess.DEVNULL if cases is None else
+                                subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout,
+                                env=environment, input=None if cases is None else cases.encode())
     except subprocess.TimeoutExpired:
         return name, "timeout", f"no answer within {timeout} s", timeout
     seconds = time.monotonic() - started
@@ -52,6 +55,10 @@ def check_one(tool, corpus, name, password, timeout, command="check", warnings=F
     if any(mark in stderr for mark in SANITIZER_MARKS):
         return name, "sanitizer", stderr[-2000:], seconds
     if result.returncode == 0 and not lines:
+        failed = [line for line in (result.stdout or b"").decode("utf-8", "replace").splitlines()
+                  if line.startswith("error: ")]
+        if failed:
+            return name, "error", failed[0], seconds
         return name, "ok", "", seconds
     if (warnings and result.returncode == 0 and
             all(line.startswith("warning: ") for line in lines)):

@@ -4,6 +4,8 @@ over a rectangle far larger than any page (every character of the page, two poin
 far corners) and once over a band across the usual page (points on the glyphs of a page of
 running text), and verifies that each run ends cleanly within the time limit: exit 0, or exit
 1 with exactly one line on standard error that starts with "error: ", and no sanitizer report.
+All six selections of a file are made in one run (`select FILE 1 --each`), where a selection
+that fails prints its own "error: " line.
 
 Usage: tools/check_selection_corpus.py --tool PATH [--corpus DIR] [--jobs N] [--every N]
        [--timeout S] [--skip-code N] [--verbose]
@@ -15,21 +17,15 @@ import sys
 from check_corpus import check_one, sweep_corpus
 
 REQUESTS = (("-32000", "32000", "32000", "-32000"), ("0", "500", "612", "300"))
-ORDER = ("sanitizer", "bad-exit", "timeout", "error", "warned", "ok")
 
 
 def check_file(tool, corpus, name, password, timeout):
-    """The worst outcome of the file's runs."""
-    worst = None
-    for mode in ("0", "1", "2"):
-        for request in REQUESTS:
-            result = check_one(tool, corpus, name, password, timeout, "select", False,
-                               ("1",) + request + ("--mode", mode))
-            if worst is None or ORDER.index(result[1]) < ORDER.index(worst[1]):
-                worst = result
-            if result[1] == "error":
-                return result
-    return worst
+    """The outcome of the file's selections, all made in one run of the tool (the first
+    failing case's error, if one fails)."""
+    cases = "".join(" ".join(request) + " " + mode + "\n"
+                    for mode in ("0", "1", "2") for request in REQUESTS)
+    return check_one(tool, corpus, name, password, timeout * len(cases.splitlines()), "select",
+                     False, ("1", "--each"), cases)
 
 
 def main():

@@ -89,7 +89,10 @@ constexpr Command kCommands[] = {
      "select FILE PAGE X0 Y0 X1 Y1 [--mode M] [--password P] [-o OUT] [--dpi N]\n"
      "      the text range that points (X0, Y0) to (X1, Y1) in user space select (mode 0\n"
      "      touching, 1 inside, 2 between the nearest characters); -o also writes the page\n"
-     "      as render draws it, outlined"},
+     "      as render draws it, outlined\n"
+     "select FILE PAGE --each [--password P]\n"
+     "      one selection per \"X0 Y0 X1 Y1 MODE\" line on standard input, each after a\n"
+     "      \"case\" line"},
     {"layout", scryva::tool::RunLayout,
      "layout FILE [--password P] [--window WxH] [--mode M] [--zoom page|width|height|PERCENT]\n"
      "      [--page N] [--rotate R]\n"
