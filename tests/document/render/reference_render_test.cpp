@@ -79,9 +79,9 @@ enum class MaskCoding { kRaw, kFlate, kFlateTiffPredicted };
 // A 64 x 48 JPEG colour ramp with a white border, and a 1-bit grey image (of the same size
 // unless another is given, coded as asked) whose samples are 1 on a disc in the middle:
 // the ramp's picture and the mask that cuts it out, under the mask key `mask_key` (SMask or
-// Mask).
+// Mask), whose dictionary names DeviceGray unless `colour_space` is false.
 std::string JpegThroughOneBitDisc(const char* mask_key, int mask_width = 64, int mask_height = 48,
-                                  MaskCoding coding = MaskCoding::kRaw) {
+                                  MaskCoding coding = MaskCoding::kRaw, bool colour_space = true) {
   TestPdfWriter writer;
   constexpr int kWidth = 64;
   constexpr int kHeight = 48;
@@ -123,7 +123,8 @@ std::string JpegThroughOneBitDisc(const char* mask_key, int mask_width = 64, int
                    jpeg);
   writer.AddStream(6, "<< /Type /XObject /Subtype /Image /Width " + std::to_string(mask_width) +
                           " /Height " + std::to_string(mask_height) +
-                          " /ColorSpace /DeviceGray /BitsPerComponent 1" + parameters + " >>",
+                          (colour_space ? " /ColorSpace /DeviceGray" : "") +
+                          " /BitsPerComponent 1" + parameters + " >>",
                    mask, coding != MaskCoding::kRaw);
   return OnePage(writer, "[0 0 240 190]", "<< /XObject << /Im0 5 0 R >> >>",
                  "q 200 0 0 150 20 20 cm /Im0 Do Q");
@@ -146,6 +147,13 @@ std::string JpegWithFinerOneBitGreyMask() {
 // mask's rows are decoded, not refused, and the picture shows through them.
 std::string JpegWithTiffPredictedOneBitGreyMask() {
   return JpegThroughOneBitDisc("Mask", 101, 77, MaskCoding::kFlateTiffPredicted);
+}
+
+// A grey-image Mask that names no colour space and does not say ImageMask: still a grey
+// image, so the disc lets the picture through; read as an image mask, only the white ring
+// and the ramp around it would show.
+std::string JpegWithOneBitMaskWithoutColourSpace() {
+  return JpegThroughOneBitDisc("Mask", 64, 48, MaskCoding::kRaw, false);
 }
 
 // Inline images whose dictionaries hold keys both abbreviated and in full, with different
@@ -399,6 +407,7 @@ const Fixture kFixtures[] = {
     {"jpeg-one-bit-grey-mask", JpegWithOneBitGreyMask},
     {"jpeg-finer-one-bit-grey-mask", JpegWithFinerOneBitGreyMask},
     {"jpeg-tiff-predicted-one-bit-grey-mask", JpegWithTiffPredictedOneBitGreyMask},
+    {"jpeg-one-bit-mask-without-colour-space", JpegWithOneBitMaskWithoutColourSpace},
     {"inline-image-both-key-forms", InlineImageWithBothKeyForms},
     {"cid-cff-in-opentype", CidCffInOpenType},
     {"zero-area-fills", ZeroAreaFills},
