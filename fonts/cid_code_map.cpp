@@ -76,11 +76,13 @@ void CidCodeMap::Decode(const uint8_t*& cursor, const uint8_t* end, DecodedGlyph
   const uint32_t code_cid = cid;
   if (cid == 0) cid = notdef_cid_;
   if (!cid_to_gid_.IsEmpty()) {
-    // In 64 bits: 2 x CID + 1 wraps for CIDs near 2^31 in 32.
+    // In 64 bits: 2 x CID + 1 wraps for CIDs near 2^31 in 32. A CID past the map's end is
+    // its own glyph number, as other readers draw it: a map written short of the last CIDs
+    // still shows them.
     const uint64_t at = uint64_t{cid} * 2;
     out.glyph = at + 1 < cid_to_gid_.Size()
                     ? (uint32_t{cid_to_gid_[at]} << 8) | cid_to_gid_[at + 1]
-                    : 0;
+                    : cid;
   } else if (glyphs_ == CidGlyphKind::kStandardGlyph || glyphs_ == CidGlyphKind::kMacOrderGlyph) {
     out.glyph = StandardGlyphOf(code, cursor, code_cid);
   } else if (glyphs_ == CidGlyphKind::kUnicode) {

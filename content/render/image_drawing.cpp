@@ -311,13 +311,13 @@ const uint8_t* MatteBytes(Arena& arena, const PdfObject& soft_mask, const ImageE
   return bytes;
 }
 
-// A Mask stream that is a grey image rather than an image mask (a colour space, no ImageMask
-// true): the references let the picture through where its samples are light, as a soft mask
-// does, which is the opposite of an image mask's 1s.
+// A Mask stream that does not say ImageMask true is a grey image rather than an image mask,
+// with or without a colour space: the references let the picture through where its samples
+// are light, as a soft mask does, which is the opposite of an image mask's 1s. Read as an
+// image mask instead, a portrait's round mask shows only the white around the face.
 bool IsGreyImageMask(const PdfObject& mask_stream) {
   const PdfObject marked = mask_stream.Get("ImageMask");
-  if (marked.Type() == kValueBoolean && marked.Value().payload.integer != 0) return false;
-  return !mask_stream.Get("ColorSpace").IsNull();
+  return !(marked.Type() == kValueBoolean && marked.Value().payload.integer != 0);
 }
 
 }  // namespace

@@ -134,6 +134,12 @@ void ReadImageDict(EngineContext& ctx, const PdfObject& dictionary,
     record.color_key = std::span<const int32_t>(out.color_key, static_cast<size_t>(pairs) * 2);
     return;
   }
+  ReadSampleDecode(ctx, dictionary, inline_image, pairs, out);
+}
+
+void ReadSampleDecode(EngineContext& ctx, const PdfObject& dictionary, bool inline_image,
+                      int32_t pairs, ImageEntries& out) {
+  ImageRecord& record = out.record;
   if (!ReadDecodePairs(ctx, dictionary, inline_image, pairs, out.decode)) return;
   // An Indexed image keeps its samples as palette indices: its default pair is [0 2^bpc - 1].
   const Fixed high = out.indexed ? static_cast<Fixed>(((1 << std::min(record.bits_per_component, 8)) - 1) << 16)
@@ -161,6 +167,24 @@ void ReadMaskDict(EngineContext& ctx, const PdfObject& dictionary, const Optiona
     out.image_mask = true;
     ReadStencilDecode(ctx, dictionary, false, out);
     CheckedImageDataBytes(ctx, out.record);
+    return;
+  }
+  if (dictionary.Get("ColorSpace").IsNull() && !BooleanOr(ctx, dictionary, kImageKeyImageMask,
+                                                          false, false)) {
+    // A mask that names no colour space is still one channel of alpha at its own depth, as
+    // the references read it.
+    out.record = ImageRecord{};
+    out.indexed = false;
+    ReadSize(ctx, dictionary, false, out.record);
+    out.record.components = 1;
+    out.record.bits_per_component =
+        RequiredInteger(ctx, dictionary, kImageKeyBitsPerComponent, false);
+    const int32_t bits = out.record.bits_per_component;
+    if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16) {
+      ThrowRuntimeError(ctx, kMalformed);
+    }
+    CheckedImageDataBytes(ctx, out.record);
+    ReadSampleDecode(ctx, dictionary, false, 1, out);
     return;
   }
   ReadImageDict(ctx, dictionary, resources, colors, false, nullptr, 0, out);

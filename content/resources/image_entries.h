@@ -54,9 +54,15 @@ void ReadImageDict(EngineContext& ctx, const PdfObject& dictionary,
                    bool inline_image, ImageDecoderInfo* info, int32_t color_key_count,
                    ImageEntries& out);
 
+// Reads the Decode array of an image whose record already holds its depth, as `pairs` pairs
+// (the default pair and the inverted one become flags rather than a table).
+void ReadSampleDecode(EngineContext& ctx, const PdfObject& dictionary, bool inline_image,
+                      int32_t pairs, ImageEntries& out);
+
 // Reads the dictionary of an explicit or soft mask: one component, no colour space. An
 // explicit mask (`soft` false) reads like an image mask: its 0 samples paint unless its Decode
-// is [1 0]. Runtime code 2 for more than one component or a bad dictionary.
+// is [1 0]. A soft one without a colour space is one channel of alpha at its own depth.
+// Runtime code 2 for more than one component or a bad dictionary.
 void ReadMaskDict(EngineContext& ctx, const PdfObject& dictionary, const OptionalObject& resources,
                   DocumentColorContext& colors, bool soft, ImageEntries& out);
 

@@ -156,8 +156,29 @@ size_t PredictorFilter::DecodeTiff(uint8_t* out, size_t room) {
       ++position_;
     }
   } else {
-    // Differences of samples smaller than a byte are not supported.
-    ThrowRuntimeError(Context(), kUnsupported);
+    // Samples of 1, 2 or 4 bits, several to a byte (one-bit masks are written so): each is
+    // added to the channel's last value modulo its range, and a row's padding bits pass
+    // through the same sums harmlessly since the next row starts afresh.
+    const int bits = bits_per_component_;
+    const unsigned range_mask = (1u << bits) - 1;
+    const size_t per_byte = static_cast<size_t>(8 / bits);
+    const size_t colors = static_cast<size_t>(colors_);
+    const size_t n = std::min({static_cast<size_t>(input_end_ - cursor_),
+                               row_bytes_ - position_, room - 1});
+    for (size_t k = 0; k < n; ++k) {
+      const unsigned in = cursor_[k];
+      unsigned decoded = 0;
+      size_t sample = (position_ + k) * per_byte;
+      for (int shift = 8 - bits; shift >= 0; shift -= bits, ++sample) {
+        uint16_t& sum = sums_[sample % colors];
+        sum = static_cast<uint16_t>((sum + (in >> shift)) & range_mask);
+        decoded |= static_cast<unsigned>(sum) << shift;
+      }
+      out[k] = static_cast<uint8_t>(decoded);
+    }
+    cursor_ += n;
+    position_ += n;
+    written = n;
   }
   if (position_ == row_bytes_) {
     std::fill(std::begin(sums_), std::end(sums_), uint16_t{0});

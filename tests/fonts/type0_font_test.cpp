@@ -138,12 +138,12 @@ TEST(Type0FontTest, DecodeCases) {
       {"CIDToGIDMap gives the glyph", WithEncoding("/Identity-H", "/CIDToGIDMap 13 0 R",
                                                    "/CIDFontType2"),
        std::string("\x00\x02", 2), {7, kFixedOne - 1, 2}},
-      {"a CID beyond the map is glyph 0", WithEncoding("/Identity-H", "/CIDToGIDMap 13 0 R",
-                                                       "/CIDFontType2"),
-       std::string("\x00\x03", 2), {0, kFixedOne - 1, 2}},
-      {"so is 2^31, whose 2 x CID + 1 wraps to 1 in 32 bits",
+      {"a CID beyond the map is its own glyph number",
+       WithEncoding("/Identity-H", "/CIDToGIDMap 13 0 R", "/CIDFontType2"),
+       std::string("\x00\x03", 2), {3, kFixedOne - 1, 2}},
+      {"so is 2^31, whose 2 x CID + 1 wraps to 1 in 32 bits (the map's first entry, 9)",
        WithEncoding("14 0 R", "/CIDToGIDMap 13 0 R", "/CIDFontType2"), "B",
-       {0, kFixedOne - 1, 1}},
+       {0x80000000u, kFixedOne - 1, 1}},
   };
   TestEngine engine;
   EngineContext& ctx = engine.Context();

@@ -184,28 +184,32 @@ TEST_F(ImageDrawingTest, ExplicitMaskHidesWhereItsSamplesAreOne) {
   EXPECT_TRUE(Near(page.User(75, 50), {0, 0, 255}, 0));
 }
 
-// A Mask stream that is a 1-bit grey image, not marked as an image mask: its 1 samples let the
-// picture through, as the references draw it (the opposite of an image mask), and its Decode
-// turns that round.
+// A Mask stream that is a 1-bit grey image, not marked as an image mask (whether or not it
+// names its colour space): its 1 samples let the picture through, as the references draw it
+// (the opposite of an image mask), and its Decode turns that round.
 TEST_F(ImageDrawingTest, GreyImageAsMaskShowsWhereItsSamplesAreOne) {
   struct Case {
-    const char* decode;
+    const char* entries;
     bool left_shown;
   };
-  const Case cases[] = {{"", false}, {"/Decode [1 0]", true}};
+  const Case cases[] = {
+      {"/ColorSpace /DeviceGray /BitsPerComponent 1", false},
+      {"/ColorSpace /DeviceGray /BitsPerComponent 1 /Decode [1 0]", true},
+      {"/BitsPerComponent 1", false},
+      {"/ImageMask false /BitsPerComponent 1 /Decode [1 0]", true},
+  };
   for (const Case& c : cases) {
     PageSpec spec = ImagePage("/Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 "
                               "/Mask 6 0 R",
                               Bytes({0}), "0 0 1 rg 0 0 100 100 re f");
-    spec.streams[6] = {std::string("<< /Type /XObject /Subtype /Image /Width 2 /Height 1 "
-                                   "/ColorSpace /DeviceGray /BitsPerComponent 1 ") +
-                           c.decode + " >>",
+    spec.streams[6] = {std::string("<< /Type /XObject /Subtype /Image /Width 2 /Height 1 ") +
+                           c.entries + " >>",
                        Bytes({0x40})};
     RenderedPage page(ctx(), spec);
-    ASSERT_FALSE(page.error) << c.decode;
+    ASSERT_FALSE(page.error) << c.entries;
     const Rgb black{0, 0, 0}, blue{0, 0, 255};
-    EXPECT_TRUE(Near(page.User(25, 50), c.left_shown ? black : blue, 0)) << c.decode;
-    EXPECT_TRUE(Near(page.User(75, 50), c.left_shown ? blue : black, 0)) << c.decode;
+    EXPECT_TRUE(Near(page.User(25, 50), c.left_shown ? black : blue, 0)) << c.entries;
+    EXPECT_TRUE(Near(page.User(75, 50), c.left_shown ? blue : black, 0)) << c.entries;
   }
 }
 
@@ -365,10 +369,11 @@ TEST_F(ImageDrawingTest, InlineImagesAreRecordedAndDrawn) {
        w, k},
       {"one stray byte", place + "BI /W 2 /H 1 /BPC 8 /CS /G ID " + Bytes({0, 255}) + "x EI Q",
        k, w},
-      // Decoding fails for want of support once the data are read: only the image is lost.
-      {"unsupported after the data",
-       place + "BI /W 2 /H 1 /BPC 8 /CS /G /F [/AHx /Fl] /DP [null << /Predictor 2 "
-               "/BitsPerComponent 4 /Columns 2 >>] ID 789c63f80f0001010100> EI Q "
+      // Decoding fails once the data are read (a PNG row of an unknown type): only the image
+      // is lost.
+      {"undecodable after the data",
+       place + "BI /W 2 /H 1 /BPC 8 /CS /G /F [/AHx /Fl] /DP [null << /Predictor 12 "
+               "/Columns 2 >>] ID 789c6365f80f0001110105> EI Q "
                "1 0 0 rg 50 0 50 100 re f",
        w, red},
   };

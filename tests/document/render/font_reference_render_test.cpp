@@ -148,6 +148,13 @@ std::string NameKeyedCffThroughCidToGidMap() {
                                  "000100020003000300020001");
 }
 
+// A CIDToGIDMap written short: it covers CIDs 0 and 1 (CID 1 the triangle), and CIDs 2 and 3,
+// past its end, are their own glyph numbers (bar, triangle), as both references draw them.
+std::string NameKeyedCffThroughAShortCidToGidMap() {
+  return NameKeyedCffThroughMaps("1 begincidrange <0000> <FFFF> 0 endcidrange",
+                                 std::string("\0\0\0\3", 4), "00020003000200030001");
+}
+
 // The encoding is a text map (bfchar and bfrange to two-byte strings), whose strings other
 // readers take as CIDs: codes 1 to 4 give CIDs 3, 1, 2, 3, and codes 5 and 6 run from CID 255
 // to 256 across a byte. The CIDToGIDMap sends 1, 2, 3, 255 and 256 to triangle, square, bar,
@@ -218,6 +225,7 @@ const Fixture kFixtures[] = {
     {"truetype-with-bad-head-magic", TrueTypeWithBadHeadMagic},
     {"name-keyed-cff-through-cid-to-gid-map", NameKeyedCffThroughCidToGidMap},
     {"name-keyed-cff-through-a-text-map-encoding", NameKeyedCffThroughATextMapEncoding},
+    {"name-keyed-cff-through-a-short-cid-to-gid-map", NameKeyedCffThroughAShortCidToGidMap},
     {"cid-truetype-last-glyph-past-glyf", CidTrueTypeLastGlyphPastGlyf},
     {"type3-with-entries-that-are-no-glyphs", Type3WithEntriesThatAreNoGlyphs},
     {"cid-truetype-beside-unreadable-font", CidTrueTypeBesideUnreadableFont,

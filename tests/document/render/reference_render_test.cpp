@@ -73,12 +73,15 @@ std::string Type3BitmapGlyphs() {
   return OnePage(writer, "[0 0 200 320]", "<< /Font << /T3 5 0 R >> >>", content);
 }
 
+// How a fixture's mask samples are stored.
+enum class MaskCoding { kRaw, kFlate, kFlateTiffPredicted };
+
 // A 64 x 48 JPEG colour ramp with a white border, and a 1-bit grey image (of the same size
-// unless another is given, Flate-coded when asked) whose samples are 1 on a disc in the middle:
+// unless another is given, coded as asked) whose samples are 1 on a disc in the middle:
 // the ramp's picture and the mask that cuts it out, under the mask key `mask_key` (SMask or
-// Mask).
+// Mask), whose dictionary names DeviceGray unless `colour_space` is false.
 std::string JpegThroughOneBitDisc(const char* mask_key, int mask_width = 64, int mask_height = 48,
-                                  bool flate = false) {
+                                  MaskCoding coding = MaskCoding::kRaw, bool colour_space = true) {
   TestPdfWriter writer;
   constexpr int kWidth = 64;
   constexpr int kHeight = 48;
@@ -94,24 +97,35 @@ std::string JpegThroughOneBitDisc(const char* mask_key, int mask_width = 64, int
   // Mask samples at their centres in the picture's samples.
   const double sx = static_cast<double>(kWidth) / mask_width;
   const double sy = static_cast<double>(kHeight) / mask_height;
+  // With the TIFF predictor each bit is stored as its difference from the bit on its left
+  // (for one bit, whether they differ).
+  const bool predicted = coding == MaskCoding::kFlateTiffPredicted;
   std::string mask;
   for (int y = 0; y < mask_height; ++y) {
+    bool left = false;
     for (int byte = 0; byte < (mask_width + 7) / 8; ++byte) {
       uint8_t bits = 0;
       for (int bit = 0; bit < 8 && byte * 8 + bit < mask_width; ++bit) {
-        if (on_disc((byte * 8 + bit + 0.5) * sx - 0.5, (y + 0.5) * sy - 0.5)) bits |= 0x80 >> bit;
+        const bool on = on_disc((byte * 8 + bit + 0.5) * sx - 0.5, (y + 0.5) * sy - 0.5);
+        if (predicted ? on != left : on) bits |= 0x80 >> bit;
+        left = on;
       }
       mask += static_cast<char>(bits);
     }
   }
+  const std::string parameters =
+      predicted ? " /DecodeParms << /Predictor 2 /Colors 1 /BitsPerComponent 1 /Columns " +
+                      std::to_string(mask_width) + " >>"
+                : "";
   writer.AddStream(5, std::string("<< /Type /XObject /Subtype /Image /Width 64 /Height 48 "
                                   "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /") +
                           mask_key + " 6 0 R >>",
                    jpeg);
   writer.AddStream(6, "<< /Type /XObject /Subtype /Image /Width " + std::to_string(mask_width) +
                           " /Height " + std::to_string(mask_height) +
-                          " /ColorSpace /DeviceGray /BitsPerComponent 1 >>",
-                   mask, flate);
+                          (colour_space ? " /ColorSpace /DeviceGray" : "") +
+                          " /BitsPerComponent 1" + parameters + " >>",
+                   mask, coding != MaskCoding::kRaw);
   return OnePage(writer, "[0 0 240 190]", "<< /XObject << /Im0 5 0 R >> >>",
                  "q 200 0 0 150 20 20 cm /Im0 Do Q");
 }
@@ -126,7 +140,20 @@ std::string JpegWithOneBitGreyMask() { return JpegThroughOneBitDisc("Mask"); }
 // The grey-image Mask as real files write it: finer than the picture, rows not whole bytes
 // (250 x 187 samples), Flate-coded; the picture shows through it as through the same-sized one.
 std::string JpegWithFinerOneBitGreyMask() {
-  return JpegThroughOneBitDisc("Mask", 250, 187, true);
+  return JpegThroughOneBitDisc("Mask", 250, 187, MaskCoding::kFlate);
+}
+
+// The finer grey-image Mask Flate-coded through the TIFF predictor, one bit a sample: the
+// mask's rows are decoded, not refused, and the picture shows through them.
+std::string JpegWithTiffPredictedOneBitGreyMask() {
+  return JpegThroughOneBitDisc("Mask", 101, 77, MaskCoding::kFlateTiffPredicted);
+}
+
+// A grey-image Mask that names no colour space and does not say ImageMask: still a grey
+// image, so the disc lets the picture through; read as an image mask, only the white ring
+// and the ramp around it would show.
+std::string JpegWithOneBitMaskWithoutColourSpace() {
+  return JpegThroughOneBitDisc("Mask", 64, 48, MaskCoding::kRaw, false);
 }
 
 // Inline images whose dictionaries hold keys both abbreviated and in full, with different
@@ -379,6 +406,8 @@ const Fixture kFixtures[] = {
     {"jpeg-one-bit-soft-mask", JpegWithOneBitSoftMask},
     {"jpeg-one-bit-grey-mask", JpegWithOneBitGreyMask},
     {"jpeg-finer-one-bit-grey-mask", JpegWithFinerOneBitGreyMask},
+    {"jpeg-tiff-predicted-one-bit-grey-mask", JpegWithTiffPredictedOneBitGreyMask},
+    {"jpeg-one-bit-mask-without-colour-space", JpegWithOneBitMaskWithoutColourSpace},
     {"inline-image-both-key-forms", InlineImageWithBothKeyForms},
     {"cid-cff-in-opentype", CidCffInOpenType},
     {"zero-area-fills", ZeroAreaFills},

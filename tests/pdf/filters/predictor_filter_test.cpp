@@ -45,9 +45,33 @@ std::vector<uint8_t> EncodePng(const std::vector<uint8_t>& data, size_t row_byte
   return out;
 }
 
+// Horizontal differencing of 1-, 2-, 4-bit samples packed from the high bit, reset at each
+// row (padding bits included, as writers difference them).
+std::vector<uint8_t> EncodeSmallTiff(const std::vector<uint8_t>& data, size_t row_bytes,
+                                     int colors, int bits) {
+  std::vector<uint8_t> out(data.size());
+  const int per_byte = 8 / bits;
+  const int range = (1 << bits) - 1;
+  for (size_t start = 0; start < data.size(); start += row_bytes) {
+    int last[4] = {};
+    for (size_t i = start; i < std::min(data.size(), start + row_bytes); ++i) {
+      for (int j = 0; j < per_byte; ++j) {
+        const int shift = 8 - bits * (j + 1);
+        const size_t sample = (i - start) * per_byte + j;
+        const int now = data[i] >> shift & range;
+        int& left = last[sample % static_cast<size_t>(colors)];
+        out[i] = static_cast<uint8_t>(out[i] | ((now - left) & range) << shift);
+        left = now;
+      }
+    }
+  }
+  return out;
+}
+
 // Horizontal differencing of 8- or 16-bit samples, reset at each row.
 std::vector<uint8_t> EncodeTiff(const std::vector<uint8_t>& data, size_t row_bytes, int colors,
                                 int bits) {
+  if (bits < 8) return EncodeSmallTiff(data, row_bytes, colors, bits);
   std::vector<uint8_t> out(data);
   const size_t sample = bits / 8;
   const size_t pixel = sample * static_cast<size_t>(colors);
@@ -134,11 +158,12 @@ TEST_F(PredictorFilterTest, PngRoundTripsEveryLayout) {
   }
 }
 
-TEST_F(PredictorFilterTest, TiffRoundTrips8And16BitSamples) {
+TEST_F(PredictorFilterTest, TiffRoundTripsSamplesOfEverySize) {
   for (int colors : {1, 3, 4}) {
-    for (int bits : {8, 16}) {
+    for (int bits : {1, 2, 4, 8, 16}) {
+      // 29 columns: rows of samples below a byte end in padding bits.
       const int columns = 29;
-      const size_t row_bytes = static_cast<size_t>(colors * bits / 8 * columns);
+      const size_t row_bytes = static_cast<size_t>((colors * bits * columns + 7) / 8);
       const std::vector<uint8_t> data = ImageLike(row_bytes * 200, colors + bits);
       for (size_t block : {1, 4096}) {
         SCOPED_TRACE(::testing::Message() << "colors " << colors << " bits " << bits << " block "
@@ -184,12 +209,9 @@ TEST_F(PredictorFilterTest, ParametersOutOfRangeAreCodeTwoWhenBuilt) {
 }
 
 TEST_F(PredictorFilterTest, MalformedDataIsAnErrorWhereItIsReached) {
-  // A PNG row type above 4: code 2 at that row; TIFF with samples below a byte: code 5 at
-  // the first byte, none for an empty stream.
+  // A PNG row type above 4: code 2 at that row; an empty TIFF stream gives nothing.
   ProviderHandle bad_tag = Make({0, 1, 2, 5, 1, 2}, {12, 2, 8, 1});
   EXPECT_RUNTIME_ERROR(ctx(), testing::ReadAllBlocks(*bad_tag), kMalformed);
-  ProviderHandle tiff4 = Make({1, 2}, {2, 4, 4, 1});
-  EXPECT_RUNTIME_ERROR(ctx(), tiff4->NextBlock(), kUnsupported);
   EXPECT_EQ(Decode({}, {2, 4, 4, 1}), std::vector<uint8_t>{});
 }
 
