@@ -56,15 +56,21 @@ ShowGeometry MeasureShow(const GlyphRun& run) {
   return g;
 }
 
-ShownText HeldShow::Text() const {
+ShownText HeldShow::Text() {
   ShownText text;
-  if (is_array) {
-    text.elements = elements.data();
-    text.count = elements.size();
-  } else {
+  if (!is_array) {
     text.bytes = bytes.data();
     text.length = bytes.size();
+    return text;
   }
+  size_t offset = 0;
+  for (TextArrayElement& e : elements) {
+    if (e.type != TextArrayElement::kString) continue;
+    e.bytes = bytes.data() + offset;
+    offset += e.length;
+  }
+  text.elements = elements.data();
+  text.count = elements.size();
   return text;
 }
 
@@ -74,20 +80,13 @@ void CopyShownText(const ShownText& text, HeldShow& held) {
     held.bytes.assign(text.bytes, text.bytes + text.length);
     return;
   }
-  size_t total = 0;
-  for (size_t i = 0; i < text.count; ++i) total += text.elements[i].length;
-  held.bytes.reserve(total);
-  for (size_t i = 0; i < text.count; ++i) {
-    const TextArrayElement& e = text.elements[i];
-    if (e.bytes != nullptr) held.bytes.insert(held.bytes.end(), e.bytes, e.bytes + e.length);
-  }
-  // The copy is complete before any element points into it.
-  size_t offset = 0;
   held.elements.assign(text.elements, text.elements + text.count);
   for (TextArrayElement& e : held.elements) {
-    if (e.bytes == nullptr) continue;
-    e.bytes = held.bytes.data() + offset;
-    offset += e.length;
+    if (e.type != TextArrayElement::kString) continue;
+    if (e.bytes != nullptr) held.bytes.insert(held.bytes.end(), e.bytes, e.bytes + e.length);
+    // A string without bytes is empty wherever it points.
+    if (e.bytes == nullptr) e.length = 0;
+    e.bytes = nullptr;
   }
 }
 

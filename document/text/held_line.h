@@ -49,11 +49,12 @@ struct HeldShow {
   ContentPosition position;
   bool duplicate = false;
   bool on_page = false;
-  // Its own copy of the shown strings; elements point into `bytes`.
+  // Its own copy of the shown strings, one after another. The elements point into `bytes`
+  // only once Text() has placed them: a copy of the record moves the bytes.
   std::vector<uint8_t> bytes;
   std::vector<TextArrayElement> elements;
   bool is_array = false;
-  ShownText Text() const;
+  ShownText Text();
 };
 
 // Copies the operation's strings into `held`.
