@@ -432,8 +432,9 @@ void TextCaptureConsumer::CaptureGlyph(const uint8_t*& cursor, const uint8_t* en
 void RunContentForTextExtract(TextCaptureConsumer& consumer, DisplayList& content) {
   EngineContext& ctx = consumer.Context();
   std::optional<ErrorRecord> error = TryRun(ctx, [&] { RunContentStream(content, consumer); });
-  // The line held when the content ended, or broke off, is text read before the fault.
-  if (!error || error->IsRuntime(kMalformed) || error->IsRuntime(kUnsupported)) {
+  // The line held when the content ended, or broke off, is text read before the fault. A
+  // stopped or cancelled capture wants nothing more.
+  if (!error || (!error->Is(kTextExtractDomain, 0) && !error->IsRuntime(kCancelled))) {
     const std::optional<ErrorRecord> flushed = TryRun(ctx, [&] { consumer.FlushHeldLine(); });
     if (!error) error = flushed;
   }

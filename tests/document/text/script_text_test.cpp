@@ -174,5 +174,30 @@ TEST_F(ScriptTextTest, BadFontsLeaveTheRestOfThePage) {
   }
 }
 
+// Real pages: an Arabic line drawn a word per operation from its left end reads from the
+// right as pdftotext reads it (the font gives presentation forms: alef, noon, waw, alef, ain
+// first); a page whose content breaks off after its last line keeps that line.
+TEST_F(ScriptTextTest, RealRightToLeftLinesReadFromTheRight) {
+  const std::string corpus = SCRYVA_CORPUS_DIR;
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  const struct {
+    const char* file;
+    std::string line;
+  } cases[] = {
+      {"ArabicCIDTrueType.pdf",
+       "\n\u0627\uFEE7\uFEEE\u0627\u0639  \u0627\uFCCB\uFEC4\uFEEE\u0637  "
+       "\u0627\uFEDF\uFECC\uFEAE\uFE91\uFEF4\uFE94\n"},
+      {"bomb_giant.pdf", "\n100000x100000 = 1.16GB each"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string bytes = testing::ReadFileBytes(corpus + "/pdfjs/" + c.file);
+    if (bytes.empty()) GTEST_SKIP() << "corpus file missing";
+    const std::string text =
+        testing::RunToolOnBytes(scratch_, SCRYVA_TOOL_PATH, "text", bytes, " 1");
+    EXPECT_NE(text.find(c.line), std::string::npos) << text;
+  }
+}
+
 }  // namespace
 }  // namespace scryva
