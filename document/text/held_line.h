@@ -38,6 +38,10 @@ struct ShowGeometry {
 
 ShowGeometry MeasureShow(const GlyphRun& run);
 
+// A line of more operations is passed on in pieces of this many: text drawn over and over at
+// one place must not hold the page's text (each held operation copies its graphics state).
+inline constexpr size_t kMostHeldShows = 512;
+
 // Everything needed to build the operation's glyph run again when the line is passed on.
 struct HeldShow {
   explicit HeldShow(const GraphicsState& s) : state(s) {}
@@ -70,6 +74,7 @@ ShownSides CountShownSides(const CodeMapping& map, const ShownText& text);
 class HeldLine {
  public:
   bool Empty() const { return shows_.empty(); }
+  size_t Size() const { return shows_.size(); }
   bool HasRightToLeft() const { return right_to_left_ > 0; }
   // Whether an operation placed at `g` lies on the held line: a parallel baseline, across it
   // by less than half the line's height, along it within a line height of its ends.

@@ -189,7 +189,10 @@ void TextCaptureConsumer::CaptureShow(const ShownText& text, const TextBoundsRec
   // every operation on its own.
   const bool holdable = hold_lines_ && Ranges() == nullptr && map->IsUnicode() && !run.Vertical();
   const ShowGeometry geometry = MeasureShow(run);
-  if (!held_.Empty() && !(holdable && held_.Continues(geometry))) FlushHeldLine();
+  if (!held_.Empty() &&
+      (!holdable || held_.Size() >= kMostHeldShows || !held_.Continues(geometry))) {
+    FlushHeldLine();
+  }
   // Every line is held: which way it reads shows only once its pieces are all seen, and its
   // first pieces may be digits or Latin.
   if (holdable) {
