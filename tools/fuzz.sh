@@ -88,6 +88,12 @@ sys.stdout.buffer.write(len(cmap).to_bytes(2, "big") + len(form).to_bytes(2, "bi
     "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> endcodespacerange 5 beginbfchar <41> <05E9> <42> <05DC> <43> <05D5> <44> <05DD> <45> <110000> endbfchar endcmap end end" \
     "BT /F0 12 Tf 1 0 0 1 40 5 Tm (DCBA) Tj 1 0 0 1 10 5 Tm (CB) Tj ET" \
     "BT /F0 12 Tf 1 0 0 1 150 100 Tm (DCBA) Tj ET BT /F0 12 Tf 1 0 0 1 120 100 Tm (CB) Tj ET BT /F0 12 Tf 1 0 0 1 20 60 Tm [(2024) -300 (D) -40 (CEBA) -300 (xyz) 20 (7)] TJ ET /Fm0 Do"
+  # A right-to-left line drawn a word per operation from its left end, a year first, with a
+  # path, marked content and a form between its words, then a line below it.
+  text_capture_seed rtl-from-left \
+    "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> endcodespacerange 4 beginbfchar <41> <05E9> <42> <05DC> <43> <05D5> <44> <05DD> endbfchar endcmap end end" \
+    "BT /F0 12 Tf 1 0 0 1 5 5 Tm (CB) Tj 20 0 Td (DCBA) Tj ET" \
+    "BT /F0 12 Tf 1 0 0 1 20 100 Tm (2024) Tj 35 0 Td (CB) Tj ET 0 0 5 5 re f BT /F0 12 Tf 1 0 0 1 80 100 Tm /Span BMC (DCBA) Tj EMC ( ) Tj 40 0 Td (BA) Tj ET /Fm0 Do BT /F0 12 Tf 1 0 0 1 20 80 Tm (CB) Tj 25 0 Td (DCBA) Tj ET"
   # selection_fuzz: two points (four 16.16 words), two page bytes, a rotation and a spare
   # byte, then the content of both pages.
   selection_input() {

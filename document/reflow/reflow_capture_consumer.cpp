@@ -34,7 +34,11 @@ ReflowCaptureConsumer::ReflowCaptureConsumer(TextPageContext& page,
     : TextCaptureConsumer(page, resources, page_index, false, false),
       scratch_(scratch),
       images_(images),
-      builder_(page.Context(), scratch, page_index, images, links) {}
+      builder_(page.Context(), scratch, page_index, images, links) {
+  // A block's leaves are ranges of content positions that the layout's text job walks in the
+  // content's order: their lines are read in that order too.
+  KeepContentOrder();
+}
 
 void ReflowCaptureConsumer::NoteFirstContent(uint32_t operator_index) {
   if (first_content_operator_ == 0) first_content_operator_ = operator_index;

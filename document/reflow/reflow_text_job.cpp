@@ -30,7 +30,10 @@ class ForwardingTextConsumer final : public TextCaptureConsumer {
   ForwardingTextConsumer(ReflowJobContext& job, const ContentScope* resources)
       : TextCaptureConsumer(job.Page(), resources, job.PageIndex(), false, false),
         job_(job),
-        sink_(job.Sink()) {}
+        sink_(job.Sink()) {
+    // The task suspends at each leaf's end, a content position.
+    KeepContentOrder();
+  }
 
   void PaintPath(ReplayCursor& /*cursor*/, bool /*visible*/, PathPointPosition /*first*/,
                  PathPointPosition /*end*/, bool /*stroke*/, int32_t /*fill_rule*/,

@@ -9,11 +9,15 @@ TextSearchConsumer::TextSearchConsumer(TextPageContext& page, const ContentScope
       queue_(queue),
       feed_(queue) {}
 
-void TextSearchConsumer::BeginMarkedContent(const MarkedContentOp& /*marked*/) {
+void TextSearchConsumer::BeginMarkedContent(const MarkedContentOp& marked) {
+  TextCaptureConsumer::BeginMarkedContent(marked);
   queue_.PushBoundary();
 }
 
-void TextSearchConsumer::EndMarkedContent() { queue_.PushBoundary(); }
+void TextSearchConsumer::EndMarkedContent() {
+  TextCaptureConsumer::EndMarkedContent();
+  queue_.PushBoundary();
+}
 
 bool TextSearchConsumer::BeginShow(bool duplicate, bool has_unicode, bool on_page) {
   return !duplicate && has_unicode && on_page;

@@ -51,8 +51,9 @@ bool SelectionConsumer::BeginShow(bool duplicate, bool has_unicode, bool on_page
   run_in_selection_ = false;
   if (duplicate || !has_unicode || !on_page) return false;
   const TextPosition at = CurrentPosition();
-  // Nothing later on the page can be selected.
-  if (After(at, selection_.end)) ThrowTextExtractStop(Context());
+  // Nothing later on the page can be selected; a held line's operations come back to front.
+  if (After(at, selection_.end) && !PassingHeldLine()) ThrowTextExtractStop(Context());
+  if (After(at, selection_.end)) return false;
   const TextPosition next = NextOperation(at);
   if (!After(next, selection_.start)) return false;
   const GlyphRun& run = *CurrentGlyphRun();

@@ -105,16 +105,16 @@ bool JoinBeforeRightToLeftLine(CaptureLineState& line) {
 
 // The gap between the last run and the next one of a right-to-left line, read in its order:
 // the next one lies to the left of the last, or to its right inside a left-to-right stretch
-// (digits, Latin). Negative where they overlap.
+// (digits, Latin). Negative where they overlap. The side is the side of its middle: a space
+// set a little wider than the room before the next word still lies left of it.
 int64_t GapAfterLastRun(const CaptureLineState& line, const DirectionBox& joined,
                         const DirectionBox& turned_line, const DirectionBox& turned_run) {
   const DirectionBox last =
       DirectionBox::Turn(line.last_run_box, DirectionBox::TurnBetween(line.last_run_box, joined));
   if (last.IsEmpty()) return int64_t{turned_run.along_low} - turned_line.along_high;
-  const int64_t slack = turned_run.AlongExtent() / 10;
-  if (int64_t{turned_run.along_high} - slack <= last.along_low) {
-    return int64_t{last.along_low} - turned_run.along_high;
-  }
+  const int64_t run_middle = int64_t{turned_run.along_low} + turned_run.along_high;
+  const int64_t last_middle = int64_t{last.along_low} + last.along_high;
+  if (run_middle <= last_middle) return int64_t{last.along_low} - turned_run.along_high;
   return int64_t{turned_run.along_low} - last.along_high;
 }
 
@@ -201,9 +201,13 @@ void UpdateLineState(CaptureLineState& line, const CapturedRun& run,
   }
   line.no_unicode_run = !run.has_unicode;
   line.script_flags |= run.script_flags;
-  const DirectionBox text = line.text_box.IsEmpty()
-                                ? line.run_box
-                                : DirectionBox::Join(line.text_box, line.run_box);
+  DirectionBox text = line.text_box.IsEmpty() ? line.run_box
+                                              : DirectionBox::Join(line.text_box, line.run_box);
+  // A right-to-left line read in its order grows to the left, where Join refuses the run: the
+  // text box (and the average character width the next gap is measured in) keeps it.
+  if (text.IsEmpty() && (line.script_flags & kScriptRightToLeft) != 0) {
+    text = DirectionBox::Merge(line.text_box, line.run_box);
+  }
   const Fixed size = run.run->SizeScale();
   DirectionBox text_candidate = text;
   if (line.drop_cap_size == 0 && relation != kRelationRuby && line.fonts.sizes.count > 0 &&

@@ -82,7 +82,21 @@ bool TextCaptureConsumer::IsBoxVisible(const FixedRect& /*box*/, bool /*stroke*/
 void TextCaptureConsumer::PaintPath(ReplayCursor& /*cursor*/, bool /*visible*/,
                                     PathPointPosition /*first*/, PathPointPosition /*end*/,
                                     bool /*stroke*/, int32_t /*fill_rule*/,
-                                    int32_t /*clip_rule*/) {}
+                                    int32_t /*clip_rule*/) {
+  SettleHeldLine();
+}
+
+void TextCaptureConsumer::BeginMarkedContent(const MarkedContentOp& /*marked*/) {
+  SettleHeldLine();
+}
+
+void TextCaptureConsumer::EndMarkedContent() { SettleHeldLine(); }
+
+void TextCaptureConsumer::DrawInlineImage(const RecordedOperator& /*image*/) { FlushHeldLine(); }
+
+void TextCaptureConsumer::SettleHeldLine() {
+  if (!held_.HasRightToLeft()) FlushHeldLine();
+}
 
 void RunFormKeepingPage(ContentConsumer& consumer, std::string_view name,
                         const FixedMatrix& matrix, const FixedRect& box) {
@@ -96,11 +110,14 @@ void RunFormKeepingPage(ContentConsumer& consumer, std::string_view name,
 
 void TextCaptureConsumer::RunForm(std::string_view name, const FixedMatrix& matrix,
                                   const FixedRect& box) {
+  // A held line never reaches into or out of a form: its operations share one content.
+  FlushHeldLine();
   RunFormKeepingPage(*this, name, matrix, box);
+  FlushHeldLine();
 }
 
-void TextCaptureConsumer::DrawXObject(std::string_view /*name*/) {}
-void TextCaptureConsumer::PaintShading(std::string_view /*name*/) {}
+void TextCaptureConsumer::DrawXObject(std::string_view /*name*/) { FlushHeldLine(); }
+void TextCaptureConsumer::PaintShading(std::string_view /*name*/) { FlushHeldLine(); }
 
 FontCache* TextCaptureConsumer::GetFontCache() { return &page_.Source().Fonts(); }
 Type3FontMaker TextCaptureConsumer::GetType3FontMaker() { return MakeType3Font; }
@@ -125,8 +142,16 @@ bool TextCaptureConsumer::IsRunOnPage(const GlyphRun& run) const {
          std::max(box.y0, crop_box_.y0) <= std::min(box.y1, crop_box_.y1);
 }
 
-template <class Append, class Walk>
-void TextCaptureConsumer::CaptureShow(const Append& append, const Walk& walk) {
+void TextCaptureConsumer::AppendShown(GlyphRun& run, const ShownText& text, FixedMatrix& tm,
+                                      TextBoundsRecord& record) {
+  if (text.IsArray()) {
+    run.AppendPositioned(text.elements, text.count, tm, record);
+  } else {
+    run.AppendString(text.bytes, text.length, tm, record);
+  }
+}
+
+void TextCaptureConsumer::CaptureShow(const ShownText& text, const TextBoundsRecord& bounds) {
   EngineContext& ctx = Context();
   GraphicsState& s = State();
   // Held for the operation: the state's font may change under a nested run.
@@ -136,8 +161,12 @@ void TextCaptureConsumer::CaptureShow(const Append& append, const Walk& walk) {
   if (shown.CodeMap() == nullptr) return;
   Arena& arena = ctx.CurrentTask().TransientArena();
   ArenaCheckpoint checkpoint(arena);
-  GlyphRun run(arena, s, CurrentUserMatrix(), TextMatrix());
-  append(run);
+  const FixedMatrix user_matrix = CurrentUserMatrix();
+  const FixedMatrix text_matrix = TextMatrix();
+  GlyphRun run(arena, s, user_matrix, TextMatrix());
+  // The list's record belongs to the renderers: a capture writes into a copy.
+  TextBoundsRecord record = bounds;
+  AppendShown(run, text, TextMatrix(), record);
   // A font whose Unicode map cannot be read shows glyphs without text: the page goes on.
   CodeMappingHandle map;
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
@@ -155,64 +184,128 @@ void TextCaptureConsumer::CaptureShow(const Append& append, const Walk& walk) {
   }
   const RunSignature signature = MakeRunSignature(run);
   const bool duplicate = RunSignaturesEqual(previous_, signature);
-  const bool skip = duplicate || !on_page;
-  CurrentRecord<GlyphRun> current(glyph_run_, &run);
-  if (BeginShow(duplicate, map->IsUnicode(), on_page)) walk(run, *map, skip);
-  EndShow();
   previous_ = signature;
+  // Only a capture that meets the content in its order holds lines: a layout's ranges place
+  // every operation on its own.
+  const bool holdable = hold_lines_ && Ranges() == nullptr && map->IsUnicode() && !run.Vertical();
+  const ShowGeometry geometry = MeasureShow(run);
+  if (!held_.Empty() &&
+      (!holdable || held_.Size() >= kMostHeldShows || !held_.Continues(geometry))) {
+    FlushHeldLine();
+  }
+  // Every line is held: which way it reads shows only once its pieces are all seen, and its
+  // first pieces may be digits or Latin.
+  if (holdable) {
+    HeldShow held{s};
+    held.user_matrix = user_matrix;
+    held.text_matrix = text_matrix;
+    held.bounds = bounds;
+    held.map = map;
+    held.position = Position();
+    held.duplicate = duplicate;
+    held.on_page = on_page;
+    CopyShownText(text, held);
+    held_.Add(std::move(held), geometry, CountShownSides(*map, text));
+    return;
+  }
+  PassOnShow(run, *map, text, duplicate, on_page);
+}
+
+void TextCaptureConsumer::PassOnShow(const GlyphRun& run, const CodeMapping& map,
+                                     const ShownText& text, bool duplicate, bool on_page) {
+  CurrentRecord<GlyphRun> current(glyph_run_, &run);
+  if (BeginShow(duplicate, map.IsUnicode(), on_page)) {
+    WalkShow(run, map, text, duplicate || !on_page);
+  }
+  EndShow();
+}
+
+void TextCaptureConsumer::FlushHeldLine() {
+  if (held_.Empty()) return;
+  std::vector<HeldShow> shows = held_.TakeInReadingOrder();
+  EngineContext& ctx = Context();
+  Arena& arena = ctx.CurrentTask().TransientArena();
+  // The content goes on where it was, whatever a consumer threw.
+  struct Restore {
+    TextCaptureConsumer& consumer;
+    GraphicsState* state;
+    ContentPosition position;
+    ~Restore() {
+      consumer.ExchangeState(state);
+      consumer.Position() = position;
+      consumer.passing_held_ = false;
+    }
+  } restore{*this, &State(), Position()};
+  passing_held_ = true;
+  for (HeldShow& held : shows) {
+    ExchangeState(&held.state);
+    Position() = held.position;
+    ArenaCheckpoint checkpoint(arena);
+    FixedMatrix tm = held.text_matrix;
+    GlyphRun run(arena, held.state, held.user_matrix, tm);
+    TextBoundsRecord record = held.bounds;
+    const ShownText text = held.Text();
+    AppendShown(run, text, tm, record);
+    PassOnShow(run, *held.map, text, held.duplicate, held.on_page);
+  }
 }
 
 void TextCaptureConsumer::ShowText(const uint8_t* bytes, size_t length,
                                    TextBoundsRecord& bounds) {
-  // The list's record belongs to the renderers: a capture writes into a copy.
-  TextBoundsRecord record = bounds;
-  CaptureShow([&](GlyphRun& run) { run.AppendString(bytes, length, TextMatrix(), record); },
-              [&](const GlyphRun& run, const CodeMapping& map, bool skip) {
-                CaptureGlyphRun(bytes, bytes + length, static_cast<uint32_t>(run.Count()),
-                                map, true, skip);
-              });
+  ShownText text;
+  text.bytes = bytes;
+  text.length = length;
+  CaptureShow(text, bounds);
 }
 
 void TextCaptureConsumer::ShowTextArray(const TextArrayElement* elements, size_t count,
                                         TextBoundsRecord& bounds) {
-  TextBoundsRecord record = bounds;
-  CaptureShow(
-      [&](GlyphRun& run) { run.AppendPositioned(elements, count, TextMatrix(), record); },
-      [&](const GlyphRun& run, const CodeMapping& map, bool skip) {
-        std::vector<const TextArrayElement*> strings;
-        for (size_t i = 0; i < count; ++i) {
-          const TextArrayElement& e = elements[i];
-          if (e.type == TextArrayElement::kNumber) continue;
-          if (e.type != TextArrayElement::kString) ThrowRuntimeError(Context(), kMalformed);
-          strings.push_back(&e);
-        }
-        // Strings of a right-to-left line (a word kerned apart, words set apart by numbers)
-        // read from the right, each one where it was drawn; only a whole array is reordered.
-        if (Position().first_counter == 0 && strings.size() > 1) {
-          std::vector<ReadingSide> sides;
-          for (const TextArrayElement* e : strings) {
-            sides.push_back(StringReadingSide(map, e->bytes, e->bytes + e->length));
-          }
-          if (std::find(sides.begin(), sides.end(), ReadingSide::kRightToLeft) != sides.end()) {
-            const std::vector<uint32_t> order = RightToLeftReadingOrder(sides).order;
-            for (size_t n = 0; n < order.size(); ++n) {
-              const TextArrayElement& e = *strings[order[n]];
-              Position().first_counter = order[n];
-              CaptureGlyphRun(e.bytes, e.bytes + e.length, SegmentGlyphCount(run, order[n]),
-                              map, n + 1 == order.size(), skip);
-            }
-            Position().first_counter = static_cast<uint32_t>(strings.size());
-            return;
-          }
-        }
-        for (uint32_t k = 0; k < strings.size(); ++k) {
-          const TextArrayElement& e = *strings[k];
-          if (Position().first_counter == k) {
-            CaptureGlyphRun(e.bytes, e.bytes + e.length, SegmentGlyphCount(run, k), map,
-                            k + 1 == strings.size(), skip);
-          }
-        }
-      });
+  ShownText text;
+  text.elements = elements;
+  text.count = count;
+  CaptureShow(text, bounds);
+}
+
+void TextCaptureConsumer::WalkShow(const GlyphRun& run, const CodeMapping& map,
+                                   const ShownText& text, bool skip) {
+  if (!text.IsArray()) {
+    CaptureGlyphRun(text.bytes, text.bytes + text.length, static_cast<uint32_t>(run.Count()),
+                    map, true, skip);
+    return;
+  }
+  std::vector<const TextArrayElement*> strings;
+  for (size_t i = 0; i < text.count; ++i) {
+    const TextArrayElement& e = text.elements[i];
+    if (e.type == TextArrayElement::kNumber) continue;
+    if (e.type != TextArrayElement::kString) ThrowRuntimeError(Context(), kMalformed);
+    strings.push_back(&e);
+  }
+  // Strings of a right-to-left line (a word kerned apart, words set apart by numbers)
+  // read from the right, each one where it was drawn; only a whole array is reordered.
+  if (Position().first_counter == 0 && strings.size() > 1) {
+    std::vector<ReadingSide> sides;
+    for (const TextArrayElement* e : strings) {
+      sides.push_back(StringReadingSide(map, e->bytes, e->bytes + e->length));
+    }
+    if (std::find(sides.begin(), sides.end(), ReadingSide::kRightToLeft) != sides.end()) {
+      const std::vector<uint32_t> order = RightToLeftReadingOrder(sides).order;
+      for (size_t n = 0; n < order.size(); ++n) {
+        const TextArrayElement& e = *strings[order[n]];
+        Position().first_counter = order[n];
+        CaptureGlyphRun(e.bytes, e.bytes + e.length, SegmentGlyphCount(run, order[n]), map,
+                        n + 1 == order.size(), skip);
+      }
+      Position().first_counter = static_cast<uint32_t>(strings.size());
+      return;
+    }
+  }
+  for (uint32_t k = 0; k < strings.size(); ++k) {
+    const TextArrayElement& e = *strings[k];
+    if (Position().first_counter == k) {
+      CaptureGlyphRun(e.bytes, e.bytes + e.length, SegmentGlyphCount(run, k), map,
+                      k + 1 == strings.size(), skip);
+    }
+  }
 }
 
 void TextCaptureConsumer::CaptureGlyphRun(const uint8_t* begin, const uint8_t* end,
@@ -341,8 +434,13 @@ void TextCaptureConsumer::CaptureGlyph(const uint8_t*& cursor, const uint8_t* en
 
 void RunContentForTextExtract(TextCaptureConsumer& consumer, DisplayList& content) {
   EngineContext& ctx = consumer.Context();
-  const std::optional<ErrorRecord> error =
-      TryRun(ctx, [&] { RunContentStream(content, consumer); });
+  std::optional<ErrorRecord> error = TryRun(ctx, [&] { RunContentStream(content, consumer); });
+  // The line held when the content ended, or broke off, is text read before the fault. A
+  // stopped or cancelled capture wants nothing more.
+  if (!error || (!error->Is(kTextExtractDomain, 0) && !error->IsRuntime(kCancelled))) {
+    const std::optional<ErrorRecord> flushed = TryRun(ctx, [&] { consumer.FlushHeldLine(); });
+    if (!error) error = flushed;
+  }
   if (error && !error->Is(kTextExtractDomain, 0)) ThrowError(ctx, *error);
 }
 

@@ -2,10 +2,11 @@
 // The consumer that captures a page's text instead of drawing it. Every shown string becomes a
 // run of glyphs and normalised characters with their TextPositions; a run that repeats the
 // previous one (text drawn twice for a bold or shadow effect) or lies off the crop box is
-// flagged; each run is related to the line being assembled. The derived consumers (search,
-// selection, reflow, the developer tool) receive the results through the nine operations
-// below and stop a capture early by throwing {"TextExtract", 0} (ThrowTextExtractStop), which
-// RunContentForTextExtract swallows.
+// flagged; each run is related to the line being assembled. The operations of a right-to-left
+// line are held until the line ends and passed on in reading order (held_line.h). The derived
+// consumers (search, selection, reflow, the developer tool) receive the results through the
+// nine operations below and stop a capture early by throwing {"TextExtract", 0}
+// (ThrowTextExtractStop), which RunContentForTextExtract swallows.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "content/consumer/content_consumer.h"
 #include "document/text/capture_line_state.h"
 #include "document/text/captured_run.h"
+#include "document/text/held_line.h"
 #include "document/text/run_relation.h"
 #include "document/text/text_page_context.h"
 #include "document/text/text_position.h"
@@ -40,6 +42,13 @@ class TextCaptureConsumer : public ContentConsumer {
   void PaintPath(ReplayCursor& cursor, bool visible, PathPointPosition first,
                  PathPointPosition end, bool stroke, int32_t fill_rule,
                  int32_t clip_rule) override;
+  // Other operations meet a left-to-right line's text where the content puts them: the line
+  // is passed on first. A right-to-left line stays held over paths and marked content, whose
+  // words often come one to a span.
+  void BeginMarkedContent(const MarkedContentOp& marked) override;
+  void EndMarkedContent() override;
+  // Figures end the held line.
+  void DrawInlineImage(const RecordedOperator& image) override;
   // A form whose content is malformed keeps the text before the fault; the page goes on.
   void RunForm(std::string_view name, const FixedMatrix& matrix, const FixedRect& box) override;
   void DrawXObject(std::string_view name) override;
@@ -81,10 +90,28 @@ class TextCaptureConsumer : public ContentConsumer {
   CaptureLineState& LineState() { return line_; }
   const FixedRect& CropBox() const { return crop_box_; }
   TextPageContext& PageContext() const { return page_; }
+  // While a held right-to-left line is passed on: its operations come in reading order, not
+  // in the order of the content, so a position past some limit says nothing of those after.
+  bool PassingHeldLine() const { return passing_held_; }
+  // Passes on the held line's operations in reading order; the content's end, forms and
+  // figures call it, as does any consumer that must see the text before what comes next.
+  void FlushHeldLine();
+
+ protected:
+  // A consumer that must meet the operations in the content's order (one that suspends at
+  // content positions) holds no lines.
+  void KeepContentOrder() { hold_lines_ = false; }
 
  private:
-  template <class Append, class Walk>
-  void CaptureShow(const Append& append, const Walk& walk);
+  // Passes on a held line without right-to-left text.
+  void SettleHeldLine();
+  void CaptureShow(const ShownText& text, const TextBoundsRecord& bounds);
+  static void AppendShown(GlyphRun& run, const ShownText& text, FixedMatrix& tm,
+                          TextBoundsRecord& record);
+  // BeginShow, the walk of the run's strings unless refused, EndShow.
+  void PassOnShow(const GlyphRun& run, const CodeMapping& map, const ShownText& text,
+                  bool duplicate, bool on_page);
+  void WalkShow(const GlyphRun& run, const CodeMapping& map, const ShownText& text, bool skip);
   void CaptureGlyphRun(const uint8_t* begin, const uint8_t* end, uint32_t glyph_count,
                        const CodeMapping& map, bool last, bool skip);
   void CaptureGlyph(const uint8_t*& cursor, const uint8_t* end, const CodeMapping& map,
@@ -111,6 +138,9 @@ class TextCaptureConsumer : public ContentConsumer {
   bool mirror_brackets_ = false;
   RunSignature previous_;
   FixedRect crop_box_;
+  HeldLine held_;
+  bool hold_lines_ = true;
+  bool passing_held_ = false;
 };
 
 // Runs a form through the base consumer; a form whose content is malformed or unsupported

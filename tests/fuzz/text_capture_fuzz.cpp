@@ -3,8 +3,9 @@
 // into a file whose fonts (Helvetica and an Identity-H Type 0 font) take that CMap and whose
 // form draws the fuzzed form content. The page is captured through a consumer that checks what
 // it receives: character positions only increase (but for the glyphs and strings of an operator
-// read right to left, which come in reading order), a glyph has fewer than 256 characters and
-// every relation is one of the seven. Errors are fine; crashes, hangs and sanitizer reports are
+// read right to left, and the operators of a held right-to-left line, which come in reading
+// order; after such a line the next one lies past all of its positions), a glyph has fewer
+// than 256 characters and every relation is one of the seven. Errors are fine; crashes, hangs and sanitizer reports are
 // not.
 
 #include <cstddef>
@@ -88,7 +89,10 @@ class CheckingConsumer final : public TextCaptureConsumer {
     const bool other_glyph_of_operator =
         seen_ && at.OperatorIndex() == last_.OperatorIndex() &&
         (at.RunIndex() != last_.RunIndex() || at.GlyphIndex() != last_.GlyphIndex());
-    if (seen_ && !other_glyph_of_operator) Check(SixPartKeyLess(last_, at));
+    if (seen_ && !other_glyph_of_operator && !PassingHeldLine()) {
+      Check(SixPartKeyLess(highest_, at));
+    }
+    if (!seen_ || SixPartKeyLess(highest_, at)) highest_ = at;
     last_ = at;
     seen_ = true;
   }
@@ -97,6 +101,7 @@ class CheckingConsumer final : public TextCaptureConsumer {
 
  private:
   TextPosition last_;
+  TextPosition highest_;
   bool seen_ = false;
   int glyph_chars_ = 0;
 };

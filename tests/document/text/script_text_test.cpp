@@ -70,6 +70,23 @@ std::vector<ScriptCase> Cases() {
                                 "[(2024) -300 (CB) -300 (DC) 30 (BA)] TJ ET"),
        "0\n\u05E9\u05DC\u05D5\u05DD\n\u05E9\u05DC\u05D5\u05DD \u05DC\u05D5 2024\n",
        "\u05E9\u05DC\u05D5\u05DD", 2},
+      // One word per operation from the line's left end, a year first: read from the right,
+      // shalom, lo, then the year; the second line ends the first one's held operations.
+      {"Hebrew words drawn one per operation from the left",
+       testing::WriteHebrewPage("BT /F1 12 Tf 20 150 Td (2024) Tj 35 0 Td (CB) Tj 25 0 Td "
+                                "(DCBA) Tj -60 -20 Td (CB) Tj 25 0 Td (DCBA) Tj ET"),
+       "0\n\u05E9\u05DC\u05D5\u05DD \u05DC\u05D5 2024\n\u05E9\u05DC\u05D5\u05DD \u05DC\u05D5\n",
+       "\u05E9\u05DC\u05D5\u05DD \u05DC\u05D5", 2},
+      // Drawn from the left: lam alef, then meem alef lam seen; read "salam", then "al".
+      {"Arabic words drawn one per operation from the left",
+       testing::WriteCidTrueTypePage(kArabic, "BT /F1 12 Tf 20 150 Td <00030001> Tj 30 0 Td "
+                                              "<0004000100030002> Tj ET"),
+       "0\n\u0633\u0644\u0627\u0645 \u0627\u0644\n", "\u0633\u0644\u0627\u0645 \u0627\u0644"},
+      // Latin letters outnumber the Hebrew ones: the line reads from the left as drawn.
+      {"a Hebrew word among Latin ones, each drawn by its own operation",
+       testing::WriteHebrewPage("BT /F1 12 Tf 20 150 Td (xyz) Tj 25 0 Td (DCBA) Tj 40 0 Td "
+                                "(abc) Tj ET"),
+       "0\nxyz \u05E9\u05DC\u05D5\u05DD abc\n", "xyz \u05E9\u05DC\u05D5\u05DD abc"},
       {"a font with a ToUnicode map beside one without, in one word",
        testing::WriteMixedFontsPage("BT /F1 12 Tf 20 150 Td (x) Tj /F2 12 Tf (yz) Tj ET"),
        "0\nxyz\n", "xyz"},
@@ -154,6 +171,31 @@ TEST_F(ScriptTextTest, BadFontsLeaveTheRestOfThePage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(testing::RunToolOnBytes(scratch_, SCRYVA_TOOL_PATH, "text", c.bytes, " 1"), c.text);
+  }
+}
+
+// Real pages: an Arabic line drawn a word per operation from its left end reads from the
+// right as pdftotext reads it (the font gives presentation forms: alef, noon, waw, alef, ain
+// first); a page whose content breaks off after its last line keeps that line.
+TEST_F(ScriptTextTest, RealRightToLeftLinesReadFromTheRight) {
+  const std::string corpus = SCRYVA_CORPUS_DIR;
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  const struct {
+    const char* file;
+    std::string line;
+  } cases[] = {
+      {"ArabicCIDTrueType.pdf",
+       "\n\u0627\uFEE7\uFEEE\u0627\u0639  \u0627\uFCCB\uFEC4\uFEEE\u0637  "
+       "\u0627\uFEDF\uFECC\uFEAE\uFE91\uFEF4\uFE94\n"},
+      {"bomb_giant.pdf", "\n100000x100000 = 1.16GB each"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string bytes = testing::ReadFileBytes(corpus + "/pdfjs/" + c.file);
+    if (bytes.empty()) GTEST_SKIP() << "corpus file missing";
+    const std::string text =
+        testing::RunToolOnBytes(scratch_, SCRYVA_TOOL_PATH, "text", bytes, " 1");
+    EXPECT_NE(text.find(c.line), std::string::npos) << text;
   }
 }
 

@@ -45,6 +45,10 @@ TEST_F(ScriptFindTest, AWordTypedInLogicalOrderIsOutlined) {
       // Drawn: meem, alef, lam, seen.
       {"arabic", WriteCidTrueTypePage(arabic, "BT /F1 24 Tf 20 120 Td <0004000100030002> Tj ET"),
        u"\u0633\u0644\u0627\u0645", 45},
+      // Two words drawn from the left, one per operation: "salam al" read from the right.
+      {"arabic_words", WriteCidTrueTypePage(arabic, "BT /F1 24 Tf 20 120 Td <00030001> Tj 60 0 Td "
+                                                    "<0004000100030002> Tj ET"),
+       u"\u0633\u0644\u0627\u0645 \u0627\u0644", 80},
       // Drawn: final mem, vav, lamed, shin, as one kerned TJ array.
       {"hebrew", WriteHebrewPage("BT /F1 24 Tf 20 120 Td [(2024) -300 (D) -40 (CBA)] TJ ET"),
        u"\u05E9\u05DC\u05D5\u05DD", 30},
