@@ -111,7 +111,13 @@ bool SkipByteAndContinue(TokenConsumer& consumer) {
 }
 
 bool SkipWhitespaceRun(TokenConsumer& consumer) {
-  consumer.Stream().SkipWhileClass(kCharacterClasses, kClassWhitespace);
+  InputStream& stream = consumer.Stream();
+  stream.Advance(1);
+  // Mostly one blank between tokens: the run is looked for only when a second one follows.
+  if (stream.EnsureData(false) &&
+      (kCharacterClasses[stream.CurrentByte()] & kClassWhitespace) != 0) {
+    stream.SkipWhileClass(kCharacterClasses, kClassWhitespace);
+  }
   return true;
 }
 
