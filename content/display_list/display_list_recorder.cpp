@@ -321,7 +321,9 @@ void DisplayListRecorder::BeginPath(bool clear_sink) {
   path_copy_.count = 0;
   path_copy_.whole = true;
   path_begun_ = true;
-  path_start_ = {true, list_.opcodes_.Count(), dropped_operators_, operator_compatibility_depth_};
+  // A path begun after W (a clip rule pending from before its bytes) is not read alone.
+  path_start_ = {GraphicsState() == kPageLevel, list_.opcodes_.Count(), dropped_operators_,
+                 operator_compatibility_depth_};
 }
 
 uint64_t DisplayListRecorder::RecordedPathPosition() {

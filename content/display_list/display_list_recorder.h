@@ -162,9 +162,9 @@ class DisplayListRecorder final : public CountedObject, public ContentOperatorSi
   // parsed (see RepeatedClipPath): what is written is what parsing it would write, from
   // what the last path left. True when one was recorded.
   bool RecordRepeatedClipPath();
-  // Whether the path under construction was read alone: begun since the last paint, with
-  // nothing recorded or dropped since and the same BX depth at both ends. Only then do its
-  // bytes alone say what it records.
+  // Whether the path under construction was read alone: begun at page level since the last
+  // paint, with nothing recorded or dropped since and the same BX depth at both ends. Only
+  // then do its bytes alone say what it records.
   struct PathStart {
     bool fresh = false;
     size_t opcodes = 0;

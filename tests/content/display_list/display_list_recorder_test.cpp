@@ -362,6 +362,9 @@ TEST_F(DisplayListRecorderTest, ClipPathsRepeatedByteForByteRecordAsParsed) {
       // Each path closes a BX section, so the same bytes read at another depth: the third
       // one's unknown token is dropped where the ones before were skipped.
       {"BX BX BX ", "EX 0 0 5 5 re foo W n", ""},
+      // The first path takes its clip from a W before it; the same bytes after it clip
+      // nothing.
+      {"W foo ", "0 0 5 5 re n", ""},
   };
   std::string stored_points = "0 0 m ";
   for (int i = 0; i < 40'000; ++i) stored_points += "1 1 l ";
