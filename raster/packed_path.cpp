@@ -9,32 +9,12 @@ namespace scryva {
 
 namespace {
 
-constexpr Fixed kLowestPacked = -0x7FFFFE00;
-
-// The 16.16 value that a point stores for v, with `kind_bit` in bit 8.
-uint32_t PackedBits(Fixed v, uint32_t kind_bit) {
-  const Fixed kept = v < kLowestPacked ? kLowestPacked : (v & ~0x1FF);
-  return static_cast<uint32_t>(kept) | kind_bit;
-}
-
 Fixed StoredValue(int16_t integer, uint8_t fraction) {
   // (int16 << 8 | byte & 0xFE) << 8 taken as multiplications, which cannot overflow here.
   return (static_cast<int32_t>(integer) * 256 + (fraction & 0xFE)) * 256;
 }
 
 }  // namespace
-
-PackedPathPoint PackPathPoint(Fixed x, Fixed y, PathPointKind kind) {
-  const uint32_t k = static_cast<uint32_t>(kind);
-  const uint32_t px = PackedBits(x, (k & 1) << 8);
-  const uint32_t py = PackedBits(y, (k & 2) << 7);
-  PackedPathPoint point;
-  point.x_int = static_cast<int16_t>(static_cast<uint16_t>(px >> 16));
-  point.y_int = static_cast<int16_t>(static_cast<uint16_t>(py >> 16));
-  point.x_frac = static_cast<uint8_t>(px >> 8);
-  point.y_frac = static_cast<uint8_t>(py >> 8);
-  return point;
-}
 
 Fixed PackedPointX(const PackedPathPoint& point) { return StoredValue(point.x_int, point.x_frac); }
 Fixed PackedPointY(const PackedPathPoint& point) { return StoredValue(point.y_int, point.y_frac); }

@@ -2,8 +2,10 @@
 // Paths as the rasteriser holds them: six-byte points at 1/128 unit, the segment kind riding
 // in the two lowest stored bits.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/chunked_sequence.h"
 #include "runtime/fixed.h"
@@ -33,9 +35,39 @@ struct PackedPathPoint {
 };
 static_assert(sizeof(PackedPathPoint) == 6);
 
-// Coordinates truncated toward minus infinity to a multiple of 0x200; values below
+namespace packed_path_detail {
+inline constexpr Fixed kLowestPacked = -0x7FFFFE00;
+// The 16.16 value that a point stores for v, with `kind_bit` in bit 8.
+inline uint32_t PackedBits(Fixed v, uint32_t kind_bit) {
+  const Fixed kept = v < kLowestPacked ? kLowestPacked : (v & ~0x1FF);
+  return static_cast<uint32_t>(kept) | kind_bit;
+}
+}  // namespace packed_path_detail
+
+// The six bytes of a point in the low bits of one value, little-endian as stored:
+// coordinates truncated toward minus infinity to a multiple of 0x200; values below
 // -0x7FFFFE00 are stored as -0x7FFFFE00, so 0x80000000 never appears.
-PackedPathPoint PackPathPoint(Fixed x, Fixed y, PathPointKind kind);
+//
+// Inline, and kept in a register up to its store: every path point of every page passes
+// here, and a point built field by field in a temporary, then copied as a whole, stalls the
+// store buffer on each copy (its wide read cannot be served by the narrow writes), which
+// made packing cost more than parsing the coordinates.
+inline uint64_t PackedPointBits(Fixed x, Fixed y, PathPointKind kind) {
+  static_assert(std::endian::native == std::endian::little);
+  const uint32_t k = static_cast<uint32_t>(kind);
+  const uint32_t px = packed_path_detail::PackedBits(x, (k & 1) << 8);
+  const uint32_t py = packed_path_detail::PackedBits(y, (k & 2) << 7);
+  return uint64_t{px >> 16} | uint64_t{py >> 16} << 16 | uint64_t{(px >> 8) & 0xFF} << 32 |
+         uint64_t{(py >> 8) & 0xFF} << 40;
+}
+inline void StorePackedPoint(PackedPathPoint& to, uint64_t bits) {
+  std::memcpy(static_cast<void*>(&to), &bits, sizeof to);
+}
+inline PackedPathPoint PackPathPoint(Fixed x, Fixed y, PathPointKind kind) {
+  PackedPathPoint point;
+  StorePackedPoint(point, PackedPointBits(x, y, kind));
+  return point;
+}
 Fixed PackedPointX(const PackedPathPoint& point);
 Fixed PackedPointY(const PackedPathPoint& point);
 PathPointKind PackedPointKind(const PackedPathPoint& point);
@@ -59,7 +91,7 @@ class PackedPath {
 
   PackedPathPoint& AppendPoint(const PackedPathPoint& point) { return points_.PushBack(point); }
   void AppendPoint(Fixed x, Fixed y, PathPointKind kind) {
-    points_.PushBack(PackPathPoint(x, y, kind));
+    StorePackedPoint(points_.EmplaceBack(), PackedPointBits(x, y, kind));
   }
   void MoveTo(Fixed x, Fixed y) { AppendPoint(x, y, kPointMove); }
   void LineTo(Fixed x, Fixed y) { AppendPoint(x, y, kPointLine); }

@@ -96,10 +96,12 @@ void DisplayList::AppendBox(const FixedRect& box) {
 
 void DisplayList::WidenLastBox(const FixedRect& box) {
   if (!has_last_box_) return;
-  last_box_.x0 = std::min(last_box_.x0, TruncateToPointPrecision(box.x0));
-  last_box_.y0 = std::min(last_box_.y0, TruncateToPointPrecision(box.y0));
-  last_box_.x1 = std::max(last_box_.x1, box.x1);
-  last_box_.y1 = std::max(last_box_.y1, box.y1);
+  const FixedRect widened{std::min(last_box_.x0, TruncateToPointPrecision(box.x0)),
+                          std::min(last_box_.y0, TruncateToPointPrecision(box.y0)),
+                          std::max(last_box_.x1, box.x1), std::max(last_box_.y1, box.y1)};
+  // Paths in a run mostly lie inside the box already (a repeated clip always does).
+  if (widened == last_box_) return;
+  last_box_ = widened;
   ChunkedIterator<uint32_t> at = last_box_at_;
   for (Fixed value : {last_box_.x0, last_box_.y0, last_box_.x1, last_box_.y1}) {
     *at = static_cast<uint32_t>(value);

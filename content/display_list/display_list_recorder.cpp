@@ -17,12 +17,16 @@
 #include "runtime/engine_error.h"
 #include "runtime/task.h"
 #include "runtime/try_frame.h"
+#include "runtime/work_budget.h"
 
 namespace scryva {
 namespace {
 
 // Operand values of one chunk's scan, per block of the operand stack.
 constexpr size_t kOperandsPerBlock = 10;
+// A clip path recorded as a repeat, unparsed, is charged as one token of the scan would be.
+constexpr int32_t kWorkPerRepeatedPath = 10'000;
+constexpr int kRepeatedPathsPerChunk = 100;
 // The count byte of SC, SCN, sc and scn cannot say more.
 constexpr size_t kMaxColorComponents = 255;
 
@@ -85,10 +89,17 @@ void DisplayListRecorder::RecordChunk(PathSink* sink) {
       restart_ = false;
     }
     ArenaCheckpoint checkpoint(arena);
-    ChunkedSequence<PdfValue> values(arena, kOperandsPerBlock);
-    OperandStack stack(values, arena);
     sink_ = sink;
-    Scan(stack);
+    if (RecordRepeatedClipPath()) {
+      // A run of repeats goes into one chunk: each is a few comparisons, far less than
+      // what starting a chunk costs.
+      for (int i = 1; i < kRepeatedPathsPerChunk && RecordRepeatedClipPath(); ++i) {
+      }
+    } else {
+      ChunkedSequence<PdfValue> values(arena, kOperandsPerBlock);
+      OperandStack stack(values, arena);
+      Scan(stack);
+    }
     if (AtEnd()) list_.Complete();
   });
   sink_ = nullptr;
@@ -107,6 +118,7 @@ void DisplayListRecorder::RecordChunk(PathSink* sink) {
 
 void DisplayListRecorder::RememberPosition() {
   operator_position_ = OwnedStream()->Position();
+  operator_compatibility_depth_ = CompatibilityDepth();
 }
 
 void DisplayListRecorder::RequireState(int32_t mask) {
@@ -132,6 +144,7 @@ void DisplayListRecorder::OnOperatorDropped(MalformedOperatorKind kind) {
   TruncateTo(list_.operand_bytes_, resume_.bytes);
   TruncateTo(list_.words_, resume_.words);
   list_.malformed_operators_ |= kind;
+  ++dropped_operators_;
   // A path begun after it is re-read from after it.
   RememberPosition();
 }
@@ -147,6 +160,8 @@ void DisplayListRecorder::MarkCommitted() {
   resume_.opcode_at = list_.opcodes_.end();
   resume_.bytes_at = list_.operand_bytes_.end();
   resume_.words_at = list_.words_.end();
+  // Only the operator just committed may be repeated unparsed.
+  repeated_clip_.Forget();
 }
 
 void DisplayListRecorder::RollBack() {
@@ -296,16 +311,19 @@ bool DisplayListRecorder::SetExtGState(const PdfName& name) {
 
 // --- Paths
 
-void DisplayListRecorder::BeginPath() {
+void DisplayListRecorder::BeginPath(bool clear_sink) {
   // An earlier path that was never painted leaves nothing behind.
   TruncateTo(list_.points_, path_start_count_);
   path_position_ = operator_position_;
   box_reset_ = true;
   path_start_count_ = list_.points_.Count();
-  if (sink_ != nullptr && sink_->path != nullptr) sink_->path->Clear();
+  if (clear_sink && sink_ != nullptr && sink_->path != nullptr) sink_->path->Clear();
   path_copy_.count = 0;
   path_copy_.whole = true;
   path_begun_ = true;
+  // A path begun after W (a clip rule pending from before its bytes) is not read alone.
+  path_start_ = {GraphicsState() == kPageLevel, list_.opcodes_.Count(), dropped_operators_,
+                 operator_compatibility_depth_};
 }
 
 uint64_t DisplayListRecorder::RecordedPathPosition() {
@@ -334,17 +352,20 @@ void DisplayListRecorder::GrowPointBounds(Fixed x, Fixed y) {
 
 void DisplayListRecorder::AddPoint(Fixed x, Fixed y, PathPointKind kind) {
   if (kind != kPointClose) GrowPointBounds(x, y);
-  const PackedPathPoint point = PackPathPoint(x, y, kind);
+  // Each copy is stored from the register (see PackedPointBits).
+  const uint64_t point = PackedPointBits(x, y, kind);
   if (!PathIsByPosition()) {
-    list_.points_.PushBack(point);
+    StorePackedPoint(list_.points_.EmplaceBack(), point);
     return;
   }
   if (path_copy_.count < kComparedPathPoints) {
-    path_copy_.points[path_copy_.count++] = point;
+    StorePackedPoint(path_copy_.points[path_copy_.count++], point);
   } else {
     path_copy_.whole = false;
   }
-  if (sink_ != nullptr && sink_->path != nullptr) sink_->path->AppendPoint(point);
+  if (sink_ != nullptr && sink_->path != nullptr) {
+    StorePackedPoint(sink_->path->Points().EmplaceBack(), point);
+  }
 }
 
 const PackedPathPoint* DisplayListRecorder::LastPoint() {
@@ -438,14 +459,20 @@ bool DisplayListRecorder::PaintPath(bool stroke, int32_t fill_rule) {
   RememberPosition();
   if (!path_begun_) BeginPath();
   RequireState(kPagePathOrClip);
-  if (PathIsByPosition()) {
+  const bool read_alone = path_start_.fresh && list_.opcodes_.Count() == path_start_.opcodes &&
+                          dropped_operators_ == path_start_.dropped &&
+                          CompatibilityDepth() == path_start_.compatibility_depth;
+  path_start_.fresh = false;
+  const size_t point_count = list_.points_.Count() - path_start_count_;
+  const bool by_position = PathIsByPosition();
+  const int32_t clip_rule = ClipRule();
+  if (by_position) {
     const uint64_t position = RecordedPathPosition();
-    list_.AppendPathPaintByPosition(position, stroke, fill_rule, ClipRule(), path_box_);
+    list_.AppendPathPaintByPosition(position, stroke, fill_rule, clip_rule, path_box_);
     if (sink_ != nullptr) sink_->position = static_cast<int64_t>(position);
   } else {
-    const size_t count = list_.points_.Count() - path_start_count_;
-    if (count >= kMaxStoredPathPoints) ThrowRuntimeError(Context(), kUnsupported);
-    list_.AppendPathPaint(static_cast<uint32_t>(count), stroke, fill_rule, ClipRule(),
+    if (point_count >= kMaxStoredPathPoints) ThrowRuntimeError(Context(), kUnsupported);
+    list_.AppendPathPaint(static_cast<uint32_t>(point_count), stroke, fill_rule, clip_rule,
                           path_box_);
     if (sink_ != nullptr) sink_->position = -1;
   }
@@ -453,7 +480,53 @@ bool DisplayListRecorder::PaintPath(bool stroke, int32_t fill_rule) {
   SetClipRule(kClipNone);
   SetGraphicsState(kPageLevel);
   Commit(false);
+  if (read_alone && !stroke && fill_rule == kFillNone && clip_rule != kClipNone) {
+    // Field by field: the path's box is unchanged since it was painted.
+    last_clip_.point_count = point_count;
+    last_clip_.by_position = by_position;
+    last_clip_.clip_rule = clip_rule;
+    last_clip_.box = path_box_;
+    last_clip_.box_reset = box_reset_;
+    repeated_clip_.Remember(*OwnedStream(), path_position_);
+  }
   return false;
+}
+
+bool DisplayListRecorder::RecordRepeatedClipPath() {
+  if (!repeated_clip_.IsRemembered()) return false;
+  const LastClipPath clip = last_clip_;
+  // A repeat in another form than the path it repeats (the stored points reaching their
+  // limit between them), or one whose points were not all kept, is parsed.
+  if (PathIsByPosition() != clip.by_position || (clip.by_position && !path_copy_.whole)) {
+    repeated_clip_.Forget();
+    return false;
+  }
+  if (!repeated_clip_.SkipRepeat(*OwnedStream())) return false;
+  ChargeWorkBudget(Context(), kWorkPerRepeatedPath);
+  // The points are those of the last path: still in the point stream, or (by position) in
+  // its copy, which BeginPath empties without overwriting.
+  const size_t copied = path_copy_.count;
+  auto first = list_.points_.end();
+  first.Advance(-static_cast<std::ptrdiff_t>(clip.point_count));
+  // By position, the repeat is recorded where the last path was (its points, all kept, are
+  // the last ones compared): a sink labelled with that position holds them already.
+  const bool sink_holds = clip.by_position && sink_ != nullptr &&
+                          sink_->position == static_cast<int64_t>(last_copy_position_);
+  BeginPath(!sink_holds);
+  if (!clip.by_position) {
+    for (size_t i = 0; i < clip.point_count; ++i, ++first) list_.points_.PushBack(*first);
+  } else {
+    path_copy_.count = copied;
+    if (!sink_holds && sink_ != nullptr && sink_->path != nullptr) {
+      for (size_t i = 0; i < copied; ++i) sink_->path->AppendPoint(path_copy_.points[i]);
+    }
+  }
+  path_box_ = clip.box;
+  box_reset_ = clip.box_reset;
+  SetGraphicsState(kClipPending);
+  SetClipRule(clip.clip_rule);
+  PaintPath(false, kFillNone);
+  return true;
 }
 
 // --- XObjects, images, shadings

@@ -7,6 +7,7 @@
 
 #include "content/display_list/display_list.h"
 #include "content/display_list/recent_operator_cache.h"
+#include "content/display_list/repeated_clip_path.h"
 #include "content/operators/content_operator_sink.h"
 #include "runtime/counted_handle.h"
 #include "runtime/fixed_rect.h"
@@ -114,7 +115,8 @@ class DisplayListRecorder final : public CountedObject, public ContentOperatorSi
   void Commit(bool lookup, size_t lookup_words = SIZE_MAX);
   void MarkCommitted();
   void RollBack();
-  void BeginPath();
+  // `clear_sink` false keeps the sink's path: a repeat whose points the sink holds already.
+  void BeginPath(bool clear_sink = true);
   void GrowPointBounds(Fixed x, Fixed y);
   void AddPoint(Fixed x, Fixed y, PathPointKind kind);
   // The last point stored (the point stream, or the sink of a path recorded by position;
@@ -155,6 +157,33 @@ class DisplayListRecorder final : public CountedObject, public ContentOperatorSi
   uint64_t last_copy_position_ = 0;
   // The position a by-position path is recorded at: an earlier one with the same points.
   uint64_t RecordedPathPosition();
+
+  // A clip-only path repeated byte for byte right after itself is recorded without being
+  // parsed (see RepeatedClipPath): what is written is what parsing it would write, from
+  // what the last path left. True when one was recorded.
+  bool RecordRepeatedClipPath();
+  // Whether the path under construction was read alone: begun at page level since the last
+  // paint, with nothing recorded or dropped since and the same BX depth at both ends. Only
+  // then do its bytes alone say what it records.
+  struct PathStart {
+    bool fresh = false;
+    size_t opcodes = 0;
+    uint32_t dropped = 0;
+    int compatibility_depth = 0;
+  };
+  PathStart path_start_;
+  uint32_t dropped_operators_ = 0;
+  int operator_compatibility_depth_ = 0;
+  // The last clip-only path committed, as its repeats record it.
+  struct LastClipPath {
+    size_t point_count = 0;
+    bool by_position = false;
+    int32_t clip_rule = kClipNone;
+    FixedRect box;
+    bool box_reset = true;
+  };
+  LastClipPath last_clip_;
+  RepeatedClipPath repeated_clip_;
   // Open q and marked sections, to notice a Q or EMC without its opening operator.
   uint32_t saved_states_ = 0;
   uint32_t marked_sections_ = 0;

@@ -183,6 +183,16 @@ ByteSpan InputStream::PeekUntil(size_t skip, const CharacterClassTable& table, u
   return {cursor_, own_length_};
 }
 
+ByteSpan InputStream::Behind(size_t n) const {
+  // The cursor is placed only while the position lies in the window.
+  if (cursor_ == nullptr || position_ > window_end_) return {};
+  // The window is the own buffer while a gather lasts, else the whole current block; either
+  // holds, before the cursor, the bytes read just before it.
+  const uint8_t* base = own_active_ ? own_.Data() : current_ ? current_->Data() : nullptr;
+  if (base == nullptr || static_cast<size_t>(cursor_ - base) < n) return {};
+  return {cursor_ - n, n};
+}
+
 bool InputStream::SkipWhileClass(const CharacterClassTable& table, uint8_t mask) {
   for (;;) {
     if (!EnsureData(false)) return false;

@@ -77,6 +77,9 @@ class InputStream {
   // `skip` whose class has a bit of `mask`, made contiguous and not consumed; at the end of
   // the data the span stops there.
   ByteSpan PeekUntil(size_t skip, const CharacterClassTable& table, uint8_t mask);
+  // The n bytes just before the cursor, when the window still holds them (they are not
+  // copied); empty otherwise. A reader may compare what follows with what it has just read.
+  ByteSpan Behind(size_t n) const;
   // Advance while (until) the byte's class has a bit of `mask`. False when the data ends
   // first; never an error.
   bool SkipWhileClass(const CharacterClassTable& table, uint8_t mask);

@@ -51,10 +51,73 @@ IntegerPair TopTwoIntegers(TokenConsumer& consumer) {
 constexpr Fixed kFractionScale[6] = {0, 429496729, 42949672, 4294967, 429496, 42949};
 constexpr size_t kFractionDigits = 5;
 
+bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
+
+// 16.16 of a real's whole part and its first fraction digits, as every number reader takes
+// it: beyond 32767 it saturates, and digits past the fifth add nothing a 16.16 fraction
+// holds.
+Fixed RealValue(uint32_t whole, Fixed fraction_digits, size_t fraction_count) {
+  if (whole > 32767) return kFixedMax;
+  Fixed value = static_cast<Fixed>(whole << 16);
+  if (fraction_count > 0) value += FixedMul(fraction_digits, kFractionScale[fraction_count]);
+  return value;
+}
+
+// Nearly every number of a content stream is short and lies wholly in the window: a sign,
+// at most nine digits, perhaps a point and a fraction, then white space or a delimiter. Such
+// a token is read here in one pass over the bytes, without making it contiguous first; false
+// (nothing consumed) leaves anything else, a token reaching the window's end included, to
+// the general reading.
+bool ReadShortNumber(InputStream& stream, OperandStack& stack) {
+  const ByteSpan window = stream.Window();
+  const uint8_t* p = window.data;
+  const uint8_t* const end = p + window.size;
+  bool negative = false;
+  if (*p == '+' || *p == '-') {
+    negative = *p == '-';
+    ++p;
+  }
+  const uint8_t* const digits = p;
+  uint32_t whole = 0;
+  while (p < end && IsDigit(*p) && p - digits < 9) whole = whole * 10 + (*p++ - '0');
+  if (p == end) return false;
+  if (*p != '.') {
+    if ((kCharacterClasses[*p] & kClassTokenEnd) == 0) return false;
+    const int32_t value = static_cast<int32_t>(whole);
+    stack.PushInteger(negative ? -value : value);
+  } else {
+    const uint8_t* const fraction = ++p;
+    Fixed fraction_digits = 0;
+    for (; p < end && IsDigit(*p); ++p) {
+      if (static_cast<size_t>(p - fraction) < kFractionDigits) {
+        fraction_digits = fraction_digits * 10 + (*p - '0');
+      }
+    }
+    if (p == end || (kCharacterClasses[*p] & kClassTokenEnd) == 0) return false;
+    const size_t counted = static_cast<size_t>(p - fraction);
+    const Fixed value =
+        RealValue(whole, fraction_digits, counted < kFractionDigits ? counted : kFractionDigits);
+    stack.PushReal(negative ? -value : value);
+  }
+  stream.Advance(static_cast<uint64_t>(p - window.data));
+  return true;
+}
+
 }  // namespace
 
 bool SkipByteAndContinue(TokenConsumer& consumer) {
   consumer.Stream().Advance(1);
+  return true;
+}
+
+bool SkipWhitespaceRun(TokenConsumer& consumer) {
+  InputStream& stream = consumer.Stream();
+  stream.Advance(1);
+  // Mostly one blank between tokens: the run is looked for only when a second one follows.
+  if (stream.EnsureData(false) &&
+      (kCharacterClasses[stream.CurrentByte()] & kClassWhitespace) != 0) {
+    stream.SkipWhileClass(kCharacterClasses, kClassWhitespace);
+  }
   return true;
 }
 
@@ -127,6 +190,7 @@ bool StreamKeyword(TokenConsumer& consumer) {
 }
 
 void ReadNumberToken(EngineContext& /*ctx*/, InputStream& stream, OperandStack& stack) {
+  if (stream.EnsureData(false) && ReadShortNumber(stream, stack)) return;
   bool negative = false;
   if (stream.EnsureData(false) && (stream.CurrentByte() == '+' || stream.CurrentByte() == '-')) {
     negative = stream.CurrentByte() == '-';
@@ -164,18 +228,10 @@ void ReadNumberToken(EngineContext& /*ctx*/, InputStream& stream, OperandStack& 
   } else {
     stream.Advance(1);
     const ByteSpan fraction = stream.PeekUntil(0, kCharacterClasses, kClassNotDigit);
-    Fixed value;
-    if (whole > 32767) {
-      value = kFixedMax;
-    } else {
-      value = static_cast<Fixed>(whole << 16);
-      if (fraction.size > 0) {
-        const size_t k = fraction.size < kFractionDigits ? fraction.size : kFractionDigits;
-        Fixed digits_value = 0;
-        for (size_t i = 0; i < k; ++i) digits_value = digits_value * 10 + (fraction.data[i] - '0');
-        value += FixedMul(digits_value, kFractionScale[k]);
-      }
-    }
+    const size_t k = fraction.size < kFractionDigits ? fraction.size : kFractionDigits;
+    Fixed digits_value = 0;
+    for (size_t i = 0; i < k; ++i) digits_value = digits_value * 10 + (fraction.data[i] - '0');
+    const Fixed value = RealValue(whole, digits_value, k);
     stream.Advance(fraction.size);
     stack.PushReal(negative ? -value : value);
   }

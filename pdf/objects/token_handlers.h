@@ -14,6 +14,9 @@ class TokenConsumer;
 
 // Skip the byte at the cursor (white space, a stray delimiter) and go on.
 bool SkipByteAndContinue(TokenConsumer& consumer);
+// At white space: skip it and all that follows it at once, and go on. One step per run
+// rather than per byte: content streams are about half white space.
+bool SkipWhitespaceRun(TokenConsumer& consumer);
 // Skip the byte at the cursor and the one after it ("> ", a stray ">>") and go on.
 bool SkipTwoBytesAndContinue(TokenConsumer& consumer);
 // Skip the byte at the cursor and end the scan (the "]" that closes an array).

@@ -9,10 +9,10 @@
 namespace scryva {
 
 inline constexpr TrieRule kValueSyntaxRules[] = {
-    ByteRule(0, 0, SkipByteAndContinue),
-    ByteRule('\t', '\n', SkipByteAndContinue),
-    ByteRule('\f', '\r', SkipByteAndContinue),
-    ByteRule(' ', ' ', SkipByteAndContinue),
+    ByteRule(0, 0, SkipWhitespaceRun),
+    ByteRule('\t', '\n', SkipWhitespaceRun),
+    ByteRule('\f', '\r', SkipWhitespaceRun),
+    ByteRule(' ', ' ', SkipWhitespaceRun),
     ByteRule('%', '%', SkipCommentToken),
     ByteRule('(', '(', ReadLiteralStringToken),
     ByteRule(')', ')', StrayDelimiterToken),

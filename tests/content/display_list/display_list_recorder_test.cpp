@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -336,6 +337,58 @@ TEST_F(DisplayListRecorderTest, RepeatedPathsPastTheStoredPointsShareOnePosition
   const std::vector<size_t> expected = {starts[0], starts[0], starts[2], starts[3], starts[3], starts[5]};
   for (size_t& position : positions) position += shift;
   EXPECT_EQ(positions, expected);
+}
+
+// A clip-only path that follows itself byte for byte is recorded without being parsed, and
+// must record what parsing records. Each run of repeats is checked against the same paths
+// with every other one spaced differently, which are all parsed: with the points stored and,
+// past them, recorded by position; the run's end meets what follows it.
+TEST_F(DisplayListRecorderTest, ClipPathsRepeatedByteForByteRecordAsParsed) {
+  struct RepeatCase {
+    const char* before;
+    const char* path;
+    const char* tail;
+  };
+  static const RepeatCase kCases[] = {
+      {"", "0 0 5 5 re W n", ""},
+      {"", "1 2 30 40.5 re W* n", " 0 g 1 2 30 40.5 re f"},
+      {"", "0 0 m 10 0 l 5 8 l h W n", " 0 0 m 10 0 l 5 8 l h W* n"},
+      // The last token must end where the repeated one did.
+      {"", "0 0 5 5 re W n", " 0 0 5 5 re W nx 0 g"},
+      {"", "0 0 5 5 re W n", " 0 0 5 5 re W f"},
+      {"", "0 0 5 5 re W n", " 0 0 5 5 re W"},
+      // A matrix inside the path is recorded with it: such a path is not read alone.
+      {"", "0 0 5 5 re 2 0 0 2 0 0 cm W n", ""},
+      // Each path closes a BX section, so the same bytes read at another depth: the third
+      // one's unknown token is dropped where the ones before were skipped.
+      {"BX BX BX ", "EX 0 0 5 5 re foo W n", ""},
+      // The first path takes its clip from a W before it; the same bytes after it clip
+      // nothing.
+      {"W foo ", "0 0 5 5 re n", ""},
+  };
+  std::string stored_points = "0 0 m ";
+  for (int i = 0; i < 40'000; ++i) stored_points += "1 1 l ";
+  stored_points += "S ";
+  for (const RepeatCase& c : kCases) {
+    for (const std::string& before : {std::string(c.before), c.before + stored_points}) {
+      std::string repeated = before;
+      std::string spaced = before;
+      const std::string path = c.path;
+      const std::string respaced = std::string(path).insert(path.find(' '), " ");
+      for (int i = 0; i < 6; ++i) {
+        repeated += path + "\n";
+        spaced += (i % 2 == 0 ? path : respaced) + "\n";
+      }
+      const std::string expected = Record(spaced + c.tail);
+      const std::string recorded = Record(repeated + c.tail);
+      // The long path's line is left out of a report.
+      const size_t shown = expected.size() > 600 ? expected.size() - 600 : 0;
+      EXPECT_TRUE(recorded == expected) << path << c.tail << "\n"
+                                        << recorded.substr(std::min(shown, recorded.size()))
+                                        << "\nparsed:\n" << expected.substr(shown);
+      EXPECT_GE(std::count(expected.begin(), expected.end(), '\n'), 6) << path << c.tail;
+    }
+  }
 }
 
 }  // namespace

@@ -62,6 +62,9 @@ TEST_F(InputStreamTest, APeekAcrossAPageBoundaryIsContiguous) {
 // data at its position: a random walk of peeks, scans and skips checked against the text.
 TEST_F(InputStreamTest, RandomOperationsOverRandomBlocksSeeTheRightBytes) {
   std::mt19937 random(12345);
+  // Looks behind the cursor, apart from the walk's own draws so that the walk stays as it is.
+  std::mt19937 back_random(678);
+  size_t bytes_seen_behind = 0;
   std::string text;
   for (int i = 0; i < 3000; ++i) {
     const int kind = static_cast<int>(random() % 10);
@@ -118,10 +121,20 @@ TEST_F(InputStreamTest, RandomOperationsOverRandomBlocksSeeTheRightBytes) {
             break;
           }
         }
+        // What the window still holds behind the cursor is what was just read.
+        const size_t back = back_random() % 40;
+        const ByteSpan behind = stream.Behind(back);
+        if (behind.size != 0) {
+          ASSERT_EQ(behind.size, back);
+          ASSERT_LE(back, at);
+          ASSERT_EQ(AsText(behind), text.substr(at - back, back));
+          bytes_seen_behind += back;
+        }
       }
       EXPECT_FALSE(stream.EnsureData(false));
     });
   }
+  EXPECT_GT(bytes_seen_behind, 10'000u);
 }
 
 TEST_F(InputStreamTest, ReadsAtTheEndAreCode2AndQuietOperationsReturn) {
