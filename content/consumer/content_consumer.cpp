@@ -275,6 +275,13 @@ void ContentConsumer::BeginOperator() {
   while (range_at_ != ranges_->end() && PositionLess(range_at_->high, position_)) ++range_at_;
 }
 
+void ContentConsumer::BeginOperators(uint32_t count) {
+  if (count == 0) return;
+  // The range cursor only moves forward: where the last call would leave it, one walk does.
+  position_.operator_count += count - 1;
+  BeginOperator();
+}
+
 const ContentRange* ContentConsumer::CurrentRange() const {
   if (ranges_ == nullptr || range_at_ == ranges_->end()) return nullptr;
   return &*range_at_;

@@ -136,6 +136,9 @@ class ContentConsumer {
   virtual void RunList(DisplayList& list, const PdfObject* group, const FixedRect* box);
   // Called by the replay before every operator: numbers it.
   virtual void BeginOperator();
+  // Numbers `count` operators at once, as that many BeginOperator calls would (a run of
+  // one clip path folded in one step); a subclass that overrides one overrides both.
+  virtual void BeginOperators(uint32_t count);
   // Called once a list's replay has run to its end, with the kinds of malformed operators
   // its recording dropped (MalformedOperatorKind bits, never 0); the base ignores them.
   virtual void NoteMalformedOperators(uint32_t /*kinds*/) {}

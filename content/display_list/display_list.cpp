@@ -142,6 +142,21 @@ void DisplayList::AppendPathPaintByPosition(uint64_t position, bool stroke, int3
   ++path_paint_count_;
 }
 
+void DisplayList::AppendClipPathRun(uint32_t count, bool by_position, const FixedRect& box) {
+  // A stored path always begins a box; one by position when the count reaches a multiple
+  // of kPathsPerBox. Later by-position records widen the box the last of them began.
+  const uint32_t to_multiple = (kPathsPerBox - path_paint_count_ % kPathsPerBox) % kPathsPerBox;
+  const bool new_box = !by_position || !has_last_box_ || to_multiple < count;
+  opcodes_.PushBack(kOpClipPathRun);
+  words_.PushBack(count | (new_box ? kPathWordNewBox << 24 : 0));
+  if (new_box) {
+    AppendBox(box);
+  } else {
+    WidenLastBox(box);
+  }
+  path_paint_count_ += count;
+}
+
 std::optional<uint32_t> DisplayList::FindExtGState(std::string_view name) const {
   const ExtGStateNode* node = ext_gstates_.Find(name);
   if (node == nullptr) return std::nullopt;

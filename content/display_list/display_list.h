@@ -42,6 +42,11 @@ struct PathSink {
 //   4 cm: ; a b c d e f     5 w: ; width     6 J: cap;     7 j: join;     8 M: ; limit
 //   9 d: ; phase n e1..en   10 i: ; flatness  11 gs: ; object index
 //   12 path painting: ; path word, then a box record or position words (below)
+//   13 a run of the clip-only path just before: ; count word (kPathWordNewBox set when a box
+//      record follows). It stands for `count` more records of that path, points and all:
+//      operators are numbered as those records are, and the path-paint count and the last
+//      box stand after it as they would after them (the box record is the one the first of
+//      them to begin a box would have written).
 //   14 form Do: name; matrix (6 words) and BBox (4 words)   15 image Do: name;   16 sh: name;
 //   17 ri: intent;   18 CS/cs: stroke, name;   19/20/21 G/RG/K: stroke; 1, 3 or 4 components
 //   22 SC/SCN/sc/scn: flags, [name], n; n components   23 BT   24 ET
@@ -118,6 +123,8 @@ class DisplayList {
                        const FixedRect& box);
   void AppendPathPaintByPosition(uint64_t position, bool stroke, int32_t fill_rule,
                                  int32_t clip_rule, const FixedRect& box);
+  // `count` more clip-only paths like the one just recorded, with that path's box.
+  void AppendClipPathRun(uint32_t count, bool by_position, const FixedRect& box);
   uint32_t PathPaintCount() const { return path_paint_count_; }
 
   // The ExtGState objects parsed so far, by resource name: their index in the object table.

@@ -23,7 +23,7 @@ enum Opcode : uint8_t {
   kOpFlatness = 10,      // word
   kOpExtGState = 11,     // word: index of the ParsedExtGState in the object table
   kOpPaintPath = 12,     // path word, box or position words
-  kOpNothing = 13,       // never recorded
+  kOpClipPathRun = 13,   // word: repeat count and box flag; a box record when flagged
   kOpForm = 14,          // name; words: matrix (6), BBox (4) as stored
   kOpImage = 15,         // name
   kOpShading = 16,       // name
@@ -62,6 +62,9 @@ inline constexpr uint32_t kPathWordStroke = 0x10;
 inline constexpr uint32_t kPathWordByPosition = 0x20;
 inline constexpr uint32_t kPathWordLongPosition = 0x40;
 inline constexpr uint32_t kPathWordNewBox = 0x80;
+// A run of one clip-only path: its word holds the repeat count (low 24 bits, at most this)
+// and kPathWordNewBox when a box record follows.
+inline constexpr uint32_t kMaxClipPathRun = 0xFFFFFF;
 // The stored form's point count stays below this (runtime code 5 at it).
 inline constexpr uint32_t kMaxStoredPathPoints = 0x1000000;
 // A by-position path whose start lies at or beyond this is written with two position words.

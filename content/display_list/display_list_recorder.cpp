@@ -26,7 +26,6 @@ namespace {
 constexpr size_t kOperandsPerBlock = 10;
 // A clip path recorded as a repeat, unparsed, is charged as one token of the scan would be.
 constexpr int32_t kWorkPerRepeatedPath = 10'000;
-constexpr int kRepeatedPathsPerChunk = 100;
 // The count byte of SC, SCN, sc and scn cannot say more.
 constexpr size_t kMaxColorComponents = 255;
 
@@ -90,12 +89,7 @@ void DisplayListRecorder::RecordChunk(PathSink* sink) {
     }
     ArenaCheckpoint checkpoint(arena);
     sink_ = sink;
-    if (RecordRepeatedClipPath()) {
-      // A run of repeats goes into one chunk: each is a few comparisons, far less than
-      // what starting a chunk costs.
-      for (int i = 1; i < kRepeatedPathsPerChunk && RecordRepeatedClipPath(); ++i) {
-      }
-    } else {
+    if (!RecordClipPathRun()) {
       ChunkedSequence<PdfValue> values(arena, kOperandsPerBlock);
       OperandStack stack(values, arena);
       Scan(stack);
@@ -492,7 +486,7 @@ bool DisplayListRecorder::PaintPath(bool stroke, int32_t fill_rule) {
   return false;
 }
 
-bool DisplayListRecorder::RecordRepeatedClipPath() {
+bool DisplayListRecorder::RecordClipPathRun() {
   if (!repeated_clip_.IsRemembered()) return false;
   const LastClipPath clip = last_clip_;
   // A repeat in another form than the path it repeats (the stored points reaching their
@@ -501,31 +495,34 @@ bool DisplayListRecorder::RecordRepeatedClipPath() {
     repeated_clip_.Forget();
     return false;
   }
-  if (!repeated_clip_.SkipRepeat(*OwnedStream())) return false;
-  ChargeWorkBudget(Context(), kWorkPerRepeatedPath);
-  // The points are those of the last path: still in the point stream, or (by position) in
-  // its copy, which BeginPath empties without overwriting.
-  const size_t copied = path_copy_.count;
-  auto first = list_.points_.end();
-  first.Advance(-static_cast<std::ptrdiff_t>(clip.point_count));
-  // By position, the repeat is recorded where the last path was (its points, all kept, are
-  // the last ones compared): a sink labelled with that position holds them already.
-  const bool sink_holds = clip.by_position && sink_ != nullptr &&
-                          sink_->position == static_cast<int64_t>(last_copy_position_);
-  BeginPath(!sink_holds);
-  if (!clip.by_position) {
-    for (size_t i = 0; i < clip.point_count; ++i, ++first) list_.points_.PushBack(*first);
-  } else {
-    path_copy_.count = copied;
-    if (!sink_holds && sink_ != nullptr && sink_->path != nullptr) {
-      for (size_t i = 0; i < copied; ++i) sink_->path->AppendPoint(path_copy_.points[i]);
-    }
+  const uint32_t count = repeated_clip_.SkipRepeats(*OwnedStream(), kMaxClipPathRun);
+  if (count == 0) return false;
+  // Charged as the repeats' first tokens would be, in steps that cannot overflow.
+  EngineContext& ctx = Context();
+  for (uint32_t left = count; left != 0;) {
+    const uint32_t step = left < 100 ? left : 100;
+    ChargeWorkBudget(ctx, static_cast<int32_t>(step) * kWorkPerRepeatedPath);
+    left -= step;
   }
-  path_box_ = clip.box;
-  box_reset_ = clip.box_reset;
-  SetGraphicsState(kClipPending);
-  SetClipRule(clip.clip_rule);
-  PaintPath(false, kFillNone);
+  // The next path is read from where the last repeat ended, before any white space that
+  // looking for one more skipped.
+  operator_position_ = repeated_clip_.LastRepeatEnd();
+  operator_compatibility_depth_ = CompatibilityDepth();
+  // A sink being filled holds what the last repeat would leave in it: the path, labelled
+  // with the position it is recorded at (by position, every repeat's is the last one's).
+  if (clip.by_position && sink_ != nullptr) {
+    const auto position = static_cast<int64_t>(last_copy_position_);
+    if (sink_->path != nullptr && sink_->position != position) {
+      sink_->path->Clear();
+      for (size_t i = 0; i < path_copy_.count; ++i) sink_->path->AppendPoint(path_copy_.points[i]);
+    }
+    sink_->position = position;
+  } else if (sink_ != nullptr) {
+    if (sink_->path != nullptr) sink_->path->Clear();
+    sink_->position = -1;
+  }
+  list_.AppendClipPathRun(count, clip.by_position, clip.box);
+  Commit(false);
   return true;
 }
 

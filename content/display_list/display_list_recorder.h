@@ -158,10 +158,11 @@ class DisplayListRecorder final : public CountedObject, public ContentOperatorSi
   // The position a by-position path is recorded at: an earlier one with the same points.
   uint64_t RecordedPathPosition();
 
-  // A clip-only path repeated byte for byte right after itself is recorded without being
-  // parsed (see RepeatedClipPath): what is written is what parsing it would write, from
-  // what the last path left. True when one was recorded.
-  bool RecordRepeatedClipPath();
+  // The clip-only paths repeated byte for byte right after the last one are recorded without
+  // being parsed (see RepeatedClipPath), all in one run record that stands for the records
+  // parsing them would write; nothing that follows them records otherwise. True when there
+  // was at least one.
+  bool RecordClipPathRun();
   // Whether the path under construction was read alone: begun at page level since the last
   // paint, with nothing recorded or dropped since and the same BX depth at both ends. Only
   // then do its bytes alone say what it records.

@@ -17,7 +17,7 @@ bool IsLookedUp(uint8_t opcode) {
     case kOpRestoreState:
     case kOpEndMarkedContent:
     case kOpPaintPath:
-    case kOpNothing:
+    case kOpClipPathRun:
     case kOpForm:
     case kOpBeginText:
     case kOpEndText:
@@ -185,6 +185,9 @@ void DisplayListText::Describe(uint8_t opcode, bool repeat, std::string& line) {
     case kOpPaintPath:
       DescribePath(line);
       return;
+    case kOpClipPathRun:
+      DescribeClipPathRun(line);
+      return;
     case kOpForm:
       line += NextName() + ' ';
       line += "matrix [" + NextNumbers(6);
@@ -243,6 +246,9 @@ void DisplayListText::DescribePath(std::string& line) {
   } else {
     box = "box widened";
   }
+  ++path_paints_;
+  last_path_by_position_ = word.by_position;
+  const size_t start = line.size();
   if (word.by_position) {
     uint64_t position = word.count_or_position;
     if (word.long_position) {
@@ -266,7 +272,26 @@ void DisplayListText::DescribePath(std::string& line) {
   line += word.stroke ? " stroke" : "";
   line += std::string(" fill ") + kFills[word.fill_rule < 3 ? word.fill_rule : 2];
   if (word.clip_rule != 2) line += word.clip_rule == 0 ? " clip W" : " clip W*";
+  last_path_ = line.substr(start);
   line += ' ' + box;
+}
+
+void DisplayListText::DescribeClipPathRun(std::string& line) {
+  const uint32_t word = NextWord();
+  const uint32_t count = word & kMaxClipPathRun;
+  std::string box = "box widened";
+  if (((word >> 24) & kPathWordNewBox) != 0) {
+    box = "box [" + NextNumbers(4);
+    box.back() = ']';
+  }
+  // The run stands for `count` records of the path before it, and reads as them: a stored
+  // path begins a box each time, one by position each time the path count reaches a
+  // multiple of kPathsPerBox (with the box the run records).
+  for (uint32_t i = 0; i < count; ++i, ++path_paints_) {
+    if (i != 0) line += '\n';
+    const bool new_box = !last_path_by_position_ || path_paints_ % kPathsPerBox == 0;
+    line += last_path_ + ' ' + (new_box ? box : std::string("box widened"));
+  }
 }
 
 void DisplayListText::DescribeObject(uint32_t index, std::string& line) {

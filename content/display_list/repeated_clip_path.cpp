@@ -42,4 +42,64 @@ bool RepeatedClipPath::SkipRepeat(InputStream& stream) {
   return true;
 }
 
+uint32_t RepeatedClipPath::SkipRepeats(InputStream& stream, uint32_t limit) {
+  const size_t length = length_;
+  uint32_t count = 0;
+  uint64_t last_end = end_;
+  while (count < limit) {
+    const uint64_t before = stream.Position();
+    length_ = length;
+    end_ = before;
+    // SkipRepeat compares with the bytes `first_byte_` names: the last repeat's.
+    if (count != 0) first_byte_ = before - length;
+    if (!SkipRepeat(stream)) break;
+    ++count;
+    last_end = stream.Position();
+    const size_t period = static_cast<size_t>(last_end - before);
+    // Where white space sets the repeats apart, a byte that equals the one a period back
+    // starts a repeat that ends as the last one did: the token before it has ended.
+    if (period == length) continue;
+    const size_t more = CountPeriodicRepeats(stream, period, limit - count);
+    stream.Advance(more * period);
+    count += static_cast<uint32_t>(more);
+    last_end = stream.Position();
+  }
+  length_ = 0;
+  end_ = last_end;
+  return count;
+}
+
+size_t RepeatedClipPath::CountPeriodicRepeats(const InputStream& stream, size_t period,
+                                              size_t limit) {
+  const ByteSpan behind = stream.Behind(period);
+  if (behind.size != period) return 0;
+  const ByteSpan window = stream.Window();
+  // The byte after the last repeat must be in the window too: it shows where its last token
+  // ends (a white-space byte that a period back began the repeat, or a mismatch).
+  if (window.size <= period) return 0;
+  size_t available = (window.size - 1) / period;
+  if (available > limit) available = limit;
+  // Whole blocks of repeats at memcmp speed; the block that differs, repeat by repeat.
+  constexpr size_t kBlock = 32;
+  size_t count = 0;
+  const uint8_t* at = window.data;
+  while (count < available) {
+    const size_t block = available - count < kBlock ? available - count : kBlock;
+    if (std::memcmp(at, at - period, block * period) == 0) {
+      count += block;
+      at += block * period;
+      continue;
+    }
+    while (std::memcmp(at, at - period, period) == 0) {
+      ++count;
+      at += period;
+    }
+    break;
+  }
+  // The repeat after the last one counted must end on a token end: the byte after it is the
+  // first white-space byte of the period when the next repeat matched, else unknown.
+  if (count != 0 && (kCharacterClasses[at[0]] & kClassTokenEnd) == 0) --count;
+  return count;
+}
+
 }  // namespace scryva

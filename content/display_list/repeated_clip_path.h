@@ -28,8 +28,19 @@ class RepeatedClipPath {
   // they do, the stream is moved past them. The path is forgotten either way; white space
   // skipped before a mismatch is white space the scan would skip too.
   bool SkipRepeat(InputStream& stream);
+  // Skips as many repeats as follow, up to `limit`, and returns how many: one at a time
+  // where a repeat crosses the stream's window, and elsewhere a stretch at once where the
+  // bytes repeat with the period of the last repeat and its white space. The path is
+  // forgotten.
+  uint32_t SkipRepeats(InputStream& stream, uint32_t limit);
+  // Where the last repeat that SkipRepeats skipped ends.
+  uint64_t LastRepeatEnd() const { return end_; }
 
  private:
+  // After a repeat was skipped: how many more whole repeats, each with the white space of
+  // the last one, follow it inside the window (each followed by a byte there too).
+  static size_t CountPeriodicRepeats(const InputStream& stream, size_t period, size_t limit);
+
   // Longer paths are parsed: comparing costs little, but the look-back needs their bytes
   // in one window.
   static constexpr size_t kMaxComparedBytes = 4096;

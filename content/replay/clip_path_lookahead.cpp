@@ -1,5 +1,7 @@
 #include "content/replay/clip_path_lookahead.h"
 
+#include <utility>
+
 #include "content/display_list/display_list_format.h"
 #include "content/operators/content_operator_sink.h"
 #include "content/replay/display_list_replay.h"
@@ -42,8 +44,8 @@ void FoldNextPath(ContentConsumer& consumer, ReplayCursor& cursor, ClipPathFolde
   ++cursor.opcode;
   ++cursor.opcode_index;
   consumer.BeginOperator();
-  const PathWord word = DecodePathWord(cursor.NextWord());
-  const FixedRect box = word.new_box ? cursor.ReadNextBox() : cursor.ReadLastBox();
+  FixedRect box;
+  const PathWord word = ReadPathRecordHead(cursor, box);
   if (!word.by_position) {
     last.valid = false;
   } else {
@@ -64,14 +66,35 @@ void FoldNextPath(ContentConsumer& consumer, ReplayCursor& cursor, ClipPathFolde
                       word.clip_rule, path.reread);
 }
 
+// The repeats of a run record, or those of one that the replay began: the same path, under
+// the same state, as the path folded or clipped just before them, so they add nothing to
+// the clip (folding a path again changes nothing; see FoldedClip). They are numbered and
+// charged as operators, all in one step.
+void ConsumeRepeats(ContentConsumer& consumer, uint32_t count) {
+  consumer.BeginOperators(count);
+  EngineContext& ctx = consumer.Context();
+  for (uint32_t left = count; left != 0;) {
+    const uint32_t step = left < 1000 ? left : 1000;
+    ChargeWorkBudget(ctx, static_cast<int32_t>(step) * kReplayOperatorUnits);
+    left -= step;
+  }
+}
+
 }  // namespace
 
 void ReplayClipPaths(ContentConsumer& consumer, ReplayCursor& cursor, ClipPathFolder& folder) {
   EngineContext& ctx = consumer.Context();
   FoldedByPosition last;
+  if (cursor.run_left != 0) ConsumeRepeats(consumer, std::exchange(cursor.run_left, 0));
   while (cursor.range->open) {
     if (!FetchRecordedOperator(cursor.list, cursor.opcode_index, consumer.GetPathSink())) return;
     const uint8_t opcode = *cursor.opcode;
+    if (opcode == kOpClipPathRun) {
+      ++cursor.opcode;
+      ++cursor.opcode_index;
+      ConsumeRepeats(consumer, ReadClipPathRunHead(cursor));
+      continue;
+    }
     if (IsMarkedContentAhead(cursor, opcode)) {
       // Marked content may hide what follows: the next path is judged afresh.
       last.valid = false;

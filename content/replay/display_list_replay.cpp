@@ -71,12 +71,12 @@ void CloseForRestore(ReplayCursor& cursor) {
   }
 }
 
-void ReplayPathPaint(ReplayStep& step) {
-  ReplayCursor& cursor = step.cursor;
-  ContentConsumer& consumer = step.consumer;
+// One painted path: the record at the cursor, or (`repeat`) the last one read again.
+void ReplayPath(ContentConsumer& consumer, ReplayCursor& cursor, bool repeat) {
   CheckStackDepth(consumer.Context());
-  const PathWord word = DecodePathWord(cursor.NextWord());
-  const FixedRect box = word.new_box ? cursor.ReadNextBox() : cursor.ReadLastBox();
+  FixedRect box;
+  const PathWord word = repeat ? cursor.last_path.word : ReadPathRecordHead(cursor, box);
+  if (repeat) box = cursor.last_path.box;
   // Hidden optional content paints nothing, but a clip it sets stays in effect.
   const bool hidden = cursor.Hidden();
   const bool stroke = word.stroke && !hidden;
@@ -84,8 +84,9 @@ void ReplayPathPaint(ReplayStep& step) {
   const bool skipped = hidden && word.clip_rule == kClipNone;
   const bool visible = !skipped && consumer.IsBoxVisible(box, stroke);
   // By-position paths are re-read only when they paint or clip.
-  const RecordedPathPoints path = ReadRecordedPathPoints(
-      consumer, cursor, word, !skipped && (visible || word.clip_rule != kClipNone));
+  const bool wanted = !skipped && (visible || word.clip_rule != kClipNone);
+  const RecordedPathPoints path = repeat ? RepeatedPathPoints(consumer, cursor, wanted)
+                                         : ReadRecordedPathPoints(consumer, cursor, word, wanted);
   if (skipped) return;
   // A re-read path is always passed as visible: a pending clip needs it.
   const bool passed_visible = path.reread || (visible && !word.by_position);
@@ -242,10 +243,15 @@ void ReplayStepOperator(ReplayStep& step) {
       consumer.ApplyExtGState(*static_cast<ParsedExtGState*>(cursor.ObjectAt(cursor.NextWord())));
       return;
     case kOpPaintPath:
-      ReplayPathPaint(step);
+      ReplayPath(consumer, cursor, false);
       return;
-    case kOpNothing:
+    case kOpClipPathRun: {
+      // The first repeat now; the others one operator each (ReplayOneOperator), unless a
+      // clip's look-ahead folds them all at once.
+      cursor.run_left = ReadClipPathRunHead(cursor) - 1;
+      ReplayPath(consumer, cursor, true);
       return;
+    }
     case kOpForm: {
       const std::string name = ReadListName(cursor.bytes);
       cursor.SkipName();
@@ -387,6 +393,14 @@ void FinishReplayRanges(ReplayCursor& cursor) {
 }
 
 void ReplayOneOperator(ContentConsumer& consumer, ReplayCursor& cursor) {
+  if (cursor.run_left != 0) {
+    // A repeat of a run: the opcode cursor already stands after the run record.
+    --cursor.run_left;
+    ArenaCheckpoint checkpoint(consumer.Context().CurrentTask().TransientArena());
+    consumer.BeginOperator();
+    ReplayPath(consumer, cursor, true);
+    return;
+  }
   const uint8_t opcode = *cursor.opcode;
   ++cursor.opcode;
   ++cursor.opcode_index;
@@ -417,6 +431,16 @@ void ReplayNextOperator(ContentConsumer& consumer, ReplayCursor& cursor) {
   ReplayOneOperator(consumer, cursor);
 }
 
+uint32_t ReadClipPathRunHead(ReplayCursor& cursor) {
+  const uint32_t word = cursor.NextWord();
+  if (((word >> 24) & kPathWordNewBox) != 0) cursor.ReadNextBox();
+  return word & kMaxClipPathRun;
+}
+
+bool HasOperatorAhead(ReplayCursor& cursor, PathSink* sink) {
+  return cursor.run_left != 0 || FetchRecordedOperator(cursor.list, cursor.opcode_index, sink);
+}
+
 bool FetchRecordedOperator(DisplayList& list, size_t opcode_index, PathSink* sink) {
   while (opcode_index >= list.Opcodes().Count()) {
     if (list.IsComplete()) return false;
@@ -438,7 +462,7 @@ void ReplayOperators(ReplayRange& range, ContentConsumer& consumer, ReplayCursor
   CurrentRangeScope scope(cursor, range);
   EngineContext& ctx = consumer.Context();
   while (range.open) {
-    if (!FetchRecordedOperator(cursor.list, cursor.opcode_index, consumer.GetPathSink())) {
+    if (!HasOperatorAhead(cursor, consumer.GetPathSink())) {
       FinishReplayRanges(cursor);
       return;
     }
@@ -451,7 +475,8 @@ void ReplayRecordedOperators(ReplayRange& range, ContentConsumer& consumer,
                              ReplayCursor& cursor) {
   CurrentRangeScope scope(cursor, range);
   EngineContext& ctx = consumer.Context();
-  while (range.open && cursor.opcode_index < cursor.list.Opcodes().Count()) {
+  while (range.open &&
+         (cursor.run_left != 0 || cursor.opcode_index < cursor.list.Opcodes().Count())) {
     ReplayOneOperator(consumer, cursor);
     ChargeWorkBudget(ctx, kRecordedOperatorUnits);
   }

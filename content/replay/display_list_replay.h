@@ -26,6 +26,12 @@ void ReplayNextOperator(ContentConsumer& consumer, ReplayCursor& cursor);
 // True when an operator is recorded at `opcode_index`; at the end of what is recorded, a
 // list still being recorded records until it has one more operator or is complete.
 bool FetchRecordedOperator(DisplayList& list, size_t opcode_index, PathSink* sink);
+// True when an operator follows the cursor: a repeat of a run being replayed, or a recorded
+// one (FetchRecordedOperator).
+bool HasOperatorAhead(ReplayCursor& cursor, PathSink* sink);
+// Reads a run record's operands after its opcode (its box record becomes the last box) and
+// returns its repeat count.
+uint32_t ReadClipPathRunHead(ReplayCursor& cursor);
 // Whether an ET (or Q) follows the cursor in the content, recording as needed; the cursor
 // does not move.
 bool FindTextObjectEnd(const ReplayCursor& cursor);

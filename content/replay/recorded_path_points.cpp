@@ -1,21 +1,12 @@
 #include "content/replay/recorded_path_points.h"
 
 namespace scryva {
+namespace {
 
-RecordedPathPoints ReadRecordedPathPoints(ContentConsumer& consumer, ReplayCursor& cursor,
-                                          const PathWord& word, bool wanted) {
+// A path by position: re-read into the consumer's sink unless the sink holds it already.
+RecordedPathPoints PathAtPosition(ContentConsumer& consumer, ReplayCursor& cursor,
+                                  uint64_t position, bool wanted) {
   RecordedPathPoints path{cursor.points, cursor.points, false};
-  if (!word.by_position) {
-    cursor.points.Advance(static_cast<std::ptrdiff_t>(word.count_or_position));
-    cursor.points_consumed += word.count_or_position;
-    path.end = cursor.points;
-    return path;
-  }
-  uint64_t position = word.count_or_position;
-  if (word.long_position) {
-    position = static_cast<uint64_t>(cursor.NextWord()) << 32;
-    position |= cursor.NextWord();
-  }
   PathSink* sink = consumer.GetPathSink();
   if (!wanted || sink == nullptr || sink->path == nullptr) return path;
   if (sink->position != static_cast<int64_t>(position)) {
@@ -26,6 +17,42 @@ RecordedPathPoints ReadRecordedPathPoints(ContentConsumer& consumer, ReplayCurso
     sink->position = static_cast<int64_t>(position);
   }
   return {sink->path->begin(), sink->path->end(), true};
+}
+
+}  // namespace
+
+PathWord ReadPathRecordHead(ReplayCursor& cursor, FixedRect& box) {
+  const PathWord word = DecodePathWord(cursor.NextWord());
+  box = word.new_box ? cursor.ReadNextBox() : cursor.ReadLastBox();
+  cursor.last_path.word = word;
+  cursor.last_path.box = box;
+  return word;
+}
+
+RecordedPathPoints ReadRecordedPathPoints(ContentConsumer& consumer, ReplayCursor& cursor,
+                                          const PathWord& word, bool wanted) {
+  ReplayCursor::LastPath& last = cursor.last_path;
+  if (!word.by_position) {
+    last.first = cursor.points;
+    cursor.points.Advance(static_cast<std::ptrdiff_t>(word.count_or_position));
+    cursor.points_consumed += word.count_or_position;
+    last.end = cursor.points;
+    return {last.first, last.end, false};
+  }
+  uint64_t position = word.count_or_position;
+  if (word.long_position) {
+    position = static_cast<uint64_t>(cursor.NextWord()) << 32;
+    position |= cursor.NextWord();
+  }
+  last.position = position;
+  return PathAtPosition(consumer, cursor, position, wanted);
+}
+
+RecordedPathPoints RepeatedPathPoints(ContentConsumer& consumer, ReplayCursor& cursor,
+                                      bool wanted) {
+  const ReplayCursor::LastPath& last = cursor.last_path;
+  if (!last.word.by_position) return {last.first, last.end, false};
+  return PathAtPosition(consumer, cursor, last.position, wanted);
 }
 
 }  // namespace scryva

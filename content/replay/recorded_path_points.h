@@ -21,4 +21,13 @@ struct RecordedPathPoints {
 RecordedPathPoints ReadRecordedPathPoints(ContentConsumer& consumer, ReplayCursor& cursor,
                                           const PathWord& word, bool wanted);
 
+// Reads a painted-path record's word and box (new, or the last one again) and remembers
+// them as the path a run record repeats.
+PathWord ReadPathRecordHead(ReplayCursor& cursor, FixedRect& box);
+
+// The points of the last path read (ReadRecordedPathPoints) once more, for a repeat of it:
+// stored ones where they lie, one by position re-read as that record's would be.
+RecordedPathPoints RepeatedPathPoints(ContentConsumer& consumer, ReplayCursor& cursor,
+                                      bool wanted);
+
 }  // namespace scryva

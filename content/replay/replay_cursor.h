@@ -53,6 +53,18 @@ struct ReplayCursor {
   size_t object_index = 0;
   // Made on the first by-position path.
   std::optional<PathRereader> rereader;
+  // The last painted-path record read: a run record (kOpClipPathRun) repeats it. Stored
+  // points are where the record's were; a path by position is found at `position`.
+  struct LastPath {
+    PathWord word;
+    uint64_t position = 0;
+    FixedRect box{};
+    ChunkedIterator<PackedPathPoint> first;
+    ChunkedIterator<PackedPathPoint> end;
+  };
+  LastPath last_path;
+  // The repeats of a run record still to be replayed one by one (each an operator).
+  uint32_t run_left = 0;
   // Open marked-content sections, and the depth of the outermost one that hides its content
   // (0 while nothing is hidden). Hidden content changes the state but paints nothing.
   int marked_depth = 0;

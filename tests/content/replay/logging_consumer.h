@@ -174,6 +174,9 @@ class LoggingConsumer : public ContentConsumer {
     if (log_begin_operator) Line("BeginOperator");
     ContentConsumer::BeginOperator();
   }
+  void BeginOperators(uint32_t count) override {
+    for (uint32_t i = 0; i < count; ++i) BeginOperator();
+  }
   FontCache* GetFontCache() override { return fonts_; }
   Type3FontMaker GetType3FontMaker() override { return MakeType3Font; }
   DocumentColorContext* GetListParameter() override { return State().colors; }
