@@ -70,8 +70,9 @@ void FoldNextPath(ContentConsumer& consumer, ReplayCursor& cursor, ClipPathFolde
 // the same state, as the path folded or clipped just before them, so they add nothing to
 // the clip (folding a path again changes nothing; see FoldedClip). They are numbered and
 // charged as operators, all in one step.
-void ConsumeRepeats(ContentConsumer& consumer, uint32_t count) {
+void ConsumeRepeats(ContentConsumer& consumer, ReplayCursor& cursor, uint32_t count) {
   consumer.BeginOperators(count);
+  cursor.path_records += count;
   EngineContext& ctx = consumer.Context();
   for (uint32_t left = count; left != 0;) {
     const uint32_t step = left < 1000 ? left : 1000;
@@ -85,14 +86,14 @@ void ConsumeRepeats(ContentConsumer& consumer, uint32_t count) {
 void ReplayClipPaths(ContentConsumer& consumer, ReplayCursor& cursor, ClipPathFolder& folder) {
   EngineContext& ctx = consumer.Context();
   FoldedByPosition last;
-  if (cursor.run_left != 0) ConsumeRepeats(consumer, std::exchange(cursor.run_left, 0));
+  if (cursor.run_left != 0) ConsumeRepeats(consumer, cursor, std::exchange(cursor.run_left, 0));
   while (cursor.range->open) {
     if (!FetchRecordedOperator(cursor.list, cursor.opcode_index, consumer.GetPathSink())) return;
     const uint8_t opcode = *cursor.opcode;
     if (opcode == kOpClipPathRun) {
       ++cursor.opcode;
       ++cursor.opcode_index;
-      ConsumeRepeats(consumer, ReadClipPathRunHead(cursor));
+      ConsumeRepeats(consumer, cursor, ReadClipPathRunHead(cursor));
       continue;
     }
     if (IsMarkedContentAhead(cursor, opcode)) {

@@ -76,7 +76,11 @@ void ReplayPath(ContentConsumer& consumer, ReplayCursor& cursor, bool repeat) {
   CheckStackDepth(consumer.Context());
   FixedRect box;
   const PathWord word = repeat ? cursor.last_path.word : ReadPathRecordHead(cursor, box);
-  if (repeat) box = cursor.last_path.box;
+  if (repeat) {
+    box = word.by_position && cursor.path_records >= cursor.run_box_from ? cursor.ReadLastBox()
+                                                                         : cursor.last_path.box;
+    ++cursor.path_records;
+  }
   // Hidden optional content paints nothing, but a clip it sets stays in effect.
   const bool hidden = cursor.Hidden();
   const bool stroke = word.stroke && !hidden;
@@ -433,7 +437,13 @@ void ReplayNextOperator(ContentConsumer& consumer, ReplayCursor& cursor) {
 
 uint32_t ReadClipPathRunHead(ReplayCursor& cursor) {
   const uint32_t word = cursor.NextWord();
-  if (((word >> 24) & kPathWordNewBox) != 0) cursor.ReadNextBox();
+  cursor.run_box_from = UINT32_MAX;
+  if (((word >> 24) & kPathWordNewBox) != 0) {
+    cursor.ReadNextBox();
+    // The first repeat at a multiple of kPathsPerBox began the box (stored paths: each).
+    const uint32_t done = cursor.path_records;
+    cursor.run_box_from = done + (kPathsPerBox - done % kPathsPerBox) % kPathsPerBox;
+  }
   return word & kMaxClipPathRun;
 }
 

@@ -26,6 +26,7 @@ PathWord ReadPathRecordHead(ReplayCursor& cursor, FixedRect& box) {
   box = word.new_box ? cursor.ReadNextBox() : cursor.ReadLastBox();
   cursor.last_path.word = word;
   cursor.last_path.box = box;
+  ++cursor.path_records;
   return word;
 }
 

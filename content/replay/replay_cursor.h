@@ -65,6 +65,11 @@ struct ReplayCursor {
   LastPath last_path;
   // The repeats of a run record still to be replayed one by one (each an operator).
   uint32_t run_left = 0;
+  // Painted paths read so far, repeats included, and the count from which a run's repeats
+  // read the run's box record: by position, a record reads the box the last multiple of
+  // kPathsPerBox began (before that, the box of the path the run repeats).
+  uint32_t path_records = 0;
+  uint32_t run_box_from = UINT32_MAX;
   // Open marked-content sections, and the depth of the outermost one that hides its content
   // (0 while nothing is hidden). Hidden content changes the state but paints nothing.
   int marked_depth = 0;

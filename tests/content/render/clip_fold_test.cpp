@@ -22,6 +22,7 @@ using testing::Rgb;
 struct ClipRun {
   std::optional<ErrorRecord> error;
   uint32_t levels = 0;
+  uint32_t operators = 0;
   std::vector<Rgb> pixels;
   // The pixel under user point (x, y).
   Rgb User(int32_t x, int32_t y) const { return pixels[static_cast<size_t>((99 - y) * 100 + x)]; }
@@ -36,6 +37,7 @@ ClipRun Draw(EngineContext& ctx, const std::string& content) {
     run.error = testing::RunPageRenderer(
         ctx, document, [&](PageRenderer& renderer, GroupPainter& painter) {
           run.levels = renderer.ClipLevelCount();
+          run.operators = renderer.Position().operator_count;
           run.pixels = testing::PainterPixels(painter, 100, 100);
         });
   });
@@ -135,6 +137,43 @@ TEST(ClipFoldTest, RepeatedReReadPathsFoldAsTheirOwn) {
     for (const Probe& p : c.probes) {
       EXPECT_EQ(IsRed(run.User(p.x, p.y)), p.red) << c.name << " at " << p.x << " " << p.y;
     }
+  }
+}
+
+// A run of one clip path recorded as one record draws what the same paths parsed one by one
+// draw (each spaced unlike the one before it, so that none repeats byte for byte), in as
+// many clip levels, with every operator numbered: the look-ahead folds the run in one step.
+TEST(ClipFoldTest, ClipPathRunsDrawAsTheirPathsParsed) {
+  const std::string points = "0 0 m " + Repeat("1 1 l ", 40'001) + "S ";
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string before;
+    uint32_t levels;
+  };
+  const Case cases[] = {
+      {"a rectangle", "0 0 50 50 re W n ", "", 1},
+      {"a triangle (a mask)", "0 0 m 100 0 l 0 100 l h W n ", "", 1},
+      {"after another clip", "0 0 50 50 re W n ", "10 10 80 80 re W n ", 1},
+      {"outside the page", "200 200 5 5 re W n ", "", 1},
+      {"paths of one point", "0 0 m W n ", "", 1},
+      {"paths of no point", "W n ", "0 0 1 1 re f ", 0},
+      {"by position", "0 0 m 100 0 l 0 100 l h W* n ", points, 1},
+      {"in a saved state", "0 0 50 50 re W n ", "q ", 1},
+  };
+  testing::TestEngine engine;
+  for (const Case& c : cases) {
+    const std::string respaced = std::string(c.path).insert(c.path.find(' '), " ");
+    std::string parsed = c.before;
+    for (int i = 0; i < 2'000; ++i) parsed += i % 2 == 0 ? c.path : respaced;
+    const std::string tail = std::string(c.before == "q " ? "Q " : "") + kRedPage;
+    const ClipRun expected = Draw(engine.Context(), parsed + tail);
+    const ClipRun run = Draw(engine.Context(), c.before + Repeat(c.path, 2'000) + tail);
+    ASSERT_FALSE(run.error || expected.error) << c.name;
+    EXPECT_EQ(run.levels, c.levels) << c.name;
+    EXPECT_EQ(run.levels, expected.levels) << c.name;
+    EXPECT_EQ(run.operators, expected.operators) << c.name;
+    EXPECT_TRUE(run.pixels == expected.pixels) << c.name;
   }
 }
 

@@ -365,5 +365,85 @@ TEST_F(DisplayListReplayTest, PathsRecordedByPosition) {
   }
 }
 
+// A clip path repeated byte for byte is recorded as one run record, which must replay as the
+// records of the same paths parsed one by one: the same operators, numbered the same, with
+// the same calls. Each case is checked against its paths with every other one spaced
+// differently (so that none repeats), with the points stored and, past them, by position.
+TEST_F(DisplayListReplayTest, ClipPathRunsReplayAsTheirPathsParsed) {
+  const auto repeat = [](const std::string& text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
+  };
+  const std::string path = "0 0 5 5 re W n";
+  struct RunCase {
+    const char* name;
+    std::string content;
+  };
+  const RunCase kCases[] = {
+      // 3,000 repeats cross many windows of the content.
+      {"a long run", repeat(path + "\n", 3'000) + "0 g 0 0 1 1 re f"},
+      {"a run broken by another path",
+       repeat(path + "\n", 400) + "1 1 4 4 re W n\n" + repeat(path + "\n", 400) + "0 g"},
+      {"a run at the end of the data", "0 g\n" + repeat(path + "\n", 400)},
+      {"a run whose white space changes", repeat(path + "\n" + path + "\r\n", 150) +
+                                              repeat(path + "  ", 150) + "0 g"},
+      {"a run ended by a longer token", repeat(path + " ", 300) + "0 0 5 5 re W nx 0 g"},
+      {"a run of W* around marked content",
+       repeat("1 2 30 40.5 re W* n ", 150) + "/A BMC " + repeat("1 2 30 40.5 re W* n ", 150) +
+           "EMC"},
+  };
+  std::string stored_points = "0 0 m ";
+  for (int i = 0; i < 40'000; ++i) stored_points += "1 1 l ";
+  stored_points += "S\n";
+  for (const RunCase& c : kCases) {
+    for (const std::string& before : {std::string(), stored_points}) {
+      std::string spaced = before;
+      int count = 0;
+      // Every other clip path spaced differently: nothing repeats byte for byte.
+      for (size_t at = 0; at < c.content.size();) {
+        const size_t found = c.content.find(" re W", at);
+        if (found == std::string::npos) {
+          spaced += c.content.substr(at);
+          break;
+        }
+        spaced += c.content.substr(at, found - at) + (count++ % 2 == 0 ? " re W" : "  re W");
+        at = found + 5;
+      }
+      const auto trace = [&](const std::string& content, size_t& opcodes) {
+        std::string log;
+        testing::PageSpec spec;
+        spec.content = content;
+        RunInEngine(ctx(), [&] {
+          testing::ContentTestDocument document(ctx(), spec);
+          ContentScopeHandle scope = document.Scope();
+          DisplayList list(ctx(), scope);
+          DocumentColorContext colors;
+          InitialGraphicsState start(ctx(), kIdentityMatrix, kPageClip, &colors);
+          LoggingConsumer consumer(ctx(), start, scope.Get());
+          PackedPath sink_path(ctx(), 16);
+          PathSink sink{&sink_path, -1};
+          consumer.SetPathSink(&sink);
+          consumer.log_begin_operator = true;
+          RunContentStream(list, consumer);
+          log = consumer.log + "operators " + std::to_string(consumer.Position().operator_count);
+          opcodes = list.Opcodes().Count();
+        });
+        return log;
+      };
+      size_t run_opcodes = 0;
+      size_t parsed_opcodes = 0;
+      const std::string expected = trace(spaced, parsed_opcodes);
+      const std::string replayed = trace(before + c.content, run_opcodes);
+      EXPECT_TRUE(replayed == expected)
+          << c.name << (before.empty() ? "" : ", by position") << "\n"
+          << replayed.substr(0, 2000) << "\nparsed:\n" << expected.substr(0, 2000);
+      EXPECT_GT(count, 100) << c.name;
+      // The runs take a few records, not one a path.
+      EXPECT_LT(run_opcodes * 20, parsed_opcodes) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace scryva
