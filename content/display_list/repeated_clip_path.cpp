@@ -56,8 +56,8 @@ uint32_t RepeatedClipPath::SkipRepeats(InputStream& stream, uint32_t limit) {
     ++count;
     last_end = stream.Position();
     const size_t period = static_cast<size_t>(last_end - before);
-    // Where white space sets the repeats apart, a byte that equals the one a period back
-    // starts a repeat that ends as the last one did: the token before it has ended.
+    // Repeats set apart by white space (the period longer than the path) can be found a
+    // stretch at a time: each begins with that white space, which ends the one before.
     if (period == length) continue;
     const size_t more = CountPeriodicRepeats(stream, period, limit - count);
     stream.Advance(more * period);
@@ -96,8 +96,8 @@ size_t RepeatedClipPath::CountPeriodicRepeats(const InputStream& stream, size_t 
     }
     break;
   }
-  // The repeat after the last one counted must end on a token end: the byte after it is the
-  // first white-space byte of the period when the next repeat matched, else unknown.
+  // Each repeat counted but the last is followed by the next one's white space; the last
+  // must be followed by a token end too ("n" must not be "nx").
   if (count != 0 && (kCharacterClasses[at[0]] & kClassTokenEnd) == 0) --count;
   return count;
 }
