@@ -25,6 +25,8 @@ constexpr IntRect kPageClip{0, 0, 612, 792};
 struct Trace {
   std::string log;
   std::optional<ErrorRecord> error;
+  // The records the list holds once replayed.
+  size_t opcodes = 0;
   std::string Text() const {
     return log + (error ? "error " + std::to_string(error->code) + "\n" : "");
   }
@@ -35,9 +37,11 @@ class DisplayListReplayTest : public ::testing::Test {
   EngineContext& ctx() { return engine.Context(); }
 
   // Replays the recorded list of a page with `content` into a logging consumer, then runs
-  // `inspect` on the consumer.
+  // `inspect` on the consumer. `numbered` gives the consumer a path sink and logs each
+  // operator's numbering, and the count of operators at the end.
   Trace Replay(const std::string& content, testing::PageSpec spec = {},
-               const std::function<void(LoggingConsumer&)>& inspect = nullptr) {
+               const std::function<void(LoggingConsumer&)>& inspect = nullptr,
+               bool numbered = false) {
     spec.content = content;
     Trace trace;
     RunInEngine(ctx(), [&] {
@@ -48,8 +52,14 @@ class DisplayListReplayTest : public ::testing::Test {
       FontCache fonts(ctx(), FontResources{});
       InitialGraphicsState start(ctx(), kIdentityMatrix, kPageClip, &colors);
       LoggingConsumer consumer(ctx(), start, scope.Get(), &fonts);
+      PackedPath sink_path(ctx(), 16);
+      PathSink sink{&sink_path, -1};
+      if (numbered) consumer.SetPathSink(&sink);
+      consumer.log_begin_operator = numbered;
       trace.error = CaptureError(ctx(), [&] { RunContentStream(list, consumer); });
       trace.log = consumer.log;
+      if (numbered) trace.log += "operators " + std::to_string(consumer.Position().operator_count);
+      trace.opcodes = list.Opcodes().Count();
       if (inspect) inspect(consumer);
     });
     return trace;
@@ -410,37 +420,14 @@ TEST_F(DisplayListReplayTest, ClipPathRunsReplayAsTheirPathsParsed) {
         spaced += c.content.substr(at, found - at) + (count++ % 2 == 0 ? " re W" : "  re W");
         at = found + 5;
       }
-      const auto trace = [&](const std::string& content, size_t& opcodes) {
-        std::string log;
-        testing::PageSpec spec;
-        spec.content = content;
-        RunInEngine(ctx(), [&] {
-          testing::ContentTestDocument document(ctx(), spec);
-          ContentScopeHandle scope = document.Scope();
-          DisplayList list(ctx(), scope);
-          DocumentColorContext colors;
-          InitialGraphicsState start(ctx(), kIdentityMatrix, kPageClip, &colors);
-          LoggingConsumer consumer(ctx(), start, scope.Get());
-          PackedPath sink_path(ctx(), 16);
-          PathSink sink{&sink_path, -1};
-          consumer.SetPathSink(&sink);
-          consumer.log_begin_operator = true;
-          RunContentStream(list, consumer);
-          log = consumer.log + "operators " + std::to_string(consumer.Position().operator_count);
-          opcodes = list.Opcodes().Count();
-        });
-        return log;
-      };
-      size_t run_opcodes = 0;
-      size_t parsed_opcodes = 0;
-      const std::string expected = trace(spaced, parsed_opcodes);
-      const std::string replayed = trace(before + c.content, run_opcodes);
-      EXPECT_TRUE(replayed == expected)
+      const Trace expected = Replay(spaced, {}, nullptr, true);
+      const Trace replayed = Replay(before + c.content, {}, nullptr, true);
+      EXPECT_TRUE(replayed.Text() == expected.Text())
           << c.name << (before.empty() ? "" : ", by position") << "\n"
-          << replayed.substr(0, 2000) << "\nparsed:\n" << expected.substr(0, 2000);
+          << replayed.Text().substr(0, 2000) << "\nparsed:\n" << expected.Text().substr(0, 2000);
       EXPECT_GT(count, 100) << c.name;
       // The runs take a few records, not one a path.
-      EXPECT_LT(run_opcodes * 20, parsed_opcodes) << c.name;
+      EXPECT_LT(replayed.opcodes * 20, expected.opcodes) << c.name;
     }
   }
 }
