@@ -475,12 +475,7 @@ bool DisplayListRecorder::PaintPath(bool stroke, int32_t fill_rule) {
   SetGraphicsState(kPageLevel);
   Commit(false);
   if (read_alone && !stroke && fill_rule == kFillNone && clip_rule != kClipNone) {
-    // Field by field: the path's box is unchanged since it was painted.
-    last_clip_.point_count = point_count;
-    last_clip_.by_position = by_position;
-    last_clip_.clip_rule = clip_rule;
-    last_clip_.box = path_box_;
-    last_clip_.box_reset = box_reset_;
+    last_clip_ = {by_position, path_box_};
     repeated_clip_.Remember(*OwnedStream(), path_position_);
   }
   return false;

@@ -175,13 +175,10 @@ class DisplayListRecorder final : public CountedObject, public ContentOperatorSi
   PathStart path_start_;
   uint32_t dropped_operators_ = 0;
   int operator_compatibility_depth_ = 0;
-  // The last clip-only path committed, as its repeats record it.
+  // The last clip-only path committed: the form and box its run record needs.
   struct LastClipPath {
-    size_t point_count = 0;
     bool by_position = false;
-    int32_t clip_rule = kClipNone;
     FixedRect box;
-    bool box_reset = true;
   };
   LastClipPath last_clip_;
   RepeatedClipPath repeated_clip_;
