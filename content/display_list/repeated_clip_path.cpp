@@ -20,6 +20,7 @@ void RepeatedClipPath::Remember(const InputStream& stream, uint64_t start) {
   first_byte_ = start + blanks;
   end_ = end;
   length_ = bytes.size - blanks;
+  if (length_ <= kCopiedBytes) std::memcpy(copy_.data(), bytes.data + blanks, length_);
 }
 
 bool RepeatedClipPath::SkipRepeat(InputStream& stream) {
@@ -33,11 +34,16 @@ bool RepeatedClipPath::SkipRepeat(InputStream& stream) {
   if (ahead.size > length && (kCharacterClasses[ahead.data[length]] & kClassTokenEnd) == 0) {
     return false;
   }
-  // Looked up after the peek, which may have moved the window.
-  const uint64_t back = stream.Position() - first_byte_;
-  if (back > kMaxComparedBytes * 2) return false;
-  const ByteSpan behind = stream.Behind(static_cast<size_t>(back));
-  if (behind.size == 0 || std::memcmp(behind.data, ahead.data, length) != 0) return false;
+  const uint8_t* remembered = copy_.data();
+  if (length > kCopiedBytes) {
+    // Looked up after the peek, which may have moved the window.
+    const uint64_t back = stream.Position() - first_byte_;
+    if (back > kMaxComparedBytes * 2) return false;
+    const ByteSpan behind = stream.Behind(static_cast<size_t>(back));
+    if (behind.size == 0) return false;
+    remembered = behind.data;
+  }
+  if (std::memcmp(remembered, ahead.data, length) != 0) return false;
   stream.Advance(length);
   return true;
 }
@@ -50,7 +56,7 @@ uint32_t RepeatedClipPath::SkipRepeats(InputStream& stream, uint32_t limit) {
     const uint64_t before = stream.Position();
     length_ = length;
     end_ = before;
-    // SkipRepeat compares with the bytes `first_byte_` names: the last repeat's.
+    // A long path is compared with the bytes `first_byte_` names: the last repeat's.
     if (count != 0) first_byte_ = before - length;
     if (!SkipRepeat(stream)) break;
     ++count;

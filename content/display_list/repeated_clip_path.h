@@ -1,6 +1,7 @@
 #pragma once
 // A clip-only path that the content repeats right after itself, recognised by its bytes.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -44,10 +45,15 @@ class RepeatedClipPath {
   // Longer paths are parsed: comparing costs little, but the look-back needs their bytes
   // in one window.
   static constexpr size_t kMaxComparedBytes = 4096;
+  // Shorter paths are copied when remembered, so that a repeat is compared with the copy
+  // wherever it lies, also across the end of the stream's window (where the bytes behind
+  // the position are gone); longer ones with their bytes behind the position.
+  static constexpr size_t kCopiedBytes = 128;
 
   uint64_t first_byte_ = 0;  // the stream position of the path's first byte
   uint64_t end_ = 0;         // just after its painting operator
   size_t length_ = 0;        // 0: nothing remembered
+  std::array<uint8_t, kCopiedBytes> copy_{};
 };
 
 }  // namespace scryva

@@ -426,8 +426,9 @@ TEST_F(DisplayListReplayTest, ClipPathRunsReplayAsTheirPathsParsed) {
           << c.name << (before.empty() ? "" : ", by position") << "\n"
           << replayed.Text().substr(0, 2000) << "\nparsed:\n" << expected.Text().substr(0, 2000);
       EXPECT_GT(count, 100) << c.name;
-      // The runs take a few records, not one a path.
-      EXPECT_LT(replayed.opcodes * 20, expected.opcodes) << c.name;
+      // The runs take a few records, however many paths they hold and windows they cross.
+      EXPECT_LE(replayed.opcodes, 8u) << c.name;
+      EXPECT_GE(expected.opcodes, 300u) << c.name;
     }
   }
 }
