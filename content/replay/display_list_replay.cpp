@@ -75,7 +75,8 @@ void CloseForRestore(ReplayCursor& cursor) {
 void ReplayPath(ContentConsumer& consumer, ReplayCursor& cursor, bool repeat) {
   CheckStackDepth(consumer.Context());
   FixedRect box;
-  const PathWord word = repeat ? cursor.last_path.word : ReadPathRecordHead(cursor, box);
+  const PathWord word =
+      repeat ? DecodePathWord(cursor.last_path.word) : ReadPathRecordHead(cursor, box);
   if (repeat) {
     box = word.by_position && cursor.path_records >= cursor.run_box_from ? cursor.ReadLastBox()
                                                                          : cursor.last_path.box;

@@ -22,9 +22,10 @@ RecordedPathPoints PathAtPosition(ContentConsumer& consumer, ReplayCursor& curso
 }  // namespace
 
 PathWord ReadPathRecordHead(ReplayCursor& cursor, FixedRect& box) {
-  const PathWord word = DecodePathWord(cursor.NextWord());
+  const uint32_t recorded = cursor.NextWord();
+  const PathWord word = DecodePathWord(recorded);
   box = word.new_box ? cursor.ReadNextBox() : cursor.ReadLastBox();
-  cursor.last_path.word = word;
+  cursor.last_path.word = recorded;
   cursor.last_path.box = box;
   ++cursor.path_records;
   return word;
@@ -37,8 +38,7 @@ RecordedPathPoints ReadRecordedPathPoints(ContentConsumer& consumer, ReplayCurso
     last.first = cursor.points;
     cursor.points.Advance(static_cast<std::ptrdiff_t>(word.count_or_position));
     cursor.points_consumed += word.count_or_position;
-    last.end = cursor.points;
-    return {last.first, last.end, false};
+    return {last.first, cursor.points, false};
   }
   uint64_t position = word.count_or_position;
   if (word.long_position) {
@@ -52,7 +52,12 @@ RecordedPathPoints ReadRecordedPathPoints(ContentConsumer& consumer, ReplayCurso
 RecordedPathPoints RepeatedPathPoints(ContentConsumer& consumer, ReplayCursor& cursor,
                                       bool wanted) {
   const ReplayCursor::LastPath& last = cursor.last_path;
-  if (!last.word.by_position) return {last.first, last.end, false};
+  const PathWord word = DecodePathWord(last.word);
+  if (!word.by_position) {
+    ChunkedIterator<PackedPathPoint> end = last.first;
+    end.Advance(static_cast<std::ptrdiff_t>(word.count_or_position));
+    return {last.first, end, false};
+  }
   return PathAtPosition(consumer, cursor, last.position, wanted);
 }
 

@@ -56,11 +56,10 @@ struct ReplayCursor {
   // The last painted-path record read: a run record (kOpClipPathRun) repeats it. Stored
   // points are where the record's were; a path by position is found at `position`.
   struct LastPath {
-    PathWord word;
-    uint64_t position = 0;
+    uint32_t word = 0;  // as recorded (DecodePathWord)
     FixedRect box{};
     ChunkedIterator<PackedPathPoint> first;
-    ChunkedIterator<PackedPathPoint> end;
+    uint64_t position = 0;
   };
   LastPath last_path;
   // The repeats of a run record still to be replayed one by one (each an operator).
