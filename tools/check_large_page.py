@@ -14,6 +14,7 @@ Exits 0 when both runs hold, 1 otherwise.
 """
 
 import argparse
+import concurrent.futures
 import os
 import subprocess
 import sys
@@ -106,13 +107,19 @@ def main():
         print("page: %d x %d points, %d paths, content %d bytes" %
               (width, height, options.paths, os.path.getsize(pdf)))
         reference = os.path.join(out, "many_paths.tool.png")
-        subprocess.run([options.tool, "render", pdf, "1", "--dpi", "72", "-o", reference],
-                       check=True, timeout=600)
+        runs = (("default budget", None, True), ("handheld budget", HANDHELD_BUDGET, False))
+        screens = [os.path.join(out, "many_paths_%s.png" % name.split()[0]) for name, _, _ in runs]
+        # The reference and the two screens are independent: they are made at once.
+        with concurrent.futures.ThreadPoolExecutor(len(runs) + 1) as pool:
+            rendered = pool.submit(subprocess.run, [options.tool, "render", pdf, "1", "--dpi",
+                                                    "72", "-o", reference],
+                                   check=True, timeout=600)
+            shots = [pool.submit(shot, options.program, pdf, screen, budget)
+                     for (_, budget, _), screen in zip(runs, screens)]
+            rendered.result()
+            shot_results = [s.result() for s in shots]
         expected = compare_renders.load(reference)
-        for name, budget, must_match in (("default budget", None, True),
-                                          ("handheld budget", HANDHELD_BUDGET, False)):
-            screen = os.path.join(out, "many_paths_%s.png" % name.split()[0])
-            code, stderr = shot(options.program, pdf, screen, budget)
+        for (name, _, must_match), screen, (code, stderr) in zip(runs, screens, shot_results):
             shown = inner_page(screen) if code == 0 else None
             if shown is None:
                 failures.append("%s: no page shown (exit %d) %s" % (name, code, stderr.strip()))

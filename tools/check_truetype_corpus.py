@@ -6,7 +6,8 @@ outlines, of every file with qpdf's JSON output; extracts each stream's decoded 
 `scryva-tool stream` and renders glyph 1 with `scryva-tool glyph`: exit 0 is a loaded program,
 "velantria_runtime 2" a refusal of malformed data; anything else (a crash, a hang, another
 error) fails. With --glyphs-test, the font tests then load every glyph of every extracted font
-(SCRYVA_TRUETYPE_DIR), which under the sanitizers shows that no glyph reads out of bounds.
+(SCRYVA_TRUETYPE_DIR) in --jobs processes, each its share of the fonts, which under the sanitizers
+shows that no glyph reads out of bounds.
 Usage: check_truetype_corpus.py --tool scryva-tool --corpus DIR --out DIR [--jobs N]
        [--sample N] [--glyphs-test fonts_tests]
 """
@@ -71,14 +72,27 @@ def main():
     for line in bad:
         print(line)
     if args.glyphs_test:
-        env = dict(os.environ, SCRYVA_TRUETYPE_DIR=args.out)
-        run = subprocess.run([args.glyphs_test, "--gtest_filter=TrueTypeCorpusTest.*"], env=env,
-                             capture_output=True, timeout=1800)
-        lines = run.stdout.decode(errors="replace").splitlines()
-        print("\n".join(l for l in lines if "fonts," in l or "FAILED" in l))
-        if run.returncode != 0:
-            print(run.stdout.decode(errors="replace")[-3000:])
-            bad.append("glyph loads failed")
+        # The glyph loads take a process each of `jobs` shares of the fonts, run at once.
+        shards = max(1, args.jobs)
+        runs = [subprocess.Popen([args.glyphs_test, "--gtest_filter=TrueTypeCorpusTest.*"],
+                                 env=dict(os.environ, SCRYVA_TRUETYPE_DIR=args.out,
+                                          SCRYVA_TRUETYPE_SHARD="%d/%d" % (index, shards)),
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                for index in range(shards)]
+        try:
+            for index, run in enumerate(runs):
+                output = run.communicate(timeout=1800)[0].decode(errors="replace")
+                lines = output.splitlines()
+                print("\n".join("shard %d/%d: %s" % (index, shards, l) for l in lines
+                                if "fonts," in l or "FAILED" in l))
+                if run.returncode != 0:
+                    print(output[-3000:])
+                    bad.append("glyph loads failed in shard %d/%d" % (index, shards))
+        finally:
+            for run in runs:
+                if run.poll() is None:
+                    run.kill()
+                    run.wait()
     return 1 if bad else 0
 
 

@@ -69,6 +69,11 @@ def run(command, timeout):
     return result.stdout.decode("utf-8", "replace")
 
 
+def run_reference(command, timeout):
+    """A reference tool's output, None when it timed out (at once where it never ends)."""
+    return run(command, reference_cache.time_limit(command, timeout))
+
+
 def characters(text):
     return collections.Counter(c for c in unicodedata.normalize("NFKC", text) if not c.isspace())
 
@@ -186,10 +191,11 @@ def reference_texts(path, password, timeout):
         with tempfile.TemporaryDirectory() as directory:
             source = without_annotations(path, password, directory, timeout)
             secret = password if source == path else ""
-            reference = run(["pdftotext", "-enc", "UTF-8"] + (["-upw", secret] if secret else []) +
-                            [source, "-"], timeout)
-            stext = run(["mutool", "draw", "-q", "-F", "stext", "-o", "-"] +
-                        (["-p", secret] if secret else []) + [source], timeout)
+            reference = run_reference(["pdftotext", "-enc", "UTF-8"] +
+                                      (["-upw", secret] if secret else []) + [source, "-"],
+                                      timeout)
+            stext = run_reference(["mutool", "draw", "-q", "-F", "stext", "-o", "-"] +
+                                  (["-p", secret] if secret else []) + [source], timeout)
         return [reference, stext]
     return reference_cache.remember(["texts", path, password, KEEP_ANNOTATIONS], [path],
                                     ["pdftotext", "mutool"], __file__, ask)
@@ -334,11 +340,12 @@ def coverage_file(tool, corpus, name, password, timeout):
         with tempfile.TemporaryDirectory() as directory:
             source = without_annotations(path, password, directory, timeout)
             secret = password if source == path else ""
-            reference = run(["pdftotext", "-enc", "UTF-8", "-f", "1", "-l", "1"] +
-                            crop_area(source, secret, timeout) +
-                            (["-upw", secret] if secret else []) + [source, "-"], timeout)
-            other = run(["mutool", "draw", "-q", "-F", "txt", "-o", "-"] +
-                        (["-p", secret] if secret else []) + [source, "1"], timeout)
+            reference = run_reference(["pdftotext", "-enc", "UTF-8", "-f", "1", "-l", "1"] +
+                                      crop_area(source, secret, timeout) +
+                                      (["-upw", secret] if secret else []) + [source, "-"],
+                                      timeout)
+            other = run_reference(["mutool", "draw", "-q", "-F", "txt", "-o", "-"] +
+                                  (["-p", secret] if secret else []) + [source, "1"], timeout)
         return [reference, other]
     reference, other = reference_cache.remember(
         ["first page texts", path, password, KEEP_ANNOTATIONS], [path],

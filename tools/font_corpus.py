@@ -8,12 +8,22 @@ import json
 import os
 import subprocess
 
+import reference_cache
 
-def font_streams(path, keys):
-    """Sorted (key, "N G R") pairs of the font descriptor entries named in keys."""
+
+# The font descriptor entries that hold a font program.
+FONT_FILE_KEYS = ("/FontFile", "/FontFile2", "/FontFile3")
+
+
+def _font_file_entries(path):
+    """Every (key, "N G R") of a FONT_FILE_KEYS entry in the file, as qpdf reads it; None when
+    qpdf ran out of time (an answer not kept: it may come another time)."""
     try:
         out = subprocess.run(["qpdf", "--json=2", "--json-key=qpdf", path], capture_output=True,
                              timeout=60).stdout
+    except subprocess.TimeoutExpired:
+        return None
+    try:
         objects = json.loads(out)["qpdf"][1]
     except Exception:
         return []
@@ -24,10 +34,18 @@ def font_streams(path, keys):
             body = value["stream"].get("dict")
         if not isinstance(body, dict):
             continue
-        for key in keys:
+        for key in FONT_FILE_KEYS:
             if isinstance(body.get(key), str):
                 refs.add((key, body[key]))
     return sorted(refs)
+
+
+def font_streams(path, keys):
+    """Sorted (key, "N G R") pairs of the font descriptor entries named in keys (of
+    FONT_FILE_KEYS). qpdf reads each file once for every font sweep of a checkout."""
+    entries = reference_cache.remember(["font file entries", path], [path], ["qpdf"], __file__,
+                                       lambda: _font_file_entries(path))
+    return [(key, ref) for key, ref in entries or [] if key in keys]
 
 
 def extract_stream(tool, path, number, target):

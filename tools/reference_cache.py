@@ -72,10 +72,32 @@ def remember(question, inputs, tools, script, compute):
     return answer
 
 
+# Corpus files on which a reference tool runs until it is stopped, however long it is given:
+# (file name, tool) -> why. Asking it costs the whole time limit in every sweep of every
+# flavour, and a timed-out answer is never kept, so it is asked with no time at all: the
+# answer is the same timeout, at once.
+NEVER_ENDS = {
+    ("bomb_giant.pdf", "pdftotext"): "a decompression bomb, inflated to its end",
+    ("bomb_giant.pdf", "mutool"): "a decompression bomb, inflated to its end",
+    ("poppler-67295-0.pdf", "mutool"): "its page tree says /Count 9999999999, and mutool "
+                                       "walks every one of those pages",
+}
+
+
+def time_limit(command, timeout):
+    """The time to give a reference tool's command: none where it is known never to end."""
+    tool = os.path.basename(command[0])
+    if any((os.path.basename(a), tool) in NEVER_ENDS for a in command[1:] if isinstance(a, str)):
+        return 0
+    return timeout
+
+
 def run(runner, command, *arguments):
     """runner(command, *arguments) for a reference tool's command, kept under the command (each
     file it names known by its bytes or its size and time) and the script that runs it. The
     other arguments (a time limit) do not enter the key: an answer that came is the answer."""
     script = runner.__code__.co_filename
+    if arguments:
+        arguments = (time_limit(command, arguments[0]),) + arguments[1:]
     return remember(["run", [_argument(a) for a in command]], [],
                     [command[0]], script, lambda: runner(command, *arguments))

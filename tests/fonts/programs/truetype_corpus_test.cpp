@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "fonts/programs/font_format.h"
 #include "fonts/programs/truetype_font_program.h"
@@ -21,12 +23,30 @@
 namespace scryva::testing {
 namespace {
 
+// The fonts of SCRYVA_TRUETYPE_DIR in name order; with SCRYVA_TRUETYPE_SHARD="K/N", only every
+// N-th from the K-th, so that N processes share a directory (the corpus sweep runs them at once).
+std::vector<std::filesystem::path> FontsOfThisShard(const char* dir) {
+  std::vector<std::filesystem::path> fonts;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) fonts.push_back(entry.path());
+  std::sort(fonts.begin(), fonts.end());
+  unsigned index = 0, total = 1;
+  if (const char* shard = std::getenv("SCRYVA_TRUETYPE_SHARD")) {
+    if (std::sscanf(shard, "%u/%u", &index, &total) != 2 || total == 0 || index >= total) {
+      ADD_FAILURE() << "SCRYVA_TRUETYPE_SHARD is not K/N with K < N: " << shard;
+      return {};
+    }
+  }
+  std::vector<std::filesystem::path> mine;
+  for (size_t i = index; i < fonts.size(); i += total) mine.push_back(fonts[i]);
+  return mine;
+}
+
 TEST(TrueTypeCorpusTest, EveryGlyphOfEveryFontLoads) {
   const char* dir = std::getenv("SCRYVA_TRUETYPE_DIR");
   if (dir == nullptr) GTEST_SKIP() << "set SCRYVA_TRUETYPE_DIR to a directory of TrueType fonts";
   int fonts = 0, refused = 0, glyphs = 0, drawn = 0, glyph_errors = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    const auto data = ReadFontFile(entry.path().string());
+  for (const std::filesystem::path& path : FontsOfThisShard(dir)) {
+    const auto data = ReadFontFile(path.string());
     if (!data) continue;
     TestEngine engine;
     EngineContext& ctx = engine.Context();
@@ -38,7 +58,7 @@ TEST(TrueTypeCorpusTest, EveryGlyphOfEveryFontLoads) {
       const auto error = CaptureError(ctx, [&] { program = MakeTrueTypeProgram(ctx, bytes); });
       ++fonts;
       if (error) {
-        EXPECT_TRUE(error->IsRuntime(kMalformed)) << entry.path();
+        EXPECT_TRUE(error->IsRuntime(kMalformed)) << path;
         ++refused;
         return;
       }
@@ -53,7 +73,7 @@ TEST(TrueTypeCorpusTest, EveryGlyphOfEveryFontLoads) {
             drawn += !glyph.points.empty();
           });
           if (load) {
-            EXPECT_TRUE(load->IsRuntime(kMalformed)) << entry.path() << " glyph " << g;
+            EXPECT_TRUE(load->IsRuntime(kMalformed)) << path << " glyph " << g;
             ++glyph_errors;
           }
         }
@@ -72,8 +92,8 @@ TEST(TrueTypeCorpusTest, EveryInstructedFontHints) {
   if (dir == nullptr) GTEST_SKIP() << "set SCRYVA_TRUETYPE_DIR to a directory of TrueType fonts";
   int fonts = 0, loads = 0, font_failures = 0, cvt_failures = 0, glyph_failures = 0;
   std::map<uint32_t, int> program_codes, glyph_codes;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    const auto data = ReadFontFile(entry.path().string());
+  for (const std::filesystem::path& path : FontsOfThisShard(dir)) {
+    const auto data = ReadFontFile(path.string());
     if (!data) continue;
     TestEngine engine;
     EngineContext& ctx = engine.Context();
@@ -95,7 +115,7 @@ TEST(TrueTypeCorpusTest, EveryInstructedFontHints) {
           ++loads;
           const auto load = CaptureError(ctx, [&] { LoadDeviceGlyph(*program, g, {px << 16, 0, 0, -px << 16, 0, 0}); });
           if (load) {
-            EXPECT_TRUE(load->IsRuntime(kMalformed)) << entry.path() << " glyph " << g;
+            EXPECT_TRUE(load->IsRuntime(kMalformed)) << path << " glyph " << g;
           }
         }
         if (program->Hinting() != nullptr && program->Hinting()->Report().cvt_program_code != 0 && !cvt_failed) {
