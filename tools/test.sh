@@ -53,10 +53,11 @@ fi
 step "release: every test (the asan flavour builds beside them)"
 asan_log="$root/build/asan-build.log"
 mkdir -p "$root/build"
-nice -n 19 "$root/tools/build.sh" asan >"$asan_log" 2>&1 &
+# In a process group of its own, so that a failed test run stops every compiler it started.
+setsid -w nice -n 19 "$root/tools/build.sh" asan >"$asan_log" 2>&1 &
 asan_build=$!
 if ! run_ctest release; then
-  kill "$asan_build" 2>/dev/null || true
+  kill -- -"$asan_build" 2>/dev/null || kill "$asan_build" 2>/dev/null || true
   wait "$asan_build" 2>/dev/null || true
   exit 1
 fi

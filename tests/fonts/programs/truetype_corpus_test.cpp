@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fonts/programs/font_format.h"
@@ -23,12 +24,41 @@
 namespace scryva::testing {
 namespace {
 
-// The fonts of SCRYVA_TRUETYPE_DIR in name order; with SCRYVA_TRUETYPE_SHARD="K/N", only every
-// N-th from the K-th, so that N processes share a directory (the corpus sweep runs them at once).
+// About the glyph loads both tests make of a font file: two per glyph, and nine more per glyph
+// when it has instructions. Read from its table directory; a file too short for one counts as 1.
+uint64_t GlyphLoadsOf(const std::filesystem::path& path) {
+  const auto data = ReadFontFile(path.string());
+  if (!data) return 1;
+  const std::vector<uint8_t>& bytes = *data;
+  const auto u16 = [&](size_t at) -> uint32_t {
+    return at + 2 <= bytes.size() ? (uint32_t{bytes[at]} << 8) | bytes[at + 1] : 0;
+  };
+  const auto u32 = [&](size_t at) -> uint32_t { return (u16(at) << 16) | u16(at + 2); };
+  uint64_t glyphs = 0;
+  bool instructed = false;
+  for (uint32_t i = 0, tables = u16(4); i < tables; ++i) {
+    const size_t record = 12 + 16 * static_cast<size_t>(i);
+    if (record + 16 > bytes.size()) break;
+    const std::string tag(bytes.begin() + static_cast<std::ptrdiff_t>(record),
+                          bytes.begin() + static_cast<std::ptrdiff_t>(record) + 4);
+    if (tag == "maxp") glyphs = u16(u32(record + 8) + 4);
+    instructed = instructed || tag == "fpgm" || tag == "prep";
+  }
+  return 1 + glyphs * (instructed ? 11 : 2);
+}
+
+// The fonts of SCRYVA_TRUETYPE_DIR; with SCRYVA_TRUETYPE_SHARD="K/N", only the K-th of N shares
+// of about equal work, so that N processes share the directory evenly (the corpus sweep runs
+// them at once).
 std::vector<std::filesystem::path> FontsOfThisShard(const char* dir) {
-  std::vector<std::filesystem::path> fonts;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) fonts.push_back(entry.path());
-  std::sort(fonts.begin(), fonts.end());
+  std::vector<std::pair<uint64_t, std::filesystem::path>> fonts;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    fonts.emplace_back(GlyphLoadsOf(entry.path()), entry.path());
+  }
+  // The most work first, each to the share holding the least so far.
+  std::sort(fonts.begin(), fonts.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first > b.first : a.second < b.second;
+  });
   unsigned index = 0, total = 1;
   if (const char* shard = std::getenv("SCRYVA_TRUETYPE_SHARD")) {
     if (std::sscanf(shard, "%u/%u", &index, &total) != 2 || total == 0 || index >= total) {
@@ -36,8 +66,13 @@ std::vector<std::filesystem::path> FontsOfThisShard(const char* dir) {
       return {};
     }
   }
+  std::vector<uint64_t> share_work(total, 0);
   std::vector<std::filesystem::path> mine;
-  for (size_t i = index; i < fonts.size(); i += total) mine.push_back(fonts[i]);
+  for (const auto& [work, path] : fonts) {
+    const auto least = std::min_element(share_work.begin(), share_work.end());
+    *least += work;
+    if (static_cast<unsigned>(least - share_work.begin()) == index) mine.push_back(path);
+  }
   return mine;
 }
 
