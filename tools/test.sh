@@ -48,19 +48,8 @@ if ((quick)); then
   exit 0
 fi
 
-# The sanitized flavour builds beside the optimised flavour's tests, at the lowest priority: the
-# tests come first, and the cores that their long sweeps leave idle compile it.
-step "release: every test (the asan flavour builds beside them)"
-asan_log="$root/build/asan-build.log"
-mkdir -p "$root/build"
-# In a process group of its own, so that a failed test run stops every compiler it started.
-setsid -w nice -n 19 "$root/tools/build.sh" asan >"$asan_log" 2>&1 &
-asan_build=$!
-if ! run_ctest release; then
-  kill -- -"$asan_build" 2>/dev/null || kill "$asan_build" 2>/dev/null || true
-  wait "$asan_build" 2>/dev/null || true
-  exit 1
-fi
+step "release: every test"
+run_ctest release
 # Tasks switch stacks by hand: the memory checker must see every switch as clean. Death tests
 # are left out: their child processes end by design.
 step "valgrind: task tests"
@@ -69,12 +58,8 @@ valgrind -q --error-exitcode=1 "$root/build/release/tests/runtime_tests" \
 valgrind -q --error-exitcode=1 "$root/build/release/tests/platform_tests" \
   --gtest_brief=1 --gtest_filter='StackSwitch*:TaskStack*:-*DeathTest*'
 
-step "build: asan (what is left of it)"
-if ! wait "$asan_build"; then
-  cat "$asan_log"
-  exit 1
-fi
-tail -n 1 "$asan_log"
+step "build: asan"
+"$root/tools/build.sh" asan
 step "asan: every test (corpus sweeps on a sample)"
 run_ctest asan
 
