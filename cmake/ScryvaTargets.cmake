@@ -32,7 +32,7 @@ endfunction()
 # of system time on a machine with slow page faults), which for most of the project's small files
 # is as much as their own code. Files that cannot share a unit are listed, each with its reason,
 # in cmake/solo_library_files.cmake.
-option(SCRYVA_UNITY_LIBRARIES "Compile library, tool and program files several to a unit" ON)
+option(SCRYVA_UNITY_LIBRARIES "Compile library and tool files several to a unit" ON)
 set(SCRYVA_UNITY_LIBRARY_BATCH 8 CACHE STRING "Library files compiled in one unit")
 include("${CMAKE_CURRENT_LIST_DIR}/solo_library_files.cmake")
 list(TRANSFORM SCRYVA_SOLO_LIBRARY_FILES PREPEND "${PROJECT_SOURCE_DIR}/")
