@@ -8,13 +8,12 @@
 #include "platform/ui/controls/tree_view.h"
 #include "platform/ui/registry.h"
 #include "viewer/session/menu_node.h"
+#include "viewer/open/open_command.h"
 
 namespace scryva::app {
 namespace {
 
 inline constexpr int32_t kTree = 1000;
-inline constexpr uint32_t kExitCommand = 102;
-inline constexpr uint32_t kOpenCommand = 137;
 
 bool TextIs(const MenuNode* node, const std::u16string& text) {
   return node != nullptr && node->text != nullptr && !text.empty() && text == node->text;

@@ -12,6 +12,7 @@
 #include "platform/ui/file_search.h"
 #include "platform/ui/shell/shell_messages.h"
 #include "runtime/utf16_text.h"
+#include "viewer/open/open_command.h"
 
 namespace scryva::app {
 namespace {
@@ -20,9 +21,6 @@ inline constexpr int32_t kList = 1010;
 inline constexpr int32_t kBrowse = 1011;
 inline constexpr int32_t kPrompt = 1012;
 inline constexpr int32_t kHint = 1013;
-inline constexpr uint32_t kOpenCommand = 137;
-inline constexpr uint32_t kBrowseCommand = 136;
-inline constexpr uint32_t kExitCommand = 102;
 inline constexpr uint32_t kEnter = 0x0D;
 
 // At least two digits: 5 is "05", 2006 stays "2006".

@@ -2,32 +2,11 @@
 
 #include <utility>
 
+#include "document/text/printable_text.h"
 #include "runtime/main_task_call.h"
 #include "runtime/utf16_text.h"
 
 namespace scryva {
-
-namespace {
-
-void AppendUtf8(char32_t code, std::string& out) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-}
-
-}  // namespace
 
 OutlineTreeRecorder::OutlineTreeRecorder(EngineContext& ctx, bool has_tree, bool keep_log)
     : ctx_(ctx), has_tree_(has_tree), keep_log_(keep_log) {}
@@ -40,7 +19,7 @@ std::string OutlineTreeRecorder::TitleUtf8(const OutlineTreeItem* item) {
   for (const char16_t* cursor = item->GetTitle(); *cursor != 0;) {
     const int32_t code = Utf16DecodeAt(cursor);
     // A surrogate that does not start a pair stands alone: the unit after it is its own.
-    AppendUtf8(code < 0 ? U'\uFFFD' : static_cast<char32_t>(code), out);
+    AppendUtf8(out, code < 0 ? 0xFFFDu : static_cast<uint32_t>(code));
     cursor += code >= 0x10000 ? 2 : 1;
   }
   return out;

@@ -28,7 +28,7 @@ namespace {
 
 constexpr uint32_t kNonsymbolicFlag = 32;
 
-bool IsStreamObject(const PdfObject& object) {
+bool IsSimpleFontStreamObject(const PdfObject& object) {
   return object.Type() == kValueDictionary &&
          object.Value().payload.container->stream_position != 0;
 }
@@ -441,7 +441,7 @@ FontProgramHandle LoadEmbeddedFontProgram(const PdfObject& descriptor, bool requ
   EngineContext& ctx = descriptor.Context();
   for (const std::string_view key : {"FontFile", "FontFile2", "FontFile3"}) {
     const PdfObject stream = descriptor.Get(key);
-    if (!IsStreamObject(stream)) continue;
+    if (!IsSimpleFontStreamObject(stream)) continue;
     FontProgramHandle program;
     FontFormat format = kFontFormatUnknown;
     const std::optional<ErrorRecord> error = TryRun(ctx, [&] {

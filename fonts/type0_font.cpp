@@ -29,7 +29,7 @@ struct CharacterSurvey {
   uint16_t widths[kSubstituteGlyphCount] = {};
 };
 
-bool IsStreamObject(const PdfObject& object) {
+bool IsType0StreamObject(const PdfObject& object) {
   return object.Type() == kValueDictionary &&
          object.Value().payload.container->stream_position != 0;
 }
@@ -109,7 +109,7 @@ Type0Font::Type0Font(const PdfObject& dictionary, const FontResources& resources
     } else {
       SetUsable(false);
     }
-  } else if (IsStreamObject(encoding)) {
+  } else if (IsType0StreamObject(encoding)) {
     map = NewAccounted<CidCodeMap>(ctx, cid_font, CMapFromStream(encoding, kCidUnitWidth));
   } else {
     ThrowRuntimeError(ctx, kMalformed);
@@ -134,7 +134,7 @@ Type0Font::Type0Font(const PdfObject& dictionary, const FontResources& resources
                                         ProgramRef()->GlyphSelector() == kGlyphsByName);
   if (glyph_numbers) {
     const PdfObject gid_map = cid_font.Get("CIDToGIDMap");
-    if (IsStreamObject(gid_map)) {
+    if (IsType0StreamObject(gid_map)) {
       if (source_ == ProgramSource::kEmbedded) map->ReadCidToGidMap(gid_map);
     } else if (type2_ && !gid_map.IsNull() && gid_map.Type() != kValueName) {
       ThrowRuntimeError(ctx, kMalformed);
@@ -173,7 +173,7 @@ bool Type0Font::FindProgramByCharacters(const OptionalObject& descriptor,
                                         const FontResources& resources, CidCodeMap& map) {
   EngineContext& ctx = Context();
   CMapHandle to_unicode;
-  if (const PdfObject stream = Dictionary().Get("ToUnicode"); IsStreamObject(stream)) {
+  if (const PdfObject stream = Dictionary().Get("ToUnicode"); IsType0StreamObject(stream)) {
     // A damaged ToUnicode map tells nothing; the collection's map may still.
     const std::optional<ErrorRecord> error =
         TryRun(ctx, [&] { to_unicode = CMapFromStream(stream, kUnicodeUnitWidth); });

@@ -21,7 +21,7 @@ Point2 Lerp(const Point2& a, const Point2& b, double t) {
 // The blossom of the cubic at (a, b, c): de Casteljau with a different parameter at each
 // level. B(u) is the blossom at (u, u, u); the control points of the part between u0 and u1
 // are the blossoms at (u0, u0, u0), (u0, u0, u1), (u0, u1, u1) and (u1, u1, u1).
-Point2 Blossom(const Point2 (&p)[4], double a, double b, double c) {
+Point2 ArcBlossom(const Point2 (&p)[4], double a, double b, double c) {
   const Point2 p01 = Lerp(p[0], p[1], a), p12 = Lerp(p[1], p[2], a), p23 = Lerp(p[2], p[3], a);
   const Point2 p012 = Lerp(p01, p12, b), p123 = Lerp(p12, p23, b);
   return Lerp(p012, p123, c);
@@ -91,7 +91,7 @@ FixedPoint CubicPointAt(const FixedPoint& p0, const FixedPoint& c1, const FixedP
   if (!(u > 0)) return p0;
   if (u >= 1) return p1;
   const Point2 p[4] = {ToDouble(p0), ToDouble(c1), ToDouble(c2), ToDouble(p1)};
-  return RoundPoint(Blossom(p, u, u, u));
+  return RoundPoint(ArcBlossom(p, u, u, u));
 }
 
 void CubicPart(const FixedPoint (&curve)[4], double u0, double u1, FixedPoint (&out)[4]) {
@@ -101,10 +101,10 @@ void CubicPart(const FixedPoint (&curve)[4], double u0, double u1, FixedPoint (&
   }
   const Point2 p[4] = {ToDouble(curve[0]), ToDouble(curve[1]), ToDouble(curve[2]),
                        ToDouble(curve[3])};
-  out[0] = u0 <= 0 ? curve[0] : RoundPoint(Blossom(p, u0, u0, u0));
-  out[1] = RoundPoint(Blossom(p, u0, u0, u1));
-  out[2] = RoundPoint(Blossom(p, u0, u1, u1));
-  out[3] = u1 >= 1 ? curve[3] : RoundPoint(Blossom(p, u1, u1, u1));
+  out[0] = u0 <= 0 ? curve[0] : RoundPoint(ArcBlossom(p, u0, u0, u0));
+  out[1] = RoundPoint(ArcBlossom(p, u0, u0, u1));
+  out[2] = RoundPoint(ArcBlossom(p, u0, u1, u1));
+  out[3] = u1 >= 1 ? curve[3] : RoundPoint(ArcBlossom(p, u1, u1, u1));
 }
 
 }  // namespace scryva

@@ -8,7 +8,7 @@ namespace scryva {
 namespace {
 
 constexpr double kFixedScale = 65536.0;
-constexpr double kStepScale = 4294967296.0;  // 32.32
+constexpr double kMappingStepScale = 4294967296.0;  // 32.32
 // Positions and steps stay below 2^62 in 32.32, so adding a step per pixel of a 2^31-pixel row
 // cannot overflow once the start is bounded too.
 constexpr double kMaxStep = 1073741824.0;  // 2^30 image pixels per device pixel
@@ -94,12 +94,12 @@ bool MapImageToDevice(const FixedMatrix& m, int64_t width, int64_t height, Image
   if (!(std::fabs(u0) < kMaxStart) || !(std::fabs(v0) < kMaxStart)) return false;
   out.width = width;
   out.height = height;
-  out.u0 = static_cast<int64_t>(std::floor(u0 * kStepScale));
-  out.v0 = static_cast<int64_t>(std::floor(v0 * kStepScale));
-  out.du_dx = static_cast<int64_t>(std::nearbyint(dudx * kStepScale));
-  out.dv_dx = static_cast<int64_t>(std::nearbyint(dvdx * kStepScale));
-  out.du_dy = static_cast<int64_t>(std::nearbyint(dudy * kStepScale));
-  out.dv_dy = static_cast<int64_t>(std::nearbyint(dvdy * kStepScale));
+  out.u0 = static_cast<int64_t>(std::floor(u0 * kMappingStepScale));
+  out.v0 = static_cast<int64_t>(std::floor(v0 * kMappingStepScale));
+  out.du_dx = static_cast<int64_t>(std::nearbyint(dudx * kMappingStepScale));
+  out.dv_dx = static_cast<int64_t>(std::nearbyint(dvdx * kMappingStepScale));
+  out.du_dy = static_cast<int64_t>(std::nearbyint(dudy * kMappingStepScale));
+  out.dv_dy = static_cast<int64_t>(std::nearbyint(dvdy * kMappingStepScale));
   // Sizes below 2^31: the products fit below 2^63.
   out.cover_u1 = width << 32;
   out.cover_v1 = height << 32;

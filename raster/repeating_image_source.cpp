@@ -15,7 +15,7 @@ namespace scryva {
 
 namespace {
 
-constexpr double kStepScale = 4294967296.0;  // 32.32
+constexpr double kRepeatStepScale = 4294967296.0;  // 32.32
 // Steps below 2^30 raster pixels per device pixel keep a 2^31-pixel row inside 2^62.
 constexpr double kMaxStep = 1073741824.0;
 
@@ -85,12 +85,12 @@ bool MapRepeatingRaster(const AffineMap& m, int32_t width, int32_t height, const
   v0 -= std::floor(v0 / height) * height;
   out.width = width;
   out.height = height;
-  out.u0 = static_cast<int64_t>(std::floor(u0 * kStepScale));
-  out.v0 = static_cast<int64_t>(std::floor(v0 * kStepScale));
-  out.du_dx = static_cast<int64_t>(std::nearbyint(ia * kStepScale));
-  out.dv_dx = static_cast<int64_t>(std::nearbyint(ib * kStepScale));
-  out.du_dy = static_cast<int64_t>(std::nearbyint(ic * kStepScale));
-  out.dv_dy = static_cast<int64_t>(std::nearbyint(id * kStepScale));
+  out.u0 = static_cast<int64_t>(std::floor(u0 * kRepeatStepScale));
+  out.v0 = static_cast<int64_t>(std::floor(v0 * kRepeatStepScale));
+  out.du_dx = static_cast<int64_t>(std::nearbyint(ia * kRepeatStepScale));
+  out.dv_dx = static_cast<int64_t>(std::nearbyint(ib * kRepeatStepScale));
+  out.du_dy = static_cast<int64_t>(std::nearbyint(ic * kRepeatStepScale));
+  out.dv_dy = static_cast<int64_t>(std::nearbyint(id * kRepeatStepScale));
   out.cover_u1 = int64_t{width} << 32;
   out.cover_v1 = int64_t{height} << 32;
   out.device_bounds = IntRect{ClampToInt(device.x0), ClampToInt(device.y0),

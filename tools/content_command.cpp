@@ -23,7 +23,7 @@ namespace scryva::tool {
 
 namespace {
 
-constexpr char kUsage[] = "content FILE [PAGE] [--password P] [--count]";
+constexpr char kContentUsage[] = "content FILE [PAGE] [--password P] [--count]";
 // How much of the content after a failed operator's start is shown.
 constexpr size_t kNearBytes = 40;
 
@@ -44,7 +44,7 @@ std::string ContentNear(EngineContext& ctx, const ContentScope& scope, uint64_t 
 }  // namespace
 
 int RunContent(EngineContext& ctx, const Arguments& arguments) {
-  const auto parsed = ParsePageArguments(arguments, "--count", kUsage);
+  const auto parsed = ParsePageArguments(arguments, "--count", kContentUsage);
   if (!parsed) return 2;
   const std::string& path = parsed->file;
   const bool count_only = parsed->switch_given;

@@ -27,7 +27,7 @@
 namespace scryva::tool {
 namespace {
 
-constexpr char kUsage[] = "fonts FILE [--password P] [--unicode]";
+constexpr char kFontsUsage[] = "fonts FILE [--password P] [--unicode]";
 // Forms inside forms: deeper nesting is not followed.
 constexpr int kMaxFormDepth = 16;
 
@@ -192,7 +192,7 @@ int RunFonts(EngineContext& ctx, const Arguments& arguments) {
   const bool unicode = TakeFlag(rest, "--unicode");
   const auto parsed = ParseDocumentArguments(rest);
   if (!parsed) return 2;
-  if (parsed->positional.size() != 1) return UsageError(kUsage);
+  if (parsed->positional.size() != 1) return UsageError(kFontsUsage);
   const std::string& path = parsed->positional[0];
   std::string step = "opening the file";
   std::string refusal;

@@ -25,7 +25,7 @@ namespace scryva::tool {
 
 namespace {
 
-constexpr char kUsage[] = "usage: scryva-tool glyph FONTFILE GLYPH [--px N] -o OUT.png";
+constexpr char kGlyphUsage[] = "usage: scryva-tool glyph FONTFILE GLYPH [--px N] -o OUT.png";
 constexpr int kDefaultPixels = 48;
 constexpr int kMaxPixels = 4000;
 constexpr int kMargin = 2;
@@ -66,16 +66,16 @@ int RunGlyph(EngineContext& ctx, const Arguments& arguments) {
         output = arguments[++i];
       } else {
         const auto n = ParseNumber(arguments[++i]);
-        if (!n || *n < 1 || *n > kMaxPixels) return UsageError(kUsage);
+        if (!n || *n < 1 || *n > kMaxPixels) return UsageError(kGlyphUsage);
         pixels = static_cast<int>(*n);
       }
     } else if (!a.empty() && a[0] == '-' && !ParseNumber(a)) {
-      return UsageError(kUsage);
+      return UsageError(kGlyphUsage);
     } else {
       positional.push_back(a);
     }
   }
-  if (positional.size() != 2 || output.empty()) return UsageError(kUsage);
+  if (positional.size() != 2 || output.empty()) return UsageError(kGlyphUsage);
   const std::string& file = positional[0];
 
   int width = 0, height = 0;

@@ -34,7 +34,7 @@ namespace scryva::tool {
 
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kLayoutUsage[] =
     "layout FILE [--password P] [--window WxH] [--mode "
     "M] [--zoom page|width|height|PERCENT] "
     "[--page N] [--rotate R]";
@@ -134,7 +134,7 @@ std::optional<LayoutOptions> ParseLayoutOptions(const Arguments& arguments) {
       options.rest.push_back(a);
     }
     if (!ok) {
-      UsageError(kUsage);
+      UsageError(kLayoutUsage);
       return std::nullopt;
     }
   }
@@ -200,7 +200,7 @@ int RunLayout(EngineContext& ctx, const Arguments& arguments) {
   if (!options) return 2;
   const auto parsed = ParseDocumentArguments(options->rest);
   if (!parsed) return 2;
-  if (parsed->positional.size() != 1) return UsageError(kUsage);
+  if (parsed->positional.size() != 1) return UsageError(kLayoutUsage);
   const std::string& path = parsed->positional[0];
   std::string step = "opening the file";
   std::string refusal;

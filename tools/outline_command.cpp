@@ -25,7 +25,7 @@ namespace scryva::tool {
 
 namespace {
 
-constexpr char kUsage[] = "outline FILE [--password P] [--round-trip] [--timing]";
+constexpr char kOutlineUsage[] = "outline FILE [--password P] [--round-trip] [--timing]";
 
 double MillisecondsSince(EngineContext& ctx, uint64_t start) {
   return static_cast<double>(ctx.Clock().Now() - start) * 1000.0 /
@@ -56,7 +56,7 @@ int RunOutline(EngineContext& ctx, const Arguments& arguments) {
   const bool timing = TakeFlag(rest, "--timing");
   const auto parsed = ParseDocumentArguments(rest);
   if (!parsed) return 2;
-  if (parsed->positional.size() != 1) return UsageError(kUsage);
+  if (parsed->positional.size() != 1) return UsageError(kOutlineUsage);
   const std::string& path = parsed->positional[0];
   std::string step = "opening the file";
   std::string refusal;

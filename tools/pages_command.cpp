@@ -17,7 +17,7 @@ namespace scryva::tool {
 
 namespace {
 
-constexpr char kUsage[] = "pages FILE [--password P] [--round-trip]";
+constexpr char kPagesUsage[] = "pages FILE [--password P] [--round-trip]";
 
 }  // namespace
 
@@ -26,7 +26,7 @@ int RunPages(EngineContext& ctx, const Arguments& arguments) {
   const bool round_trip = TakeFlag(rest, "--round-trip");
   const auto parsed = ParseDocumentArguments(rest);
   if (!parsed) return 2;
-  if (parsed->positional.size() != 1) return UsageError(kUsage);
+  if (parsed->positional.size() != 1) return UsageError(kPagesUsage);
   const std::string& path = parsed->positional[0];
   std::string step = "opening the file";
   std::string refusal;

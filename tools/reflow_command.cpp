@@ -51,7 +51,7 @@ namespace scryva::tool {
 
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kReflowUsage[] =
     "reflow FILE [PAGE] --blocks [--password P]\n"
     "       reflow FILE [PAGE] --width N [--dpi D] [--screen H] [--text] [--password P] "
     "[--pixels bgr24|bgrx32|rgb565] [--budget BYTES] [-o OUT]";
@@ -193,12 +193,12 @@ int WritePicture(EngineContext& ctx, GroupPainter& painter, int32_t width, int32
 
 int RunReflowLayout(EngineContext& ctx, const RenderOptions& options,
                     const DocumentArguments& parsed, const LayoutRequest& request) {
-  if (parsed.positional.empty() || parsed.positional.size() > 2) return UsageError(kUsage);
+  if (parsed.positional.empty() || parsed.positional.size() > 2) return UsageError(kReflowUsage);
   const std::string& path = parsed.positional[0];
   int32_t page_number = 1;
   if (parsed.positional.size() == 2) {
     const auto number = ParseObjectNumber(parsed.positional[1]);
-    if (!number || *number < 1) return UsageError(kUsage);
+    if (!number || *number < 1) return UsageError(kReflowUsage);
     page_number = *number;
   }
   ctx.Accountant().SetLimits(LimitsForHostBudget(options.budget));
@@ -308,16 +308,16 @@ int RunReflowLayout(EngineContext& ctx, const RenderOptions& options,
 int RunReflow(EngineContext& ctx, const Arguments& arguments) {
   if (std::find(arguments.begin(), arguments.end(), "--width") != arguments.end()) {
     auto options = ParseRenderOptions(arguments);
-    if (!options) return UsageError(kUsage);
+    if (!options) return UsageError(kReflowUsage);
     const auto request = TakeLayoutOptions(options->rest);
-    if (!request || request->width == 0) return UsageError(kUsage);
+    if (!request || request->width == 0) return UsageError(kReflowUsage);
     const auto parsed = ParseDocumentArguments(options->rest);
     if (!parsed) return 2;
     return RunReflowLayout(ctx, *options, *parsed, *request);
   }
-  const auto parsed = ParsePageArguments(arguments, "--blocks", kUsage);
+  const auto parsed = ParsePageArguments(arguments, "--blocks", kReflowUsage);
   if (!parsed) return 2;
-  if (!parsed->switch_given) return UsageError(kUsage);
+  if (!parsed->switch_given) return UsageError(kReflowUsage);
   const int32_t page_index = (parsed->page > 0 ? parsed->page : 1) - 1;
   std::string step = "opening the file";
   std::string refusal;

@@ -31,7 +31,7 @@ namespace scryva::tool {
 
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kRenderUsage[] =
     "render FILE [PAGE] [--dpi N] [--password P] [--pixels bgr24|bgrx32|rgb565] "
     "[--budget BYTES] [--no-annotations] [-o OUT]";
 
@@ -39,15 +39,15 @@ constexpr char kUsage[] =
 
 int RunRender(EngineContext& ctx, const Arguments& arguments) {
   const auto options = ParseRenderOptions(arguments);
-  if (!options) return UsageError(kUsage);
+  if (!options) return UsageError(kRenderUsage);
   const auto parsed = ParseDocumentArguments(options->rest);
   if (!parsed) return 2;
-  if (parsed->positional.empty() || parsed->positional.size() > 2) return UsageError(kUsage);
+  if (parsed->positional.empty() || parsed->positional.size() > 2) return UsageError(kRenderUsage);
   const std::string& path = parsed->positional[0];
   int32_t page_number = 1;
   if (parsed->positional.size() == 2) {
     const auto number = ParseObjectNumber(parsed->positional[1]);
-    if (!number || *number < 1) return UsageError(kUsage);
+    if (!number || *number < 1) return UsageError(kRenderUsage);
     page_number = *number;
   }
   ctx.Accountant().SetLimits(LimitsForHostBudget(options->budget));

@@ -24,7 +24,7 @@ namespace scryva::tool {
 
 namespace {
 
-constexpr char kUsage[] = "search FILE TEXT [--case] [--word] [--backwards] [--password P]";
+constexpr char kSearchUsage[] = "search FILE TEXT [--case] [--word] [--backwards] [--password P]";
 
 // Nothing for bytes that are not UTF-8.
 std::optional<std::u16string> Utf16FromUtf8(const std::string& text) {
@@ -93,7 +93,7 @@ int RunSearch(EngineContext& ctx, const Arguments& arguments) {
   const bool backwards = TakeFlag(rest, "--backwards");
   const auto parsed = ParseDocumentArguments(rest);
   if (!parsed) return 2;
-  if (parsed->positional.size() != 2) return UsageError(kUsage);
+  if (parsed->positional.size() != 2) return UsageError(kSearchUsage);
   const std::string& path = parsed->positional[0];
   const std::optional<std::u16string> text = Utf16FromUtf8(parsed->positional[1]);
   if (!text) return UsageError("TEXT is not UTF-8");

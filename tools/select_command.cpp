@@ -38,7 +38,7 @@ namespace scryva::tool {
 
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kSelectUsage[] =
     "select FILE PAGE X0 Y0 X1 Y1 [--mode M] [--password "
     "P] [-o OUT] [--dpi N] | "
     "select FILE PAGE --each [--password P]";
@@ -185,19 +185,19 @@ int SelectEach(EngineContext& ctx, const std::string& path, const std::string& p
 
 int RunSelect(EngineContext& ctx, const Arguments& arguments) {
   const auto options = ParseSelectOptions(arguments);
-  if (!options) return UsageError(kUsage);
+  if (!options) return UsageError(kSelectUsage);
   const auto parsed = ParseDocumentArguments(options->rest);
   if (!parsed) return 2;
   const size_t wanted = options->each ? 2 : 6;
-  if (parsed->positional.size() != wanted) return UsageError(kUsage);
+  if (parsed->positional.size() != wanted) return UsageError(kSelectUsage);
   const std::string& path = parsed->positional[0];
   const auto page_number = ParseObjectNumber(parsed->positional[1]);
-  if (!page_number || *page_number < 1) return UsageError(kUsage);
+  if (!page_number || *page_number < 1) return UsageError(kSelectUsage);
   if (options->each) return SelectEach(ctx, path, parsed->password, *page_number - 1);
   Fixed corners[4];
   for (int i = 0; i < 4; ++i) {
     const auto v = ParseCoordinate(parsed->positional[static_cast<size_t>(i) + 2]);
-    if (!v) return UsageError(kUsage);
+    if (!v) return UsageError(kSelectUsage);
     corners[i] = *v;
   }
   const int32_t page_index = *page_number - 1;

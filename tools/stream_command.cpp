@@ -20,7 +20,7 @@ namespace scryva::tool {
 
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kStreamUsage[] =
     "stream FILE NUM [GEN] [--password P] | stream FILE "
     "--each DIR [--password P]";
 
@@ -100,10 +100,10 @@ int RunStream(EngineContext& ctx, const Arguments& arguments) {
                rest.begin() + static_cast<std::ptrdiff_t>(i) + 2);
     const auto parsed = ParseDocumentArguments(rest);
     if (!parsed) return 2;
-    if (parsed->positional.size() != 1) return UsageError(kUsage);
+    if (parsed->positional.size() != 1) return UsageError(kStreamUsage);
     return RunEach(ctx, parsed->positional[0], parsed->password, directory);
   }
-  const auto parsed = ParseObjectArguments(arguments, kUsage);
+  const auto parsed = ParseObjectArguments(arguments, kStreamUsage);
   if (!parsed) return 2;
   const std::string what = "the data of stream " + parsed->number_text + " of " + parsed->file;
   bool write_failed = false;

@@ -27,12 +27,12 @@ namespace scryva::tool {
 
 namespace {
 
-constexpr char kUsage[] = "text FILE [PAGE] [--password P] [--boxes]";
+constexpr char kTextUsage[] = "text FILE [PAGE] [--password P] [--boxes]";
 
 }  // namespace
 
 int RunText(EngineContext& ctx, const Arguments& arguments) {
-  const auto parsed = ParsePageArguments(arguments, "--boxes", kUsage);
+  const auto parsed = ParsePageArguments(arguments, "--boxes", kTextUsage);
   if (!parsed) return 2;
   const std::string& path = parsed->file;
   const bool boxes = parsed->switch_given;

@@ -16,7 +16,7 @@ using Value = CalculatorValue;
 // ---------------------------------------------------------------------------------------
 // Running: each operator on values, with the checks and codes of the plain machine.
 
-constexpr int64_t kFractionMask = 0xFFFF;
+constexpr int64_t kFusedFractionMask = 0xFFFF;
 
 // How far roll moves n > 0 operands toward the top for j: j modulo n, made positive.
 constexpr int32_t RollShift(int32_t n, int32_t j) {
@@ -27,14 +27,14 @@ constexpr int32_t RollShift(int32_t n, int32_t j) {
   ThrowRuntimeError(ctx, code);
 }
 
-inline bool IsNumber(Value v) { return v.type != CalculatorType::kBoolean; }
+inline bool IsFusedNumber(Value v) { return v.type != CalculatorType::kBoolean; }
 inline bool IsInteger(Value v) { return v.type == CalculatorType::kInteger; }
-inline Fixed AsFixed(Value v) { return IsInteger(v) ? CalculatorIntegerToFixed(v.value) : v.value; }
-inline int64_t Exact(Value v) { return IsInteger(v) ? int64_t{v.value} * 65536 : int64_t{v.value}; }
-inline int32_t SaturateToInt(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+inline Fixed FusedAsFixed(Value v) { return IsInteger(v) ? CalculatorIntegerToFixed(v.value) : v.value; }
+inline int64_t FusedExact(Value v) { return IsInteger(v) ? int64_t{v.value} * 65536 : int64_t{v.value}; }
+inline int32_t FusedSaturateToInt(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 inline void Numbers(EngineContext& ctx, Value a, Value b) {
-  if (!IsNumber(a) || !IsNumber(b)) Fail(ctx, kMalformed);
+  if (!IsFusedNumber(a) || !IsFusedNumber(b)) Fail(ctx, kMalformed);
 }
 
 // The result of a binary operator on a (below) and b (the top).
@@ -42,52 +42,52 @@ template <Op kOp>
 [[gnu::always_inline]] inline Value Binary(EngineContext& ctx, Value a, Value b) {
   if constexpr (kOp == Op::kAdd) {
     Numbers(ctx, a, b);
-    if (IsInteger(a) && IsInteger(b)) return CalculatorInteger(SaturateToInt(int64_t{a.value} + b.value));
+    if (IsInteger(a) && IsInteger(b)) return CalculatorInteger(FusedSaturateToInt(int64_t{a.value} + b.value));
     // FixedAddSaturated: a sum that does not fit saturates by the sign of its operands.
-    const int64_t sum = int64_t{AsFixed(a)} + AsFixed(b);
+    const int64_t sum = int64_t{FusedAsFixed(a)} + FusedAsFixed(b);
     if (sum > INT32_MAX) return CalculatorReal(kFixedMax);
     if (sum < INT32_MIN) return CalculatorReal(kFixedMin);
     return CalculatorReal(static_cast<Fixed>(sum));
   } else if constexpr (kOp == Op::kMul) {
     Numbers(ctx, a, b);
-    if (IsInteger(a) && IsInteger(b)) return CalculatorInteger(SaturateToInt(int64_t{a.value} * b.value));
-    const int64_t product = (int64_t{AsFixed(a)} * AsFixed(b)) >> 16;
+    if (IsInteger(a) && IsInteger(b)) return CalculatorInteger(FusedSaturateToInt(int64_t{a.value} * b.value));
+    const int64_t product = (int64_t{FusedAsFixed(a)} * FusedAsFixed(b)) >> 16;
     return CalculatorReal(static_cast<Fixed>(std::clamp<int64_t>(product, kFixedMin, kFixedMax)));
   } else if constexpr (kOp == Op::kDiv) {
     Numbers(ctx, a, b);
-    const Fixed x = AsFixed(a);
-    const Fixed y = AsFixed(b);
+    const Fixed x = FusedAsFixed(a);
+    const Fixed y = FusedAsFixed(b);
     if (FixedAbs(y) < kFixedOne && FixedMul(kFixedMax, FixedAbs(y)) < FixedAbs(x)) Fail(ctx, kOutOfRange);
     return CalculatorReal(FixedDiv(x, y));
   } else if constexpr (kOp == Op::kIdiv || kOp == Op::kMod) {
     if (!IsInteger(a) || !IsInteger(b)) Fail(ctx, kMalformed);
     if (b.value == 0) Fail(ctx, kOutOfRange);
-    if constexpr (kOp == Op::kIdiv) return CalculatorInteger(SaturateToInt(int64_t{a.value} / b.value));
+    if constexpr (kOp == Op::kIdiv) return CalculatorInteger(FusedSaturateToInt(int64_t{a.value} / b.value));
     else return CalculatorInteger(static_cast<int32_t>(int64_t{a.value} % b.value));
   } else if constexpr (kOp == Op::kExp) {
     Numbers(ctx, a, b);
-    const Fixed base = AsFixed(a);
-    const Fixed exponent = AsFixed(b);
-    if (base < 0 && (exponent & kFractionMask) != 0) Fail(ctx, kOutOfRange);
+    const Fixed base = FusedAsFixed(a);
+    const Fixed exponent = FusedAsFixed(b);
+    if (base < 0 && (exponent & kFusedFractionMask) != 0) Fail(ctx, kOutOfRange);
     return CalculatorReal(FixedPow(base, exponent));
   } else if constexpr (kOp == Op::kAtan) {
     Numbers(ctx, a, b);
-    const Fixed num = AsFixed(a);
-    const Fixed den = AsFixed(b);
+    const Fixed num = FusedAsFixed(a);
+    const Fixed den = FusedAsFixed(b);
     if (num == 0 && den == 0) Fail(ctx, kOutOfRange);
     return CalculatorReal(AtanDegrees(num, den));
   } else if constexpr (kOp == Op::kEq || kOp == Op::kNe) {
     bool equal = false;
-    if (IsNumber(a) && IsNumber(b)) {
-      equal = Exact(a) == Exact(b);
-    } else if (!IsNumber(a) && !IsNumber(b)) {
+    if (IsFusedNumber(a) && IsFusedNumber(b)) {
+      equal = FusedExact(a) == FusedExact(b);
+    } else if (!IsFusedNumber(a) && !IsFusedNumber(b)) {
       equal = a.value == b.value;
     }
     return CalculatorBoolean(equal != (kOp == Op::kNe));
   } else if constexpr (kOp == Op::kGe || kOp == Op::kGt || kOp == Op::kLe || kOp == Op::kLt) {
     Numbers(ctx, a, b);
-    const int64_t x = Exact(a);
-    const int64_t y = Exact(b);
+    const int64_t x = FusedExact(a);
+    const int64_t y = FusedExact(b);
     if constexpr (kOp == Op::kGe) return CalculatorBoolean(x >= y);
     else if constexpr (kOp == Op::kGt) return CalculatorBoolean(x > y);
     else if constexpr (kOp == Op::kLe) return CalculatorBoolean(x <= y);
@@ -114,7 +114,7 @@ template <Op kOp>
 
 // ceiling, floor, round and truncate on a real.
 inline Fixed Whole(Fixed v, int64_t bias) {
-  const int64_t whole = (int64_t{v} + bias) & ~kFractionMask;
+  const int64_t whole = (int64_t{v} + bias) & ~kFusedFractionMask;
   return whole > kFixedMax ? kFixedMax : static_cast<Fixed>(whole);
 }
 
@@ -128,7 +128,7 @@ template <Op kOp>
       default: Fail(ctx, kMalformed);
     }
   } else {
-    if (!IsNumber(v)) Fail(ctx, kMalformed);
+    if (!IsFusedNumber(v)) Fail(ctx, kMalformed);
     if constexpr (kOp == Op::kNeg) {
       if (IsInteger(v)) return CalculatorInteger(v.value == INT32_MIN ? INT32_MAX : -v.value);
       return CalculatorReal(FixedNegate(v.value));
@@ -136,28 +136,28 @@ template <Op kOp>
       if (IsInteger(v)) return CalculatorInteger(v.value >= 0 ? v.value : v.value == INT32_MIN ? INT32_MAX : -v.value);
       return CalculatorReal(FixedAbs(v.value));
     } else if constexpr (kOp == Op::kCeiling) {
-      return IsInteger(v) ? v : CalculatorReal(Whole(v.value, kFractionMask));
+      return IsInteger(v) ? v : CalculatorReal(Whole(v.value, kFusedFractionMask));
     } else if constexpr (kOp == Op::kFloor) {
       return IsInteger(v) ? v : CalculatorReal(Whole(v.value, 0));
     } else if constexpr (kOp == Op::kRound) {
       return IsInteger(v) ? v : CalculatorReal(Whole(v.value, 0x8000));
     } else if constexpr (kOp == Op::kTruncate) {
-      return IsInteger(v) ? v : CalculatorReal(Whole(v.value, v.value < 0 ? kFractionMask : 0));
+      return IsInteger(v) ? v : CalculatorReal(Whole(v.value, v.value < 0 ? kFusedFractionMask : 0));
     } else if constexpr (kOp == Op::kCvi) {
       return IsInteger(v) ? v : CalculatorInteger(v.value / 65536);
     } else if constexpr (kOp == Op::kCvr) {
       return IsInteger(v) ? CalculatorReal(CalculatorIntegerToFixed(v.value)) : v;
     } else if constexpr (kOp == Op::kSin) {
-      return CalculatorReal(SinDegrees(AsFixed(v)));
+      return CalculatorReal(SinDegrees(FusedAsFixed(v)));
     } else if constexpr (kOp == Op::kCos) {
-      return CalculatorReal(CosDegrees(AsFixed(v)));
+      return CalculatorReal(CosDegrees(FusedAsFixed(v)));
     } else if constexpr (kOp == Op::kLn || kOp == Op::kLog) {
-      const Fixed x = AsFixed(v);
+      const Fixed x = FusedAsFixed(v);
       if (x <= 0) Fail(ctx, kOutOfRange);
       return CalculatorReal(kOp == Op::kLn ? FixedLn(x) : FixedLog10(x));
     } else {
       static_assert(kOp == Op::kSqrt);
-      const Fixed x = AsFixed(v);
+      const Fixed x = FusedAsFixed(v);
       if (x < 0) Fail(ctx, kOutOfRange);
       return CalculatorReal(FixedSquareRoot(x));
     }

@@ -15,7 +15,7 @@ namespace scryva {
 
 namespace {
 
-Arena& TransientArena(EngineContext& ctx) { return ctx.CurrentTask().TransientArena(); }
+Arena& KnockoutArena(EngineContext& ctx) { return ctx.CurrentTask().TransientArena(); }
 
 // Every element of a knockout group saves, restores and knocks out the pixels of its whole
 // rectangle: a large group of many elements holds the user interface up unless each is
@@ -39,7 +39,7 @@ LayerTrackScope::LayerTrackScope(RenderContext& render, GroupPainter& parent,
   const bool parent_tracked = FindLayerTrack(render, &parent) != nullptr;
   if (!knockout && !parent_tracked) return;
   EngineContext& ctx = render.ctx;
-  Arena& arena = TransientArena(ctx);
+  Arena& arena = KnockoutArena(ctx);
   track_ = arena.New<LayerTrack>();
   track_->painter = &layer;
   // The layer's buffer holds its initial backdrop right after it was made.
@@ -60,7 +60,7 @@ KnockoutElement::KnockoutElement(RenderContext& render, GroupPainter& painter,
       rect_(IntersectRect(rect, painter.Extent().rect)),
       track_(FindLayerTrack(render, &painter)) {
   if (track_ == nullptr || track_->initial == nullptr) return;
-  before_ = TransientArena(render.ctx).New<PixelSnapshot>(render.ctx, painter.Buffer(), rect_);
+  before_ = KnockoutArena(render.ctx).New<PixelSnapshot>(render.ctx, painter.Buffer(), rect_);
   // The element's rectangle is rewritten in place from here on.
   painter.NoteWritten(rect_);
   track_->initial->RestoreInto(painter.Buffer(), rect_);
@@ -86,7 +86,7 @@ void KnockoutElement::Finish(const ShapeMap& shape) {
 ShapeMap& KnockoutElement::LayerShape(const LayerTrack* layer, PaintSource* mask,
                                       const IntRect& rect) {
   EngineContext& ctx = render_.ctx;
-  auto* shape = TransientArena(ctx).New<ShapeMap>(ctx, IntersectRect(rect, rect_));
+  auto* shape = KnockoutArena(ctx).New<ShapeMap>(ctx, IntersectRect(rect, rect_));
   const PaintExtent extent = MakePaintExtent(shape->Rect());
   PaintSource* coverage = mask != nullptr ? mask : CreateOpaqueSource(ctx, extent);
   shape->Fill(ctx, *coverage, render_.clip);

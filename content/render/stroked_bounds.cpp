@@ -12,7 +12,7 @@ Fixed Saturate(int64_t v) {
   return static_cast<Fixed>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-bool Empty(const FixedRect& r) { return r.x0 >= r.x1 || r.y0 >= r.y1; }
+bool IsEmptyBounds(const FixedRect& r) { return r.x0 >= r.x1 || r.y0 >= r.y1; }
 
 // first then second, every product and sum checked.
 std::optional<FixedMatrix> ConcatChecked(const FixedMatrix& m, const FixedMatrix& n) {
@@ -47,7 +47,7 @@ bool StrokedBoundsIntersect(Fixed line_width, Fixed miter_limit, const FixedRect
     grown = {Saturate(box.x0 - margin), Saturate(box.y0 - margin), Saturate(box.x1 + margin),
              Saturate(box.y1 + margin)};
   }
-  if (Empty(grown) || Empty(clip)) return false;
+  if (IsEmptyBounds(grown) || IsEmptyBounds(clip)) return false;
   return std::max(grown.x0, clip.x0) < std::min(grown.x1, clip.x1) &&
          std::max(grown.y0, clip.y0) < std::min(grown.y1, clip.y1);
 }

@@ -22,7 +22,7 @@ bool IsImageMask(const PdfObject& dictionary, bool inline_image) {
   return value.Type() == kValueBoolean && value.Value().payload.integer != 0;
 }
 
-constexpr FixedRect kUnitSquare{0, 0, kFixedOne, kFixedOne};
+constexpr FixedRect kImageUnitSquare{0, 0, kFixedOne, kFixedOne};
 
 }  // namespace
 
@@ -74,7 +74,7 @@ ImageBoxConsumer::ImageBoxConsumer(TextPageContext& context, int32_t page_index,
       links_(ReadLinkRectangles(context.Context(), page)) {}
 
 void ImageBoxConsumer::AddImageBox(const FixedMatrix& matrix) {
-  boxes_.PushBack(TransformRectBounds(kUnitSquare, matrix));
+  boxes_.PushBack(TransformRectBounds(kImageUnitSquare, matrix));
 }
 
 void ImageBoxConsumer::ApplyExtGState(const ParsedExtGState& /*entries*/) {}

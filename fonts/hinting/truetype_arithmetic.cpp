@@ -7,10 +7,6 @@ namespace scryva {
 
 namespace {
 
-int32_t Saturate(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 // The integer square root of v, rounded down.
 uint64_t SquareRootFloor(uint64_t v) {
   uint64_t r = static_cast<uint64_t>(std::sqrt(static_cast<double>(v)));
@@ -22,7 +18,7 @@ uint64_t SquareRootFloor(uint64_t v) {
 
 }  // namespace
 
-int32_t Mul2Dot14(int32_t a, int32_t b) { return Saturate((int64_t{a} * b + 0x2000) >> 14); }
+int32_t Mul2Dot14(int32_t a, int32_t b) { return SaturateInt32((int64_t{a} * b + 0x2000) >> 14); }
 
 int32_t MulDivRound(int32_t a, int32_t b, int32_t c) {
   const int64_t product = int64_t{a} * b;
@@ -31,14 +27,14 @@ int32_t MulDivRound(int32_t a, int32_t b, int32_t c) {
   const uint64_t magnitude = product < 0 ? uint64_t(-product) : uint64_t(product);
   const uint64_t divisor = c < 0 ? uint64_t(-int64_t{c}) : uint64_t(c);
   const uint64_t q = (magnitude + divisor / 2) / divisor;
-  return Saturate(negative ? -static_cast<int64_t>(q) : static_cast<int64_t>(q));
+  return SaturateInt32(negative ? -static_cast<int64_t>(q) : static_cast<int64_t>(q));
 }
 
 int32_t Mul2Dot30(int32_t a, int32_t b) {
   if (a == 0 || b == 0) return 0;
   const int64_t product = int64_t{a} * b;
   const int64_t half = int64_t{1} << 29;
-  return Saturate(product >= 0 ? (product + half) >> 30 : -((-product + half) >> 30));
+  return SaturateInt32(product >= 0 ? (product + half) >> 30 : -((-product + half) >> 30));
 }
 
 int32_t Sqrt2Dot30(int32_t x) {

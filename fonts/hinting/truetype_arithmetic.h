@@ -7,6 +7,11 @@
 
 namespace scryva {
 
+// v clamped into 32 bits: the machine's results saturate rather than wrap.
+inline int32_t SaturateInt32(int64_t v) {
+  return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+}
+
 // (a * b + 0x2000) >> 14: a distance times a 2.14 vector component.
 int32_t Mul2Dot14(int32_t a, int32_t b);
 // a * b / c rounded half away from zero, saturated; a divisor of 0 gives the saturated

@@ -9,10 +9,6 @@
 namespace scryva {
 namespace {
 
-int32_t Saturate(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 // Wrapping 32-bit arithmetic: the instruction set's ADD and SUB overflow silently, and
 // signed overflow must not be undefined behaviour here.
 int32_t Wrap(uint32_t v) { return static_cast<int32_t>(v); }
@@ -22,7 +18,7 @@ int64_t Magnitude(int32_t v) { return v < 0 ? -int64_t{v} : int64_t{v}; }
 // The sign of `value` applied to a rounded magnitude; a change of sign gives `fallback`.
 int32_t Signed(int32_t value, int64_t rounded_magnitude, int64_t fallback) {
   if (rounded_magnitude < 0) rounded_magnitude = fallback;
-  return Saturate(value < 0 ? -rounded_magnitude : rounded_magnitude);
+  return SaturateInt32(value < 0 ? -rounded_magnitude : rounded_magnitude);
 }
 
 // Bytes of inline operands that the push at `pc` carries, or -1 when its count byte is missing.
@@ -250,9 +246,9 @@ class Machine {
 
   static int64_t Along(int64_t d, int32_t component) { return (d * component + 0x2000) >> 14; }
 
-  int32_t Project(int64_t dx, int64_t dy) const { return Saturate(Along(dx, pv_.x) + Along(dy, pv_.y)); }
+  int32_t Project(int64_t dx, int64_t dy) const { return SaturateInt32(Along(dx, pv_.x) + Along(dy, pv_.y)); }
   int32_t DualProject(int64_t dx, int64_t dy) const {
-    return Saturate(Along(dx, dpv_.x) + Along(dy, dpv_.y));
+    return SaturateInt32(Along(dx, dpv_.x) + Along(dy, dpv_.y));
   }
   int32_t ProjectCurrent(const GlyphZone& z, uint32_t p) const { return Project(z.current_x[p], z.current_y[p]); }
   // The projected distance from a to b in current coordinates.
@@ -269,8 +265,8 @@ class Machine {
     if (IsTwilight(sa) || IsTwilight(sb) || state_.measure_scaled) {
       return DualProject(int64_t{zb.scaled_x[b]} - za.scaled_x[a], int64_t{zb.scaled_y[b]} - za.scaled_y[a]);
     }
-    const int32_t dx = Saturate(int64_t{zb.unscaled_x[b]} - za.unscaled_x[a]);
-    const int32_t dy = Saturate(int64_t{zb.unscaled_y[b]} - za.unscaled_y[a]);
+    const int32_t dx = SaturateInt32(int64_t{zb.unscaled_x[b]} - za.unscaled_x[a]);
+    const int32_t dy = SaturateInt32(int64_t{zb.unscaled_y[b]} - za.unscaled_y[a]);
     if (state_.square_pixels) {
       const int32_t units = DualProject(dx, dy);
       return ratio_only ? units : ScaleValue(state_.larger_scaler, units);
@@ -356,7 +352,7 @@ class Machine {
     const GraphicsStateBlock& gs = state_.live;
     if (gs.single_width_cut_in == 0) return d;
     const int32_t width = SingleWidth();
-    if (Magnitude(Saturate(int64_t{d} - width)) < gs.single_width_cut_in) return d >= 0 ? width : -width;
+    if (Magnitude(SaturateInt32(int64_t{d} - width)) < gs.single_width_cut_in) return d >= 0 ? width : -width;
     return d;
   }
 
@@ -415,7 +411,7 @@ class Machine {
     int32_t distance = RoundDistance(original, (op & 4) != 0);
     if (op & 8) distance = KeepMinimum(distance, original);
     GlyphZone& z = Zone(1);
-    Move(z, p, Saturate(int64_t{distance} - CurrentDistance(Zone(0), rp_[0], z, p)));
+    Move(z, p, SaturateInt32(int64_t{distance} - CurrentDistance(Zone(0), rp_[0], z, p)));
     rp_[1] = rp_[0];
     rp_[2] = p;
     if (op & 16) rp_[0] = p;
@@ -439,13 +435,13 @@ class Machine {
     if (state_.live.auto_flip && (original ^ cvt) < 0) cvt = Wrap(0u - uint32_t(cvt));
     int32_t distance;
     if (op & 4) {
-      if (Magnitude(Saturate(int64_t{cvt} - original)) > state_.live.control_value_cut_in) cvt = original;
+      if (Magnitude(SaturateInt32(int64_t{cvt} - original)) > state_.live.control_value_cut_in) cvt = original;
       distance = RoundValue(state_.live, cvt, 0);
     } else {
       distance = cvt;
     }
     if (op & 8) distance = KeepMinimum(distance, original);
-    Move(z, p, Saturate(int64_t{distance} - current));
+    Move(z, p, SaturateInt32(int64_t{distance} - current));
     rp_[1] = rp_[0];
     rp_[2] = p;
     if (op & 16) rp_[0] = p;
@@ -468,12 +464,12 @@ class Machine {
     GlyphZone& z1 = Zone(1);
     const int32_t original_range = static_cast<int16_t>(OriginalDistance(0, rp_[1], 1, rp_[2], true));
     const int32_t current_base = ProjectCurrent(z0, rp_[1]);
-    const int32_t current_range = Saturate(int64_t{ProjectCurrent(z1, rp_[2])} - current_base);
+    const int32_t current_range = SaturateInt32(int64_t{ProjectCurrent(z1, rp_[2])} - current_base);
     ForLoopPoints(2, [&](uint32_t p) {
       const int32_t offset = static_cast<int16_t>(OriginalDistance(0, rp_[1], 2, p, true));
       const int32_t moved = original_range == 0 ? offset : MulDivRound(current_range, offset, original_range);
       GlyphZone& z = Zone(2);
-      Move(z, p, Saturate(int64_t{current_base} + moved - ProjectCurrent(z, p)));
+      Move(z, p, SaturateInt32(int64_t{current_base} + moved - ProjectCurrent(z, p)));
     });
   }
 
@@ -500,7 +496,7 @@ class Machine {
       }
       if (previous == start) {
         // One touched point: the whole contour moves with it.
-        const int32_t delta = Saturate(int64_t{cur[start]} - org[start]);
+        const int32_t delta = SaturateInt32(int64_t{cur[start]} - org[start]);
         for (uint32_t p = first; p <= last; ++p) {
           if (p != start) cur[p] = SaturatingAdd(org[p], delta);
         }
@@ -520,11 +516,11 @@ class Machine {
     uint32_t lower = a, upper = b;
     if (org[lower] > org[upper]) std::swap(lower, upper);
     const int64_t org_low = org[lower], org_high = org[upper];
-    const int32_t delta_low = Saturate(int64_t{cur[lower]} - org[lower]);
-    const int32_t delta_high = Saturate(int64_t{cur[upper]} - org[upper]);
+    const int32_t delta_low = SaturateInt32(int64_t{cur[lower]} - org[lower]);
+    const int32_t delta_high = SaturateInt32(int64_t{cur[upper]} - org[upper]);
     const int64_t ref_range = int64_t{ref[upper]} - ref[lower];
     const int64_t cur_range = int64_t{cur[upper]} - cur[lower];
-    const int32_t later_delta = Saturate(int64_t{cur[b]} - org[b]);
+    const int32_t later_delta = SaturateInt32(int64_t{cur[b]} - org[b]);
     for (uint32_t p = from;; p = p == last ? first : p + 1) {
       const int64_t o = org[p];
       if (ref_range == 0) {
@@ -536,8 +532,8 @@ class Machine {
       } else {
         const int64_t offset = int64_t{ref[p]} - ref[lower];
         int64_t moved;
-        if (Magnitude(Saturate(ref_range)) > 0x7FFF || Magnitude(Saturate(cur_range)) > 0x7FFF) {
-          moved = FixedMul(Saturate(offset), FixedDiv(Saturate(cur_range), Saturate(ref_range)));
+        if (Magnitude(SaturateInt32(ref_range)) > 0x7FFF || Magnitude(SaturateInt32(cur_range)) > 0x7FFF) {
+          moved = FixedMul(SaturateInt32(offset), FixedDiv(SaturateInt32(cur_range), SaturateInt32(ref_range)));
         } else {
           const int64_t product = offset * cur_range;
           const int64_t r = ref_range < 0 ? -ref_range : ref_range;
@@ -585,8 +581,8 @@ class Machine {
     }
     const int32_t dx = diff16(zb.current_x[b0], za.current_x[a0]);
     const int32_t dy = diff16(zb.current_y[b0], za.current_y[a0]);
-    const int32_t numerator = Saturate(int64_t{dx} * dby - int64_t{dy} * dbx);
-    const int32_t den = Saturate(denominator);
+    const int32_t numerator = SaturateInt32(int64_t{dx} * dby - int64_t{dy} * dbx);
+    const int32_t den = SaturateInt32(denominator);
     z.current_x[p] = SaturatingAdd(za.current_x[a0], MulDivRound(dax, numerator, den));
     z.current_y[p] = SaturatingAdd(za.current_y[a0], MulDivRound(day, numerator, den));
   }
@@ -693,7 +689,7 @@ class Machine {
         if (!PopPoint(1, q) || !PopPoint(0, p)) return true;
         const int32_t d = CurrentDistance(Zone(0), p, Zone(1), q);
         Move(Zone(0), p, d >> 1);
-        Move(Zone(1), q, Saturate(int64_t{d >> 1} - d));
+        Move(Zone(1), q, SaturateInt32(int64_t{d >> 1} - d));
         return true;
       }
       case 0x29:  // UTP
@@ -708,7 +704,7 @@ class Machine {
         int32_t d = 0;
         if (op & 1) {
           const int32_t at = ProjectCurrent(z, p);
-          d = Saturate(int64_t{RoundValue(state_.live, at, 0)} - at);
+          d = SaturateInt32(int64_t{RoundValue(state_.live, at, 0)} - at);
         }
         Move(z, p, d);
         rp_[0] = rp_[1] = p;
@@ -780,7 +776,7 @@ class Machine {
         GlyphZone& z = Zone(1);
         GlyphZone& z0 = Zone(0);
         if (IsTwilight(1)) PlaceTwilight(z, p, z0.scaled_x[rp_[0]], z0.scaled_y[rp_[0]], a);
-        Move(z, p, Saturate(int64_t{a} - CurrentDistance(z0, rp_[0], z, p)));
+        Move(z, p, SaturateInt32(int64_t{a} - CurrentDistance(z0, rp_[0], z, p)));
         rp_[1] = rp_[0];
         rp_[2] = p;
         if (op & 1) rp_[0] = p;
@@ -803,10 +799,10 @@ class Machine {
         if (IsTwilight(0)) PlaceTwilight(z, p, 0, 0, distance);
         const int32_t at = ProjectCurrent(z, p);
         if (op & 1) {
-          if (Magnitude(Saturate(int64_t{distance} - at)) > state_.live.control_value_cut_in) distance = at;
+          if (Magnitude(SaturateInt32(int64_t{distance} - at)) > state_.live.control_value_cut_in) distance = at;
           distance = RoundValue(state_.live, distance, 0);
         }
-        Move(z, p, Saturate(int64_t{distance} - at));
+        Move(z, p, SaturateInt32(int64_t{distance} - at));
         rp_[0] = rp_[1] = p;
         return true;
       }
@@ -819,7 +815,7 @@ class Machine {
       case 0x48: {  // SCFS
         if (!Pop(a) || !PopPoint(2, p)) return true;
         GlyphZone& z = Zone(2);
-        Move(z, p, Saturate(int64_t{a} - ProjectCurrent(z, p)));
+        Move(z, p, SaturateInt32(int64_t{a} - ProjectCurrent(z, p)));
         if (IsTwilight(2)) {
           z.scaled_x[p] = z.current_x[p];
           z.scaled_y[p] = z.current_y[p];
@@ -912,7 +908,7 @@ class Machine {
         const GlyphZone& z = state_.glyph_zone;
         const uint32_t n = z.point_count;
         if (uint64_t{n} + 1 >= z.point_capacity) { Fail(kHintingBadPoint); break; }
-        Push(Saturate(int64_t{z.scaled_x[n + 1]} - z.scaled_x[n]));
+        Push(SaturateInt32(int64_t{z.scaled_x[n + 1]} - z.scaled_x[n]));
         break;
       }
       case 0x2A: case 0x2B: {  // LOOPCALL, CALL
@@ -1013,7 +1009,7 @@ class Machine {
       case 0x62:  // DIV, 32-bit truncation toward zero; INT_MIN / -1 saturates
         if (Pop(b) && Pop(a)) {
           if (b == 0) Fail(kHintingDivideByZero);
-          else Push(Saturate(int64_t{Wrap(uint32_t(a) << 6)} / b));
+          else Push(SaturateInt32(int64_t{Wrap(uint32_t(a) << 6)} / b));
         }
         break;
       case 0x63: if (Pop(b) && Pop(a)) Push(Mul26Dot6(a, b)); break;  // MUL
@@ -1134,7 +1130,7 @@ HintingState::HintingState(const HintingLimits& l)
 int32_t Mul26Dot6(int32_t a, int32_t b) {
   if (Magnitude(a) <= 46340 && Magnitude(b) <= 46340) return (a * b + 32) >> 6;
   const int64_t m = (Magnitude(a) * Magnitude(b) + 32) >> 6;
-  return Saturate((a < 0) != (b < 0) ? -m : m);
+  return SaturateInt32((a < 0) != (b < 0) ? -m : m);
 }
 
 int32_t RoundValue(const GraphicsStateBlock& g, int32_t v, int32_t c) {

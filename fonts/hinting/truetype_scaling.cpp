@@ -3,17 +3,15 @@
 #include <algorithm>
 #include <bit>
 
+#include "fonts/hinting/truetype_arithmetic.h"
+
 namespace scryva {
 
 namespace {
 
-int32_t Saturate(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 int32_t DivideRounded(int64_t product, int64_t divisor) {
-  if (product >= 0) return Saturate((product + divisor / 2) / divisor);
-  return Saturate(-((divisor / 2 - product) / divisor));
+  if (product >= 0) return SaturateInt32((product + divisor / 2) / divisor);
+  return SaturateInt32(-((divisor / 2 - product) / divisor));
 }
 
 }  // namespace
@@ -55,7 +53,7 @@ int32_t ScaleValue(const Scaler& s, int32_t x) {
     case kScalerMultiply:
       return FixedMul(x, s.scale);
     case kScalerShift:
-      return Saturate((int64_t{x} * s.multiplier + s.divisor / 2) >> s.shift);
+      return SaturateInt32((int64_t{x} * s.multiplier + s.divisor / 2) >> s.shift);
     case kScalerDivide:
       return DivideRounded(int64_t{x} * s.multiplier, s.divisor);
   }
@@ -70,7 +68,7 @@ void ScaleValues(const Scaler& s, const int32_t* source, int32_t* destination, s
     case kScalerShift: {
       const int64_t half = s.divisor / 2;
       for (size_t i = 0; i < count; ++i) {
-        destination[i] = Saturate((int64_t{source[i]} * s.multiplier + half) >> s.shift);
+        destination[i] = SaturateInt32((int64_t{source[i]} * s.multiplier + half) >> s.shift);
       }
       break;
     }
@@ -91,7 +89,7 @@ void RescaleValues(const Scaler& s, const int32_t* source, int32_t* destination,
   if (s.kind == kScalerShift && s.multiplier < 511) {
     const int64_t half = s.divisor / 2;
     for (size_t i = 0; i < count; ++i) {
-      destination[i] = Saturate((int64_t{source[i]} * s.multiplier + half) >> (s.shift + 6));
+      destination[i] = SaturateInt32((int64_t{source[i]} * s.multiplier + half) >> (s.shift + 6));
     }
   } else if (s.kind == kScalerMultiply) {
     for (size_t i = 0; i < count; ++i) destination[i] = FixedMul(source[i], s.scale >> 6);

@@ -8,18 +8,18 @@ namespace scryva {
 namespace {
 
 // Byte classes: 0..15 are nibble values.
-constexpr uint8_t kSkip = 16;
-constexpr uint8_t kEnd = 17;
+constexpr uint8_t kHexSkip = 16;
+constexpr uint8_t kHexEnd = 17;
 
 constexpr std::array<uint8_t, 256> MakeHexClasses() {
   std::array<uint8_t, 256> classes{};
-  for (auto& c : classes) c = kEnd;
+  for (auto& c : classes) c = kHexEnd;
   for (int i = 0; i < 10; ++i) classes['0' + i] = static_cast<uint8_t>(i);
   for (int i = 0; i < 6; ++i) {
     classes['A' + i] = static_cast<uint8_t>(10 + i);
     classes['a' + i] = static_cast<uint8_t>(10 + i);
   }
-  for (uint8_t c : {0x00, 0x09, 0x0A, 0x0C, 0x0D, 0x20}) classes[c] = kSkip;
+  for (uint8_t c : {0x00, 0x09, 0x0A, 0x0C, 0x0D, 0x20}) classes[c] = kHexSkip;
   return classes;
 }
 
@@ -43,8 +43,8 @@ size_t AsciiHexFilter::Decode(uint8_t* buffer, size_t capacity) {
       if (!IsAtEnd()) continue;
     } else {
       const uint8_t value = kHexClasses[*cursor_++];
-      if (value == kSkip) continue;
-      if (value != kEnd) {
+      if (value == kHexSkip) continue;
+      if (value != kHexEnd) {
         if (high_nibble_ == kNoNibble) {
           high_nibble_ = value;
         } else {

@@ -7,7 +7,7 @@ namespace scryva {
 
 namespace {
 constexpr int kClearTable = 256;
-constexpr int kEndOfData = 257;
+constexpr int kLzwEndOfData = 257;
 constexpr int kFirstEntry = 258;
 }  // namespace
 
@@ -37,7 +37,7 @@ int LzwFilter::ReadCode() {
   for (int needed = width_; needed > 0;) {
     if (!InputLeft()) {
       Refill();
-      if (IsAtEnd()) return kEndOfData;  // a last incomplete code is dropped
+      if (IsAtEnd()) return kLzwEndOfData;  // a last incomplete code is dropped
     }
     const int available = 8 - bits_used_;
     const int take = std::min(needed, available);
@@ -53,7 +53,7 @@ int LzwFilter::ReadCode() {
     ResetTable();
     return code;
   }
-  if (code == kEndOfData) {
+  if (code == kLzwEndOfData) {
     DiscardInput();
     bits_used_ = 0;
     return code;
@@ -67,7 +67,7 @@ int LzwFilter::ReadCode() {
     growth_point_ = early_change_ + 2 * growth_point_ + kFirstEntry;
     if (growth_point_ > kTableSize - 3) growth_point_ = kTableSize;
   }
-  if (code >= kFirstEntry + entries_) return kEndOfData;
+  if (code >= kFirstEntry + entries_) return kLzwEndOfData;
   if (code == kFirstEntry + entries_ - 1) {
     // The entry of the previous code, used at once: its last byte is its own first byte.
     table_[entries_ - 1].last = static_cast<uint8_t>(FirstByte(code));
@@ -104,7 +104,7 @@ size_t LzwFilter::Decode(uint8_t* buffer, size_t capacity) {
   while (written < capacity) {
     const int code = ReadCode();
     if (code == kClearTable) continue;
-    if (code == kEndOfData) {
+    if (code == kLzwEndOfData) {
       SetAtEnd();
       break;
     }

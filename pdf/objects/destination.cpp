@@ -8,7 +8,7 @@
 namespace scryva {
 namespace {
 
-void CopyText(ByteBuffer& out, std::string_view text, bool terminate) {
+void CopyDestinationText(ByteBuffer& out, std::string_view text, bool terminate) {
   out.Resize(text.size() + (terminate ? 1 : 0));
   if (!text.empty()) std::memcpy(out.Data(), text.data(), text.size());
   if (terminate) out[text.size()] = 0;
@@ -20,11 +20,11 @@ void ParseDestination(DestinationView& view, DestinationRecord& out, const PdfOb
                       int32_t page_index) {
   switch (destination.Type()) {
     case kValueName:
-      CopyText(out.text, destination.NameText(), /*terminate=*/true);
+      CopyDestinationText(out.text, destination.NameText(), /*terminate=*/true);
       out.kind = DestinationKind::kNamedByName;
       return;
     case kValueString:
-      CopyText(out.text, destination.StringBytes(), /*terminate=*/false);
+      CopyDestinationText(out.text, destination.StringBytes(), /*terminate=*/false);
       out.kind = DestinationKind::kNamedByString;
       return;
     default:
@@ -39,7 +39,7 @@ void ExplicitDestination(DestinationView& view, DestinationRecord& out, const Pd
   ExplicitDestinationRecord record(ctx);
   record.page_number = array.IntAt(0);
   record.page_box = view.DestinationPageBox(page_index);
-  CopyText(record.fit, array.NameAt(1).NameText(), /*terminate=*/false);
+  CopyDestinationText(record.fit, array.NameAt(1).NameText(), /*terminate=*/false);
   const size_t count = array.Count();
   for (size_t i = 2; i < 6 && i < count; ++i) {
     const PdfObject value = array.At(static_cast<int64_t>(i));

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/fonts/utf16_code_points.h"
+
 namespace scryva::platform {
 namespace {
 
@@ -82,8 +84,6 @@ constexpr int32_t kBoldWeight = 600;
 
 int32_t CeilPixels(FT_Pos v) { return static_cast<int32_t>((v + 63) >> 6); }
 
-}  // namespace
-
 struct DeviceState {
   FT_Library library = nullptr;
   FcConfig* config = nullptr;
@@ -146,8 +146,6 @@ struct DeviceState {
   }
 };
 
-namespace {
-
 // Loads a character's glyph of `font` into its face's slot as a grey bitmap: upright exactly
 // as FreeType renders it, turned about the centre of the character cell otherwise. False for
 // a character the face lacks (code 0 included) or a failed render.
@@ -177,22 +175,6 @@ bool RenderCharacter(FontObject& font, uint32_t character) {
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
   return slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY || slot->bitmap.rows == 0 ||
          slot->bitmap.width == 0;
-}
-
-// Code points of UTF-16 text; a lone surrogate reads as 0, which draws nothing.
-std::vector<uint32_t> CodePoints(std::u16string_view text) {
-  std::vector<uint32_t> out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      out.push_back(0x10000 + ((uint32_t{c} - 0xD800) << 10) + (uint32_t{text[i + 1]} - 0xDC00));
-      ++i;
-    } else {
-      out.push_back(c >= 0xD800 && c <= 0xDFFF ? 0 : c);
-    }
-  }
-  return out;
 }
 
 class FontDeviceContext final : public DeviceContext {
@@ -369,7 +351,7 @@ bool FontDeviceContext::ExtTextOut(int32_t x, int32_t y, const SurfaceRect* clip
   }
   int64_t pen = int64_t{x} + state_->origin_x;
   const int64_t baseline = int64_t{y} + state_->origin_y;
-  for (const uint32_t c : CodePoints(text)) {
+  for (const uint32_t c : Utf16CodePoints(text, 0)) {
     if (!RenderCharacter(*font, c)) continue;
     const FT_GlyphSlot slot = font->face->glyph;
     const FT_Bitmap& glyph = slot->bitmap;

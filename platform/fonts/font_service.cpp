@@ -15,8 +15,12 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "platform/fonts/utf16_code_points.h"
+
 namespace scryva::platform {
-namespace {
+// The types that FontService::State holds: a class with linkage may not hold members of
+// unnamed-namespace types, and this namespace's name keeps them this file's own.
+namespace font_service_state {
 
 // The FreeType library, shared by the service and every font made from it, so that a font
 // kept past the service stays usable.
@@ -40,6 +44,13 @@ struct FaceFile {
   int slant = FC_SLANT_ROMAN;
   int width = FC_WIDTH_NORMAL;
 };
+
+}  // namespace font_service_state
+
+namespace {
+
+using font_service_state::FaceFile;
+using font_service_state::Library;
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -78,25 +89,6 @@ std::string Utf16ToAsciiName(std::u16string_view s) {
   for (const char16_t c : s) {
     if (c == 0) break;
     out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-  }
-  return out;
-}
-
-// Code points of UTF-16 text; a lone surrogate reads as U+FFFD.
-std::vector<uint32_t> CodePoints(std::u16string_view text) {
-  std::vector<uint32_t> out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      out.push_back(0x10000 + ((static_cast<uint32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      out.push_back(0xFFFD);
-    } else {
-      out.push_back(c);
-    }
   }
   return out;
 }
@@ -164,7 +156,7 @@ class FreeTypeFont final : public Font {
     width = 0;
     std::vector<PlacedGlyph> out;
     if (faces_.empty()) return out;
-    const std::vector<uint32_t> points = CodePoints(text);
+    const std::vector<uint32_t> points = Utf16CodePoints(text, 0xFFFD);
     if (std::any_of(points.begin(), points.end(), IsRightToLeft)) return LayoutBidi(points, width);
     for (const uint32_t c : points) {
       const auto [face, glyph] = Pick(c);

@@ -15,7 +15,7 @@ struct ButtonState final : ControlState {
   uintptr_t check = BST_UNCHECKED;
 };
 
-ButtonState& StateOf(WindowSystem& system, Hwnd hwnd) {
+ButtonState& ButtonStateOf(WindowSystem& system, Hwnd hwnd) {
   if (auto* state = dynamic_cast<ButtonState*>(system.GetControlState(hwnd))) return *state;
   auto fresh = std::make_unique<ButtonState>();
   ButtonState& ref = *fresh;
@@ -130,7 +130,7 @@ bool PenInside(WindowSystem& system, Hwnd hwnd, intptr_t lParam) {
 }  // namespace
 
 intptr_t ButtonProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
-  ButtonState& state = StateOf(system, hwnd);
+  ButtonState& state = ButtonStateOf(system, hwnd);
   switch (msg.id) {
     case WM_PAINT:
       PaintButton(system, hwnd, state);

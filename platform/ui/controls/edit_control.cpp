@@ -38,7 +38,7 @@ struct EditLayout {
   size_t visible_lines = 1;
 };
 
-EditState& StateOf(WindowSystem& system, Hwnd hwnd) {
+EditState& EditStateOf(WindowSystem& system, Hwnd hwnd) {
   if (auto* state = dynamic_cast<EditState*>(system.GetControlState(hwnd))) return *state;
   auto fresh = std::make_unique<EditState>();
   EditState& ref = *fresh;
@@ -161,7 +161,7 @@ auto WithLayout(WindowSystem& system, Hwnd hwnd, const EditState& state, Body bo
   return result;
 }
 
-void UpdateScrollBar(WindowSystem& system, Hwnd hwnd, const EditState& state,
+void UpdateEditScrollBar(WindowSystem& system, Hwnd hwnd, const EditState& state,
                      const EditLayout& layout) {
   if (!(StyleOf(system, hwnd) & WS_VSCROLL)) return;
   ScrollInfo info;
@@ -190,7 +190,7 @@ void ScrollToCaret(WindowSystem& system, Hwnd hwnd, EditState& state) {
       if (state.scroll_x > 0 && total - state.scroll_x < room)
         state.scroll_x = std::max(0, total - room);
     }
-    UpdateScrollBar(system, hwnd, state, layout);
+    UpdateEditScrollBar(system, hwnd, state, layout);
     return 0;
   });
   system.InvalidateRect(hwnd, nullptr, false);
@@ -401,7 +401,7 @@ void PaintEdit(WindowSystem& system, Hwnd hwnd, EditState& state) {
 }  // namespace
 
 intptr_t EditProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
-  EditState& state = StateOf(system, hwnd);
+  EditState& state = EditStateOf(system, hwnd);
   if (IsScrollBarPen(system, hwnd, msg)) {
     Msg pen = msg;
     if (msg.id == WM_LBUTTONDBLCLK) pen.id = WM_LBUTTONDOWN;
@@ -554,7 +554,7 @@ intptr_t EditProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
         if (code == 3) line = line + layout.visible_lines;
         if (code == 4 || code == 5) line = HighWord(msg.wParam);
         state.first_line = std::min(line, last);
-        UpdateScrollBar(system, hwnd, state, layout);
+        UpdateEditScrollBar(system, hwnd, state, layout);
         return 0;
       });
       system.InvalidateRect(hwnd, nullptr, false);

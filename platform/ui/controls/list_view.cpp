@@ -36,7 +36,7 @@ struct ListState final : ControlState {
   int32_t text_height = -1;
 };
 
-ListState& StateOf(WindowSystem& system, Hwnd hwnd) {
+ListState& ListStateOf(WindowSystem& system, Hwnd hwnd) {
   if (auto* state = dynamic_cast<ListState*>(system.GetControlState(hwnd))) return *state;
   auto fresh = std::make_unique<ListState>();
   ListState& ref = *fresh;
@@ -53,7 +53,7 @@ struct ListMetrics {
   int32_t text_height = 0;
 };
 
-ListMetrics MetricsOf(WindowSystem& system, Hwnd hwnd, ListState& s) {
+ListMetrics ListMetricsOf(WindowSystem& system, Hwnd hwnd, ListState& s) {
   if (s.text_height < 0) {
     const Hdc dc = system.GetDC(hwnd);
     {
@@ -74,8 +74,8 @@ ListMetrics MetricsOf(WindowSystem& system, Hwnd hwnd, ListState& s) {
   return m;
 }
 
-void UpdateScrollBar(WindowSystem& system, Hwnd hwnd, ListState& s) {
-  const ListMetrics m = MetricsOf(system, hwnd, s);
+void UpdateListScrollBar(WindowSystem& system, Hwnd hwnd, ListState& s) {
+  const ListMetrics m = ListMetricsOf(system, hwnd, s);
   const size_t rows = s.items.size();
   s.top = std::min(s.top, rows > m.visible_rows ? rows - m.visible_rows : 0);
   if (system.GetStyle(hwnd) & WS_VSCROLL) {
@@ -86,20 +86,20 @@ void UpdateScrollBar(WindowSystem& system, Hwnd hwnd, ListState& s) {
   system.InvalidateRect(hwnd, nullptr, false);
 }
 
-void EnsureVisible(WindowSystem& system, Hwnd hwnd, ListState& s, int index) {
+void EnsureItemVisible(WindowSystem& system, Hwnd hwnd, ListState& s, int index) {
   if (index < 0 || index >= Count(s)) return;
-  const ListMetrics m = MetricsOf(system, hwnd, s);
+  const ListMetrics m = ListMetricsOf(system, hwnd, s);
   const auto row = static_cast<size_t>(index);
   if (row < s.top) s.top = row;
   if (row >= s.top + m.visible_rows) s.top = row + 1 - m.visible_rows;
-  UpdateScrollBar(system, hwnd, s);
+  UpdateListScrollBar(system, hwnd, s);
 }
 
 uint32_t StateBits(const ListState& s, int index) {
   return (s.selected == index ? LVIS_SELECTED : 0) | (s.focused == index ? LVIS_FOCUSED : 0);
 }
 
-void Notify(WindowSystem& system, Hwnd hwnd, NmListView& nm, int32_t code) {
+void NotifyListParent(WindowSystem& system, Hwnd hwnd, NmListView& nm, int32_t code) {
   const Hwnd parent = system.GetParent(hwnd);
   if (!parent) return;
   nm.hdr = {hwnd, system.GetId(hwnd), code};
@@ -113,7 +113,7 @@ void SelectOnly(WindowSystem& system, Hwnd hwnd, ListState& s, int index) {
   s.selected = index;
   s.focused = index;
   s.mark = index;
-  EnsureVisible(system, hwnd, s, index);
+  EnsureItemVisible(system, hwnd, s, index);
   system.InvalidateRect(hwnd, nullptr, false);
   std::vector<int> touched;
   for (const int changed : {old_selected, old_focused, index}) {
@@ -130,7 +130,7 @@ void SelectOnly(WindowSystem& system, Hwnd hwnd, ListState& s, int index) {
     nm.uNewState = StateBits(s, changed);
     if (nm.uOldState == nm.uNewState) continue;
     nm.lParam = s.items[static_cast<size_t>(changed)].data;
-    Notify(system, hwnd, nm, LVN_ITEMCHANGED);
+    NotifyListParent(system, hwnd, nm, LVN_ITEMCHANGED);
     if (!system.IsWindow(hwnd)) return;
   }
 }
@@ -147,7 +147,7 @@ int32_t TextWidth(WindowSystem& system, Hwnd hwnd, std::u16string_view text) {
 }
 
 int RowAt(WindowSystem& system, Hwnd hwnd, ListState& s, Point p) {
-  const ListMetrics m = MetricsOf(system, hwnd, s);
+  const ListMetrics m = ListMetricsOf(system, hwnd, s);
   Rect client;
   system.GetClientRect(hwnd, client);
   if (!client.Contains(p) || p.y < m.header) return -1;
@@ -161,7 +161,7 @@ void PaintList(WindowSystem& system, Hwnd hwnd, ListState& s) {
   const Hdc dc = system.BeginPaint(hwnd, ps);
   Rect client;
   system.GetClientRect(hwnd, client);
-  const ListMetrics m = MetricsOf(system, hwnd, s);
+  const ListMetrics m = ListMetricsOf(system, hwnd, s);
   const bool focused = system.GetFocus() == hwnd;
   const bool enabled = IsEnabled(system, hwnd);
   const int32_t pad = Scaled(system, 4);
@@ -214,7 +214,7 @@ intptr_t CopyText(const std::u16string& text, LvItem* out) {
 }  // namespace
 
 intptr_t ListViewProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
-  ListState& s = StateOf(system, hwnd);
+  ListState& s = ListStateOf(system, hwnd);
   if (IsScrollBarPen(system, hwnd, msg)) {
     Msg pen = msg;
     if (msg.id == WM_LBUTTONDBLCLK) pen.id = WM_LBUTTONDOWN;
@@ -237,7 +237,7 @@ intptr_t ListViewProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
     case WM_SIZE:
       system.DefWindowProc(hwnd, msg);
       s.text_height = -1;
-      UpdateScrollBar(system, hwnd, s);
+      UpdateListScrollBar(system, hwnd, s);
       return 0;
     case LVM_INSERTCOLUMN: {
       const auto* in = reinterpret_cast<const LvColumn*>(msg.lParam);
@@ -280,7 +280,7 @@ intptr_t ListViewProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
       for (int* index : {&s.selected, &s.focused, &s.mark}) {
         if (*index >= at) ++*index;
       }
-      UpdateScrollBar(system, hwnd, s);
+      UpdateListScrollBar(system, hwnd, s);
       return at;
     }
     case LVM_SETITEMTEXT: {
@@ -317,14 +317,14 @@ intptr_t ListViewProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
         else if (*at > index)
           --*at;
       }
-      UpdateScrollBar(system, hwnd, s);
+      UpdateListScrollBar(system, hwnd, s);
       return 1;
     }
     case LVM_DELETEALLITEMS:
       s.items.clear();
       s.selected = s.focused = s.mark = s.pressed = -1;
       s.top = 0;
-      UpdateScrollBar(system, hwnd, s);
+      UpdateListScrollBar(system, hwnd, s);
       return 1;
     case LVM_GETNEXTITEM: {
       const auto start = static_cast<intptr_t>(msg.wParam);
@@ -372,22 +372,22 @@ intptr_t ListViewProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
       return old;
     }
     case LVM_ENSUREVISIBLE:
-      EnsureVisible(system, hwnd, s, static_cast<int>(static_cast<intptr_t>(msg.wParam)));
+      EnsureItemVisible(system, hwnd, s, static_cast<int>(static_cast<intptr_t>(msg.wParam)));
       return 1;
     case WM_VSCROLL: {
-      const ListMetrics m = MetricsOf(system, hwnd, s);
+      const ListMetrics m = ListMetricsOf(system, hwnd, s);
       const uint32_t code = LowWord(msg.wParam);
       if (code == 0 && s.top > 0) --s.top;
       if (code == 1) ++s.top;
       if (code == 2) s.top = s.top > m.visible_rows ? s.top - m.visible_rows : 0;
       if (code == 3) s.top += m.visible_rows;
       if (code == 4 || code == 5) s.top = HighWord(msg.wParam);
-      UpdateScrollBar(system, hwnd, s);
+      UpdateListScrollBar(system, hwnd, s);
       return 0;
     }
     case WM_KEYDOWN: {
       if (s.items.empty()) return 0;
-      const ListMetrics m = MetricsOf(system, hwnd, s);
+      const ListMetrics m = ListMetricsOf(system, hwnd, s);
       const int at = s.focused;
       const int last = Count(s) - 1;
       const int page = static_cast<int>(std::max<size_t>(1, m.visible_rows - 1));
@@ -413,7 +413,7 @@ intptr_t ListViewProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
         case VK_RETURN: {
           NmListView nm;
           nm.iItem = s.selected;
-          Notify(system, hwnd, nm, NM_RETURN);
+          NotifyListParent(system, hwnd, nm, NM_RETURN);
           return 0;
         }
         default:
@@ -442,7 +442,7 @@ intptr_t ListViewProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
       NmListView nm;
       nm.iItem = pressed;
       nm.ptAction = p;
-      Notify(system, hwnd, nm, NM_CLICK);
+      NotifyListParent(system, hwnd, nm, NM_CLICK);
       return 0;
     }
     case WM_CAPTURECHANGED:

@@ -26,7 +26,7 @@ struct TrackbarState final : ControlState {
   int32_t grab_offset = 0;  // pen to thumb centre when the drag began
 };
 
-TrackbarState& StateOf(WindowSystem& system, Hwnd hwnd) {
+TrackbarState& TrackbarStateOf(WindowSystem& system, Hwnd hwnd) {
   if (auto* state = dynamic_cast<TrackbarState*>(system.GetControlState(hwnd))) return *state;
   auto fresh = std::make_unique<TrackbarState>();
   TrackbarState& ref = *fresh;
@@ -79,7 +79,7 @@ int32_t PositionAt(const TrackbarState& state, const Channel& c, int32_t centre)
   return static_cast<int32_t>(state.min + (offset * span + c.length / 2) / c.length);
 }
 
-void Notify(WindowSystem& system, Hwnd hwnd, uint32_t code, int32_t pos) {
+void NotifyTrackbarParent(WindowSystem& system, Hwnd hwnd, uint32_t code, int32_t pos) {
   const Hwnd parent = system.GetParent(hwnd);
   if (!parent) return;
   const bool carries_pos = code == TB_THUMBPOSITION || code == TB_THUMBTRACK;
@@ -174,7 +174,7 @@ int32_t AlongOf(WindowSystem& system, Hwnd hwnd, intptr_t lParam) {
 }  // namespace
 
 intptr_t TrackbarProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
-  TrackbarState& state = StateOf(system, hwnd);
+  TrackbarState& state = TrackbarStateOf(system, hwnd);
   switch (msg.id) {
     case WM_PAINT:
       PaintTrackbar(system, hwnd, state);
@@ -273,7 +273,7 @@ intptr_t TrackbarProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
           return system.DefWindowProc(hwnd, msg);
       }
       MoveTo(system, hwnd, state, target);
-      Notify(system, hwnd, code, state.pos);
+      NotifyTrackbarParent(system, hwnd, code, state.pos);
       return 0;
     }
     case WM_KEYUP:
@@ -286,7 +286,7 @@ intptr_t TrackbarProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
         case VK_NEXT:
         case VK_HOME:
         case VK_END:
-          if (IsEnabled(system, hwnd)) Notify(system, hwnd, TB_ENDTRACK, state.pos);
+          if (IsEnabled(system, hwnd)) NotifyTrackbarParent(system, hwnd, TB_ENDTRACK, state.pos);
           return 0;
         default:
           return system.DefWindowProc(hwnd, msg);
@@ -310,7 +310,7 @@ intptr_t TrackbarProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
       state.paging = true;
       const bool up = at < centre;
       MoveTo(system, hwnd, state, int64_t{state.pos} + (up ? -state.page : state.page));
-      Notify(system, hwnd, up ? TB_PAGEUP : TB_PAGEDOWN, state.pos);
+      NotifyTrackbarParent(system, hwnd, up ? TB_PAGEUP : TB_PAGEDOWN, state.pos);
       return 0;
     }
     case WM_MOUSEMOVE: {
@@ -320,7 +320,7 @@ intptr_t TrackbarProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
           PositionAt(state, c, AlongOf(system, hwnd, msg.lParam) - state.grab_offset);
       if (pos == state.pos) return 0;
       MoveTo(system, hwnd, state, pos);
-      Notify(system, hwnd, TB_THUMBTRACK, state.pos);
+      NotifyTrackbarParent(system, hwnd, TB_THUMBTRACK, state.pos);
       return 0;
     }
     case WM_LBUTTONUP: {
@@ -330,10 +330,10 @@ intptr_t TrackbarProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
       system.InvalidateRect(hwnd, nullptr, false);
       if (system.GetCapture() == hwnd) system.ReleaseCapture();
       if (dragged) {
-        Notify(system, hwnd, TB_THUMBPOSITION, state.pos);
+        NotifyTrackbarParent(system, hwnd, TB_THUMBPOSITION, state.pos);
         if (!system.IsWindow(hwnd)) return 0;
       }
-      Notify(system, hwnd, TB_ENDTRACK, state.pos);
+      NotifyTrackbarParent(system, hwnd, TB_ENDTRACK, state.pos);
       return 0;
     }
     case WM_CAPTURECHANGED:

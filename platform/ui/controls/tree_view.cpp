@@ -46,7 +46,7 @@ struct TreeState final : ControlState {
   bool scroll_stale = true;  // the scroll bar waits for the next paint
 };
 
-TreeState& StateOf(WindowSystem& system, Hwnd hwnd) {
+TreeState& TreeStateOf(WindowSystem& system, Hwnd hwnd) {
   if (auto* state = dynamic_cast<TreeState*>(system.GetControlState(hwnd))) return *state;
   auto fresh = std::make_unique<TreeState>();
   TreeState& ref = *fresh;
@@ -124,7 +124,7 @@ struct TreeMetrics {
   int32_t text_height = 0;
 };
 
-TreeMetrics MetricsOf(WindowSystem& system, Hwnd hwnd, TreeState& s) {
+TreeMetrics TreeMetricsOf(WindowSystem& system, Hwnd hwnd, TreeState& s) {
   TreeMetrics m;
   if (s.text_height < 0) {
     const Hdc dc = system.GetDC(hwnd);
@@ -154,7 +154,7 @@ int32_t ItemLeft(WindowSystem& system, Hwnd hwnd, const TreeState& s, uint32_t i
   return Scaled(system, 2) + (DepthOf(s, index) + root_column) * m.indent;
 }
 
-void UpdateScrollBar(WindowSystem& system, Hwnd hwnd, TreeState& s, const TreeMetrics& m) {
+void UpdateTreeScrollBar(WindowSystem& system, Hwnd hwnd, TreeState& s, const TreeMetrics& m) {
   s.scroll_stale = false;
   const size_t rows = Rows(s).size();
   const size_t last_top = rows > m.visible_rows ? rows - m.visible_rows : 0;
@@ -176,20 +176,20 @@ void Changed(WindowSystem& system, Hwnd hwnd, TreeState& s) {
   system.InvalidateRect(hwnd, nullptr, false);
 }
 
-void EnsureVisible(WindowSystem& system, Hwnd hwnd, TreeState& s, uint32_t index) {
+void EnsureNodeVisible(WindowSystem& system, Hwnd hwnd, TreeState& s, uint32_t index) {
   // Expand the ancestors, then scroll the row into view.
   bool expanded = false;
   for (uint32_t at = s.items[index].parent; at != kNone; at = s.items[at].parent) {
     if (!s.items[at].expanded) s.items[at].expanded = expanded = true;
   }
   if (expanded) s.rows_stale = true;
-  const TreeMetrics m = MetricsOf(system, hwnd, s);
+  const TreeMetrics m = TreeMetricsOf(system, hwnd, s);
   const size_t row = RowOf(s, index);
   if (row != SIZE_MAX) {
     if (row < s.top) s.top = row;
     if (row >= s.top + m.visible_rows) s.top = row + 1 - m.visible_rows;
   }
-  UpdateScrollBar(system, hwnd, s, m);
+  UpdateTreeScrollBar(system, hwnd, s, m);
   system.InvalidateRect(hwnd, nullptr, false);
 }
 
@@ -205,7 +205,7 @@ TvItem Describe(const TreeState& s, uint32_t index) {
   return item;
 }
 
-intptr_t Notify(WindowSystem& system, Hwnd hwnd, NmTreeView& nm, int32_t code) {
+intptr_t NotifyTreeParent(WindowSystem& system, Hwnd hwnd, NmTreeView& nm, int32_t code) {
   const Hwnd parent = system.GetParent(hwnd);
   if (!parent) return 0;
   nm.hdr = {hwnd, system.GetId(hwnd), code};
@@ -219,9 +219,9 @@ void Select(WindowSystem& system, Hwnd hwnd, TreeState& s, uint32_t index, uint3
   nm.itemOld = Describe(s, s.selected);
   s.selected = index;
   nm.itemNew = Describe(s, index);
-  if (index != kNone) EnsureVisible(system, hwnd, s, index);
+  if (index != kNone) EnsureNodeVisible(system, hwnd, s, index);
   system.InvalidateRect(hwnd, nullptr, false);
-  Notify(system, hwnd, nm, TVN_SELCHANGED);
+  NotifyTreeParent(system, hwnd, nm, TVN_SELCHANGED);
 }
 
 bool Expand(WindowSystem& system, Hwnd hwnd, TreeState& s, uint32_t index, uintptr_t action) {
@@ -455,7 +455,7 @@ uint32_t HitTest(WindowSystem& system, Hwnd hwnd, TreeState& s, Point p, uint32_
   Rect client;
   system.GetClientRect(hwnd, client);
   if (!client.Contains(p)) return kNone;
-  const TreeMetrics m = MetricsOf(system, hwnd, s);
+  const TreeMetrics m = TreeMetricsOf(system, hwnd, s);
   const size_t row = s.top + static_cast<size_t>(p.y / m.row);
   const std::vector<uint32_t>& rows = Rows(s);
   if (row >= rows.size()) return kNone;
@@ -495,8 +495,8 @@ void PaintTree(WindowSystem& system, Hwnd hwnd, TreeState& s) {
   Rect client;
   system.GetClientRect(hwnd, client);
   FillColor(gdi, dc, client, kWindowColor);
-  const TreeMetrics m = MetricsOf(system, hwnd, s);
-  if (s.scroll_stale) UpdateScrollBar(system, hwnd, s, m);
+  const TreeMetrics m = TreeMetricsOf(system, hwnd, s);
+  if (s.scroll_stale) UpdateTreeScrollBar(system, hwnd, s, m);
   const uint32_t style = system.GetStyle(hwnd);
   const bool focused = system.GetFocus() == hwnd;
   const bool enabled = IsEnabled(system, hwnd);
@@ -564,7 +564,7 @@ bool KeyDown(WindowSystem& system, Hwnd hwnd, TreeState& s, uint32_t key) {
   const std::vector<uint32_t>& rows = Rows(s);
   if (rows.empty()) return false;
   const size_t row = s.selected == kNone ? SIZE_MAX : RowOf(s, s.selected);
-  const TreeMetrics m = MetricsOf(system, hwnd, s);
+  const TreeMetrics m = TreeMetricsOf(system, hwnd, s);
   const auto go_row = [&](size_t to) {
     Select(system, hwnd, s, Rows(s)[std::min(to, Rows(s).size() - 1)], TVC_BYKEYBOARD);
   };
@@ -610,7 +610,7 @@ bool KeyDown(WindowSystem& system, Hwnd hwnd, TreeState& s, uint32_t key) {
     }
     case VK_RETURN: {
       NmTreeView nm;
-      Notify(system, hwnd, nm, NM_RETURN);
+      NotifyTreeParent(system, hwnd, nm, NM_RETURN);
       return true;
     }
     default:
@@ -621,7 +621,7 @@ bool KeyDown(WindowSystem& system, Hwnd hwnd, TreeState& s, uint32_t key) {
 }  // namespace
 
 intptr_t TreeViewProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
-  TreeState& s = StateOf(system, hwnd);
+  TreeState& s = TreeStateOf(system, hwnd);
   if (IsScrollBarPen(system, hwnd, msg)) {
     Msg pen = msg;
     if (msg.id == WM_LBUTTONDBLCLK) pen.id = WM_LBUTTONDOWN;
@@ -689,7 +689,7 @@ intptr_t TreeViewProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
     case TVM_ENSUREVISIBLE: {
       const uint32_t index = IndexOf(s, msg.lParam);
       if (index == kNone) return 0;
-      EnsureVisible(system, hwnd, s, index);
+      EnsureNodeVisible(system, hwnd, s, index);
       return 1;
     }
     case TVM_HITTEST: {
@@ -711,7 +711,7 @@ intptr_t TreeViewProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
       return 1;
     }
     case WM_VSCROLL: {
-      const TreeMetrics m = MetricsOf(system, hwnd, s);
+      const TreeMetrics m = TreeMetricsOf(system, hwnd, s);
       const uint32_t code = LowWord(msg.wParam);
       size_t top = s.top;
       if (code == 0) top = top > 0 ? top - 1 : 0;
@@ -722,7 +722,7 @@ intptr_t TreeViewProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
       if (code == 6) top = 0;
       if (code == 7) top = Rows(s).size();
       s.top = top;
-      UpdateScrollBar(system, hwnd, s, m);
+      UpdateTreeScrollBar(system, hwnd, s, m);
       system.InvalidateRect(hwnd, nullptr, false);
       return 0;
     }
@@ -762,7 +762,7 @@ intptr_t TreeViewProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
       if (HitTest(system, hwnd, s, PointFromParam(msg.lParam), flags) == pressed &&
           flags != TVHT_ONITEMBUTTON) {
         NmTreeView nm;
-        Notify(system, hwnd, nm, NM_CLICK);
+        NotifyTreeParent(system, hwnd, nm, NM_CLICK);
       }
       return 0;
     }

@@ -22,13 +22,13 @@ struct DialogState final : ControlState {
   Hwnd saved_focus;
 };
 
-DialogState* StateOf(WindowSystem& ws, Hwnd dialog) {
+DialogState* DialogStateOf(WindowSystem& ws, Hwnd dialog) {
   return dynamic_cast<DialogState*>(ws.GetControlState(dialog));
 }
 
 // A dialog that is gone counts as ended.
 bool Ended(WindowSystem& ws, Hwnd dialog) {
-  const DialogState* state = StateOf(ws, dialog);
+  const DialogState* state = DialogStateOf(ws, dialog);
   return !state || state->ended;
 }
 
@@ -80,11 +80,11 @@ intptr_t DefDialogProc(WindowSystem& ws, Hwnd hwnd, const Msg& msg) {
     if (shell.pending_dialog) ws.SetControlState(hwnd, std::move(shell.pending_dialog));
     return 0;
   }
-  DialogState* state = StateOf(ws, hwnd);
+  DialogState* state = DialogStateOf(ws, hwnd);
   if (state && state->proc) {
     const intptr_t handled = state->proc(ws, hwnd, msg);
     if (handled || msg.id == WM_INITDIALOG) return handled;
-    state = StateOf(ws, hwnd);
+    state = DialogStateOf(ws, hwnd);
   }
   switch (msg.id) {
     case WM_ERASEBKGND: {
@@ -181,7 +181,7 @@ Hwnd MakeDialog(Shell& shell, const DialogTemplate& tmpl, Hwnd owner, DlgProc pr
   if (!ws.IsWindow(dialog)) return {};
   if (focus) {
     const Hwnd target = GetNextDlgTabItem(ws, dialog, {}, false);
-    if (DialogState* s = StateOf(ws, dialog)) s->saved_focus = target;
+    if (DialogState* s = DialogStateOf(ws, dialog)) s->saved_focus = target;
     if (target && !Ended(ws, dialog)) ws.SetFocus(target);
   }
   return ws.IsWindow(dialog) ? dialog : Hwnd{};
@@ -196,7 +196,7 @@ void RegisterDialogClass(WindowSystem& ws) {
   ws.RegisterClass(cls);
 }
 
-bool IsDialogWindow(Shell& shell, Hwnd hwnd) { return StateOf(shell.System(), hwnd) != nullptr; }
+bool IsDialogWindow(Shell& shell, Hwnd hwnd) { return DialogStateOf(shell.System(), hwnd) != nullptr; }
 
 intptr_t DialogBoxIndirectParam(Shell& shell, const DialogTemplate& tmpl, Hwnd owner, DlgProc proc,
                                 intptr_t param) {
@@ -216,13 +216,13 @@ intptr_t DialogBoxIndirectParam(Shell& shell, const DialogTemplate& tmpl, Hwnd o
     }
     WindowSystem::LoopName name(ws, "modal dialog");
     for (;;) {
-      state = StateOf(ws, dialog);
+      state = DialogStateOf(ws, dialog);
       if (!state || state->ended) break;
       QueuedMessage m;
       if (!ws.GetMessage(m)) {
         if (m.msg.id == WM_QUIT && ws.StuckLoop().empty())
           ws.PostQuitMessage(static_cast<int>(m.msg.wParam));
-        if ((state = StateOf(ws, dialog))) state->result = 0;
+        if ((state = DialogStateOf(ws, dialog))) state->result = 0;
         break;
       }
       if (IsDialogMessage(shell, dialog, m)) continue;
@@ -230,7 +230,7 @@ intptr_t DialogBoxIndirectParam(Shell& shell, const DialogTemplate& tmpl, Hwnd o
       ws.DispatchMessage(m);
     }
   }
-  state = StateOf(ws, dialog);
+  state = DialogStateOf(ws, dialog);
   const intptr_t result = state ? state->result : 0;
   // The owner comes back before the dialog goes, so that it takes the activation.
   if (owner_was_enabled && ws.IsWindow(top_owner)) ws.EnableWindow(top_owner, true);
@@ -263,7 +263,7 @@ Hwnd CreateDialogParam(Shell& shell, uint32_t template_id, Hwnd owner, DlgProc p
 
 bool EndDialog(Shell& shell, Hwnd dialog, intptr_t result) {
   WindowSystem& ws = shell.System();
-  DialogState* state = StateOf(ws, dialog);
+  DialogState* state = DialogStateOf(ws, dialog);
   if (!state) return false;
   state->result = result;
   state->ended = true;
@@ -277,12 +277,12 @@ bool EndDialog(Shell& shell, Hwnd dialog, intptr_t result) {
 }
 
 Size DialogBaseUnits(Shell& shell, Hwnd dialog) {
-  DialogState* state = StateOf(shell.System(), dialog);
+  DialogState* state = DialogStateOf(shell.System(), dialog);
   return state ? state->base_units : Size{};
 }
 
 bool MapDialogRect(Shell& shell, Hwnd dialog, Rect& rect) {
-  DialogState* state = StateOf(shell.System(), dialog);
+  DialogState* state = DialogStateOf(shell.System(), dialog);
   if (!state) return false;
   const Size u = state->base_units;
   rect = {MulDiv(rect.left, u.cx, 4), MulDiv(rect.top, u.cy, 8), MulDiv(rect.right, u.cx, 4),

@@ -39,7 +39,7 @@ struct BarState final : ControlState {
   int pressed = -1;
 };
 
-BarState* StateOf(WindowSystem& ws, Hwnd bar) {
+BarState* BarStateOf(WindowSystem& ws, Hwnd bar) {
   return dynamic_cast<BarState*>(ws.GetControlState(bar));
 }
 
@@ -131,7 +131,7 @@ void PaintBar(Shell& shell, Hwnd hwnd, BarState& state) {
 // A key pressed by the pen or by its soft key.
 void PressKey(Shell& shell, Hwnd bar, size_t index) {
   WindowSystem& ws = shell.System();
-  BarState* state = StateOf(ws, bar);
+  BarState* state = BarStateOf(ws, bar);
   if (!state || index >= state->keys.size()) return;
   const BarKey key = state->keys[index];
   if (!KeyEnabled(key)) return;
@@ -145,7 +145,7 @@ void PressKey(Shell& shell, Hwnd bar, size_t index) {
     state->pressed = static_cast<int>(index);
     ws.InvalidateRect(bar, nullptr, false);
     TrackMenu(shell, key.popup, 0, area, parent);
-    if (BarState* still = StateOf(ws, bar)) {
+    if (BarState* still = BarStateOf(ws, bar)) {
       still->pressed = -1;
       ws.InvalidateRect(bar, nullptr, false);
     }
@@ -163,7 +163,7 @@ int FindKey(const BarState& state, uintptr_t wParam, uint32_t mask) {
 }
 
 intptr_t BarProc(WindowSystem& ws, Hwnd hwnd, const Msg& msg) {
-  BarState* state = StateOf(ws, hwnd);
+  BarState* state = BarStateOf(ws, hwnd);
   if (!state) return ws.DefWindowProc(hwnd, msg);
   Shell& shell = ShellOf(ws);
   switch (msg.id) {
@@ -333,7 +333,7 @@ Hwnd SHFindMenuBar(Shell& shell, Hwnd parent) {
 }
 
 uint32_t MenuBarOverride(Shell& shell, Hwnd bar, uint32_t key) {
-  BarState* state = StateOf(shell.System(), bar);
+  BarState* state = BarStateOf(shell.System(), bar);
   if (!state) return 0;
   const auto it = state->overrides.find(key & 0xFF);
   return it == state->overrides.end() ? 0 : it->second;
@@ -341,7 +341,7 @@ uint32_t MenuBarOverride(Shell& shell, Hwnd bar, uint32_t key) {
 
 void MenuBarKey(Shell& shell, Hwnd bar, uint32_t key, bool down) {
   WindowSystem& ws = shell.System();
-  BarState* state = StateOf(ws, bar);
+  BarState* state = BarStateOf(ws, bar);
   if (!state) return;
   const Hwnd parent = state->parent;
   const uint32_t flags = MenuBarOverride(shell, bar, key);
