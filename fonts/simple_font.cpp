@@ -28,11 +28,6 @@ namespace {
 
 constexpr uint32_t kNonsymbolicFlag = 32;
 
-bool IsSimpleFontStreamObject(const PdfObject& object) {
-  return object.Type() == kValueDictionary &&
-         object.Value().payload.container->stream_position != 0;
-}
-
 // The integer part of a number (toward zero); runtime code 2 for anything else.
 int64_t IntegerPart(const PdfObject& number) {
   const PdfValue& value = number.Value();
@@ -441,7 +436,7 @@ FontProgramHandle LoadEmbeddedFontProgram(const PdfObject& descriptor, bool requ
   EngineContext& ctx = descriptor.Context();
   for (const std::string_view key : {"FontFile", "FontFile2", "FontFile3"}) {
     const PdfObject stream = descriptor.Get(key);
-    if (!IsSimpleFontStreamObject(stream)) continue;
+    if (!stream.IsStream()) continue;
     FontProgramHandle program;
     FontFormat format = kFontFormatUnknown;
     const std::optional<ErrorRecord> error = TryRun(ctx, [&] {

@@ -29,11 +29,6 @@ struct CharacterSurvey {
   uint16_t widths[kSubstituteGlyphCount] = {};
 };
 
-bool IsType0StreamObject(const PdfObject& object) {
-  return object.Type() == kValueDictionary &&
-         object.Value().payload.container->stream_position != 0;
-}
-
 // Every two-byte code through the font's maps: what the codes stand for decides whether the
 // substitute (Latin) or a platform face of another script draws them, and the widths of the
 // codes bend the substitute's glyphs.
@@ -109,7 +104,7 @@ Type0Font::Type0Font(const PdfObject& dictionary, const FontResources& resources
     } else {
       SetUsable(false);
     }
-  } else if (IsType0StreamObject(encoding)) {
+  } else if (encoding.IsStream()) {
     map = NewAccounted<CidCodeMap>(ctx, cid_font, CMapFromStream(encoding, kCidUnitWidth));
   } else {
     ThrowRuntimeError(ctx, kMalformed);
@@ -134,7 +129,7 @@ Type0Font::Type0Font(const PdfObject& dictionary, const FontResources& resources
                                         ProgramRef()->GlyphSelector() == kGlyphsByName);
   if (glyph_numbers) {
     const PdfObject gid_map = cid_font.Get("CIDToGIDMap");
-    if (IsType0StreamObject(gid_map)) {
+    if (gid_map.IsStream()) {
       if (source_ == ProgramSource::kEmbedded) map->ReadCidToGidMap(gid_map);
     } else if (type2_ && !gid_map.IsNull() && gid_map.Type() != kValueName) {
       ThrowRuntimeError(ctx, kMalformed);
@@ -173,7 +168,7 @@ bool Type0Font::FindProgramByCharacters(const OptionalObject& descriptor,
                                         const FontResources& resources, CidCodeMap& map) {
   EngineContext& ctx = Context();
   CMapHandle to_unicode;
-  if (const PdfObject stream = Dictionary().Get("ToUnicode"); IsType0StreamObject(stream)) {
+  if (const PdfObject stream = Dictionary().Get("ToUnicode"); stream.IsStream()) {
     // A damaged ToUnicode map tells nothing; the collection's map may still.
     const std::optional<ErrorRecord> error =
         TryRun(ctx, [&] { to_unicode = CMapFromStream(stream, kUnicodeUnitWidth); });

@@ -8,10 +8,6 @@ namespace scryva {
 namespace {
 
 constexpr double kFixedScale = 65536.0;
-constexpr double kMappingStepScale = 4294967296.0;  // 32.32
-// Positions and steps stay below 2^62 in 32.32, so adding a step per pixel of a 2^31-pixel row
-// cannot overflow once the start is bounded too.
-constexpr double kMaxStep = 1073741824.0;  // 2^30 image pixels per device pixel
 
 Fixed SaturateFixed(double v) {
   return static_cast<Fixed>(std::clamp(std::nearbyint(v * kFixedScale),
@@ -69,6 +65,16 @@ FixedMatrix ImagePixelMatrix(const FixedMatrix& m, int64_t width, int64_t height
                      SaturateFixed(-d / h), SaturateFixed(c + tx), SaturateFixed(d + ty)};
 }
 
+void SetMappingStart(double u0, double v0, double du_dx, double dv_dx, double du_dy,
+                     double dv_dy, ImageMapping& out) {
+  out.u0 = static_cast<int64_t>(std::floor(u0 * kImageStepScale));
+  out.v0 = static_cast<int64_t>(std::floor(v0 * kImageStepScale));
+  out.du_dx = static_cast<int64_t>(std::nearbyint(du_dx * kImageStepScale));
+  out.dv_dx = static_cast<int64_t>(std::nearbyint(dv_dx * kImageStepScale));
+  out.du_dy = static_cast<int64_t>(std::nearbyint(du_dy * kImageStepScale));
+  out.dv_dy = static_cast<int64_t>(std::nearbyint(dv_dy * kImageStepScale));
+}
+
 bool MapImageToDevice(const FixedMatrix& m, int64_t width, int64_t height, ImageMapping& out) {
   out = ImageMapping{};
   if (width <= 0 || height <= 0 || width > std::numeric_limits<int32_t>::max() ||
@@ -87,19 +93,14 @@ bool MapImageToDevice(const FixedMatrix& m, int64_t width, int64_t height, Image
   const double u0 = (d * x - c * y) * w / det;
   const double v0 = h - (-b * x + a * y) * h / det;
   for (double v : {dudx, dudy, dvdx, dvdy}) {
-    if (!(std::fabs(v) < kMaxStep)) return false;
+    if (!(std::fabs(v) < kMaxImageStep)) return false;
   }
   // The start in 32.32 must fit 64 bits: within 2^31 - 1 pixels of the image origin.
   constexpr double kMaxStart = 2147483647.0;
   if (!(std::fabs(u0) < kMaxStart) || !(std::fabs(v0) < kMaxStart)) return false;
   out.width = width;
   out.height = height;
-  out.u0 = static_cast<int64_t>(std::floor(u0 * kMappingStepScale));
-  out.v0 = static_cast<int64_t>(std::floor(v0 * kMappingStepScale));
-  out.du_dx = static_cast<int64_t>(std::nearbyint(dudx * kMappingStepScale));
-  out.dv_dx = static_cast<int64_t>(std::nearbyint(dvdx * kMappingStepScale));
-  out.du_dy = static_cast<int64_t>(std::nearbyint(dudy * kMappingStepScale));
-  out.dv_dy = static_cast<int64_t>(std::nearbyint(dvdy * kMappingStepScale));
+  SetMappingStart(u0, v0, dudx, dvdx, dudy, dvdy, out);
   // Sizes below 2^31: the products fit below 2^63.
   out.cover_u1 = width << 32;
   out.cover_v1 = height << 32;

@@ -9,6 +9,12 @@
 
 namespace scryva {
 
+// One image pixel in the mapping's 32.32 positions and steps.
+inline constexpr double kImageStepScale = 4294967296.0;
+// Steps below 2^30 image pixels per device pixel: positions and steps stay below 2^62 in 32.32,
+// so adding a step per pixel of a 2^31-pixel row cannot overflow once the start is bounded too.
+inline constexpr double kMaxImageStep = 1073741824.0;
+
 // Image coordinates (pixels, row 0 at the top) in 32.32 of the centre of device pixel (0, 0),
 // and their steps per device column and row.
 struct ImageMapping {
@@ -40,6 +46,11 @@ FixedMatrix ImagePixelMatrix(const FixedMatrix& unit_to_device, int64_t width, i
 // and images that abut meet without a seam. Other matrices, and upright ones beyond the
 // 16.16 range, come back as they are.
 FixedMatrix GridFitImageMatrix(const FixedMatrix& unit_to_device);
+
+// Sets the start (rounded down) and the steps (rounded to nearest) of `out` from image
+// coordinates in pixels; the caller has checked that they fit 32.32.
+void SetMappingStart(double u0, double v0, double du_dx, double dv_dx, double du_dy,
+                     double dv_dy, ImageMapping& out);
 
 // False (nothing to draw) for sizes outside 1..2^31 - 1, a singular matrix, or steps too large
 // to step in 32.32.

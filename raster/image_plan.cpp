@@ -10,8 +10,6 @@
 namespace scryva {
 namespace {
 
-constexpr double kStepScale = 4294967296.0;  // 32.32
-
 int32_t FloorLog2(int32_t v) {
   int32_t level = 0;
   while (v >= 2) {
@@ -62,8 +60,8 @@ bool SourceBoxOf(const ImageMapping& m, const IntRect& box, double& u0, double& 
   for (const double x : {double(box.x0), double(box.x1)}) {
     for (const double y : {double(box.y0), double(box.y1)}) {
       // u0 and v0 hold the position of the centre of device pixel (0, 0).
-      const double u = (m.u0 + m.du_dx * (x - 0.5) + m.du_dy * (y - 0.5)) / kStepScale;
-      const double v = (m.v0 + m.dv_dx * (x - 0.5) + m.dv_dy * (y - 0.5)) / kStepScale;
+      const double u = (m.u0 + m.du_dx * (x - 0.5) + m.du_dy * (y - 0.5)) / kImageStepScale;
+      const double v = (m.v0 + m.dv_dx * (x - 0.5) + m.dv_dy * (y - 0.5)) / kImageStepScale;
       u0 = std::min(u0, u);
       u1 = std::max(u1, u);
       v0 = std::min(v0, v);
@@ -91,8 +89,8 @@ int32_t ImageReductionFactor(double scale) {
 ImagePixelScales MappingPixelScales(const ImageMapping& m) {
   // Singular values of the device-to-image steps; their reciprocals are the image pixel's
   // lengths on the device.
-  const double a = m.du_dx / kStepScale, b = m.du_dy / kStepScale, c = m.dv_dx / kStepScale,
-               d = m.dv_dy / kStepScale;
+  const double a = m.du_dx / kImageStepScale, b = m.du_dy / kImageStepScale, c = m.dv_dx / kImageStepScale,
+               d = m.dv_dy / kImageStepScale;
   const double sum = a * a + b * b + c * c + d * d;
   const double det = std::fabs(a * d - b * c);
   const double root = std::sqrt(std::max(0.0, sum * sum - 4 * det * det));

@@ -35,7 +35,6 @@ Fixed Saturate(double v) {
   if (!(v == v)) return 0;
   return static_cast<Fixed>(std::clamp(std::nearbyint(v), -double(kFixedMax), double(kFixedMax)));
 }
-Fixed SaturateInt(int64_t v) { return static_cast<Fixed>(std::clamp<int64_t>(v, -kFixedMax, kFixedMax)); }
 FixedPoint ToFixed(Vec v) { return {Saturate(v.x), Saturate(v.y)}; }
 Vec ToVec(const FixedPoint& p) { return {double(p.x), double(p.y)}; }
 
@@ -108,8 +107,8 @@ bool ScaleToLength(const FixedPoint& d, Fixed h, double threshold, FixedPoint& o
   } else if (d.x == 0) {
     out = {0, d.y > 0 ? h : -h};
   } else {
-    out = {SaturateInt(std::llround(d.x * (h / length))),
-           SaturateInt(std::llround(d.y * (h / length)))};
+    out = {SaturateToFixed(std::llround(d.x * (h / length))),
+           SaturateToFixed(std::llround(d.y * (h / length)))};
   }
   return true;
 }
@@ -151,15 +150,15 @@ bool OffsetPen::NextPiece(OffsetPiece& piece) {
 void OffsetPen::LinePiece(OffsetPiece& piece) const {
   piece.start = forward_ ? segment_.p0 : segment_.p1;
   piece.end = forward_ ? segment_.p1 : segment_.p0;
-  const FixedPoint d{SaturateInt(int64_t{piece.end.x} - piece.start.x),
-                     SaturateInt(int64_t{piece.end.y} - piece.start.y)};
+  const FixedPoint d{SaturateToFixed(int64_t{piece.end.x} - piece.start.x),
+                     SaturateToFixed(int64_t{piece.end.y} - piece.start.y)};
   FixedPoint unit;
   if (!ScaleToLength(d, metrics_.half_width, threshold_, unit)) return;
   const FixedPoint n{FixedNegate(unit.y), unit.x};
-  piece.offset_start = {SaturateInt(int64_t{piece.start.x} + n.x),
-                        SaturateInt(int64_t{piece.start.y} + n.y)};
-  piece.offset_end = {SaturateInt(int64_t{piece.end.x} + n.x),
-                      SaturateInt(int64_t{piece.end.y} + n.y)};
+  piece.offset_start = {SaturateToFixed(int64_t{piece.start.x} + n.x),
+                        SaturateToFixed(int64_t{piece.start.y} + n.y)};
+  piece.offset_end = {SaturateToFixed(int64_t{piece.end.x} + n.x),
+                      SaturateToFixed(int64_t{piece.end.y} + n.y)};
   piece.valid = true;
 }
 

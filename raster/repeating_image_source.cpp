@@ -15,10 +15,6 @@ namespace scryva {
 
 namespace {
 
-constexpr double kRepeatStepScale = 4294967296.0;  // 32.32
-// Steps below 2^30 raster pixels per device pixel keep a 2^31-pixel row inside 2^62.
-constexpr double kMaxStep = 1073741824.0;
-
 // Rows sampled once and kept for the rows that repeat them, at most this many bytes.
 constexpr size_t kMostCachedRowBytes = size_t{4} << 20;
 
@@ -74,7 +70,7 @@ bool MapRepeatingRaster(const AffineMap& m, int32_t width, int32_t height, const
   const double itx = -(m.tx * ia + m.ty * ic);
   const double ity = -(m.tx * ib + m.ty * id);
   for (double v : {ia, ib, ic, id}) {
-    if (!(std::fabs(v) < kMaxStep)) return false;
+    if (!(std::fabs(v) < kMaxImageStep)) return false;
   }
   // The centre of device pixel (0, 0), brought into the first period: the positions of a
   // repeated raster only matter modulo its size.
@@ -85,12 +81,7 @@ bool MapRepeatingRaster(const AffineMap& m, int32_t width, int32_t height, const
   v0 -= std::floor(v0 / height) * height;
   out.width = width;
   out.height = height;
-  out.u0 = static_cast<int64_t>(std::floor(u0 * kRepeatStepScale));
-  out.v0 = static_cast<int64_t>(std::floor(v0 * kRepeatStepScale));
-  out.du_dx = static_cast<int64_t>(std::nearbyint(ia * kRepeatStepScale));
-  out.dv_dx = static_cast<int64_t>(std::nearbyint(ib * kRepeatStepScale));
-  out.du_dy = static_cast<int64_t>(std::nearbyint(ic * kRepeatStepScale));
-  out.dv_dy = static_cast<int64_t>(std::nearbyint(id * kRepeatStepScale));
+  SetMappingStart(u0, v0, ia, ib, ic, id, out);
   out.cover_u1 = int64_t{width} << 32;
   out.cover_v1 = int64_t{height} << 32;
   out.device_bounds = IntRect{ClampToInt(device.x0), ClampToInt(device.y0),

@@ -28,16 +28,14 @@ constexpr int32_t kArcFactorTable[129] = {
 
 __extension__ typedef __int128 Wide;
 
-Fixed Saturate(int64_t v) { return static_cast<Fixed>(std::clamp<int64_t>(v, -kFixedMax, kFixedMax)); }
-
 FixedPoint Add(const FixedPoint& p, const FixedPoint& q) {
-  return {Saturate(int64_t{p.x} + q.x), Saturate(int64_t{p.y} + q.y)};
+  return {SaturateToFixed(int64_t{p.x} + q.x), SaturateToFixed(int64_t{p.y} + q.y)};
 }
 FixedPoint Sub(const FixedPoint& p, const FixedPoint& q) {
-  return {Saturate(int64_t{p.x} - q.x), Saturate(int64_t{p.y} - q.y)};
+  return {SaturateToFixed(int64_t{p.x} - q.x), SaturateToFixed(int64_t{p.y} - q.y)};
 }
 FixedPoint Scale(Fixed k, const FixedPoint& v) {
-  return {Saturate((int64_t{k} * v.x) >> 16), Saturate((int64_t{k} * v.y) >> 16)};
+  return {SaturateToFixed((int64_t{k} * v.x) >> 16), SaturateToFixed((int64_t{k} * v.y) >> 16)};
 }
 // A quarter turn in the arc's direction.
 FixedPoint Turn(const FixedPoint& v, bool clockwise) {
@@ -61,7 +59,7 @@ FixedPoint MidDirection(const FixedPoint& a, const FixedPoint& b, Fixed r, bool 
   }
   const double l = std::hypot(mx, my);
   if (l == 0) return a;
-  return {Saturate(std::llround(mx / l * r)), Saturate(std::llround(my / l * r))};
+  return {SaturateToFixed(std::llround(mx / l * r)), SaturateToFixed(std::llround(my / l * r))};
 }
 
 void AppendArcPiece(OutlineEmitter& emitter, const FixedPoint& centre, const FixedPoint& a,
@@ -117,7 +115,7 @@ void EmitSemicircle(OutlineEmitter& emitter, const FixedPoint& centre, const Fix
     // x' = v.x x - v.y y + c.x, y' = v.y x + v.x y + c.y, in 64 bits.
     const int64_t px = ((int64_t{v.x} * x - int64_t{v.y} * y) >> 16) + centre.x;
     const int64_t py = ((int64_t{v.y} * x + int64_t{v.x} * y) >> 16) + centre.y;
-    return FixedPoint{Saturate(px), Saturate(py)};
+    return FixedPoint{SaturateToFixed(px), SaturateToFixed(py)};
   };
   emitter.CurveTo(map(kFixedOne, -k), map(k, -kFixedOne), map(0, -kFixedOne));
   emitter.CurveTo(map(-k, -kFixedOne), map(-kFixedOne, -k), map(-kFixedOne, 0));

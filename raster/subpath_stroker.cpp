@@ -22,14 +22,11 @@ constexpr Fixed kInnerTurnFactor = 655;
 
 __extension__ typedef __int128 Wide;
 
-Fixed Saturate(int64_t v) {
-  return static_cast<Fixed>(std::clamp<int64_t>(v, -kFixedMax, kFixedMax));
-}
 FixedPoint Add(const FixedPoint& p, const FixedPoint& q) {
-  return {Saturate(int64_t{p.x} + q.x), Saturate(int64_t{p.y} + q.y)};
+  return {SaturateToFixed(int64_t{p.x} + q.x), SaturateToFixed(int64_t{p.y} + q.y)};
 }
 FixedPoint Sub(const FixedPoint& p, const FixedPoint& q) {
-  return {Saturate(int64_t{p.x} - q.x), Saturate(int64_t{p.y} - q.y)};
+  return {SaturateToFixed(int64_t{p.x} - q.x), SaturateToFixed(int64_t{p.y} - q.y)};
 }
 FixedPoint Negate(const FixedPoint& p) { return {FixedNegate(p.x), FixedNegate(p.y)}; }
 // u x v and u . v in 16.16 without wrapping.

@@ -51,6 +51,8 @@ int HighestBitIndex(uint32_t u);
 constexpr Fixed FixedNegate(Fixed a) { return a == INT32_MIN ? kFixedMax : -a; }
 // The magnitude, with 0x80000000 counting as kFixedMax (the divide and checked multiply rule).
 constexpr Fixed FixedAbs(Fixed a) { return a < 0 ? FixedNegate(a) : a; }
+// The magnitude of a 64-bit intermediate (sums and products of 16.16 values), never INT64_MIN.
+constexpr int64_t Abs64(int64_t v) { return v < 0 ? -v : v; }
 
 // a + b wrapping; sets `overflow` (never clears it) when the operands share a sign that the
 // wrapped sum does not have.
@@ -59,6 +61,14 @@ Fixed FixedAddChecked(Fixed a, Fixed b, bool& overflow);
 Fixed FixedAddSaturated(Fixed a, Fixed b);
 // a - b; on overflow kFixedMin when a is negative, else kFixedMax.
 Fixed FixedSubSaturated(Fixed a, Fixed b);
+// v clamped to the full 32-bit range, 0x80000000 included.
+constexpr int32_t SaturateInt32(int64_t v) {
+  return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+}
+// v clamped symmetrically to kFixedMin..kFixedMax.
+constexpr Fixed SaturateToFixed(int64_t v) {
+  return static_cast<Fixed>(v < kFixedMin ? kFixedMin : v > kFixedMax ? kFixedMax : v);
+}
 // Signed 64-bit sum clamped to INT64_MIN..INT64_MAX.
 int64_t AddInt64Saturated(int64_t a, int64_t b);
 

@@ -52,6 +52,9 @@ struct RowRegion {
   int32_t xb = 0;
 };
 
+// The unit square, where images and image masks are drawn before their matrix.
+inline constexpr FixedRect kUnitSquare{0, 0, kFixedOne, kFixedOne};
+
 // Everything a clip can hold. The engine context's clip uses 0x80000000 for the minima.
 inline constexpr FixedRect kUnboundedRect{kFixedMin, kFixedMin, kFixedMax, kFixedMax};
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "runtime/fixed.h"
+
 namespace scryva {
 
 namespace {
@@ -14,8 +16,6 @@ struct Point64 {
 
 // Which side of the line a-b the point p lies on, as a 16.16 value whose sign is the answer:
 // (p.y - a.y)(a.x - b.x) + (p.x - a.x)(b.y - a.y).
-int64_t Abs64(int64_t v) { return v < 0 ? -v : v; }  // |v| < 2^62 here
-
 int64_t SideOf(const Point64& p, const Point64& a, const Point64& b) {
   return (((p.y - a.y) * (a.x - b.x)) >> 16) + (((p.x - a.x) * (b.y - a.y)) >> 16);
 }

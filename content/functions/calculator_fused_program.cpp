@@ -31,7 +31,6 @@ inline bool IsFusedNumber(Value v) { return v.type != CalculatorType::kBoolean; 
 inline bool IsInteger(Value v) { return v.type == CalculatorType::kInteger; }
 inline Fixed FusedAsFixed(Value v) { return IsInteger(v) ? CalculatorIntegerToFixed(v.value) : v.value; }
 inline int64_t FusedExact(Value v) { return IsInteger(v) ? int64_t{v.value} * 65536 : int64_t{v.value}; }
-inline int32_t FusedSaturateToInt(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 inline void Numbers(EngineContext& ctx, Value a, Value b) {
   if (!IsFusedNumber(a) || !IsFusedNumber(b)) Fail(ctx, kMalformed);
@@ -42,7 +41,7 @@ template <Op kOp>
 [[gnu::always_inline]] inline Value Binary(EngineContext& ctx, Value a, Value b) {
   if constexpr (kOp == Op::kAdd) {
     Numbers(ctx, a, b);
-    if (IsInteger(a) && IsInteger(b)) return CalculatorInteger(FusedSaturateToInt(int64_t{a.value} + b.value));
+    if (IsInteger(a) && IsInteger(b)) return CalculatorInteger(SaturateInt32(int64_t{a.value} + b.value));
     // FixedAddSaturated: a sum that does not fit saturates by the sign of its operands.
     const int64_t sum = int64_t{FusedAsFixed(a)} + FusedAsFixed(b);
     if (sum > INT32_MAX) return CalculatorReal(kFixedMax);
@@ -50,7 +49,7 @@ template <Op kOp>
     return CalculatorReal(static_cast<Fixed>(sum));
   } else if constexpr (kOp == Op::kMul) {
     Numbers(ctx, a, b);
-    if (IsInteger(a) && IsInteger(b)) return CalculatorInteger(FusedSaturateToInt(int64_t{a.value} * b.value));
+    if (IsInteger(a) && IsInteger(b)) return CalculatorInteger(SaturateInt32(int64_t{a.value} * b.value));
     const int64_t product = (int64_t{FusedAsFixed(a)} * FusedAsFixed(b)) >> 16;
     return CalculatorReal(static_cast<Fixed>(std::clamp<int64_t>(product, kFixedMin, kFixedMax)));
   } else if constexpr (kOp == Op::kDiv) {
@@ -62,7 +61,7 @@ template <Op kOp>
   } else if constexpr (kOp == Op::kIdiv || kOp == Op::kMod) {
     if (!IsInteger(a) || !IsInteger(b)) Fail(ctx, kMalformed);
     if (b.value == 0) Fail(ctx, kOutOfRange);
-    if constexpr (kOp == Op::kIdiv) return CalculatorInteger(FusedSaturateToInt(int64_t{a.value} / b.value));
+    if constexpr (kOp == Op::kIdiv) return CalculatorInteger(SaturateInt32(int64_t{a.value} / b.value));
     else return CalculatorInteger(static_cast<int32_t>(int64_t{a.value} % b.value));
   } else if constexpr (kOp == Op::kExp) {
     Numbers(ctx, a, b);

@@ -51,11 +51,6 @@ namespace {
 
 constexpr int64_t kFractionMask = 0xFFFF;
 
-int32_t SaturateToInt(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-Fixed SaturateToFixed(int64_t v) { return static_cast<Fixed>(std::clamp<int64_t>(v, kFixedMin, kFixedMax)); }
-
 bool IsNumber(const CalculatorValue& v) { return v.type != CalculatorType::kBoolean; }
 
 Fixed AsFixed(const CalculatorValue& v) {
@@ -96,7 +91,7 @@ class Machine {
     CalculatorValue *a, *b;
     Numbers(a, b);
     if (a->type == CalculatorType::kInteger && b->type == CalculatorType::kInteger) {
-      Replace2(CalculatorInteger(SaturateToInt(int64_t{a->value} + b->value)));
+      Replace2(CalculatorInteger(SaturateInt32(int64_t{a->value} + b->value)));
     } else {
       Replace2(CalculatorReal(FixedAddSaturated(AsFixed(*a), AsFixed(*b))));
     }
@@ -105,7 +100,7 @@ class Machine {
     CalculatorValue *a, *b;
     Numbers(a, b);
     if (a->type == CalculatorType::kInteger && b->type == CalculatorType::kInteger) {
-      Replace2(CalculatorInteger(SaturateToInt(int64_t{a->value} * b->value)));
+      Replace2(CalculatorInteger(SaturateInt32(int64_t{a->value} * b->value)));
     } else {
       // FixedMul's rounding, without its wrap.
       Replace2(CalculatorReal(SaturateToFixed((int64_t{AsFixed(*a)} * AsFixed(*b)) >> 16)));
@@ -130,7 +125,7 @@ class Machine {
     // INT32_MIN / -1 does not fit: the quotient saturates and the remainder is 0.
     const int64_t q = int64_t{a->value} / b->value;
     const int64_t r = int64_t{a->value} % b->value;
-    Replace2(CalculatorInteger(remainder ? static_cast<int32_t>(r) : SaturateToInt(q)));
+    Replace2(CalculatorInteger(remainder ? static_cast<int32_t>(r) : SaturateInt32(q)));
   }
   void Neg() {
     CalculatorValue* v = Number();

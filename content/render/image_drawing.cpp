@@ -34,8 +34,6 @@
 namespace scryva {
 namespace {
 
-bool IsEmptyImageRect(const IntRect& r) { return r.x0 >= r.x1 || r.y0 >= r.y1; }
-
 // Bitmaps drawn at most this many device pixels per image pixel are sampled through a filter:
 // one-bit scans shrunk onto the screen keep their strokes grey instead of broken.
 constexpr Fixed kBitmapSmoothingScale = 0x18000;
@@ -329,7 +327,7 @@ IntRect DrawImage(EngineContext& ctx, RenderContext& render, GraphicsState& stat
   ArenaCheckpoint checkpoint(arena);
   GroupPainter& painter = *render.painter;
   const IntRect work = IntersectRect(painter.Extent().rect, render.clip->Bounds());
-  if (IsEmptyImageRect(work)) return {};
+  if (RectIsEmpty(work)) return {};
   // Upright images cover whole pixels, as other renderers draw them: their edge pixels paint
   // fully and images laid side by side meet without seams.
   const FixedMatrix matrix = GridFitImageMatrix(state.device_matrix);
@@ -346,7 +344,7 @@ IntRect DrawImage(EngineContext& ctx, RenderContext& render, GraphicsState& stat
     if (!PlanImage(mask->record, *mask_rows, work, matrix, planned_mask)) return {};
     area = IntersectRect(area, planned_mask.plan.mapping.device_bounds);
   }
-  if (IsEmptyImageRect(area)) return {};
+  if (RectIsEmpty(area)) return {};
   const PaintExtent extent = MakePaintExtent(area);
   const int32_t channels = painter.Space().ComponentCount();
   // Samples shared with other draws stay alive until this one has composited.

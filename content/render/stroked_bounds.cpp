@@ -8,19 +8,13 @@ namespace scryva {
 
 namespace {
 
-Fixed Saturate(int64_t v) {
-  return static_cast<Fixed>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-bool IsEmptyBounds(const FixedRect& r) { return r.x0 >= r.x1 || r.y0 >= r.y1; }
-
 // first then second, every product and sum checked.
 std::optional<FixedMatrix> ConcatChecked(const FixedMatrix& m, const FixedMatrix& n) {
   bool overflow = false;
   auto sum = [&](Fixed p, Fixed q) {
     const int64_t s = int64_t{p} + q;
     if (s > INT32_MAX || s < INT32_MIN) overflow = true;
-    return Saturate(s);
+    return SaturateInt32(s);
   };
   auto mul = [&](Fixed p, Fixed q) { return FixedMulChecked(p, q, overflow); };
   FixedMatrix r;
@@ -44,10 +38,10 @@ bool StrokedBoundsIntersect(Fixed line_width, Fixed miter_limit, const FixedRect
     bool overflow = false;
     const Fixed reach = FixedMulChecked(width, std::max(miter_limit, kSquareRootOfTwo), overflow);
     const int64_t margin = overflow ? int64_t{width} : int64_t{reach} / 2;
-    grown = {Saturate(box.x0 - margin), Saturate(box.y0 - margin), Saturate(box.x1 + margin),
-             Saturate(box.y1 + margin)};
+    grown = {SaturateInt32(box.x0 - margin), SaturateInt32(box.y0 - margin), SaturateInt32(box.x1 + margin),
+             SaturateInt32(box.y1 + margin)};
   }
-  if (IsEmptyBounds(grown) || IsEmptyBounds(clip)) return false;
+  if (RectIsEmpty(grown) || RectIsEmpty(clip)) return false;
   return std::max(grown.x0, clip.x0) < std::min(grown.x1, clip.x1) &&
          std::max(grown.y0, clip.y0) < std::min(grown.y1, clip.y1);
 }

@@ -32,7 +32,6 @@ constexpr int32_t kEmptyBox = 0x7FFFFFFF;
 // 0.075: a stroke thinner than this on the device adds nothing a same-coloured fill lacks.
 constexpr Fixed kThinStroke = 4915;
 
-bool IsEmptyTextClip(const IntRect& r) { return r.x0 >= r.x1 || r.y0 >= r.y1; }
 bool StrokesIn(int32_t mode) { return mode == 1 || mode == 2 || mode == 5 || mode == 6; }
 bool FillsIn(int32_t mode) { return mode == 0 || mode == 2 || mode == 4 || mode == 6; }
 
@@ -250,7 +249,7 @@ void PageRenderer::FillGlyphs(const GlyphRun& run, size_t first, size_t end,
   if (!program) return;
   ArenaCheckpoint checkpoint(ctx.CurrentTask().TransientArena());
   IntRect work = IntersectRect(render_.painter->Extent().rect, render_.clip->Bounds());
-  if (IsEmptyTextClip(work)) return;
+  if (RectIsEmpty(work)) return;
   const Fixed t = render_.small_text_threshold << 16;
   PaintSource* coverage = nullptr;
   // The glyph matrix measures the em of fonts whose programs share the usual 1/1000 scale; a
@@ -278,7 +277,7 @@ void PageRenderer::FillGlyphs(const GlyphRun& run, size_t first, size_t end,
                                      end);
   }
   work = IntersectRect(work, coverage->bounds);
-  if (IsEmptyTextClip(work)) return;
+  if (RectIsEmpty(work)) return;
   PaintCoverage(work, *coverage, false, true);
 }
 

@@ -10,14 +10,6 @@
 namespace scryva {
 namespace {
 
-Fixed Saturate(int64_t v) {
-  if (v > kFixedMax) return kFixedMax;
-  if (v < kFixedMin) return kFixedMin;
-  return static_cast<Fixed>(v);
-}
-
-int64_t Abs64(int64_t v) { return v < 0 ? -v : v; }
-
 // Sign of the cross product of (a - o) and (b - o).
 int Orientation(Fixed ox, Fixed oy, Fixed ax, Fixed ay, Fixed bx, Fixed by) {
   const Fixed ux = FixedSubSaturated(ax, ox);
@@ -78,8 +70,8 @@ void FlagPatchCurve(uint8_t& flags, uint8_t required, const SubPatch& piece, int
   }
   if ((flags & kCurveStraight) == 0) {
     const Fixed straight = boundary ? limits.straight_boundary : limits.straight_inner;
-    const Fixed dx = Saturate(px[3] - px[0]);
-    const Fixed dy = Saturate(py[3] - py[0]);
+    const Fixed dx = SaturateToFixed(px[3] - px[0]);
+    const Fixed dy = SaturateToFixed(py[3] - py[0]);
     const Fixed length = FixedHypot(dx, dy);
     bool is_straight = false;
     if (length < straight) {
@@ -91,8 +83,8 @@ void FlagPatchCurve(uint8_t& flags, uint8_t required, const SubPatch& piece, int
       const Fixed uy = FixedDiv(dy, length);
       int64_t farthest = 0;
       for (int k = 1; k <= 2; ++k) {
-        const int64_t d = Abs64(int64_t{FixedMul(Saturate(py[k] - py[0]), ux)} -
-                                FixedMul(Saturate(px[k] - px[0]), uy));
+        const int64_t d = Abs64(int64_t{FixedMul(SaturateToFixed(py[k] - py[0]), ux)} -
+                                FixedMul(SaturateToFixed(px[k] - px[0]), uy));
         farthest = std::max(farthest, d);
       }
       is_straight = farthest <= straight;
@@ -268,7 +260,7 @@ void PatchPainter::CornerVertex(MeshVertex& vertex, Fixed x, Fixed y, Fixed u, F
     const int64_t upper = int64_t{FixedMul(colors_->colors[2][k], u)} + FixedMul(colors_->colors[1][k], nu);
     const int64_t lower = int64_t{FixedMul(colors_->colors[3][k], u)} + FixedMul(colors_->colors[0][k], nu);
     vertex.components[k] =
-        Saturate(int64_t{FixedMul(Saturate(upper), v)} + FixedMul(Saturate(lower), nv));
+        SaturateToFixed(int64_t{FixedMul(SaturateToFixed(upper), v)} + FixedMul(SaturateToFixed(lower), nv));
   }
 }
 
@@ -398,7 +390,7 @@ void PatchPainter::RenderPatch(const TensorPatch& tensor, const PatchRecord& col
     }
     twist = std::max(twist, t);
   }
-  const Fixed patch_twist = Saturate(twist);
+  const Fixed patch_twist = SaturateToFixed(twist);
 
   SubPatch whole;
   InitWholePatch(whole, tensor, transform, patch_twist);

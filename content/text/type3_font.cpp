@@ -30,11 +30,6 @@ namespace {
 // The head of a procedure is six numbers and "d1"; this many bytes hold any sane head.
 constexpr size_t kGlyphHeadBytes = 512;
 
-bool IsStreamObject(const PdfObject& object) {
-  return object.Type() == kValueDictionary &&
-         object.Value().payload.container->stream_position != 0;
-}
-
 bool IsWhiteSpace(uint8_t c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == 0;
 }
@@ -164,7 +159,7 @@ void Type3Font::BuildCodeMap() {
     // An entry that is no stream (null, a number, a missing object) is no glyph: codes
     // naming it draw nothing, as though the name were absent.
     const DictEntry entry = cursor.GetEntry();
-    if (!IsStreamObject(entry.value)) {
+    if (!entry.value.IsStream()) {
       names[i] = nullptr;
       continue;
     }
@@ -184,7 +179,7 @@ void Type3Font::MeasureGlyphBoxes() {
   bool first = true;
   for (DictCursor cursor(char_procs_); !cursor.AtEnd(); ++cursor) {
     const DictEntry entry = cursor.GetEntry();
-    if (!IsStreamObject(entry.value)) continue;
+    if (!entry.value.IsStream()) continue;
     Fixed wx = 0;
     FixedRect box;
     if (!ParseGlyphHead(entry.value, wx, box)) {
@@ -216,7 +211,7 @@ void Type3Font::TestRunProcedures() {
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
     DictCursor cursor(char_procs_);
     for (uint32_t glyph = 1; glyph <= entry_count_; ++glyph) {
-      if (!IsStreamObject(cursor.EntryAt(glyph - 1).value)) continue;
+      if (!cursor.EntryAt(glyph - 1).value.IsStream()) continue;
       renderer_->RenderProcedure(*this, glyph, font_matrix_, box, nullptr, OptionalObject(),
                                  nullptr);
     }
@@ -251,7 +246,7 @@ PdfObject Type3Font::GlyphProcedure(uint32_t glyph) const {
   if (glyph == 0 || glyph > entry_count_) ThrowRuntimeError(ctx, kMalformed);
   DictCursor cursor(char_procs_);
   const PdfObject procedure = cursor.EntryAt(glyph - 1).value;
-  if (!IsStreamObject(procedure)) ThrowRuntimeError(ctx, kMalformed);
+  if (!procedure.IsStream()) ThrowRuntimeError(ctx, kMalformed);
   return procedure;
 }
 

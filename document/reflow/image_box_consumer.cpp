@@ -22,8 +22,6 @@ bool IsImageMask(const PdfObject& dictionary, bool inline_image) {
   return value.Type() == kValueBoolean && value.Value().payload.integer != 0;
 }
 
-constexpr FixedRect kImageUnitSquare{0, 0, kFixedOne, kFixedOne};
-
 }  // namespace
 
 HeapVector<std::optional<FixedRect>> ReadLinkAnnotations(EngineContext& ctx,
@@ -74,7 +72,7 @@ ImageBoxConsumer::ImageBoxConsumer(TextPageContext& context, int32_t page_index,
       links_(ReadLinkRectangles(context.Context(), page)) {}
 
 void ImageBoxConsumer::AddImageBox(const FixedMatrix& matrix) {
-  boxes_.PushBack(TransformRectBounds(kImageUnitSquare, matrix));
+  boxes_.PushBack(TransformRectBounds(kUnitSquare, matrix));
 }
 
 void ImageBoxConsumer::ApplyExtGState(const ParsedExtGState& /*entries*/) {}

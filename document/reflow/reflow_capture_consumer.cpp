@@ -11,7 +11,6 @@ namespace scryva {
 
 namespace {
 
-constexpr FixedRect kCaptureUnitSquare{0, 0, kFixedOne, kFixedOne};
 // A far gap is bridged by a picture within this many average character widths of the run.
 constexpr int64_t kImageBridge = 10;
 
@@ -19,8 +18,8 @@ constexpr int64_t kImageBridge = 10;
 
 ImageFigure MakeImageFigure(const FixedMatrix& matrix, Fixed dx, Fixed dy) {
   ImageFigure figure;
-  if (TransformFitsRange(matrix, kCaptureUnitSquare)) {
-    figure.rect = TransformRectBounds(kCaptureUnitSquare, matrix);
+  if (TransformFitsRange(matrix, kUnitSquare)) {
+    figure.rect = TransformRectBounds(kUnitSquare, matrix);
   }
   figure.box = RectangleBox(figure.rect, dx, dy);
   return figure;

@@ -56,8 +56,6 @@ bool QuadrilateralsOverlap(const DirectionBox& a, const DirectionBox& b) {
          ProjectionsMeet(ca, FixedNegate(b.dy), b.dx, b.across_low, b.across_high);
 }
 
-Fixed Saturate(int64_t v) { return SaturateToFixed(v); }
-
 }  // namespace
 
 Fixed ReduceVectorLength(Fixed& x, Fixed& y) {
@@ -118,7 +116,7 @@ FixedPoint LineOrigin(const CaptureLineState& line) {
   const bool rising = line.last_end.y > line.last_start.y;
   const FixedPoint& v = rising ? line.ascent : line.descent;
   const int64_t larger = std::max(std::llabs(int64_t{v.x}), std::llabs(int64_t{v.y}));
-  p.x = Saturate(int64_t{p.x} - larger);
+  p.x = SaturateToFixed(int64_t{p.x} - larger);
   if (!rising) p.y = line.last_end.y;
   return p;
 }
@@ -138,8 +136,8 @@ LineAscentDescent LineExtents(const CaptureLineState& line) {
   const int64_t sine = lengths == 0 ? 0 : (cross << 16) / lengths;
   const int64_t above = std::llabs(int64_t{full.across_high} - s);
   const int64_t below = std::llabs(s - full.across_low);
-  if (std::llabs(sine + kFixedOne) >= kOppositeSine) return {Saturate(above), Saturate(below)};
-  return {Saturate(below), Saturate(above)};
+  if (std::llabs(sine + kFixedOne) >= kOppositeSine) return {SaturateToFixed(above), SaturateToFixed(below)};
+  return {SaturateToFixed(below), SaturateToFixed(above)};
 }
 
 }  // namespace scryva

@@ -16,8 +16,6 @@ namespace scryva {
 
 namespace {
 
-constexpr FixedRect kUnitSquare{0, 0, kFixedOne, kFixedOne};
-
 FixedMatrix Linear(FixedMatrix m) {
   m.tx = 0;
   m.ty = 0;

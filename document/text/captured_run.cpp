@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/text/character_classes.h"
+#include "runtime/fixed.h"
 
 namespace scryva {
 
@@ -12,8 +13,6 @@ namespace {
 constexpr Fixed kParallelLimit = 656;
 // Baselines shorter than this (in 1/65536 units) give no direction.
 constexpr Fixed kShortestBaseline = 4;
-
-int64_t RunAbs64(int64_t v) { return v < 0 ? -v : v; }
 
 bool IsControlUnit(uint32_t u) { return u <= 31 || (u >= 127 && u <= 159); }
 
@@ -183,9 +182,9 @@ bool RunSignaturesEqual(const RunSignature& p, const RunSignature& n) {
     if (p.glyphs[i] != n.glyphs[i]) return false;
   }
   const int64_t cross = int64_t{FixedMul(p.dy, n.dx)} - FixedMul(p.dx, n.dy);
-  if (RunAbs64(cross) >= kParallelLimit) return false;
-  return RunAbs64(int64_t{p.start.x} - n.start.x) <= p.tolerance &&
-         RunAbs64(int64_t{p.start.y} - n.start.y) <= p.tolerance;
+  if (Abs64(cross) >= kParallelLimit) return false;
+  return Abs64(int64_t{p.start.x} - n.start.x) <= p.tolerance &&
+         Abs64(int64_t{p.start.y} - n.start.y) <= p.tolerance;
 }
 
 }  // namespace scryva

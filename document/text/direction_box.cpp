@@ -13,10 +13,6 @@ Fixed Negate(Fixed v) { return FixedNegate(v); }
 
 }  // namespace
 
-Fixed SaturateToFixed(int64_t value) {
-  return static_cast<Fixed>(std::clamp<int64_t>(value, kFixedMin, kFixedMax));
-}
-
 DirectionBox RectAsFreeBox(const FixedRect& r) {
   DirectionBox box;
   box.flags = DirectionBox::kFreeFlag;

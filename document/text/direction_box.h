@@ -61,7 +61,4 @@ struct DirectionBox {
 // A device rectangle as a free box along x, across y.
 DirectionBox RectAsFreeBox(const FixedRect& r);
 
-// A 64-bit value saturated to the 16.16 range.
-Fixed SaturateToFixed(int64_t value);
-
 }  // namespace scryva

@@ -17,8 +17,6 @@ constexpr int64_t kParallelLimit = 656;
 // Baselines shorter than this (in 1/65536 units) give no direction.
 constexpr int64_t kShortestBaseline = 4;
 
-int64_t HeldAbs64(int64_t v) { return v < 0 ? -v : v; }
-
 // u . p and the cross offset of p, in 64 bits: far-off text must not wrap.
 int64_t Along(Fixed ux, Fixed uy, const FixedPoint& p) {
   return ((int64_t{ux} * p.x) >> 16) + ((int64_t{uy} * p.y) >> 16);
@@ -36,7 +34,7 @@ struct Direction {
 Direction DirectionOf(const ShowGeometry& g) {
   const int64_t x = int64_t{g.end.x} - g.start.x;
   const int64_t y = int64_t{g.end.y} - g.start.y;
-  if (HeldAbs64(x) > kFixedMax || HeldAbs64(y) > kFixedMax) return {};
+  if (Abs64(x) > kFixedMax || Abs64(y) > kFixedMax) return {};
   const Fixed length = FixedHypot(static_cast<Fixed>(x), static_cast<Fixed>(y));
   if (length < kShortestBaseline) return {};
   return {FixedDiv64(x, length), FixedDiv64(y, length), true};
@@ -118,12 +116,12 @@ ShownSides CountShownSides(const CodeMapping& map, const ShownText& text) {
 bool HeldLine::Continues(const ShowGeometry& g) const {
   if (shows_.empty()) return false;
   const Direction d = DirectionOf(g);
-  if (d.known && HeldAbs64((int64_t{dx_} * d.dy >> 16) - (int64_t{dy_} * d.dx >> 16)) >=
+  if (d.known && Abs64((int64_t{dx_} * d.dy >> 16) - (int64_t{dy_} * d.dx >> 16)) >=
                      kParallelLimit) {
     return false;
   }
   const int64_t height = std::max<int64_t>(height_, g.height);
-  if (2 * HeldAbs64(Across(dx_, dy_, g.start) - across_) > height) return false;
+  if (2 * Abs64(Across(dx_, dy_, g.start) - across_) > height) return false;
   const int64_t a = Along(dx_, dy_, g.start);
   const int64_t b = Along(dx_, dy_, g.end);
   const int64_t gap = std::max(std::min(a, b) - high_, low_ - std::max(a, b));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/fixed.h"
+
 namespace scryva {
 
 namespace {
@@ -18,8 +20,6 @@ Fixed ShiftDown(Fixed v, int32_t n) {
   if (n >= 31) return v < 0 ? -1 : 0;
   return v >> n;
 }
-
-int64_t Abs64(int64_t v) { return v < 0 ? -v : v; }
 
 }  // namespace
 

@@ -5,12 +5,9 @@
 
 #include <cstdint>
 
-namespace scryva {
+#include "runtime/fixed.h"  // SaturateInt32: the machine's results saturate rather than wrap
 
-// v clamped into 32 bits: the machine's results saturate rather than wrap.
-inline int32_t SaturateInt32(int64_t v) {
-  return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
-}
+namespace scryva {
 
 // (a * b + 0x2000) >> 14: a distance times a 2.14 vector component.
 int32_t Mul2Dot14(int32_t a, int32_t b);

@@ -17,11 +17,6 @@
 namespace scryva {
 namespace {
 
-bool IsStreamObject(const PdfObject& object) {
-  return object.Type() == kValueDictionary &&
-         object.Value().payload.container->stream_position != 0;
-}
-
 CodeMappingHandle Counted(EngineContext& ctx, CodeMapping* map) {
   return CodeMappingHandle(ctx, map);
 }
@@ -172,7 +167,7 @@ CodeMappingHandle Type0Map(EngineContext& ctx, const PdfObject& font, FontCache&
     }
     return Counted(ctx, NewAccounted<CidUnicodeMap>(ctx, std::move(cmap), std::move(ucs)));
   }
-  if (IsStreamObject(encoding)) {
+  if (encoding.IsStream()) {
     const int32_t ordering = UnicodeOrderingIndex(font);
     if (ordering == kAnyCollection) return IdentityMap(ctx, false);
     CMapHandle cmap = CMapFromStream(encoding, kUnicodeUnitWidth);
@@ -314,7 +309,7 @@ bool UnicodeMapAvailable(std::string_view encoding_name, int32_t ordering_index)
 CodeMappingHandle BuildUnicodeMap(const PdfObject& font, FontCache& fonts) {
   EngineContext& ctx = font.Context();
   const PdfObject to_unicode = font.Get("ToUnicode");
-  if (IsStreamObject(to_unicode)) return FromToUnicode(ctx, font, to_unicode, fonts);
+  if (to_unicode.IsStream()) return FromToUnicode(ctx, font, to_unicode, fonts);
   if (to_unicode.Type() == kValueName && font.GetName("Subtype").NameText() == "Type0" &&
       (to_unicode.NameText() == "Identity-H" || to_unicode.NameText() == "Identity-V")) {
     return Counted(ctx, NewAccounted<CodeUnitIdentityMap>(ctx));

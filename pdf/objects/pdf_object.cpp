@@ -23,6 +23,10 @@ PdfObject PdfObject::FromLoaded(EngineContext& ctx, CountedHandle<LoadedObject> 
   return PdfObject(ctx, value, std::move(block), document);
 }
 
+bool PdfObject::IsStream() const {
+  return value_->type == kValueDictionary && value_->payload.container->stream_position != 0;
+}
+
 void PdfObject::Swap(PdfObject& other) noexcept {
   std::swap(value_, other.value_);
   std::swap(block_, other.block_);

@@ -79,6 +79,8 @@ class PdfObject : public ObjectHandle {
   uint32_t Type() const { return value_->type; }
   bool IsNull() const { return value_->type == kValueNull; }
   bool IsSharedNull() const { return value_ == &kSharedNull; }
+  // A dictionary that heads a stream.
+  bool IsStream() const;
   void Swap(PdfObject& other) noexcept;
 
   // A value stored inside this object's block, as an object of the same block and
