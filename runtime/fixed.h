@@ -51,6 +51,8 @@ int HighestBitIndex(uint32_t u);
 constexpr Fixed FixedNegate(Fixed a) { return a == INT32_MIN ? kFixedMax : -a; }
 // The magnitude, with 0x80000000 counting as kFixedMax (the divide and checked multiply rule).
 constexpr Fixed FixedAbs(Fixed a) { return a < 0 ? FixedNegate(a) : a; }
+// A 16.16 value as a double, exactly.
+constexpr double FixedToDouble(Fixed v) { return static_cast<double>(v) / kFixedOne; }
 // The magnitude of a 64-bit intermediate (sums and products of 16.16 values), never INT64_MIN.
 constexpr int64_t Abs64(int64_t v) { return v < 0 ? -v : v; }
 

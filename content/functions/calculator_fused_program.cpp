@@ -16,8 +16,6 @@ using Value = CalculatorValue;
 // ---------------------------------------------------------------------------------------
 // Running: each operator on values, with the checks and codes of the plain machine.
 
-constexpr int64_t kFusedFractionMask = 0xFFFF;
-
 // How far roll moves n > 0 operands toward the top for j: j modulo n, made positive.
 constexpr int32_t RollShift(int32_t n, int32_t j) {
   return static_cast<int32_t>(((int64_t{j} % n) + n) % n);
@@ -27,13 +25,10 @@ constexpr int32_t RollShift(int32_t n, int32_t j) {
   ThrowRuntimeError(ctx, code);
 }
 
-inline bool IsFusedNumber(Value v) { return v.type != CalculatorType::kBoolean; }
 inline bool IsInteger(Value v) { return v.type == CalculatorType::kInteger; }
-inline Fixed FusedAsFixed(Value v) { return IsInteger(v) ? CalculatorIntegerToFixed(v.value) : v.value; }
-inline int64_t FusedExact(Value v) { return IsInteger(v) ? int64_t{v.value} * 65536 : int64_t{v.value}; }
 
 inline void Numbers(EngineContext& ctx, Value a, Value b) {
-  if (!IsFusedNumber(a) || !IsFusedNumber(b)) Fail(ctx, kMalformed);
+  if (!IsCalculatorNumber(a) || !IsCalculatorNumber(b)) Fail(ctx, kMalformed);
 }
 
 // The result of a binary operator on a (below) and b (the top).
@@ -43,19 +38,19 @@ template <Op kOp>
     Numbers(ctx, a, b);
     if (IsInteger(a) && IsInteger(b)) return CalculatorInteger(SaturateInt32(int64_t{a.value} + b.value));
     // FixedAddSaturated: a sum that does not fit saturates by the sign of its operands.
-    const int64_t sum = int64_t{FusedAsFixed(a)} + FusedAsFixed(b);
+    const int64_t sum = int64_t{CalculatorAsFixed(a)} + CalculatorAsFixed(b);
     if (sum > INT32_MAX) return CalculatorReal(kFixedMax);
     if (sum < INT32_MIN) return CalculatorReal(kFixedMin);
     return CalculatorReal(static_cast<Fixed>(sum));
   } else if constexpr (kOp == Op::kMul) {
     Numbers(ctx, a, b);
     if (IsInteger(a) && IsInteger(b)) return CalculatorInteger(SaturateInt32(int64_t{a.value} * b.value));
-    const int64_t product = (int64_t{FusedAsFixed(a)} * FusedAsFixed(b)) >> 16;
+    const int64_t product = (int64_t{CalculatorAsFixed(a)} * CalculatorAsFixed(b)) >> 16;
     return CalculatorReal(static_cast<Fixed>(std::clamp<int64_t>(product, kFixedMin, kFixedMax)));
   } else if constexpr (kOp == Op::kDiv) {
     Numbers(ctx, a, b);
-    const Fixed x = FusedAsFixed(a);
-    const Fixed y = FusedAsFixed(b);
+    const Fixed x = CalculatorAsFixed(a);
+    const Fixed y = CalculatorAsFixed(b);
     if (FixedAbs(y) < kFixedOne && FixedMul(kFixedMax, FixedAbs(y)) < FixedAbs(x)) Fail(ctx, kOutOfRange);
     return CalculatorReal(FixedDiv(x, y));
   } else if constexpr (kOp == Op::kIdiv || kOp == Op::kMod) {
@@ -65,28 +60,28 @@ template <Op kOp>
     else return CalculatorInteger(static_cast<int32_t>(int64_t{a.value} % b.value));
   } else if constexpr (kOp == Op::kExp) {
     Numbers(ctx, a, b);
-    const Fixed base = FusedAsFixed(a);
-    const Fixed exponent = FusedAsFixed(b);
-    if (base < 0 && (exponent & kFusedFractionMask) != 0) Fail(ctx, kOutOfRange);
+    const Fixed base = CalculatorAsFixed(a);
+    const Fixed exponent = CalculatorAsFixed(b);
+    if (base < 0 && (exponent & kCalculatorFractionMask) != 0) Fail(ctx, kOutOfRange);
     return CalculatorReal(FixedPow(base, exponent));
   } else if constexpr (kOp == Op::kAtan) {
     Numbers(ctx, a, b);
-    const Fixed num = FusedAsFixed(a);
-    const Fixed den = FusedAsFixed(b);
+    const Fixed num = CalculatorAsFixed(a);
+    const Fixed den = CalculatorAsFixed(b);
     if (num == 0 && den == 0) Fail(ctx, kOutOfRange);
     return CalculatorReal(AtanDegrees(num, den));
   } else if constexpr (kOp == Op::kEq || kOp == Op::kNe) {
     bool equal = false;
-    if (IsFusedNumber(a) && IsFusedNumber(b)) {
-      equal = FusedExact(a) == FusedExact(b);
-    } else if (!IsFusedNumber(a) && !IsFusedNumber(b)) {
+    if (IsCalculatorNumber(a) && IsCalculatorNumber(b)) {
+      equal = CalculatorExact(a) == CalculatorExact(b);
+    } else if (!IsCalculatorNumber(a) && !IsCalculatorNumber(b)) {
       equal = a.value == b.value;
     }
     return CalculatorBoolean(equal != (kOp == Op::kNe));
   } else if constexpr (kOp == Op::kGe || kOp == Op::kGt || kOp == Op::kLe || kOp == Op::kLt) {
     Numbers(ctx, a, b);
-    const int64_t x = FusedExact(a);
-    const int64_t y = FusedExact(b);
+    const int64_t x = CalculatorExact(a);
+    const int64_t y = CalculatorExact(b);
     if constexpr (kOp == Op::kGe) return CalculatorBoolean(x >= y);
     else if constexpr (kOp == Op::kGt) return CalculatorBoolean(x > y);
     else if constexpr (kOp == Op::kLe) return CalculatorBoolean(x <= y);
@@ -113,7 +108,7 @@ template <Op kOp>
 
 // ceiling, floor, round and truncate on a real.
 inline Fixed Whole(Fixed v, int64_t bias) {
-  const int64_t whole = (int64_t{v} + bias) & ~kFusedFractionMask;
+  const int64_t whole = (int64_t{v} + bias) & ~kCalculatorFractionMask;
   return whole > kFixedMax ? kFixedMax : static_cast<Fixed>(whole);
 }
 
@@ -127,7 +122,7 @@ template <Op kOp>
       default: Fail(ctx, kMalformed);
     }
   } else {
-    if (!IsFusedNumber(v)) Fail(ctx, kMalformed);
+    if (!IsCalculatorNumber(v)) Fail(ctx, kMalformed);
     if constexpr (kOp == Op::kNeg) {
       if (IsInteger(v)) return CalculatorInteger(v.value == INT32_MIN ? INT32_MAX : -v.value);
       return CalculatorReal(FixedNegate(v.value));
@@ -135,28 +130,29 @@ template <Op kOp>
       if (IsInteger(v)) return CalculatorInteger(v.value >= 0 ? v.value : v.value == INT32_MIN ? INT32_MAX : -v.value);
       return CalculatorReal(FixedAbs(v.value));
     } else if constexpr (kOp == Op::kCeiling) {
-      return IsInteger(v) ? v : CalculatorReal(Whole(v.value, kFusedFractionMask));
+      return IsInteger(v) ? v : CalculatorReal(Whole(v.value, kCalculatorFractionMask));
     } else if constexpr (kOp == Op::kFloor) {
       return IsInteger(v) ? v : CalculatorReal(Whole(v.value, 0));
     } else if constexpr (kOp == Op::kRound) {
       return IsInteger(v) ? v : CalculatorReal(Whole(v.value, 0x8000));
     } else if constexpr (kOp == Op::kTruncate) {
-      return IsInteger(v) ? v : CalculatorReal(Whole(v.value, v.value < 0 ? kFusedFractionMask : 0));
+      if (IsInteger(v)) return v;
+      return CalculatorReal(Whole(v.value, v.value < 0 ? kCalculatorFractionMask : 0));
     } else if constexpr (kOp == Op::kCvi) {
       return IsInteger(v) ? v : CalculatorInteger(v.value / 65536);
     } else if constexpr (kOp == Op::kCvr) {
       return IsInteger(v) ? CalculatorReal(CalculatorIntegerToFixed(v.value)) : v;
     } else if constexpr (kOp == Op::kSin) {
-      return CalculatorReal(SinDegrees(FusedAsFixed(v)));
+      return CalculatorReal(SinDegrees(CalculatorAsFixed(v)));
     } else if constexpr (kOp == Op::kCos) {
-      return CalculatorReal(CosDegrees(FusedAsFixed(v)));
+      return CalculatorReal(CosDegrees(CalculatorAsFixed(v)));
     } else if constexpr (kOp == Op::kLn || kOp == Op::kLog) {
-      const Fixed x = FusedAsFixed(v);
+      const Fixed x = CalculatorAsFixed(v);
       if (x <= 0) Fail(ctx, kOutOfRange);
       return CalculatorReal(kOp == Op::kLn ? FixedLn(x) : FixedLog10(x));
     } else {
       static_assert(kOp == Op::kSqrt);
-      const Fixed x = FusedAsFixed(v);
+      const Fixed x = CalculatorAsFixed(v);
       if (x < 0) Fail(ctx, kOutOfRange);
       return CalculatorReal(FixedSquareRoot(x));
     }

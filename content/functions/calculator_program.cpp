@@ -49,19 +49,6 @@ Fixed CalculatorStack::PopNumber() {
 
 namespace {
 
-constexpr int64_t kFractionMask = 0xFFFF;
-
-bool IsNumber(const CalculatorValue& v) { return v.type != CalculatorType::kBoolean; }
-
-Fixed AsFixed(const CalculatorValue& v) {
-  return v.type == CalculatorType::kInteger ? CalculatorIntegerToFixed(v.value) : v.value;
-}
-
-// The exact value of a number with 16 fraction bits, for comparisons that must not round.
-int64_t Exact(const CalculatorValue& v) {
-  return v.type == CalculatorType::kInteger ? int64_t{v.value} * 65536 : int64_t{v.value};
-}
-
 class Machine {
  public:
   explicit Machine(CalculatorStack& stack) : stack_(stack), ctx_(stack.Context()) {}
@@ -73,12 +60,12 @@ class Machine {
     stack_.Require(2);
     a = stack_.Top(1);
     b = stack_.Top(0);
-    if (!IsNumber(*a) || !IsNumber(*b)) Fail(kMalformed);
+    if (!IsCalculatorNumber(*a) || !IsCalculatorNumber(*b)) Fail(kMalformed);
   }
   CalculatorValue* Number() {
     stack_.Require(1);
     CalculatorValue* v = stack_.Top(0);
-    if (!IsNumber(*v)) Fail(kMalformed);
+    if (!IsCalculatorNumber(*v)) Fail(kMalformed);
     return v;
   }
   // Replaces the two top operands by one.
@@ -93,7 +80,7 @@ class Machine {
     if (a->type == CalculatorType::kInteger && b->type == CalculatorType::kInteger) {
       Replace2(CalculatorInteger(SaturateInt32(int64_t{a->value} + b->value)));
     } else {
-      Replace2(CalculatorReal(FixedAddSaturated(AsFixed(*a), AsFixed(*b))));
+      Replace2(CalculatorReal(FixedAddSaturated(CalculatorAsFixed(*a), CalculatorAsFixed(*b))));
     }
   }
   void Mul() {
@@ -103,14 +90,15 @@ class Machine {
       Replace2(CalculatorInteger(SaturateInt32(int64_t{a->value} * b->value)));
     } else {
       // FixedMul's rounding, without its wrap.
-      Replace2(CalculatorReal(SaturateToFixed((int64_t{AsFixed(*a)} * AsFixed(*b)) >> 16)));
+      const int64_t product = int64_t{CalculatorAsFixed(*a)} * CalculatorAsFixed(*b);
+      Replace2(CalculatorReal(SaturateToFixed(product >> 16)));
     }
   }
   void Div() {
     CalculatorValue *a, *b;
     Numbers(a, b);
-    const Fixed x = AsFixed(*a);
-    const Fixed y = AsFixed(*b);
+    const Fixed x = CalculatorAsFixed(*a);
+    const Fixed y = CalculatorAsFixed(*b);
     if (FixedAbs(y) < kFixedOne && FixedMul(kFixedMax, FixedAbs(y)) < FixedAbs(x)) Fail(kOutOfRange);
     Replace2(CalculatorReal(FixedDiv(x, y)));
   }
@@ -149,9 +137,9 @@ class Machine {
   void Whole(int64_t bias, bool toward_zero) {
     CalculatorValue* v = Number();
     if (v->type == CalculatorType::kInteger) return;
-    if (toward_zero) bias = v->value < 0 ? kFractionMask : 0;
+    if (toward_zero) bias = v->value < 0 ? kCalculatorFractionMask : 0;
     // Nothing here goes below the operand, so only the top needs a limit.
-    const int64_t whole = (int64_t{v->value} + bias) & ~kFractionMask;
+    const int64_t whole = (int64_t{v->value} + bias) & ~kCalculatorFractionMask;
     v->value = whole > kFixedMax ? kFixedMax : static_cast<Fixed>(whole);
   }
   void Cvi() {
@@ -166,21 +154,21 @@ class Machine {
   template <class F>
   void Real1(F f) {
     CalculatorValue* v = Number();
-    *v = CalculatorReal(f(AsFixed(*v)));
+    *v = CalculatorReal(f(CalculatorAsFixed(*v)));
   }
   void Exp() {
     CalculatorValue *a, *b;
     Numbers(a, b);
-    const Fixed base = AsFixed(*a);
-    const Fixed exponent = AsFixed(*b);
-    if (base < 0 && (exponent & kFractionMask) != 0) Fail(kOutOfRange);
+    const Fixed base = CalculatorAsFixed(*a);
+    const Fixed exponent = CalculatorAsFixed(*b);
+    if (base < 0 && (exponent & kCalculatorFractionMask) != 0) Fail(kOutOfRange);
     Replace2(CalculatorReal(FixedPow(base, exponent)));
   }
   void Atan() {
     CalculatorValue *a, *b;
     Numbers(a, b);
-    const Fixed num = AsFixed(*a);
-    const Fixed den = AsFixed(*b);
+    const Fixed num = CalculatorAsFixed(*a);
+    const Fixed den = CalculatorAsFixed(*b);
     if (num == 0 && den == 0) Fail(kOutOfRange);
     Replace2(CalculatorReal(AtanDegrees(num, den)));
   }
@@ -190,9 +178,9 @@ class Machine {
     const CalculatorValue* a = stack_.Top(1);
     const CalculatorValue* b = stack_.Top(0);
     bool equal = false;
-    if (IsNumber(*a) && IsNumber(*b)) {
-      equal = Exact(*a) == Exact(*b);
-    } else if (!IsNumber(*a) && !IsNumber(*b)) {
+    if (IsCalculatorNumber(*a) && IsCalculatorNumber(*b)) {
+      equal = CalculatorExact(*a) == CalculatorExact(*b);
+    } else if (!IsCalculatorNumber(*a) && !IsCalculatorNumber(*b)) {
       equal = a->value == b->value;
     }
     Replace2(CalculatorBoolean(equal != negate));
@@ -202,7 +190,7 @@ class Machine {
   void Order(Compare compare) {
     CalculatorValue *a, *b;
     Numbers(a, b);
-    Replace2(CalculatorBoolean(compare(Exact(*a), Exact(*b))));
+    Replace2(CalculatorBoolean(compare(CalculatorExact(*a), CalculatorExact(*b))));
   }
   // and, or, xor: two booleans or two integers.
   template <class Op>
@@ -277,7 +265,7 @@ class Machine {
         case CalculatorOp::kAnd: Bitwise([](int32_t a, int32_t b) { return a & b; }); break;
         case CalculatorOp::kAtan: Atan(); break;
         case CalculatorOp::kBitshift: Bitshift(); break;
-        case CalculatorOp::kCeiling: Whole(kFractionMask, false); break;
+        case CalculatorOp::kCeiling: Whole(kCalculatorFractionMask, false); break;
         case CalculatorOp::kCopy: Copy(); break;
         case CalculatorOp::kCos: Real1(CosDegrees); break;
         case CalculatorOp::kCvi: Cvi(); break;
@@ -300,7 +288,7 @@ class Machine {
         case CalculatorOp::kLn:
         case CalculatorOp::kLog: {
           CalculatorValue* v = Number();
-          const Fixed x = AsFixed(*v);
+          const Fixed x = CalculatorAsFixed(*v);
           if (x <= 0) Fail(kOutOfRange);
           *v = CalculatorReal(record.op == CalculatorOp::kLn ? FixedLn(x) : FixedLog10(x));
           break;
@@ -318,7 +306,7 @@ class Machine {
         case CalculatorOp::kSin: Real1(SinDegrees); break;
         case CalculatorOp::kSqrt: {
           CalculatorValue* v = Number();
-          const Fixed x = AsFixed(*v);
+          const Fixed x = CalculatorAsFixed(*v);
           if (x < 0) Fail(kOutOfRange);
           *v = CalculatorReal(FixedSquareRoot(x));
           break;

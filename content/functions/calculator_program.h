@@ -100,6 +100,19 @@ constexpr Fixed CalculatorIntegerToFixed(int32_t i) {
   return i * kFixedOne;
 }
 
+// The fraction bits of a 16.16 real.
+inline constexpr int64_t kCalculatorFractionMask = 0xFFFF;
+// Every operand but a boolean is a number.
+constexpr bool IsCalculatorNumber(CalculatorValue v) { return v.type != CalculatorType::kBoolean; }
+// A number as a 16.16 real.
+constexpr Fixed CalculatorAsFixed(CalculatorValue v) {
+  return v.type == CalculatorType::kInteger ? CalculatorIntegerToFixed(v.value) : v.value;
+}
+// The exact value of a number with 16 fraction bits, for comparisons that must not round.
+constexpr int64_t CalculatorExact(CalculatorValue v) {
+  return v.type == CalculatorType::kInteger ? int64_t{v.value} * 65536 : int64_t{v.value};
+}
+
 // Runs the records in order on the stack. Jumps only go forward, so every record runs at
 // most once. Runtime codes 1 and 2 as the operators define them.
 void RunCalculatorProcedure(std::span<const CalculatorRecord> program, CalculatorStack& stack);

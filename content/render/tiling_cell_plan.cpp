@@ -10,8 +10,6 @@ namespace {
 
 std::atomic<int64_t> channel_limit{kPatternCellChannelLimit};
 
-double CellToDouble(Fixed v) { return static_cast<double>(v) / kFixedOne; }
-
 // A 16.16 value that stays well inside the range, or nothing.
 bool ToFixed(double v, Fixed& out) {
   if (!(std::fabs(v) < 30000.0)) return false;
@@ -41,7 +39,8 @@ int64_t SetPatternCellChannelLimit(int64_t limit) { return channel_limit.exchang
 TilingCellPlan PlanPatternCellRaster(const FixedRect& box, double step_x, double step_y,
                                      const FixedMatrix& m, int32_t channels) {
   TilingCellPlan plan;
-  const double a = CellToDouble(m.a), b = CellToDouble(m.b), c = CellToDouble(m.c), d = CellToDouble(m.d);
+  const double a = FixedToDouble(m.a), b = FixedToDouble(m.b);
+  const double c = FixedToDouble(m.c), d = FixedToDouble(m.d);
   const double sx = std::hypot(a, b);
   const double sy = std::hypot(c, d);
   const double det = a * d - b * c;
@@ -58,7 +57,7 @@ TilingCellPlan PlanPatternCellRaster(const FixedRect& box, double step_x, double
   const int64_t allowed = (n + channel_limit.load() - 1) / n;
   if (int64_t{plan.width} * plan.height > allowed) return plan;
 
-  const double x0 = CellToDouble(box.x0), y0 = CellToDouble(box.y0);
+  const double x0 = FixedToDouble(box.x0), y0 = FixedToDouble(box.y0);
   const double kx = plan.width / step_x, ky = plan.height / step_y;
   FixedMatrix& mc = plan.pattern_to_raster;
   mc.b = mc.c = 0;
@@ -71,10 +70,10 @@ TilingCellPlan PlanPatternCellRaster(const FixedRect& box, double step_x, double
                                     b / kx,
                                     c / ky,
                                     d / ky,
-                                    a * x0 + c * y0 + CellToDouble(m.tx),
-                                    b * x0 + d * y0 + CellToDouble(m.ty)};
-  plan.copies_x = CopiesAlong(CellToDouble(box.x1) - x0, step_x);
-  plan.copies_y = CopiesAlong(CellToDouble(box.y1) - y0, step_y);
+                                    a * x0 + c * y0 + FixedToDouble(m.tx),
+                                    b * x0 + d * y0 + FixedToDouble(m.ty)};
+  plan.copies_x = CopiesAlong(FixedToDouble(box.x1) - x0, step_x);
+  plan.copies_y = CopiesAlong(FixedToDouble(box.y1) - y0, step_y);
   plan.prerendered = true;
   return plan;
 }

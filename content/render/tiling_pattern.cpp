@@ -37,8 +37,6 @@ namespace {
 // tiles.
 constexpr int64_t kMaxTileReplays = 4096;
 
-double ToDouble(Fixed v) { return static_cast<double>(v) / kFixedOne; }
-
 FixedRect ReadPatternBBox(EngineContext& ctx, const PdfObject& pattern) {
   const PdfObject box = pattern.Get("BBox");
   if (box.Type() != kValueArray || box.Count() < 4) ThrowRuntimeError(ctx, kMalformed);
@@ -101,8 +99,8 @@ PaintSource* PageRenderer::CreateTilingPaint(const IntRect& rect, bool stroke,
     colour_bytes = {colour.bytes, static_cast<size_t>(colour.count)};
   }
   const std::span<const uint8_t>* uncoloured = paint_type == 2 ? &colour_bytes : nullptr;
-  const double sx = std::fabs(ToDouble(xstep));
-  const double sy = std::fabs(ToDouble(ystep));
+  const double sx = std::fabs(FixedToDouble(xstep));
+  const double sy = std::fabs(FixedToDouble(ystep));
   const ContentScopeHandle scope = MakeNestedScope(*State().resources, pattern);
   Arena& arena = ctx.CurrentTask().TransientArena();
   const PatternChain chain{identity, patterns_};
@@ -121,10 +119,10 @@ PaintSource* PageRenderer::CreateTilingPaint(const IntRect& rect, bool stroke,
   // not change which tiles those are.
   const FixedRect area = TransformRectBounds(IntRectToFixed(rect), *inverse);
   int64_t i0 = 0, i1 = 0, j0 = 0, j1 = 0;
-  TileIndexRange(ToDouble(area.x0), ToDouble(area.x1), ToDouble(box.x0), ToDouble(box.x1), sx,
-                 i0, i1);
-  TileIndexRange(ToDouble(area.y0), ToDouble(area.y1), ToDouble(box.y0), ToDouble(box.y1), sy,
-                 j0, j1);
+  TileIndexRange(FixedToDouble(area.x0), FixedToDouble(area.x1), FixedToDouble(box.x0),
+                 FixedToDouble(box.x1), sx, i0, i1);
+  TileIndexRange(FixedToDouble(area.y0), FixedToDouble(area.y1), FixedToDouble(box.y0),
+                 FixedToDouble(box.y1), sy, j0, j1);
   if ((i1 - i0) > kMaxTileReplays || (j1 - j0) > kMaxTileReplays ||
       (i1 - i0) * (j1 - j0) > kMaxTileReplays) {
     return nullptr;

@@ -16,8 +16,6 @@ constexpr size_t kClipPathPoints = 8;
 // outside every pixel they could touch.
 constexpr int32_t kClipMargin = 2;
 
-double ToDouble(Fixed v) { return static_cast<double>(v) / kFixedOne; }
-
 }  // namespace
 
 ShadingPainter::ShadingPainter(const ShadingPaintContext& context,
@@ -39,10 +37,10 @@ void ShadingPainter::SetShadingMatrix(const FixedMatrix& matrix) {
     Disable();
     return;
   }
-  const double a = ToDouble(matrix.a);
-  const double b = ToDouble(matrix.b);
-  const double c = ToDouble(matrix.c);
-  const double d = ToDouble(matrix.d);
+  const double a = FixedToDouble(matrix.a);
+  const double b = FixedToDouble(matrix.b);
+  const double c = FixedToDouble(matrix.c);
+  const double d = FixedToDouble(matrix.d);
   const double det = a * d - b * c;
   if (det == 0) {
     Disable();
@@ -56,8 +54,8 @@ void ShadingPainter::SetShadingMatrix(const FixedMatrix& matrix) {
 }
 
 void ShadingPainter::PixelToShading(int32_t x, int32_t y, double& u, double& v) const {
-  const double dx = x + 0.5 - ToDouble(matrix_.tx);
-  const double dy = y + 0.5 - ToDouble(matrix_.ty);
+  const double dx = x + 0.5 - FixedToDouble(matrix_.tx);
+  const double dy = y + 0.5 - FixedToDouble(matrix_.ty);
   u = inverse_[0] * dx + inverse_[2] * dy;
   v = inverse_[1] * dx + inverse_[3] * dy;
 }
