@@ -22,6 +22,17 @@ namespace scryva {
 
 class DisplayListRecorder;
 
+// Told how long each recording chunk of a list took. The cache that holds a list charges that
+// time to the list's entry: the purge weighs an entry by what it would cost to make again, and
+// a page's recording is most of that.
+class RecordingTimeSink {
+ public:
+  virtual void ChargeRecordingTime(uint64_t ticks) = 0;
+
+ protected:
+  ~RecordingTimeSink() = default;
+};
+
 // The path that a consumer asks a chunk to fill: while the recorder records a path by
 // position, its points go here too, and the sink is labelled with the path's position, so
 // that the consumer's first replay of that path needs no re-read. -1: no path.
@@ -83,7 +94,10 @@ class DisplayList {
   // lexer and input) is released. Quiet errors and running out of memory are rethrown and
   // leave the list restartable at its last committed operator; any other error is stored
   // and completes the list.
+  // While a sink is set, each chunk is timed on the context's clock and its ticks handed to the
+  // sink, also when the chunk ends in an error or is cancelled. A list without one is not timed.
   void RecordMore(PathSink* sink = nullptr);
+  void TimeRecordingFor(RecordingTimeSink* sink) { time_sink_ = sink; }
   bool IsComplete() const { return !recorder_ || complete_; }
   // The error that ended the recording, if any; a replay rethrows it after everything
   // recorded before it.
@@ -166,6 +180,7 @@ class DisplayList {
   CountedHandle<DisplayListRecorder> recorder_;
   bool complete_ = false;
   uint64_t chunks_recorded_ = 0;
+  RecordingTimeSink* time_sink_ = nullptr;
   std::optional<size_t> recorded_end_;
   std::optional<ErrorRecord> stored_error_;
   uint64_t stored_error_position_ = 0;

@@ -16,6 +16,7 @@
 #include "runtime/engine_context.h"
 #include "runtime/engine_error.h"
 #include "runtime/task.h"
+#include "runtime/time_slice_meter.h"
 #include "runtime/try_frame.h"
 #include "runtime/work_budget.h"
 
@@ -28,6 +29,27 @@ constexpr size_t kOperandsPerBlock = 10;
 constexpr int32_t kWorkPerRepeatedPath = 10'000;
 // The count byte of SC, SCN, sc and scn cannot say more.
 constexpr size_t kMaxColorComponents = 255;
+
+// Times one recording chunk and hands its ticks to the list's sink when the chunk ends, the
+// error of a failed or cancelled chunk unwinding included. Without a sink it does nothing.
+class ChunkRecordingTimer {
+ public:
+  ChunkRecordingTimer(EngineContext& ctx, RecordingTimeSink* sink)
+      : sink_(sink), meter_(ctx, sink != nullptr ? &ticks_ : nullptr, nullptr) {
+    meter_.Start();
+  }
+  ChunkRecordingTimer(const ChunkRecordingTimer&) = delete;
+  ChunkRecordingTimer& operator=(const ChunkRecordingTimer&) = delete;
+  ~ChunkRecordingTimer() {
+    meter_.End();
+    if (sink_ != nullptr) sink_->ChargeRecordingTime(ticks_);
+  }
+
+ private:
+  RecordingTimeSink* sink_;
+  uint64_t ticks_ = 0;
+  TimeSliceMeter meter_;
+};
 
 constexpr int32_t kPageOrPath = kPageLevel | kPathUnderConstruction;
 constexpr int32_t kPagePathOrClip = kPageLevel | kPathUnderConstruction | kClipPending;
@@ -78,6 +100,8 @@ void DisplayListRecorder::RecordChunk(PathSink* sink) {
   // Another task may have completed the recording while this one waited.
   if (list_.complete_) return;
   EngineContext& ctx = Context();
+  // Timed from here, not while it waited for the lock: another chunk's time is not this one's.
+  const ChunkRecordingTimer timer(ctx, list_.time_sink_);
   Arena& arena = ctx.CurrentTask().TransientArena();
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
     if (restart_) {

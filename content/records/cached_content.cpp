@@ -1,5 +1,6 @@
 #include "content/records/cached_content.h"
 
+#include "runtime/cache_map_base.h"
 #include "runtime/engine_context.h"
 
 namespace scryva {
@@ -14,14 +15,28 @@ void CachedContent::LinkToCache(CachedContentMap& map, const RefKey& key) {
   map_ = &map;
   key_ = key;
   measured_chunks_ = list_.ChunksRecorded();
+  list_.TimeRecordingFor(this);
+}
+
+void CachedContent::UnlinkFromCache() {
+  map_ = nullptr;
+  list_.TimeRecordingFor(nullptr);
+}
+
+CacheEntry* CachedContent::OwnEntry() const {
+  if (map_ == nullptr) return nullptr;
+  // The entry under the key may be a newer record made after this one was evicted.
+  CacheEntry* entry = map_->FindEntry(key_);
+  return entry != nullptr && entry->value == this ? entry : nullptr;
 }
 
 void CachedContent::Remeasure() {
   measured_chunks_ = list_.ChunksRecorded();
-  if (map_ == nullptr) return;
-  // The entry under the key may be a newer record made after this one was evicted.
-  if (map_->Lookup(key_).Get() != this) return;
-  map_->ChargeCacheEntryCost(key_, 0, CachedContentCost(*this));
+  if (CacheEntry* entry = OwnEntry()) ChargeCacheEntryCost(*entry, 0, CachedContentCost(*this));
+}
+
+void CachedContent::ChargeRecordingTime(uint64_t ticks) {
+  if (CacheEntry* entry = OwnEntry()) ChargeCacheEntryCost(*entry, ticks, entry->byte_cost);
 }
 
 size_t MeasureCachedContent(const DisplayList& list) {

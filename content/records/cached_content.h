@@ -22,7 +22,7 @@ using CachedContentMap = CacheMap<RefKey, CachedContent>;
 // one while it works. The list grows while replays record it; its size is measured again
 // only when a user lets go and the cache and one other user remain (so that no measuring
 // happens while several users still replay it).
-class CachedContent final : public CountedObject {
+class CachedContent final : public CountedObject, private RecordingTimeSink {
  public:
   // No content is read yet: the list's recording starts with its first replay.
   CachedContent(EngineContext& ctx, ContentScopeHandle scope, DocumentColorContext* colors);
@@ -34,10 +34,11 @@ class CachedContent final : public CountedObject {
   // The document's colour spaces: the parameter of every replay of the list.
   DocumentColorContext* ListParameter() const { return colors_; }
 
-  // The cache entry that charges this record's bytes, as its cache installs it.
+  // The cache entry that charges this record's bytes and its recording time, as its cache
+  // installs it.
   void LinkToCache(CachedContentMap& map, const RefKey& key);
   // Its cache is going away (the record may outlive it through a user's handle).
-  void UnlinkFromCache() { map_ = nullptr; }
+  void UnlinkFromCache();
   bool IsLinkedToCache() const { return map_ != nullptr; }
   // The list recorded more since it was last measured.
   bool IsSizeStale() const { return list_.ChunksRecorded() != measured_chunks_; }
@@ -45,6 +46,12 @@ class CachedContent final : public CountedObject {
   void Remeasure();
 
  private:
+  // Adds a chunk's ticks to the load time of the entry that still holds this record; an entry
+  // evicted or replaced meanwhile is charged nothing.
+  void ChargeRecordingTime(uint64_t ticks) override;
+  // The cache's entry for this record, or null when the record is no longer cached.
+  CacheEntry* OwnEntry() const;
+
   DisplayList list_;
   DocumentColorContext* colors_;
   CachedContentMap* map_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "content/records/cached_appearance_content.h"
@@ -24,7 +25,20 @@ struct ReadCounts {
   int openings = 0;
   int blocks = 0;
   int scopes_alive = 0;
+  // Each block handed out moves this clock on, as content that is slow to read would.
+  platform::ManualClock* clock = nullptr;
+  uint64_t ticks_per_block = 0;
+  // Runs before each block is handed out, with the count of blocks so far.
+  std::function<void(int)> on_block;
 };
+
+// Counts for content that takes `ticks_per_block` of `clock` to read each block.
+ReadCounts SlowReadCounts(platform::ManualClock& clock, uint64_t ticks_per_block) {
+  ReadCounts counts;
+  counts.clock = &clock;
+  counts.ticks_per_block = ticks_per_block;
+  return counts;
+}
 
 class SpyProvider final : public BlockProvider {
  public:
@@ -34,6 +48,8 @@ class SpyProvider final : public BlockProvider {
         counts_(counts) {}
   BlockHandle NextBlock() override {
     ++counts_.blocks;
+    if (counts_.clock != nullptr) counts_.clock->Advance(counts_.ticks_per_block);
+    if (counts_.on_block) counts_.on_block(counts_.blocks);
     return inner_->NextBlock();
   }
   void Rewind() override { inner_->Rewind(); }
@@ -226,6 +242,101 @@ TEST_F(CachedContentTest, PurgeWhileHeldKeepsTheRecord) {
     ctx().Caches().PurgeCaches(0, true);
     EXPECT_EQ(cache.Count(), 0u);
     EXPECT_EQ(counts.scopes_alive, 0);
+  });
+}
+
+// Recording a page is most of what it costs to make again: the time of every chunk is the
+// entry's, so that the purge keeps the record that was slow to make and lets a cheap one go.
+TEST_F(CachedContentTest, RecordingTimeIsChargedToTheEntryAndWeighedByThePurge) {
+  RunInEngine(ctx(), [&] {
+    testing::ContentTestDocument document(ctx(), {});
+    const ContentScopeHandle loaded = document.Scope();
+    ReadCounts slow_counts = SlowReadCounts(engine.clock, 1'000'000);
+    ReadCounts quick_counts = SlowReadCounts(engine.clock, 10);
+    CountingMaker slow_maker(document, slow_counts, colors, LongContent());
+    CountingMaker quick_maker(document, quick_counts, colors, LongContent());
+    CachedContentCache cache(ctx());
+    // The slow record is the older one, which alone would make it the first to go.
+    const RefKey slow_key = AppearanceKey(20, 0);
+    const RefKey quick_key = AppearanceKey(21, 0);
+    for (auto [key, maker] : {std::pair{slow_key, &slow_maker}, std::pair{quick_key, &quick_maker}}) {
+      CachedContentRef render = LookupCachedContent(cache, {key, maker});
+      Replay(*render);
+      ASSERT_TRUE(render->List().IsComplete());
+    }
+    const CacheEntry* slow = cache.Map().FindEntry(slow_key);
+    const CacheEntry* quick = cache.Map().FindEntry(quick_key);
+    ASSERT_NE(slow, nullptr);
+    ASSERT_NE(quick, nullptr);
+    EXPECT_EQ(slow->byte_cost, quick->byte_cost);
+    EXPECT_EQ(slow->load_time, 1'000'000u * static_cast<uint64_t>(slow_counts.blocks));
+    EXPECT_EQ(quick->load_time, 10u * static_cast<uint64_t>(quick_counts.blocks));
+    // Budgets a byte smaller each time, until one of the two records has to go.
+    for (int pass = 0; pass < 100 && cache.Count() == 2; ++pass) {
+      ctx().Caches().PurgeCaches(ctx().Caches().CachedBytes() - 1, true);
+    }
+    EXPECT_NE(cache.Map().FindEntry(slow_key), nullptr);
+    EXPECT_EQ(cache.Map().FindEntry(quick_key), nullptr);
+  });
+}
+
+// A chunk that fails, whether its error is stored in the list or passed on (a cancelled read),
+// has still taken its time.
+TEST_F(CachedContentTest, AFailedChunkStillChargesItsTime) {
+  RunInEngine(ctx(), [&] {
+    testing::ContentTestDocument document(ctx(), {});
+    const ContentScopeHandle loaded = document.Scope();
+    CachedContentCache cache(ctx());
+    {
+      ReadCounts counts = SlowReadCounts(engine.clock, 500);
+      // An inline image that never ends: the recording ends there with the error stored.
+      CountingMaker maker(document, counts, colors, LongContent() + "BI /W 1 /H 1 /BPC 8 /CS /G ID X");
+      CachedContentRef render = LookupCachedContent(cache, {AppearanceKey(30, 0), &maker});
+      EXPECT_RUNTIME_ERROR(ctx(), Replay(*render), kMalformed);
+      ASSERT_TRUE(render->List().StoredError().has_value());
+      EXPECT_EQ(cache.Map().FindEntry(AppearanceKey(30, 0))->load_time,
+                500u * static_cast<uint64_t>(counts.blocks));
+    }
+    {
+      ReadCounts counts = SlowReadCounts(engine.clock, 700);
+      counts.on_block = [&](int blocks) {
+        if (blocks == 3) ThrowRuntimeError(ctx(), kCancelled);
+      };
+      CountingMaker maker(document, counts, colors, LongContent());
+      CachedContentRef render = LookupCachedContent(cache, {AppearanceKey(31, 0), &maker});
+      EXPECT_RUNTIME_ERROR(ctx(), Replay(*render), kCancelled);
+      EXPECT_FALSE(render->List().IsComplete());
+      EXPECT_EQ(cache.Map().FindEntry(AppearanceKey(31, 0))->load_time, 3u * 700u);
+    }
+  });
+}
+
+// The entry may go while a chunk records (a purge, the cache cleared): the time is then
+// nobody's, and a record cached anew under the key is not charged for the old one.
+TEST_F(CachedContentTest, AnEntryGoneWhileAChunkRecordsIsChargedNothing) {
+  RunInEngine(ctx(), [&] {
+    testing::ContentTestDocument document(ctx(), {});
+    const ContentScopeHandle loaded = document.Scope();
+    CachedContentCache cache(ctx());
+    const RefKey key = AppearanceKey(40, 0);
+    ReadCounts fresh_counts;
+    CountingMaker fresh_maker(document, fresh_counts, colors, "0 0 m 1 1 l S");
+    ReadCounts counts = SlowReadCounts(engine.clock, 100);
+    counts.on_block = [&](int blocks) {
+      if (blocks != 2) return;
+      EXPECT_TRUE(cache.Map().Remove(key));
+      LookupCachedContent(cache, {key, &fresh_maker});
+    };
+    CountingMaker maker(document, counts, colors, LongContent());
+    CachedContentRef render = LookupCachedContent(cache, {key, &maker});
+    Replay(*render);
+    EXPECT_TRUE(render->List().IsComplete());
+    const CacheEntry* entry = cache.Map().FindEntry(key);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_NE(entry->value, render.Get());
+    EXPECT_EQ(entry->load_time, 0u);
+    render.Release();
+    cache.Clear();
   });
 }
 
