@@ -6,6 +6,7 @@
 #include "colour/icc/builtin_profiles.h"
 #include "content/display_list/display_list.h"
 #include "content/functions/function_tint_transform.h"
+#include "content/operators/content_operator_sink.h"
 #include "content/render/page_renderer.h"
 #include "content/render/render_context.h"
 #include "content/render/render_notifier.h"
@@ -27,18 +28,28 @@ namespace scryva {
 
 namespace {
 
-// A glyph's notices concern nobody: what it cannot draw is simply not in its coverage.
-class SilentNotifier final : public RenderNotifier {
+// A glyph's notices reach no page: what it cannot draw is simply not in its coverage. What
+// its caller learns is whether the procedure left out anything that it named: text, an
+// image, a shading, a pattern, a soft mask, or an operator whose resource could not be had.
+// Operators repaired or dropped for their own syntax need no resource and leave nothing out
+// that any resources could give.
+class LeftOutNotifier final : public RenderNotifier {
  public:
-  void Notify(int32_t, int32_t, int32_t) override {}
+  void Notify(int32_t /*a*/, int32_t b, int32_t c) override {
+    if (b != kNoticeMalformedOperatorsGroup || c == kMalformedResource) left_out_ = true;
+  }
+  bool LeftOut() const { return left_out_; }
+
+ private:
+  bool left_out_ = false;
 };
 
 class PageRendererType3Glyphs final : public Type3GlyphRenderer {
  public:
-  void RenderProcedure(const Type3Font& font, uint32_t glyph, const FixedMatrix& base,
+  bool RenderProcedure(const Type3Font& font, uint32_t glyph, const FixedMatrix& base,
                        const IntRect& box, const Type3FontChain* chain,
                        const OptionalObject& inherited, uint8_t* coverage) const override {
-    RenderGlyphProcedure(font, glyph, base, box, chain, inherited, coverage);
+    return RenderGlyphProcedure(font, glyph, base, box, chain, inherited, coverage);
   }
 
   // At once when the font does not cache, else on a fresh stack when this one runs low.
@@ -59,7 +70,7 @@ PdfFontHandle MakeType3Font(const PdfObject& dictionary, const FontResources& re
                                 kPageRendererType3Glyphs);
 }
 
-void RenderGlyphProcedure(const Type3Font& font, uint32_t glyph, const FixedMatrix& base,
+bool RenderGlyphProcedure(const Type3Font& font, uint32_t glyph, const FixedMatrix& base,
                           const IntRect& box, const Type3FontChain* chain,
                           const OptionalObject& inherited, uint8_t* coverage) {
   EngineContext& ctx = font.Context();
@@ -82,11 +93,12 @@ void RenderGlyphProcedure(const Type3Font& font, uint32_t glyph, const FixedMatr
       MakeCounted<GlyphProcScope>(ctx, procedure, font.FontResourcesEntry(), inherited);
   DisplayList list(ctx, scope);
   RenderContext render(ctx, *painter, *region, base, &fonts, colors, 0);
-  SilentNotifier notifier;
+  LeftOutNotifier notifier;
   PageRenderer renderer(render, -1, &list.Scope(), notifier);
   renderer.SetType3Fonts(chain);
   RunContentStream(list, renderer);
-  if (coverage == nullptr) return;
+  const bool whole = !notifier.LeftOut();
+  if (coverage == nullptr) return whole;
   const PlaneDescriptor* alpha = buffer->StoredAlpha();
   const int32_t width = box.x1 - box.x0;
   for (int32_t y = box.y0; y < box.y1; ++y) {
@@ -99,6 +111,7 @@ void RenderGlyphProcedure(const Type3Font& font, uint32_t glyph, const FixedMatr
       row[x - box.x0] = PlanePixelAddress(*alpha, x, y)[alpha->steps->first_offset];
     }
   }
+  return whole;
 }
 
 GlyphBitmap* RenderType3GlyphBitmap(Type3ScaledFont& font, const GlyphKey& key,

@@ -25,8 +25,9 @@ PdfFontHandle MakeType3Font(const PdfObject& dictionary, const FontResources& re
 // into an offscreen buffer over `box` (device pixels, not empty) with glyph-local caches, so
 // nothing of the page leaks into the glyph. The procedure's names resolve in the font's
 // Resources, else in `inherited`. With `coverage`, the buffer's alpha is copied there, row
-// by row (box width bytes per row). Errors of the procedure pass on.
-void RenderGlyphProcedure(const Type3Font& font, uint32_t glyph, const FixedMatrix& base,
+// by row (box width bytes per row). Errors of the procedure pass on. False when the procedure
+// left out something that it named (see Type3GlyphRenderer::RenderProcedure).
+bool RenderGlyphProcedure(const Type3Font& font, uint32_t glyph, const FixedMatrix& base,
                           const IntRect& box, const Type3FontChain* chain,
                           const OptionalObject& inherited, uint8_t* coverage);
 

@@ -208,19 +208,22 @@ void Type3Font::MeasureGlyphBoxes() {
 void Type3Font::TestRunProcedures() {
   EngineContext& ctx = Context();
   const IntRect box = RoundRectOutward(text_box_);
+  // The run has no resources at all: a procedure that names one (a font, an image, a
+  // shading...) leaves it out, and must be run as a procedure where the page's resources are
+  // at hand, as a failed run does.
+  bool whole = true;
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
     DictCursor cursor(char_procs_);
-    for (uint32_t glyph = 1; glyph <= entry_count_; ++glyph) {
+    for (uint32_t glyph = 1; glyph <= entry_count_ && whole; ++glyph) {
       if (!cursor.EntryAt(glyph - 1).value.IsStream()) continue;
-      renderer_->RenderProcedure(*this, glyph, font_matrix_, box, nullptr, OptionalObject(),
-                                 nullptr);
+      whole = renderer_->RenderProcedure(*this, glyph, font_matrix_, box, nullptr,
+                                         OptionalObject(), nullptr);
     }
   });
-  if (!error) return;
-  if (error->code == kCancelled && std::strcmp(error->domain, kRuntimeDomain) == 0) {
+  if (error && error->code == kCancelled && std::strcmp(error->domain, kRuntimeDomain) == 0) {
     ThrowError(ctx, *error);
   }
-  bounds_unknown_ = true;
+  if (error || !whole) bounds_unknown_ = true;
 }
 
 void Type3Font::GlyphBoxOffsets(const FixedMatrix& m, FixedPoint& top,

@@ -18,7 +18,9 @@ class Type3GlyphRenderer;
 // every procedure declares its box with "d1" and draws without error on a test run gets a
 // Type3FontProgram, so its glyphs are cached as coverage bitmaps and painted in the fill
 // colour; any other font has its glyph bounds unknown and its glyphs are run as procedures,
-// one at a time, painting their own colours.
+// one at a time, painting their own colours. A font without Resources of its own has its
+// test run with none: a procedure that names a font, an image or any other resource fails
+// it, and runs with the page's resources instead.
 class Type3Font final : public PdfFont {
  public:
   // Runtime code 2 for a missing or malformed CharProcs, FontMatrix, Encoding, Widths,

@@ -24,8 +24,10 @@ class Type3GlyphRenderer {
   // device, into an offscreen buffer over `box` (device pixels, not empty), nothing of the
   // page leaking into it. The procedure's names resolve in the font's Resources, else in
   // `inherited`. With `coverage`, the buffer's alpha is copied there, box width bytes per row.
-  // Errors of the procedure pass on.
-  virtual void RenderProcedure(const Type3Font& font, uint32_t glyph, const FixedMatrix& base,
+  // Errors of the procedure pass on. False when the procedure left out something that it
+  // named (a font, an image, a shading, a pattern, a colour space, a graphics state) because
+  // the resources lacked it or could not give it: what was drawn is then not the whole glyph.
+  virtual bool RenderProcedure(const Type3Font& font, uint32_t glyph, const FixedMatrix& base,
                                const IntRect& box, const Type3FontChain* chain,
                                const OptionalObject& inherited, uint8_t* coverage) const = 0;
 

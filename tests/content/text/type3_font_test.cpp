@@ -273,12 +273,29 @@ TEST_F(Type3FontTest, MalformedFontNotifiesAndThePageGoesOn) {
 }
 
 TEST_F(Type3FontTest, FailingTestRunLeavesGlyphsAsProcedures) {
-  // Without Resources the boxed procedures are run once as a test; inline image data that
-  // cannot be delimited fails it.
-  const std::string failing = "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f BI /W 1 /H 1 ID(x EI";
-  WithFont(Type3Spec(failing, ""), [](PdfFont& font) {
-    EXPECT_TRUE(font.GlyphBoundsUnknown());
-    EXPECT_FALSE(font.Program());
+  // Without Resources the boxed procedures are run once as a test, with no resources at all:
+  // inline image data that cannot be delimited fails it, and so does any name that only
+  // resources could give (the page's, when the glyph is run as a procedure there).
+  const char* const failing[] = {
+      "0 0 1000 1000 re f BI /W 1 /H 1 ID(x EI",
+      "BT /F2 100 Tf 0 0 Td (a) Tj ET",
+      "/Im1 Do",
+      "/Sh1 sh",
+      "/GS1 gs 0 0 1000 1000 re f",
+      "/CS1 cs 1 sc 0 0 1000 1000 re f",
+      "/Pattern cs /P1 scn 0 0 1000 1000 re f",
+  };
+  for (const char* body : failing) {
+    SCOPED_TRACE(body);
+    WithFont(Type3Spec(std::string("1000 0 0 0 1000 1000 d1 ") + body, ""), [](PdfFont& font) {
+      EXPECT_TRUE(font.GlyphBoundsUnknown());
+      EXPECT_FALSE(font.Program());
+    });
+  }
+  // Operators dropped for their own syntax need no resource: the run passes.
+  WithFont(Type3Spec("1000 0 0 0 1000 1000 d1 sc 0 0 1000 1000 re f", ""), [](PdfFont& font) {
+    EXPECT_FALSE(font.GlyphBoundsUnknown());
+    EXPECT_TRUE(font.Program());
   });
   // With Resources there is no test run: the program is installed.
   WithFont(Type3Spec("1000 0 0 0 1000 1000 d1 sc 0 0 1000 1000 re f", "", "/Resources << >>"),

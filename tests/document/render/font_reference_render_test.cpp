@@ -4,11 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/document/render/reference_page.h"
+#include "scryva_build_paths.h"
 #include "tests/support/cff_writer.h"
 #include "tests/support/external_tools.h"
+#include "tests/support/render_score.h"
 #include "tests/support/sfnt_writer.h"
 #include "tests/support/test_pdf_writer.h"
 
@@ -214,6 +221,60 @@ std::string Type3WithEntriesThatAreNoGlyphs() {
                  "BT /T3 36 Tf 10 25 Td (ABCDEBA) Tj ET");
 }
 
+// A 16 x 16 stencil, 1 bits painting (Decode [1 0]): two bars joined by a diagonal.
+std::string BarsAndDiagonalMask() {
+  std::string bits;
+  for (int y = 0; y < 16; ++y) {
+    uint8_t row[2] = {0, 0};
+    for (int x = 0; x < 16; ++x) {
+      const bool on = std::abs(x - y) < 2 || y < 2 || y >= 14;
+      if (on) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
+    bits.append(reinterpret_cast<const char*>(row), 2);
+  }
+  return bits;
+}
+
+// A Type 3 font of boxed (d1) procedures: "a" shows text in font /F2 under a scaling "cm",
+// "b" draws image mask /Im1; `font_resources` is the font's own Resources entry (empty for
+// none) and `names` replaces the two names in the procedures. The page holds /F2 (Helvetica)
+// and /Im1, and shows the glyphs in black and in red, each glyph's origin on a whole pixel
+// at 96 dpi (the references place glyphs drawn once on whole pixels; procedures run for each
+// glyph draw where the glyph falls).
+std::string Type3ProceduresNaming(const std::string& font_resources,
+                                  const std::string& font_name = "/F2",
+                                  const std::string& image_name = "/Im1") {
+  TestPdfWriter writer;
+  writer.AddObject(5, "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix "
+                      "[0.001 0 0 0.001 0 0] /CharProcs << /a 6 0 R /b 7 0 R >> /Encoding << "
+                      "/Type /Encoding /Differences [65 /a /b] >> /FirstChar 65 /LastChar 66 "
+                      "/Widths [1000 1000] " + font_resources + " >>");
+  writer.AddStream(6, "<< >>", "1000 0 0 0 1000 1000 d1 0 0 300 300 re f q 6000 0 0 6000 50 350 "
+                               "cm BT " + font_name + " 0.12 Tf 0 0 Td (Ag) Tj ET Q");
+  writer.AddStream(7, "<< >>", "1000 0 0 0 1000 1000 d1 q 800 0 0 800 100 100 cm " +
+                               image_name + " Do Q 0 0 100 1000 re f");
+  writer.AddObject(8, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  writer.AddStream(9, "<< /Type /XObject /Subtype /Image /Width 16 /Height 16 /ImageMask true "
+                      "/BitsPerComponent 1 /Decode [1 0] >>", BarsAndDiagonalMask());
+  return OnePage(writer, "[0 0 300 120]",
+                 "<< /Font << /T3 5 0 R /F2 8 0 R >> /XObject << /Im1 9 0 R >> >>",
+                 "BT /T3 36 Tf 12 66 Td (ABAB) Tj ET 1 0 0 rg BT /T3 27 Tf 12 15 Td (BAAB) Tj "
+                 "ET 0 0 1 rg 250 10 40 40 re f");
+}
+
+// Without Resources of its own the font draws its procedures with the page's font and image.
+std::string Type3ProceduresUsingThePageResources() { return Type3ProceduresNaming(""); }
+
+// The same procedures with the font naming both itself.
+std::string Type3ProceduresUsingTheirOwnResources() {
+  return Type3ProceduresNaming("/Resources << /Font << /F2 8 0 R >> /XObject << /Im1 9 0 R >> >>");
+}
+
+// The procedures name a font and an image that neither the font nor the page holds.
+std::string Type3ProceduresNamingWhatNoResourceHolds() {
+  return Type3ProceduresNaming("", "/F9", "/Im9");
+}
+
 struct Fixture {
   const char* name;
   std::string (*write)();
@@ -230,6 +291,14 @@ const Fixture kFixtures[] = {
     {"type3-with-entries-that-are-no-glyphs", Type3WithEntriesThatAreNoGlyphs},
     {"cid-truetype-beside-unreadable-font", CidTrueTypeBesideUnreadableFont,
      "warning: text not drawn (no usable font) (0 2 1): 1\n"},
+    {"type3-procedures-using-the-page-resources", Type3ProceduresUsingThePageResources},
+    {"type3-procedures-using-their-own-resources", Type3ProceduresUsingTheirOwnResources},
+};
+
+// Seeds too, but the references draw text in a font that no resource holds with a font of
+// their own.
+const Fixture kLeftOutFixtures[] = {
+    {"type3-procedures-naming-what-no-resource-holds", Type3ProceduresNamingWhatNoResourceHolds},
 };
 
 TEST(FontReferenceRenderTest, FixturesAreDrawnAsTheReferenceDrawsThem) {
@@ -249,8 +318,39 @@ TEST(FontReferenceRenderTest, FixturesAreDrawnAsTheReferenceDrawsThem) {
   }
 }
 
+TEST(FontReferenceRenderTest, Type3ProceduresDrawWhatTheResourcesHoldAndSayWhatNoneHolds) {
+  ScratchDirectory scratch;
+  const std::string pdf = scratch.File("left-out.pdf");
+  ASSERT_TRUE(WriteFile(pdf, Type3ProceduresNamingWhatNoResourceHolds()));
+  std::string output;
+  const std::optional<RgbImage> ours =
+      RenderWithTool(SCRYVA_TOOL_PATH, pdf, scratch.File("ours.png"), 72, &output);
+  ASSERT_TRUE(ours) << output;
+  EXPECT_NE(output.find("warning: text not drawn (no usable font)"), std::string::npos) << output;
+  EXPECT_NE(output.find("warning: malformed operators skipped (resource missing or unusable)"),
+            std::string::npos)
+      << output;
+  // 72 dpi: a point is a pixel, and y runs down from the top of the 120-point page.
+  const auto at = [&](int x, int y) {
+    const uint8_t* p = &ours->pixels[(static_cast<size_t>(120 - y) * ours->width + x) * 3];
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  // What the procedures draw besides the missing names: the square of "A" and the bar of
+  // "B", in black on the first line and red on the second; the page's own square after them.
+  EXPECT_EQ(at(15, 70), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(at(49, 80), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(at(13, 30), (std::vector<int>{255, 0, 0}));
+  EXPECT_EQ(at(44, 18), (std::vector<int>{255, 0, 0}));
+  EXPECT_EQ(at(270, 30), (std::vector<int>{0, 0, 255}));
+  // Nothing stands where the missing text and image would.
+  EXPECT_EQ(at(25, 95), (std::vector<int>{255, 255, 255}));
+  EXPECT_EQ(at(70, 90), (std::vector<int>{255, 255, 255}));
+}
+
 TEST(FontReferenceRenderTest, FuzzSeedsAreTheFixtures) {
-  for (const Fixture& fixture : kFixtures) {
+  std::vector<Fixture> fixtures(std::begin(kFixtures), std::end(kFixtures));
+  fixtures.insert(fixtures.end(), std::begin(kLeftOutFixtures), std::end(kLeftOutFixtures));
+  for (const Fixture& fixture : fixtures) {
     SCOPED_TRACE(fixture.name);
     ExpectSeedIsFixture(fixture.name, fixture.write());
   }
