@@ -286,11 +286,11 @@ TEST_F(CachedContentTest, AFailedChunkStillChargesItsTime) {
   RunInEngine(ctx(), [&] {
     testing::ContentTestDocument document(ctx(), {});
     const ContentScopeHandle loaded = document.Scope();
-    CachedContentCache cache(ctx());
     {
       ReadCounts counts = SlowReadCounts(engine.clock, 500);
       // An inline image that never ends: the recording ends there with the error stored.
       CountingMaker maker(document, counts, colors, LongContent() + "BI /W 1 /H 1 /BPC 8 /CS /G ID X");
+      CachedContentCache cache(ctx());
       CachedContentRef render = LookupCachedContent(cache, {AppearanceKey(30, 0), &maker});
       EXPECT_RUNTIME_ERROR(ctx(), Replay(*render), kMalformed);
       ASSERT_TRUE(render->List().StoredError().has_value());
@@ -303,6 +303,7 @@ TEST_F(CachedContentTest, AFailedChunkStillChargesItsTime) {
         if (blocks == 3) ThrowRuntimeError(ctx(), kCancelled);
       };
       CountingMaker maker(document, counts, colors, LongContent());
+      CachedContentCache cache(ctx());
       CachedContentRef render = LookupCachedContent(cache, {AppearanceKey(31, 0), &maker});
       EXPECT_RUNTIME_ERROR(ctx(), Replay(*render), kCancelled);
       EXPECT_FALSE(render->List().IsComplete());
