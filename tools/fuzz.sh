@@ -52,6 +52,33 @@ if command -v python3 >/dev/null; then
   seed content_record_fuzz paths 01 page '0 0 m 10 0 l 10 10 20 20 30 0 c 5 5 6 6 v 7 7 8 8 y h S 0 0 10 10 re W* n 1 1 2 2 re f* 0 0 m 1 1 l b*'
   seed content_record_fuzz text 03 page 'BT /F1 12 Tf 1 Tc 2 Tw 110 Tz 14 TL 1 Tr 2 Ts 1 0 0 1 72 700 Tm (Hello) Tj [(W) -120 (orld)] TJ T* (next) '"'"' 1 2 (spaced) " 10 0 Td 5 5 TD ET'
   seed content_record_fuzz objects 08 page '/P <</MCID 0>> BDC /Fm0 Do EMC /Span /MC0 BDC /Im0 Do EMC /X MP /Y <<>> DP /Sh sh /CS0 cs 1 2 3 sc /P0 scn BX foo EX BI /W 1 /H 1 /BPC 8 /CS /G ID x EI'
+  # Inline images whose data do not end at their EI, each followed by a square and text: stray
+  # and surplus bytes, "EI" inside them, short data that end at the next image's EI, base-85
+  # digits without their end marker, hex digits read as base-85 under the full Filter key, and
+  # data with no EI after them. Read a byte at a time (00) and in blocks of 17 (01).
+  inline_end() {
+    python3 - "$1" <<'PY'
+import sys
+ramp = bytes(i * 4 for i in range(64))
+a85 = b"".join(b"".join(bytes([33 + (v // 85 ** k) % 85]) for k in range(4, -1, -1))
+               for v in (int.from_bytes(ramp[i:i + 4], "big") for i in range(0, 64, 4)))
+image = lambda d, data: b"q 80 0 0 80 10 10 cm BI /W 8 /H 8 /BPC 8 /CS /G " + d + b" ID " + data + b" EI Q "
+after = b"1 0 0 rg 110 10 30 30 re f BT /F1 12 Tf 110 60 Td (drawn on) Tj ET"
+cases = {
+    "stray": image(b"", ramp + b"\x90\x91 EIx \x92EI \x93"),
+    "short": image(b"", ramp[:61]) + image(b"", ramp),
+    "a85": image(b"/F /A85", a85),
+    "filters": image(b"/F [/AHx] /Filter [/A85]", ramp.hex().encode() + b">"),
+    "endless": b"q 80 0 0 80 10 10 cm BI /W 8 /H 8 /BPC 8 /CS /G /F /A85 ID " + a85 + b" Q ",
+}
+sys.stdout.buffer.write(cases[sys.argv[1]] + after)
+PY
+  }
+  seed content_record_fuzz inline-stray 00 inline_end stray
+  seed content_record_fuzz inline-short 01 inline_end short
+  seed content_record_fuzz inline-a85 00 inline_end a85
+  seed content_record_fuzz inline-filters 01 inline_end filters
+  seed content_record_fuzz inline-endless 01 inline_end endless
   seed content_replay_fuzz state 00 page 'q 1 0 0 1 10 20 cm /G0 gs 0.5 g 1 0 0 RG 2 w [3 1] 0 d 1 J 2 j 4 M /Perceptual ri 0.5 i Q q 1 0 0 1 10 20 cm 0.5 g /G0 gs Q Q 1 0 0 1 7 7 cm 2 w'
   seed content_replay_fuzz text 03 page 'BT /F1 12 Tf 1 Tc 2 Tw 110 Tz 14 TL 1 Tr 2 Ts 1 0 0 1 72 700 Tm (Hello) Tj [(W) -120 (orld)] TJ T* (next) '"'"' 1 2 (spaced) " 10 0 Td 5 5 TD ET BT /F1 12 Tf 1 Tc 1 0 0 1 72 600 Tm ET'
   seed content_replay_fuzz objects 08 page '/P <</MCID 0>> BDC /Fm0 Do EMC /Span /MC0 BDC /Im0 Do /Im0 Do EMC /Sh sh /CS0 cs 1 2 3 sc /P0 scn /CS0 cs 0 0 10 10 re W n q Q'

@@ -45,58 +45,119 @@ bool StartsWithJpeg(EngineContext& ctx, const PdfValue& dictionary) {
   return name == "DCTDecode" || name == "DCT";
 }
 
-// Filtered data: decoded until `size` bytes are had or the filters end (the rest reads as
-// zero bytes). The content is consumed only as far as the filters read it.
-void DecodeFilteredData(EngineContext& ctx, InputStream& stream, const PdfValue& dictionary,
-                        uint8_t* out, int64_t size) {
+// Whether the image's first filter reads text (hex digits or base-85 digits): such data hold
+// an "EI" between white space only where the data end (hex digits cannot hold one, and a
+// base-85 line would have to be just "EI"), while their end marker is often missing, so that
+// the filter would read on into the content after the image. ("EI)" may well begin a base-85
+// line: a delimiter after it does not end the data.)
+bool FirstFilterIsAsciiText(EngineContext& ctx, const PdfValue& dictionary) {
+  const std::string_view name = FirstInlineFilterName(ctx, dictionary);
+  return name == "ASCIIHexDecode" || name == "AHx" || name == "ASCII85Decode" || name == "A85";
+}
+
+// Filtered data: decoded until `size` bytes are had or the filters end (the rest stays as the
+// caller cleared it). The content is consumed only as far as the filters read it; `filled`
+// counts the bytes had, also when a filter fails part-way. False when what decoded is not the
+// image as written: the filters failed after every sample was had (a damaged end marker or
+// checksum), or their end marker never came and the data, ended by the EI after them, held
+// fewer or more samples than the image's size.
+bool DecodeFilteredData(EngineContext& ctx, InputStream& stream, const PdfValue& dictionary,
+                        uint8_t* out, int64_t size, int64_t& filled) {
   if (StartsWithJpeg(ctx, dictionary)) stream.SkipWhileClass(kCharacterClasses, kClassWhitespace);
-  ProviderHandle provider = MakeCounted<InlineImageDataProvider>(ctx, stream);
+  auto data = MakeCounted<InlineImageDataProvider>(ctx, stream);
+  InlineImageDataProvider& content = *data.Get();
+  ProviderHandle provider = data;
   BuildInlineImageFilters(ctx, provider, dictionary, true);
-  int64_t filled = 0;
+  if (FirstFilterIsAsciiText(ctx, dictionary)) content.EndAtKeyword(kClassWhitespace);
+  // Whether the filters gave more than the samples.
+  bool surplus = false;
   while (filled < size) {
     const BlockHandle block = provider->NextBlock();
     if (block->Length() == 0) break;
     const int64_t n = std::min<int64_t>(size - filled, static_cast<int64_t>(block->Length()));
     std::memcpy(out + filled, block->Data(), static_cast<size_t>(n));
     filled += n;
+    surplus = static_cast<int64_t>(block->Length()) > n;
   }
-  std::memset(out + filled, 0, static_cast<size_t>(size - filled));
   // Encoders end their data with a marker (and Flate with a checksum) that may follow the last
-  // sample: the filters read on to their end, unless the content already stands at EI.
-  for (;;) {
-    const ByteSpan next = stream.Peek(2);
-    if (next.size >= 2 && next.data[0] == 'E' && next.data[1] == 'I') break;
-    if (provider->NextBlock()->Length() == 0) break;
-  }
+  // sample: the filters read on to their end, unless the content already stands at EI. A
+  // filter whose end never comes stops at the EI that ends the image.
+  content.EndAtKeyword(kClassTokenEnd);
+  const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
+    for (;;) {
+      const ByteSpan next = stream.Peek(2);
+      if (next.size >= 2 && next.data[0] == 'E' && next.data[1] == 'I') break;
+      if (provider->NextBlock()->Length() == 0) break;
+      surplus = true;
+    }
+  });
+  if (error && !error->IsRuntime(kMalformed)) ThrowError(ctx, *error);
+  if (error) return false;
+  return !content.EndedAtKeyword() || (filled == size && !surplus);
 }
 
-// After the data: one stray byte may stand before the white space and EI.
-void ConsumeEndOfImage(InputStream& stream) {
+// After the data: one stray byte may stand before the white space and EI, which is then
+// consumed. False when EI does not stand there; `after_white` then tells whether the byte
+// before the stream's position is white space.
+bool ConsumeExpectedEndOfImage(InputStream& stream, bool& after_white) {
+  const uint64_t start = stream.Position();
   if (stream.EnsureData(false) && !IsWhite(stream.CurrentByte()) && stream.CurrentByte() != 'E') {
     stream.Advance(1);
   }
+  const uint64_t before_white = stream.Position();
   stream.SkipWhileClass(kCharacterClasses, kClassWhitespace);
-  stream.ExpectKeyword("EI");
+  const ByteSpan next = stream.Peek(2);
+  if (next.size >= 2 && next.data[0] == 'E' && next.data[1] == 'I') {
+    stream.Advance(2);
+    return true;
+  }
+  if (stream.Position() != before_white) {
+    after_white = true;
+  } else if (stream.Position() != start) {
+    after_white = false;
+  } else {
+    const ByteSpan behind = stream.Behind(1);
+    after_white = behind.size == 1 && IsWhite(behind.data[0]);
+  }
+  return false;
 }
 
-// After data whose filters failed part-way: the image ends at the first EI that stands
-// after white space and before white space, a delimiter or the end of the data, where other
-// readers find it too. Nothing found leaves the stream at the end.
-void SkipToEndOfImage(InputStream& stream) {
-  bool after_white = true;
-  while (stream.EnsureData(false)) {
+// Advances to the first EI that stands as a keyword: after white space (or at the start
+// when `after_white`), before white space, a delimiter or the end of the data, where other
+// readers find it too. True when found within `limit` bytes (the stream then stands at its
+// "E"); otherwise the stream has moved on by the bytes searched.
+bool SkipToEndOfImage(InputStream& stream, bool after_white, uint64_t limit) {
+  for (uint64_t searched = 0; searched < limit && stream.EnsureData(false); ++searched) {
     const uint8_t byte = stream.CurrentByte();
     if (after_white && byte == 'E') {
       const ByteSpan span = stream.Peek(3);
       if (span.size >= 2 && span.data[1] == 'I' &&
           (span.size == 2 || (kCharacterClasses[span.data[2]] & kClassTokenEnd) != 0)) {
-        return;
+        return true;
       }
     }
     after_white = IsWhite(byte);
     stream.Advance(1);
   }
+  return false;
 }
+
+// After data whose end cannot be measured (filters that failed part-way, or a dictionary that
+// cannot be read): the image ends at the first EI that stands alone, however far.
+void ConsumeUnmeasuredEndOfImage(InputStream& stream) {
+  bool after_white = true;
+  if (!SkipToEndOfImage(stream, after_white, UINT64_MAX) ||
+      !ConsumeExpectedEndOfImage(stream, after_white)) {
+    ThrowRuntimeError(stream.Context(), kMalformed);
+  }
+}
+
+// The most bytes searched for EI where it does not follow the data that the image's size
+// called for: a few stray bytes, data longer than the size, or (data too short, so that the
+// EI was read as samples) the next image's. The image's own size bounds what a writer could
+// have left over; the margin covers short images and the content between two of them. An EI
+// farther away is more likely a byte pair inside other data than the image's end.
+constexpr int64_t kEndOfImageSearchMargin = 4096;
 
 }  // namespace
 
@@ -124,30 +185,45 @@ InlineImageOp* RecordInlineImage(EngineContext& ctx, Arena& arena,
       ThrowError(ctx, *unreadable);
     }
     op->skip = true;
-    SkipToEndOfImage(stream);
-    ConsumeEndOfImage(stream);
+    ConsumeUnmeasuredEndOfImage(stream);
     return op;
   }
   auto* samples = static_cast<uint8_t*>(arena.Allocate(static_cast<size_t>(size)));
+  // Samples that the data do not reach stay zero.
+  std::memset(samples, 0, static_cast<size_t>(size));
   const bool filtered = !object.GetKnownKey(kImageKeyFilter, true).IsNull();
+  int64_t filled = 0;
+  bool whole = true;
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
     if (filtered) {
-      DecodeFilteredData(ctx, stream, *op->dictionary, samples, size);
+      whole = DecodeFilteredData(ctx, stream, *op->dictionary, samples, size, filled);
     } else {
       CopyRawData(ctx, stream, samples, size);
     }
   });
   if (error) {
-    // An image whose filters cannot decode it is skipped; when its data is malformed, its
-    // end is searched for, and only data without an end ends the content.
+    // An image whose filters cannot decode it is skipped, and so is one of which nothing
+    // decoded; one whose data turn malformed part-way draws the rows had. Its end is
+    // searched for, and only data without an end ends the content.
     if (!error->IsRuntime(kUnsupported) && !(filtered && error->IsRuntime(kMalformed))) {
       ThrowError(ctx, *error);
     }
     // Where the filters stopped is not where the data end (an unknown filter reads nothing).
-    op->skip = true;
-    SkipToEndOfImage(stream);
+    op->skip = error->IsRuntime(kUnsupported) || filled == 0;
+    op->in_part = !op->skip;
+    ConsumeUnmeasuredEndOfImage(stream);
+  } else {
+    bool after_white = false;
+    if (!ConsumeExpectedEndOfImage(stream, after_white)) {
+      // The data do not end where the image's decoding stopped: the image ends at the next
+      // EI that stands as a keyword, near enough to be its own, and draws what decoded.
+      const uint64_t limit = static_cast<uint64_t>(size) + kEndOfImageSearchMargin;
+      if (!SkipToEndOfImage(stream, after_white, limit)) ThrowRuntimeError(ctx, kMalformed);
+      stream.Advance(2);
+      whole = false;
+    }
+    op->in_part = !whole;
   }
-  ConsumeEndOfImage(stream);
   op->samples = samples;
   op->size = size;
   return op;

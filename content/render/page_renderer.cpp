@@ -547,9 +547,10 @@ void PageRenderer::DrawInlineImage(const RecordedOperator& image) {
   const StencilPainter stencil = [this](const IntRect& rect, PaintSource& coverage) {
     PaintCoverage(rect, coverage, false);
   };
-  const IntRect painted =
-      DrawRecordedInlineImage(Context(), render_, s, static_cast<const InlineImageOp&>(image),
-                              s.resources->Resources(), stencil);
+  const auto& inline_image = static_cast<const InlineImageOp&>(image);
+  const IntRect painted = DrawRecordedInlineImage(Context(), render_, s, inline_image,
+                                                  s.resources->Resources(), stencil);
+  if (inline_image.in_part) notifier_.Notify(kNoticeImageInPart);
   if (!Empty(painted)) AddPaintedArea(painted);
 }
 

@@ -25,6 +25,16 @@ class InlineImageDataProvider final : public BlockProvider {
   // `content` must outlive the provider.
   explicit InlineImageDataProvider(InputStream& content) : content_(content) {}
 
+  // From now on the data end at an "EI" that stands as a keyword: after white space, and
+  // before a byte of a class in `after` (white space, or white space and delimiters) or the
+  // end of the content. Set once the image has all its samples, so that a filter that reads
+  // on to an end marker that never comes stops at the image's end, not past it; and set from
+  // the start, with white space only after, for data whose "EI" can only be their end (text
+  // such as hex digits). Until then an "EI" may lie inside the data, which are read through it.
+  void EndAtKeyword(uint8_t after) { end_after_ = after; }
+  // Whether the data were ended so: the filters met no end marker of their own.
+  bool EndedAtKeyword() const { return ended_at_keyword_; }
+
   BlockHandle NextBlock() override;
   void Rewind() override;
   bool IsAtEnd() const override;
@@ -34,6 +44,12 @@ class InlineImageDataProvider final : public BlockProvider {
   InputStream& content_;
   bool handed_out_ = false;
   bool broken_ = false;
+  // The classes that may follow an "EI" that ends the data; 0 while the data are read through.
+  uint8_t end_after_ = 0;
+  bool ended_at_keyword_ = false;
+  // The last byte handed out: the byte before the content's position. White space until the
+  // first piece (ID is followed by white space, or the data start right after it).
+  uint8_t last_byte_ = ' ';
 };
 
 }  // namespace scryva

@@ -406,16 +406,24 @@ TEST_F(ImageDrawingTest, InlineJpegAfterALineEndDraws) {
 }
 
 TEST_F(ImageDrawingTest, DamagedInlineImageDataIsMalformed) {
-  const std::string cases[] = {
-      "BI /W 2 /H 1 /BPC 8 /CS /G ID " + Bytes({0, 255}) + "xy EI",
-      "BI /W 2 /H 1 /BPC 8 /CS /G ID " + Bytes({0}),
-  };
-  for (const std::string& content : cases) {
+  {
     PageSpec spec;
-    spec.content = content;
+    spec.content = "BI /W 2 /H 1 /BPC 8 /CS /G ID " + Bytes({0});
     RenderedPage page(ctx(), spec);
-    ASSERT_TRUE(page.error) << content;
-    EXPECT_TRUE(page.error->IsRuntime(kMalformed)) << content << " code " << page.error->code;
+    ASSERT_TRUE(page.error);
+    EXPECT_TRUE(page.error->IsRuntime(kMalformed)) << page.error->code;
+  }
+  // Two stray bytes before EI: the image ends at that EI, is drawn, and the page goes on.
+  {
+    PageSpec spec;
+    spec.content = "q 100 0 0 100 0 0 cm BI /W 2 /H 1 /BPC 8 /CS /G ID " + Bytes({0, 255}) +
+                   "xy EI Q 1 0 0 rg 0 0 10 10 re f";
+    RenderedPage page(ctx(), spec);
+    ASSERT_FALSE(page.error) << page.error->code;
+    EXPECT_EQ(page.User(25, 50), (Rgb{0, 0, 0}));
+    EXPECT_EQ(page.User(75, 50), (Rgb{255, 255, 255}));
+    EXPECT_EQ(page.User(5, 5), (Rgb{255, 0, 0}));
+    EXPECT_EQ(page.notifier.counts[1], 1);
   }
   // Filtered data that fails to decode but is delimited by its EI is skipped, and so is an
   // image whose dictionary gives no usable size (none, or one that wraps in 32 bits): the page

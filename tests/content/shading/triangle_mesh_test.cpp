@@ -24,7 +24,7 @@ using testing::PaintedCount;
 using testing::StreamOver;
 
 // Coordinates of 8 bits mapped 0..255 onto 0..255 pixels, one 8-bit component onto 0..1.
-MeshStreamLayout PixelLayout() {
+MeshStreamLayout PixelStepMeshLayout() {
   MeshStreamLayout layout;
   layout.bits_per_coordinate = 8;
   layout.bits_per_component = 8;
@@ -62,7 +62,7 @@ class TriangleMeshTest : public ::testing::Test {
   std::optional<ErrorRecord> PaintFreeForm(const std::vector<uint8_t>& bytes) {
     return testing::CaptureError(ctx(), [&] {
       auto stream = StreamOver(ctx(), bytes);
-      FreeFormVertexDecoder decoder(*stream, PixelLayout());
+      FreeFormVertexDecoder decoder(*stream, PixelStepMeshLayout());
       PaintTriangleMesh(ctx(), *raster, decoder, FixedMatrix{});
     });
   }
@@ -225,7 +225,7 @@ TEST_F(TriangleMeshTest, ALatticeOfThreeRowsOfThreeDrawsEightTriangles) {
       w.Put(0, 8);
     }
   }
-  MeshStreamLayout layout = PixelLayout();
+  MeshStreamLayout layout = PixelStepMeshLayout();
   layout.bits_per_flag = 0;
   testing::RunInEngine(ctx(), [&] {
     auto stream = StreamOver(ctx(), w.Bytes());
@@ -242,7 +242,7 @@ TEST_F(TriangleMeshTest, ALatticeOfThreeRowsOfThreeDrawsEightTriangles) {
 }
 
 TEST_F(TriangleMeshTest, LatticeRowsOfFewerThanTwoOrBeyondTheCapAreRefused) {
-  MeshStreamLayout layout = PixelLayout();
+  MeshStreamLayout layout = PixelStepMeshLayout();
   layout.bits_per_flag = 0;
   const std::vector<uint8_t> bytes(12, 0);
   for (int32_t per_row : {1, 0, -3, 0x7FFFFFFF}) {
@@ -257,7 +257,7 @@ TEST_F(TriangleMeshTest, LatticeRowsOfFewerThanTwoOrBeyondTheCapAreRefused) {
 
 // The end of the data where a new row would begin ends the mesh; inside a row it is an error.
 TEST_F(TriangleMeshTest, ALatticeEndsAtARowBoundary) {
-  MeshStreamLayout layout = PixelLayout();
+  MeshStreamLayout layout = PixelStepMeshLayout();
   layout.bits_per_flag = 0;
   BitWriter w;
   for (int i = 0; i < 7; ++i) {

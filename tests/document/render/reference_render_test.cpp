@@ -203,6 +203,94 @@ std::string InlineImagesWithNamesForNumbers() {
   return OnePage(writer, "[0 0 210 100]", "<< >>", content + "1 0 0 rg 90 5 30 30 re f\n");
 }
 
+// Inline images whose data do not end where their size says, each followed by a red square and
+// a line of text: the image ends at the EI after its data and the page draws on. The image is
+// an 8 x 8 grey ramp (samples 0 to 252, with one 'E' and 'I' pair among them) at the left.
+std::string InlineImageDataEndPage(const std::string& dictionary, const std::string& data,
+                                   const std::string& more_content = "") {
+  TestPdfWriter writer;
+  writer.AddObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  const std::string content = "q 80 0 0 80 10 10 cm BI /W 8 /H 8 /BPC 8 /CS /G " + dictionary +
+                              " ID " + data + " EI Q\n" + more_content +
+                              "1 0 0 rg 110 10 30 30 re f\n"
+                              "BT /F1 12 Tf 110 60 Td (drawn on) Tj ET\n";
+  return OnePage(writer, "[0 0 200 100]", "<< /Font << /F1 5 0 R >> >>", content);
+}
+
+std::string InlineRampSamples() {
+  std::string samples;
+  for (int i = 0; i < 64; ++i) samples += static_cast<char>(i * 4);
+  samples[17] = 'E';
+  samples[18] = 'I';
+  return samples;
+}
+
+std::string InlineRampHex() {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : InlineRampSamples()) {
+    hex += kDigits[static_cast<uint8_t>(c) >> 4];
+    hex += kDigits[static_cast<uint8_t>(c) & 15];
+  }
+  return hex;
+}
+
+// Base-85 digits of `samples`, three groups to a line (whole groups: no partial group at the
+// end).
+std::string Ascii85Lines(const std::string& samples) {
+  std::string digits;
+  for (size_t i = 0; i + 4 <= samples.size(); i += 4) {
+    uint32_t value = 0;
+    for (size_t j = 0; j < 4; ++j) value = value << 8 | static_cast<uint8_t>(samples[i + j]);
+    char group[5];
+    for (int k = 4; k >= 0; --k) {
+      group[k] = static_cast<char>('!' + value % 85);
+      value /= 85;
+    }
+    digits.append(group, 5);
+    if (i % 12 == 8) digits += '\n';
+  }
+  return digits;
+}
+
+// The full key wins: the ramp's hex digits are read as base-85 digits that never end.
+std::string InlineImageFiltersDisagreeing() {
+  return InlineImageDataEndPage("/F [/AHx] /Filter [/A85]", InlineRampHex() + ">");
+}
+
+std::string InlineImageAscii85WithoutEnd() {
+  return InlineImageDataEndPage("/F /A85", Ascii85Lines(InlineRampSamples()));
+}
+
+// A Length that says six bytes more than the rows hold, and data written to it.
+std::string InlineImageWrongLength() {
+  return InlineImageDataEndPage("/L 70", InlineRampSamples() + "\x01\x02\x03\x04\x05\x06");
+}
+
+// Three bytes short: the EI is read as the last samples, and the image ends at the next one,
+// a second image's (which is not drawn).
+std::string InlineImageDataShort() {
+  return InlineImageDataEndPage(
+      "", InlineRampSamples().substr(0, 61),
+      "q 30 0 0 30 160 10 cm BI /W 2 /H 1 /BPC 8 /CS /G ID \x40\x80 EI Q\n");
+}
+
+std::string InlineImageDataLong() {
+  return InlineImageDataEndPage("", InlineRampSamples() + "\x90\x91\x92");
+}
+
+// Base-85 digits without their end marker, whose second line begins "EI)": an "EI" after white
+// space, but not before it. The data are read through it, up to the EI after them.
+std::string InlineImageEIInsideData() {
+  std::string samples = InlineRampSamples();
+  // The four bytes whose group is "EI)!!": 36 x 85^4 + 40 x 85^3 + 8 x 85^2.
+  const uint32_t value = 36u * 52200625u + 40u * 614125u + 8u * 7225u;
+  for (int j = 0; j < 4; ++j) samples[12 + j] = static_cast<char>(value >> (24 - 8 * j));
+  const std::string digits = Ascii85Lines(samples);
+  EXPECT_NE(digits.find("\nEI)!!"), std::string::npos);
+  return InlineImageDataEndPage("/F /A85", digits);
+}
+
 // Fills that enclose nothing (rectangles of no width or height, a closed line) beside one
 // that does: the references leave no mark where nothing is enclosed.
 std::string ZeroAreaFills() {
@@ -419,6 +507,17 @@ const Fixture kFixtures[] = {
     {"cid-widths-overlapping", CidWidthsOverlapping},
 };
 
+// Inline images whose data do not end at their EI: each draws as the reference draws it, and
+// the page goes on after it.
+const Fixture kInlineImageDataEndFixtures[] = {
+    {"inline-image-filters-disagreeing", InlineImageFiltersDisagreeing},
+    {"inline-image-ascii85-without-end", InlineImageAscii85WithoutEnd},
+    {"inline-image-wrong-length", InlineImageWrongLength},
+    {"inline-image-data-short", InlineImageDataShort},
+    {"inline-image-data-long", InlineImageDataLong},
+    {"inline-image-ei-inside-data", InlineImageEIInsideData},
+};
+
 // Fixtures that are seeds too but cannot be drawn as the references draw them.
 const Fixture kWarningFixtures[] = {
     {"swatches-past-the-number-range", SwatchesPastTheNumberRange},
@@ -431,6 +530,25 @@ TEST(ReferenceRenderTest, FixturesAreDrawnAsTheReferenceDrawsThem) {
   for (const Fixture& fixture : kFixtures) {
     SCOPED_TRACE(fixture.name);
     ExpectDrawnAsMutoolDraws(scratch, fixture.name, fixture.write(), fixture.dpi);
+  }
+}
+
+TEST(ReferenceRenderTest, InlineImagesEndAtTheirEIAndThePageDrawsOn) {
+  if (!ToolAvailable("mutool")) GTEST_SKIP() << "mutool missing";
+  ScratchDirectory scratch;
+  for (const Fixture& fixture : kInlineImageDataEndFixtures) {
+    SCOPED_TRACE(fixture.name);
+    std::string output;
+    ExpectDrawnAsMutoolDraws(scratch, fixture.name, fixture.write(), fixture.dpi, &output);
+    EXPECT_EQ(output.find("drawing stopped"), std::string::npos) << output;
+    // The red square after the image (user 110 to 140, 10 to 40) is drawn.
+    const std::optional<RgbImage> ours = RenderWithTool(
+        SCRYVA_TOOL_PATH, scratch.File(std::string(fixture.name) + ".pdf"),
+        scratch.File("square.png"), 96, nullptr);
+    ASSERT_TRUE(ours);
+    const uint8_t* p = &ours->pixels[(static_cast<size_t>(75 * 4 / 3) * ours->width +
+                                      static_cast<size_t>(125 * 4 / 3)) * 3];
+    EXPECT_EQ((std::vector<int>{p[0], p[1], p[2]}), (std::vector<int>{255, 0, 0}));
   }
 }
 
@@ -501,6 +619,8 @@ TEST(ReferenceRenderTest, FuzzFindingsAmongTheSeedsEndCleanly) {
 
 TEST(ReferenceRenderTest, FuzzSeedsAreTheFixtures) {
   std::vector<Fixture> fixtures(std::begin(kFixtures), std::end(kFixtures));
+  fixtures.insert(fixtures.end(), std::begin(kInlineImageDataEndFixtures),
+                  std::end(kInlineImageDataEndFixtures));
   fixtures.insert(fixtures.end(), std::begin(kWarningFixtures), std::end(kWarningFixtures));
   for (const Fixture& fixture : fixtures) {
     SCOPED_TRACE(fixture.name);

@@ -69,6 +69,50 @@ TEST_F(InlineImageTest, PiecesEndBeforeEveryE) {
   });
 }
 
+// Told to end at the image's EI, the data end at the first "EI" between white space (or a
+// delimiter, when allowed), and read through every other "E" and "EI"; read in blocks of any
+// size, so that the bytes around an "EI" may lie in two blocks.
+TEST_F(InlineImageTest, DataToldToEndAtEIEndAtTheFirstThatStandsAsAKeyword) {
+  struct Case {
+    const char* content;
+    uint8_t after;
+    const char* data;  // what the provider hands out
+    bool ended;
+  };
+  const Case cases[] = {
+      {"ab xEI cEIx EIy E I\nEI\nQ", kClassWhitespace, "ab xEI cEIx EIy E I\n", true},
+      {"ab EI(x) EI Q", kClassWhitespace, "ab EI(x) ", true},
+      {"ab EI(x) EI Q", kClassTokenEnd, "ab ", true},
+      // The end of the content after EI ends the data too.
+      {"ab EI", kClassWhitespace, "ab ", true},
+      {"EI Q", kClassWhitespace, "", true},
+      {"abEI EIQ", kClassWhitespace, "abEI EIQ", false},
+  };
+  for (const Case& c : cases) {
+    for (size_t block : {size_t{1}, size_t{2}, size_t{3}, size_t{4096}}) {
+      SCOPED_TRACE(std::string(c.content) + " in blocks of " + std::to_string(block));
+      RunInEngine(ctx(), [&] {
+        std::unique_ptr<DecodedStream> stream = Content(c.content, block);
+        InlineImageDataProvider provider(*stream);
+        provider.EndAtKeyword(c.after);
+        std::string data;
+        for (;;) {
+          BlockHandle block_read = provider.NextBlock();
+          if (block_read->IsEmpty()) break;
+          data.append(reinterpret_cast<const char*>(block_read->Data()), block_read->Length());
+        }
+        EXPECT_EQ(data, c.data);
+        EXPECT_EQ(provider.EndedAtKeyword(), c.ended);
+        // An ended provider stays ended, and the content stands at its EI.
+        EXPECT_TRUE(provider.NextBlock()->IsEmpty());
+        std::string rest;
+        while (!stream->AtEnd()) rest.push_back(static_cast<char>(stream->ReadByte()));
+        EXPECT_EQ(data + rest, c.content);
+      });
+    }
+  }
+}
+
 TEST_F(InlineImageTest, DataHoldingEAndEIIsDecodedCompletelyAndTheContentGoesOnAtEI) {
   // The run-length data holds "E", "EI" and "EI " before the image's real end.
   const std::string image = "AEI BE EI C";
