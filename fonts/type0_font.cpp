@@ -8,8 +8,10 @@
 #include "fonts/cid_font_resources.h"
 #include "fonts/cmap/cmap_cache.h"
 #include "fonts/font_fallback.h"
+#include "fonts/mac_glyph_order.h"
 #include "fonts/simple_font.h"
 #include "fonts/substitute_glyphs.h"
+#include "fonts/unicode/unicode_map.h"
 #include "platform/fonts/device_context.h"
 #include "pdf/objects/pdf_container.h"
 #include "runtime/accounted_memory.h"
@@ -178,9 +180,14 @@ bool Type0Font::FindProgramByCharacters(const OptionalObject& descriptor,
   if (const PackedCMap packed = FindUcsPackedCMap(ordering_); packed.data != nullptr) {
     ucs = LookupCachedCMap(ctx, packed, kUnicodeUnitWidth);
   }
-  if (to_unicode || ucs) {
+  // The characters drawn are the ones text extraction reads (unicode/unicode_map.h).
+  if (to_unicode) {
     map.SetUnicodeGlyphs(to_unicode, ucs);
-  } else if (type2_ && map.IsIdentity()) {
+  } else if (ToUnicodeNamesCodeUnits(Dictionary())) {
+    map.SetCodeUnitGlyphs();
+  } else if (ucs) {
+    map.SetUnicodeGlyphs(to_unicode, ucs);
+  } else if (type2_ && map.IsIdentity() && NumbersGlyphsInMacOrder(base_font)) {
     map.SetMacOrderGlyphs();
   } else {
     return false;
@@ -202,7 +209,7 @@ bool Type0Font::FindProgramByCharacters(const OptionalObject& descriptor,
   FontProgramHandle program = resources.make_substitute(
       ctx, request, std::span<const uint16_t, kSubstituteGlyphCount>(survey.widths));
   if (!program) return false;
-  if (to_unicode || ucs) map.SetStandardGlyphs(std::move(to_unicode), std::move(ucs));
+  map.UseStandardGlyphs();
   InstallProgram(std::move(program), false);
   source_ = ProgramSource::kSubstituteByCharacter;
   return true;
