@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/document/render/reference_page.h"
+#include "tests/document/tool_command_fixture.h"
 #include "tests/support/cff_writer.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/sfnt_writer.h"
@@ -214,6 +215,52 @@ std::string Type3WithEntriesThatAreNoGlyphs() {
                  "BT /T3 36 Tf 10 25 Td (ABCDEBA) Tj ET");
 }
 
+// Word processors' text in a common Windows face, neither embedded nor given a ToUnicode
+// stream: a Type 0 font (Identity-H) over a CIDFontType2 named `face` with the descriptor
+// `flags`, whose ToUnicode entry is `to_unicode` (a name or nothing), showing `codes` (hex).
+std::string CommonFaceWithoutProgram(const std::string& face, int flags,
+                                     const std::string& to_unicode, const std::string& codes) {
+  TestPdfWriter writer;
+  writer.AddObject(5, "<< /Type /Font /Subtype /Type0 /BaseFont /" + face +
+                          " /Encoding /Identity-H /DescendantFonts [6 0 R]" + to_unicode + " >>");
+  writer.AddObject(6, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + face +
+                          " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement "
+                          "0 >> /FontDescriptor 7 0 R /DW 600 >>");
+  writer.AddObject(7, "<< /Type /FontDescriptor /FontName /" + face + " /Flags " +
+                          std::to_string(flags) + " /FontBBox [-500 -300 1500 1000] /ItalicAngle "
+                          "0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>");
+  return OnePage(writer, "[0 0 300 50]", "<< /Font << /F1 5 0 R >> >>",
+                 "BT /F1 16 Tf 10 18 Td <" + codes + "> Tj ET");
+}
+
+// "Žába šíp łuk Údolí": under a ToUnicode named Identity-H the codes are UTF-16 units.
+constexpr char kCzechPolishUnits[] =
+    "017D00E1006200610020016100ED0070002001420075006B002000DA0064006F006C00ED";
+// "Výlet žába" with CIDs in the Macintosh glyph order (V 57, ý 236, l 79, ž 231, ...).
+constexpr char kCzechMacOrder[] = "003900EC004F00480057000300E7006900450044";
+
+std::string TimesBoldNamedIdentity() {
+  return CommonFaceWithoutProgram("TimesNewRomanPS-BoldMT", 34, " /ToUnicode /Identity-H",
+                                  kCzechPolishUnits);
+}
+std::string TimesCommaBoldNamedIdentity() {
+  return CommonFaceWithoutProgram("TimesNewRoman,Bold", 34, " /ToUnicode /Identity-H",
+                                  kCzechPolishUnits);
+}
+std::string ArialNamedIdentity() {
+  return CommonFaceWithoutProgram("ArialMT", 32, " /ToUnicode /Identity-V", kCzechPolishUnits);
+}
+std::string CourierNewBoldNamedIdentity() {
+  return CommonFaceWithoutProgram("CourierNewPS-BoldMT", 35, " /ToUnicode /Identity-H",
+                                  kCzechPolishUnits);
+}
+std::string TimesInMacOrder() {
+  return CommonFaceWithoutProgram("TimesNewRomanPSMT", 34, "", kCzechMacOrder);
+}
+std::string ArialBoldInMacOrder() {
+  return CommonFaceWithoutProgram("Arial,Bold", 32, "", kCzechMacOrder);
+}
+
 struct Fixture {
   const char* name;
   std::string (*write)();
@@ -249,7 +296,54 @@ TEST(FontReferenceRenderTest, FixturesAreDrawnAsTheReferenceDrawsThem) {
   }
 }
 
+// Fonts without program or Unicode map that a substitute draws by the characters text
+// extraction reads from their codes. `mutool` says whether the reference draws them so too:
+// it reads CIDs in the Macintosh glyph order as glyph numbers of its own fonts, whose order
+// differs, so there the drawing is checked only through the text read.
+struct SubstitutedFixture {
+  const char* name;
+  std::string (*write)();
+  const char* text;
+  bool mutool;
+};
+
+const SubstitutedFixture kSubstitutedFixtures[] = {
+    {"times-bold-named-identity", TimesBoldNamedIdentity, "Žába šíp łuk Údolí", true},
+    {"times-comma-bold-named-identity", TimesCommaBoldNamedIdentity, "Žába šíp łuk Údolí", true},
+    {"arial-named-identity", ArialNamedIdentity, "Žába šíp łuk Údolí", true},
+    {"courier-new-bold-named-identity", CourierNewBoldNamedIdentity, "Žába šíp łuk Údolí", true},
+    {"times-in-mac-order", TimesInMacOrder, "Výlet žába", false},
+    {"arial-bold-in-mac-order", ArialBoldInMacOrder, "Výlet žába", false},
+};
+
+TEST(FontReferenceRenderTest, SubstitutesDrawTheCharactersTheTextReads) {
+  if (!ToolAvailable("mutool")) GTEST_SKIP() << "mutool missing";
+  ScratchDirectory scratch;
+  for (const SubstitutedFixture& fixture : kSubstitutedFixtures) {
+    SCOPED_TRACE(fixture.name);
+    const std::string bytes = fixture.write();
+    EXPECT_EQ(RunToolOnBytes(scratch, SCRYVA_TOOL_PATH, "text", bytes, " 1"),
+              std::string("0\n") + fixture.text + "\n");
+    if (fixture.mutool) {
+      std::string output;
+      // Our substitute is the multiple-master face bent to the widths, the reference's a
+      // standard face stretched to them: the same words score about 0.97 (0.972 to 0.978 at
+      // 96 dpi); other letters in their places (CIDs read in the wrong order) score lower.
+      ExpectDrawnAsMutoolDraws(scratch, fixture.name, bytes, 96, &output, 0.965);
+      EXPECT_EQ(output.find("warning:"), std::string::npos) << output;
+      const std::string pdf = scratch.File(std::string(fixture.name) + ".pdf");
+      const std::string read =
+          RunCommand("mutool draw -F txt " + ShellQuote(pdf) + " 2>/dev/null").output;
+      EXPECT_EQ(read.substr(0, read.find('\n')), fixture.text);
+    }
+  }
+}
+
 TEST(FontReferenceRenderTest, FuzzSeedsAreTheFixtures) {
+  for (const SubstitutedFixture& fixture : kSubstitutedFixtures) {
+    SCOPED_TRACE(fixture.name);
+    ExpectSeedIsFixture(fixture.name, fixture.write());
+  }
   for (const Fixture& fixture : kFixtures) {
     SCOPED_TRACE(fixture.name);
     ExpectSeedIsFixture(fixture.name, fixture.write());
