@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <string>
+#include <string_view>
 
 #include "tests/document/render/reference_page.h"
 #include "tests/document/tool_command_fixture.h"
@@ -215,51 +218,124 @@ std::string Type3WithEntriesThatAreNoGlyphs() {
                  "BT /T3 36 Tf 10 25 Td (ABCDEBA) Tj ET");
 }
 
-// Word processors' text in a common Windows face, neither embedded nor given a ToUnicode
-// stream: a Type 0 font (Identity-H) over a CIDFontType2 named `face` with the descriptor
-// `flags`, whose ToUnicode entry is `to_unicode` (a name or nothing), showing `codes` (hex).
-std::string CommonFaceWithoutProgram(const std::string& face, int flags,
-                                     const std::string& to_unicode, const std::string& codes) {
-  TestPdfWriter writer;
-  writer.AddObject(5, "<< /Type /Font /Subtype /Type0 /BaseFont /" + face +
-                          " /Encoding /Identity-H /DescendantFonts [6 0 R]" + to_unicode + " >>");
-  writer.AddObject(6, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + face +
-                          " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement "
-                          "0 >> /FontDescriptor 7 0 R /DW 600 >>");
-  writer.AddObject(7, "<< /Type /FontDescriptor /FontName /" + face + " /Flags " +
-                          std::to_string(flags) + " /FontBBox [-500 -300 1500 1000] /ItalicAngle "
-                          "0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>");
-  return OnePage(writer, "[0 0 300 50]", "<< /Font << /F1 5 0 R >> >>",
-                 "BT /F1 16 Tf 10 18 Td <" + codes + "> Tj ET");
+// The characters the substituted fixtures show, and each face's advance widths (1/1000 em)
+// of them in this order, as the faces' metric-compatible Liberation fonts give them: the
+// widths that real files write into the /W arrays of these fonts.
+constexpr std::u32string_view kWidthCharacters =
+    U" Vabdekloptu\u00DA\u00E1\u00ED\u00FD\u0142\u0161\u017D\u017E";
+using FaceWidths = std::array<int, kWidthCharacters.size()>;
+constexpr FaceWidths kTimesWidths = {250, 722, 444, 500, 500, 444, 500, 278, 500, 500,
+                                     278, 500, 722, 444, 278, 500, 278, 389, 611, 444};
+constexpr FaceWidths kTimesBoldWidths = {250, 722, 500, 556, 556, 444, 556, 278, 500, 556,
+                                         333, 556, 722, 500, 278, 500, 278, 389, 667, 444};
+constexpr FaceWidths kArialWidths = {278, 667, 556, 556, 556, 556, 500, 222, 556, 556,
+                                     278, 556, 722, 556, 278, 500, 222, 500, 611, 500};
+constexpr FaceWidths kArialBoldWidths = {278, 667, 556, 611, 611, 556, 556, 278, 611, 611,
+                                         333, 611, 722, 556, 278, 556, 278, 556, 611, 500};
+constexpr FaceWidths kCourierNewWidths = [] {
+  FaceWidths widths{};
+  widths.fill(600);
+  return widths;
+}();
+
+// The code points of `text`, well-formed UTF-8.
+std::u32string CodePointsOf(std::string_view text) {
+  std::u32string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = static_cast<unsigned char>(text[i]);
+    if (c >= 0xC0) {
+      const int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+      c &= 0x3Fu >> more;
+      for (int k = 0; k < more; ++k) c = (c << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F);
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+// The /W array that gives each CID of `codes` (hex, two bytes a code, CIDs by Identity-H)
+// the width in `widths` of the character of `text` at the same place.
+std::string WidthsArray(std::string_view codes, std::string_view text, const FaceWidths& widths) {
+  const std::u32string characters = CodePointsOf(text);
+  EXPECT_EQ(codes.size(), characters.size() * 4);
+  std::map<unsigned long, int> width_of_cid;
+  for (size_t i = 0; i < characters.size() && i * 4 + 4 <= codes.size(); ++i) {
+    const size_t at = kWidthCharacters.find(characters[i]);
+    EXPECT_NE(at, std::u32string_view::npos) << "no width for U+" << std::hex << static_cast<uint32_t>(characters[i]);
+    if (at == std::u32string_view::npos) continue;
+    width_of_cid[std::stoul(std::string(codes.substr(i * 4, 4)), nullptr, 16)] = widths[at];
+  }
+  std::string array = "[";
+  for (const auto& [cid, width] : width_of_cid) {
+    array += (array.size() > 1 ? " " : "") + std::to_string(cid) + " [" + std::to_string(width) + "]";
+  }
+  return array + "]";
 }
 
 // "Žába šíp łuk Údolí": under a ToUnicode named Identity-H the codes are UTF-16 units.
+constexpr char kCzechPolish[] = "Žába šíp łuk Údolí";
 constexpr char kCzechPolishUnits[] =
     "017D00E1006200610020016100ED0070002001420075006B002000DA0064006F006C00ED";
 // "Výlet žába" with CIDs in the Macintosh glyph order (V 57, ý 236, l 79, ž 231, ...).
+constexpr char kCzech[] = "Výlet žába";
 constexpr char kCzechMacOrder[] = "003900EC004F00480057000300E7006900450044";
 
-std::string TimesBoldNamedIdentity() {
-  return CommonFaceWithoutProgram("TimesNewRomanPS-BoldMT", 34, " /ToUnicode /Identity-H",
-                                  kCzechPolishUnits);
+// Word processors' text in a common Windows face, neither embedded nor given a ToUnicode
+// stream: a Type 0 font (Identity-H) over a CIDFontType2 named `face` with the descriptor
+// `flags` and the face's widths, whose ToUnicode entry is `to_unicode` (a name or nothing),
+// showing `codes` (hex) that text extraction reads as `text`.
+struct SubstitutedFixture {
+  const char* name;
+  const char* face;
+  int flags;
+  const char* to_unicode;
+  const char* codes;
+  const char* text;
+  const FaceWidths& widths;
+  // Whether the reference draws these codes as the same characters: it reads CIDs in the
+  // Macintosh glyph order as glyph numbers of its own fonts, whose order differs, so there
+  // the drawing is checked only through the text read.
+  bool mutool;
+};
+
+std::string CommonFaceWithoutProgram(const SubstitutedFixture& fixture) {
+  const std::string face = fixture.face;
+  TestPdfWriter writer;
+  writer.AddObject(5, "<< /Type /Font /Subtype /Type0 /BaseFont /" + face +
+                          " /Encoding /Identity-H /DescendantFonts [6 0 R]" +
+                          fixture.to_unicode + " >>");
+  writer.AddObject(6, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + face +
+                          " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement "
+                          "0 >> /FontDescriptor 7 0 R /DW 1000 /W " +
+                          WidthsArray(fixture.codes, fixture.text, fixture.widths) + " >>");
+  writer.AddObject(7, "<< /Type /FontDescriptor /FontName /" + face + " /Flags " +
+                          std::to_string(fixture.flags) + " /FontBBox [-500 -300 1500 1000] "
+                          "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>");
+  return OnePage(writer, "[0 0 300 50]", "<< /Font << /F1 5 0 R >> >>",
+                 std::string("BT /F1 16 Tf 10 18 Td <") + fixture.codes + "> Tj ET");
 }
-std::string TimesCommaBoldNamedIdentity() {
-  return CommonFaceWithoutProgram("TimesNewRoman,Bold", 34, " /ToUnicode /Identity-H",
-                                  kCzechPolishUnits);
-}
-std::string ArialNamedIdentity() {
-  return CommonFaceWithoutProgram("ArialMT", 32, " /ToUnicode /Identity-V", kCzechPolishUnits);
-}
-std::string CourierNewBoldNamedIdentity() {
-  return CommonFaceWithoutProgram("CourierNewPS-BoldMT", 35, " /ToUnicode /Identity-H",
-                                  kCzechPolishUnits);
-}
-std::string TimesInMacOrder() {
-  return CommonFaceWithoutProgram("TimesNewRomanPSMT", 34, "", kCzechMacOrder);
-}
-std::string ArialBoldInMacOrder() {
-  return CommonFaceWithoutProgram("Arial,Bold", 32, "", kCzechMacOrder);
-}
+
+constexpr char kNamedH[] = " /ToUnicode /Identity-H";
+const SubstitutedFixture kSubstitutedFixtures[] = {
+    {"times-named-identity", "TimesNewRomanPSMT", 34, kNamedH, kCzechPolishUnits, kCzechPolish,
+     kTimesWidths, true},
+    {"times-bold-named-identity", "TimesNewRomanPS-BoldMT", 34, kNamedH, kCzechPolishUnits,
+     kCzechPolish, kTimesBoldWidths, true},
+    {"times-comma-bold-named-identity", "TimesNewRoman,Bold", 34, kNamedH, kCzechPolishUnits,
+     kCzechPolish, kTimesBoldWidths, true},
+    {"arial-named-identity", "ArialMT", 32, " /ToUnicode /Identity-V", kCzechPolishUnits,
+     kCzechPolish, kArialWidths, true},
+    {"arial-bold-named-identity", "Arial-BoldMT", 32, kNamedH, kCzechPolishUnits, kCzechPolish,
+     kArialBoldWidths, true},
+    {"courier-new-named-identity", "CourierNewPSMT", 35, kNamedH, kCzechPolishUnits,
+     kCzechPolish, kCourierNewWidths, true},
+    {"courier-new-bold-named-identity", "CourierNewPS-BoldMT", 35, kNamedH, kCzechPolishUnits,
+     kCzechPolish, kCourierNewWidths, true},
+    {"times-in-mac-order", "TimesNewRomanPSMT", 34, "", kCzechMacOrder, kCzech, kTimesWidths,
+     false},
+    {"arial-bold-in-mac-order", "Arial,Bold", 32, "", kCzechMacOrder, kCzech, kArialBoldWidths,
+     false},
+};
 
 struct Fixture {
   const char* name;
@@ -297,38 +373,21 @@ TEST(FontReferenceRenderTest, FixturesAreDrawnAsTheReferenceDrawsThem) {
 }
 
 // Fonts without program or Unicode map that a substitute draws by the characters text
-// extraction reads from their codes. `mutool` says whether the reference draws them so too:
-// it reads CIDs in the Macintosh glyph order as glyph numbers of its own fonts, whose order
-// differs, so there the drawing is checked only through the text read.
-struct SubstitutedFixture {
-  const char* name;
-  std::string (*write)();
-  const char* text;
-  bool mutool;
-};
-
-const SubstitutedFixture kSubstitutedFixtures[] = {
-    {"times-bold-named-identity", TimesBoldNamedIdentity, "Žába šíp łuk Údolí", true},
-    {"times-comma-bold-named-identity", TimesCommaBoldNamedIdentity, "Žába šíp łuk Údolí", true},
-    {"arial-named-identity", ArialNamedIdentity, "Žába šíp łuk Údolí", true},
-    {"courier-new-bold-named-identity", CourierNewBoldNamedIdentity, "Žába šíp łuk Údolí", true},
-    {"times-in-mac-order", TimesInMacOrder, "Výlet žába", false},
-    {"arial-bold-in-mac-order", ArialBoldInMacOrder, "Výlet žába", false},
-};
-
+// extraction reads from their codes.
 TEST(FontReferenceRenderTest, SubstitutesDrawTheCharactersTheTextReads) {
   if (!ToolAvailable("mutool")) GTEST_SKIP() << "mutool missing";
   ScratchDirectory scratch;
   for (const SubstitutedFixture& fixture : kSubstitutedFixtures) {
     SCOPED_TRACE(fixture.name);
-    const std::string bytes = fixture.write();
+    const std::string bytes = CommonFaceWithoutProgram(fixture);
     EXPECT_EQ(RunToolOnBytes(scratch, SCRYVA_TOOL_PATH, "text", bytes, " 1"),
               std::string("0\n") + fixture.text + "\n");
     if (fixture.mutool) {
       std::string output;
-      // Our substitute is the multiple-master face bent to the widths, the reference's a
-      // standard face stretched to them: the same words score about 0.97 (0.972 to 0.978 at
-      // 96 dpi); other letters in their places (CIDs read in the wrong order) score lower.
+      // The reference draws the words in its own faces of the named family; ours are faces
+      // of other designs at the same widths, so the same words score 0.972 to 0.986 at 96
+      // dpi (0.99 of this page leaves 268 pixels, a fifth to a half of the words' ink, to
+      // differ); other letters in their places (CIDs read in the wrong order) score lower.
       ExpectDrawnAsMutoolDraws(scratch, fixture.name, bytes, 96, &output, 0.965);
       EXPECT_EQ(output.find("warning:"), std::string::npos) << output;
       const std::string pdf = scratch.File(std::string(fixture.name) + ".pdf");
@@ -342,7 +401,7 @@ TEST(FontReferenceRenderTest, SubstitutesDrawTheCharactersTheTextReads) {
 TEST(FontReferenceRenderTest, FuzzSeedsAreTheFixtures) {
   for (const SubstitutedFixture& fixture : kSubstitutedFixtures) {
     SCOPED_TRACE(fixture.name);
-    ExpectSeedIsFixture(fixture.name, fixture.write());
+    ExpectSeedIsFixture(fixture.name, CommonFaceWithoutProgram(fixture));
   }
   for (const Fixture& fixture : kFixtures) {
     SCOPED_TRACE(fixture.name);
