@@ -41,6 +41,7 @@ class CidCodeMap final : public FontCodeMap {
   // The glyphs are then the substitute programs' standard glyphs of those characters.
   void UseStandardGlyphs() { standard_glyphs_ = true; }
   bool ReadsCidsInMacOrder() const { return characters_ == CidCharacters::kMacOrder; }
+  bool ReadsCodeUnits() const { return characters_ == CidCharacters::kCodeUnits; }
   // The character of one code (its bytes and its CID) by the choice above; 0 for none.
   uint32_t UnicodeOf(const uint8_t* code, const uint8_t* code_end, uint32_t cid) const;
   // The standard glyph of one code's character, as the substitute draws it; 0 for none.
