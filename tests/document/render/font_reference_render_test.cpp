@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <string_view>
@@ -298,19 +299,44 @@ struct SubstitutedFixture {
   bool mutool;
 };
 
-std::string CommonFaceWithoutProgram(const SubstitutedFixture& fixture) {
+// A ToUnicode stream that maps each code of `codes` to the character of `text` at its place.
+std::string ToUnicodeStreamOf(std::string_view codes, std::string_view text) {
+  const std::u32string characters = CodePointsOf(text);
+  std::string entries;
+  for (size_t i = 0; i < characters.size() && i * 4 + 4 <= codes.size(); ++i) {
+    char unit[8];
+    std::snprintf(unit, sizeof unit, "%04X", static_cast<unsigned>(characters[i]));
+    entries += "<" + std::string(codes.substr(i * 4, 4)) + "> <" + unit + "> ";
+  }
+  return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Twin def "
+         "/CMapType 2 def 1 begincodespacerange <0000> <FFFF> endcodespacerange " +
+         std::to_string(characters.size()) + " beginbfchar " + entries +
+         "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+}
+
+// The fixture's page; with `unicode_stream`, its twin whose ToUnicode entry is a stream that
+// maps every code to the character text extraction reads for it, which the substitute has
+// always drawn by: the fixture must draw as its twin does.
+std::string CommonFaceWithoutProgram(const SubstitutedFixture& fixture,
+                                     bool unicode_stream = false) {
   const std::string face = fixture.face;
   TestPdfWriter writer;
   writer.AddObject(5, "<< /Type /Font /Subtype /Type0 /BaseFont /" + face +
                           " /Encoding /Identity-H /DescendantFonts [6 0 R]" +
-                          fixture.to_unicode + " >>");
+                          (unicode_stream ? " /ToUnicode 8 0 R" : fixture.to_unicode) + " >>");
+  if (unicode_stream) writer.AddStream(8, "<< >>", ToUnicodeStreamOf(fixture.codes, fixture.text));
   writer.AddObject(6, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + face +
                           " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement "
                           "0 >> /FontDescriptor 7 0 R /DW 1000 /W " +
                           WidthsArray(fixture.codes, fixture.text, fixture.widths) + " >>");
+  // The descriptor as word processors write it for every face: fixed XHeight and a StemV of
+  // a tenth of the weight, measured from nothing.
+  const bool bold = std::string_view(face).find("Bold") != std::string_view::npos;
   writer.AddObject(7, "<< /Type /FontDescriptor /FontName /" + face + " /Flags " +
-                          std::to_string(fixture.flags) + " /FontBBox [-500 -300 1500 1000] "
-                          "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>");
+                          std::to_string(fixture.flags) + " /FontBBox [-558 -216 2000 677] "
+                          "/ItalicAngle 0 /Ascent 891 /Descent -216 /CapHeight 677 /FontWeight " +
+                          (bold ? "700" : "400") + " /XHeight 250 /StemV " + (bold ? "70" : "40") +
+                          " >>");
   return OnePage(writer, "[0 0 300 50]", "<< /Font << /F1 5 0 R >> >>",
                  std::string("BT /F1 16 Tf 10 18 Td <") + fixture.codes + "> Tj ET");
 }
@@ -373,28 +399,36 @@ TEST(FontReferenceRenderTest, FixturesAreDrawnAsTheReferenceDrawsThem) {
 }
 
 // Fonts without program or Unicode map that a substitute draws by the characters text
-// extraction reads from their codes.
+// extraction reads from their codes: each draws exactly as its twin with a ToUnicode stream
+// of those characters, and the reference, where it reads the codes alike, draws the words too.
 TEST(FontReferenceRenderTest, SubstitutesDrawTheCharactersTheTextReads) {
-  if (!ToolAvailable("mutool")) GTEST_SKIP() << "mutool missing";
   ScratchDirectory scratch;
   for (const SubstitutedFixture& fixture : kSubstitutedFixtures) {
     SCOPED_TRACE(fixture.name);
     const std::string bytes = CommonFaceWithoutProgram(fixture);
     EXPECT_EQ(RunToolOnBytes(scratch, SCRYVA_TOOL_PATH, "text", bytes, " 1"),
               std::string("0\n") + fixture.text + "\n");
-    if (fixture.mutool) {
-      std::string output;
-      // The reference draws the words in its own faces of the named family; ours are faces
-      // of other designs at the same widths, so the same words score 0.972 to 0.986 at 96
-      // dpi (0.99 of this page leaves 268 pixels, a fifth to a half of the words' ink, to
-      // differ); other letters in their places (CIDs read in the wrong order) score lower.
-      ExpectDrawnAsMutoolDraws(scratch, fixture.name, bytes, 96, &output, 0.965);
-      EXPECT_EQ(output.find("warning:"), std::string::npos) << output;
-      const std::string pdf = scratch.File(std::string(fixture.name) + ".pdf");
-      const std::string read =
-          RunCommand("mutool draw -F txt " + ShellQuote(pdf) + " 2>/dev/null").output;
-      EXPECT_EQ(read.substr(0, read.find('\n')), fixture.text);
-    }
+    const std::string pdf = scratch.File(std::string(fixture.name) + ".pdf");
+    const std::string twin = scratch.File(std::string(fixture.name) + "-twin.pdf");
+    ASSERT_TRUE(WriteFile(pdf, bytes));
+    ASSERT_TRUE(WriteFile(twin, CommonFaceWithoutProgram(fixture, true)));
+    std::string printed;
+    const std::optional<RgbImage> ours =
+        RenderWithTool(SCRYVA_TOOL_PATH, pdf, scratch.File("ours.png"), 96, &printed);
+    const std::optional<RgbImage> twin_drawn =
+        RenderWithTool(SCRYVA_TOOL_PATH, twin, scratch.File("twin.png"), 96);
+    ASSERT_TRUE(ours && twin_drawn) << printed;
+    EXPECT_EQ(ours->pixels, twin_drawn->pixels) << "score " << RenderScore(*ours, *twin_drawn);
+    EXPECT_EQ(printed.find("warning:"), std::string::npos) << printed;
+    if (!fixture.mutool || !ToolAvailable("mutool")) continue;
+    // The reference draws the words in its own faces of the named family, ours in the
+    // substitute's design at the same widths and weight: the same words score 0.982 to 0.990
+    // at 96 dpi (0.99 of this page leaves 268 pixels, a fifth to a half of the words' ink, to
+    // differ), so the picture's likeness is held to 0.98 and the words to what it reads.
+    ExpectDrawnAsMutoolDraws(scratch, fixture.name, bytes, 96, nullptr, 0.98);
+    const std::string read =
+        RunCommand("mutool draw -F txt " + ShellQuote(pdf) + " 2>/dev/null").output;
+    EXPECT_EQ(read.substr(0, read.find('\n')), fixture.text);
   }
 }
 
