@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "fonts/programs/truetype_standard_data.h"
-#include "fonts/standard_fonts.h"
+#include "fonts/mac_glyph_order.h"
 #include "fonts/substitute_glyphs.h"
 #include "pdf/objects/stream_data.h"
 #include "runtime/engine_error.h"
@@ -57,6 +56,10 @@ uint32_t CidCodeMap::UnicodeOf(const uint8_t* code, const uint8_t* code_end,
   const auto first = [](const CodeMappingResult& result) {
     return result.IsList() ? FirstCodePoint(result.list_begin, result.list_end) : result.value;
   };
+  if (characters_ == CidCharacters::kMacOrder) return MacOrderCharacter(cid);
+  if (characters_ == CidCharacters::kCodeUnits) {
+    return code_end - code == 2 ? (uint32_t{code[0]} << 8) | code[1] : 0;
+  }
   if (to_unicode_) {
     const uint8_t* p = code;
     const uint32_t value = first(to_unicode_->Lookup(p, code_end, nullptr));
@@ -83,14 +86,14 @@ void CidCodeMap::Decode(const uint8_t*& cursor, const uint8_t* end, DecodedGlyph
     out.glyph = at + 1 < cid_to_gid_.Size()
                     ? (uint32_t{cid_to_gid_[at]} << 8) | cid_to_gid_[at + 1]
                     : cid;
-  } else if (glyphs_ == CidGlyphKind::kStandardGlyph || glyphs_ == CidGlyphKind::kMacOrderGlyph) {
+  } else if (characters_ == CidCharacters::kNone) {
+    out.glyph = cid;
+  } else if (standard_glyphs_) {
     out.glyph = StandardGlyphOf(code, cursor, code_cid);
-  } else if (glyphs_ == CidGlyphKind::kUnicode) {
+  } else {
     // By the code's own character first: the collection's map knows only its CIDs.
     const uint32_t value = UnicodeOf(code, cursor, code_cid);
     out.glyph = value != 0 ? value : UnicodeOf(code, cursor, cid);
-  } else {
-    out.glyph = cid;
   }
   out.advance = metrics_.Advance(cid);
   if (vertical_) {
@@ -102,26 +105,18 @@ void CidCodeMap::Decode(const uint8_t*& cursor, const uint8_t* end, DecodedGlyph
 }
 
 void CidCodeMap::SetUnicodeGlyphs(CMapHandle to_unicode, CMapHandle ucs) {
-  glyphs_ = CidGlyphKind::kUnicode;
+  characters_ = CidCharacters::kMaps;
   to_unicode_ = std::move(to_unicode);
   ucs_ = std::move(ucs);
 }
 
-void CidCodeMap::SetMacOrderGlyphs() { glyphs_ = CidGlyphKind::kMacOrderGlyph; }
+void CidCodeMap::SetCodeUnitGlyphs() { characters_ = CidCharacters::kCodeUnits; }
+
+void CidCodeMap::SetMacOrderGlyphs() { characters_ = CidCharacters::kMacOrder; }
 
 uint32_t CidCodeMap::StandardGlyphOf(const uint8_t* code, const uint8_t* code_end,
                                      uint32_t cid) const {
-  if (glyphs_ != CidGlyphKind::kMacOrderGlyph) {
-    return StandardGlyphOfUnicode(UnicodeOf(code, code_end, cid));
-  }
-  if (cid >= std::size(kMacStandardGlyphNames)) return 0;
-  const int32_t glyph = StandardGlyphIndex(kMacStandardGlyphNames[cid]);
-  return glyph < 0 ? 0 : static_cast<uint32_t>(glyph);
-}
-
-void CidCodeMap::SetStandardGlyphs(CMapHandle to_unicode, CMapHandle ucs) {
-  SetUnicodeGlyphs(std::move(to_unicode), std::move(ucs));
-  glyphs_ = CidGlyphKind::kStandardGlyph;
+  return StandardGlyphOfUnicode(UnicodeOf(code, code_end, cid));
 }
 
 size_t CidCodeMap::MemorySize() const {

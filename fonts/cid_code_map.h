@@ -31,14 +31,20 @@ class CidCodeMap final : public FontCodeMap {
   // Glyphs are Unicode characters: the code's through `to_unicode` (may be empty), else the
   // CID's through the collection's -UCS2 map `ucs` (may be empty).
   void SetUnicodeGlyphs(CMapHandle to_unicode, CMapHandle ucs);
-  // Glyphs are the standard glyphs that draw those characters (the substitute programs').
-  void SetStandardGlyphs(CMapHandle to_unicode, CMapHandle ucs);
-  // Glyphs are the standard glyphs of the Macintosh glyph order's names of the CIDs: what
-  // the CIDs of a TrueType font without any Unicode map most likely mean.
+  // Glyphs are the characters that the two-byte codes are as UTF-16 units: what a ToUnicode
+  // entry named Identity-H or Identity-V says, and what text extraction reads them as.
+  void SetCodeUnitGlyphs();
+  // Glyphs are the characters of the CIDs read as glyph numbers of the standard Macintosh
+  // glyph order (mac_glyph_order.h): what the CIDs of a common face's TrueType font without
+  // any Unicode map mean, and what text extraction reads them as.
   void SetMacOrderGlyphs();
-  // The character of one code (its bytes and its CID) by the maps above; 0 for none.
+  // The glyphs are then the substitute programs' standard glyphs of those characters.
+  void UseStandardGlyphs() { standard_glyphs_ = true; }
+  bool ReadsCidsInMacOrder() const { return characters_ == CidCharacters::kMacOrder; }
+  bool ReadsCodeUnits() const { return characters_ == CidCharacters::kCodeUnits; }
+  // The character of one code (its bytes and its CID) by the choice above; 0 for none.
   uint32_t UnicodeOf(const uint8_t* code, const uint8_t* code_end, uint32_t cid) const;
-  // The standard glyph of one code by the maps above, as the substitute draws it; 0 for none.
+  // The standard glyph of one code's character, as the substitute draws it; 0 for none.
   uint32_t StandardGlyphOf(const uint8_t* code, const uint8_t* code_end, uint32_t cid) const;
   // Copies at most kMaxCidToGidBytes bytes of the decoded stream.
   void ReadCidToGidMap(const PdfObject& stream);
@@ -54,9 +60,11 @@ class CidCodeMap final : public FontCodeMap {
   uint32_t notdef_cid_ = 0;
   CidMetrics metrics_;
   CMapHandle encoding_;
-  // What Decode's glyph values are when no CIDToGIDMap applies.
-  enum class CidGlyphKind { kCid, kUnicode, kStandardGlyph, kMacOrderGlyph };
-  CidGlyphKind glyphs_ = CidGlyphKind::kCid;
+  // Where the characters that Decode's glyph values draw come from when no CIDToGIDMap
+  // applies; kNone: the glyphs are the CIDs.
+  enum class CidCharacters { kNone, kMaps, kCodeUnits, kMacOrder };
+  CidCharacters characters_ = CidCharacters::kNone;
+  bool standard_glyphs_ = false;
   CMapHandle to_unicode_;
   CMapHandle ucs_;
   bool identity_ = false;

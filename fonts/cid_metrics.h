@@ -28,6 +28,9 @@ class CidMetrics {
   CidVerticalMetrics Vertical(uint32_t cid, Fixed advance) const;
 
   Fixed DefaultWidth() const { return default_width_; }
+  // Whether "W" gives any width at all, and whether it gives one for `cid`.
+  bool HasWidths() const { return widths_.RunCount() != 0; }
+  bool HasWidth(uint32_t cid) const { return widths_.Find(cid) != nullptr; }
   size_t MemorySize() const { return widths_.MemorySize() + vertical_.MemorySize(); }
 
  private:

@@ -8,8 +8,10 @@
 #include "fonts/cid_font_resources.h"
 #include "fonts/cmap/cmap_cache.h"
 #include "fonts/font_fallback.h"
+#include "fonts/mac_glyph_order.h"
 #include "fonts/simple_font.h"
 #include "fonts/substitute_glyphs.h"
+#include "fonts/unicode/unicode_map.h"
 #include "platform/fonts/device_context.h"
 #include "pdf/objects/pdf_container.h"
 #include "runtime/accounted_memory.h"
@@ -35,6 +37,11 @@ struct CharacterSurvey {
 CharacterSurvey SurveyCharacters(const CidCodeMap& map) {
   CharacterSurvey survey;
   uint32_t script_counts[256] = {};
+  // Codes read as UTF-16 units stand for every character there is, whatever the font holds:
+  // only those its widths list tell what it holds, and without widths nothing tells of
+  // another script than the substitute's.
+  const bool every_code_a_character = map.ReadsCodeUnits();
+  const bool listed_only = every_code_a_character && map.Metrics().HasWidths();
   for (uint32_t code = 0; code <= 0xFFFF; ++code) {
     const uint8_t bytes[2] = {static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)};
     const uint8_t* cursor = bytes;
@@ -48,6 +55,7 @@ CharacterSurvey SurveyCharacters(const CidCodeMap& map) {
       if (result.IsList()) continue;
       cid = result.value;
     }
+    if (listed_only && !map.Metrics().HasWidth(cid)) continue;
     if (const uint32_t glyph = map.StandardGlyphOf(bytes, cursor, cid); glyph != 0) {
       ++survey.latin_count;
       const int64_t width = (int64_t{map.Metrics().Advance(cid)} * 1000 + 0x8000) >> 16;
@@ -55,6 +63,7 @@ CharacterSurvey SurveyCharacters(const CidCodeMap& map) {
       slot = std::max(slot, static_cast<uint16_t>(std::clamp<int64_t>(width, 0, 65535)));
       continue;
     }
+    if (every_code_a_character && !listed_only) continue;
     const uint8_t script = ScriptCharsetOf(map.UnicodeOf(bytes, cursor, cid));
     if (script == platform::kAnsiCharset) continue;
     if (++script_counts[script] > survey.script_count) {
@@ -178,9 +187,14 @@ bool Type0Font::FindProgramByCharacters(const OptionalObject& descriptor,
   if (const PackedCMap packed = FindUcsPackedCMap(ordering_); packed.data != nullptr) {
     ucs = LookupCachedCMap(ctx, packed, kUnicodeUnitWidth);
   }
-  if (to_unicode || ucs) {
+  // The characters drawn are the ones text extraction reads (unicode/unicode_map.h).
+  if (to_unicode) {
     map.SetUnicodeGlyphs(to_unicode, ucs);
-  } else if (type2_ && map.IsIdentity()) {
+  } else if (ToUnicodeNamesCodeUnits(Dictionary())) {
+    map.SetCodeUnitGlyphs();
+  } else if (ucs) {
+    map.SetUnicodeGlyphs(to_unicode, ucs);
+  } else if (type2_ && map.IsIdentity() && NumbersGlyphsInMacOrder(base_font)) {
     map.SetMacOrderGlyphs();
   } else {
     return false;
@@ -202,7 +216,7 @@ bool Type0Font::FindProgramByCharacters(const OptionalObject& descriptor,
   FontProgramHandle program = resources.make_substitute(
       ctx, request, std::span<const uint16_t, kSubstituteGlyphCount>(survey.widths));
   if (!program) return false;
-  if (to_unicode || ucs) map.SetStandardGlyphs(std::move(to_unicode), std::move(ucs));
+  map.UseStandardGlyphs();
   InstallProgram(std::move(program), false);
   source_ = ProgramSource::kSubstituteByCharacter;
   return true;

@@ -4,9 +4,8 @@
 #include <optional>
 
 #include "fonts/programs/truetype_font_program.h"
-#include "fonts/programs/truetype_standard_data.h"
-#include "fonts/standard_fonts.h"
-#include "fonts/unicode/glyph_list.h"
+#include "fonts/cid_code_map.h"
+#include "fonts/mac_glyph_order.h"
 #include "fonts/type0_font.h"
 #include "pdf/io/data_source_stream.h"
 #include "runtime/arena.h"
@@ -155,28 +154,15 @@ CodeMappingHandle BuildGlyphUnicodeMap(EngineContext& ctx, const PdfFont& font) 
 }
 
 CodeMappingHandle BuildMacOrderUnicodeMap(EngineContext& ctx, const PdfFont& font) {
-  const auto* type0 = dynamic_cast<const Type0Font*>(&font);
-  if (type0 == nullptr || !type0->IsCidFontType2() || !font.IsUsable() ||
-      type0->Source() != Type0Font::ProgramSource::kSubstituteByCharacter) {
-    return CodeMappingHandle();
-  }
+  // The font decided, when it was built, whether its CIDs read in that order; its drawing
+  // and this map read them through the one table.
   const auto* map = dynamic_cast<const CidCodeMap*>(font.CodeMap());
-  if (map == nullptr || !map->IsIdentity() || map->HasCidToGidMap() ||
-      font.Dictionary().Get("ToUnicode").Type() != kValueNull) {
+  if (!font.IsUsable() || map == nullptr || !map->ReadsCidsInMacOrder()) {
     return CodeMappingHandle();
   }
-  // Only the common Latin faces (Times New Roman, Arial, Courier New and their styles) keep
-  // that order for their first glyphs; another font's CIDs say nothing of their characters.
-  const PdfObject base_font = font.Dictionary().Get("BaseFont");
-  std::string_view name = base_font.Type() == kValueName ? base_font.NameText() : "";
-  if (name.size() > 7 && name[6] == '+') name.remove_prefix(7);
-  const int32_t standard = StandardFontIndex(name);
-  if (standard < 0 || standard >= kStandardSymbolIndex) return CodeMappingHandle();
   std::vector<std::pair<uint16_t, uint32_t>> pairs;
-  for (uint16_t cid = 0; cid < std::size(kMacStandardGlyphNames); ++cid) {
-    if (const uint16_t value = GlyphNameValue(kMacStandardGlyphNames[cid]); value != 0) {
-      pairs.emplace_back(cid, value);
-    }
+  for (uint16_t cid = 0; cid < kMacOrderGlyphCount; ++cid) {
+    if (const uint32_t value = MacOrderCharacter(cid); value != 0) pairs.emplace_back(cid, value);
   }
   return CodeMappingHandle(ctx, NewAccounted<GlyphUnicodeMap>(ctx, std::move(pairs)));
 }

@@ -44,11 +44,10 @@ std::vector<uint32_t> ReadGlyphCharacters(TrueTypeFontProgram& program);
 // font has no such program or its program gives no character.
 CodeMappingHandle BuildGlyphUnicodeMap(EngineContext& ctx, const PdfFont& font);
 
-// The map of a TrueType CID font of a common Latin face (Times New Roman, Arial, Courier New)
-// with Identity codes that has no program of its own and no Unicode map at all, drawn by
-// substitutes that read its CIDs as glyphs of the Macintosh glyph order, as those faces number
-// their first glyphs: each CID's character by that order's glyph name. An empty handle for any
-// other font.
+// The map of a font whose CIDs its substitute reads as glyphs of the Macintosh glyph order
+// (a TrueType CID font of a common Windows face with Identity codes, no program of its own and
+// no Unicode map; CidCodeMap::ReadsCidsInMacOrder): each CID's character by
+// MacOrderCharacter, as the substitute draws it. An empty handle for any other font.
 CodeMappingHandle BuildMacOrderUnicodeMap(EngineContext& ctx, const PdfFont& font);
 
 }  // namespace scryva

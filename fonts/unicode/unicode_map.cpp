@@ -306,14 +306,17 @@ bool UnicodeMapAvailable(std::string_view encoding_name, int32_t ordering_index)
   return encoding_known && FindUcsPackedCMap(ordering_index).data != nullptr;
 }
 
+bool ToUnicodeNamesCodeUnits(const PdfObject& font) {
+  const PdfObject to_unicode = font.Get("ToUnicode");
+  return to_unicode.Type() == kValueName && font.GetName("Subtype").NameText() == "Type0" &&
+         (to_unicode.NameText() == "Identity-H" || to_unicode.NameText() == "Identity-V");
+}
+
 CodeMappingHandle BuildUnicodeMap(const PdfObject& font, FontCache& fonts) {
   EngineContext& ctx = font.Context();
   const PdfObject to_unicode = font.Get("ToUnicode");
   if (to_unicode.IsStream()) return FromToUnicode(ctx, font, to_unicode, fonts);
-  if (to_unicode.Type() == kValueName && font.GetName("Subtype").NameText() == "Type0" &&
-      (to_unicode.NameText() == "Identity-H" || to_unicode.NameText() == "Identity-V")) {
-    return Counted(ctx, NewAccounted<CodeUnitIdentityMap>(ctx));
-  }
+  if (ToUnicodeNamesCodeUnits(font)) return Counted(ctx, NewAccounted<CodeUnitIdentityMap>(ctx));
   return WithoutToUnicode(ctx, font, fonts);
 }
 

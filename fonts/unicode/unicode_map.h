@@ -69,8 +69,12 @@ class CidUnicodeMap final : public CodeMapping {
   CMapHandle ucs_;
 };
 
-// Two-byte codes that are their own UTF-16 units: a ToUnicode entry naming Identity-H or
-// Identity-V instead of holding a stream. A last lone byte is one unknown code.
+// Whether a font's two-byte codes are their own UTF-16 units: a Type 0 font whose ToUnicode
+// entry names Identity-H or Identity-V instead of holding a stream. Its text reads so, and
+// a substitute that draws it by characters draws those.
+bool ToUnicodeNamesCodeUnits(const PdfObject& font);
+
+// The map of such a font. A last lone byte is one unknown code.
 class CodeUnitIdentityMap final : public CodeMapping {
  public:
   CodeMappingResult Lookup(const uint8_t*& cursor, const uint8_t* end,

@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/document/render/reference_page.h"
 #include "scryva_build_paths.h"
+#include "tests/document/tool_command_fixture.h"
 #include "tests/support/cff_writer.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/render_score.h"
@@ -275,6 +280,150 @@ std::string Type3ProceduresNamingWhatNoResourceHolds() {
   return Type3ProceduresNaming("", "/F9", "/Im9");
 }
 
+// The characters the substituted fixtures show, and each face's advance widths (1/1000 em)
+// of them in this order, as the faces' metric-compatible Liberation fonts give them: the
+// widths that real files write into the /W arrays of these fonts.
+constexpr std::u32string_view kWidthCharacters =
+    U" Vabdekloptu\u00DA\u00E1\u00ED\u00FD\u0142\u0161\u017D\u017E";
+using FaceWidths = std::array<int, kWidthCharacters.size()>;
+constexpr FaceWidths kTimesWidths = {250, 722, 444, 500, 500, 444, 500, 278, 500, 500,
+                                     278, 500, 722, 444, 278, 500, 278, 389, 611, 444};
+constexpr FaceWidths kTimesBoldWidths = {250, 722, 500, 556, 556, 444, 556, 278, 500, 556,
+                                         333, 556, 722, 500, 278, 500, 278, 389, 667, 444};
+constexpr FaceWidths kArialWidths = {278, 667, 556, 556, 556, 556, 500, 222, 556, 556,
+                                     278, 556, 722, 556, 278, 500, 222, 500, 611, 500};
+constexpr FaceWidths kArialBoldWidths = {278, 667, 556, 611, 611, 556, 556, 278, 611, 611,
+                                         333, 611, 722, 556, 278, 556, 278, 556, 611, 500};
+constexpr FaceWidths kCourierNewWidths = [] {
+  FaceWidths widths{};
+  widths.fill(600);
+  return widths;
+}();
+
+// The code points of `text`, well-formed UTF-8.
+std::u32string CodePointsOf(std::string_view text) {
+  std::u32string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = static_cast<unsigned char>(text[i]);
+    if (c >= 0xC0) {
+      const int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+      c &= 0x3Fu >> more;
+      for (int k = 0; k < more; ++k) c = (c << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F);
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+// The /W array that gives each CID of `codes` (hex, two bytes a code, CIDs by Identity-H)
+// the width in `widths` of the character of `text` at the same place.
+std::string WidthsArray(std::string_view codes, std::string_view text, const FaceWidths& widths) {
+  const std::u32string characters = CodePointsOf(text);
+  EXPECT_EQ(codes.size(), characters.size() * 4);
+  std::map<unsigned long, int> width_of_cid;
+  for (size_t i = 0; i < characters.size() && i * 4 + 4 <= codes.size(); ++i) {
+    const size_t at = kWidthCharacters.find(characters[i]);
+    EXPECT_NE(at, std::u32string_view::npos) << "no width for U+" << std::hex << static_cast<uint32_t>(characters[i]);
+    if (at == std::u32string_view::npos) continue;
+    width_of_cid[std::stoul(std::string(codes.substr(i * 4, 4)), nullptr, 16)] = widths[at];
+  }
+  std::string array = "[";
+  for (const auto& [cid, width] : width_of_cid) {
+    array += (array.size() > 1 ? " " : "") + std::to_string(cid) + " [" + std::to_string(width) + "]";
+  }
+  return array + "]";
+}
+
+// "Žába šíp łuk Údolí": under a ToUnicode named Identity-H the codes are UTF-16 units.
+constexpr char kCzechPolish[] = "Žába šíp łuk Údolí";
+constexpr char kCzechPolishUnits[] =
+    "017D00E1006200610020016100ED0070002001420075006B002000DA0064006F006C00ED";
+// "Výlet žába" with CIDs in the Macintosh glyph order (V 57, ý 236, l 79, ž 231, ...).
+constexpr char kCzech[] = "Výlet žába";
+constexpr char kCzechMacOrder[] = "003900EC004F00480057000300E7006900450044";
+
+// Word processors' text in a common Windows face, neither embedded nor given a ToUnicode
+// stream: a Type 0 font (Identity-H) over a CIDFontType2 named `face` with the descriptor
+// `flags` and the face's widths, whose ToUnicode entry is `to_unicode` (a name or nothing),
+// showing `codes` (hex) that text extraction reads as `text`.
+struct SubstitutedFixture {
+  const char* name;
+  const char* face;
+  int flags;
+  const char* to_unicode;
+  const char* codes;
+  const char* text;
+  const FaceWidths& widths;
+  // Whether the reference draws these codes as the same characters: it reads CIDs in the
+  // Macintosh glyph order as glyph numbers of its own fonts, whose order differs, so there
+  // the drawing is checked only through the text read.
+  bool mutool;
+};
+
+// A ToUnicode stream that maps each code of `codes` to the character of `text` at its place.
+std::string ToUnicodeStreamOf(std::string_view codes, std::string_view text) {
+  const std::u32string characters = CodePointsOf(text);
+  std::string entries;
+  for (size_t i = 0; i < characters.size() && i * 4 + 4 <= codes.size(); ++i) {
+    char unit[8];
+    std::snprintf(unit, sizeof unit, "%04X", static_cast<unsigned>(characters[i]));
+    entries += "<" + std::string(codes.substr(i * 4, 4)) + "> <" + unit + "> ";
+  }
+  return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Twin def "
+         "/CMapType 2 def 1 begincodespacerange <0000> <FFFF> endcodespacerange " +
+         std::to_string(characters.size()) + " beginbfchar " + entries +
+         "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+}
+
+// The fixture's page; with `unicode_stream`, its twin whose ToUnicode entry is a stream that
+// maps every code to the character text extraction reads for it, which the substitute has
+// always drawn by: the fixture must draw as its twin does.
+std::string CommonFaceWithoutProgram(const SubstitutedFixture& fixture,
+                                     bool unicode_stream = false) {
+  const std::string face = fixture.face;
+  TestPdfWriter writer;
+  writer.AddObject(5, "<< /Type /Font /Subtype /Type0 /BaseFont /" + face +
+                          " /Encoding /Identity-H /DescendantFonts [6 0 R]" +
+                          (unicode_stream ? " /ToUnicode 8 0 R" : fixture.to_unicode) + " >>");
+  if (unicode_stream) writer.AddStream(8, "<< >>", ToUnicodeStreamOf(fixture.codes, fixture.text));
+  writer.AddObject(6, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + face +
+                          " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement "
+                          "0 >> /FontDescriptor 7 0 R /DW 1000 /W " +
+                          WidthsArray(fixture.codes, fixture.text, fixture.widths) + " >>");
+  // The descriptor as word processors write it for every face: fixed XHeight and a StemV of
+  // a tenth of the weight, measured from nothing.
+  const bool bold = std::string_view(face).find("Bold") != std::string_view::npos;
+  writer.AddObject(7, "<< /Type /FontDescriptor /FontName /" + face + " /Flags " +
+                          std::to_string(fixture.flags) + " /FontBBox [-558 -216 2000 677] "
+                          "/ItalicAngle 0 /Ascent 891 /Descent -216 /CapHeight 677 /FontWeight " +
+                          (bold ? "700" : "400") + " /XHeight 250 /StemV " + (bold ? "70" : "40") +
+                          " >>");
+  return OnePage(writer, "[0 0 300 50]", "<< /Font << /F1 5 0 R >> >>",
+                 std::string("BT /F1 16 Tf 10 18 Td <") + fixture.codes + "> Tj ET");
+}
+
+constexpr char kNamedH[] = " /ToUnicode /Identity-H";
+const SubstitutedFixture kSubstitutedFixtures[] = {
+    {"times-named-identity", "TimesNewRomanPSMT", 34, kNamedH, kCzechPolishUnits, kCzechPolish,
+     kTimesWidths, true},
+    {"times-bold-named-identity", "TimesNewRomanPS-BoldMT", 34, kNamedH, kCzechPolishUnits,
+     kCzechPolish, kTimesBoldWidths, true},
+    {"times-comma-bold-named-identity", "TimesNewRoman,Bold", 34, kNamedH, kCzechPolishUnits,
+     kCzechPolish, kTimesBoldWidths, true},
+    {"arial-named-identity", "ArialMT", 32, " /ToUnicode /Identity-V", kCzechPolishUnits,
+     kCzechPolish, kArialWidths, true},
+    {"arial-bold-named-identity", "Arial-BoldMT", 32, kNamedH, kCzechPolishUnits, kCzechPolish,
+     kArialBoldWidths, true},
+    {"courier-new-named-identity", "CourierNewPSMT", 35, kNamedH, kCzechPolishUnits,
+     kCzechPolish, kCourierNewWidths, true},
+    {"courier-new-bold-named-identity", "CourierNewPS-BoldMT", 35, kNamedH, kCzechPolishUnits,
+     kCzechPolish, kCourierNewWidths, true},
+    {"times-in-mac-order", "TimesNewRomanPSMT", 34, "", kCzechMacOrder, kCzech, kTimesWidths,
+     false},
+    {"arial-bold-in-mac-order", "Arial,Bold", 32, "", kCzechMacOrder, kCzech, kArialBoldWidths,
+     false},
+};
+
 struct Fixture {
   const char* name;
   std::string (*write)();
@@ -347,7 +496,45 @@ TEST(FontReferenceRenderTest, Type3ProceduresDrawWhatTheResourcesHoldAndSayWhatN
   EXPECT_EQ(at(70, 90), (std::vector<int>{255, 255, 255}));
 }
 
+// Fonts without program or Unicode map that a substitute draws by the characters text
+// extraction reads from their codes: each draws exactly as its twin with a ToUnicode stream
+// of those characters, and the reference, where it reads the codes alike, draws the words too.
+TEST(FontReferenceRenderTest, SubstitutesDrawTheCharactersTheTextReads) {
+  ScratchDirectory scratch;
+  for (const SubstitutedFixture& fixture : kSubstitutedFixtures) {
+    SCOPED_TRACE(fixture.name);
+    const std::string bytes = CommonFaceWithoutProgram(fixture);
+    EXPECT_EQ(RunToolOnBytes(scratch, SCRYVA_TOOL_PATH, "text", bytes, " 1"),
+              std::string("0\n") + fixture.text + "\n");
+    const std::string pdf = scratch.File(std::string(fixture.name) + ".pdf");
+    const std::string twin = scratch.File(std::string(fixture.name) + "-twin.pdf");
+    ASSERT_TRUE(WriteFile(pdf, bytes));
+    ASSERT_TRUE(WriteFile(twin, CommonFaceWithoutProgram(fixture, true)));
+    std::string printed;
+    const std::optional<RgbImage> ours =
+        RenderWithTool(SCRYVA_TOOL_PATH, pdf, scratch.File("ours.png"), 96, &printed);
+    const std::optional<RgbImage> twin_drawn =
+        RenderWithTool(SCRYVA_TOOL_PATH, twin, scratch.File("twin.png"), 96);
+    ASSERT_TRUE(ours && twin_drawn) << printed;
+    EXPECT_EQ(ours->pixels, twin_drawn->pixels) << "score " << RenderScore(*ours, *twin_drawn);
+    EXPECT_EQ(printed.find("warning:"), std::string::npos) << printed;
+    if (!fixture.mutool || !ToolAvailable("mutool")) continue;
+    // The reference draws the words in its own faces of the named family, ours in the
+    // substitute's design at the same widths and weight: the same words score 0.982 to 0.990
+    // at 96 dpi (0.99 of this page leaves 268 pixels, a fifth to a half of the words' ink, to
+    // differ), so the picture's likeness is held to 0.98 and the words to what it reads.
+    ExpectDrawnAsMutoolDraws(scratch, fixture.name, bytes, 96, nullptr, 0.98);
+    const std::string read =
+        RunCommand("mutool draw -F txt " + ShellQuote(pdf) + " 2>/dev/null").output;
+    EXPECT_EQ(read.substr(0, read.find('\n')), fixture.text);
+  }
+}
+
 TEST(FontReferenceRenderTest, FuzzSeedsAreTheFixtures) {
+  for (const SubstitutedFixture& fixture : kSubstitutedFixtures) {
+    SCOPED_TRACE(fixture.name);
+    ExpectSeedIsFixture(fixture.name, CommonFaceWithoutProgram(fixture));
+  }
   std::vector<Fixture> fixtures(std::begin(kFixtures), std::end(kFixtures));
   fixtures.insert(fixtures.end(), std::begin(kLeftOutFixtures), std::end(kLeftOutFixtures));
   for (const Fixture& fixture : fixtures) {

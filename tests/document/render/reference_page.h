@@ -35,11 +35,12 @@ inline bool WriteFile(const std::string& path, const std::string& bytes) {
   return std::fclose(file) == 0 && written;
 }
 
-// `bytes` drawn by the tool at `dpi` scores at least 0.99 against `mutool draw`; what the
-// tool printed goes to `output` when given.
+// `bytes` drawn by the tool at `dpi` scores at least `min_score` (0.99 unless the fixture's
+// fonts are substitutes of other designs than the reference's) against `mutool draw`; what
+// the tool printed goes to `output` when given.
 inline void ExpectDrawnAsMutoolDraws(ScratchDirectory& scratch, const std::string& name,
                                      const std::string& bytes, int dpi,
-                                     std::string* output = nullptr) {
+                                     std::string* output = nullptr, double min_score = 0.99) {
   const std::string pdf = scratch.File(name + ".pdf");
   ASSERT_TRUE(WriteFile(pdf, bytes));
   std::string printed;
@@ -50,7 +51,7 @@ inline void ExpectDrawnAsMutoolDraws(ScratchDirectory& scratch, const std::strin
   if (output != nullptr) *output = printed;
   ASSERT_TRUE(ours) << printed;
   ASSERT_TRUE(reference);
-  EXPECT_GE(RenderScore(*ours, *reference), 0.99) << printed;
+  EXPECT_GE(RenderScore(*ours, *reference), min_score) << printed;
 }
 
 // The render fuzz target's seed `name` (tests/data/fuzz/render/NAME.pdf) must be `bytes`, the
