@@ -480,10 +480,7 @@ TEST(FontReferenceRenderTest, Type3ProceduresDrawWhatTheResourcesHoldAndSayWhatN
             std::string::npos)
       << output;
   // 72 dpi: a point is a pixel, and y runs down from the top of the 120-point page.
-  const auto at = [&](int x, int y) {
-    const uint8_t* p = &ours->pixels[(static_cast<size_t>(120 - y) * ours->width + x) * 3];
-    return std::vector<int>{p[0], p[1], p[2]};
-  };
+  const auto at = [&](int x, int y) { return ColourAtPoint(*ours, x, y, 120, 72); };
   // What the procedures draw besides the missing names: the square of "A" and the bar of
   // "B", in black on the first line and red on the second; the page's own square after them.
   EXPECT_EQ(at(15, 70), (std::vector<int>{0, 0, 0}));

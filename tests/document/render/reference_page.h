@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "scryva_build_paths.h"
 #include "tests/support/external_tools.h"
@@ -52,6 +54,17 @@ inline void ExpectDrawnAsMutoolDraws(ScratchDirectory& scratch, const std::strin
   ASSERT_TRUE(ours) << printed;
   ASSERT_TRUE(reference);
   EXPECT_GE(RenderScore(*ours, *reference), min_score) << printed;
+}
+
+// The colour at user point (x, y) of a page `height` points tall, in its picture drawn at
+// `dpi` (rows run down from the top of the page).
+inline std::vector<int> ColourAtPoint(const RgbImage& image, double x, double y, double height,
+                                      int dpi) {
+  const double scale = dpi / 72.0;
+  const auto column = static_cast<size_t>(x * scale);
+  const auto row = static_cast<size_t>((height - y) * scale);
+  const uint8_t* p = &image.pixels[(row * static_cast<size_t>(image.width) + column) * 3];
+  return {p[0], p[1], p[2]};
 }
 
 // The render fuzz target's seed `name` (tests/data/fuzz/render/NAME.pdf) must be `bytes`, the

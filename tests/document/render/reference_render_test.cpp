@@ -546,9 +546,7 @@ TEST(ReferenceRenderTest, InlineImagesEndAtTheirEIAndThePageDrawsOn) {
         SCRYVA_TOOL_PATH, scratch.File(std::string(fixture.name) + ".pdf"),
         scratch.File("square.png"), 96, nullptr);
     ASSERT_TRUE(ours);
-    const uint8_t* p = &ours->pixels[(static_cast<size_t>(75 * 4 / 3) * ours->width +
-                                      static_cast<size_t>(125 * 4 / 3)) * 3];
-    EXPECT_EQ((std::vector<int>{p[0], p[1], p[2]}), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(ColourAtPoint(*ours, 125, 25, 100, 96), (std::vector<int>{255, 0, 0}));
   }
 }
 
@@ -564,12 +562,7 @@ TEST(ReferenceRenderTest, NumbersPastTheRangeWarnAndWhatFitsIsDrawn) {
   // The first swatch (0, 0, 0.5) spans user 10 to 29.5 each way; the third of the first row,
   // x from 24,000, reaches past the range and stops at 32,767 (user 74), short of the
   // fourth's place at 80.
-  const auto at = [&](double x, double y) {
-    const int px = static_cast<int>(x * 4 / 3);
-    const int py = static_cast<int>((100 - y) * 4 / 3);
-    const uint8_t* p = &ours->pixels[(static_cast<size_t>(py) * ours->width + px) * 3];
-    return std::vector<int>{p[0], p[1], p[2]};
-  };
+  const auto at = [&](double x, double y) { return ColourAtPoint(*ours, x, y, 100, 96); };
   const std::vector<int> first = at(20, 20);
   EXPECT_LT(first[0], 40);
   EXPECT_GT(first[2], 100);
@@ -588,11 +581,7 @@ TEST(ReferenceRenderTest, UnreadableInlineImagesAreLeftOutAndThePageDrawsOn) {
   ASSERT_TRUE(ours) << output;
   EXPECT_NE(output.find("warning: images not drawn"), std::string::npos) << output;
   // 96 dpi: a point is 4/3 pixels, and y runs down from the top of the 100-point page.
-  const auto at = [&](double x, double y) {
-    const uint8_t* p = &ours->pixels[(static_cast<size_t>((100 - y) * 4 / 3) * ours->width +
-                                      static_cast<size_t>(x * 4 / 3)) * 3];
-    return std::vector<int>{p[0], p[1], p[2]};
-  };
+  const auto at = [&](double x, double y) { return ColourAtPoint(*ours, x, y, 100, 96); };
   EXPECT_EQ(at(105, 20), (std::vector<int>{255, 0, 0}));
   // The first image and the last draw (grey); the three between are left out (white).
   EXPECT_LT(at(17, 62)[0], 128);
