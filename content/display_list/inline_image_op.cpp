@@ -45,16 +45,6 @@ bool StartsWithJpeg(EngineContext& ctx, const PdfValue& dictionary) {
   return name == "DCTDecode" || name == "DCT";
 }
 
-// Whether the image's first filter reads text (hex digits or base-85 digits): such data hold
-// an "EI" between white space only where the data end (hex digits cannot hold one, and a
-// base-85 line would have to be just "EI"), while their end marker is often missing, so that
-// the filter would read on into the content after the image. ("EI)" may well begin a base-85
-// line: a delimiter after it does not end the data.)
-bool FirstFilterIsAsciiText(EngineContext& ctx, const PdfValue& dictionary) {
-  const std::string_view name = FirstInlineFilterName(ctx, dictionary);
-  return name == "ASCIIHexDecode" || name == "AHx" || name == "ASCII85Decode" || name == "A85";
-}
-
 // Filtered data: decoded until `size` bytes are had or the filters end (the rest stays as the
 // caller cleared it). The content is consumed only as far as the filters read it; `filled`
 // counts the bytes had, also when a filter fails part-way. False when what decoded is not the
@@ -68,7 +58,11 @@ bool DecodeFilteredData(EngineContext& ctx, InputStream& stream, const PdfValue&
   InlineImageDataProvider& content = *data.Get();
   ProviderHandle provider = data;
   BuildInlineImageFilters(ctx, provider, dictionary, true);
-  if (FirstFilterIsAsciiText(ctx, dictionary)) content.EndAtKeyword(kClassWhitespace);
+  // Text data hold an "EI" between white space only where they end (hex digits cannot hold
+  // one, and a base-85 line would have to be just "EI"), while their end marker is often
+  // missing, so that the filter would read on into the content after the image. ("EI)" may
+  // well begin a base-85 line: a delimiter after it does not end the data.)
+  if (FirstInlineFilterIsAscii(ctx, dictionary)) content.EndAtKeyword(kClassWhitespace);
   // Whether the filters gave more than the samples.
   bool surplus = false;
   while (filled < size) {

@@ -126,18 +126,11 @@ bool OpRectangle(TokenConsumer& c) {
 bool OpDo(TokenConsumer& c) { return Emptied(c, SinkOf(c).DoXObject(TopName(c))); }
 bool OpShading(TokenConsumer& c) { return Emptied(c, SinkOf(c).PaintShading(TopName(c))); }
 
-// Whether the inline image's first filter is one of the ASCII filters, whose data may
-// follow ID without the separating white space.
-bool HasAsciiFilter(TokenConsumer& c, const PdfValue& dictionary) {
-  const std::string_view name = FirstInlineFilterName(c.Context(), dictionary);
-  return name == "ASCIIHexDecode" || name == "AHx" || name == "ASCII85Decode" || name == "A85";
-}
-
 bool OpBeginImage(TokenConsumer& c) {
   c.OnOpenDictionary(true);
   const PdfValue dictionary = TopOperandAsDictionary(c.Stack()).value[0];
   InputStream& stream = c.Stream();
-  if (!HasAsciiFilter(c, dictionary)) {
+  if (!FirstInlineFilterIsAscii(c.Context(), dictionary)) {
     if (!stream.EnsureData(false) ||
         (kCharacterClasses[stream.CurrentByte()] & kClassWhitespace) == 0) {
       ThrowRuntimeError(c.Context(), kMalformed);

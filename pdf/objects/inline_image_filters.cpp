@@ -62,4 +62,9 @@ std::string_view FirstInlineFilterName(EngineContext& ctx, const PdfValue& dicti
   return filter->payload.name->Text();
 }
 
+bool FirstInlineFilterIsAscii(EngineContext& ctx, const PdfValue& dictionary) {
+  const std::string_view name = FirstInlineFilterName(ctx, dictionary);
+  return name == "ASCIIHexDecode" || name == "AHx" || name == "ASCII85Decode" || name == "A85";
+}
+
 }  // namespace scryva

@@ -27,4 +27,9 @@ void BuildInlineImageFilters(EngineContext& ctx, ProviderHandle& provider,
 // name. Decides how the data after ID begins.
 std::string_view FirstInlineFilterName(EngineContext& ctx, const PdfValue& dictionary);
 
+// Whether that first filter reads text (ASCIIHexDecode or ASCII85Decode, under either name):
+// such data may follow ID without white space, and hold an "EI" between white space only
+// where they end.
+bool FirstInlineFilterIsAscii(EngineContext& ctx, const PdfValue& dictionary);
+
 }  // namespace scryva
