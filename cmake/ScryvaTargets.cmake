@@ -1,8 +1,15 @@
 # Helpers shared by the subsystem directories.
 
-# Warnings are errors in the project's own code.
+# The project's own code is compiled with these warnings. They are errors only where the project
+# builds itself (tools/build.sh's flavours, so CI and every developer build), where a new warning
+# should stop a change; in a build that someone else configures, with another compiler version or
+# other flags, an error would only break it.
+option(SCRYVA_WARNINGS_AS_ERRORS "Treat warnings in the project's own code as errors" OFF)
 set(SCRYVA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
-    -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Werror)
+    -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+if(SCRYVA_WARNINGS_AS_ERRORS)
+  list(APPEND SCRYVA_WARNINGS -Werror)
+endif()
 
 function(scryva_warnings target)
   target_compile_options(${target} PRIVATE ${SCRYVA_WARNINGS})

@@ -53,8 +53,10 @@ class ChunkedIterator {
   E* operator->() const { return element_; }
   ChunkedIterator& operator++() {
     if (++element_ == block_->end) {
+      // A sequence's end lies strictly inside its end block, so a block that is stepped out
+      // of always has a next one.
       block_ = block_->next;
-      element_ = block_ == nullptr ? nullptr : block_->begin;
+      element_ = block_->begin;
     }
     return *this;
   }

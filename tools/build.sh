@@ -14,6 +14,8 @@ case "$flavour" in
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
   *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
 esac
-cmake -S "$root" -B "$root/build/$flavour" -G Ninja "${options[@]}" >/dev/null
+# The project's own builds treat warnings as errors, so that a new warning stops a change.
+cmake -S "$root" -B "$root/build/$flavour" -G Ninja -DSCRYVA_WARNINGS_AS_ERRORS=ON "${options[@]}" \
+  >/dev/null
 # SCRYVA_JOBS caps the parallel compiles where several builds share one machine.
 ninja -C "$root/build/$flavour" ${SCRYVA_JOBS:+-j "$SCRYVA_JOBS"} "$@"

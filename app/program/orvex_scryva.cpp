@@ -122,13 +122,14 @@ bool ParseOptions(int argc, char** argv, ProgramOptions& options, std::string& e
     } else if (a == "--screen") {
       const auto v = value();
       const size_t x = v ? v->find('x') : std::string::npos;
-      const auto w = x != std::string::npos ? Number(v->substr(0, x), 8192) : std::nullopt;
-      const auto h = x != std::string::npos ? Number(v->substr(x + 1), 8192) : std::nullopt;
-      if (!w || !h || *w < 16 || *h < 16) {
+      // A side that is missing or no number is 0, below the smallest.
+      const uint64_t w = x != std::string::npos ? Number(v->substr(0, x), 8192).value_or(0) : 0;
+      const uint64_t h = x != std::string::npos ? Number(v->substr(x + 1), 8192).value_or(0) : 0;
+      if (w < 16 || h < 16) {
         error = "--screen needs WxH, each 16 to 8192";
         return false;
       }
-      options.screen = ui::WindowSize{static_cast<int32_t>(*w), static_cast<int32_t>(*h)};
+      options.screen = ui::WindowSize{static_cast<int32_t>(w), static_cast<int32_t>(h)};
     } else if (a == "--dpi") {
       const auto v = value();
       const auto n = v ? Number(*v, 960) : std::nullopt;

@@ -2,7 +2,8 @@
 // soft keys and Back that reach the active window's bar before any loop sees them.
 #include "platform/ui/shell/shell.h"
 
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/shell/dialog.h"
@@ -40,7 +41,12 @@ Shell::~Shell() {
 
 Shell& ShellOf(WindowSystem& system) {
   auto* shell = dynamic_cast<Shell*>(system.GetShell());
-  assert(shell && "the shell's windows exist only while the shell does");
+  // The shell destroys every window before it goes, so a window's procedure always finds it.
+  // Checked in every build, assertions on or off, so that none reads through a null shell.
+  if (shell == nullptr) {
+    std::fputs("the shell's windows exist only while the shell does\n", stderr);
+    std::abort();
+  }
   return *shell;
 }
 

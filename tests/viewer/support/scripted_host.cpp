@@ -493,7 +493,10 @@ bool ScriptedHost::IsInputPending() {
 
 void ScriptedHost::AddRecentFile(const char16_t* path) {
   Enter("AddRecentFile " + Narrow(path));
-  recent_files.insert(recent_files.begin(), path);
+  // Newest first: appended, then turned to the front (an insert at the front makes g++ 12 at
+  // -O3 warn of a null string inside the vector's reallocation).
+  recent_files.emplace_back(path);
+  std::rotate(recent_files.rbegin(), recent_files.rbegin() + 1, recent_files.rend());
 }
 
 const char16_t* ScriptedHost::GetRecentFile(int32_t index) {
