@@ -81,6 +81,43 @@ bool ReadOnlyFile::Open(std::u16string_view path) {
   return true;
 }
 
+PathState JudgePathAnswers(const PathAnswers& answers) {
+  // A folder on the way that may not be searched hides whatever is behind it: the system
+  // says EACCES for that as for the file itself.
+  const auto refused = [](int error) { return error == EACCES || error == EPERM; };
+  if (answers.stat_error != 0) {
+    return refused(answers.stat_error) ? PathState::kPermissionDenied : PathState::kMissing;
+  }
+  if (!answers.regular) return PathState::kNotAFile;
+  if (refused(answers.open_error)) return PathState::kPermissionDenied;
+  // Gone between the two questions.
+  if (answers.open_error == ENOENT) return PathState::kMissing;
+  return PathState::kReadable;
+}
+
+PathState DiagnosePath(std::u16string_view path) {
+  char utf8[PATH_MAX];
+  if (!Utf16PathToUtf8(path, utf8, sizeof utf8)) return PathState::kMissing;
+  PathAnswers answers;
+  struct stat status;
+  if (::stat(utf8, &status) != 0) {
+    answers.stat_error = errno;
+    return JudgePathAnswers(answers);
+  }
+  answers.regular = S_ISREG(status.st_mode);
+  if (!answers.regular) return JudgePathAnswers(answers);
+  int descriptor;
+  do {
+    descriptor = ::open(utf8, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) {
+    answers.open_error = errno;
+  } else {
+    ::close(descriptor);
+  }
+  return JudgePathAnswers(answers);
+}
+
 std::optional<size_t> ReadOnlyFile::ReadAt(uint64_t offset, void* buffer, size_t count) const {
   if (descriptor_ < 0) return std::nullopt;
   // Offsets past what off_t holds lie past the end of any file.

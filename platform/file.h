@@ -38,6 +38,33 @@ class ReadOnlyFile {
   int descriptor_ = -1;
 };
 
+// Why a path does not open as a file to read, in the kinds a person can act on.
+enum class PathState : uint8_t {
+  kReadable,          // a regular file that opens for reading
+  kMissing,           // names no file: nothing there, a folder on the way missing or not a
+                      // folder, a name too long or not valid UTF-16
+  kNotAFile,          // names a folder, a pipe, a device or a socket
+  kPermissionDenied,  // the file, or a folder on the way, may not be read
+};
+
+// What the system answered about a path: `stat_error` is the errno of stat (0 when it
+// succeeded, and then `regular` says whether it found a regular file), `open_error` the errno
+// of opening it for reading (0 when it opened; not asked when stat failed or found no
+// regular file).
+struct PathAnswers {
+  int stat_error = 0;
+  bool regular = false;
+  int open_error = 0;
+};
+
+// The state those answers show. Kept apart from asking, so that answers a test cannot make
+// the system give (a refusal that root never meets) are judged the same way.
+PathState JudgePathAnswers(const PathAnswers& answers);
+
+// Asks the system about `path` (UTF-16, as ReadOnlyFile::Open takes it) and judges the
+// answers. A fifo is opened without waiting for a writer, as Open does.
+PathState DiagnosePath(std::u16string_view path);
+
 // `path` in UTF-8 with a terminating NUL, written into `out` (which has room for
 // `capacity` bytes). False when the path holds an unpaired surrogate or a NUL, or does not
 // fit.

@@ -13,6 +13,7 @@
 #include "pdf/objects/stream_data.h"
 #include "runtime/engine_error.h"
 #include "runtime/try_frame.h"
+#include "tools/document_opener.h"
 #include "tools/tool_commands.h"
 #include "tools/tool_support.h"
 
@@ -166,9 +167,9 @@ int RunCheck(EngineContext& ctx, const Arguments& arguments) {
   const std::string& path = parsed->positional[0];
   CheckCounts counts;
   std::string step = "opening " + path;
-  std::string refusal;
+  DocumentOpener opener(path, parsed->password);
   const auto error = TryRun(ctx, [&] {
-    AccountedPtr<PdfDocument> document = OpenDocument(ctx, path, parsed->password, refusal);
+    AccountedPtr<PdfDocument> document = opener.Open(ctx);
     const auto chain = TryRun(ctx, [&] { document->LoadWholeChain(); });
     if (chain) counts.Failure(*chain, "the chain of cross-reference sections");
     const std::vector<uint64_t> offsets(document->KnownChain().begin(),
@@ -183,7 +184,7 @@ int RunCheck(EngineContext& ctx, const Arguments& arguments) {
   if (error && counts.too_many_numbers) {
     step += ": its sections list more than " + std::to_string(kMaxObjectNumbers) + " objects";
   }
-  if (error) return Fail(*error, WithRefusal(step, refusal));
+  if (error) return opener.Fail(*error, step);
   std::printf("objects: %llu streams: %llu failed: %llu\n",
               static_cast<unsigned long long>(counts.objects),
               static_cast<unsigned long long>(counts.streams),

@@ -3,7 +3,7 @@
 whose bytes name an /Encrypt dictionary; the password comes from MANIFEST.tsv) and verifies:
 - RC4 files (revisions 2 to 4) authenticate with their password and end the check cleanly
   (exit 0, or exit 1 with one error line that is not a refusal of the password or handler);
-- AES files end with exit 1 and one line "error: ... 5: ... Unsupported security handler";
+- AES files end with exit 1 and one line "error: cannot open FILE: unsupported encryption";
 - damaged files (qpdf must reconstruct them) end cleanly, with any one error line;
 - files that name /Encrypt only outside their trailer check as plain files;
 and, for all of them, no timeout, no crash and no sanitizer report. The method of each file is
@@ -21,10 +21,10 @@ import shutil
 import subprocess
 import sys
 
+from tool_error_line import open_reason
+
 SANITIZER_MARKS = ("AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer",
                    "runtime error:")
-UNSUPPORTED = "Unsupported security handler"
-WRONG_PASSWORD = "Could not decrypt the document"
 
 
 def encrypted_files(corpus):
@@ -75,9 +75,9 @@ def judge(method, code, stderr):
     clean_error = code == 1 and len(lines) == 1 and lines[0].startswith("error: ")
     if code == 0 and not lines:
         outcome = "checked"
-    elif clean_error and UNSUPPORTED in lines[0] and " 5: " in lines[0]:
+    elif clean_error and open_reason(lines[0]) == "unsupported encryption":
         outcome = "unsupported"
-    elif clean_error and WRONG_PASSWORD in lines[0]:
+    elif clean_error and open_reason(lines[0]) in ("wrong password", "needs a password"):
         outcome = "wrong password"
     elif clean_error:
         outcome = "error: " + lines[0][len("error: "):]

@@ -33,6 +33,8 @@ import subprocess
 import sys
 import tempfile
 
+from tool_error_line import error_record, open_reason
+
 SUPPORTED = {"/FlateDecode", "/LZWDecode", "/ASCII85Decode", "/ASCIIHexDecode", "/RunLengthDecode"}
 PARAMETER_KEYS = ("/Predictor", "/Columns", "/BitsPerComponent", "/Colors", "/EarlyChange")
 
@@ -169,7 +171,10 @@ def check_file(tool, path, password, mode, show_object):
                 code, mine, errors = decoded_by_us[key]
             else:
                 code, mine, errors = ours(tool, path, arguments, stream["datafile"])
-            if mode == "stream" and encrypted and code != 0 and b" 5: " in errors:
+            line = errors.decode("utf-8", "replace").strip()
+            if mode == "stream" and encrypted and code != 0 and (
+                    open_reason(line) == "unsupported encryption" or
+                    error_record(line) == ("velantria_runtime", 5)):
                 # AES and other encryption the engine does not support: refused, not wrong.
                 outcome["encrypted"] += 1
                 continue

@@ -3,8 +3,8 @@
 
 Finds the FontFile3 entries of every file with qpdf's JSON output, extracts each stream's
 decoded bytes with `scryva-tool stream`, and renders glyph 1 of it with `scryva-tool glyph`:
-exit 0 is a loaded program, "velantria_runtime 2" a refusal of malformed data, and
-"velantria_runtime 5" a stream that is no CFF (an OpenType font with TrueType outlines);
+exit 0 is a loaded program, runtime code 2 (malformed data) a refusal of malformed data, and
+runtime code 5 (unsupported) a stream that is no CFF (an OpenType font with TrueType outlines);
 anything else (a crash, a hang, another error) fails. The extracted fonts stay in --out
 (named *.bin) for the outline comparison of the font tests (SCRYVA_FONT_DIR).
 Usage: check_font_corpus.py --tool scryva-tool --corpus DIR --out DIR [--jobs N]
@@ -13,6 +13,7 @@ import os
 import sys
 
 import font_corpus
+from tool_error_line import error_record
 
 
 def check(tool, path, out_dir):
@@ -32,9 +33,9 @@ def check(tool, path, out_dir):
         code, message = run
         if code == 0:
             results.append((name, "loaded", ""))
-        elif "velantria_runtime 2:" in message:
+        elif error_record(message) == font_corpus.MALFORMED:
             results.append((name, "refused", message))
-        elif "velantria_runtime 5:" in message:
+        elif error_record(message) == font_corpus.UNSUPPORTED:
             os.remove(target)
             results.append((name, "not cff", message))
         else:

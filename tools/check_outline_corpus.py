@@ -30,6 +30,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_pages_corpus import SANITIZER_MARKS, corpus_files, run  # noqa: E402
+from tool_error_line import open_reason  # noqa: E402
 
 MAX_TITLE_UNITS = 255
 
@@ -140,7 +141,7 @@ def compare(tool, name, path, password, timeout):
     if any(mark in err for mark in SANITIZER_MARKS) or code not in (0, 1):
         return "failed", "exit %s %s" % (code, err.strip()[:300])
     line = err.strip().splitlines()[-1] if err.strip() else ""
-    if code == 1 and "opening the file" in line:
+    if code == 1 and open_reason(line) is not None:
         return "unopened", line
     theirs = mutool_outline(path, password, timeout)
     if theirs is None:

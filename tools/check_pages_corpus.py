@@ -30,6 +30,7 @@ import subprocess
 import sys
 
 import reference_cache
+from tool_error_line import open_reason
 
 SANITIZER_MARKS = ("AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer",
                    "runtime error:")
@@ -208,7 +209,7 @@ def compare(tool, name, path, password, timeout, script):
     expected = [(int(a), int(b)) for a, b in re.findall(r"^page \d+: (\d+) (\d+) R", qpdf_out, re.M)]
     if code == 1:
         line = err.strip().splitlines()[-1] if err.strip() else ""
-        if "opening the file" in line or "counting the pages" in line:
+        if open_reason(line) is not None or "counting the pages" in line:
             return "unopened", line
         # The engine does not repair: refusing a file that qpdf had to repair is expected.
         if qpdf_code != 0:

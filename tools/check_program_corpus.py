@@ -6,7 +6,9 @@ it to what `scryva-tool` makes of the file:
   desk); so does a file the tool opens (`info`) but whose first page it cannot draw at all:
   the viewer shows what the page has, which is nothing;
 - a file the tool cannot open ends the program with exit 1 and one line on standard error
-  that names the file and why it did not open (one of REASONS), the shot still written.
+  that names the file and why it did not open (one of REASONS), the shot still written; where
+  the tool's line says why it did not open ("error: cannot open FILE: REASON"), the program
+  gives the same reason.
 Every run ends within the timeout; a sanitized program must not report. The file's password
 from MANIFEST.tsv is typed into the program's prompt, as a user types it.
 
@@ -30,9 +32,10 @@ from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from compare_renders import manifest  # noqa: E402
+from tool_error_line import open_reason  # noqa: E402
 
-REASONS = ("not found", "not a PDF", "damaged", "unsupported encryption", "wrong password",
-           "needs a password", "out of memory")
+REASONS = ("not found", "permission denied", "not a PDF", "damaged", "unsupported encryption",
+           "wrong password", "needs a password", "out of memory")
 SCREEN = "240x320"
 # The Pocket PC screen at 240 x 320: the document window lies between the title strip and the
 # page-number strip; the desk around the pages is grey (127 or 128 by the pixel layout).
@@ -84,11 +87,14 @@ def check(args, scratch, name, password):
     drawn, _ = run(tool, args.timeout)
     if drawn is None:
         return "failed", "scryva-tool render did not end in %d s" % args.timeout
+    tool_reason = None
     if drawn != 0:
         info = [args.tool, "info", path] + (["--password", password] if password else [])
-        opened, _ = run(info, args.timeout)
+        opened, info_error = run(info, args.timeout)
         if opened == 0:
             drawn = 0
+        else:
+            tool_reason = next(filter(None, map(open_reason, info_error.splitlines())), None)
     program = [args.program, "--headless", "--keyboard", "--screen", SCREEN, path,
                "--shot", stem + ".png"]
     if password:
@@ -115,6 +121,8 @@ def check(args, scratch, name, password):
             code, len(lines), " | ".join(lines[:3]))
     elif path not in lines[0] or not lines[0].endswith(REASONS):
         outcome = "failed", "refused without a reason: " + lines[0]
+    elif tool_reason is not None and not lines[0].endswith(": " + tool_reason):
+        outcome = "failed", "the tool says %s, the program: %s" % (tool_reason, lines[0])
     else:
         outcome = "refused", lines[0].rsplit(": ", 1)[-1]
     if outcome[0] == "failed" and name in KNOWN_DIFFERENCES:

@@ -23,10 +23,10 @@ import sys
 import tempfile
 
 from annotated_pages import first_annotated_page
+from tool_error_line import error_record, is_error_line, open_reason
 
 SANITIZER_MARKS = ("AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer",
                    "runtime error:")
-ERROR_LINE = re.compile(r"^error: (\S+) (-?\d+): ")
 
 
 def manifest(corpus):
@@ -62,7 +62,7 @@ def render_one(tool, corpus, work, name, password, annotated, timeout):
     if others:
         return name, "stray output", others[:3]
     if run.returncode == 1:
-        if len(errors) != 1 or not ERROR_LINE.match(errors[0]):
+        if len(errors) != 1 or not is_error_line(errors[0]):
             return name, "bad error lines", errors[:3]
         return name, "refused", lines
     if errors:
@@ -99,9 +99,9 @@ def main():
     for name, kind, lines in results:
         stopped += [(name, line) for line in lines if "drawing stopped" in line]
         for line in lines:
-            match = ERROR_LINE.match(line)
-            if match and kind == "refused":
-                codes["%s %s" % (match.group(1), match.group(2))] += 1
+            if kind == "refused" and is_error_line(line):
+                record = error_record(line)
+                codes["%s %d" % record if record else "cannot open: " + open_reason(line)] += 1
             if line.startswith("warning:"):
                 warnings[re.sub(r": \d+$", "", line[len("warning: "):])] += 1
         if kind not in ("rendered", "refused"):

@@ -17,6 +17,8 @@ import shutil
 import subprocess
 import sys
 
+from tool_error_line import open_reason
+
 SIMPLE = ("Type 1", "Type 1C", "Type 1C (OT)", "TrueType", "TrueType (OT)", "MMType1")
 # Embedded programs that are damaged: refused here, as they should be.
 KNOWN_DAMAGED = {
@@ -57,7 +59,8 @@ def check(tool, path):
     except subprocess.TimeoutExpired:
         return path, "hang", [], []
     message = run.stderr.decode(errors="replace")
-    if run.returncode != 0 and ("opening the file" in message or "counting the pages" in message):
+    opened = not any(open_reason(line) for line in message.splitlines())
+    if run.returncode != 0 and (not opened or "counting the pages" in message):
         # The file layer refuses the document: nothing of its fonts is read.
         return path, "unopened", [], []
     if run.returncode != 0:

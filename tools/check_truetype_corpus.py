@@ -4,7 +4,7 @@
 Finds the FontFile2 entries, and the FontFile3 entries whose data is an sfnt with "glyf"
 outlines, of every file with qpdf's JSON output; extracts each stream's decoded bytes with
 `scryva-tool stream` and renders glyph 1 with `scryva-tool glyph`: exit 0 is a loaded program,
-"velantria_runtime 2" a refusal of malformed data; anything else (a crash, a hang, another
+runtime code 2 (malformed data) a refusal of malformed data; anything else (a crash, a hang, another
 error) fails. With --glyphs-test, the font tests then load every glyph of every extracted font
 (SCRYVA_TRUETYPE_DIR) in --jobs processes, each its share of the fonts, which under the sanitizers
 shows that no glyph reads out of bounds.
@@ -16,6 +16,7 @@ import subprocess
 import sys
 
 import font_corpus
+from tool_error_line import error_record
 
 
 def is_truetype_sfnt(data):
@@ -46,10 +47,11 @@ def check(tool, path, out_dir):
             results.append((name, "hang", ""))
             continue
         code, message = run
-        if code == 0 or "velantria_runtime 5: glyph 1 of" in message:
+        if code == 0 or (error_record(message) == font_corpus.UNSUPPORTED and
+                         message.startswith("error: glyph 1 of ")):
             # A program whose only glyph is glyph 0 loads too.
             results.append((name, "loaded", ""))
-        elif "velantria_runtime 2:" in message:
+        elif error_record(message) == font_corpus.MALFORMED:
             os.remove(target)
             results.append((name, "refused", message))
         else:

@@ -4,8 +4,8 @@ or stays unknown.
 
 Finds the FontFile entries of every file with qpdf's JSON output, extracts each stream's
 decoded bytes with `scryva-tool stream`, and renders its first glyph with `scryva-tool glyph`:
-exit 0 is a loaded program, "velantria_runtime 2" a refusal of malformed data, and
-"velantria_runtime 5" data that is not recognised as a font program (such as one wrapped in
+exit 0 is a loaded program, runtime code 2 (malformed data) a refusal of malformed data, and
+runtime code 5 (unsupported) data that is not recognised as a font program (such as one wrapped in
 PFB segment headers); anything else (a crash, a hang, another error) fails. The extracted
 fonts stay in --out (named *.t1) for the comparison with the reference in the font tests
 (SCRYVA_TYPE1_DIR). Usage: check_type1_corpus.py --tool scryva-tool --corpus DIR --out DIR
@@ -15,6 +15,7 @@ import os
 import sys
 
 import font_corpus
+from tool_error_line import error_record
 
 
 def check(tool, path, out_dir):
@@ -34,9 +35,9 @@ def check(tool, path, out_dir):
         code, message = run
         if code == 0:
             results.append((name, "loaded", ""))
-        elif "velantria_runtime 2:" in message:
+        elif error_record(message) == font_corpus.MALFORMED:
             results.append((name, "refused", message))
-        elif "velantria_runtime 5:" in message:
+        elif error_record(message) == font_corpus.UNSUPPORTED:
             results.append((name, "unknown", message))
         else:
             results.append((name, "failed", message or "exit %d" % code))

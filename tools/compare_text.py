@@ -52,6 +52,7 @@ import tempfile
 import unicodedata
 
 import reference_cache
+from tool_error_line import open_reason
 
 SETTLED = 0.98
 TEXT_AGREES = 0.98
@@ -282,7 +283,7 @@ COVERAGE_REACHES = 0.95
 # is listed as UNSETTLED with its shares but not counted.
 COVERAGE_SETTLED = 0.9
 # Files refused by design (AES and other security handlers) hold no page we open.
-REFUSED = re.compile(r"error: velantria_runtime 5: opening the file")
+REFUSED = "unsupported encryption"
 COVERAGE_MIN_WORDS = 20
 
 
@@ -360,7 +361,8 @@ def coverage_file(tool, corpus, name, password, timeout):
                                 capture_output=True, timeout=timeout)
     except subprocess.TimeoutExpired:
         return name, [(1, 0.0, 0.0, settled)]
-    if REFUSED.search(result.stderr.decode("utf-8", "replace")):
+    if any(open_reason(line) == REFUSED
+           for line in result.stderr.decode("utf-8", "replace").splitlines()):
         return name, []
     return name, [(1,) + coverage(result.stdout.decode("utf-8", "replace"), reference) +
                   (settled,)]

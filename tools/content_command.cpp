@@ -16,6 +16,7 @@
 #include "pdf/objects/content_scope.h"
 #include "runtime/engine_error.h"
 #include "runtime/try_frame.h"
+#include "tools/document_opener.h"
 #include "tools/tool_commands.h"
 #include "tools/tool_support.h"
 
@@ -50,9 +51,9 @@ int RunContent(EngineContext& ctx, const Arguments& arguments) {
   const bool count_only = parsed->switch_given;
   const int32_t page_number = parsed->page > 0 ? parsed->page : 1;
   std::string step = "opening the file";
-  std::string refusal;
+  DocumentOpener opener(path, parsed->password);
   const auto error = TryRun(ctx, [&] {
-    AccountedPtr<PdfDocument> document = OpenDocument(ctx, path, parsed->password, refusal);
+    AccountedPtr<PdfDocument> document = opener.Open(ctx);
     step = "finding page " + std::to_string(page_number);
     const PdfObject page = GetPageByIndex(*document, page_number - 1);
     step = "opening the content of page " + std::to_string(page_number);
@@ -76,7 +77,7 @@ int RunContent(EngineContext& ctx, const Arguments& arguments) {
   });
   if (error) {
     std::fflush(stdout);
-    return Fail(*error, WithRefusal(step + " of " + path, refusal));
+    return opener.Fail(*error, step + " of " + path);
   }
   return 0;
 }

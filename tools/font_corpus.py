@@ -11,6 +11,11 @@ import subprocess
 import reference_cache
 
 
+# The engine's records in the glyph command's error lines: data it refuses as malformed, and
+# data it does not take for a font program of the kind it looked for.
+MALFORMED = ("velantria_runtime", 2)
+UNSUPPORTED = ("velantria_runtime", 5)
+
 # The font descriptor entries that hold a font program.
 FONT_FILE_KEYS = ("/FontFile", "/FontFile2", "/FontFile3")
 

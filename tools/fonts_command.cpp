@@ -21,6 +21,7 @@
 #include "pdf/objects/pdf_container.h"
 #include "runtime/engine_error.h"
 #include "runtime/try_frame.h"
+#include "tools/document_opener.h"
 #include "tools/tool_commands.h"
 #include "tools/tool_support.h"
 
@@ -195,10 +196,10 @@ int RunFonts(EngineContext& ctx, const Arguments& arguments) {
   if (parsed->positional.size() != 1) return UsageError(kFontsUsage);
   const std::string& path = parsed->positional[0];
   std::string step = "opening the file";
-  std::string refusal;
+  DocumentOpener opener(path, parsed->password);
   int failures = 0;
   const auto error = TryRun(ctx, [&] {
-    AccountedPtr<PdfDocument> document = OpenDocument(ctx, path, parsed->password, refusal);
+    AccountedPtr<PdfDocument> document = opener.Open(ctx);
     FontCache cache(ctx, FontResources{});
     FontLister lister(ctx, cache, unicode);
     step = "counting the pages";
@@ -220,7 +221,7 @@ int RunFonts(EngineContext& ctx, const Arguments& arguments) {
     failures = lister.failures_;
   });
   std::fflush(stdout);
-  if (error) return Fail(*error, WithRefusal(step + " of " + path, refusal));
+  if (error) return opener.Fail(*error, step + " of " + path);
   if (failures != 0) std::fprintf(stderr, "warning: %d entries could not be read\n", failures);
   return 0;
 }

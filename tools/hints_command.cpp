@@ -9,6 +9,7 @@
 #include "pdf/objects/linearization_hints.h"
 #include "pdf/objects/pdf_document.h"
 #include "runtime/try_frame.h"
+#include "tools/document_opener.h"
 #include "tools/tool_commands.h"
 #include "tools/tool_support.h"
 
@@ -71,8 +72,9 @@ int RunHints(EngineContext& ctx, const Arguments& arguments) {
   if (parsed->positional.size() != 1) return UsageError("hints FILE [--password P]");
   const std::string& path = parsed->positional[0];
   const char* step = "opening the file";
+  DocumentOpener opener(path, parsed->password);
   const auto error = TryRun(ctx, [&] {
-    AccountedPtr<PdfDocument> document = OpenDocument(ctx, path);
+    AccountedPtr<PdfDocument> document = opener.Open(ctx);
     if (!document->IsLinearized()) {
       std::printf("linearized: no\n");
       return;
@@ -87,7 +89,7 @@ int RunHints(EngineContext& ctx, const Arguments& arguments) {
     step = "listing the pages";
     PrintTables(*document);
   });
-  if (error) return Fail(*error, std::string(step) + " of " + path);
+  if (error) return opener.Fail(*error, std::string(step) + " of " + path);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "runtime/try_frame.h"
+#include "tools/document_opener.h"
 #include "tools/tool_commands.h"
 #include "tools/tool_support.h"
 
@@ -19,9 +20,9 @@ int RunInfo(EngineContext& ctx, const Arguments& arguments) {
   int32_t minor = -1;
   bool encrypted = false;
   const char* step = "opening the file";
-  std::string refusal;
+  DocumentOpener opener(path, parsed->password);
   const auto error = TryRun(ctx, [&] {
-    AccountedPtr<PdfDocument> document = OpenDocument(ctx, path, parsed->password, refusal);
+    AccountedPtr<PdfDocument> document = opener.Open(ctx);
     major = document->HeaderMajorVersion();
     minor = document->HeaderMinorVersion();
     step = "reading the trailer";
@@ -29,7 +30,7 @@ int RunInfo(EngineContext& ctx, const Arguments& arguments) {
     step = "counting the pages";
     pages = document->PageCount();
   });
-  if (error) return Fail(*error, WithRefusal(std::string(step) + " of " + path, refusal));
+  if (error) return opener.Fail(*error, std::string(step) + " of " + path);
   std::printf("pages: %d\n", pages);
   if (major < 0) {
     std::printf("version: unknown\n");

@@ -25,6 +25,7 @@
 
 #include "runtime/engine_error.h"
 #include "runtime/try_frame.h"
+#include "tools/document_opener.h"
 #include "tools/tool_commands.h"
 #include "tools/tool_support.h"
 #include "viewer/document/page_table.h"
@@ -203,10 +204,10 @@ int RunLayout(EngineContext& ctx, const Arguments& arguments) {
   if (parsed->positional.size() != 1) return UsageError(kLayoutUsage);
   const std::string& path = parsed->positional[0];
   std::string step = "opening the file";
-  std::string refusal;
+  DocumentOpener opener(path, parsed->password);
   std::optional<ErrorRecord> case_error;
   const auto error = TryRun(ctx, [&] {
-    AccountedPtr<PdfDocument> document = OpenDocument(ctx, path, parsed->password, refusal);
+    AccountedPtr<PdfDocument> document = opener.Open(ctx);
     for (const WindowSize window : options->windows) {
       for (const int32_t mode : options->modes) {
         for (const int32_t rotate : options->rotations) {
@@ -219,8 +220,7 @@ int RunLayout(EngineContext& ctx, const Arguments& arguments) {
           case_error =
               TryRun(ctx, [&] { LayOut(ctx, *document, *options, window, mode, rotate, step); });
           if (case_error) {
-            std::printf("error: %s %d: %s\n", case_error->domain, case_error->code,
-                        (step + " of " + path).c_str());
+            std::printf("%s\n", ErrorLine(*case_error, step + " of " + path).c_str());
           }
         }
       }
@@ -228,7 +228,7 @@ int RunLayout(EngineContext& ctx, const Arguments& arguments) {
   });
   if (error) {
     std::fflush(stdout);
-    return Fail(*error, WithRefusal(step + " of " + path, refusal));
+    return opener.Fail(*error, step + " of " + path);
   }
   return 0;
 }

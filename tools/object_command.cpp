@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "runtime/try_frame.h"
+#include "tools/document_opener.h"
 #include "tools/tool_commands.h"
 #include "tools/tool_support.h"
 
@@ -13,12 +14,12 @@ int RunObject(EngineContext& ctx, const Arguments& arguments) {
   if (!parsed) return 2;
   const std::string what = "object " + parsed->number_text + " of " + parsed->file;
   std::string text;
-  std::string refusal;
+  DocumentOpener opener(parsed->file, parsed->password);
   const auto error = TryRun(ctx, [&] {
-    AccountedPtr<PdfDocument> document = OpenDocument(ctx, parsed->file, parsed->password, refusal);
+    AccountedPtr<PdfDocument> document = opener.Open(ctx);
     text = WriteValueSyntax(LookUpObject(*document, *parsed).Value());
   });
-  if (error) return Fail(*error, WithRefusal(what, refusal));
+  if (error) return opener.Fail(*error, what);
   std::printf("%s\n", text.c_str());
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "runtime/task_handle.h"
 #include "runtime/try_frame.h"
 #include "runtime/utf16_text.h"
+#include "tools/document_opener.h"
 #include "tools/tool_commands.h"
 #include "tools/tool_support.h"
 
@@ -59,9 +60,9 @@ int RunOutline(EngineContext& ctx, const Arguments& arguments) {
   if (parsed->positional.size() != 1) return UsageError(kOutlineUsage);
   const std::string& path = parsed->positional[0];
   std::string step = "opening the file";
-  std::string refusal;
+  DocumentOpener opener(path, parsed->password);
   const auto error = TryRun(ctx, [&] {
-    AccountedPtr<PdfDocument> document = OpenDocument(ctx, path, parsed->password, refusal);
+    AccountedPtr<PdfDocument> document = opener.Open(ctx);
     OutlineTreeRecorder tree(ctx, /*has_tree=*/true, /*keep_log=*/false);
     step = "loading the outline";
     const uint64_t start = ctx.Clock().Now();
@@ -83,7 +84,7 @@ int RunOutline(EngineContext& ctx, const Arguments& arguments) {
   });
   if (error) {
     std::fflush(stdout);
-    return Fail(*error, WithRefusal(step + " of " + path, refusal));
+    return opener.Fail(*error, step + " of " + path);
   }
   return 0;
 }

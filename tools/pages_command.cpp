@@ -10,6 +10,7 @@
 #include "document/page_tree.h"
 #include "runtime/engine_error.h"
 #include "runtime/try_frame.h"
+#include "tools/document_opener.h"
 #include "tools/tool_commands.h"
 #include "tools/tool_support.h"
 
@@ -29,9 +30,9 @@ int RunPages(EngineContext& ctx, const Arguments& arguments) {
   if (parsed->positional.size() != 1) return UsageError(kPagesUsage);
   const std::string& path = parsed->positional[0];
   std::string step = "opening the file";
-  std::string refusal;
+  DocumentOpener opener(path, parsed->password);
   const auto error = TryRun(ctx, [&] {
-    AccountedPtr<PdfDocument> document = OpenDocument(ctx, path, parsed->password, refusal);
+    AccountedPtr<PdfDocument> document = opener.Open(ctx);
     step = "counting the pages";
     const int32_t count = document->PageCount();
     for (int32_t index = 0; index < count; ++index) {
@@ -57,7 +58,7 @@ int RunPages(EngineContext& ctx, const Arguments& arguments) {
   });
   if (error) {
     std::fflush(stdout);
-    return Fail(*error, WithRefusal(step + " of " + path, refusal));
+    return opener.Fail(*error, step + " of " + path);
   }
   return 0;
 }

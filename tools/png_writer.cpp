@@ -3,6 +3,8 @@
 #include <png.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace scryva::tool {
 
@@ -16,17 +18,11 @@ bool WriteGreyPng(const std::string& path, int width, int height, const std::vec
 }
 
 bool WriteRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGB;
-  if (path == "-") {
-    const bool written =
-        png_image_write_to_stdio(&image, stdout, 0, pixels.data(), width * 3, nullptr) != 0;
-    return written && std::fflush(stdout) == 0;
+  RgbPngRowWriter png(path, width, height);
+  for (int y = 0; y < height; ++y) {
+    png.WriteRow(&pixels[static_cast<size_t>(y) * static_cast<size_t>(width) * 3]);
   }
-  return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), width * 3, nullptr) != 0;
+  return png.Finish();
 }
 
 }  // namespace scryva::tool
@@ -72,11 +68,19 @@ bool EndPng(png_structp png, png_infop info) {
 
 }  // namespace
 
-RgbPngRowWriter::RgbPngRowWriter(const std::string& path, int width, int height) {
+RgbPngRowWriter::RgbPngRowWriter(const std::string& path, int width, int height) : path_(path) {
   if (path == "-") {
     file_ = stdout;
   } else {
-    file_ = std::fopen(path.c_str(), "wb");
+    // Only a regular file, or a new one, is written under a temporary name: renaming over a
+    // device or a pipe (/dev/null, /dev/stdout) would replace it, and over a link the link;
+    // those take the bytes as they come.
+    std::error_code unknown;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, unknown);
+    if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) {
+      partial_path_ = path + ".partial";
+    }
+    file_ = std::fopen(partial_path_.empty() ? path.c_str() : partial_path_.c_str(), "wb");
     owns_file_ = true;
   }
   if (file_ == nullptr) return;
@@ -96,6 +100,11 @@ bool RgbPngRowWriter::Finish() {
   if (ok_) ok_ = EndPng(static_cast<png_structp>(png_), static_cast<png_infop>(info_));
   if (file_ != nullptr && std::fflush(file_) != 0) ok_ = false;
   Close();
+  if (ok_ && !partial_path_.empty() && std::rename(partial_path_.c_str(), path_.c_str()) != 0) {
+    ok_ = false;
+    std::remove(partial_path_.c_str());
+  }
+  partial_path_.clear();
   return ok_;
 }
 
@@ -108,8 +117,17 @@ void RgbPngRowWriter::Close() {
   }
   if (owns_file_ && file_ != nullptr && std::fclose(file_) != 0) ok_ = false;
   file_ = nullptr;
+  // Not whole: what was written goes.
+  if (!ok_ && !partial_path_.empty()) {
+    std::remove(partial_path_.c_str());
+    partial_path_.clear();
+  }
 }
 
-RgbPngRowWriter::~RgbPngRowWriter() { Close(); }
+RgbPngRowWriter::~RgbPngRowWriter() {
+  // Never finished: the picture is not whole.
+  ok_ = false;
+  Close();
+}
 
 }  // namespace scryva::tool

@@ -37,6 +37,7 @@
 #include "runtime/memory_limits.h"
 #include "runtime/task.h"
 #include "runtime/try_frame.h"
+#include "tools/document_opener.h"
 #include "tools/page_picture.h"
 #include "tools/page_text_printer.h"
 #include "tools/png_writer.h"
@@ -188,7 +189,7 @@ int WritePicture(EngineContext& ctx, GroupPainter& painter, int32_t width, int32
     }
     png.WriteRow(row.data());
   }
-  return png.Finish() ? 0 : Fail(RuntimeError(kMalformed), "writing " + out);
+  return png.Finish() ? 0 : Fail(RuntimeError(kOutOfRange), "writing " + out);
 }
 
 int RunReflowLayout(EngineContext& ctx, const RenderOptions& options,
@@ -203,11 +204,11 @@ int RunReflowLayout(EngineContext& ctx, const RenderOptions& options,
   }
   ctx.Accountant().SetLimits(LimitsForHostBudget(options.budget));
   std::string step = "opening the file";
-  std::string refusal;
+  DocumentOpener opener(path, parsed.password);
   int result = 0;
   CountingNotifier notifier;
   const auto error = TryRun(ctx, [&] {
-    AccountedPtr<PdfDocument> document = OpenDocument(ctx, path, parsed.password, refusal);
+    AccountedPtr<PdfDocument> document = opener.Open(ctx);
     const int32_t page_index = page_number - 1;
     step = "reflowing page " + std::to_string(page_number);
     DocumentCacheSet caches(ctx);
@@ -251,7 +252,7 @@ int RunReflowLayout(EngineContext& ctx, const RenderOptions& options,
       for (int32_t y = 0; y < picture.height; ++y) {
         png.WriteRow(&rgb[static_cast<size_t>(y) * static_cast<size_t>(picture.width) * 3]);
       }
-      if (!png.Finish()) result = Fail(RuntimeError(kMalformed), "writing " + options.out);
+      if (!png.Finish()) result = Fail(RuntimeError(kOutOfRange), "writing " + options.out);
       return;
     }
     std::printf("height: %s leaves: %u replays: %u\n", WriteFixed(page->height).c_str(),
@@ -299,7 +300,7 @@ int RunReflowLayout(EngineContext& ctx, const RenderOptions& options,
     result = WritePicture(ctx, *painter, turned_width, turned_height, options.kind, options.out);
   });
   std::fflush(stdout);
-  if (error) return Fail(*error, WithRefusal(step + " of " + path, refusal));
+  if (error) return opener.Fail(*error, step + " of " + path);
   return result;
 }
 
@@ -320,9 +321,9 @@ int RunReflow(EngineContext& ctx, const Arguments& arguments) {
   if (!parsed->switch_given) return UsageError(kReflowUsage);
   const int32_t page_index = (parsed->page > 0 ? parsed->page : 1) - 1;
   std::string step = "opening the file";
-  std::string refusal;
+  DocumentOpener opener(parsed->file, parsed->password);
   const auto error = TryRun(ctx, [&] {
-    AccountedPtr<PdfDocument> document = OpenDocument(ctx, parsed->file, parsed->password, refusal);
+    AccountedPtr<PdfDocument> document = opener.Open(ctx);
     step = "analysing page " + std::to_string(page_index + 1);
     // The page is recorded once, for the analysis and for the leaves' text.
     RecordedTextPageSource source(ctx, *document, FontResources{}, true);
@@ -347,7 +348,7 @@ int RunReflow(EngineContext& ctx, const Arguments& arguments) {
     }
   });
   std::fflush(stdout);
-  if (error) return Fail(*error, WithRefusal(step + " of " + parsed->file, refusal));
+  if (error) return opener.Fail(*error, step + " of " + parsed->file);
   return 0;
 }
 

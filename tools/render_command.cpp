@@ -21,6 +21,7 @@
 #include "runtime/engine_error.h"
 #include "runtime/memory_limits.h"
 #include "runtime/try_frame.h"
+#include "tools/document_opener.h"
 #include "tools/page_picture.h"
 #include "tools/png_writer.h"
 #include "tools/render_options.h"
@@ -52,7 +53,7 @@ int RunRender(EngineContext& ctx, const Arguments& arguments) {
   }
   ctx.Accountant().SetLimits(LimitsForHostBudget(options->budget));
   std::string step = "opening the file";
-  std::string refusal;
+  DocumentOpener opener(path, parsed->password);
   CountingNotifier notifier;
   PagePicture picture;
   // The PNG is written from the page painter's rows as they are copied out, and only once
@@ -63,18 +64,18 @@ int RunRender(EngineContext& ctx, const Arguments& arguments) {
     png->WriteRow(rgb);
   };
   const auto error = TryRun(ctx, [&] {
-    AccountedPtr<PdfDocument> document = OpenDocument(ctx, path, parsed->password, refusal);
+    AccountedPtr<PdfDocument> document = opener.Open(ctx);
     picture = RenderPagePicture(ctx, *document, page_number, options->dpi, options->kind,
                                 options->annotations, notifier, step, &rows);
   });
-  if (error) return Fail(*error, WithRefusal(step + " of " + path, refusal));
+  if (error) return opener.Fail(*error, step + " of " + path);
   PrintPictureWarnings(picture, notifier);
   const int32_t width = picture.width;
   const int32_t height = picture.height;
   if (width == 0 || height == 0) {
     return Fail(RuntimeError(kOutOfRange), "the visible box of " + path + " is empty");
   }
-  if (!png || !png->Finish()) return Fail(RuntimeError(kMalformed), "writing " + options->out);
+  if (!png || !png->Finish()) return Fail(RuntimeError(kOutOfRange), "writing " + options->out);
   if (options->out != "-") std::printf("wrote %s (%d x %d)\n", options->out.c_str(), width, height);
   return 0;
 }

@@ -1,5 +1,13 @@
 // scryva-tool: the developer tool. Every subcommand exits 0 on success; on failure it prints
-// one line "error: DOMAIN CODE: what failed" on standard error and exits 1.
+// one line on standard error and exits 1:
+//   error: cannot open FILE: REASON
+// when the document did not open, REASON in the program's words (not found, permission
+// denied, not a PDF, damaged, unsupported encryption, wrong password, needs a password (give
+// it with --password), out of memory), and otherwise
+//   error: WHAT: WORDS (DOMAIN CODE)
+// saying what failed, the error in words and the engine's record of it, e.g. "error: reading
+// the boxes of page 1 of FILE: malformed data (velantria_runtime 2)". "warning:" lines tell of
+// what a command went past.
 
 #include <cstdio>
 #include <memory>

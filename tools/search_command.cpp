@@ -17,6 +17,7 @@
 #include "runtime/drive_loops.h"
 #include "runtime/engine_error.h"
 #include "runtime/try_frame.h"
+#include "tools/document_opener.h"
 #include "tools/tool_commands.h"
 #include "tools/tool_support.h"
 
@@ -98,9 +99,9 @@ int RunSearch(EngineContext& ctx, const Arguments& arguments) {
   const std::optional<std::u16string> text = Utf16FromUtf8(parsed->positional[1]);
   if (!text) return UsageError("TEXT is not UTF-8");
   std::string step = "opening the file";
-  std::string refusal;
+  DocumentOpener opener(path, parsed->password);
   const auto error = TryRun(ctx, [&] {
-    AccountedPtr<PdfDocument> document = OpenDocument(ctx, path, parsed->password, refusal);
+    AccountedPtr<PdfDocument> document = opener.Open(ctx);
     step = "counting the pages";
     const int32_t pages = document->PageCount();
     RecordedTextPageSource source(ctx, *document, FontResources{});
@@ -122,7 +123,7 @@ int RunSearch(EngineContext& ctx, const Arguments& arguments) {
     std::printf("matches: %d\n", *session.Count());
   });
   std::fflush(stdout);
-  if (error) return Fail(*error, WithRefusal(step + " of " + path, refusal));
+  if (error) return opener.Fail(*error, step + " of " + path);
   return 0;
 }
 

@@ -28,6 +28,7 @@
 #include "runtime/engine_error.h"
 #include "runtime/task.h"
 #include "runtime/try_frame.h"
+#include "tools/document_opener.h"
 #include "tools/page_picture.h"
 #include "tools/page_text_printer.h"
 #include "tools/png_writer.h"
@@ -141,9 +142,9 @@ void PrintRange(const TextRange& range, const std::string& text) {
 int SelectEach(EngineContext& ctx, const std::string& path, const std::string& password,
                int32_t page_index) {
   std::string step = "opening the file";
-  std::string refusal;
+  DocumentOpener opener(path, password);
   const auto error = TryRun(ctx, [&] {
-    AccountedPtr<PdfDocument> document = OpenDocument(ctx, path, password, refusal);
+    AccountedPtr<PdfDocument> document = opener.Open(ctx);
     std::string line;
     while (std::getline(std::cin, line)) {
       std::istringstream fields(line);
@@ -167,8 +168,7 @@ int SelectEach(EngineContext& ctx, const std::string& path, const std::string& p
                              [](TextPageContext&, int32_t, const TextRange&) {});
       });
       if (case_error) {
-        std::printf("error: %s %d: %s\n", case_error->domain, case_error->code,
-                    (step + " of " + path).c_str());
+        std::printf("%s\n", ErrorLine(*case_error, step + " of " + path).c_str());
       } else if (range) {
         PrintRange(*range, text);
       } else {
@@ -177,7 +177,7 @@ int SelectEach(EngineContext& ctx, const std::string& path, const std::string& p
     }
   });
   std::fflush(stdout);
-  if (error) return Fail(*error, WithRefusal(step + " of " + path, refusal));
+  if (error) return opener.Fail(*error, step + " of " + path);
   return 0;
 }
 
@@ -202,14 +202,14 @@ int RunSelect(EngineContext& ctx, const Arguments& arguments) {
   }
   const int32_t page_index = *page_number - 1;
   std::string step = "opening the file";
-  std::string refusal;
+  DocumentOpener opener(path, parsed->password);
   std::optional<TextRange> range;
   std::string text;
   CountingNotifier notifier;
   PagePicture picture;
   IntRect outlined;
   const auto error = TryRun(ctx, [&] {
-    AccountedPtr<PdfDocument> document = OpenDocument(ctx, path, parsed->password, refusal);
+    AccountedPtr<PdfDocument> document = opener.Open(ctx);
     range = SelectOnPage(
         ctx, *document, page_index, corners, options->mode, step, text,
         [&](TextPageContext& page, int32_t page_count, const TextRange& taken) {
@@ -224,7 +224,7 @@ int RunSelect(EngineContext& ctx, const Arguments& arguments) {
                                     {0, 0, picture.width, picture.height}, nullptr);
         });
   });
-  if (error) return Fail(*error, WithRefusal(step + " of " + path, refusal));
+  if (error) return opener.Fail(*error, step + " of " + path);
   if (!range) {
     std::printf("no range\n");
     return 0;
@@ -236,7 +236,7 @@ int RunSelect(EngineContext& ctx, const Arguments& arguments) {
     return Fail(RuntimeError(kOutOfRange), "the visible box of " + path + " is empty");
   }
   if (!WriteRgbPng(options->out, picture.width, picture.height, PictureRgb(picture))) {
-    return Fail(RuntimeError(kMalformed), "writing " + options->out);
+    return Fail(RuntimeError(kOutOfRange), "writing " + options->out);
   }
   std::printf("wrote %s (%d x %d), outlined %d %d %d %d\n", options->out.c_str(), picture.width,
               picture.height, outlined.x0, outlined.y0, outlined.x1, outlined.y1);

@@ -13,6 +13,7 @@
 #include "pdf/objects/stream_data.h"
 #include "runtime/engine_error.h"
 #include "runtime/try_frame.h"
+#include "tools/document_opener.h"
 #include "tools/tool_commands.h"
 #include "tools/tool_support.h"
 
@@ -34,11 +35,6 @@ bool CopyStreamData(const PdfObject& object, std::FILE* out) {
   }
 }
 
-std::string ErrorLine(const ErrorRecord& error, const std::string& what) {
-  return "error: " + std::string(error.domain) + " " + std::to_string(error.code) + ": " + what +
-         "\n";
-}
-
 // Decodes one listed stream of an open document into DIR/NUM-GEN; an error goes to
 // DIR/NUM-GEN.error and leaves the other streams to be decoded.
 void DecodeInto(EngineContext& ctx, PdfDocument& document, const PdfReference& reference,
@@ -57,9 +53,9 @@ void DecodeInto(EngineContext& ctx, PdfDocument& document, const PdfReference& r
   const std::string what = "the data of stream " + std::to_string(reference.number) + " of " + file;
   std::string line;
   if (error) {
-    line = ErrorLine(*error, what);
+    line = ErrorLine(*error, what) + "\n";
   } else if (write_failed) {
-    line = ErrorLine(RuntimeError(kOutOfRange), "writing " + what);
+    line = ErrorLine(RuntimeError(kOutOfRange), "writing " + what) + "\n";
   }
   if (line.empty()) return;
   std::remove(path.c_str());
@@ -71,9 +67,9 @@ void DecodeInto(EngineContext& ctx, PdfDocument& document, const PdfReference& r
 
 int RunEach(EngineContext& ctx, const std::string& file, const std::string& password,
             const std::string& directory) {
-  std::string refusal;
+  DocumentOpener opener(file, password);
   const auto error = TryRun(ctx, [&] {
-    AccountedPtr<PdfDocument> document = OpenDocument(ctx, file, password, refusal);
+    AccountedPtr<PdfDocument> document = opener.Open(ctx);
     std::string line;
     while (std::getline(std::cin, line)) {
       std::istringstream fields(line);
@@ -85,7 +81,7 @@ int RunEach(EngineContext& ctx, const std::string& file, const std::string& pass
       DecodeInto(ctx, *document, PdfReference{*number, *generation}, directory, file);
     }
   });
-  if (error) return Fail(*error, WithRefusal("opening " + file, refusal));
+  if (error) return opener.Fail(*error, "opening " + file);
   return 0;
 }
 
@@ -107,13 +103,13 @@ int RunStream(EngineContext& ctx, const Arguments& arguments) {
   if (!parsed) return 2;
   const std::string what = "the data of stream " + parsed->number_text + " of " + parsed->file;
   bool write_failed = false;
-  std::string refusal;
+  DocumentOpener opener(parsed->file, parsed->password);
   const auto error = TryRun(ctx, [&] {
-    AccountedPtr<PdfDocument> document = OpenDocument(ctx, parsed->file, parsed->password, refusal);
+    AccountedPtr<PdfDocument> document = opener.Open(ctx);
     write_failed = !CopyStreamData(LookUpObject(*document, *parsed), stdout);
   });
   if (std::fflush(stdout) != 0) write_failed = true;
-  if (error) return Fail(*error, WithRefusal(what, refusal));
+  if (error) return opener.Fail(*error, what);
   if (write_failed) return Fail(RuntimeError(kOutOfRange), "writing " + what);
   return 0;
 }

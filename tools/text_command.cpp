@@ -19,6 +19,7 @@
 #include "runtime/engine_context.h"
 #include "runtime/task.h"
 #include "runtime/try_frame.h"
+#include "tools/document_opener.h"
 #include "tools/page_text_printer.h"
 #include "tools/tool_commands.h"
 #include "tools/tool_support.h"
@@ -38,9 +39,9 @@ int RunText(EngineContext& ctx, const Arguments& arguments) {
   const bool boxes = parsed->switch_given;
   const int32_t only_page = parsed->page;
   std::string step = "opening the file";
-  std::string refusal;
+  DocumentOpener opener(path, parsed->password);
   const auto error = TryRun(ctx, [&] {
-    AccountedPtr<PdfDocument> document = OpenDocument(ctx, path, parsed->password, refusal);
+    AccountedPtr<PdfDocument> document = opener.Open(ctx);
     step = "counting the pages";
     const int32_t count = only_page > 0 ? only_page : document->PageCount();
     const int32_t first = only_page > 0 ? only_page : 1;
@@ -68,7 +69,7 @@ int RunText(EngineContext& ctx, const Arguments& arguments) {
     }
   });
   std::fflush(stdout);
-  if (error) return Fail(*error, WithRefusal(step + " of " + path, refusal));
+  if (error) return opener.Fail(*error, step + " of " + path);
   return 0;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The subcommands of scryva-tool, one file each. A command gets the arguments after its
-// name and returns the process's exit code: 0 on success; 1 after printing one line
-// "error: DOMAIN CODE: what failed" on standard error; 2 for a usage error.
+// name and returns the process's exit code: 0 on success; 1 after printing one "error:" line
+// on standard error (see scryva_tool.cpp); 2 for a usage error.
 
 #include <string>
 #include <vector>

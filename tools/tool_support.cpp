@@ -9,9 +9,7 @@
 #include "pdf/io/character_classes.h"
 #include "pdf/io/file_data_source.h"
 #include "pdf/objects/pdf_container.h"
-#include "pdf/security/authenticate_document.h"
-#include "runtime/engine_error.h"
-#include "runtime/try_frame.h"
+#include "runtime/error_words.h"
 
 namespace scryva::tool {
 namespace {
@@ -177,8 +175,13 @@ void WriteValue(const PdfValue& value, std::string& out) {
 
 }  // namespace
 
+std::string ErrorLine(const ErrorRecord& error, const std::string& what) {
+  return "error: " + what + ": " + ErrorWords(error) + " (" + error.domain + " " +
+         std::to_string(error.code) + ")";
+}
+
 int Fail(const ErrorRecord& error, const std::string& what) {
-  std::fprintf(stderr, "error: %s %d: %s\n", error.domain, error.code, what.c_str());
+  std::fprintf(stderr, "%s\n", ErrorLine(error, what).c_str());
   return 1;
 }
 
@@ -284,42 +287,10 @@ PdfObject LookUpObject(PdfDocument& document, const ObjectArguments& arguments) 
              : document.FetchObject(document.Context(), arguments.reference);
 }
 
+std::u16string PathToUtf16(std::string_view path) { return Utf8ToUtf16(path); }
+
 DataSourceHandle OpenFileSource(EngineContext& ctx, const std::string& path) {
   return MakeCounted<FileDataSource>(ctx, ctx, Utf8ToUtf16(path));
-}
-
-AccountedPtr<PdfDocument> OpenDocument(EngineContext& ctx, const std::string& path) {
-  DataSourceHandle file = MakeCounted<FileDataSource>(ctx, ctx, Utf8ToUtf16(path));
-  return MakeAccounted<PdfDocument>(ctx, ctx, std::move(file));
-}
-
-AccountedPtr<PdfDocument> OpenDocument(EngineContext& ctx, const std::string& path,
-                                       const std::string& password, std::string& refusal) {
-  AccountedPtr<PdfDocument> document = OpenDocument(ctx, path);
-  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(password.data()),
-                                       password.size());
-  bool authenticated = false;
-  const auto error = TryRun(ctx, [&] {
-    authenticated = AuthenticateDocument(*document, kStandardHandlerName, bytes);
-  });
-  if (error) {
-    if (error->IsRuntime(kUnsupported)) refusal = kUnsupportedHandlerMessage;
-    ThrowError(ctx, *error);
-  }
-  if (!authenticated) {
-    if (document->PasswordUsable()) {
-      refusal = std::string(kWrongPasswordMessage) +
-                (password.empty() ? " (it needs a password: --password)" : " (wrong password)");
-      ThrowRuntimeError(ctx, kOutOfRange);
-    }
-    refusal = kUnsupportedHandlerMessage;
-    ThrowRuntimeError(ctx, kUnsupported);
-  }
-  return document;
-}
-
-std::string WithRefusal(const std::string& what, const std::string& refusal) {
-  return refusal.empty() ? what : what + ": " + refusal;
 }
 
 std::string WriteFixed(Fixed value) {

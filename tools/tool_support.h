@@ -15,7 +15,11 @@
 
 namespace scryva::tool {
 
-// Prints "error: DOMAIN CODE: what" on standard error; returns 1.
+// "error: WHAT: WORDS (DOMAIN CODE)", without a line end: what failed, the error in words
+// (ErrorWords), and the record a developer looks up.
+std::string ErrorLine(const ErrorRecord& error, const std::string& what);
+// Prints the error line of `what` on standard error; returns 1. A command that opens a
+// document prints through its DocumentOpener, which names an open that failed.
 int Fail(const ErrorRecord& error, const std::string& what);
 // Prints the message and returns 2 (a usage error, not a failure of the engine).
 int UsageError(const std::string& message);
@@ -62,26 +66,12 @@ std::optional<ObjectArguments> ParseObjectArguments(const std::vector<std::strin
 // it, whatever generation the object was stored with.
 PdfObject LookUpObject(PdfDocument& document, const ObjectArguments& arguments);
 
+// A UTF-8 path as the engine takes paths; a malformed sequence becomes U+FFFD, which names
+// no file.
+std::u16string PathToUtf16(std::string_view path);
+
 // The file at `path` (UTF-8) as a data source. Engine errors are thrown.
 DataSourceHandle OpenFileSource(EngineContext& ctx, const std::string& path);
-
-// Opens the file at `path` (UTF-8) as a document. Engine errors are thrown: call it in a
-// try frame.
-AccountedPtr<PdfDocument> OpenDocument(EngineContext& ctx, const std::string& path);
-
-// The viewer's message when a password does not open a document.
-inline constexpr char kWrongPasswordMessage[] = "Could not decrypt the document";
-// Its message when no password can open it: a handler or a method the engine cannot read.
-inline constexpr char kUnsupportedHandlerMessage[] = "Unsupported security handler";
-
-// Opens the document and authenticates it with `password` (the empty password opens every
-// document whose user password is empty). When it is not opened, `refusal` receives the
-// message that says why and the error is thrown: runtime code 1 for a wrong password,
-// code 5 for an unsupported handler (and whatever choosing the handler raised).
-AccountedPtr<PdfDocument> OpenDocument(EngineContext& ctx, const std::string& path,
-                                       const std::string& password, std::string& refusal);
-// "what: refusal", or `what` alone when there is no refusal.
-std::string WithRefusal(const std::string& what, const std::string& refusal);
 
 // The value in PDF syntax on one line: names with #xx escapes, strings literal when they
 // are printable text and in hex otherwise, reals with at most five fraction digits.

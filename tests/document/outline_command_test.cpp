@@ -56,7 +56,7 @@ TEST_F(OutlineCommandTest, AnErrorFollowsTheEntriesMadeSoFar) {
   EXPECT_EQ(Run(broken),
             "1\nIntro\tclosed\n\u00C9t\u00E9\topen\n\tOne\tclosed\n\t\t...\tclosed\n"
             "\t...\tclosed\n"
-            "error: velantria_runtime 2: loading the outline of FILE\n");
+            "error: loading the outline of FILE: malformed data (velantria_runtime 2)\n");
   EXPECT_EQ(Run(kOutline, " --bogus").substr(0, 2), "2\n");
 }
 

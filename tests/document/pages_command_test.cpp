@@ -57,7 +57,7 @@ TEST_F(PagesCommandTest, AnUnreadablePageEndsTheListWithOneErrorLine) {
   };
   EXPECT_EQ(Run(tree),
             "1\n0 10 0 0 0 612 792 0\n"
-            "error: velantria_runtime 2: reading the boxes of page 1 of FILE\n");
+            "error: reading the boxes of page 1 of FILE: malformed data (velantria_runtime 2)\n");
   // A page whose parent does not hold it is found by index, but not back from its reference.
   const testing::ObjectList stray = {
       {2, "<< /Type /Pages /Kids [10 0 R] /Count 1 >>"},
@@ -66,7 +66,7 @@ TEST_F(PagesCommandTest, AnUnreadablePageEndsTheListWithOneErrorLine) {
   };
   EXPECT_EQ(Run(stray), "0\n0 10 0 0 0 612 792 0\n");
   EXPECT_EQ(Run(stray, " --round-trip"),
-            "1\nerror: velantria_runtime 2: finding the index of page 0 of FILE\n");
+            "1\nerror: finding the index of page 0 of FILE: malformed data (velantria_runtime 2)\n");
   EXPECT_EQ(Run({}, " --bogus").substr(0, 2), "2\n");
 }
 

@@ -74,28 +74,30 @@ TEST_F(GlyphCommandTest, WritesTheGlyphByNumberOrName) {
 
 TEST_F(GlyphCommandTest, FailuresPrintOneErrorLine) {
   struct Case {
-    std::string arguments;
+    std::string file;
+    std::string glyph;
     int exit_code;
-    std::string error_start;
+    std::string error_end;  // after "error: glyph GLYPH of FILE: "
   };
   const std::string out = " -o " + ShellQuote(scratch_.File("out.png"));
   const Case cases[] = {
-      {ShellQuote(scratch_.File("broken.cff")) + " 1" + out, 1, "error: velantria_runtime 2: "},
-      {ShellQuote(scratch_.File("broken.ttf")) + " 1" + out, 1, "error: velantria_runtime 2: "},
-      {ShellQuote(scratch_.File("text.txt")) + " 1" + out, 1, "error: velantria_runtime 5: "},
-      {ShellQuote(scratch_.File("missing.cff")) + " 1" + out, 1, "error: velantria_runtime 1: "},
-      {ShellQuote(scratch_.File("font.cff")) + " nosuchglyph" + out, 1, "error: velantria_runtime 1: "},
-      {ShellQuote(scratch_.File("font.cff")) + " 1", 2, ""},
-      {ShellQuote(scratch_.File("font.cff")) + " 1 --px 0" + out, 2, ""},
+      {"broken.cff", "1" + out, 1, "malformed data (velantria_runtime 2)"},
+      {"broken.ttf", "1" + out, 1, "malformed data (velantria_runtime 2)"},
+      {"text.txt", "1" + out, 1, "unsupported (velantria_runtime 5)"},
+      {"missing.cff", "1" + out, 1, "out of range (velantria_runtime 1)"},
+      {"font.cff", "nosuchglyph" + out, 1, "out of range (velantria_runtime 1)"},
+      {"font.cff", "1", 2, ""},
+      {"font.cff", "1 --px 0" + out, 2, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    const CommandResult run = Run(c.arguments);
+    const std::string file = scratch_.File(c.file);
+    SCOPED_TRACE(c.file + " " + c.glyph);
+    const CommandResult run = Run(ShellQuote(file) + " " + c.glyph);
     EXPECT_EQ(run.exit_code, c.exit_code);
     const std::string errors = Errors();
-    if (!c.error_start.empty()) {
-      EXPECT_EQ(errors.rfind(c.error_start, 0), 0u) << errors;
-      EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    if (!c.error_end.empty()) {
+      const std::string glyph = c.glyph.substr(0, c.glyph.find(' '));
+      EXPECT_EQ(errors, "error: glyph " + glyph + " of " + file + ": " + c.error_end + "\n");
     }
   }
 }

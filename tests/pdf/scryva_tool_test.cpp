@@ -109,7 +109,8 @@ TEST_F(ScryvaToolTest, CheckReportsFailedObjectsWithOneErrorLine) {
   const ToolRun run = Run("check " + ShellQuote(damaged));
   EXPECT_EQ(run.out, "objects: 12 streams: 4 failed: 1\n");
   EXPECT_TRUE(IsOneErrorLine(run)) << run.err;
-  EXPECT_EQ(run.err.rfind("error: velantria_runtime 2: ", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.rfind("error: 1 failed in " + damaged + ", the first: ", 0), 0u) << run.err;
+  EXPECT_TRUE(run.err.ends_with(": malformed data (velantria_runtime 2)\n")) << run.err;
 }
 
 // A cross-reference stream may claim millions of entries in a few bytes of data: the entries
@@ -156,10 +157,10 @@ TEST_F(ScryvaToolTest, FailuresAreOneErrorLine) {
   for (const std::string command : {"info", "check"}) {
     const ToolRun absent = Run(command + " " + ShellQuote(missing));
     EXPECT_TRUE(IsOneErrorLine(absent)) << absent.err;
-    EXPECT_EQ(absent.err.rfind("error: velantria_runtime 1: ", 0), 0u) << absent.err;
+    EXPECT_EQ(absent.err, "error: cannot open " + missing + ": not found\n");
     const ToolRun garbage = Run(command + " " + ShellQuote(not_pdf));
     EXPECT_TRUE(IsOneErrorLine(garbage)) << garbage.err;
-    EXPECT_EQ(garbage.err.rfind("error: velantria_runtime 2: ", 0), 0u) << garbage.err;
+    EXPECT_EQ(garbage.err, "error: cannot open " + not_pdf + ": not a PDF\n");
   }
   EXPECT_TRUE(IsOneErrorLine(Run("object " + ShellQuote(not_pdf) + " 1")));
 }
@@ -198,29 +199,31 @@ TEST_F(ScryvaToolTest, EncryptedFilesOpenWithTheirPassword) {
   }
   EXPECT_EQ(Run("info " + rc4 + " --password user").out, "pages: 3\nversion: 1.7\nencrypted: yes\n");
 
+  const std::string needed = "needs a password (give it with --password)";
   struct Refusal {
-    std::string arguments;
-    int code;
-    const char* message;
+    std::string command;
+    std::string file;
+    std::string options;
+    std::string reason;
   };
   const Refusal refusals[] = {
-      {"check " + rc4, 1, "Could not decrypt the document"},
-      {"info " + rc4 + " --password wrong", 1, "Could not decrypt the document"},
-      {"object " + rc4 + " 1 --password User", 1, "Could not decrypt the document"},
-      {"stream " + rc4 + " 1 --password ''", 1, "Could not decrypt the document"},
-      {"check " + open + " --password wrong", 1, "Could not decrypt the document"},
-      {"check " + aes + " --password user", 5, "Unsupported security handler"},
-      {"info " + aes, 5, "Unsupported security handler"},
-      {"check " + aes256 + " --password user", 5, "Unsupported security handler"},
-      {"stream " + aes256 + " 1 --password owner", 5, "Unsupported security handler"},
+      {"check", rc4, "", needed},
+      {"info", rc4, " --password wrong", "wrong password"},
+      {"object", rc4, " 1 --password User", "wrong password"},
+      {"stream", rc4, " 1 --password ''", needed},
+      {"check", open, " --password wrong", "wrong password"},
+      {"check", aes, " --password user", "unsupported encryption"},
+      {"info", aes, "", "unsupported encryption"},
+      {"check", aes256, " --password user", "unsupported encryption"},
+      {"stream", aes256, " 1 --password owner", "unsupported encryption"},
   };
   for (const Refusal& refusal : refusals) {
-    const ToolRun run = Run(refusal.arguments);
-    EXPECT_TRUE(IsOneErrorLine(run)) << refusal.arguments << ": " << run.err;
-    EXPECT_EQ(run.err.rfind("error: velantria_runtime " + std::to_string(refusal.code) + ": ", 0), 0u)
-        << refusal.arguments << ": " << run.err;
-    EXPECT_NE(run.err.find(refusal.message), std::string::npos) << run.err;
-    EXPECT_EQ(run.out, "") << refusal.arguments;
+    const std::string arguments = refusal.command + " " + refusal.file + refusal.options;
+    const ToolRun run = Run(arguments);
+    EXPECT_EQ(run.exit_code, 1) << arguments;
+    EXPECT_EQ(run.err, "error: cannot open " + refusal.file + ": " + refusal.reason + "\n")
+        << arguments;
+    EXPECT_EQ(run.out, "") << arguments;
   }
 }
 

@@ -51,10 +51,11 @@ class StreamCommandTest : public ::testing::Test {
                                    ShellQuote(err));
     return {result.exit_code, result.output, testing::ReadFileBytes(err)};
   }
-  static bool IsOneErrorLine(const Run& run, int code) {
-    const std::string prefix = "error: velantria_runtime " + std::to_string(code) + ": ";
-    return run.exit_code == 1 && run.err.rfind(prefix, 0) == 0 &&
-           run.err.find('\n') == run.err.size() - 1;
+  // Exit 1 and the one line "error: the data of stream NUMBER of FILE: ENDING".
+  bool IsOneErrorLine(const Run& run, const std::string& number, const std::string& ending) {
+    return run.exit_code == 1 &&
+           run.err == "error: the data of stream " + number + " of " + document_ + ": " + ending +
+                          "\n";
   }
 
   testing::ScratchDirectory scratch_;
@@ -76,12 +77,18 @@ TEST_F(StreamCommandTest, PrintsTheDecodedBytes) {
 }
 
 TEST_F(StreamCommandTest, FailuresAreOneErrorLine) {
-  EXPECT_TRUE(IsOneErrorLine(Stream(ShellQuote(document_) + " 23"), 2));       // not a stream
-  EXPECT_TRUE(IsOneErrorLine(Stream(ShellQuote(document_) + " 99"), 2));       // no such object
-  EXPECT_TRUE(IsOneErrorLine(Stream(ShellQuote(document_) + " 20 1"), 2));     // another generation
-  EXPECT_TRUE(IsOneErrorLine(Stream(ShellQuote(document_) + " 24"), 5));       // unknown filter
-  EXPECT_TRUE(IsOneErrorLine(Stream(ShellQuote(document_) + " 26"), 2));       // negative Length
-  EXPECT_TRUE(IsOneErrorLine(Stream(ShellQuote(scratch_.File("missing.pdf")) + " 1"), 1));
+  const std::string malformed = "malformed data (velantria_runtime 2)";
+  EXPECT_TRUE(IsOneErrorLine(Stream(ShellQuote(document_) + " 23"), "23", malformed));  // no stream
+  EXPECT_TRUE(IsOneErrorLine(Stream(ShellQuote(document_) + " 99"), "99", malformed));  // no object
+  // Another generation.
+  EXPECT_TRUE(IsOneErrorLine(Stream(ShellQuote(document_) + " 20 1"), "20", malformed));
+  EXPECT_TRUE(IsOneErrorLine(Stream(ShellQuote(document_) + " 24"), "24",
+                             "unsupported (velantria_runtime 5)"));  // an unknown filter
+  EXPECT_TRUE(IsOneErrorLine(Stream(ShellQuote(document_) + " 26"), "26", malformed));  // Length -3
+  const std::string missing = scratch_.File("missing.pdf");
+  const Run absent = Stream(ShellQuote(missing) + " 1");
+  EXPECT_EQ(absent.exit_code, 1);
+  EXPECT_EQ(absent.err, "error: cannot open " + missing + ": not found\n");
   // Usage errors exit 2.
   EXPECT_EQ(Stream(ShellQuote(document_)).exit_code, 2);
   EXPECT_EQ(Stream(ShellQuote(document_) + " x").exit_code, 2);

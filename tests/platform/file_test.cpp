@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -96,6 +97,70 @@ TEST(FileTest, RefusesANamedPipeWithoutWaitingForAWriter) {
   EXPECT_FALSE(file.IsOpen());
   ::unlink(path.c_str());
   ::rmdir(folder);
+}
+
+// The errno answers root never meets (a refused file) are judged without the system.
+TEST(PathDiagnosisTest, JudgesTheSystemsAnswers) {
+  const struct {
+    const char* what;
+    PathAnswers answers;
+    PathState state;
+  } cases[] = {
+      {"a readable file", {0, true, 0}, PathState::kReadable},
+      {"nothing there", {ENOENT, false, 0}, PathState::kMissing},
+      {"a file on the way", {ENOTDIR, false, 0}, PathState::kMissing},
+      {"a name too long", {ENAMETOOLONG, false, 0}, PathState::kMissing},
+      {"a loop of links", {ELOOP, false, 0}, PathState::kMissing},
+      {"an unsearchable folder on the way", {EACCES, false, 0}, PathState::kPermissionDenied},
+      {"a folder, pipe or device", {0, false, 0}, PathState::kNotAFile},
+      {"a file without read permission", {0, true, EACCES}, PathState::kPermissionDenied},
+      {"a file a security policy refuses", {0, true, EPERM}, PathState::kPermissionDenied},
+      {"a file gone since stat", {0, true, ENOENT}, PathState::kMissing},
+      // Too many files open: the path itself is fine.
+      {"a file when no descriptor is left", {0, true, EMFILE}, PathState::kReadable},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(JudgePathAnswers(c.answers), c.state) << c.what;
+  }
+}
+
+TEST(PathDiagnosisTest, AsksTheSystemAboutRealPaths) {
+  char folder[] = "/tmp/scryva_diagnosis_XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string base = folder;
+  const std::string pipe = base + "/pipe.pdf";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  testing::TempFile empty("diagnosis_empty");
+  testing::TempFile file("diagnosis_file", "%PDF-1.4\n");
+  const auto utf16 = [](const std::string& path) { return std::u16string(path.begin(), path.end()); };
+  const struct {
+    std::u16string path;
+    PathState state;
+  } cases[] = {
+      {utf16(base + "/missing.pdf"), PathState::kMissing},
+      {utf16(base + "/missing/file.pdf"), PathState::kMissing},
+      {utf16(file.Path() + "/file.pdf"), PathState::kMissing},
+      {std::u16string(1, u'\xD83D') + u".pdf", PathState::kMissing},  // not valid UTF-16
+      {utf16(base), PathState::kNotAFile},
+      {utf16(pipe), PathState::kNotAFile},  // and no wait for a writer
+      {u"/dev/null", PathState::kNotAFile},
+      {empty.Utf16Path(), PathState::kReadable},
+      {file.Utf16Path(), PathState::kReadable},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DiagnosePath(c.path), c.state) << std::string(c.path.begin(), c.path.end());
+  }
+  ::unlink(pipe.c_str());
+  ::rmdir(folder);
+}
+
+TEST(PathDiagnosisTest, AFileWithoutReadPermissionIsRefused) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  testing::TempFile file("diagnosis_refused", "%PDF-1.4\n");
+  ASSERT_EQ(::chmod(file.Path().c_str(), 0), 0);
+  EXPECT_EQ(DiagnosePath(file.Utf16Path()), PathState::kPermissionDenied);
+  ReadOnlyFile opened;
+  EXPECT_FALSE(opened.Open(file.Utf16Path()));
 }
 
 TEST(FileTest, ReadsASparseFileBeyondFourGigabytes) {

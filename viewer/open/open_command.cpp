@@ -220,7 +220,7 @@ bool OpenDocumentByPath(ViewerSession& session, const char16_t* path) {
     // The job classified its own failures; what is left failed around it: the file did not
     // open, or the job could not be made or driven.
     if (error && !file_opened) {
-      session.open_failure = ClassifyOpenError(ctx, *error, nullptr);
+      session.open_failure = ClassifyFileOpenError(*error, path);
     } else if (error && error->IsRuntime(kOutOfMemory)) {
       session.open_failure = OpenFailure::kOutOfMemory;
     } else {

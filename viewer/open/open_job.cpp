@@ -1,43 +1,20 @@
 #include "viewer/open/open_job.h"
 
 #include <optional>
-#include <span>
 #include <string>
 
 #include "pdf/objects/pdf_document.h"
-#include "pdf/security/authenticate_document.h"
 #include "runtime/engine_error.h"
 #include "runtime/try_frame.h"
 #include "viewer/document/viewer_document.h"
 #include "viewer/menus/viewer_messages.h"
 #include "viewer/open/document_install.h"
 #include "viewer/open/password_prompt.h"
+#include "viewer/session/document_password.h"
 #include "viewer/session/viewer_session.h"
 #include "viewer/strings/ui_strings.h"
 
 namespace scryva {
-namespace {
-
-enum class Authentication { kAccepted, kRefused, kUnsupported };
-
-// One try of the standard handler. A handler the engine cannot serve (an unknown filter, an
-// unsupported revision or crypt method) is refused whatever the password.
-Authentication TryPassword(EngineContext& ctx, PdfDocument& document, const std::string& password) {
-  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(password.data()),
-                                       password.size());
-  bool accepted = false;
-  const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
-    accepted = AuthenticateDocument(document, kStandardHandlerName, bytes);
-  });
-  if (error) {
-    if (error->IsRuntime(kUnsupported)) return Authentication::kUnsupported;
-    ThrowError(ctx, *error);
-  }
-  if (accepted) return Authentication::kAccepted;
-  return document.PasswordUsable() ? Authentication::kRefused : Authentication::kUnsupported;
-}
-
-}  // namespace
 
 OpenJob::OpenJob(EngineContext& ctx, ViewerDocument& document)
     : Task(ctx, 1024, 256, kStackSize), document_(document), source_(document.Source()) {}
@@ -46,7 +23,7 @@ void OpenJob::Run(EngineContext& ctx) {
   ViewerSession& session = *document_.Session();
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
     pdf_ = MakeAccounted<PdfDocument>(ctx, ctx, source_);
-    Authentication outcome = TryPassword(ctx, *pdf_, std::string());
+    PasswordOutcome outcome = TryDocumentPassword(ctx, *pdf_, std::string_view());
     // The open has ended once the message shows: whoever waits for its end (a run without
     // a user) need not wait for the message to go.
     const auto refuse_handler = [&] {
@@ -55,31 +32,34 @@ void OpenJob::Run(EngineContext& ctx) {
       ReportOpenFailed(session);
       ShowLocalizedMessage(session, kStrUnsupportedSecurity);
     };
-    if (outcome == Authentication::kUnsupported) refuse_handler();
-    for (int failures = 0; outcome == Authentication::kRefused;) {
+    if (outcome == PasswordOutcome::kUnsupported) refuse_handler();
+    for (int failures = 0; outcome == PasswordOutcome::kRefused;) {
       std::string password;
       if (PromptForPassword(session, password)) {
-        // The user gave up: no word about it.
-        session.open_failure = OpenFailure::kNeedsPassword;
+        // The user gave up: no word about it. A script that gave a wrong password and left
+        // the next prompt unanswered learns that the password was wrong, as the tool says
+        // for the one password it is given.
+        session.open_failure = PasswordFailure(PasswordOutcome::kRefused, failures > 0);
         session.open_failure_reported = true;
         ReportOpenFailed(session);
         break;
       }
-      outcome = TryPassword(ctx, *pdf_, password);
-      if (outcome == Authentication::kUnsupported) {
+      outcome = TryDocumentPassword(ctx, *pdf_, password);
+      if (outcome == PasswordOutcome::kUnsupported) {
         refuse_handler();
-      } else if (outcome == Authentication::kRefused && !CheckPasswordRetries(session, ++failures)) {
+      } else if (outcome == PasswordOutcome::kRefused &&
+                 !CheckPasswordRetries(session, ++failures)) {
         break;
       }
     }
-    if (outcome == Authentication::kAccepted) CompleteDocumentOpen(document_, ctx, pdf_);
+    if (outcome == PasswordOutcome::kAccepted) CompleteDocumentOpen(document_, ctx, pdf_);
     pdf_.reset();
   });
   if (!error) return;
   pdf_.reset();
   // A cancelled job (its document was replaced or closed) changes nothing of the session.
   if (!error->IsRuntime(kCancelled)) {
-    if (!session.open_failure) session.open_failure = ClassifyOpenError(ctx, *error, &source_);
+    if (!session.open_failure) session.open_failure = ClassifyOpenError(ctx, *error, source_);
     ReportOpenFailed(session);
   }
   ThrowError(ctx, *error);

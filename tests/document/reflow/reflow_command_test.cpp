@@ -98,7 +98,8 @@ TEST_F(ReflowCommandTest, BadArgumentsAndPagesAreRefused) {
   bad.objects[30] = "<< /Type /Annot /Subtype /Link >>";
   const std::string out = Run(bad, " --blocks");
   EXPECT_EQ(out.substr(0, 2), "1\n");
-  EXPECT_NE(out.find("error: velantria_runtime 2: analysing page 1 of FILE"), std::string::npos)
+  EXPECT_NE(out.find("error: analysing page 1 of FILE: malformed data (velantria_runtime 2)\n"),
+            std::string::npos)
       << out;
 }
 

@@ -47,10 +47,10 @@ TEST_F(SearchCommandTest, EveryMatchInTurnThenTheCount) {
 
 TEST_F(SearchCommandTest, NothingToSearchForIsAnError) {
   EXPECT_EQ(Run(" ''"),
-            "1\nerror: velantria_runtime 2: reading the search string of FILE\n");
+            "1\nerror: reading the search string of FILE: malformed data (velantria_runtime 2)\n");
   // A soft hyphen alone.
   EXPECT_EQ(Run(" \"$(printf '\\302\\255')\""),
-            "1\nerror: velantria_runtime 2: reading the search string of FILE\n");
+            "1\nerror: reading the search string of FILE: malformed data (velantria_runtime 2)\n");
   EXPECT_EQ(Run(""),
             "2\nscryva-tool: search FILE TEXT [--case] [--word] [--backwards] [--password P] "
             "(run scryva-tool without arguments for help)\n");

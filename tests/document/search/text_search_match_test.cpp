@@ -36,7 +36,7 @@ std::string MappedLine(const std::string& hex) {
   return "BT /F2 12 Tf 72 700 Td <" + hex + "> Tj ET\n";
 }
 
-struct Case {
+struct SearchMatchCase {
   const char* name;
   std::vector<std::string> pages;
   std::u16string text;
@@ -47,7 +47,7 @@ struct Case {
 TEST_F(TextSearchMatchTest, Table) {
   const SearchOptions word = testing::WholeWord();
   const SearchOptions with_case = testing::MatchCase();
-  const std::vector<Case> cases = {
+  const std::vector<SearchMatchCase> cases = {
       {"overlapping", {Line("abab")}, u"ab", {}, {"ab", "ab"}},
       {"overlapping repeat", {Line("aaa")}, u"aa", {}, {"aa", "aa"}},
       {"inside words", {Line("cats concatenate")}, u"cat", {}, {"cat", "cat"}},
@@ -91,7 +91,7 @@ TEST_F(TextSearchMatchTest, Table) {
       {"no space inside CJK across lines",
        {"BT /F2 12 Tf 72 700 Td <6A> Tj 0 -20 Td <6B> Tj ET\n"}, u"\u4E2D\u4E8C", {}, {"??"}},
   };
-  for (const Case& c : cases) {
+  for (const SearchMatchCase& c : cases) {
     EXPECT_EQ(Found(c.pages, c.text, c.options), c.expected) << c.name;
   }
 }

@@ -201,6 +201,12 @@ TEST_F(OpenDocumentTest, ACancelledPromptFailsSilently) {
   EXPECT_FALSE(Open(locked));
   host_.factories_fail = false;
   EXPECT_EQ(DialogKinds().size(), 1u);
+  // Given up after a wrong password: the password was wrong.
+  Answer(kDialogOk, u"wrong");
+  Answer(kDialogCancel);
+  EXPECT_FALSE(Open(locked));
+  EXPECT_EQ(DialogKinds(), (std::vector<std::string>{"Password", "Password", "Password"}));
+  EXPECT_EQ(Session().open_failure, OpenFailure::kWrongPassword);
 }
 
 TEST_F(OpenDocumentTest, AnAesDocumentIsRefusedAsAnUnsupportedHandler) {
@@ -229,6 +235,7 @@ TEST_F(OpenDocumentTest, AFailedOpenSaysErrorOnceAndKeepsTheCurrentDocument) {
       {"missing.pdf", "", false, OpenFailure::kNotFound},
       {"text.pdf", "this is no PDF at all\n", true, OpenFailure::kNotPdf},
       {"truncated.pdf", damaged, true, OpenFailure::kDamaged},
+      {"empty.pdf", "", true, OpenFailure::kNotPdf},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
