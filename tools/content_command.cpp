@@ -55,7 +55,7 @@ int RunContent(EngineContext& ctx, const Arguments& arguments) {
   const auto error = TryRun(ctx, [&] {
     AccountedPtr<PdfDocument> document = opener.Open(ctx);
     step = "finding page " + std::to_string(page_number);
-    const PdfObject page = GetPageByIndex(*document, page_number - 1);
+    const PdfObject page = PageByNumber(ctx, *document, page_number);
     step = "opening the content of page " + std::to_string(page_number);
     const ContentScopeHandle scope = MakeCounted<PageContentScope>(ctx, page);
     DisplayList list(ctx, scope);

@@ -93,7 +93,7 @@ PagePicture RenderPagePicture(EngineContext& ctx, PdfDocument& document, int32_t
                               const PictureRowSink* rows) {
   const std::string page_text = "page " + std::to_string(page_number);
   step = "finding " + page_text;
-  const PdfObject page = GetPageByIndex(document, page_number - 1);
+  const PdfObject page = PageByNumber(ctx, document, page_number);
   FixedRect box;
   int32_t rotation = 0;
   ReadPageBoxes(ctx, page, box, rotation);

@@ -210,13 +210,15 @@ int RunReflowLayout(EngineContext& ctx, const RenderOptions& options,
   const auto error = TryRun(ctx, [&] {
     AccountedPtr<PdfDocument> document = opener.Open(ctx);
     const int32_t page_index = page_number - 1;
+    step = "finding page " + std::to_string(page_number);
+    const PdfObject page_object = PageByNumber(ctx, *document, page_number);
     step = "reflowing page " + std::to_string(page_number);
     DocumentCacheSet caches(ctx);
     DocumentTextPageSource pages(*document, caches);
     const ReflowSources sources{*document, pages, caches.reflow_analyses};
     FixedRect box;
     int32_t page_rotation = 0;
-    ReadPageBoxes(ctx, GetPageByIndex(*document, page_index), box, page_rotation);
+    ReadPageBoxes(ctx, page_object, box, page_rotation);
     // The view turns for the text as the page's analysis reads it.
     int32_t rotation = page_rotation;
     const auto unread = TryRun(ctx, [&] {
@@ -324,6 +326,8 @@ int RunReflow(EngineContext& ctx, const Arguments& arguments) {
   DocumentOpener opener(parsed->file, parsed->password);
   const auto error = TryRun(ctx, [&] {
     AccountedPtr<PdfDocument> document = opener.Open(ctx);
+    step = "finding page " + std::to_string(page_index + 1);
+    PageByNumber(ctx, *document, page_index + 1);
     step = "analysing page " + std::to_string(page_index + 1);
     // The page is recorded once, for the analysis and for the leaves' text.
     RecordedTextPageSource source(ctx, *document, FontResources{}, true);

@@ -105,6 +105,7 @@ std::optional<TextRange> SelectOnPage(EngineContext& ctx, PdfDocument& document,
                                       std::string& text, Then&& then) {
   step = "counting the pages";
   const int32_t page_count = document.PageCount();
+  step = "finding page " + std::to_string(page_index + 1);
   if (page_index >= page_count) ThrowRuntimeError(ctx, kOutOfRange);
   RecordedTextPageSource source(ctx, document, FontResources{});
   Arena& arena = ctx.CurrentTask().TransientArena();

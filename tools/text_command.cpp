@@ -50,7 +50,7 @@ int RunText(EngineContext& ctx, const Arguments& arguments) {
     TextPageContext page_context(ctx, *document, arena, source);
     for (int32_t number = first; number <= count; ++number) {
       step = "finding page " + std::to_string(number);
-      if (only_page > 0) GetPageByIndex(*document, number - 1);
+      if (only_page > 0) PageByNumber(ctx, *document, number);
       std::string text;
       const auto page_error = TryRun(ctx, [&] {
         ArenaCheckpoint checkpoint(arena);

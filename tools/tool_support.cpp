@@ -6,10 +6,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "document/page_tree.h"
 #include "pdf/io/character_classes.h"
 #include "pdf/io/file_data_source.h"
 #include "pdf/objects/pdf_container.h"
+#include "runtime/engine_error.h"
 #include "runtime/error_words.h"
+#include "runtime/try_frame.h"
 
 namespace scryva::tool {
 namespace {
@@ -285,6 +288,20 @@ PdfObject LookUpObject(PdfDocument& document, const ObjectArguments& arguments) 
   return arguments.generation_given
              ? document.GetObject(arguments.reference)
              : document.FetchObject(document.Context(), arguments.reference);
+}
+
+PdfObject PageByNumber(EngineContext& ctx, PdfDocument& document, int32_t number) {
+  PdfObject page(ctx);
+  const std::optional<ErrorRecord> error =
+      TryRun(ctx, [&] { page = GetPageByIndex(document, number - 1); });
+  if (!error) return page;
+  // A document that counts no pages, or cannot count them, is damaged whatever was asked.
+  int32_t count = 0;
+  if (error->IsRuntime(kMalformed) && !TryRun(ctx, [&] { count = document.PageCount(); }) &&
+      count > 0 && (number < 1 || number > count)) {
+    ThrowRuntimeError(ctx, kOutOfRange);
+  }
+  ThrowError(ctx, *error);
 }
 
 std::u16string PathToUtf16(std::string_view path) { return Utf8ToUtf16(path); }

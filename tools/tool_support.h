@@ -66,6 +66,11 @@ std::optional<ObjectArguments> ParseObjectArguments(const std::vector<std::strin
 // it, whatever generation the object was stored with.
 PdfObject LookUpObject(PdfDocument& document, const ObjectArguments& arguments);
 
+// The page numbered `number` (1-based). A number past the last page of a document that has
+// pages is the caller's mistake, not the file's damage: runtime code 1 (out of range), where
+// the page tree says code 2.
+PdfObject PageByNumber(EngineContext& ctx, PdfDocument& document, int32_t number);
+
 // A UTF-8 path as the engine takes paths; a malformed sequence becomes U+FFFD, which names
 // no file.
 std::u16string PathToUtf16(std::string_view path);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/pdf/objects/raw_pdf.h"
@@ -163,6 +164,34 @@ TEST_F(ScryvaToolTest, FailuresAreOneErrorLine) {
     EXPECT_EQ(garbage.err, "error: cannot open " + not_pdf + ": not a PDF\n");
   }
   EXPECT_TRUE(IsOneErrorLine(Run("object " + ShellQuote(not_pdf) + " 1")));
+}
+
+// A page number past the document's last page is the caller's mistake, said as such by every
+// command that takes one, not as damage of the file; nothing is written for it.
+TEST_F(ScryvaToolTest, APagePastTheLastIsOutOfRange) {
+  const std::string out = scratch_.File("page.png");
+  const std::string file = ShellQuote(document_);
+  const struct {
+    std::string arguments;
+    std::string page;
+  } cases[] = {
+      {"render " + file + " 4 -o " + ShellQuote(out), "4"},
+      {"text " + file + " 4", "4"},
+      {"content " + file + " 9", "9"},
+      {"reflow " + file + " 4 --blocks", "4"},
+      {"reflow " + file + " 4 --width 200 -o " + ShellQuote(out), "4"},
+      {"select " + file + " 5 0 0 300 300", "5"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = Run(c.arguments);
+    EXPECT_TRUE(IsOneErrorLine(run)) << c.arguments << ": " << run.err;
+    EXPECT_EQ(run.err, "error: finding page " + c.page + " of " + document_ +
+                           ": out of range (velantria_runtime 1)\n")
+        << c.arguments;
+    EXPECT_FALSE(std::filesystem::exists(out)) << c.arguments;
+  }
+  // The last page itself is found.
+  EXPECT_EQ(Run("text " + file + " 3").exit_code, 0);
 }
 
 TEST_F(ScryvaToolTest, UsageErrorsExitWith2) {
