@@ -102,6 +102,10 @@ struct ReadingAnchor {
   std::optional<TextRange> text;
   ViewPosition position;
   int32_t flags = 0;
+  // The start of a page shown in the window: its cell offset (0, 0) at the window point where
+  // the page's top-left corner is; and whether that page is shown reflowed.
+  std::optional<ViewPosition> page_start;
+  bool page_start_reflowed = false;
   uint8_t first_byte = 0;
   uint8_t second_byte = 0;
 };

@@ -5,6 +5,7 @@
 // change.
 
 #include <cstdint>
+#include <optional>
 
 #include "runtime/accounted_memory.h"
 #include "runtime/fixed_rect.h"
@@ -37,6 +38,12 @@ class ViewStateOwner {
 
  protected:
   ~ViewStateOwner() = default;
+};
+
+// A zoom as the user asks for it: a zoom mode and, in the explicit mode, its scale.
+struct ZoomChoice {
+  int32_t zoom_mode = kZoomFitPage;
+  Fixed explicit_scale = kFixedOne;
 };
 
 // The first position of a new view: page "P" of a linearized file's dictionary, clamped into
@@ -102,6 +109,9 @@ class ViewState final : public PageViewOwner {
   SeparatorStrips separator_strips;
   // The reflowed pages the slots draw; null when the view does not reflow from its document.
   ViewerReflowSource* reflowed_pages = nullptr;
+  // The zoom the printed pages were shown at when the view went into reflow, which sizes its
+  // text on its own; leaving reflow shows the pages at it again.
+  std::optional<ZoomChoice> zoom_before_reflow;
 
  private:
   void RequestVisiblePages();

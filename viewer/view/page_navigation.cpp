@@ -88,13 +88,18 @@ void NextPage(ViewState& state) {
       }
       break;
     }
-    case TurnGroup::kContinuous:
+    case TurnGroup::kContinuous: {
+      // Reflowed pages turn from the page the reader is on, the one at the window's top,
+      // though the next may already begin below it; printed pages from the first page whose
+      // top shows.
+      const int64_t from = layout.IsReflowMode() ? layout.current_page : layout.top_page;
       // With the last page at the top there is no next page: going to that page again would
       // scroll back up to its top.
-      if (int64_t{layout.top_page} + 1 > count - 1) return;
-      target = int64_t{layout.top_page} + 1;
+      if (from + 1 > count - 1) return;
+      target = from + 1;
       skip = false;
       break;
+    }
   }
   GoToPage(state, static_cast<int32_t>(target), skip);
 }

@@ -84,6 +84,48 @@ std::optional<FixedPoint> RangeOutlineCentre(ViewState& state, const TextRange& 
                     static_cast<Fixed>((int64_t{b.y0} + b.y1) / 2)};
 }
 
+// Page n is laid out to be shown reflowed (its height may not be known yet).
+bool ShownReflowed(const PageLayout& layout, int32_t page) {
+  return !layout.slots.IsEmpty() && layout.IsPageVisible(page) &&
+         layout.SlotOfPage(page).placement.has_value();
+}
+
+// `window` from the top of the first page shown in it: its top edge may cross the margin
+// below a page that is not shown, whose text would be found there.
+WideRect FromFirstShownPage(const PageLayout& layout, const WideRect& window) {
+  const int32_t page = layout.first_visible_page;
+  if (layout.slots.IsEmpty() || !layout.IsPageVisible(page)) return window;
+  const WideRect shown = IntersectRect64(layout.view_transform.MapRect(layout.PageRect(page)),
+                                         window);
+  if (IsEmptyRect64(shown)) return window;
+  return {window.x0, shown.y0, window.x1, window.y1};
+}
+
+// The first page shown in `window` (window orientation), up to page `last`, whose top-left
+// corner (its cell offset (0, 0)) lies in the window, as the position that keeps that corner
+// at its window point.
+std::optional<ViewPosition> ShownPageStart(const PageLayout& layout, const WideRect& window,
+                                           int32_t last) {
+  if (layout.slots.IsEmpty()) return std::nullopt;
+  for (int32_t page = std::max(layout.first_visible_page, 0); page <= last; ++page) {
+    if (!layout.IsPageVisible(page)) continue;
+    const WideRect rect = layout.PageRect(page);
+    if (IsEmptyRect64(IntersectRect64(layout.view_transform.MapRect(rect), window))) continue;
+    const PixelPoint origin = layout.PageSlotOrigin(page);
+    const WidePoint corner{rect.x0 - origin.x, rect.y0 - origin.y};
+    const WidePoint shown = layout.view_transform.MapPoint(corner);
+    if (shown.y < window.y0 || shown.y >= window.y1) continue;
+    ViewPosition position;
+    position.page = page;
+    position.kind = ViewPosition::kCellOffset;
+    const PixelPoint at = layout.LayoutPointToWindow(corner);
+    position.window_x = at.x;
+    position.window_y = at.y;
+    return position;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void SetZoom(ViewState& state, int32_t zoom_mode, Fixed scale) {
@@ -146,41 +188,63 @@ void CaptureReadingAnchor(ReadingAnchor& anchor, ViewState& state, int32_t flags
 
 void FillReadingAnchor(ReadingAnchor& anchor, ViewState& state, const WideRect& window) {
   state.UpdateLayout(false);
-  if ((anchor.flags & kAnchorText) == 0) return;
-  EngineContext& ctx = state.Context();
-  // Text that cannot be found leaves the anchor as it was: the position the operation made
-  // pending keeps the place.
-  const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
-    anchor.text = LocateRangeInViewRect(state, window, kSelectTouching);
-    if (!anchor.text) return;
-    const int32_t page = anchor.text->start.PageIndex();
-    if (!state.Layout().IsPageVisible(page)) return;
-    // The first character read is the anchor: the range shrinks to its start.
-    anchor.text->end = anchor.text->start;
-    const std::optional<FixedPoint> centre = RangeOutlineCentre(state, *anchor.text);
-    if (centre) anchor.position = PositionAtPagePoint(state, page, *centre);
-  });
-  if (error && error->IsRuntime(kCancelled)) ThrowError(ctx, *error);
+  if ((anchor.flags & kAnchorText) != 0) {
+    EngineContext& ctx = state.Context();
+    // Text that cannot be found leaves the anchor as it was: the position the operation made
+    // pending keeps the place.
+    const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
+      anchor.text = LocateRangeInViewRect(state, FromFirstShownPage(state.Layout(), window),
+                                          kSelectTouching);
+      if (!anchor.text) return;
+      const int32_t page = anchor.text->start.PageIndex();
+      if (!state.Layout().IsPageVisible(page)) return;
+      // The first character read is the anchor: the range shrinks to its start.
+      anchor.text->end = anchor.text->start;
+      const std::optional<FixedPoint> centre = RangeOutlineCentre(state, *anchor.text);
+      if (centre) anchor.position = PositionAtPagePoint(state, page, *centre);
+    });
+    if (error && error->IsRuntime(kCancelled)) ThrowError(ctx, *error);
+  }
+  if ((anchor.flags & kAnchorPageStart) == 0) return;
+  // A page without text before the first text shown (or with none at all) starts the
+  // reader's place as well as one whose first text it is.
+  const PageLayout& layout = state.Layout();
+  const int32_t text_page = anchor.text ? anchor.text->start.PageIndex() : -1;
+  const int32_t last = layout.IsPageVisible(text_page) ? text_page : layout.last_visible_page;
+  anchor.page_start = ShownPageStart(layout, window, last);
+  anchor.page_start_reflowed = anchor.page_start && ShownReflowed(layout, anchor.page_start->page);
 }
 
 void RestoreReadingAnchor(ReadingAnchor& anchor, ViewState& state) {
   const bool text = (anchor.flags & kAnchorText) != 0 && anchor.text.has_value();
   state.UpdateLayout(text);
-  if (!text) return;
   // The anchored text, wherever the new layout put it, goes back to the window point it had.
-  const std::optional<FixedPoint> centre = RangeOutlineCentre(state, *anchor.text);
-  if (!centre) return;
-  anchor.position.page = anchor.text->start.PageIndex();
-  anchor.position.x = centre->x;
-  anchor.position.y = centre->y;
-  SetPendingPosition(state, anchor.position);
-  state.view.layout_dirty = true;
+  const std::optional<FixedPoint> centre =
+      text ? RangeOutlineCentre(state, *anchor.text) : std::nullopt;
+  if (centre) {
+    anchor.position.page = anchor.text->start.PageIndex();
+    anchor.position.x = centre->x;
+    anchor.position.y = centre->y;
+    SetPendingPosition(state, anchor.position);
+    state.view.layout_dirty = true;
+  }
+  if (!anchor.page_start) return;
+  // A reflowed page shows its first text at its top, a printed page below its margin: when
+  // the page that starts in the window is reflowed before or after the change, its start,
+  // not its text, keeps the place (else the page before it would come into view above).
+  if (centre && !anchor.page_start_reflowed) {
+    state.UpdateLayout(true);
+    if (!ShownReflowed(state.Layout(), anchor.page_start->page)) return;
+  }
+  SetPendingPosition(state, *anchor.page_start);
 }
 
 void ClearNavigationState(ReadingAnchor& anchor) {
   anchor.position.horizontal_fractions.reset();
   anchor.position.vertical_fractions.reset();
   anchor.text.reset();
+  anchor.page_start.reset();
+  anchor.page_start_reflowed = false;
 }
 
 void ZoomIn(ViewState& state) {
@@ -253,12 +317,20 @@ void SetLayoutMode(ViewState& state, int32_t layout_mode) {
   state.UpdateLayout(false);
   const int32_t applied = state.Layout().params.layout_mode;
   const bool entering_reflow = IsReflowLayoutMode(layout_mode) && !IsReflowLayoutMode(applied);
+  const bool leaving_reflow = !IsReflowLayoutMode(layout_mode) && IsReflowLayoutMode(applied);
+  // Between pages as printed and reflowed pages the text moves and the pages' margins come and
+  // go: the first text shown, or the page that starts in the window, keeps the place.
   ReadingAnchor anchor;
   CaptureReadingAnchor(anchor, state,
-                       IsReflowLayoutMode(layout_mode) != IsReflowLayoutMode(applied) ? kAnchorText
-                                                                                     : 0);
+                       entering_reflow || leaving_reflow ? kAnchorText | kAnchorPageStart : 0);
   if (entering_reflow) {
+    // Reflow sizes the text on its own; the pages' zoom comes back when reflow is left.
+    state.zoom_before_reflow =
+        ZoomChoice{state.view.params.zoom_mode, state.view.params.explicit_scale};
     SetZoom(state, kZoomExplicit, std::max(state.Layout().scale, kSmallestReflowScale));
+  } else if (leaving_reflow && state.zoom_before_reflow) {
+    SetZoom(state, state.zoom_before_reflow->zoom_mode, state.zoom_before_reflow->explicit_scale);
+    state.zoom_before_reflow.reset();
   }
   if (layout_mode != state.view.params.layout_mode) {
     state.view.params.layout_mode = layout_mode;
