@@ -202,8 +202,13 @@ PixelSize SlotPlacer::CellSize(const PageSlot& slot, int32_t column, int32_t row
   const bool has_placement = slot.placement.has_value();
   const int64_t width = int64_t{slot.width} + layout_.LeftMargin(column, has_placement) +
                         layout_.RightMargin(column, has_placement);
-  const int64_t height = int64_t{slot.height} + layout_.TopMargin(row, has_placement) +
-                         layout_.BottomMargin(row, has_placement);
+  int64_t height = int64_t{slot.height} + layout_.TopMargin(row, has_placement) +
+                   layout_.BottomMargin(row, has_placement);
+  // Reflowed pages are read from the window's top: the last one's cell reaches at least a
+  // window down, so that it too can stand at the top (its text is as short as it is).
+  if (layout_.IsReflowMode() && row == layout_.rows - 1) {
+    height = std::max<int64_t>(height, view_.height);
+  }
   return {static_cast<int32_t>(std::min<int64_t>(width, INT32_MAX)),
           static_cast<int32_t>(std::min<int64_t>(height, INT32_MAX))};
 }
@@ -399,7 +404,8 @@ void SlotPlacer::ResizeRow(int32_t row, int64_t height) {
 
 // One axis of the view, for centring: the view rectangle's edges on it, its bar (which takes
 // from this axis's size and goes when the other axis fits), the grid's range on it and the
-// other axis's laid-out and view sizes.
+// other axis's laid-out and view sizes (the laid-out size counts only when the other axis is
+// laid out whole: the estimate of the rest does not fit the view).
 struct CentredAxis {
   AxisEdges edges;
   int64_t& view_start;
@@ -411,6 +417,7 @@ struct CentredAxis {
   int32_t count;
   int64_t other_laid_out;
   int64_t other_view;
+  bool other_whole;
 };
 
 // A document narrower (lower) than the view fills it: a single column's (row's) cell grows
@@ -423,7 +430,7 @@ void CentreAxis(const CentredAxis& a, ResizeSingle resize_single) {
       a.range_end != a.count) {
     return;
   }
-  if (a.bar_as_needed && a.bar_shown && a.other_laid_out <= a.other_view) {
+  if (a.bar_as_needed && a.bar_shown && a.other_whole && a.other_laid_out <= a.other_view) {
     a.bar_shown = false;
     a.view_end += a.bar_size;
   }
@@ -451,7 +458,8 @@ void SlotPlacer::CentreHorizontally() {
               l.view_rect.x0, l.view_rect.x1, l.vertical_bar_shown,
               l.params.vertical_bar_mode == kBarAsNeeded, l.params.vertical_bar_width,
               l.slot_range.x1, l.columns, l.visible_end_y - l.visible_start_y,
-              l.view_rect.y1 - l.view_rect.y0},
+              l.view_rect.y1 - l.view_rect.y0,
+              l.slot_range.y0 == 0 && l.slot_range.y1 == l.rows},
              [&](int64_t size) { ResizeColumn(0, size); });
 }
 
@@ -462,7 +470,8 @@ void SlotPlacer::CentreVertically() {
               l.view_rect.y0, l.view_rect.y1, l.horizontal_bar_shown,
               l.params.horizontal_bar_mode == kBarAsNeeded, l.params.horizontal_bar_height,
               l.slot_range.y1, l.rows, l.visible_end_x - l.visible_start_x,
-              l.view_rect.x1 - l.view_rect.x0},
+              l.view_rect.x1 - l.view_rect.x0,
+              l.slot_range.x0 == 0 && l.slot_range.x1 == l.columns},
              [&](int64_t size) { ResizeRow(0, size); });
 }
 
