@@ -231,10 +231,12 @@ void RestoreReadingAnchor(ReadingAnchor& anchor, ViewState& state) {
   if (!anchor.page_start) return;
   // A reflowed page shows its first text at its top, a printed page below its margin: when
   // the page that starts in the window is reflowed before or after the change, its start,
-  // not its text, keeps the place (else the page before it would come into view above).
-  if (centre && !anchor.page_start_reflowed) {
+  // not its text, keeps the place (else the page before it would come into view above). So
+  // it does when the text lies on a later page: the page at the top shows none.
+  const int32_t page = anchor.page_start->page;
+  if (centre && !anchor.page_start_reflowed && anchor.text->start.PageIndex() == page) {
     state.UpdateLayout(true);
-    if (!ShownReflowed(state.Layout(), anchor.page_start->page)) return;
+    if (!ShownReflowed(state.Layout(), page)) return;
   }
   SetPendingPosition(state, *anchor.page_start);
 }
