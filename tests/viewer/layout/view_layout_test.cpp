@@ -196,5 +196,32 @@ TEST_F(ViewLayoutTest, WithoutAReflowSourceTheReflowModesShowPlainPages) {
   });
 }
 
+// Reflowed pages are read from the window's top: every page, the last one too, can stand
+// there, and the page there is the current one however little it shows.
+TEST_F(ViewLayoutTest, EveryReflowedPageCanStandAtTheTopAndIsThenTheCurrentOne) {
+  RunInEngine(ctx(), [&] {
+    Open(LetterPages(12));
+    ReflowDouble reflow;
+    // Short pages, several to a window, the one after the page asked for the tallest.
+    for (int32_t page = 0; page < 12; ++page) reflow.heights[page] = Pt(page % 4 == 2 ? 200 : 60);
+    for (const int32_t page : {1, 11}) {
+      ViewParams params = Params(240, 320, kLayoutReflowContinuous, kZoomExplicit, page);
+      params.position.window_x = 0;
+      params.position.window_y = 0;
+      const auto layout = Layout(params, true, &reflow);
+      ASSERT_TRUE(layout->IsReflowedSlot(page)) << page;
+      // The page's top margin, and nothing of the page before it, above the page.
+      EXPECT_EQ(layout->PageRect(page).y0 - layout->view_rect.y0,
+                layout->PageSlotOrigin(page).y) << page;
+      EXPECT_EQ(layout->first_visible_page, page);
+      EXPECT_EQ(layout->current_page, page);
+      // The pages above it make the bar, and the page keeps beside it.
+      EXPECT_TRUE(layout->vertical_bar_shown) << page;
+      EXPECT_LE(layout->PageRect(page).x1, layout->view_rect.x1) << page;
+      EXPECT_EQ(layout->view_rect.x1 - layout->view_rect.x0, 230) << page;
+    }
+  });
+}
+
 }  // namespace
 }  // namespace scryva::testing

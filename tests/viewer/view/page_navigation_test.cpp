@@ -1,7 +1,7 @@
 // Page turning on a real document view: the turns of every layout group at the ends of the
 // document and within zoomed pairs, continuous turns that pass over pages already in view,
-// going to a page with and without the skip, and the horizontal offset kept by a turn in a
-// zoomed single-page view.
+// going to a page with and without the skip, the horizontal offset kept by a turn in a
+// zoomed single-page view, and reflowed pages turned from the page at the window's top.
 
 #include "viewer/view/page_navigation.h"
 
@@ -111,6 +111,29 @@ TEST_F(PageNavigationTest, ContinuousNextGoesBelowTheTopPageAndPreviousPassesWho
   Apply(PreviousPage);
   EXPECT_EQ(State().view.params.position.page, 4);
   EXPECT_EQ(Layout().top_page, 4);
+}
+
+TEST_F(PageNavigationTest, ReflowedPagesTurnFromThePageAtTheTop) {
+  ReflowDouble reflow;
+  for (int32_t page = 0; page < 9; ++page) reflow.heights[page] = 150 << 16;
+  Show(Pages(9), kLayoutReflowContinuous, kZoomExplicit, kFixedOne, &reflow);
+  ASSERT_TRUE(Layout().IsReflowedSlot(0));
+  // Page 3's lower part and page 4's top in view: the reader is on page 3, which Next leaves
+  // for page 4 and Previous for page 2, each then at the top.
+  MoveTo(3, 0, 60);
+  ASSERT_EQ(Layout().first_visible_page, 3);
+  ASSERT_EQ(Layout().top_page, 4);
+  EXPECT_EQ(Layout().current_page, 3);
+  Apply(NextPage);
+  EXPECT_EQ(Layout().first_visible_page, 4);
+  EXPECT_EQ(Layout().current_page, 4);
+  Apply(PreviousPage);
+  EXPECT_EQ(Layout().first_visible_page, 3);
+  EXPECT_EQ(Layout().current_page, 3);
+  MoveTo(3, 0, 60);
+  Apply(PreviousPage);
+  EXPECT_EQ(Layout().first_visible_page, 2);
+  EXPECT_EQ(Layout().current_page, 2);
 }
 
 TEST_F(PageNavigationTest, GoToTheCurrentPageSkipsOnlyWhenAsked) {
