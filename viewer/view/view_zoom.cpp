@@ -84,7 +84,7 @@ std::optional<FixedPoint> RangeOutlineCentre(ViewState& state, const TextRange& 
                     static_cast<Fixed>((int64_t{b.y0} + b.y1) / 2)};
 }
 
-// Page n is laid out to be shown reflowed (its height may not be known yet).
+// The page is laid out to be shown reflowed (its height may not be known yet).
 bool ShownReflowed(const PageLayout& layout, int32_t page) {
   return !layout.slots.IsEmpty() && layout.IsPageVisible(page) &&
          layout.SlotOfPage(page).placement.has_value();

@@ -27,8 +27,9 @@ inline constexpr Fixed kSmallestZoomOutScale = 0x147A;
 inline constexpr Fixed kSmallestReflowScale = 0xCCCC;
 // The anchor keeps the text at the reading point (reflowed pages).
 inline constexpr int32_t kAnchorText = 2;
-// A page that starts in the window keeps its start where it is, rather than its first text:
-// what lies between the two (a printed page's margin, nothing on a reflowed page) changes.
+// A page that starts in the window keeps its start where it is, rather than its first text,
+// when what lies between the two changes (a printed page's margin, nothing on a reflowed
+// page) or when the page shows no text before it.
 inline constexpr int32_t kAnchorPageStart = 4;
 
 // Sets the requested zoom; the layout is dirty only when the mode changes or, for an
@@ -43,8 +44,9 @@ ViewPosition PositionAtPagePoint(ViewState& state, int32_t page, const FixedPoin
 // The reading anchor: filled over the visible area before a change, restored after it. With
 // the text flag the first character shown is held, and after the change its place in the new
 // layout goes back to the window point where it was. With the page-start flag, the first page
-// shown whose top-left corner lies in the window (up to the page of that text) is held
-// instead, and its corner goes back to where it was.
+// shown whose top-left corner lies in the window (up to the page of that text) is held too;
+// its corner goes back to where it was when the page is shown reflowed before or after the
+// change, or when the text lies on a later page.
 void CaptureReadingAnchor(ReadingAnchor& anchor, ViewState& state, int32_t flags);
 void FillReadingAnchor(ReadingAnchor& anchor, ViewState& state, const WideRect& window_rect);
 void RestoreReadingAnchor(ReadingAnchor& anchor, ViewState& state);
