@@ -23,7 +23,7 @@ using testing::Entries;
 
 constexpr int32_t kLastStep = static_cast<int32_t>(kZoomPresets.size()) - 1;
 
-void WriteDocument(const std::filesystem::path& path) {
+void WriteOnePage(const std::filesystem::path& path) {
   scryva::testing::TestPdfWriter writer;
   writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
@@ -75,7 +75,7 @@ struct Outcome {
 
 Outcome RunGesture(const std::string& suffix, ui::Size screen, const Case& c) {
   testing::TempTree folder("zoom-slider-" + suffix);
-  WriteDocument(folder.Root() / "doc.pdf");
+  WriteOnePage(folder.Root() / "doc.pdf");
   const std::u16string doc = testing::Utf16Path(folder.Root() / "doc.pdf");
   ui::HeadlessWorld world;
   AppDevice device(world, Device::kPocketPC, 1, 16, true, Entries::kDocument, screen);
