@@ -59,7 +59,7 @@ ui::Point ThumbAt(const Channel& channel, int32_t position) {
 
 enum class Gesture { kDragTenth, kDragPastRight, kDragPastLeft, kTapRight, kTapLeft, kTapThumb };
 
-struct Case {
+struct GestureCase {
   const char* name;
   Gesture gesture;
 };
@@ -73,7 +73,7 @@ struct Outcome {
   int32_t percent = 0;
 };
 
-Outcome RunGesture(const std::string& suffix, ui::Size screen, const Case& c) {
+Outcome RunGesture(const std::string& suffix, ui::Size screen, const GestureCase& c) {
   testing::TempTree folder("zoom-slider-" + suffix);
   WriteOnePage(folder.Root() / "doc.pdf");
   const std::u16string doc = testing::Utf16Path(folder.Root() / "doc.pdf");
@@ -121,7 +121,7 @@ Outcome RunGesture(const std::string& suffix, ui::Size screen, const Case& c) {
 }
 
 TEST(ZoomSliderTest, ThePenMovesTheThumbAsFarAsItGoesAndATapStepsAPage) {
-  const Case cases[] = {
+  const GestureCase cases[] = {
       {"tenth", Gesture::kDragTenth},      {"past_right", Gesture::kDragPastRight},
       {"past_left", Gesture::kDragPastLeft}, {"tap_right", Gesture::kTapRight},
       {"tap_left", Gesture::kTapLeft},     {"tap_thumb", Gesture::kTapThumb},
@@ -131,7 +131,7 @@ TEST(ZoomSliderTest, ThePenMovesTheThumbAsFarAsItGoesAndATapStepsAPage) {
     ui::Size screen;
   } screens[] = {{"desktop", {573, 764}}, {"ppc", {240, 320}}};
   for (const auto& screen : screens) {
-    for (const Case& c : cases) {
+    for (const GestureCase& c : cases) {
       const std::string suffix = std::string(screen.name) + "_" + c.name;
       const Outcome o = RunGesture(suffix, screen.screen, c);
       // Fit Screen lies a page or more away from both ends, so that a page step is whole.
