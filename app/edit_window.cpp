@@ -49,9 +49,10 @@ intptr_t EditWindowProc(ui::WindowSystem& system, ui::Hwnd window, const ui::Msg
   // character it would make is none.
   if (msg.wParam == ui::VK_TBACK) {
     if (msg.id == ui::WM_KEYDOWN) {
-      system.CallWindowProc(edit->ReplacedProc(), window, {ui::WM_KEYDOWN, ui::VK_BACK, msg.lParam});
+      const ui::WindowProc replaced = edit->ReplacedProc();
+      system.CallWindowProc(replaced, window, {ui::WM_KEYDOWN, ui::VK_BACK, msg.lParam});
       if (!system.IsWindow(window)) return 0;
-      system.CallWindowProc(edit->ReplacedProc(), window, {ui::WM_CHAR, ui::VK_BACK, msg.lParam});
+      system.CallWindowProc(replaced, window, {ui::WM_CHAR, ui::VK_BACK, msg.lParam});
       return 0;
     }
     if (msg.id == ui::WM_CHAR || msg.id == ui::WM_KEYUP) return 0;

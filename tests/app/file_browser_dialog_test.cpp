@@ -454,7 +454,9 @@ TEST(FileBrowserTest, AFolderOnAnotherFileSystemIsReadOnlyWhenOpened) {
 }
 
 // The item shown at the top of the tree, and whether `item` lies in the tree's client area.
-intptr_t FirstVisible(const TreeView& view) { return view.Send(ui::TVM_GETNEXTITEM, ui::TVGN_FIRSTVISIBLE); }
+intptr_t FirstVisible(const TreeView& view) {
+  return view.Send(ui::TVM_GETNEXTITEM, ui::TVGN_FIRSTVISIBLE);
+}
 
 bool InView(const TreeView& view, intptr_t item) {
   ui::Rect client;
@@ -513,7 +515,10 @@ TEST(FileBrowserTest, AListLongerThanTheTreeScrollsByTheWheelAndTheBar) {
       state.system.InjectPen(ui::WindowSystem::PenAction::kUp, below);
     });
     device.Script("shot browser_scroll_bar_" + std::string(screen.name) + "\n");
-    device.Step([&](ShellState& state) { top_paged = TreeView::Of(state).Text(FirstVisible(TreeView::Of(state))); });
+    device.Step([&](ShellState& state) {
+      const TreeView view = TreeView::Of(state);
+      top_paged = view.Text(FirstVisible(view));
+    });
     device.Run();
     SCOPED_TRACE(screen.name);
     EXPECT_FALSE(bar_before_open);  // the closed root fits
