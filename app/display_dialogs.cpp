@@ -88,6 +88,7 @@ void AppZoomDialog::OnInitDialog() {
     system.SendMessage(trackbar, ui::TBM_SETTICFREQ, 1);
     system.SendMessage(trackbar, ui::TBM_SETLINESIZE, 0, 1);
     system.SendMessage(trackbar, ui::TBM_SETPOS, 1, index_);
+    index_ = static_cast<int32_t>(system.SendMessage(trackbar, ui::TBM_GETPOS));
     system.SetFocus(trackbar);
   }
   ApplyMinimumFont(Item(1030), 0, kMinimumFontLanguages);
@@ -96,10 +97,13 @@ void AppZoomDialog::OnInitDialog() {
 
 void AppZoomDialog::OnHScroll(uint32_t, uint32_t, ui::Hwnd control) {
   // Without steps the slider changes nothing; with them its position picks one, kept within
-  // the array whatever the control answers.
+  // the array whatever the control answers. A thumb let go where it was keeps the value, which
+  // may lie between two steps.
   if (values_ == nullptr || count_ <= 0 || !control || control != Item(kTrackbar)) return;
   const intptr_t position = state_.system.SendMessage(control, ui::TBM_GETPOS);
   const auto index = static_cast<int32_t>(std::clamp<intptr_t>(position, 0, count_ - 1));
+  if (index == index_) return;
+  index_ = index;
   value_ = values_[index];
   ShowCurrentValue();
 }

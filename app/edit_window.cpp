@@ -45,6 +45,18 @@ intptr_t EditWindowProc(ui::WindowSystem& system, ui::Hwnd window, const ui::Msg
   }
   // No line break and no beep for Enter.
   if (msg.id == ui::WM_CHAR && msg.wParam == 13) return 0;
+  // Back erases the character before the caret (or the selection), as Backspace does; the
+  // character it would make is none.
+  if (msg.wParam == ui::VK_TBACK) {
+    if (msg.id == ui::WM_KEYDOWN) {
+      const ui::WindowProc replaced = edit->ReplacedProc();
+      system.CallWindowProc(replaced, window, {ui::WM_KEYDOWN, ui::VK_BACK, msg.lParam});
+      if (!system.IsWindow(window)) return 0;
+      system.CallWindowProc(replaced, window, {ui::WM_CHAR, ui::VK_BACK, msg.lParam});
+      return 0;
+    }
+    if (msg.id == ui::WM_CHAR || msg.id == ui::WM_KEYUP) return 0;
+  }
   return system.CallWindowProc(edit->ReplacedProc(), window, msg);
 }
 

@@ -126,6 +126,9 @@ void AppFileBrowserDialog::PlaceTree() {
   const int32_t by = system.GetSystemMetrics(ui::SM_CYBORDER);
   system.MoveWindow(tree, {client.left - bx, client.top - by, client.right + bx, client.bottom + by},
                     true);
+  // The selection was brought into view for the tree's earlier size; it stays in view.
+  const intptr_t selected = system.SendMessage(tree, ui::TVM_GETNEXTITEM, ui::TVGN_CARET);
+  if (selected != 0) system.SendMessage(tree, ui::TVM_ENSUREVISIBLE, 0, selected);
 }
 
 void AppFileBrowserDialog::OnSize(uint32_t, int32_t, int32_t) { PlaceTree(); }

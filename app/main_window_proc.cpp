@@ -124,6 +124,22 @@ void OnScroll(ShellState& state, ViewerContext& context, AppHostWindow* object, 
                   static_cast<int32_t>(info.page), range);
 }
 
+// The wheel steps as the arrow keys do, a notch a line, in every layout: where the page fits
+// the view a line down turns it, as Down does, while the window's own bar (which the default
+// wheel scrolls) is hidden. Shift turns it sideways; the Control wheel is the main loop's zoom.
+void OnWheel(ShellState& state, ViewerContext& context, AppHostWindow* object,
+             const ui::Msg& msg) {
+  ResumeFullScreen(state);
+  const auto turn = static_cast<int16_t>(ui::HighWord(msg.wParam));
+  const bool sideways = (ui::LowWord(msg.wParam) & ui::MK_SHIFT) != 0;
+  int notches = turn / ui::WHEEL_DELTA;
+  if (notches == 0 && turn != 0) notches = turn > 0 ? 1 : -1;  // a fine turn still steps once
+  // Away from the user goes back (up or left).
+  const ViewerKey key = notches > 0 ? (sideways ? ViewerKey::kLeft : ViewerKey::kUp)
+                                    : (sideways ? ViewerKey::kRight : ViewerKey::kDown);
+  for (int i = notches < 0 ? -notches : notches; i > 0; --i) state.viewer.Key(context, object, key);
+}
+
 intptr_t OnInitMenuPopup(ShellState& state, ViewerContext& context, AppHostWindow* object,
                          ui::Hwnd window, const ui::Msg& msg) {
   const ui::Hmenu menu{static_cast<uint64_t>(msg.wParam)};
@@ -235,6 +251,9 @@ intptr_t MainWindowProc(ui::WindowSystem& system, ui::Hwnd window, const ui::Msg
       return 0;
     case ui::WM_INITMENUPOPUP:
       return OnInitMenuPopup(*state, context, object, window, msg);
+    case ui::WM_MOUSEWHEEL:
+      OnWheel(*state, context, object, msg);
+      return 0;
     case ui::WM_MOUSEMOVE: {
       const ui::Point p = ui::PointFromParam(msg.lParam);
       viewer.Pen(context, ViewerPen::kMove, p.x, p.y, object);

@@ -1,6 +1,7 @@
 // The file browser over temporary trees: the walk to the setting's folder, what is shown and
 // in which order, choosing a file, opening and closing folders (the empty one flips), the
-// soft key's text, results, and folders that are damaged, looped, endless or huge.
+// soft key's text, results, folders that are damaged, looped, endless or huge, and a list
+// longer than the tree, which scrolls by its bar and the wheel with the selection in view.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -450,6 +451,150 @@ TEST(FileBrowserTest, AFolderOnAnotherFileSystemIsReadOnlyWhenOpened) {
   device.Run();
   EXPECT_EQ(before, std::vector<std::u16string>{u""});
   EXPECT_GT(after.size(), 1u);
+}
+
+// The item shown at the top of the tree, and whether `item` lies in the tree's client area.
+intptr_t FirstVisible(const TreeView& view) {
+  return view.Send(ui::TVM_GETNEXTITEM, ui::TVGN_FIRSTVISIBLE);
+}
+
+bool InView(const TreeView& view, intptr_t item) {
+  ui::Rect client;
+  view.state.system.GetClientRect(view.tree, client);
+  for (int32_t y = client.top; y < client.bottom; ++y) {
+    ui::TvHitTestInfo hit;
+    hit.pt = {client.left + 40, y};
+    if (view.Send(ui::TVM_HITTEST, 0, reinterpret_cast<intptr_t>(&hit)) == item) return true;
+  }
+  return false;
+}
+
+ui::ScrollInfo VerticalBar(const TreeView& view) {
+  ui::ScrollInfo bar;
+  view.state.system.GetScrollInfo(view.tree, ui::SB_VERT, bar);
+  return bar;
+}
+
+TEST(FileBrowserTest, AListLongerThanTheTreeScrollsByTheWheelAndTheBar) {
+  Tree tree("browse-scroll");
+  for (int i = 0; i < 100; ++i) tree.File("doc" + std::to_string(100 + i) + ".pdf");
+  const struct {
+    const char* name;
+    ui::Size screen;
+  } screens[] = {{"desktop", {573, 764}}, {"ppc", {240, 320}}};
+  for (const auto& screen : screens) {
+    ui::HeadlessWorld world;
+    AppDevice device(world, Device::kPocketPC, 1, 16, true, testing::Entries::kRecording,
+                     screen.screen);
+    BrowserRun run;
+    bool bar_before_open = true, bar_after_open = false;
+    std::u16string top_opened, top_wheeled, top_paged;
+    ui::Rect tree_box;
+    Browse(device, tree, run);
+    device.Step([&](ShellState& state) {
+      const TreeView view = TreeView::Of(state);
+      bar_before_open = ui::ScrollBarShown(VerticalBar(view));
+      view.Activate();  // the root opens: 100 files below it
+    });
+    device.Step([&](ShellState& state) {
+      const TreeView view = TreeView::Of(state);
+      bar_after_open = ui::ScrollBarShown(VerticalBar(view));
+      top_opened = view.Text(FirstVisible(view));
+      state.system.GetWindowRect(view.tree, tree_box);
+      state.system.InjectWheel({(tree_box.left + tree_box.right) / 2, tree_box.top + 40},
+                               -ui::WHEEL_DELTA, 0);
+    });
+    device.Script("shot browser_scroll_wheel_" + std::string(screen.name) + "\n");
+    device.Step([&](ShellState& state) {
+      const TreeView view = TreeView::Of(state);
+      top_wheeled = view.Text(FirstVisible(view));
+      // A tap on the bar below its thumb pages down.
+      const int32_t bar = state.system.GetSystemMetrics(ui::SM_CXVSCROLL);
+      const ui::Point below{tree_box.right - 2 - bar / 2, tree_box.bottom - 3 * bar};
+      state.system.InjectPen(ui::WindowSystem::PenAction::kDown, below);
+      state.system.InjectPen(ui::WindowSystem::PenAction::kUp, below);
+    });
+    device.Script("shot browser_scroll_bar_" + std::string(screen.name) + "\n");
+    device.Step([&](ShellState& state) {
+      const TreeView view = TreeView::Of(state);
+      top_paged = view.Text(FirstVisible(view));
+    });
+    device.Run();
+    SCOPED_TRACE(screen.name);
+    EXPECT_FALSE(bar_before_open);  // the closed root fits
+    EXPECT_TRUE(bar_after_open);
+    EXPECT_EQ(top_opened, u"My Device");
+    // A notch is three rows: the root and the first two files go above.
+    EXPECT_EQ(top_wheeled, u"doc102.pdf");
+    ASSERT_EQ(top_paged.size(), top_wheeled.size());
+    EXPECT_GT(top_paged, u"doc105.pdf");
+  }
+}
+
+TEST(FileBrowserTest, TheFolderSelectedAtTheStartIsInView) {
+  Tree tree("browse-selected-in-view");
+  for (int i = 0; i < 200; ++i) tree.Folder("f" + std::to_string(100 + i));
+  tree.File("f290/inside.pdf");
+  const ui::Size screens[] = {{573, 764}, {240, 320}};
+  for (const ui::Size screen : screens) {
+    ui::HeadlessWorld world;
+    AppDevice device(world, Device::kPocketPC, 1, 16, true, testing::Entries::kRecording, screen);
+    testing::SetInitialBrowserPath(device.Settings(), u"/f290");
+    BrowserRun run;
+    std::u16string selected;
+    bool in_view = false;
+    Browse(device, tree, run);
+    device.Step([&](ShellState& state) {
+      const TreeView view = TreeView::Of(state);
+      selected = view.Text(view.Selected());
+      in_view = InView(view, view.Selected());
+    });
+    device.Script("shot browser_selected_in_view_" + std::to_string(screen.cx) + "\n");
+    device.Run();
+    EXPECT_EQ(selected, u"f290") << screen.cx;
+    EXPECT_TRUE(in_view) << screen.cx;
+  }
+}
+
+// A root that cannot be read (gone, a file, or without the right to read it) shows the root
+// alone: nothing to scroll, the wheel changes nothing, and the dialog ends as asked.
+TEST(FileBrowserTest, AnUnreadableRootShowsNothingToScroll) {
+  Tree tree("browse-unreadable-root");
+  const fs::path locked = tree.Folder("locked");
+  for (int i = 0; i < 50; ++i) tree.File("locked/doc" + std::to_string(i) + ".pdf");
+  ::chmod(locked.c_str(), 0);
+  std::vector<fs::path> roots = {tree.Root() / "gone", tree.File("plain.pdf")};
+  if (::geteuid() != 0) roots.push_back(locked);  // otherwise every folder can be read
+  for (const fs::path& path : roots) {
+    ui::HeadlessWorld world;
+    AppDevice device(world);
+    device.SetBrowserRoot(testing::Utf16Path(path));
+    BrowserRun run;
+    run.Start(device);
+    size_t children = 99;
+    bool bar = true;
+    intptr_t top = 0, root = 0;
+    device.Step([&](ShellState& state) {
+      const TreeView view = TreeView::Of(state);
+      view.Activate();
+      ui::Rect box;
+      state.system.GetWindowRect(view.tree, box);
+      state.system.InjectWheel({box.left + 40, box.top + 40}, -3 * ui::WHEEL_DELTA, 0);
+    });
+    device.Step([&](ShellState& state) {
+      const TreeView view = TreeView::Of(state);
+      root = view.Root();
+      children = view.Children(root).size();
+      bar = ui::ScrollBarShown(VerticalBar(view));
+      top = FirstVisible(view);
+    });
+    device.Run();
+    EXPECT_EQ(children, 0u) << path;
+    EXPECT_FALSE(bar) << path;
+    EXPECT_EQ(top, root) << path;
+    EXPECT_EQ(run.result, kDialogCancel) << path;
+  }
+  ::chmod(locked.c_str(), 0700);
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ struct EditState final : ControlState {
   size_t first_line = 0;  // many lines: the top visible line
   bool dragging = false;
   bool resizing = false;  // the scroll bar coming or going resizes the client within a resize
+  bool taking_focus = false;       // a tap is giving the edit the focus
+  bool selected_on_focus = false;  // meanwhile the owner chose a selection (EM_SETSEL)
 };
 
 // Where the text lies in the client area and how it is cut into lines.
@@ -470,8 +472,16 @@ intptr_t EditProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       if (!IsEnabled(system, hwnd)) return 0;
-      if (system.GetFocus() != hwnd) system.SetFocus(hwnd);
-      if (!system.IsWindow(hwnd)) return 0;
+      if (system.GetFocus() != hwnd) {
+        state.taking_focus = true;
+        state.selected_on_focus = false;
+        system.SetFocus(hwnd);
+        state.taking_focus = false;
+        if (!system.IsWindow(hwnd)) return 0;
+        // A selection the owner made as the focus came (the whole text, so that typing
+        // replaces it) stands: the tap that brought the focus does not move the caret.
+        if (state.selected_on_focus && system.GetFocus() == hwnd) return 0;
+      }
       const size_t at = HitTest(system, hwnd, state, PointFromParam(msg.lParam));
       SetSelection(system, hwnd, state, ShiftDown(system) ? state.anchor : at, at);
       state.dragging = true;
@@ -504,6 +514,7 @@ intptr_t EditProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
     case EM_SETSEL: {
       // Either order; the caret goes to the second. -1 as the start drops the selection, a
       // negative end reaches the end of the text.
+      if (state.taking_focus) state.selected_on_focus = true;
       const auto start = static_cast<intptr_t>(msg.wParam);
       const intptr_t end = msg.lParam;
       if (start == -1) {

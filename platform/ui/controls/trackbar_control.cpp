@@ -2,6 +2,7 @@
 // The thumb moves first, then the parent hears WM_HSCROLL (WM_VSCROLL when vertical) with the
 // code of the move and, lParam, the trackbar.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "platform/ui/controls/control_support.h"
@@ -18,6 +19,7 @@ struct TrackbarState final : ControlState {
   int32_t tick_frequency = 1;
   int32_t line = 1;
   int32_t page = 20;
+  bool page_set = false;  // a page size that was asked for no longer follows the range
   Hwnd left_buddy;
   Hwnd right_buddy;
   bool dragging = false;
@@ -37,11 +39,16 @@ TrackbarState& TrackbarStateOf(WindowSystem& system, Hwnd hwnd) {
 bool IsVertical(WindowSystem& system, Hwnd hwnd) { return (system.GetStyle(hwnd) & TBS_VERT) != 0; }
 
 // A range whose maximum lies below its minimum holds the one position at the minimum, so a
-// position read back always lies in the range.
+// position read back always lies in the range. Until a page size is asked for, a page is a
+// fifth of the range: a tap beside the thumb then moves it a step, not to an end.
 void SetRange(TrackbarState& state, int32_t min, int32_t max) {
   state.min = min;
   state.max = std::max(min, max);
   state.pos = std::clamp(state.pos, state.min, state.max);
+  if (!state.page_set) {
+    state.page = static_cast<int32_t>(
+        std::clamp<int64_t>((int64_t{state.max} - state.min) / 5, 1, INT32_MAX));
+  }
 }
 
 // Along the channel: where the thumb's centre may go.
@@ -226,6 +233,7 @@ intptr_t TrackbarProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
     case TBM_SETPAGESIZE: {
       const int32_t old = state.page;
       state.page = std::max<int32_t>(1, static_cast<int32_t>(msg.lParam));
+      state.page_set = true;
       return old;
     }
     case TBM_GETPAGESIZE:

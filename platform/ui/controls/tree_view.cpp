@@ -628,6 +628,12 @@ intptr_t TreeViewProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
     return system.DefWindowProc(hwnd, pen);
   }
   switch (msg.id) {
+    case WM_CREATE:
+      // The tree scrolls by itself: the bar shows once the rows are more than fit, and the
+      // wheel turns it.
+      if (!(system.GetStyle(hwnd) & TVS_NOSCROLL))
+        system.SetStyle(hwnd, system.GetStyle(hwnd) | WS_VSCROLL);
+      return system.DefWindowProc(hwnd, msg);
     case WM_PAINT:
       PaintTree(system, hwnd, s);
       return 0;

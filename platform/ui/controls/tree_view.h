@@ -17,6 +17,8 @@ inline constexpr uint32_t TVS_HASLINES = 0x0002;
 inline constexpr uint32_t TVS_LINESATROOT = 0x0004;
 inline constexpr uint32_t TVS_DISABLEDRAGDROP = 0x0010;
 inline constexpr uint32_t TVS_SHOWSELALWAYS = 0x0020;
+// Without it the tree has a vertical scroll bar of its own, shown while its rows do not fit.
+inline constexpr uint32_t TVS_NOSCROLL = 0x2000;
 
 // Messages.
 inline constexpr uint32_t TV_FIRST = 0x1100;

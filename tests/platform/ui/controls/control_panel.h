@@ -30,6 +30,7 @@ struct PanelLog {
   std::vector<std::string> lines;      // "command 101 0", "hscroll 5 7"
   std::vector<uint32_t> owner_states;  // itemState of each WM_DRAWITEM
   bool destroy_on_notify = false;      // the parent destroys the control that notified
+  bool select_on_focus = false;        // the parent selects an edit's text as it gets the focus
 };
 
 inline intptr_t PanelProc(WindowSystem& ws, Hwnd hwnd, const Msg& msg) {
@@ -41,6 +42,8 @@ inline intptr_t PanelProc(WindowSystem& ws, Hwnd hwnd, const Msg& msg) {
       std::snprintf(line, sizeof line, "command %u %u", LowWord(msg.wParam), HighWord(msg.wParam));
       log->lines.push_back(line);
       if (log->destroy_on_notify) ws.DestroyWindow(HwndFromParam(msg.lParam));
+      if (log->select_on_focus && HighWord(msg.wParam) == EN_SETFOCUS)
+        ws.SendMessage(HwndFromParam(msg.lParam), EM_SETSEL, 0, -1);
       return 0;
     case WM_HSCROLL:
     case WM_VSCROLL:

@@ -68,6 +68,31 @@ TEST_F(EditTest, SelectAllThenTypingReplacesEverything) {
                                                   "command 104 768", "command 104 768"}));
 }
 
+// An owner that selects the text as the edit gets the focus keeps that selection when a tap
+// brought the focus; a tap in the focused edit puts the caret where it lands, and without
+// such an owner the first tap does too.
+TEST_F(EditTest, ATapThatBringsTheFocusKeepsTheSelectionTheOwnerMadeForIt) {
+  Rect box;
+  Ws().GetWindowRect(panel_.Get(kEdit), box);
+  const Point left{box.left + 4, (box.top + box.bottom) / 2};
+  const auto tap = [&](Point at) {
+    Ws().InjectPen(WindowSystem::PenAction::kDown, at);
+    Ws().InjectPen(WindowSystem::PenAction::kUp, at);
+    device_.RunUntilIdle();
+  };
+  log_.select_on_focus = true;
+  tap(left);
+  EXPECT_EQ(Ws().GetFocus(), panel_.Get(kEdit));
+  EXPECT_EQ(Sel(kEdit), std::make_pair(0u, 11u));
+  tap(left);
+  EXPECT_EQ(Sel(kEdit), std::make_pair(0u, 0u));
+  // Away and back without the owner's selection: the tap places the caret.
+  Focus(kPush);
+  log_.select_on_focus = false;
+  tap(left);
+  EXPECT_EQ(Sel(kEdit), std::make_pair(0u, 0u));
+}
+
 TEST_F(EditTest, SetSelectionIsClampedInEitherOrderWithTheCaretAtTheSecond) {
   struct Case {
     intptr_t a, b;

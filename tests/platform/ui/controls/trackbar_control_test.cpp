@@ -1,4 +1,5 @@
-// The trackbar's range and position: a maximum below the minimum leaves one position.
+// The trackbar's range and position: a maximum below the minimum leaves one position; a page
+// is a fifth of the range until a page size is asked for.
 #include <gtest/gtest.h>
 
 #include "tests/platform/ui/controls/control_panel.h"
@@ -40,6 +41,41 @@ TEST(TrackbarTest, RangeAndPositionStayConsistent) {
   device.RunUntilIdle();
   EXPECT_EQ(log.lines, (std::vector<std::string>{"hscroll 1 0", "hscroll 8 0"}));
   EXPECT_EQ(ws.SendMessage(track, TBM_GETPOS), ws.SendMessage(track, TBM_GETRANGEMIN));
+}
+
+TEST(TrackbarTest, APageIsAFifthOfTheRangeUntilAPageSizeIsAskedFor) {
+  HeadlessWorld world;
+  HeadlessDevice device(world, ScreenInfo{240, 320, 96, 32});
+  WindowSystem& ws = device.System();
+  PanelLog log;
+  ControlPanel panel(ws, log);
+  const Hwnd track = panel.Get(kTrack);
+  const auto set_range = [&](uint32_t min, uint32_t max) {
+    ws.SendMessage(track, TBM_SETRANGE, 1, static_cast<intptr_t>(MakeWParam(min, max)));
+  };
+  struct Case {
+    uint32_t min, max;
+    intptr_t page;
+  };
+  // Twenty steps page by three, not past either end; a range of one position still steps.
+  for (const Case c : {Case{0, 19, 3}, Case{0, 100, 20}, Case{0, 4, 1}, Case{5, 5, 1}}) {
+    set_range(c.min, c.max);
+    EXPECT_EQ(ws.SendMessage(track, TBM_GETPAGESIZE), c.page) << c.min << ".." << c.max;
+  }
+  // A tap right of the thumb pages by it.
+  set_range(0, 19);
+  ws.SendMessage(track, TBM_SETPOS, 1, 2);
+  Rect r;
+  ws.GetWindowRect(track, r);
+  const Point right_end{r.right - 2, (r.top + r.bottom) / 2};
+  ws.InjectPen(WindowSystem::PenAction::kDown, right_end);
+  ws.InjectPen(WindowSystem::PenAction::kUp, right_end);
+  device.RunUntilIdle();
+  EXPECT_EQ(ws.SendMessage(track, TBM_GETPOS), 5);
+  // A page size that was asked for stays when the range changes.
+  ws.SendMessage(track, TBM_SETPAGESIZE, 0, 7);
+  set_range(0, 1000);
+  EXPECT_EQ(ws.SendMessage(track, TBM_GETPAGESIZE), 7);
 }
 
 TEST(TrackbarTest, BuddiesSitAtTheEnds) {

@@ -42,7 +42,9 @@ intptr_t HolderProc(WindowSystem& ws, Hwnd hwnd, const Msg& msg) {
 // Chapter 2; Chapter 3 (collapsed) > Section 3.1. Each item's data is its number.
 class TreeFixture {
  public:
-  TreeFixture(WindowSystem& ws, TreeLog& log, bool images) : ws_(ws) {
+  // `scroll`: the tree's scroll styles (a tree has its vertical bar unless TVS_NOSCROLL).
+  TreeFixture(WindowSystem& ws, TreeLog& log, bool images, uint32_t scroll = WS_VSCROLL)
+      : ws_(ws) {
     InitCommonControls(ws);
     WindowClass cls;
     cls.name = u"Holder";
@@ -53,7 +55,7 @@ class TreeFixture {
                               {0, 0, 240 * s_, 320 * s_}, {});
     ws.SetUserData(holder_, &log);
     tree_ = ws.CreateWindow(kTreeViewClass, nullptr,
-                            WS_CHILD | WS_VISIBLE | WS_VSCROLL | TVS_HASBUTTONS | TVS_HASLINES |
+                            WS_CHILD | WS_VISIBLE | scroll | TVS_HASBUTTONS | TVS_HASLINES |
                                 TVS_LINESATROOT | TVS_DISABLEDRAGDROP | TVS_SHOWSELALWAYS,
                             {0, 0, 240 * s_, 320 * s_}, holder_, 5);
     if (images) {
@@ -408,6 +410,40 @@ TEST(TreeViewTest, ItsScrollBarScrollsIt) {
             ws.SendMessage(t.Tree(), TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, t.Item(1)));
   EXPECT_TRUE(log.lines.empty());  // nothing selected or clicked
   EXPECT_FALSE(ws.GetCapture());
+}
+
+TEST(TreeViewTest, ItsOwnBarShowsWhenTheRowsDoNotFitAndTheWheelTurnsIt) {
+  platform::FontService fonts;
+  const struct {
+    uint32_t style;
+    bool scrolls;
+  } cases[] = {{0, true}, {TVS_NOSCROLL, false}};
+  for (const auto& c : cases) {
+    HeadlessWorld world;
+    testing::HeadlessDevice device(world, ScreenInfo{240, 320, 96, 32}, 1, &fonts);
+    WindowSystem& ws = device.System();
+    TreeLog log;
+    TreeFixture t(ws, log, false, c.style);
+    device.RunUntilIdle();
+    ScrollInfo info;
+    ws.GetScrollInfo(t.Tree(), SB_VERT, info);
+    EXPECT_FALSE(ScrollBarShown(info)) << c.style;  // eight rows fit
+    for (int i = 0; i < 60; ++i) t.Add(TVI_ROOT, u"more", 500 + i, false);
+    device.RunUntilIdle();
+    ws.GetScrollInfo(t.Tree(), SB_VERT, info);
+    EXPECT_EQ(ScrollBarShown(info) && (ws.GetStyle(t.Tree()) & WS_VSCROLL) != 0, c.scrolls)
+        << c.style;
+    // A notch toward the user: three rows down.
+    ws.InjectWheel({120, 160}, -WHEEL_DELTA, 0);
+    device.RunUntilIdle();
+    intptr_t expected = t.Item(1);
+    if (c.scrolls) {
+      for (int i = 0; i < 3; ++i)
+        expected = ws.SendMessage(t.Tree(), TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, expected);
+    }
+    EXPECT_EQ(ws.SendMessage(t.Tree(), TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0), expected)
+        << c.style;
+  }
 }
 
 }  // namespace
