@@ -429,10 +429,9 @@ int Run(int argc, char** argv) {
   if (outcome.handed_over) return unquotable ? 1 : 0;
   if (options.shot && !shot_written) return Fail("the screen could not be written to " + *options.shot);
   if (open_failure) {
-    // FILE keeps the name it was given by.
-    const std::string failed = Utf8(failed_path);
-    const std::string name =
-        options.file && failed == AbsolutePath(*options.file) ? *options.file : failed;
+    // FILE keeps the name it was given by, as the viewer was handed it.
+    const bool start_file = options.file && failed_path == Utf16(AbsolutePath(*options.file));
+    const std::string name = start_file ? *options.file : Utf8(failed_path);
     const std::string why = "cannot open " + name + ": " + OpenFailureText(*open_failure);
     // Nothing shown: FILE did not open. Otherwise a later file failed and FILE stays.
     if (options.file && !document_shown) return Fail(why);
