@@ -224,6 +224,9 @@ void AppHostWindow::SetFullScreen(bool on) {
     state_.full_screen_bar = {};
     full_screen_ = kFullScreenOff;
   }
+  // On a desktop the window fills the display, as the page fills the window; the screen's new
+  // size comes back as a setting change, which lays the window out again.
+  state_.system.GetBackend().FillDisplay(on);
   ApplyFullScreenLayout();
 }
 

@@ -142,6 +142,7 @@ AppOutcome AppMain(AppStart& start) {
   }
   outcome.exit_code = static_cast<int>(message.msg.wParam);
   outcome.stuck_loop = std::string(system.StuckLoop());
+  if (start.on_loop_ended) start.on_loop_ended(state);
 
   // The windows go with the context; their messages meanwhile find no viewer.
   state.context = nullptr;

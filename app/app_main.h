@@ -41,6 +41,8 @@ struct AppStart {
   std::u16string browser_root;
   // Called once the viewer's context exists, before the path is opened.
   std::function<void(ShellState&)> on_running;
+  // Called once the message loop has ended, while the viewer's context still exists.
+  std::function<void(ShellState&)> on_loop_ended;
 };
 
 struct AppOutcome {

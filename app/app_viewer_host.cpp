@@ -263,7 +263,10 @@ IntRect AppViewerHost::GetUsableScreenRect() {
       (sip.fdwFlags & ui::SIPF_ON) != 0) {
     work.bottom -= sip.rcSipRect.bottom - sip.rcSipRect.top;
   }
-  if (state_.platform == kPlatformPocketPC) work.bottom -= menu_bar_height_;
+  // The soft-key bar lies over the bottom of the work area on every device of this window
+  // system, the Smartphone's too: the main window ends at its top, where the window's own
+  // layout (ApplyFullScreenLayout) puts it, so that the first layout already fits.
+  work.bottom -= menu_bar_height_;
   return {work.left, work.top, work.right, work.bottom};
 }
 

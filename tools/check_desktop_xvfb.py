@@ -2,7 +2,8 @@
 """Drives the desktop window under a virtual X server (Xvfb) with xdotool, as a user would:
 Page Down, 1, F2 and a menu item, Esc, the wheel, Ctrl+wheel, "é" typed into Find, the
 window closed (as a window manager asks) while Find is up, a resize; the window must carry the
-program's icon.
+program's icon. Full screen, started with --fullscreen or chosen as View > Full Screen, makes
+the window fill the display and show the page.
 After each step the window, cut from an `import -window root` shot, must equal the screen of
 the headless program (with a desktop's keyboard) given the same steps as a script; closing
 with Find up must cancel Find as Esc does and leave the viewer running. A last close ends the
@@ -124,6 +125,91 @@ def xvfb_check_options(tools, prefix):
     return os.path.abspath(options.program), out
 
 
+# Tools, View, Full Screen on the 240 x 320 window, as taps.
+VIEW_FULL_SCREEN = ("40 306", "40 262", "130 282")
+
+
+def window_geometry(env, window):
+    """The window's place and size on the screen: (x, y, width, height)."""
+    shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
+                           env=env, capture_output=True, text=True, timeout=30).stdout
+    values = dict(line.split("=", 1) for line in shell.split())
+    return tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+
+
+def check_full_screen(program, out, expect):
+    """On a display of its own, without a window manager: the program started with
+    --fullscreen, and one that chooses View > Full Screen in its 240 x 320 window, each fill the
+    display and show what the headless program shows on a screen of the display's size."""
+    width, height = 640, 480
+    with tempfile.TemporaryDirectory() as folder:
+        pdf = os.path.join(folder, "tall.pdf")
+        with open(pdf, "wb") as handle:
+            handle.write(tall_pdf(3))
+        started = start_server("%dx%d" % (width, height))
+        if started is None:
+            expect("Xvfb starts for full screen", False)
+            return
+        server, display = started
+        env = dict(os.environ, DISPLAY=display, HOME=folder, XDG_CONFIG_HOME=folder, LANG="C")
+        env.pop("SDL_VIDEODRIVER", None)
+        taps = ["mousemove --window {window} %s click 1 sleep 0.3" % at
+                for at in VIEW_FULL_SCREEN]
+        # (name, the program's options, xdotool's steps, the headless script). The headless
+        # screen has no display to fill: a resize to the display's size stands for it.
+        cases = [
+            ("full screen from the start", ["--fullscreen"], [], ["wait 1500"]),
+            ("View > Full Screen", ["--screen", "240x320"], taps,
+             ["wait 4000"] + [line for at in VIEW_FULL_SCREEN
+                              for line in ("tap " + at, "wait 300")] +
+             ["resize %d %d" % (width, height), "wait 1500"]),
+        ]
+        try:
+            for number, (name, options, steps, script) in enumerate(cases):
+                env["ORVEX_SCRYVA_INSTANCE"] = "check-xvfb-full-%d-%d" % (os.getpid(), number)
+                viewer = subprocess.Popen([program, pdf] + options, env=env,
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                try:
+                    try:
+                        window = subprocess.run(["xdotool", "search", "--sync", "--name",
+                                                 "Orvex Scryva"], env=env, capture_output=True,
+                                                text=True, timeout=30).stdout.split()[0]
+                    except (subprocess.TimeoutExpired, IndexError):
+                        expect("%s: the program shows its window within 30 s" % name, False)
+                        continue
+                    time.sleep(4.0)
+                    for step in steps:
+                        subprocess.run(["xdotool"] + step.replace("{window}", window).split(),
+                                       env=env, timeout=10, check=True)
+                    time.sleep(2.0)
+                    geometry = window_geometry(env, window)
+                    expect("%s fills the display" % name, geometry == (0, 0, width, height),
+                           "the window is at %d,%d, %dx%d" % geometry)
+                    desktop = os.path.join(out, "full-screen-%d-desktop.png" % number)
+                    shoot(env, window, desktop)
+                    script_file = os.path.join(folder, "full-screen.txt")
+                    with open(script_file, "w") as handle:
+                        handle.write("\n".join(script) + "\n")
+                    headless = os.path.join(out, "full-screen-%d-headless.png" % number)
+                    screen = "%dx%d" % ((width, height) if "--fullscreen" in options
+                                        else (240, 320))
+                    subprocess.run([program, "--headless", "--keyboard", pdf, "--screen", screen,
+                                    "--script", script_file, "--shot", headless], env=env,
+                                   capture_output=True, timeout=60)
+                    compared = subprocess.run(["compare", "-metric", "AE", desktop, headless,
+                                               "null:"], capture_output=True, text=True)
+                    differing = compared.stderr.strip() or "?"
+                    expect("%s shows the page as the headless program does" % name,
+                           compared.returncode == 0 and differing == "0",
+                           "%s pixels differ" % differing)
+                finally:
+                    viewer.terminate()
+                    viewer.wait(timeout=30)
+        finally:
+            server.terminate()
+            server.wait(timeout=30)
+
+
 def main():
     checked = xvfb_check_options(("Xvfb", "xdotool", "xprop", "import", "compare"), "scryva-xvfb-")
     if checked is None:
@@ -237,6 +323,7 @@ def main():
                 viewer.wait(timeout=30)
             server.terminate()
             server.wait(timeout=30)
+    check_full_screen(program, out, expect)
     print("shots in %s" % out)
     return 1 if failures else 0
 

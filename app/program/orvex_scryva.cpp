@@ -1,10 +1,12 @@
 // orvex-scryva [OPTIONS] [FILE]: the viewer in a desktop window, or headless on a virtual
 // clock. With --shot the screen is written to OUT.png once the start's open is done and
 // nothing is left to run or paint, and the program ends; a password prompt that the script
-// leaves unanswered is cancelled then. A start while another runs hands FILE over to it and
-// ends. Exit codes: 0 done, 1 a start-up failure or, with --shot, a FILE that did not open
-// (one line on standard error saying why), 2 options that are not understood (with the
-// usage).
+// leaves unanswered is cancelled then. An exit the user asks for before that ends the run too,
+// with the screen written as the exit left it. A start while another runs hands FILE over to
+// it and ends. Exit codes: 0 done, 1 a start-up failure or, with --shot, a FILE that did not
+// open, 2 options that are not understood (with the usage). With --shot, a file that did not
+// open is named on standard error with the reason, whichever open it was; one that the user
+// opened later, while FILE stays shown, does not fail the run.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -190,14 +192,25 @@ std::u16string Utf16(const std::string& text) {
   return out;
 }
 
+std::string Utf8(std::u16string_view text) {
+  std::vector<char> bytes(text.size() * 3 + 1);
+  if (!platform::Utf16PathToUtf8(text, bytes.data(), bytes.size())) return "?";
+  return bytes.data();
+}
+
+// The file as the viewer is given it: made absolute.
+std::string AbsolutePath(const std::string& file) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+  return error ? file : absolute.string();
+}
+
 // The hand-over text: the file made absolute and quoted, so that blanks stay in it. A path
 // with a quote of its own cannot be written so; it is left out (`unquotable` tells).
 std::u16string CommandLine(const ProgramOptions& options, bool& unquotable) {
   unquotable = false;
   if (!options.file) return {};
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(*options.file, error);
-  const std::string path = error ? *options.file : absolute.string();
+  const std::string path = AbsolutePath(*options.file);
   if (path.find('"') != std::string::npos) {
     unquotable = true;
     return {};
@@ -342,8 +355,20 @@ int Run(int argc, char** argv) {
   ui::Shell shell(system, resources);
   DocumentViewerEntries viewer;
 
+  bool shot_taken = false;
   bool shot_written = false;
+  // What the opens came to when the screen was written: the last failure and its file, and
+  // whether a document is shown.
   std::optional<OpenFailure> open_failure;
+  std::u16string failed_path;
+  bool document_shown = false;
+  const auto take_shot = [&](ui::WindowSystem& s, const ViewerSession& session) {
+    shot_taken = true;
+    open_failure = session.open_failure;
+    failed_path = session.last_open_path;
+    document_shown = session.current_document.Get() != nullptr;
+    shot_written = ui::WritePng(s.Screen(), *options.shot);
+  };
   std::function<bool(ui::WindowSystem&)> shot_hook;
   if (options.shot) {
     shot_hook = [&](ui::WindowSystem& s) {
@@ -362,8 +387,7 @@ int Run(int argc, char** argv) {
       }
       // The shot shows the screen after the whole script.
       if (!state->viewer.StartSettled(*state->context)) return false;
-      open_failure = session.open_failure;
-      shot_written = ui::WritePng(s.Screen(), *options.shot);
+      take_shot(s, session);
       s.PostQuitMessage(0);
       return true;
     };
@@ -390,14 +414,28 @@ int Run(int argc, char** argv) {
                                            static_cast<uint64_t>(budget_screen.height));
   start.help_dir = HelpDir(argv[0]);
   if (options.browse_root) start.browser_root = Utf16(*options.browse_root);
+  if (options.shot) {
+    // The user's Exit ended the loop before the run fell idle: the screen is written as the
+    // exit left it. A loop that ended because nothing could come has no screen to give.
+    start.on_loop_ended = [&](ShellState& state) {
+      if (!shot_taken && state.system.StuckLoop().empty() && state.context != nullptr)
+        take_shot(state.system, state.context->Session());
+    };
+  }
   const AppOutcome outcome = AppMain(start);
   if (headless) world.Unregister(system);
   if (!outcome.error.empty()) return Fail(outcome.error);
   // The running viewer was brought forward but could not be given the file.
   if (outcome.handed_over) return unquotable ? 1 : 0;
   if (options.shot && !shot_written) return Fail("the screen could not be written to " + *options.shot);
-  if (options.file && open_failure) {
-    return Fail("cannot open " + *options.file + ": " + OpenFailureText(*open_failure));
+  if (open_failure) {
+    // FILE keeps the name it was given by, as the viewer was handed it.
+    const bool start_file = options.file && failed_path == Utf16(AbsolutePath(*options.file));
+    const std::string name = start_file ? *options.file : Utf8(failed_path);
+    const std::string why = "cannot open " + name + ": " + OpenFailureText(*open_failure);
+    // Nothing shown: FILE did not open. Otherwise a later file failed and FILE stays.
+    if (options.file && !document_shown) return Fail(why);
+    std::fprintf(stderr, "orvex-scryva: %s\n", why.c_str());
   }
   return outcome.exit_code;
 }

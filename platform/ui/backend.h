@@ -89,6 +89,9 @@ class Backend : public SettingsSink {
   // The program's main window exists: from now on another start's hand-over reaches it (as
   // WM_COPYDATA). Backends whose programs meet through the window systems need nothing.
   virtual void ListenForHandOver(Hwnd main_window) { (void)main_window; }
+  // The program's full screen: a desktop window fills the display while `fill` is true and
+  // has its own place back after. A device's screen is its display already.
+  virtual void FillDisplay(bool fill) { (void)fill; }
   // The persisted settings text; nothing when there is none. SaveSettings (of SettingsSink)
   // persists it.
   virtual std::optional<std::string> LoadSettings() = 0;

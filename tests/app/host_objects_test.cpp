@@ -132,15 +132,16 @@ TEST(HostObjects, ANewTopLevelWindowKeepsItsTitleUntilOneIsApplied) {
   device.Run();
 }
 
-TEST(HostObjects, TheUsableScreenLeavesOutThePanelAndOnAPocketPcTheBar) {
+// The soft-key bar covers the bottom of the work area on both handhelds.
+TEST(HostObjects, TheUsableScreenLeavesOutThePanelAndTheBar) {
   for (const Device kind : {Device::kPocketPC, Device::kSmartphone}) {
     ui::HeadlessWorld world;
     AppDevice device(world, kind, 1, 16, false);
-    device.Step([kind](ShellState& state) {
+    device.Step([](ShellState& state) {
       ViewerHost& host = *state.host;
       ui::Rect work;
       ui::SystemParametersInfo(state.shell, ui::SPI_GETWORKAREA, 0, &work);
-      const int32_t bar = kind == Device::kPocketPC ? state.menu_bar_height : 0;
+      const int32_t bar = state.menu_bar_height;
       EXPECT_GT(state.menu_bar_height, 0);
       EXPECT_EQ(host.GetUsableScreenRect(),
                 (IntRect{work.left, work.top, work.right, work.bottom - bar}));

@@ -190,6 +190,7 @@ bool OpenDocumentByPath(ViewerSession& session, const char16_t* path) {
   session.open_succeeded = false;
   session.open_failure_reported = false;
   session.open_failure.reset();
+  session.last_open_path = path;
   bool succeeded = false;
   bool superseded = false;
   ViewerDocument* document = nullptr;

@@ -188,6 +188,9 @@ class ViewerSession final : public EngineClient {
   bool open_failure_reported = false;
   // Why the last open failed; none while it runs and after it succeeded.
   std::optional<OpenFailure> open_failure;
+  // The file of the last open, whatever became of it: the one open_failure tells of, which
+  // need not be the document shown (a failed open keeps the one before).
+  std::u16string last_open_path;
   // The password prompt is up: a program without a user may cancel it (see open_failure).
   bool prompting_password = false;
   // A path handed over by another instance while a dialog or an open was under way, opened by

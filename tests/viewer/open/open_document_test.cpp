@@ -184,6 +184,8 @@ TEST_F(OpenDocumentTest, ThreeWrongPasswordsKeepThePreviousDocumentAndView) {
   EXPECT_EQ(Session().pending_document.Get(), nullptr);
   EXPECT_EQ(Session().current_path, Wide(plain));
   EXPECT_TRUE(Session().pending_path.empty());
+  // The failure is the second file's, not the shown one's.
+  EXPECT_EQ(Session().last_open_path, Wide(locked));
 }
 
 TEST_F(OpenDocumentTest, ACancelledPromptFailsSilently) {

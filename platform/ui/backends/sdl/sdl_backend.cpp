@@ -103,16 +103,16 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(SdlOptions options, std::string& 
     error = SDL_GetError();
     return nullptr;
   }
-  if (options.fit_display && !options.fullscreen && !FitToDisplay(options, error)) {
+  // A window that starts filling the display still gets its own size, for when it leaves
+  // full screen; a display too small for one is then no reason to fail.
+  if (options.fit_display && !FitToDisplay(options, error) && !options.fullscreen) {
     SDL_Quit();
     return nullptr;
   }
   std::unique_ptr<SdlBackend> backend(new SdlBackend(std::move(options)));
-  uint32_t flags = SDL_WINDOW_RESIZABLE;
-  if (backend->options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   backend->window_ = SDL_CreateWindow("Orvex Scryva", SDL_WINDOWPOS_CENTERED,
                                       SDL_WINDOWPOS_CENTERED, backend->options_.width,
-                                      backend->options_.height, flags);
+                                      backend->options_.height, SDL_WINDOW_RESIZABLE);
   if (backend->window_ == nullptr) {
     error = SDL_GetError();
     return nullptr;
@@ -127,6 +127,10 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(SdlOptions options, std::string& 
       SDL_SetWindowIcon(backend->window_, icon);
       SDL_FreeSurface(icon);
     }
+  }
+  if (o.fullscreen) {
+    backend->user_fills_display_ = true;
+    backend->ApplyDisplayFill();
   }
   // A full-screen window has the display's size from the start.
   SDL_GetWindowSize(backend->window_, &backend->options_.width, &backend->options_.height);
@@ -170,8 +174,11 @@ void SdlBackend::HandleKey(WindowSystem& system, const SDL_KeyboardEvent& key) {
   const bool down = key.type == SDL_KEYDOWN;
   if (key.keysym.sym == SDLK_F11) {
     if (down && key.repeat == 0) {
-      const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-      SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      // F11 leaves full screen whoever asked for it, and enters it as the user's.
+      const bool fill = !fills_display_;
+      user_fills_display_ = fill;
+      if (!fill) program_fills_display_ = false;
+      ApplyDisplayFill();
     }
     return;
   }
@@ -356,6 +363,35 @@ void SdlBackend::SetCursor(Cursor cursor) {
 }
 
 void SdlBackend::ListenForHandOver(Hwnd main_window) { process_.Listen(main_window); }
+
+void SdlBackend::FillDisplay(bool fill) {
+  program_fills_display_ = fill;
+  ApplyDisplayFill();
+}
+
+void SdlBackend::ApplyDisplayFill() {
+  const bool fill = user_fills_display_ || program_fills_display_;
+  if (fill == fills_display_ || window_ == nullptr) return;
+  if (fill) {
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0)
+      return;
+    SDL_GetWindowPosition(window_, &windowed_x_, &windowed_y_);
+    SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
+    // A window without a frame over the whole display, rather than the window manager's full
+    // screen: that one needs a window manager, and without one the window would keep its size
+    // while SDL reports the display's. The size goes first: placed at the corner before it
+    // grows, the window would be kept where it was.
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowSize(window_, display.w, display.h);
+    SDL_SetWindowPosition(window_, display.x, display.y);
+  } else {
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
+    SDL_SetWindowPosition(window_, windowed_x_, windowed_y_);
+  }
+  fills_display_ = fill;
+}
 
 std::optional<std::string> SdlBackend::LoadSettings() {
   if (options_.settings_path.empty()) return std::nullopt;

@@ -34,6 +34,8 @@ struct SdlOptions {
   bool fit_display = false;
   // None: the display's (96 when it does not say).
   std::optional<int32_t> dpi;
+  // The window fills the display from the start (as after F11); it has its own size, the one
+  // above, for when it leaves full screen.
   bool fullscreen = false;
   std::u16string platform_name = u"PocketPC";
   // Where the settings live; none keeps them in memory only.
@@ -72,6 +74,7 @@ class SdlBackend final : public Backend {
   bool MakesCharacters() const override { return true; }
   ProcessServices& Process() override { return process_; }
   void ListenForHandOver(Hwnd main_window) override;
+  void FillDisplay(bool fill) override;
   std::optional<std::string> LoadSettings() override;
   bool SaveSettings(std::string_view text) override;
 
@@ -84,6 +87,9 @@ class SdlBackend final : public Backend {
   // then how long until the next may be shown (0 when nothing waits).
   uint64_t Flush(WindowSystem& system);
   void WriteSettings();
+  // Makes the window fill the display, or gives it back its own place and size, as the user's
+  // and the program's full screen ask.
+  void ApplyDisplayFill();
 
   SdlOptions options_;
   int32_t dpi_ = 96;
@@ -103,6 +109,16 @@ class SdlBackend final : public Backend {
   std::function<bool(WindowSystem&)> idle_hook_;
   std::deque<ScriptStep> script_;
   uint64_t last_step_ms_ = 0;
+  // Full screen as the user asked for it (F11, --fullscreen) and as the program did; the
+  // window fills the display while either holds.
+  bool user_fills_display_ = false;
+  bool program_fills_display_ = false;
+  bool fills_display_ = false;
+  // The window's place and size before it filled the display.
+  int32_t windowed_x_ = 0;
+  int32_t windowed_y_ = 0;
+  int32_t windowed_width_ = 0;
+  int32_t windowed_height_ = 0;
 };
 
 }  // namespace scryva::ui
