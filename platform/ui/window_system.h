@@ -324,6 +324,13 @@ class WindowSystem {
   Window* HitTest(Point screen_point) const;
   Window* HitTestChildren(Window& parent, Point screen_point) const;
   void SendActivate(Hwnd hwnd, uintptr_t state, Hwnd other);
+  // The window that takes the activation when `leaving` goes (destroyed or hidden): its owner
+  // when that can take it, else the frontmost top-level window that can; none without one.
+  Hwnd ActivationSuccessor(const Window& leaving) const;
+  bool CanTakeActivation(const Window& w) const;
+  // The window that was active (or was to be reactivated on the user's return) went: the
+  // activation passes to `successor`, as the handheld's window manager passes it on.
+  void PassActivationOn(Hwnd successor, bool was_active, bool was_left_active);
   bool TakeInput(QueuedMessage& out, Hwnd filter, bool remove);
   bool TakePaint(QueuedMessage& out, Hwnd filter);
   Hwnd FirstToPaint(const std::vector<Hwnd>& list, Hwnd filter) const;
