@@ -221,6 +221,38 @@ TEST(KeysAfterOpen, EachWayOfOpeningShowsTheDocument) {
   }
 }
 
+// Keys act again once the user came back from another program, after a menu was opened and
+// closed, and after a dialog closed.
+TEST(KeysAfterOpen, KeysActAgainAfterAnotherProgramAMenuOrADialog) {
+  const Documents docs("keys-again");
+  const struct {
+    const char* name;
+    std::function<void(AppDevice&)> interlude;
+  } interludes[] = {
+      {"another program", [](AppDevice& d) { d.Script("leave\nwait 500\nreturn\n"); }},
+      {"a menu", [](AppDevice& d) { d.Script("key f1\nwait 300\nkey escape\nwait 300\n"); }},
+      {"a dialog",
+       [](AppDevice& d) {
+         d.Step([](ShellState& state) { state.viewer.Command(*state.context, kCommandAbout); });
+         d.Step([](ShellState& state) {
+           state.system.SendMessage(testing::ActiveDialog(state), ui::WM_COMMAND, ui::IDOK);
+         });
+       }},
+  };
+  for (const Device device : {Device::kDesktop, Device::kPocketPC, Device::kSmartphone}) {
+    for (const auto& interlude : interludes) {
+      Seen between;
+      const Seen seen = RunOpened(docs, device, Opening::kAtStart, [&](AppDevice& d) {
+        interlude.interlude(d);
+        Look(d, between);
+        d.Script("key next\n");
+      });
+      EXPECT_EQ(between.shown_page, 0) << DeviceName(device) << " after " << interlude.name;
+      EXPECT_EQ(seen.shown_page, 1) << DeviceName(device) << " after " << interlude.name;
+    }
+  }
+}
+
 // A search for "page" from the first page, through the Find dialog.
 void Searched(AppDevice& device) {
   device.Step([](ShellState& state) { state.viewer.Command(*state.context, kCommandFindText); });
