@@ -1,9 +1,9 @@
 #pragma once
 // A headless program for one test: the shell's start-up (AppMain) over a headless Pocket PC
 // (240 x 320), Smartphone (176 x 220) or desktop window with the recording viewer, or with the
-// viewer's own entries as the program runs them. Steps run inside the message loop (Step, Script); the loop
-// ends once nothing is left, and the test then reads what the recording viewer heard. Two
-// programs of one test share a HeadlessWorld.
+// viewer's own entries as the program runs them. Steps run inside the message loop (Step,
+// Script); the loop ends once nothing is left, and the test then reads what the recording
+// viewer heard. Two programs of one test share a HeadlessWorld.
 
 #include <gtest/gtest.h>
 

@@ -40,9 +40,9 @@ void WriteDocument(const fs::path& path) {
                                  std::to_string(object + 1) +
                                  " 0 R /Resources << /Font << /F1 9 0 R >> >> >>");
     writer.AddStream(object + 1, "<<>>",
-                     std::string(colours[page]) + " rg 30 30 240 " + std::to_string(100 * page + 100) +
-                         " re f BT /F1 24 Tf 40 " + std::to_string(360 - 60 * page) +
-                         " Td (page) Tj ET");
+                     std::string(colours[page]) + " rg 30 30 240 " +
+                         std::to_string(100 * page + 100) + " re f BT /F1 24 Tf 40 " +
+                         std::to_string(360 - 60 * page) + " Td (page) Tj ET");
   }
   writer.AddObject(9, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   writer.SetTrailer("/Root 1 0 R");
@@ -125,7 +125,9 @@ Seen RunOpened(const Documents& docs, Device device, Opening opening,
       break;
     case Opening::kRecentFiles:
       // Listed before the start's timer offers the list; the first entry is chosen.
-      first.Step([&](ShellState& state) { testing::Host(state).AddRecentFile(docs.Doc().c_str()); });
+      first.Step([&](ShellState& state) {
+        testing::Host(state).AddRecentFile(docs.Doc().c_str());
+      });
       first.Script("wait 3000\nkey return\nwait 1000\n");
       break;
     case Opening::kFileBrowser:
@@ -317,7 +319,8 @@ TEST(KeysAfterOpen, KeysBeforeTheDocumentOrOverABoxAreDropped) {
     const struct {
       const char* script;
       int32_t page;
-    } early_keys[] = {{"wait 500\nkey next\nwait 2500\n", 0}, {"wait 2500\nkey next\nwait 500\n", 1}};
+    } early_keys[] = {{"wait 500\nkey next\nwait 2500\n", 0},
+                      {"wait 2500\nkey next\nwait 500\n", 1}};
     for (const auto& early : early_keys) {
       ui::HeadlessWorld world;
       AppDevice program(world, device, 1, 16, true, Entries::kDocument);
