@@ -43,8 +43,11 @@ bool RegisterClasses(ui::WindowSystem& system) {
   main.style = ui::CS_DBLCLKS;
   main.cursor = ui::Cursor::kArrow;
   main.background = system.Graphics().GetSysColorBrush(ui::COLOR_WINDOW);
+  // The document window takes the keypad's characters as a desktop keyboard types them.
+  main.takes_text = true;
   if (!Register(system, main)) return false;
   ui::WindowClass timer = main;
+  timer.takes_text = false;
   timer.name = kTimerClassName;
   timer.proc = TimerWindowProc;
   return Register(system, timer);

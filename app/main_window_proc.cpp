@@ -40,6 +40,16 @@ void OnActivate(ShellState& state, ViewerContext& context, AppHostWindow* object
   }
 }
 
+// A desktop keyboard types characters as text in the user's layout (Shift+8 is '*'), which
+// reaches the window as WM_CHAR; the key that typed one then stands for nothing more. Keys
+// that type nothing (arrows, paging, F-keys, Esc, anything with Ctrl) keep their meaning.
+bool TypedAsText(ui::WindowSystem& system, uint32_t key) {
+  if (!system.GetBackend().MakesCharacters()) return false;
+  if ((system.GetKeyState(ui::VK_CONTROL) & 0x8000) != 0) return false;
+  return key == ui::VK_SPACE || key == ui::VK_MULTIPLY || (key >= '0' && key <= '9') ||
+         (key >= 'A' && key <= 'Z');
+}
+
 void OnKeyDown(ShellState& state, ViewerContext& context, AppHostWindow* object,
                const ui::Msg& msg) {
   ResumeFullScreen(state);
@@ -47,6 +57,7 @@ void OnKeyDown(ShellState& state, ViewerContext& context, AppHostWindow* object,
   // Repeats that queued up while the viewer was busy are dropped once the key is up.
   const bool repeat = (static_cast<uintptr_t>(msg.lParam) & (uintptr_t{1} << 30)) != 0;
   if (repeat && (state.system.GetKeyState(key) & 0x8000) == 0) return;
+  if (TypedAsText(state.system, key)) return;
   ViewerEntries& viewer = state.viewer;
   switch (key) {
     case ui::VK_PRIOR: viewer.Key(context, object, ViewerKey::kPageUp); return;
@@ -241,6 +252,13 @@ intptr_t MainWindowProc(ui::WindowSystem& system, ui::Hwnd window, const ui::Msg
       OnKeyDown(*state, context, object, msg);
       return 0;
     case ui::WM_KEYUP:
+      return 0;
+    case ui::WM_CHAR:
+      // Only where characters come as text; elsewhere WM_KEYDOWN already took the key.
+      if (system.GetBackend().MakesCharacters()) {
+        ResumeFullScreen(*state);
+        viewer.CharKey(context, static_cast<uint32_t>(msg.wParam));
+      }
       return 0;
     case ui::WM_COMMAND:
       OnCommand(*state, context, msg);

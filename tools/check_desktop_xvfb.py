@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Drives the desktop window under a virtual X server (Xvfb) with xdotool, as a user would:
-Page Down, 1, F2 and a menu item, Esc, the wheel, Ctrl+wheel, "é" typed into Find, the
-window closed (as a window manager asks) while Find is up, a resize; the window must carry the
-program's icon. Full screen, started with --fullscreen or chosen as View > Full Screen, makes
-the window fill the display and show the page.
+Page Down, a word found, Shift+8, 1, F2 and a menu item, Esc, the wheel, Ctrl+wheel, "é"
+typed into Find, the window closed (as a window manager asks) while Find is up, a resize; the
+window must carry the program's icon. Full screen, started with --fullscreen or chosen as
+View > Full Screen, makes the window fill the display and show the page.
 After each step the window, cut from an `import -window root` shot, must equal the screen of
 the headless program (with a desktop's keyboard) given the same steps as a script; closing
-with Find up must cancel Find as Esc does and leave the viewer running. A last close ends the
-program with 0 and its settings written. Shots go to OUT_DIR (kept for a look).
+with Find up must cancel Find as Esc does and leave the viewer running. Steps that say what
+they must do are also compared with a headless run that did it another way: Page Down shows
+the next page as the page-number field does, and Shift+8 (typing '*') finds the next match as
+F3 does. A last close ends the program with 0 and its settings written. Shots go to OUT_DIR
+(kept for a look).
 
 Usage: tools/check_desktop_xvfb.py --program PATH [--out OUT_DIR]
 Exits 0 when every step agrees, 1 otherwise; 77 (skipped) when Xvfb, xdotool, xprop or
@@ -31,14 +34,17 @@ SKIPPED = 77
 
 
 def tall_pdf(pages):
-    """Pages of 200 x 400 points, each with a coloured band at its own height."""
-    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", None]
+    """Pages of 200 x 400 points, each with a coloured band at its own height and the word
+    "band" above it."""
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", None,
+               b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
     kids = []
     for page in range(pages):
-        content = (b"%.2f 0.3 %.2f rg 20 %d 160 60 re f 0 0 0 RG 4 w 10 10 180 380 re S" %
-                   (page / pages, 1 - page / pages, 320 - page * 100))
-        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 400] /Contents %d 0 R >>"
-                       % (len(objects) + 2))
+        content = (b"%.2f 0.3 %.2f rg 20 %d 160 60 re f 0 0 0 RG 4 w 10 10 180 380 re S "
+                   b"BT /F1 20 Tf 30 %d Td (band) Tj ET" %
+                   (page / pages, 1 - page / pages, 320 - page * 100, 390 - page * 100))
+        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 400] /Contents %d 0 R "
+                       b"/Resources << /Font << /F1 3 0 R >> >> >>" % (len(objects) + 2))
         kids.append(b"%d 0 R" % len(objects))
         objects.append(b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream")
     objects[1] = b"<< /Type /Pages /Kids [" + b" ".join(kids) + b"] /Count %d >>" % pages
@@ -47,28 +53,41 @@ def tall_pdf(pages):
 
 CLOSE = "close"  # a step's action: the window manager's close request
 
-# (name, xdotool arguments after the window is focused or CLOSE, the headless script's lines)
+# Tools, Find, Text: the Find dialog.
+OPEN_FIND = (["mousemove", "--window", "{window}", "40", "306", "click", "1",
+              "sleep", "0.3", "mousemove", "--window", "{window}", "40", "242", "click", "1",
+              "sleep", "0.3", "mousemove", "--window", "{window}", "130", "242", "click", "1"],
+             ["tap 40 306", "wait 300", "tap 40 242", "wait 300", "tap 130 242"])
+# The page-number field made to say 2, then Enter.
+PAGE_FIELD_TO_2 = ["tap 120 283", "key end", "key 0x08 repeat 6", "type 2", "key return"]
+
+# (name, xdotool arguments after the window is focused or CLOSE, the headless script's lines,
+#  None or what the step must do: (what, headless lines that do it another way)). A desktop
+# key that types a character comes to the headless program as the key, then as the text.
 STEPS = [
-    ("start", [], []),
-    ("page-down", ["key", "Next"], ["key next"]),
-    ("digit-1", ["key", "1"], ["key 0x31"]),
-    ("menu", ["key", "F2"], ["key f2"]),
-    ("menu-item", ["key", "Down", "Return"], ["key down", "key return"]),
-    ("escape", ["key", "Escape"], ["key escape"]),
+    ("start", [], [], None),
+    ("page-down", ["key", "Next"], ["key next"], ("the next page shows", PAGE_FIELD_TO_2)),
+    # A word found on this page; Shift+8 types '*', the keypad's Find Next (the 8 alone would
+    # turn the page), which shows it on the next.
+    ("find-word", OPEN_FIND[0] + ["sleep", "0.3", "type", "band"],
+     OPEN_FIND[1] + ["wait 300", "type band"], None),
+    ("find", ["key", "Return"], ["key return"], None),
+    ("shift-8", ["key", "shift+8"], ["key 0x38", "type *"], ("the next match shows", ["key 0x72"])),
+    ("digit-1", ["key", "1"], ["key 0x31", "type 1"], None),
+    ("menu", ["key", "F2"], ["key f2"], None),
+    ("menu-item", ["key", "Down", "Return"], ["key down", "key return"], None),
+    ("escape", ["key", "Escape"], ["key escape"], None),
     ("wheel", ["mousemove", "--window", "{window}", "120", "160", "click", "5"],
-     ["wheel 120 160 -1"]),
-    ("ctrl-wheel", ["keydown", "ctrl", "click", "4", "keyup", "ctrl"], ["wheel 120 160 1 ctrl"]),
-    # Tools, Find, Text: the Find dialog, then a character that no key of a plain layout
-    # makes, which must arrive through text input.
-    ("find-dialog", ["mousemove", "--window", "{window}", "40", "306", "click", "1",
-                     "sleep", "0.3", "mousemove", "--window", "{window}", "40", "242", "click", "1",
-                     "sleep", "0.3", "mousemove", "--window", "{window}", "130", "242", "click",
-                     "1"],
-     ["tap 40 306", "wait 300", "tap 40 242", "wait 300", "tap 130 242"]),
-    ("type-e-acute", ["key", "eacute"], ["type \u00e9"]),
+     ["wheel 120 160 -1"], None),
+    ("ctrl-wheel", ["keydown", "ctrl", "click", "4", "keyup", "ctrl"], ["wheel 120 160 1 ctrl"],
+     None),
+    # Then a character that no key of a plain layout makes, which must arrive through text
+    # input.
+    ("find-dialog", OPEN_FIND[0], OPEN_FIND[1], None),
+    ("type-e-acute", ["key", "eacute"], ["type \u00e9"], None),
     # Closing the window with a dialog up closes the dialog, as its Cancel does.
-    ("close-find", CLOSE, ["key escape"]),
-    ("resize", ["windowsize", "{window}", "300", "360"], ["resize 300 360"]),
+    ("close-find", CLOSE, ["key escape"], None),
+    ("resize", ["windowsize", "{window}", "300", "360"], ["resize 300 360"], None),
 ]
 
 
@@ -266,7 +285,7 @@ def main():
             expect("window icon", icon.replace(" ", "").startswith("_NET_WM_ICON=32,32,"),
                    icon[:40].strip())
             script = []
-            for name, action, lines in STEPS:
+            for name, action, lines, must in STEPS:
                 with x11_requests.KeyboardMapWatch(display) as keyboard:
                     if action == CLOSE:
                         x11_requests.ask_to_close(display, int(window))
@@ -279,27 +298,40 @@ def main():
                         expect("%s leaves the keyboard map alone" % name, False,
                                "xdotool lent a key; the program may read another character")
                 # The same time passes for both: the splash's and the renders' timers.
-                script += lines + ["wait 1500"]
-                time.sleep(4.0 if name == "start" else 1.5)
+                pause_ms = 4000 if name == "start" else 1500
+                script += lines + ["wait %d" % pause_ms]
+                time.sleep(pause_ms / 1000)
                 if viewer.poll() is not None:
                     expect("%s leaves the program running" % name, False,
                            "it ended with %d" % viewer.returncode)
                     break
                 desktop = os.path.join(out, "%s-desktop.png" % name)
                 shoot(env, window, desktop)
-                script_file = os.path.join(folder, "steps.txt")
-                with open(script_file, "w") as handle:
-                    handle.write("\n".join(script) + "\n")
-                headless = os.path.join(out, "%s-headless.png" % name)
-                subprocess.run([program, "--headless", "--keyboard", pdf, "--screen", "240x320",
-                                "--script",
-                                script_file, "--shot", headless], env=env, capture_output=True,
-                               timeout=60)
-                compared = subprocess.run(["compare", "-metric", "AE", desktop, headless,
-                                           "null:"], capture_output=True, text=True)
-                differing = compared.stderr.strip() or "?"
-                expect(name, compared.returncode == 0 and differing == "0",
-                       "%s pixels differ" % differing)
+
+                def differing_from(steps, shot_name):
+                    """How many pixels of the desktop's shot differ from the headless screen
+                    after `steps` ("?" when unknown)."""
+                    script_file = os.path.join(folder, "steps.txt")
+                    with open(script_file, "w") as handle:
+                        handle.write("\n".join(steps) + "\n")
+                    headless = os.path.join(out, shot_name)
+                    subprocess.run([program, "--headless", "--keyboard", pdf, "--screen",
+                                    "240x320", "--script", script_file, "--shot", headless],
+                                   env=env, capture_output=True, timeout=60)
+                    compared = subprocess.run(["compare", "-metric", "AE", desktop, headless,
+                                               "null:"], capture_output=True, text=True)
+                    differing = compared.stderr.strip() or "?"
+                    return differing if compared.returncode == 0 else differing + "?"
+
+                differing = differing_from(script, "%s-headless.png" % name)
+                expect(name, differing == "0", "%s pixels differ" % differing)
+                if must is not None:
+                    what, other_way = must
+                    before = script[:len(script) - len(lines) - 1]
+                    differing = differing_from(before + other_way + ["wait %d" % pause_ms],
+                                               "%s-must.png" % name)
+                    expect("%s: %s" % (name, what), differing == "0",
+                           "%s pixels differ" % differing)
             if viewer.poll() is None:
                 # With no dialog up, closing the window ends the program, which keeps its
                 # settings: the file it showed is its recent file.

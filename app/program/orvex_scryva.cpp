@@ -70,7 +70,8 @@ constexpr char kUsage[] =
     "  --browse-root DIR      the folder the file browser starts from (/)\n"
     "  --budget BYTES         the viewer's memory budget (an eighth of the memory)\n"
     "  --headless             run without a window, on a virtual clock\n"
-    "  --keyboard             headless with a desktop's keyboard: no on-screen input panel\n"
+    "  --keyboard             headless with a desktop's keyboard: no on-screen input panel,\n"
+    "                         characters only as typed text (a script's \"type\")\n"
     "  --script S             headless input, one step a line\n"
     "  --shot OUT.png         write the screen once the file is shown, then end\n";
 
@@ -312,6 +313,8 @@ int Run(int argc, char** argv) {
     headless_options.platform_name = platform_name;
     headless_options.ui_language = ui::SystemUiLanguage();
     headless_options.input_panel = !options.keyboard;
+    // A desktop keyboard's characters come as text: a script types them with "type".
+    headless_options.makes_characters = options.keyboard;
     headless = std::make_unique<ui::HeadlessBackend>(world, headless_options);
     if (script_text && !headless->AddScript(*script_text))
       return Fail("the script " + *options.script + " has a line that is not understood");

@@ -9,6 +9,28 @@ void WindowSystem::SendActivate(Hwnd hwnd, uintptr_t state, Hwnd other) {
   if (hwnd && Find(hwnd)) SendMessage(hwnd, WM_ACTIVATE, state, static_cast<intptr_t>(other.value));
 }
 
+bool WindowSystem::CanTakeActivation(const Window& w) const {
+  return !w.parent && !w.destroying && (w.style & WS_DISABLED) == 0 &&
+         (w.ex_style & WS_EX_NOACTIVATE) == 0 && IsShown(w);
+}
+
+Hwnd WindowSystem::ActivationSuccessor(const Window& leaving) const {
+  if (const Window* owner = Find(leaving.owner); owner && CanTakeActivation(*owner))
+    return owner->hwnd;
+  for (const Hwnd h : top_level_) {
+    const Window* w = Find(h);
+    if (w && w != &leaving && CanTakeActivation(*w)) return h;
+  }
+  return {};
+}
+
+void WindowSystem::PassActivationOn(Hwnd successor, bool was_active, bool was_left_active) {
+  if (shutting_down_ || !Find(successor)) return;
+  // While the user is away the successor only waits for the return.
+  if (was_left_active && !active_ && !left_active_) left_active_ = successor;
+  if (was_active && !active_) SetActiveWindow(successor);
+}
+
 Hwnd WindowSystem::SetFocus(Hwnd hwnd) {
   AssertOnThreadStack();
   const Hwnd old = focus_;

@@ -271,8 +271,8 @@ bool WindowSystem::InjectClose() {
 }
 
 bool WindowSystem::FocusTakesText() const {
-  std::u16string name;
-  return focus_ && GetClassName(focus_, name) && name == u"EDIT";
+  const Window* w = Find(focus_);
+  return w != nullptr && classes_[w->class_index].takes_text;
 }
 
 void WindowSystem::InjectLeave() {

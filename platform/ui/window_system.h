@@ -53,6 +53,9 @@ struct WindowClass {
   // The brush that WM_ERASEBKGND paints with; none leaves the background alone.
   Hgdi background;
   Cursor cursor = Cursor::kArrow;
+  // Typed text reaches its windows as WM_CHAR: a desktop keyboard's text input is on while
+  // one of them has the focus (FocusTakesText).
+  bool takes_text = false;
 };
 
 // A message as the queue holds it: the window, the message, when it was posted and where the
@@ -275,7 +278,7 @@ class WindowSystem {
   // when one runs, never the window beneath it), or to the one that was active before the
   // user left. False when there is none.
   bool InjectClose();
-  // Whether the focus is in an edit, which takes typed characters.
+  // Whether the focus is in a window whose class takes typed text (an edit).
   bool FocusTakesText() const;
   // The user went to another program (the active window is told, lParam 0) or came back.
   void InjectLeave();
@@ -324,6 +327,13 @@ class WindowSystem {
   Window* HitTest(Point screen_point) const;
   Window* HitTestChildren(Window& parent, Point screen_point) const;
   void SendActivate(Hwnd hwnd, uintptr_t state, Hwnd other);
+  // The window that takes the activation when `leaving` goes (destroyed or hidden): its owner
+  // when that can take it, else the frontmost top-level window that can; none without one.
+  Hwnd ActivationSuccessor(const Window& leaving) const;
+  bool CanTakeActivation(const Window& w) const;
+  // The window that was active (or was to be reactivated on the user's return) went: the
+  // activation passes to `successor`, as the handheld's window manager passes it on.
+  void PassActivationOn(Hwnd successor, bool was_active, bool was_left_active);
   bool TakeInput(QueuedMessage& out, Hwnd filter, bool remove);
   bool TakePaint(QueuedMessage& out, Hwnd filter);
   Hwnd FirstToPaint(const std::vector<Hwnd>& list, Hwnd filter) const;

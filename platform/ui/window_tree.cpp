@@ -254,7 +254,8 @@ void WindowSystem::DestroyTree(Window& w) {
   if (focus_ == hwnd) focus_ = {};
   const bool was_active = active_ == hwnd;
   if (was_active) active_ = {};
-  if (left_active_ == hwnd) left_active_ = {};
+  const bool was_left_active = left_active_ == hwnd;
+  if (was_left_active) left_active_ = {};
   if (capture_ == hwnd) capture_ = {};
   if (last_down_window_ == hwnd) have_last_down_ = false;
   for (auto& t : timers_) {
@@ -268,8 +269,10 @@ void WindowSystem::DestroyTree(Window& w) {
                 posted_.end());
   Unlink(w);
   w.destroyed = true;
+  const Hwnd successor = was_active || was_left_active ? ActivationSuccessor(w) : Hwnd{};
   ReleaseWindowIfDone(w);
-  if (was_active) NotifyShellTopLevel();
+  PassActivationOn(successor, was_active, was_left_active);
+  if (was_active && !active_) NotifyShellTopLevel();
 }
 
 void WindowSystem::ReleaseWindowIfDone(Window& w) {
@@ -576,6 +579,13 @@ bool WindowSystem::ShowWindow(Hwnd hwnd, int command) {
     w->style &= ~WS_VISIBLE;
     if (shown_before) ExposeScreenArea(area);
     if (focus_ == hwnd) focus_ = {};
+    // A hidden window hands the activation on to the one that can take it.
+    if (active_ == hwnd || left_active_ == hwnd) {
+      if (const Hwnd successor = ActivationSuccessor(*w)) {
+        if (left_active_ == hwnd) left_active_ = successor;
+        if (active_ == hwnd) SetActiveWindow(successor);
+      }
+    }
   }
   return was_visible;
 }

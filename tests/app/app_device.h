@@ -1,9 +1,9 @@
 #pragma once
 // A headless program for one test: the shell's start-up (AppMain) over a headless Pocket PC
-// (240 x 320) or Smartphone (176 x 220) with the recording viewer, or with the viewer's own
-// entries as the program runs them. Steps run inside the message loop (Step, Script); the loop
-// ends once nothing is left, and the test then reads what the recording viewer heard. Two
-// programs of one test share a HeadlessWorld.
+// (240 x 320), Smartphone (176 x 220) or desktop window with the recording viewer, or with the
+// viewer's own entries as the program runs them. Steps run inside the message loop (Step,
+// Script); the loop ends once nothing is left, and the test then reads what the recording
+// viewer heard. Two programs of one test share a HeadlessWorld.
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,9 @@
 
 namespace scryva::app::testing {
 
-enum class Device { kPocketPC, kSmartphone };
+// The desktop window: the Pocket PC's 240 x 320 with a desktop's keyboard (no input panel;
+// characters come as typed text, apart from the keys).
+enum class Device { kPocketPC, kSmartphone, kDesktop };
 // The recording viewer (the shell alone), or the viewer's own entries (the program).
 enum class Entries { kRecording, kDocument };
 
@@ -38,9 +40,11 @@ inline platform::FontService* SharedFonts() {
 
 inline ui::HeadlessOptions DeviceOptions(Device device, int bits) {
   ui::HeadlessOptions options;
-  if (device == Device::kPocketPC) {
+  if (device == Device::kPocketPC || device == Device::kDesktop) {
     options.screen = {240, 320, 96, bits};
     options.platform_name = u"PocketPC";
+    options.input_panel = device != Device::kDesktop;
+    options.makes_characters = device == Device::kDesktop;
   } else {
     options.screen = {176, 220, 96, bits};
     options.platform_name = u"Smartphone";

@@ -20,6 +20,7 @@ bool InitCommonControls(WindowSystem& system) {
     cls.name = e.name;
     cls.proc = e.proc;
     cls.style = e.style;
+    cls.takes_text = e.proc == EditProc;
     if (!system.RegisterClass(cls) && system.LastError() != ERROR_CLASS_ALREADY_EXISTS)
       return false;
   }

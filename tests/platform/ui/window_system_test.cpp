@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -586,6 +587,62 @@ TEST_F(WindowSystemTest, ShowingATopLevelWindowActivatesIt) {
   EXPECT_EQ(a.seen.back().id, WM_ACTIVATE);
   EXPECT_EQ(a.seen.back().wParam, WA_INACTIVE);
   EXPECT_EQ(static_cast<uint64_t>(a.seen.back().lParam), hidden.value);
+}
+
+// The activation does not vanish with the active window: a window that goes (destroyed or
+// hidden) hands it to its owner when that can take it, else to the frontmost window that can;
+// a window that is disabled or never activated is passed over.
+TEST_F(WindowSystemTest, TheActivationPassesOnWhenTheActiveWindowGoes) {
+  auto& main_log = Keep<Recorder>();
+  auto& other_log = Keep<Recorder>();
+  const Hwnd main = MakeWindow(&main_log);
+  const Hwnd child = MakeWindow(nullptr, {0, 0, 100, 100}, WS_VISIBLE | WS_CHILD, main);
+  const Hwnd other = MakeWindow(&other_log);
+  const Hwnd bar = MakeWindow(nullptr, {0, 300, 240, 320});
+  ws().SetExStyle(bar, WS_EX_NOACTIVATE);
+  // An unowned popup over both, like a splash: the frontmost that can take it is `other`.
+  const Hwnd splash = MakeWindow(nullptr);
+  ASSERT_EQ(ws().GetActiveWindow(), splash);
+  ws().SetWindowPos(bar, WindowSystem::kHwndTop, {}, SWP_NOMOVE | SWP_NOSIZE);
+  ws().DestroyWindow(splash);
+  EXPECT_EQ(ws().GetActiveWindow(), other);
+  // Deactivated by the bar (its recorder came after its own activation), then activated.
+  ASSERT_EQ(other_log.Ids({WM_ACTIVATE}).size(), 2u);
+  const auto told = std::find_if(other_log.seen.rbegin(), other_log.seen.rend(),
+                                 [](const Seen& s) { return s.id == WM_ACTIVATE; });
+  EXPECT_EQ(told->wParam, WA_ACTIVE);
+  // A dialog owned by `main` gives it back to `main`, not to the frontmost window.
+  const Hwnd dialog = MakeWindow(nullptr);
+  ASSERT_TRUE(ws().SetOwner(dialog, main));
+  ws().SetFocus(child);
+  ws().SetActiveWindow(dialog);
+  ws().DestroyWindow(dialog);
+  EXPECT_EQ(ws().GetActiveWindow(), main);
+  // Hidden, `main` passes it to `other`; a disabled `other` is passed over when it goes too.
+  ws().ShowWindow(main, SW_HIDE);
+  EXPECT_EQ(ws().GetActiveWindow(), other);
+  ws().ShowWindow(main, SW_SHOW);
+  ASSERT_EQ(ws().GetActiveWindow(), main);
+  ws().EnableWindow(other, false);
+  ws().DestroyWindow(main);
+  EXPECT_EQ(ws().GetActiveWindow(), Hwnd{});
+}
+
+// While the user is in another program the window to come back to follows the same rule, and
+// the return activates it.
+TEST_F(WindowSystemTest, TheReturnActivatesTheSuccessorOfAWindowThatWentMeanwhile) {
+  auto& main_log = Keep<Recorder>();
+  const Hwnd main = MakeWindow(&main_log);
+  const Hwnd splash = MakeWindow(nullptr);
+  ASSERT_EQ(ws().GetActiveWindow(), splash);
+  ws().InjectLeave();
+  ws().DestroyWindow(splash);
+  EXPECT_EQ(ws().GetActiveWindow(), Hwnd{});
+  main_log.seen.clear();
+  ws().InjectReturn();
+  EXPECT_EQ(ws().GetActiveWindow(), main);
+  ASSERT_FALSE(main_log.seen.empty());
+  EXPECT_EQ(main_log.Ids({WM_ACTIVATE}).size(), 1u);
 }
 
 }  // namespace
