@@ -19,7 +19,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_desktop_xvfb import shoot, start_server, xvfb_check_options  # noqa: E402
+from check_desktop_xvfb import (program_window, shoot, start_server,  # noqa: E402
+                                window_geometry, xvfb_check_options)
 from small_pdf import assemble_pdf  # noqa: E402
 
 SKIPPED = 77
@@ -52,13 +53,6 @@ def text_pdf():
         b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
         b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
     ])
-
-
-def geometry(env, window):
-    shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
-                           env=env, capture_output=True, text=True, timeout=30).stdout
-    values = dict(line.split("=", 1) for line in shell.split())
-    return int(values["WIDTH"]), int(values["HEIGHT"])
 
 
 def main():
@@ -103,14 +97,11 @@ def main():
                            "" if said_why else "exit %s: %s" % (viewer.returncode,
                                                                 (said or "").strip()))
                     continue
-                try:
-                    window = subprocess.run(["xdotool", "search", "--sync", "--name",
-                                             "Orvex Scryva"], env=env, capture_output=True,
-                                            text=True, timeout=30).stdout.split()[0]
-                except (subprocess.TimeoutExpired, IndexError):
+                window = program_window(env)
+                if window is None:
                     expect("%s: the program shows its window within 30 s" % name, False)
                     continue
-                size = geometry(env, window)
+                size = window_geometry(env, window)[2:]
                 expect("%s: the window is %dx%d" % ((name,) + expected), size == expected,
                        "" if size == expected else "it is %dx%d" % size)
                 if not compare_headless:

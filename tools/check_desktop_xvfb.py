@@ -148,6 +148,16 @@ def xvfb_check_options(tools, prefix):
 VIEW_FULL_SCREEN = ("40 306", "40 262", "130 282")
 
 
+def program_window(env):
+    """The program's window once it shows (its id), or None when none shows within 30 s."""
+    try:
+        return subprocess.run(["xdotool", "search", "--sync", "--name", "Orvex Scryva"],
+                              env=env, capture_output=True, text=True,
+                              timeout=30).stdout.split()[0]
+    except (subprocess.TimeoutExpired, IndexError):
+        return None
+
+
 def window_geometry(env, window):
     """The window's place and size on the screen: (x, y, width, height)."""
     shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
@@ -189,11 +199,8 @@ def check_full_screen(program, out, expect):
                 viewer = subprocess.Popen([program, pdf] + options, env=env,
                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 try:
-                    try:
-                        window = subprocess.run(["xdotool", "search", "--sync", "--name",
-                                                 "Orvex Scryva"], env=env, capture_output=True,
-                                                text=True, timeout=30).stdout.split()[0]
-                    except (subprocess.TimeoutExpired, IndexError):
+                    window = program_window(env)
+                    if window is None:
                         expect("%s: the program shows its window within 30 s" % name, False)
                         continue
                     time.sleep(4.0)
@@ -271,11 +278,8 @@ def main():
             viewer = subprocess.Popen([program, pdf, "--screen", "240x320"], env=env,
                                       stdout=subprocess.DEVNULL, stderr=errors)
             errors.close()
-            try:
-                window = subprocess.run(["xdotool", "search", "--sync", "--name",
-                                         "Orvex Scryva"], env=env, capture_output=True,
-                                        text=True, timeout=30).stdout.split()[0]
-            except (subprocess.TimeoutExpired, IndexError):
+            window = program_window(env)
+            if window is None:
                 expect("the program shows its window within 30 s", False)
                 return 1
             subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, timeout=10)

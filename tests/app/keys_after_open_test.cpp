@@ -51,13 +51,8 @@ void WriteDocument(const fs::path& path) {
 
 // One page, the document shown before a hand-over.
 void WriteOtherDocument(const fs::path& path) {
-  scryva::testing::TestPdfWriter writer;
-  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 4 0 R >>");
-  writer.AddStream(4, "<<>>", "0.5 0.5 0.5 rg 10 10 100 100 re f");
-  writer.SetTrailer("/Root 1 0 R");
-  writer.WriteTo(path.string());
+  scryva::testing::WriteOnePagePdf(path.string(), "[0 0 300 400]",
+                                   "0.5 0.5 0.5 rg 10 10 100 100 re f");
 }
 
 bool HaveQpdf() { return std::system("qpdf --version > /dev/null 2>&1") == 0; }

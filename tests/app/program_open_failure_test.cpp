@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 
 #include "scryva_build_paths.h"
@@ -29,16 +28,6 @@ using testing::ShellQuote;
 
 // The open waits for the start timer and the splash on the program's virtual clock.
 constexpr char kPasswordScript[] = "wait 4000\ntype %s\nkey return\nwait 2000\n";
-
-// The lines a run wrote to standard error, less the font configuration's chatter.
-std::string OwnLines(const std::string& text) {
-  std::istringstream lines(text);
-  std::string own;
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.rfind("Fontconfig", 0) != 0) own += line + "\n";
-  }
-  return own;
-}
 
 // What follows "PREFIX FILE: " on the one line `text` holds; "" when it holds another.
 std::string ReasonAfter(const std::string& text, const std::string& prefix) {
@@ -91,7 +80,7 @@ TEST(ProgramOpenFailureTest, TheProgramGivesTheToolsReason) {
         ShellQuote(shot) + script + " </dev/null 2>" + ShellQuote(err));
     EXPECT_EQ(shown.exit_code, 1);
     const std::string program_reason = ReasonAfter(
-        OwnLines(testing::ReadFileBytes(err)), "orvex-scryva: cannot open " + file.path + ": ");
+        testing::OwnErrorLines(testing::ReadFileBytes(err)), "orvex-scryva: cannot open " + file.path + ": ");
     EXPECT_EQ(program_reason, file.reason);
     EXPECT_EQ(program_reason, tool_reason);
     // The screen is still written.

@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 
 #include "scryva_build_paths.h"
@@ -41,16 +40,6 @@ constexpr char kMarker[] = "wait 500\nshot still_running\n";
 bool Exists(const std::string& path) {
   struct stat status;
   return ::stat(path.c_str(), &status) == 0;
-}
-
-// The lines a run wrote to standard error, less the font configuration's chatter.
-std::string OwnLines(const std::string& text) {
-  std::istringstream lines(text);
-  std::string own;
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.rfind("Fontconfig", 0) != 0) own += line + "\n";
-  }
-  return own;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -94,7 +83,7 @@ class ProgramShotOutcomeTest : public ::testing::Test {
         " --headless --platform smartphone --browse-root " + ShellQuote(Folder()) +
         " --script " + ShellQuote(script_path) + " --shot " + ShellQuote(shots + "/out.png") +
         (file.empty() ? "" : " " + ShellQuote(file)) + " </dev/null 2>" + ShellQuote(errors)).exit_code;
-    run.errors = OwnLines(testing::ReadFileBytes(errors));
+    run.errors = testing::OwnErrorLines(testing::ReadFileBytes(errors));
     run.shot = Exists(shots + "/out.png");
     run.still_running = Exists(shots + "/still_running.png");
     return run;

@@ -69,13 +69,8 @@ Bottoms ReadBottoms(ShellState& state) {
 
 TEST(ViewerLayoutScenario, ALargeScreenShrunkToAlmostNothingAndBack) {
   testing::TempTree folder("layout-scenario");
-  scryva::testing::TestPdfWriter writer;
-  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Contents 4 0 R >>");
-  writer.AddStream(4, "<<>>", "0.1 0.5 0.3 rg 20 20 360 260 re f 1 g 60 60 100 100 re f");
-  writer.SetTrailer("/Root 1 0 R");
-  writer.WriteTo((folder.Root() / "wide.pdf").string());
+  scryva::testing::WriteOnePagePdf((folder.Root() / "wide.pdf").string(), "[0 0 400 300]",
+                                   "0.1 0.5 0.3 rg 20 20 360 260 re f 1 g 60 60 100 100 re f");
 
   ui::HeadlessWorld world;
   AppDevice device(world, Device::kPocketPC, 1, 16, true, Entries::kDocument, {1024, 768});
@@ -110,14 +105,9 @@ TEST(ViewerLayoutScenario, ALargeScreenShrunkToAlmostNothingAndBack) {
 // it does once the screen is laid out again for the same size.
 TEST(ViewerLayoutScenario, TheSmartphonesFirstScreenIsItsScreenAfterAResizeToTheSameSize) {
   testing::TempTree folder("smartphone-first-screen");
-  scryva::testing::TestPdfWriter writer;
-  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 600] /Contents 4 0 R >>");
   // A frame along the page's edges, so that a bottom hidden behind the bar shows.
-  writer.AddStream(4, "<<>>", "0.8 0.1 0.1 rg 0 0 300 600 re f 1 g 12 12 276 576 re f");
-  writer.SetTrailer("/Root 1 0 R");
-  writer.WriteTo((folder.Root() / "tall.pdf").string());
+  scryva::testing::WriteOnePagePdf((folder.Root() / "tall.pdf").string(), "[0 0 300 600]",
+                                   "0.8 0.1 0.1 rg 0 0 300 600 re f 1 g 12 12 276 576 re f");
 
   ui::HeadlessWorld world;
   AppDevice device(world, Device::kSmartphone, 1, 16, true, Entries::kDocument, {240, 320});

@@ -24,13 +24,8 @@ using testing::Entries;
 constexpr int32_t kLastStep = static_cast<int32_t>(kZoomPresets.size()) - 1;
 
 void WriteOnePage(const std::filesystem::path& path) {
-  scryva::testing::TestPdfWriter writer;
-  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 4 0 R >>");
-  writer.AddStream(4, "<<>>", "0.2 0.4 0.8 rg 30 30 240 340 re f");
-  writer.SetTrailer("/Root 1 0 R");
-  writer.WriteTo(path.string());
+  scryva::testing::WriteOnePagePdf(path.string(), "[0 0 300 400]",
+                                   "0.2 0.4 0.8 rg 30 30 240 340 re f");
 }
 
 // Where the slider's thumb may go on the screen: its centre for the lowest step and the

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <sstream>
+#include <string>
 
 namespace scryva::testing {
 
@@ -69,6 +71,15 @@ std::string ReadFileBytes(const std::string& path) {
   while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
   fclose(file);
   return bytes;
+}
+
+std::string OwnErrorLines(const std::string& text) {
+  std::istringstream lines(text);
+  std::string own;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.rfind("Fontconfig", 0) != 0) own += line + "\n";
+  }
+  return own;
 }
 
 }  // namespace scryva::testing

@@ -46,4 +46,8 @@ class ScratchDirectory {
 // The whole content of a file (empty when it cannot be read).
 std::string ReadFileBytes(const std::string& path);
 
+// The lines a program wrote to standard error, less the font configuration's chatter, each
+// ended by a newline.
+std::string OwnErrorLines(const std::string& text);
+
 }  // namespace scryva::testing

@@ -125,4 +125,16 @@ void TestPdfWriter::WriteTo(const std::string& path) {
 
 uint64_t TestPdfWriter::OffsetOf(int number) const { return offsets_.at(number) + prefix_.size(); }
 
+void WriteOnePagePdf(const std::string& path, const std::string& media_box,
+                     const std::string& content) {
+  TestPdfWriter writer;
+  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox " + media_box +
+                          " /Contents 4 0 R >>");
+  writer.AddStream(4, "<<>>", content);
+  writer.SetTrailer("/Root 1 0 R");
+  writer.WriteTo(path);
+}
+
 }  // namespace scryva::testing

@@ -70,4 +70,8 @@ class TestPdfWriter {
   int max_number_ = 0;
 };
 
+// A file of one page: the MediaBox (e.g. "[0 0 300 400]") and the page's content stream.
+void WriteOnePagePdf(const std::string& path, const std::string& media_box,
+                     const std::string& content);
+
 }  // namespace scryva::testing
