@@ -174,12 +174,15 @@ bool WindowSystem::TakeInput(QueuedMessage& out, Hwnd filter, bool remove) {
     } else {
       target = focus_ ? focus_ : active_;
     }
-    target = GestureTarget(event, target);
-    if (target && !Find(target)) {
-      // The window that took the gesture's start is gone: its end is nobody's.
-      if (remove) NoteGesture(event, target);
-      input_.pop_front();
-      continue;
+    if (const Hwnd owner = GestureTarget(event, target); owner != target) {
+      // The window that took the gesture's start is gone, or a modal window opened since
+      // disables it: the rest of the gesture is nobody's.
+      if (!TakesInput(owner)) {
+        if (remove) NoteGesture(event, owner);
+        input_.pop_front();
+        continue;
+      }
+      target = owner;
     }
     // The shell sees keys first: the soft keys and Back belong to the active menu bar.
     if (remove && shell_ && IsKeyMessage(event.msg.id)) {
@@ -240,6 +243,15 @@ bool WindowSystem::TakeInput(QueuedMessage& out, Hwnd filter, bool remove) {
     return true;
   }
   return false;
+}
+
+bool WindowSystem::TakesInput(Hwnd hwnd) const {
+  const Window* w = Find(hwnd);
+  if (!w) return false;
+  for (; w; w = w->parent ? Find(w->parent) : nullptr) {
+    if ((w->style & WS_DISABLED) != 0) return false;
+  }
+  return true;
 }
 
 Hwnd WindowSystem::TopLevelOf(Hwnd hwnd) const {

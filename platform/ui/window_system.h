@@ -336,11 +336,13 @@ class WindowSystem {
   void PassActivationOn(Hwnd successor, bool was_active, bool was_left_active);
   bool TakeInput(QueuedMessage& out, Hwnd filter, bool remove);
   // Where the rest of a gesture goes (a key's repeats and release, the pen's moves and lifting
-  // while it touches): the window that took its start, which may be gone (then none takes it).
-  // `target` is where the event would go by focus or position alone.
+  // while it touches): the window that took its start, which may be gone or disabled since
+  // (then none takes it). `target` is where the event would go by focus or position alone.
   Hwnd GestureTarget(const QueuedMessage& event, Hwnd target) const;
   void NoteGesture(const QueuedMessage& event, Hwnd target);
   Hwnd TopLevelOf(Hwnd hwnd) const;
+  // A window that exists, and neither it nor any window it lies in is disabled.
+  bool TakesInput(Hwnd hwnd) const;
   bool TakePaint(QueuedMessage& out, Hwnd filter);
   Hwnd FirstToPaint(const std::vector<Hwnd>& list, Hwnd filter) const;
   bool TakeTimer(QueuedMessage& out, Hwnd filter, bool remove);

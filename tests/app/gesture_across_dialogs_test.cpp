@@ -1,17 +1,16 @@
 // A tap or a Return that chooses a file in one dialog ends there: the password prompt that
-// opens next for an encrypted file does not take the pen's lifting or the key's release (nor
-// the character the key types) as its own OK. It shows empty and waits; the right password
-// opens the file; cancelling it leaves the earlier document, the file needing a password.
+// opens next for an encrypted file takes neither the pen's lifting nor the key's repeats and
+// release as its own OK. It shows empty and waits; the right password opens the file;
+// cancelling it leaves the earlier document, the file needing a password. Likewise the
+// message that a page past the end in Go To brings stays up after a held Return.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "app/text_dialogs.h"
-#include "platform/ui/controls/list_view.h"
 #include "platform/ui/controls/tree_view.h"
 #include "tests/app/dialog_support.h"
 #include "tests/support/test_pdf_writer.h"
@@ -31,8 +30,9 @@ using testing::Entries;
 namespace fs = std::filesystem;
 using Pen = ui::WindowSystem::PenAction;
 
-// The password prompt's text field.
+// The text fields of the password prompt and of Go To.
 constexpr int32_t kPasswordEdit = 1041;
+constexpr int32_t kGoToEdit = 1051;
 
 ViewerSession& Session(ShellState& state) { return state.context->Session(); }
 
@@ -90,18 +90,22 @@ ui::Point TreeRowPoint(ui::WindowSystem& system, ui::Hwnd tree, intptr_t item) {
   return system.ClientToScreen(tree, {client.left + 40, (top + bottom) / 2});
 }
 
+// Return goes down and comes up a moment later, as a hand presses it; held a little longer,
+// it repeats once before it comes up.
+void PressReturn(AppDevice& device, bool held) {
+  device.Step([held](ShellState& state) {
+    state.system.InjectKey(ui::VK_RETURN, true, false);
+    if (held) state.system.InjectKey(ui::VK_RETURN, true, true);
+  });
+  device.Step([](ShellState& state) { state.system.InjectKey(ui::VK_RETURN, false, false); },
+              150);
+}
+
 // The chosen file's item: the selection of the browser's tree, or the first row of the list.
-// The key or the pen goes down and comes up a moment later, as a hand does; a Return held a
-// little longer repeats once before it comes up.
+// A tap lifts the pen a moment after it touched.
 void ChooseByGesture(AppDevice& device, Chooser chooser, Gesture gesture) {
   if (gesture != Gesture::kTap) {
-    const bool held = gesture == Gesture::kHeldReturn;
-    device.Step([held](ShellState& state) {
-      state.system.InjectKey(ui::VK_RETURN, true, false);
-      if (held) state.system.InjectKey(ui::VK_RETURN, true, true);
-    });
-    device.Step([](ShellState& state) { state.system.InjectKey(ui::VK_RETURN, false, false); },
-                150);
+    PressReturn(device, gesture == Gesture::kHeldReturn);
     return;
   }
   auto at = std::make_shared<ui::Point>();
@@ -114,6 +118,7 @@ void ChooseByGesture(AppDevice& device, Chooser chooser, Gesture gesture) {
     } else {
       ui::Rect list;
       system.GetWindowRect(ui::GetDlgItem(system, ActiveDialog(state), 1010), list);
+      // The first row, below the list's header.
       *at = {list.left + 40, list.top + 28};
     }
     system.InjectPen(Pen::kDown, *at);
@@ -128,8 +133,10 @@ struct Outcome {
   std::optional<OpenFailure> failure;
 };
 
+// Menu > Open over shown.pdf, locked.pdf chosen by `gesture` in the recent files or (by
+// Browse) in the file browser; the prompt is looked at and answered.
 Outcome RunChoice(const Documents& docs, Device device, Chooser chooser, Gesture gesture,
-            Answer answer, const std::string& shot) {
+                  Answer answer, const std::string& shot) {
   ui::HeadlessWorld world;
   AppDevice program(world, device, 1, 16, true, Entries::kDocument);
   program.SetBrowserRoot(docs.BrowseRoot());
@@ -215,6 +222,40 @@ TEST(GestureAcrossDialogs, TheGestureThatChoosesAnEncryptedFileLeavesItsPromptWa
         EXPECT_EQ(opened.failure, std::nullopt);
       }
     }
+  }
+}
+
+// A page past the end in Go To, entered with a Return held until it repeats: the message box
+// that says so stays up for the user to read, and Go To comes back once it is dismissed.
+TEST(GestureAcrossDialogs, AHeldReturnLeavesTheMessageAfterGoToUp) {
+  const Documents docs;
+  for (const Device device : {Device::kDesktop, Device::kPocketPC, Device::kSmartphone}) {
+    SCOPED_TRACE(Name(device));
+    ui::HeadlessWorld world;
+    AppDevice program(world, device, 1, 16, true, Entries::kDocument);
+    bool message_up = false, go_to_again = false;
+    program.Script("wait 3000\n");
+    program.Step([](ShellState& state) {
+      state.viewer.Command(*state.context, kCommandGoToPage);
+    });
+    // Inside Go To's loop: the document has one page.
+    program.Script("type 9\n");
+    PressReturn(program, true);
+    program.Script("wait 300\nshot gesture_go_to_message_" + Name(device) + "\n");
+    program.Step([&](ShellState& state) {
+      const ui::Hwnd box = ActiveDialog(state);
+      message_up = static_cast<bool>(ui::GetDlgItem(state.system, box, ui::IDOK)) &&
+                   !ui::GetDlgItem(state.system, box, kGoToEdit);
+      state.system.SendMessage(box, ui::WM_COMMAND, ui::IDOK);
+    });
+    program.Step([&](ShellState& state) {
+      const ui::Hwnd dialog = ActiveDialog(state);
+      go_to_again = static_cast<bool>(ui::GetDlgItem(state.system, dialog, kGoToEdit));
+      state.system.SendMessage(dialog, ui::WM_COMMAND, ui::IDCANCEL);
+    });
+    program.Run(u"\"" + docs.Shown() + u"\"");
+    EXPECT_TRUE(message_up);
+    EXPECT_TRUE(go_to_again);
   }
 }
 
