@@ -13,6 +13,15 @@ bool IsPenMessage(uint32_t id) {
 bool IsKeyMessage(uint32_t id) {
   return id >= WM_KEYDOWN && id <= WM_CHAR;
 }
+// Bit 30 of a key message: the key was down before (an auto-repeat, or the release).
+constexpr uintptr_t kKeyWasDown = uintptr_t{1} << 30;
+
+bool IsGestureStart(const QueuedMessage& event) {
+  const uint32_t id = event.msg.id;
+  if (id == WM_LBUTTONDOWN || id == WM_LBUTTONDBLCLK) return true;
+  // A press that is no auto-repeat.
+  return id == WM_KEYDOWN && (static_cast<uintptr_t>(event.msg.lParam) & kKeyWasDown) == 0;
+}
 
 }  // namespace
 
@@ -165,15 +174,29 @@ bool WindowSystem::TakeInput(QueuedMessage& out, Hwnd filter, bool remove) {
     } else {
       target = focus_ ? focus_ : active_;
     }
+    if (const Hwnd owner = GestureTarget(event, target); owner != target) {
+      // The window that took the gesture's start is gone, or a modal window opened since
+      // disables it: the rest of the gesture is nobody's.
+      if (!TakesInput(owner)) {
+        if (remove) NoteGesture(event, owner);
+        input_.pop_front();
+        continue;
+      }
+      target = owner;
+    }
     // The shell sees keys first: the soft keys and Back belong to the active menu bar.
     if (remove && shell_ && IsKeyMessage(event.msg.id)) {
       input_.pop_front();
       event.hwnd = target;
-      if (shell_->FilterInput(event)) continue;
+      if (shell_->FilterInput(event)) {
+        NoteGesture(event, target);
+        continue;
+      }
       input_.push_front(event);
     }
     Window* w = Find(target);
     if (!w || (w->style & WS_DISABLED) != 0) {
+      if (remove) NoteGesture(event, target);
       input_.pop_front();  // nobody takes it
       continue;
     }
@@ -183,6 +206,7 @@ bool WindowSystem::TakeInput(QueuedMessage& out, Hwnd filter, bool remove) {
       out.hwnd = target;
       return true;
     }
+    NoteGesture(event, target);
     input_.pop_front();
     if (IsPenMessage(event.msg.id)) {
       const Point client = ScreenToClient(target, event.pt);
@@ -219,6 +243,56 @@ bool WindowSystem::TakeInput(QueuedMessage& out, Hwnd filter, bool remove) {
     return true;
   }
   return false;
+}
+
+bool WindowSystem::TakesInput(Hwnd hwnd) const {
+  const Window* w = Find(hwnd);
+  if (!w) return false;
+  for (; w; w = w->parent ? Find(w->parent) : nullptr) {
+    if ((w->style & WS_DISABLED) != 0) return false;
+  }
+  return true;
+}
+
+Hwnd WindowSystem::TopLevelOf(Hwnd hwnd) const {
+  const Window* w = Find(hwnd);
+  while (w && w->parent) w = Find(w->parent);
+  return w ? w->hwnd : Hwnd{};
+}
+
+// A press or a touch that ends a dialog may be followed, before its release, by the next
+// dialog: that dialog never saw the gesture begin and must not act on its end (a Return's
+// repeats taken as OK, a lifting of the pen as a tap). So the rest of a gesture goes where
+// its start went, as the capture keeps a stroke to the window that holds it.
+Hwnd WindowSystem::GestureTarget(const QueuedMessage& event, Hwnd target) const {
+  const uint32_t id = event.msg.id;
+  if (IsGestureStart(event)) return target;
+  if (id == WM_KEYDOWN || id == WM_KEYUP) {
+    const Hwnd owner = key_owner_[event.msg.wParam & 0xFF];
+    return owner ? owner : target;
+  }
+  if (!IsPenMessage(id) || !pen_owner_) return target;
+  if (id == WM_MOUSEMOVE && (event.msg.wParam & MK_LBUTTON) == 0) return target;
+  if (capture_ && Find(capture_)) return target;
+  // Within the touched window's own top-level window the pen goes where it is.
+  if (Find(pen_owner_) && TopLevelOf(target) == TopLevelOf(pen_owner_)) return target;
+  return pen_owner_;
+}
+
+void WindowSystem::NoteGesture(const QueuedMessage& event, Hwnd target) {
+  const uint32_t id = event.msg.id;
+  if (id == WM_KEYDOWN || id == WM_KEYUP) {
+    Hwnd& owner = key_owner_[event.msg.wParam & 0xFF];
+    if (IsGestureStart(event)) {
+      owner = target;
+    } else if (id == WM_KEYUP) {
+      owner = {};
+    }
+  } else if (IsGestureStart(event)) {
+    pen_owner_ = target;
+  } else if (id == WM_LBUTTONUP) {
+    pen_owner_ = {};
+  }
 }
 
 void WindowSystem::InjectPen(PenAction action, Point screen_point) {

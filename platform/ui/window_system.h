@@ -335,6 +335,14 @@ class WindowSystem {
   // activation passes to `successor`, as the handheld's window manager passes it on.
   void PassActivationOn(Hwnd successor, bool was_active, bool was_left_active);
   bool TakeInput(QueuedMessage& out, Hwnd filter, bool remove);
+  // Where the rest of a gesture goes (a key's repeats and release, the pen's moves and lifting
+  // while it touches): the window that took its start, which may be gone or disabled since
+  // (then none takes it). `target` is where the event would go by focus or position alone.
+  Hwnd GestureTarget(const QueuedMessage& event, Hwnd target) const;
+  void NoteGesture(const QueuedMessage& event, Hwnd target);
+  Hwnd TopLevelOf(Hwnd hwnd) const;
+  // A window that exists, and neither it nor any window it lies in is disabled.
+  bool TakesInput(Hwnd hwnd) const;
   bool TakePaint(QueuedMessage& out, Hwnd filter);
   Hwnd FirstToPaint(const std::vector<Hwnd>& list, Hwnd filter) const;
   bool TakeTimer(QueuedMessage& out, Hwnd filter, bool remove);
@@ -377,6 +385,10 @@ class WindowSystem {
   Hwnd last_down_window_;
   bool have_last_down_ = false;
   uint8_t key_down_[256] = {};
+  // The window each key's press went to, until the key comes up; the window the pen's touch
+  // went to, until it lifts.
+  Hwnd key_owner_[256] = {};
+  Hwnd pen_owner_;
   uint32_t queue_changes_ = 0;
   uint32_t last_error_ = 0;
   std::vector<std::string> loop_names_;

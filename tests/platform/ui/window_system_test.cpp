@@ -337,6 +337,78 @@ TEST_F(WindowSystemTest, TheSecondTapSoonAndNearIsADoubleTap) {
             (std::vector<uint32_t>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN}));
 }
 
+// A window whose first press or touch makes another window in front of it that takes the
+// focus (as a choice in one dialog brings up the next), and may then close itself.
+struct Opener {
+  Recorder own;
+  Recorder* next_log = nullptr;
+  Hwnd next;
+  bool closes = false;
+};
+intptr_t OpenerProc(WindowSystem& ws, Hwnd hwnd, const Msg& msg) {
+  auto* opener = static_cast<Opener*>(ws.GetUserData(hwnd));
+  if (!opener) return ws.DefWindowProc(hwnd, msg);
+  opener->own.seen.push_back({msg.id, msg.wParam, msg.lParam});
+  if (!opener->next && (msg.id == WM_KEYDOWN || msg.id == WM_LBUTTONDOWN)) {
+    opener->next = ws.CreateWindow(u"Recorder", nullptr, WS_VISIBLE, {0, 0, 240, 320}, {});
+    ws.SetUserData(opener->next, opener->next_log);
+    ws.SetFocus(opener->next);
+    if (opener->closes) ws.DestroyWindow(hwnd);
+  }
+  return ws.DefWindowProc(hwnd, msg);
+}
+
+// The rest of a gesture (a key's repeats, its character and its release; the pen's moves and
+// its lifting) goes to the window that took its start, or to none once that window is gone:
+// never to a window made in between, which did not see it begin. What comes after is the new
+// window's.
+TEST_F(WindowSystemTest, TheRestOfAGestureGoesWhereItsStartWent) {
+  WindowClass c;
+  c.name = u"Opener";
+  c.proc = OpenerProc;
+  ASSERT_TRUE(ws().RegisterClass(c));
+  const uint32_t kKeys[] = {WM_KEYDOWN, WM_KEYUP, WM_CHAR};
+  const uint32_t kPen[] = {WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP};
+  const struct {
+    const char* gesture;
+    bool closes;
+    const uint32_t* ids;
+    size_t rest;  // what the opener hears after the start when it stays
+  } cases[] = {
+      // Return pressed, repeated once, released: each press makes its character.
+      {"key return repeat 2", false, kKeys, 4},
+      {"key return repeat 2", true, kKeys, 0},
+      // A touch, four moves and the lifting.
+      {"drag 50 50 60 60", false, kPen, 5},
+      {"drag 50 50 60 60", true, kPen, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.gesture) + (k.closes ? ", the opener closes" : ""));
+    auto& next_log = Keep<Recorder>();
+    auto& opener = Keep<Opener>();
+    opener.next_log = &next_log;
+    opener.closes = k.closes;
+    const Hwnd first = ws().CreateWindow(u"Opener", nullptr, WS_VISIBLE, {0, 0, 240, 320}, {});
+    ws().SetUserData(first, &opener);
+    ws().SetFocus(first);
+    opener.own.seen.clear();
+    ASSERT_TRUE(device_.Backend().AddScript(std::string(k.gesture) + "\n"));
+    device_.RunUntilIdle();
+    ASSERT_TRUE(ws().IsWindow(opener.next));
+    const std::initializer_list<uint32_t> ids{k.ids[0], k.ids[1], k.ids[2]};
+    EXPECT_EQ(next_log.Ids(ids), std::vector<uint32_t>{});
+    if (!k.closes) {
+      EXPECT_EQ(opener.own.Ids(ids).size(), 1 + k.rest);
+    }
+    // The next gesture starts on the new window, and all of it is the new window's.
+    ASSERT_TRUE(device_.Backend().AddScript(std::string(k.gesture) + "\n"));
+    device_.RunUntilIdle();
+    EXPECT_EQ(next_log.Ids(ids).size(), k.ids == kKeys ? 5u : 6u);
+    ws().DestroyWindow(opener.next);
+    if (ws().IsWindow(first)) ws().DestroyWindow(first);
+  }
+}
+
 // Records each key press with the key's state as it is while the press is handled.
 struct KeyLog {
   std::vector<std::pair<bool, bool>> presses;  // (auto-repeat, key still down)
