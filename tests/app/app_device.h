@@ -29,6 +29,15 @@ namespace scryva::app::testing {
 // The desktop window: the Pocket PC's 240 x 320 with a desktop's keyboard (no input panel;
 // characters come as typed text, apart from the keys).
 enum class Device { kPocketPC, kSmartphone, kDesktop };
+// The device's name in test rows and screenshot names.
+inline std::string DeviceName(Device device) {
+  switch (device) {
+    case Device::kDesktop: return "desktop";
+    case Device::kPocketPC: return "pocketpc";
+    case Device::kSmartphone: return "smartphone";
+  }
+  return "";
+}
 // The recording viewer (the shell alone), or the viewer's own entries (the program).
 enum class Entries { kRecording, kDocument };
 

@@ -177,15 +177,6 @@ Outcome RunChoice(const Documents& docs, Device device, Chooser chooser, Gesture
   return outcome;
 }
 
-std::string Name(Device device) {
-  switch (device) {
-    case Device::kDesktop: return "desktop";
-    case Device::kPocketPC: return "pocketpc";
-    case Device::kSmartphone: return "smartphone";
-  }
-  return "";
-}
-
 std::string GestureName(Gesture gesture) {
   switch (gesture) {
     case Gesture::kTap: return "tap";
@@ -205,7 +196,7 @@ TEST(GestureAcrossDialogs, TheGestureThatChoosesAnEncryptedFileLeavesItsPromptWa
     for (const Chooser chooser : {Chooser::kFileBrowser, Chooser::kRecentFiles}) {
       for (const Gesture gesture : {Gesture::kTap, Gesture::kReturn, Gesture::kHeldReturn}) {
         if (device == Device::kSmartphone && gesture == Gesture::kTap) continue;
-        const std::string row = Name(device) +
+        const std::string row = testing::DeviceName(device) +
                                 (chooser == Chooser::kFileBrowser ? "_browser_" : "_recent_") +
                                 GestureName(gesture);
         SCOPED_TRACE(row);
@@ -230,7 +221,7 @@ TEST(GestureAcrossDialogs, TheGestureThatChoosesAnEncryptedFileLeavesItsPromptWa
 TEST(GestureAcrossDialogs, AHeldReturnLeavesTheMessageAfterGoToUp) {
   const Documents docs;
   for (const Device device : {Device::kDesktop, Device::kPocketPC, Device::kSmartphone}) {
-    SCOPED_TRACE(Name(device));
+    SCOPED_TRACE(testing::DeviceName(device));
     ui::HeadlessWorld world;
     AppDevice program(world, device, 1, 16, true, Entries::kDocument);
     bool message_up = false, go_to_again = false;
@@ -241,7 +232,7 @@ TEST(GestureAcrossDialogs, AHeldReturnLeavesTheMessageAfterGoToUp) {
     // Inside Go To's loop: the document has one page.
     program.Script("type 9\n");
     PressReturn(program, true);
-    program.Script("wait 300\nshot gesture_go_to_message_" + Name(device) + "\n");
+    program.Script("wait 300\nshot gesture_go_to_message_" + testing::DeviceName(device) + "\n");
     program.Step([&](ShellState& state) {
       const ui::Hwnd box = ActiveDialog(state);
       message_up = static_cast<bool>(ui::GetDlgItem(state.system, box, ui::IDOK)) &&

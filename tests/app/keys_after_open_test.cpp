@@ -162,15 +162,6 @@ void GoToSecondPage(AppDevice& device) {
   device.Script("type 2\nkey return\n");
 }
 
-std::string DeviceName(Device device) {
-  switch (device) {
-    case Device::kDesktop: return "desktop";
-    case Device::kPocketPC: return "pocketpc";
-    case Device::kSmartphone: return "smartphone";
-  }
-  return "";
-}
-
 std::string OpeningName(Opening opening) {
   switch (opening) {
     case Opening::kAtStart: return "at-start";
@@ -191,7 +182,7 @@ TEST(KeysAfterOpen, EveryNextPageKeyActsOnTheDocumentHoweverItOpened) {
   for (const Device device : devices) {
     for (const Opening opening : openings) {
       if (opening == Opening::kAfterPassword && !docs.HaveLocked()) continue;
-      const std::string row = DeviceName(device) + " " + OpeningName(opening);
+      const std::string row = testing::DeviceName(device) + " " + OpeningName(opening);
       const Seen went = RunOpened(docs, device, opening, GoToSecondPage);
       ASSERT_EQ(went.shown_page, 1) << row << ": Go To reaches the second page";
       for (const char* key : keys) {
@@ -244,8 +235,9 @@ TEST(KeysAfterOpen, KeysActAgainAfterAnotherProgramAMenuOrADialog) {
         Look(d, between);
         d.Script("key next\n");
       });
-      EXPECT_EQ(between.shown_page, 0) << DeviceName(device) << " after " << interlude.name;
-      EXPECT_EQ(seen.shown_page, 1) << DeviceName(device) << " after " << interlude.name;
+      const std::string row = testing::DeviceName(device) + " after " + interlude.name;
+      EXPECT_EQ(between.shown_page, 0) << row;
+      EXPECT_EQ(seen.shown_page, 1) << row;
     }
   }
 }
@@ -308,7 +300,7 @@ TEST(DesktopKeys, KeysThatTypeNothingKeepTheirMeaning) {
 TEST(KeysAfterOpen, KeysBeforeTheDocumentOrOverABoxAreDropped) {
   const Documents docs("keys-early");
   for (const Device device : {Device::kDesktop, Device::kPocketPC, Device::kSmartphone}) {
-    const std::string name = DeviceName(device);
+    const std::string name = testing::DeviceName(device);
     // Under the splash the key is dropped; one pressed as the open starts waits for the
     // document and then acts.
     const struct {
