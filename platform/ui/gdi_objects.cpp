@@ -8,28 +8,26 @@
 namespace scryva::ui {
 namespace {
 
-// Handles of objects and contexts live in different number ranges (bit 47), so one is never
-// taken for the other.
-constexpr uint64_t kContextBit = uint64_t{1} << 47;
-
+// Objects and contexts are handles of two kinds, so one is never taken for the other.
 template <typename T>
 uint64_t Insert(std::vector<std::unique_ptr<T>>& slots, std::vector<uint32_t>& generations,
-                std::unique_ptr<T> record) {
+                HandleKind kind, std::unique_ptr<T> record) {
   for (size_t i = 0; i < slots.size(); ++i) {
     if (!slots[i]) {
       slots[i] = std::move(record);
-      return MakeSlotHandle(0, generations[i], static_cast<uint32_t>(i));
+      return MakeSlotHandle(kind, 0, generations[i], static_cast<uint32_t>(i));
     }
   }
   if (slots.size() >= kMaxSlots) return 0;
   slots.push_back(std::move(record));
   generations.push_back(1);
-  return MakeSlotHandle(0, 1, static_cast<uint32_t>(slots.size() - 1));
+  return MakeSlotHandle(kind, 0, 1, static_cast<uint32_t>(slots.size() - 1));
 }
 
 template <typename T>
 T* FindSlot(const std::vector<std::unique_ptr<T>>& slots, const std::vector<uint32_t>& generations,
-            uint64_t h) {
+            HandleKind kind, uint64_t h) {
+  if (!IsSlotHandleOf(h, kind, 0)) return nullptr;
   const uint32_t index = SlotHandleIndex(h);
   if (index >= slots.size() || !slots[index]) return nullptr;
   if (generations[index] != SlotHandleGeneration(h)) return nullptr;
@@ -90,8 +88,7 @@ Gdi::Gdi(Dib& screen, platform::FontService* fonts, int32_t dpi)
 Gdi::~Gdi() = default;
 
 Gdi::Object* Gdi::FindObject(Hgdi h) const {
-  if ((h.value & kContextBit) != 0) return nullptr;
-  return FindSlot(objects_, object_generations_, h.value);
+  return FindSlot(objects_, object_generations_, HandleKind::kGdiObject, h.value);
 }
 
 Gdi::Context* Gdi::FindContext(Hdc h) const {
@@ -99,8 +96,7 @@ Gdi::Context* Gdi::FindContext(Hdc h) const {
   // of a section are the only thing such a task touches, directly).
   [[maybe_unused]] const std::byte* here = platform::CurrentStackPosition();
   assert(!thread_stack_.IsKnown() || (here >= thread_stack_.low && here < thread_stack_.high));
-  if ((h.value & kContextBit) == 0) return nullptr;
-  return FindSlot(contexts_, context_generations_, h.value & ~kContextBit);
+  return FindSlot(contexts_, context_generations_, HandleKind::kDeviceContext, h.value);
 }
 
 size_t Gdi::LiveObjectCount() const {
@@ -114,7 +110,7 @@ Hgdi Gdi::CreateSolidBrush(ColorRef color) {
   if (!o) return {};
   o->kind = GdiKind::kBrush;
   o->color = color & 0xFFFFFF;
-  return Hgdi{Insert(objects_, object_generations_, std::move(o))};
+  return Hgdi{Insert(objects_, object_generations_, HandleKind::kGdiObject, std::move(o))};
 }
 
 Hgdi Gdi::GetSysColorBrush(int index) {
@@ -122,7 +118,8 @@ Hgdi Gdi::GetSysColorBrush(int index) {
   for (size_t i = 0; i < objects_.size(); ++i) {
     const Object* o = objects_[i].get();
     if (o && o->stock && o->kind == GdiKind::kBrush && o->sys_color == index) {
-      return Hgdi{MakeSlotHandle(0, object_generations_[i], static_cast<uint32_t>(i))};
+      return Hgdi{MakeSlotHandle(HandleKind::kGdiObject, 0, object_generations_[i],
+                                  static_cast<uint32_t>(i))};
     }
   }
   Hgdi h = CreateSolidBrush(GetSysColor(index));
@@ -139,7 +136,7 @@ Hgdi Gdi::CreatePen(int width, ColorRef color) {
   o->kind = GdiKind::kPen;
   o->color = color & 0xFFFFFF;
   o->pen_width = width < 1 ? 1 : width;
-  return Hgdi{Insert(objects_, object_generations_, std::move(o))};
+  return Hgdi{Insert(objects_, object_generations_, HandleKind::kGdiObject, std::move(o))};
 }
 
 Hgdi Gdi::CreateFontIndirect(const platform::LogFont& logical) {
@@ -147,7 +144,7 @@ Hgdi Gdi::CreateFontIndirect(const platform::LogFont& logical) {
   if (!o) return {};
   o->kind = GdiKind::kFont;
   o->logical = logical;
-  return Hgdi{Insert(objects_, object_generations_, std::move(o))};
+  return Hgdi{Insert(objects_, object_generations_, HandleKind::kGdiObject, std::move(o))};
 }
 
 Hgdi Gdi::CreateDIBSection(const BitmapInfo& info, uint8_t** bits) {
@@ -171,7 +168,7 @@ Hgdi Gdi::CreateDIBSection(const BitmapInfo& info, uint8_t** bits) {
   o->kind = GdiKind::kBitmap;
   o->bitmap = std::move(dib);
   uint8_t* pixels = o->bitmap->Bits();
-  Hgdi h{Insert(objects_, object_generations_, std::move(o))};
+  Hgdi h{Insert(objects_, object_generations_, HandleKind::kGdiObject, std::move(o))};
   if (h && bits) *bits = pixels;
   return h;
 }
@@ -205,8 +202,7 @@ Hdc Gdi::CreateCompatibleDC(Hdc like) {
   for (Hgdi h : {dc->bitmap, dc->font}) {
     if (Object* o = FindObject(h)) ++o->selected;
   }
-  const uint64_t h = Insert(contexts_, context_generations_, std::move(dc));
-  return h ? Hdc{h | kContextBit} : Hdc{};
+  return Hdc{Insert(contexts_, context_generations_, HandleKind::kDeviceContext, std::move(dc))};
 }
 
 Hdc Gdi::CreateScreenDC(const Region& clip, Point origin) {
@@ -216,8 +212,7 @@ Hdc Gdi::CreateScreenDC(const Region& clip, Point origin) {
   dc->origin = origin;
   dc->font = default_font_;
   if (Object* o = FindObject(dc->font)) ++o->selected;
-  const uint64_t h = Insert(contexts_, context_generations_, std::move(dc));
-  return h ? Hdc{h | kContextBit} : Hdc{};
+  return Hdc{Insert(contexts_, context_generations_, HandleKind::kDeviceContext, std::move(dc))};
 }
 
 bool Gdi::DeleteDC(Hdc hdc) {
@@ -226,7 +221,7 @@ bool Gdi::DeleteDC(Hdc hdc) {
   for (Hgdi h : {dc->bitmap, dc->brush, dc->pen, dc->font}) {
     if (Object* o = FindObject(h)) --o->selected;
   }
-  Remove(contexts_, context_generations_, hdc.value & ~kContextBit);
+  Remove(contexts_, context_generations_, hdc.value);
   return true;
 }
 

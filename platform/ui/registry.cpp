@@ -173,10 +173,10 @@ Registry::Key* Registry::Resolve(Hkey h, uint32_t* access) const {
     if (access) *access = KEY_ALL_ACCESS;
     return h == HKEY_CURRENT_USER ? current_user_.get() : local_machine_.get();
   }
+  if (!IsSlotHandleOf(h.value, HandleKind::kSettingsKey, 0)) return nullptr;
   const uint32_t index = SlotHandleIndex(h.value);
   if (index >= handles_.size() || !handles_[index].key) return nullptr;
-  if (generations_[index] != SlotHandleGeneration(h.value) || SlotHandleSystem(h.value) != 0)
-    return nullptr;
+  if (generations_[index] != SlotHandleGeneration(h.value)) return nullptr;
   if (access) *access = handles_[index].access;
   return handles_[index].key;
 }
@@ -212,13 +212,15 @@ Hkey Registry::AddHandle(Key* key, uint32_t access) {
   for (size_t i = 0; i < handles_.size(); ++i) {
     if (!handles_[i].key) {
       handles_[i] = {key, access};
-      return Hkey{MakeSlotHandle(0, generations_[i], static_cast<uint32_t>(i))};
+      return Hkey{MakeSlotHandle(HandleKind::kSettingsKey, 0, generations_[i],
+                                  static_cast<uint32_t>(i))};
     }
   }
   if (handles_.size() >= kMaxSlots) return {};
   handles_.push_back({key, access});
   generations_.push_back(1);
-  return Hkey{MakeSlotHandle(0, 1, static_cast<uint32_t>(handles_.size() - 1))};
+  return Hkey{MakeSlotHandle(HandleKind::kSettingsKey, 0, 1,
+                              static_cast<uint32_t>(handles_.size() - 1))};
 }
 
 uint32_t Registry::OpenKey(Hkey parent, std::u16string_view path, uint32_t access, Hkey& out) {

@@ -25,7 +25,7 @@ bool SameClassName(std::u16string_view a, std::u16string_view b) {
 
 WindowSystem::WindowSystem(Backend& backend, platform::FontService* fonts, uint32_t system_number)
     : backend_(backend),
-      system_number_(system_number & 0xFFFF),
+      system_number_(system_number & kMaxSystemNumber),
       thread_stack_(platform::CurrentThreadStackBounds()) {
   const ScreenInfo info = backend_.Screen();
   screen_ = Dib::Create(info.bits_per_pixel, info.width, info.height, true);
@@ -104,7 +104,7 @@ bool WindowSystem::GetClassName(Hwnd hwnd, std::u16string& out) const {
 }
 
 WindowSystem::Window* WindowSystem::Find(Hwnd hwnd) const {
-  if (SlotHandleSystem(hwnd.value) != system_number_) return nullptr;
+  if (!IsSlotHandleOf(hwnd.value, HandleKind::kWindow, system_number_)) return nullptr;
   const uint32_t index = SlotHandleIndex(hwnd.value);
   if (index >= windows_.size() || !windows_[index]) return nullptr;
   Window* w = windows_[index].get();
@@ -177,7 +177,7 @@ Hwnd WindowSystem::CreateWindow(std::u16string_view class_name, const std::u16st
   generation = (generation + 1) & 0xFFFFFF;
   if (generation == 0) generation = 1;
   Window& w = *record;
-  w.hwnd = Hwnd{MakeSlotHandle(system_number_, generation, index)};
+  w.hwnd = Hwnd{MakeSlotHandle(HandleKind::kWindow, system_number_, generation, index)};
   w.class_index = class_index;
   w.proc = classes_[class_index].proc;
   w.style = style & ~WS_VISIBLE;

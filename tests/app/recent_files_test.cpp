@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,29 @@ TEST_F(RecentFilesTest, AStaleEntryIsTheFirstPlaceOverwritten) {
   EXPECT_EQ(list[1], Wide(Path(0)));
   EXPECT_EQ(list[2], Wide(Path(1)));
   for (int i = 3; i < 10; ++i) EXPECT_EQ(list[static_cast<size_t>(i)], Wide(Path(i)));
+}
+
+// A long session of opens, some of files already listed: after each the list is the files
+// last opened, newest first, every entry moved down by one and none lost; nothing is ever
+// written beside the user's settings.
+TEST_F(RecentFilesTest, ManyOpensKeepEveryEntryOfTheChain) {
+  std::vector<std::u16string> expected;
+  for (int open = 0; open < 200; ++open) {
+    const std::u16string path = Wide(Path((open * 7) % 15));
+    recent_.Add(path.c_str());
+    expected.erase(std::remove(expected.begin(), expected.end(), path), expected.end());
+    expected.insert(expected.begin(), path);
+    if (expected.size() > static_cast<size_t>(kRecentFileCount)) expected.pop_back();
+    std::vector<std::u16string> shown = expected;
+    shown.resize(kRecentFileCount);  // free places read empty
+    ASSERT_EQ(List(), shown) << "after open " << open;
+    ASSERT_EQ(registry_.OpenKeyCount(), 0u) << "after open " << open;
+  }
+  for (int i = 0; i < kRecentFileCount; ++i) {
+    const std::u16string name(1, static_cast<char16_t>(u'0' + i));
+    EXPECT_EQ(registry_.QueryValue(ui::HKEY_LOCAL_MACHINE, name, nullptr, nullptr, nullptr),
+              ui::ERROR_FILE_NOT_FOUND);
+  }
 }
 
 TEST_F(RecentFilesTest, TheComparisonKeepsLetterCase) {

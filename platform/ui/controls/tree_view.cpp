@@ -54,9 +54,13 @@ TreeState& TreeStateOf(WindowSystem& system, Hwnd hwnd) {
   return ref;
 }
 
+// The generation part of an item's handle: 31 bits keep every handle positive, apart from the
+// special handles (TVI_ROOT and the like), which are negative, however often a slot is reused.
+uint32_t HandleGeneration(const TreeItem& item) { return item.generation & 0x7FFFFFFF; }
+
 intptr_t HandleOf(const TreeState& s, uint32_t index) {
   if (index == kNone) return 0;
-  return static_cast<intptr_t>((uint64_t{s.items[index].generation} << 32) | (index + 1));
+  return static_cast<intptr_t>((uint64_t{HandleGeneration(s.items[index])} << 32) | (index + 1));
 }
 
 uint32_t IndexOf(const TreeState& s, intptr_t handle) {
@@ -66,7 +70,7 @@ uint32_t IndexOf(const TreeState& s, intptr_t handle) {
   if (slot == 0 || slot > s.items.size()) return kNone;
   const auto index = static_cast<uint32_t>(slot - 1);
   const TreeItem& item = s.items[index];
-  if (!item.alive || item.generation != static_cast<uint32_t>(value >> 32)) return kNone;
+  if (!item.alive || HandleGeneration(item) != static_cast<uint32_t>(value >> 32)) return kNone;
   return index;
 }
 

@@ -20,7 +20,8 @@ Hmenu Shell::NewMenu(bool popup) {
   generation = (generation + 1) & 0xFFFFFF;
   if (generation == 0) generation = 1;
   auto record = std::make_unique<MenuRecord>();
-  record->handle = Hmenu{MakeSlotHandle(system_.SystemNumber(), generation, index)};
+  record->handle =
+      Hmenu{MakeSlotHandle(HandleKind::kMenu, system_.SystemNumber(), generation, index)};
   record->popup = popup;
   const Hmenu handle = record->handle;
   menus_[index] = std::move(record);
@@ -28,7 +29,7 @@ Hmenu Shell::NewMenu(bool popup) {
 }
 
 Shell::MenuRecord* Shell::FindMenu(Hmenu menu) {
-  if (!menu || SlotHandleSystem(menu.value) != system_.SystemNumber()) return nullptr;
+  if (!IsSlotHandleOf(menu.value, HandleKind::kMenu, system_.SystemNumber())) return nullptr;
   const uint32_t index = SlotHandleIndex(menu.value);
   if (index >= menus_.size() || !menus_[index]) return nullptr;
   MenuRecord* record = menus_[index].get();

@@ -16,6 +16,24 @@ std::vector<uint8_t> Utf16Bytes(std::u16string_view s) {
   return out;
 }
 
+// The value lines of the settings text under HKEY_LOCAL_MACHINE or a key below it.
+int ValuesBelowLocalMachine(const std::string& text) {
+  int values = 0;
+  bool below = false;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    if (line.rfind("[", 0) == 0)
+      below = line.rfind("[\"HKEY_LOCAL_MACHINE", 0) == 0;
+    else if (below && line.rfind("\"", 0) == 0)
+      ++values;
+    at = end + 1;
+  }
+  return values;
+}
+
 class RecordingSink : public SettingsSink {
  public:
   bool SaveSettings(std::string_view text) override {
@@ -61,6 +79,36 @@ TEST(RegistryTest, NamesIgnoreCaseAndKeysAreMadeOnTheWay) {
   EXPECT_EQ(registry.QueryValue(again, u"EnableReflow", &type, nullptr, nullptr),
             ERROR_INVALID_HANDLE);
   EXPECT_EQ(registry.OpenKeyCount(), 0u);
+}
+
+// Settings written through a key made and closed thousands of times all land below the
+// current user, and every close frees its key, as a program that writes its settings through
+// short-lived keys for a whole session needs.
+TEST(RegistryTest, ThousandsOfKeyCyclesWriteBelowTheCurrentUserAndFreeEveryKey) {
+  RecordingSink sink;
+  Registry registry(&sink);
+  for (uint32_t cycle = 0; cycle < 5000; ++cycle) {
+    Hkey key;
+    ASSERT_EQ(registry.CreateKey(HKEY_CURRENT_USER, u"Software\\Cycled", KEY_ALL_ACCESS, key),
+              ERROR_SUCCESS);
+    ASSERT_EQ(registry.SetValue(key, u"cycle", REG_DWORD,
+                                reinterpret_cast<const uint8_t*>(&cycle), sizeof cycle),
+              ERROR_SUCCESS);
+    ASSERT_EQ(registry.CloseKey(key), ERROR_SUCCESS);
+    ASSERT_EQ(registry.OpenKeyCount(), 0u) << "cycle " << cycle;
+    Hkey check;
+    ASSERT_EQ(registry.OpenKey(HKEY_CURRENT_USER, u"Software\\Cycled", KEY_READ, check),
+              ERROR_SUCCESS);
+    uint32_t read = 0, size = sizeof read;
+    ASSERT_EQ(registry.QueryValue(check, u"cycle", nullptr, reinterpret_cast<uint8_t*>(&read),
+                                  &size),
+              ERROR_SUCCESS);
+    ASSERT_EQ(read, cycle);
+    ASSERT_EQ(registry.CloseKey(check), ERROR_SUCCESS);
+  }
+  EXPECT_EQ(ValuesBelowLocalMachine(sink.last), 0) << sink.last;
+  EXPECT_EQ(registry.QueryValue(HKEY_LOCAL_MACHINE, u"cycle", nullptr, nullptr, nullptr),
+            ERROR_FILE_NOT_FOUND);
 }
 
 TEST(RegistryTest, AShortBufferGetsMoreDataAndTheSizeNeeded) {
