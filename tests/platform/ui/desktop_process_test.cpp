@@ -10,10 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -27,6 +29,11 @@ namespace {
 
 struct Received {
   std::vector<std::vector<uint8_t>> messages;
+  // Run inside the first message's WM_COPYDATA, as an open's password prompt runs its loop.
+  std::function<void()> while_taking_first;
+  // How many messages came while the first was being taken.
+  size_t inside_first = 0;
+  bool taking_first = false;
 };
 
 intptr_t TakerProc(WindowSystem& ws, Hwnd hwnd, const Msg& msg) {
@@ -35,6 +42,12 @@ intptr_t TakerProc(WindowSystem& ws, Hwnd hwnd, const Msg& msg) {
     const auto* data = reinterpret_cast<const CopyDataStruct*>(msg.lParam);
     const auto* bytes = static_cast<const uint8_t*>(data->lpData);
     received->messages.emplace_back(bytes, bytes + data->cbData);
+    if (received->taking_first) ++received->inside_first;
+    if (received->messages.size() == 1 && received->while_taking_first) {
+      received->taking_first = true;
+      received->while_taking_first();
+      received->taking_first = false;
+    }
     return 1;
   }
   return ws.DefWindowProc(hwnd, msg);
@@ -73,10 +86,10 @@ class DesktopProcessTest : public ::testing::Test {
     running_.Listen(window_);
   }
   WindowSystem& ws() { return device_.System(); }
-  // Polls until `done` or a second passed.
+  // Polls until `done` or about `tries` x 5 ms passed.
   template <typename Done>
-  void PollUntil(Done done) {
-    for (int i = 0; i < 200 && !done(); ++i) {
+  void PollUntil(Done done, int tries = 200) {
+    for (int i = 0; i < tries && !done(); ++i) {
       running_.Poll(ws());
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -113,7 +126,43 @@ TEST_F(DesktopProcessTest, ASecondStartHandsItsBytesOverAndHearsBack) {
   ASSERT_EQ(received_.messages.size(), 1u);
   const auto* units = reinterpret_cast<const char16_t*>(received_.messages[0].data());
   EXPECT_EQ(std::u16string(units), line);
-  EXPECT_NE(answer, 0);  // answered after WM_COPYDATA returned
+  EXPECT_NE(answer, 0);  // taken
+}
+
+// The running program takes a file whose open waits on the user (a password prompt's loop,
+// which polls): the start that handed it over hears back at once and ends, and a file handed
+// over next reaches the window inside that loop, where it can cancel the prompt.
+TEST_F(DesktopProcessTest, AStartHearsBackAtOnceAndTheNextFileComesWhileTheFirstIsTaken) {
+  const auto send = [this](const std::u16string& line, std::atomic<intptr_t>& answer) {
+    DesktopProcess start(running_.SocketName());
+    const Hwnd remote = start.FindRemoteWindow(&line, nullptr, ws());
+    CopyDataStruct data;
+    data.cbData = static_cast<uint32_t>((line.size() + 1) * 2);
+    data.lpData = line.c_str();
+    intptr_t result = 0;
+    answer = !remote ? -2 : !start.SendRemoteCopyData(remote, {}, data, result) ? -3 : result;
+  };
+  std::atomic<intptr_t> first_answer{-1}, second_answer{-1};
+  // The prompt stays up until the second file came, or ten seconds passed.
+  received_.while_taking_first = [&] {
+    PollUntil([&] { return received_.messages.size() >= 2; }, 2000);
+  };
+  std::thread first([&] { send(u"/tmp/locked.pdf", first_answer); });
+  std::thread second([&] {
+    // The second start begins once the first has ended.
+    for (int i = 0; i < 2000 && first_answer == -1; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    send(u"/tmp/next.pdf", second_answer);
+  });
+  PollUntil([&] { return received_.messages.size() >= 2; }, 2000);
+  first.join();
+  second.join();
+  EXPECT_GT(first_answer, 0);  // taken
+  EXPECT_GT(second_answer, 0);
+  ASSERT_EQ(received_.messages.size(), 2u);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(received_.messages[1].data())),
+            u"/tmp/next.pdf");
+  EXPECT_EQ(received_.inside_first, 1u);
 }
 
 // The running program ends after a second start found it and before it answered: the

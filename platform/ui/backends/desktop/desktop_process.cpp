@@ -24,11 +24,11 @@ extern char** environ;
 namespace scryva::ui {
 namespace {
 
-// The sender waits this long for the running program's answer, which comes after its
-// WM_COPYDATA (an open of the file) returned.
+// The sender waits this long for the running program's answer, which comes once the running
+// program has read the whole message.
 inline constexpr int kAnswerSeconds = 10;
 // The other program's window as this one sees it: another system's number, one slot.
-inline constexpr uint32_t kRemoteSystem = 0xFFFF;
+inline constexpr uint32_t kRemoteSystem = kMaxSystemNumber;
 
 uint64_t MonotonicMs() {
   timespec now{};
@@ -164,20 +164,21 @@ Hwnd DesktopProcess::FindRemoteWindow(const std::u16string* class_name, const st
   bool foreign = false;
   remote_fd_ = Connect(socket_name_, foreign);
   if (remote_fd_ < 0) return {};
-  return Hwnd{MakeSlotHandle(kRemoteSystem, 1, 0)};
+  return Hwnd{MakeSlotHandle(HandleKind::kWindow, kRemoteSystem, 1, 0)};
 }
 
 bool DesktopProcess::SendRemoteCopyData(Hwnd target, Hwnd, const CopyDataStruct& data,
                                         intptr_t& result) {
   result = 0;
-  if (remote_fd_ < 0 || SlotHandleSystem(target.value) != kRemoteSystem) return false;
+  if (remote_fd_ < 0 || !IsSlotHandleOf(target.value, HandleKind::kWindow, kRemoteSystem))
+    return false;
   const int fd = remote_fd_;
   remote_fd_ = -1;
   const std::vector<uint8_t> message = EncodeHandOver(data.lpData, data.cbData);
   uint8_t answer = 0;
   // Taken: the running program answered, or is still busy when the wait ends (it reads the
   // bytes once its loop comes round). Not taken: it could not be written to, or it closed the
-  // connection without a word, which only an ending program does.
+  // connection without a word, which only an ending program does. The answer is 1, taken.
   bool taken = false;
   if (!message.empty() && WriteAll(fd, message.data(), message.size())) {
     ssize_t n;
@@ -226,7 +227,7 @@ void DesktopProcess::Listen(Hwnd window) {
   }
 }
 
-void DesktopProcess::ServePeer(WindowSystem& system, Peer& peer, bool& done) {
+void DesktopProcess::ServePeer(Peer& peer, bool& done) {
   uint8_t buffer[4096];
   for (;;) {
     const ssize_t n = recv(peer.fd, buffer, sizeof buffer, MSG_DONTWAIT);
@@ -246,15 +247,12 @@ void DesktopProcess::ServePeer(WindowSystem& system, Peer& peer, bool& done) {
   }
   done = true;
   if (state == HandOverReader::State::kBad) return;
-  const std::vector<uint8_t>& bytes = peer.reader.Data();
-  CopyDataStruct data;
-  data.cbData = static_cast<uint32_t>(bytes.size());
-  data.lpData = bytes.empty() ? nullptr : bytes.data();
-  const intptr_t result =
-      system.SendMessage(target_, WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&data));
-  // The sender waits for this answer; it counts that its file was taken.
-  const uint8_t answer = result != 0 ? 2 : 1;
-  WriteAll(peer.fd, &answer, 1);
+  // The sender hears at once that its file was taken, not what came of it: the open may ask
+  // for a password and wait on the user for as long as the user takes, and the start that
+  // handed the file over has nothing left to do.
+  const uint8_t taken = 1;
+  WriteAll(peer.fd, &taken, 1);
+  arrived_.push_back(peer.reader.Data());
 }
 
 void DesktopProcess::Poll(WindowSystem& system) {
@@ -262,9 +260,7 @@ void DesktopProcess::Poll(WindowSystem& system) {
     int status = 0;
     it = waitpid(*it, &status, WNOHANG) != 0 ? children_.erase(it) : it + 1;
   }
-  // WM_COPYDATA may run a loop of its own (an open), which polls again: one Poll at a time.
-  if (!Listening() || polling_) return;
-  polling_ = true;
+  if (!Listening()) return;
   for (;;) {
     const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) break;
@@ -279,7 +275,7 @@ void DesktopProcess::Poll(WindowSystem& system) {
   }
   for (size_t i = 0; i < peers_.size();) {
     bool done = false;
-    ServePeer(system, *peers_[i], done);
+    ServePeer(*peers_[i], done);
     if (done) {
       close(peers_[i]->fd);
       peers_.erase(peers_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -287,7 +283,17 @@ void DesktopProcess::Poll(WindowSystem& system) {
       ++i;
     }
   }
-  polling_ = false;
+  // WM_COPYDATA may run a loop of its own (an open, its password prompt) that polls again: a
+  // file handed over meanwhile reaches the window inside that loop, where it can cancel the
+  // prompt, and the files reach it in the order they came.
+  while (!arrived_.empty()) {
+    const std::vector<uint8_t> bytes = std::move(arrived_.front());
+    arrived_.pop_front();
+    CopyDataStruct data;
+    data.cbData = static_cast<uint32_t>(bytes.size());
+    data.lpData = bytes.empty() ? nullptr : bytes.data();
+    system.SendMessage(target_, WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&data));
+  }
 }
 
 }  // namespace scryva::ui

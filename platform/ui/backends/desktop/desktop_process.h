@@ -6,12 +6,14 @@
 // command line over through it. Either side talks only to a peer of its own user. A hand-over
 // is read a piece at a time on the main thread (Poll), so that a slow or silent peer never
 // holds the loop, and arrives as WM_COPYDATA between other messages; its sender hears back
-// after WM_COPYDATA returned. Programs started here (the help viewer) inherit no descriptor
+// as soon as the message is whole, so that it ends at once whatever the file's open asks of
+// the user. Programs started here (the help viewer) inherit no descriptor
 // but the standard three and are reaped when they end.
 
 #include <sys/types.h>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,8 +49,9 @@ class DesktopProcess final : public ProcessServices {
   void Listen(Hwnd window);
   // Whether a hand-over can come (the loop then waits in short steps to look for it).
   bool Listening() const { return listen_fd_ >= 0 && target_; }
-  // Takes what peers sent, gives each whole message to the main window as WM_COPYDATA and
-  // answers it; drops peers that broke the framing or took too long; reaps ended children.
+  // Takes what peers sent, answers each whole message and gives it to the main window as
+  // WM_COPYDATA, in the order they came, also from inside the loop of an earlier one's
+  // WM_COPYDATA; drops peers that broke the framing or took too long; reaps ended children.
   void Poll(WindowSystem& system);
   size_t PeersWaiting() const { return peers_.size(); }
   size_t ChildrenRunning() const { return children_.size(); }
@@ -61,7 +64,9 @@ class DesktopProcess final : public ProcessServices {
     uint64_t since_ms = 0;
     HandOverReader reader;
   };
-  void ServePeer(WindowSystem& system, Peer& peer, bool& done);
+  // Reads what the peer sent; a whole message is answered and queued. `done` once the peer
+  // is to be dropped.
+  void ServePeer(Peer& peer, bool& done);
 
   std::string socket_name_;
   // Bound sockets by mutex token (-1 for a mutex another program holds or one held alone).
@@ -74,7 +79,8 @@ class DesktopProcess final : public ProcessServices {
   int remote_fd_ = -1;
   std::vector<pid_t> children_;
   bool warned_foreign_ = false;
-  bool polling_ = false;
+  // Whole messages not yet given to the window.
+  std::deque<std::vector<uint8_t>> arrived_;
   uint64_t peer_timeout_ms_ = kHandOverPeerMs;
 };
 
