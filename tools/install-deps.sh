@@ -32,8 +32,9 @@ packages=(
   fonts-ipaexfont-gothic fonts-ipaexfont-mincho
   # The program's desktop window; the checks of the desktop under a virtual X server (keys,
   # wheel, screenshots and the window's icon), of the menu entry, and of help opening in the
-  # browser.
-  libsdl2-dev xvfb xdotool x11-utils imagemagick desktop-file-utils xdg-utils
+  # browser; a window manager in that server, which frames, places and fills windows as a
+  # user's desktop does.
+  libsdl2-dev xvfb xdotool x11-utils imagemagick desktop-file-utils xdg-utils openbox
 )
 
 missing=()

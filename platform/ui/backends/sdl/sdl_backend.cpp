@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/ui/backends/desktop/desktop_window_size.h"
@@ -94,13 +95,41 @@ bool FitToDisplay(SdlOptions& options, std::string& error) {
   return true;
 }
 
+// Whether a window manager frames the window: its frame then has a size. Without one, or
+// under one that draws no frame, every edge is 0 (or SDL cannot tell).
+bool FramedByWindowManager(SDL_Window* window) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  return SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+         (top > 0 || left > 0 || bottom > 0 || right > 0);
+}
+
+bool Named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && value[0] != 0;
+}
+
+// The video drivers that show a window to someone: X11 where DISPLAY names a server, Wayland
+// where WAYLAND_DISPLAY names a compositor, and the console's own display. Left to itself SDL
+// falls back to drawing off screen, where the program would run on unseen and take every
+// later start's file.
+std::string DisplayDrivers() {
+  std::string drivers;
+  if (Named("DISPLAY")) drivers += "x11,";
+  if (Named("WAYLAND_DISPLAY")) drivers += "wayland,";
+  return drivers + "KMSDRM";
+}
+
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(SdlOptions options, std::string& error) {
   // The window's own surface: pixels are copied by the processor, no GPU is asked for.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A driver named in SDL_VIDEODRIVER is the user's choice (the checks' dummy one among them).
+  if (!Named("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, DisplayDrivers().c_str());
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-    error = SDL_GetError();
+    error = Named("SDL_VIDEODRIVER") || Named("DISPLAY") || Named("WAYLAND_DISPLAY")
+                ? SDL_GetError()
+                : "neither DISPLAY nor WAYLAND_DISPLAY names a display";
     return nullptr;
   }
   // A window that starts filling the display still gets its own size, for when it leaves
@@ -373,18 +402,28 @@ void SdlBackend::ApplyDisplayFill() {
   const bool fill = user_fills_display_ || program_fills_display_;
   if (fill == fills_display_ || window_ == nullptr) return;
   if (fill) {
-    SDL_Rect display{};
-    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0)
-      return;
-    SDL_GetWindowPosition(window_, &windowed_x_, &windowed_y_);
-    SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
-    // A window without a frame over the whole display, rather than the window manager's full
-    // screen: that one needs a window manager, and without one the window would keep its size
-    // while SDL reports the display's. The size goes first: placed at the corner before it
-    // grows, the window would be kept where it was.
-    SDL_SetWindowBordered(window_, SDL_FALSE);
-    SDL_SetWindowSize(window_, display.w, display.h);
-    SDL_SetWindowPosition(window_, display.x, display.y);
+    if (FramedByWindowManager(window_)) {
+      // A window manager's own full screen: it covers the display from (0, 0) and gives the
+      // frame its exact place back after. Moved by hand, the window would be placed by its
+      // frame's corner, the frame's height off the top, lower by as much at every return.
+      if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+      fill_mode_ = FillMode::kWindowManager;
+    } else {
+      SDL_Rect display{};
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0)
+        return;
+      SDL_GetWindowPosition(window_, &windowed_x_, &windowed_y_);
+      SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
+      // Nobody frames or places the window (no window manager, or none yet at the start): a
+      // window without a frame over the whole display. The size goes first: placed at the
+      // corner before it grows, the window would be kept where it was.
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowSize(window_, display.w, display.h);
+      SDL_SetWindowPosition(window_, display.x, display.y);
+      fill_mode_ = FillMode::kBorderless;
+    }
+  } else if (fill_mode_ == FillMode::kWindowManager) {
+    SDL_SetWindowFullscreen(window_, 0);
   } else {
     SDL_SetWindowBordered(window_, SDL_TRUE);
     SDL_SetWindowSize(window_, windowed_width_, windowed_height_);

@@ -114,7 +114,11 @@ class SdlBackend final : public Backend {
   bool user_fills_display_ = false;
   bool program_fills_display_ = false;
   bool fills_display_ = false;
-  // The window's place and size before it filled the display.
+  // How the window fills the display: as the window manager's full screen, or as a window
+  // without a frame that covers it (with no window manager to ask).
+  enum class FillMode { kWindowManager, kBorderless };
+  FillMode fill_mode_ = FillMode::kBorderless;
+  // The window's place and size before it filled the display without a frame.
   int32_t windowed_x_ = 0;
   int32_t windowed_y_ = 0;
   int32_t windowed_width_ = 0;

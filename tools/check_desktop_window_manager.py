@@ -1,0 +1,232 @@
+#!/usr/bin/env python3
+"""Drives the desktop window under a virtual X server with a window manager (openbox), which
+frames and places windows as a user's desktop does:
+- full screen: F11 and View > Full Screen each make the window cover the display at
+  (0, 0, width, height), showing what the headless program shows on a screen of that size;
+  leaving (F11) puts the window back exactly where and as large as it was, round after round;
+- a file handed over while the password prompt is up: the start that hands the encrypted file
+  over ends at once, the prompt shows; a later start with another file ends at once too, the
+  prompt goes and the other file shows, and it heads the recent files.
+Shots go to OUT_DIR (kept for a look).
+
+Usage: tools/check_desktop_window_manager.py --program PATH [--out OUT_DIR]
+Exits 0 when every case holds, 1 otherwise; 77 (skipped) when Xvfb, openbox, xdotool, xprop,
+qpdf or ImageMagick is not installed.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_desktop_xvfb import (SKIPPED, VIEW_FULL_SCREEN, program_window, shoot,  # noqa: E402
+                                start_server, tall_pdf, window_geometry, xvfb_check_options)
+
+WIDTH, HEIGHT = 800, 600
+# Tools, View, Full Screen on the whole display, once the soft keys are back: the popups open
+# upward from the bar at the display's foot.
+VIEW_FULL_SCREEN_FROM_FULL_SCREEN = ("190 586", "40 542", "130 562")
+# A start that hands its file over ends within this many seconds.
+HAND_OVER_SECONDS = 5
+
+
+def start_window_manager(env):
+    """openbox on the server of `env`, once it manages windows (it then names itself on the
+    root window); None when it did not within 30 s."""
+    manager = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        said = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
+                              capture_output=True, text=True, timeout=10).stdout
+        if "window id" in said:
+            return manager
+        time.sleep(0.2)
+    manager.kill()
+    manager.wait()
+    return None
+
+
+def differing_pixels(first, second):
+    compared = subprocess.run(["compare", "-metric", "AE", first, second, "null:"],
+                              capture_output=True, text=True)
+    differing = compared.stderr.strip() or "?"
+    return differing if compared.returncode == 0 else differing + "?"
+
+
+def headless_screen(program, env, pdf, screen, script_lines, shot):
+    script = shot + ".txt"
+    with open(script, "w") as handle:
+        handle.write("\n".join(script_lines) + "\n")
+    subprocess.run([program, "--headless", "--keyboard", pdf, "--screen", screen, "--script",
+                    script, "--shot", shot], env=env, capture_output=True, timeout=60)
+
+
+def check_full_screen(program, out, env, folder, expect):
+    pdf = os.path.join(folder, "tall.pdf")
+    with open(pdf, "wb") as handle:
+        handle.write(tall_pdf(3))
+    env = dict(env, ORVEX_SCRYVA_INSTANCE="check-wm-full-%d" % os.getpid())
+    viewer = subprocess.Popen([program, pdf, "--screen", "240x320"], env=env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        window = program_window(env)
+        if window is None:
+            expect("the program shows its window within 30 s", False)
+            return
+        time.sleep(4.0)
+        placed = window_geometry(env, window)
+        expect("the window opens framed at its own size", placed[2:] == (240, 320),
+               "%d,%d %dx%d" % placed)
+
+        def xdotool(*steps):
+            subprocess.run(["xdotool", "windowactivate", "--sync", window], env=env, timeout=10)
+            subprocess.run(["xdotool"] + [s.replace("{window}", window) for s in steps],
+                           env=env, timeout=10, check=True)
+            time.sleep(1.5)
+
+        def taps(points):
+            steps = []
+            for at in points:
+                steps += ["mousemove", "--window", "{window}"] + at.split() + [
+                    "click", "1", "sleep", "0.3"]
+            return steps
+
+        # Full screen left the way it was entered: F11 again, or View > Full Screen again once
+        # F1 brought the soft keys back on the whole display.
+        ways = [("F11", ["key", "F11"], ["key", "F11"]),
+                ("View > Full Screen", taps(VIEW_FULL_SCREEN),
+                 ["key", "F1", "sleep", "0.5"] + taps(VIEW_FULL_SCREEN_FROM_FULL_SCREEN))]
+        for round_number in range(3):
+            for name, enter, leave in ways:
+                xdotool(*enter)
+                full = window_geometry(env, window)
+                expect("%s, round %d: the window covers the display" % (name, round_number + 1),
+                       full == (0, 0, WIDTH, HEIGHT), "%d,%d %dx%d" % full)
+                if round_number == 0 and name == "F11":
+                    desktop = os.path.join(out, "wm-full-screen-desktop.png")
+                    shoot(env, window, desktop)
+                    headless = os.path.join(out, "wm-full-screen-headless.png")
+                    headless_screen(program, env, pdf, "240x320",
+                                    ["wait 4000", "resize %d %d" % (WIDTH, HEIGHT), "wait 1500"],
+                                    headless)
+                    differing = differing_pixels(desktop, headless)
+                    expect("F11: the display shows the page as the headless program does",
+                           differing == "0", "%s pixels differ" % differing)
+                xdotool(*leave)
+                back = window_geometry(env, window)
+                expect("%s, round %d: leaving puts the window back as it was" %
+                       (name, round_number + 1), back == placed,
+                       "%d,%d %dx%d, was %d,%d %dx%d" % (back + placed))
+        shoot(env, window, os.path.join(out, "wm-after-round-trips.png"))
+    finally:
+        viewer.terminate()
+        viewer.wait(timeout=30)
+
+
+def check_hand_over_past_prompt(program, out, env, folder, expect):
+    plain = os.path.join(folder, "plain.pdf")
+    with open(plain, "wb") as handle:
+        handle.write(tall_pdf(1))
+    other = os.path.join(folder, "other.pdf")
+    with open(other, "wb") as handle:
+        handle.write(tall_pdf(3))
+    locked = os.path.join(folder, "locked.pdf")
+    subprocess.run(["qpdf", "--allow-weak-crypto", "--encrypt", "secret", "owner", "40", "--",
+                    plain, locked], check=True, timeout=60)
+    env = dict(env, ORVEX_SCRYVA_INSTANCE="check-wm-hand-over-%d" % os.getpid(),
+               XDG_CONFIG_HOME=os.path.join(folder, "hand-over-config"))
+    settings = os.path.join(folder, "hand-over-config", "orvex-scryva", "registry")
+    viewer = subprocess.Popen([program, plain, "--screen", "240x320"], env=env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def hand_over(path):
+        """The start's exit code, or None when it still ran after HAND_OVER_SECONDS."""
+        start = subprocess.Popen([program, path], env=env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        try:
+            return start.wait(timeout=HAND_OVER_SECONDS)
+        except subprocess.TimeoutExpired:
+            start.kill()
+            start.wait()
+            return None
+
+    try:
+        window = program_window(env)
+        if window is None:
+            expect("the program shows its window within 30 s", False)
+            return
+        # The window the user works in: the program shows its title strip only while active.
+        subprocess.run(["xdotool", "windowactivate", "--sync", window], env=env, timeout=10)
+        time.sleep(4.0)
+        before = os.path.join(out, "wm-hand-over-before.png")
+        shoot(env, window, before)
+        expect("the start handing over an encrypted file ends at once with 0",
+               hand_over(locked) == 0)
+        time.sleep(1.5)
+        prompt = os.path.join(out, "wm-hand-over-prompt.png")
+        shoot(env, window, prompt)
+        expect("the handed-over encrypted file brings up its password prompt",
+               differing_pixels(before, prompt) not in ("0", "?"))
+        expect("the next start, with another file, ends at once with 0", hand_over(other) == 0)
+        time.sleep(2.5)
+        subprocess.run(["xdotool", "windowactivate", "--sync", window], env=env, timeout=10)
+        time.sleep(0.5)
+        shown = os.path.join(out, "wm-hand-over-shown.png")
+        shoot(env, window, shown)
+        headless = os.path.join(out, "wm-hand-over-shown-headless.png")
+        headless_screen(program, env, other, "240x320", ["wait 4000"], headless)
+        differing = differing_pixels(shown, headless)
+        expect("the prompt is gone and the other file shows", differing == "0",
+               "%s pixels differ" % differing)
+    finally:
+        viewer.terminate()
+        viewer.wait(timeout=30)
+    saved = open(settings, encoding="utf-8").read() if os.path.exists(settings) else ""
+    expect("the other file heads the recent files", '"0"=sz:"%s\\u0000"' % other in saved, saved)
+
+
+def main():
+    checked = xvfb_check_options(("Xvfb", "openbox", "xdotool", "xprop", "qpdf", "import",
+                                  "compare"), "scryva-wm-")
+    if checked is None:
+        return SKIPPED
+    program, out = checked
+    failures = []
+
+    def expect(name, condition, detail=""):
+        print("%s: %s%s" % ("ok" if condition else "FAILED", name,
+                            " (%s)" % detail if detail else ""))
+        if not condition:
+            failures.append(name)
+
+    with tempfile.TemporaryDirectory() as folder:
+        started = start_server("%dx%d" % (WIDTH, HEIGHT))
+        if started is None:
+            expect("Xvfb starts and names its display within 30 s", False)
+            return 1
+        server, display = started
+        env = dict(os.environ, DISPLAY=display, HOME=folder, XDG_CONFIG_HOME=folder, LANG="C")
+        env.pop("SDL_VIDEODRIVER", None)
+        manager = None
+        try:
+            manager = start_window_manager(env)
+            if manager is None:
+                expect("openbox manages the display within 30 s", False)
+                return 1
+            check_full_screen(program, out, env, folder, expect)
+            check_hand_over_past_prompt(program, out, env, folder, expect)
+        finally:
+            if manager is not None:
+                manager.terminate()
+                manager.wait(timeout=30)
+            server.terminate()
+            server.wait(timeout=30)
+    print("shots in %s" % out)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
