@@ -4,6 +4,8 @@
 - exit codes: --help and --version 0 with their text on standard output, an unknown option 2
   with the usage, no display 1 with one line; a missing file still starts (exit 0 at its shot)
   with one line on standard error;
+- without a display (no DISPLAY, no WAYLAND_DISPLAY, no driver chosen): one line naming the
+  headless way and exit 1 at once, before the start could take the running program's part;
 - help: Shift+F1 (the script's "help") starts the first xdg-open on PATH with the English
   help file in the help folder beside the program;
 - settings: the recent file of one run is there in the next (the file under
@@ -19,6 +21,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import small_pdf  # noqa: E402
@@ -108,6 +111,50 @@ def check_exit_codes(program, folder, pdf):
                code == 0 and len(lines) == 1 and words in lines[0], stderr)
 
 
+def check_no_display(program, folder, pdf):
+    """Where no window can be opened (no X server, no Wayland compositor named, no driver
+    chosen: a machine reached by ssh), the start says so in one line that names the headless
+    way and ends with 1 at once, also while a program runs under the same instance name: it
+    hands nothing over and never becomes the program later starts hand their files to."""
+    base = dict(os.environ, HOME=folder, XDG_CONFIG_HOME=os.path.join(folder, "no-display"),
+                ORVEX_SCRYVA_INSTANCE="check-start-no-display-%d" % os.getpid())
+    for variable in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
+        base.pop(variable, None)
+
+    def start_without_display():
+        """(exit code or None when it ran on, standard error)."""
+        process = subprocess.Popen([program, pdf], env=base, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE, text=True)
+        try:
+            _, stderr = process.communicate(timeout=20)
+            return process.returncode, stderr
+        except subprocess.TimeoutExpired:
+            process.kill()
+            _, stderr = process.communicate(timeout=30)
+            return None, stderr
+
+    code, stderr = start_without_display()
+    lines = stderr.splitlines()
+    expect("no display: one line naming --headless --shot OUT.png, exit 1",
+           code == 1 and len(lines) == 1 and "--headless --shot OUT.png" in lines[0],
+           "exit %s\n%s" % ("(still running after 20 s)" if code is None else code, stderr))
+    settings = os.path.join(folder, "no-display", "orvex-scryva", "registry")
+    running = subprocess.Popen([program], env=dict(base, SDL_VIDEODRIVER="dummy"),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(1.5)  # until its main window exists and it listens
+        code, stderr = start_without_display()
+        expect("no display while a program runs: exit 1, nothing handed over",
+               code == 1 and running.poll() is None, "exit %s\n%s" % (code, stderr))
+        time.sleep(1.0)
+    finally:
+        running.terminate()
+        running.wait(timeout=30)
+    saved = open(settings, encoding="utf-8").read() if os.path.exists(settings) else ""
+    expect("no display: the running program was given no file", os.path.basename(pdf) not in saved,
+           saved)
+
+
 def check_settings(program, folder, pdf):
     shot = os.path.join(folder, "shot.png")
     cases = [
@@ -173,6 +220,7 @@ def main():
             handle.write(PDF)
         check_quiet_start(options.program, folder, pdf)
         check_exit_codes(options.program, folder, pdf)
+        check_no_display(options.program, folder, pdf)
         check_settings(options.program, folder, pdf)
         check_help(options.program, folder, pdf)
     return 1 if failures else 0

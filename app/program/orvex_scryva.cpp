@@ -336,7 +336,11 @@ int Run(int argc, char** argv) {
       sdl_options.icon_size = kWindowIconSize;
     }
     desktop = ui::SdlBackend::Create(sdl_options, error);
-    if (!desktop) return Fail("no desktop window (" + error + "); --headless runs without one");
+    // Said before this start takes the running program's part: a start that can show nothing
+    // must neither run on unseen nor be the one that later starts hand their files to.
+    if (!desktop)
+      return Fail("no window can be opened (" + error +
+                  "); run with --headless --shot OUT.png to work without one");
     if (script_text && !desktop->AddScript(*script_text))
       return Fail("the script " + *options.script + " has a line the desktop window cannot take");
     backend = desktop.get();
