@@ -11,7 +11,7 @@ Shots go to OUT_DIR (kept for a look).
 
 Usage: tools/check_desktop_window_manager.py --program PATH [--out OUT_DIR]
 Exits 0 when every case holds, 1 otherwise; 77 (skipped) when Xvfb, openbox, xdotool, xprop,
-qpdf or ImageMagick is not installed.
+xwininfo, qpdf or ImageMagick is not installed.
 """
 
 import os
@@ -21,8 +21,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_desktop_xvfb import (SKIPPED, VIEW_FULL_SCREEN, program_window, shoot,  # noqa: E402
-                                start_server, tall_pdf, window_geometry, xvfb_check_options)
+from check_desktop_xvfb import (SKIPPED, VIEW_FULL_SCREEN, program_window,  # noqa: E402
+                                start_server, tall_pdf, xvfb_check_options)
 
 WIDTH, HEIGHT = 800, 600
 # Tools, View, Full Screen on the whole display, once the soft keys are back: the popups open
@@ -47,6 +47,26 @@ def start_window_manager(env):
     manager.kill()
     manager.wait()
     return None
+
+
+def window_geometry(env, window):
+    """The window's place on the screen and its size: (x, y, width, height). xwininfo tells
+    where the window itself lies in a frame; xdotool counts the frame's offset once more."""
+    said = subprocess.run(["xwininfo", "-id", window], env=env, capture_output=True, text=True,
+                          timeout=30).stdout
+    values = {}
+    for line in said.splitlines():
+        name, _, value = line.strip().partition(":")
+        values[name] = value.strip()
+    return tuple(int(values[key]) for key in ("Absolute upper-left X", "Absolute upper-left Y",
+                                              "Width", "Height"))
+
+
+def shoot(env, window, path):
+    """The window's part of the screen, as the user sees it."""
+    crop = "%dx%d+%d+%d" % (lambda x, y, w, h: (w, h, x, y))(*window_geometry(env, window))
+    subprocess.run(["import", "-window", "root", "-crop", crop, "+repage", path],
+                   env=env, check=True, timeout=30)
 
 
 def differing_pixels(first, second):
@@ -185,12 +205,13 @@ def check_hand_over_past_prompt(program, out, env, folder, expect):
         viewer.terminate()
         viewer.wait(timeout=30)
     saved = open(settings, encoding="utf-8").read() if os.path.exists(settings) else ""
-    expect("the other file heads the recent files", '"0"=sz:"%s\\u0000"' % other in saved, saved)
+    heads = '"0"=sz:"%s\\u0000"' % other in saved
+    expect("the other file heads the recent files", heads, "" if heads else saved)
 
 
 def main():
-    checked = xvfb_check_options(("Xvfb", "openbox", "xdotool", "xprop", "qpdf", "import",
-                                  "compare"), "scryva-wm-")
+    checked = xvfb_check_options(("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "qpdf",
+                                  "import", "compare"), "scryva-wm-")
     if checked is None:
         return SKIPPED
     program, out = checked
