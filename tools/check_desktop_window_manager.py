@@ -21,8 +21,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_desktop_xvfb import (SKIPPED, VIEW_FULL_SCREEN, program_window,  # noqa: E402
-                                start_server, tall_pdf, xvfb_check_options)
+from check_desktop_xvfb import (SKIPPED, VIEW_FULL_SCREEN, checklist,  # noqa: E402
+                                program_window, start_server, tall_pdf, xvfb_check_options)
 
 WIDTH, HEIGHT = 800, 600
 # Tools, View, Full Screen on the whole display, once the soft keys are back: the popups open
@@ -215,13 +215,7 @@ def main():
     if checked is None:
         return SKIPPED
     program, out = checked
-    failures = []
-
-    def expect(name, condition, detail=""):
-        print("%s: %s%s" % ("ok" if condition else "FAILED", name,
-                            " (%s)" % detail if detail else ""))
-        if not condition:
-            failures.append(name)
+    failures, expect = checklist()
 
     with tempfile.TemporaryDirectory() as folder:
         started = start_server("%dx%d" % (WIDTH, HEIGHT))

@@ -19,7 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_desktop_xvfb import (program_window, shoot, start_server,  # noqa: E402
+from check_desktop_xvfb import (checklist, program_window, shoot, start_server,  # noqa: E402
                                 window_geometry, xvfb_check_options)
 from small_pdf import assemble_pdf  # noqa: E402
 
@@ -60,13 +60,7 @@ def main():
     if checked is None:
         return SKIPPED
     program, out = checked
-    failures = []
-
-    def expect(name, condition, detail=""):
-        print("%s: %s%s" % ("ok" if condition else "FAILED", name,
-                            " (%s)" % detail if detail else ""))
-        if not condition:
-            failures.append(name)
+    failures, expect = checklist()
 
     with tempfile.TemporaryDirectory() as folder:
         pdf = os.path.join(folder, "text.pdf")

@@ -127,6 +127,19 @@ def shoot(env, window, path):
                    env=env, check=True, timeout=30)
 
 
+def checklist():
+    """The names of the cases that failed, and the function that decides a case and prints
+    it: expect(name, condition, detail shown beside it)."""
+    failures = []
+
+    def expect(name, condition, detail=""):
+        print("%s: %s%s" % ("ok" if condition else "FAILED", name,
+                            " (%s)" % detail if detail else ""))
+        if not condition:
+            failures.append(name)
+    return failures, expect
+
+
 def xvfb_check_options(tools, prefix):
     """The --program and --out of a check under Xvfb: (program, the shots' folder, made), or
     None after saying which of `tools` are not installed."""
@@ -241,13 +254,7 @@ def main():
     if checked is None:
         return SKIPPED
     program, out = checked
-    failures = []
-
-    def expect(name, condition, detail=""):
-        print("%s: %s%s" % ("ok" if condition else "FAILED", name,
-                            " (%s)" % detail if detail else ""))
-        if not condition:
-            failures.append(name)
+    failures, expect = checklist()
 
     with tempfile.TemporaryDirectory() as folder:
         pdf = os.path.join(folder, "tall.pdf")
