@@ -22,7 +22,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_desktop_xvfb import (SKIPPED, VIEW_FULL_SCREEN, checklist,  # noqa: E402
-                                program_window, start_server, tall_pdf, xvfb_check_options)
+                                program_window, start_server, suppress_system_library_leaks,
+                                tall_pdf, xvfb_check_options)
 
 WIDTH, HEIGHT = 800, 600
 # Tools, View, Full Screen on the whole display, once the soft keys are back: the popups open
@@ -225,6 +226,7 @@ def main():
         server, display = started
         env = dict(os.environ, DISPLAY=display, HOME=folder, XDG_CONFIG_HOME=folder, LANG="C")
         env.pop("SDL_VIDEODRIVER", None)
+        suppress_system_library_leaks(env)
         manager = None
         try:
             manager = start_window_manager(env)

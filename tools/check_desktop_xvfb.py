@@ -127,6 +127,15 @@ def shoot(env, window, path):
                    env=env, check=True, timeout=30)
 
 
+def suppress_system_library_leaks(env):
+    """In the sanitized build, what the system libraries (X11, SDL) keep to the end is not our
+    leak."""
+    suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "lsan_system_libraries.supp")
+    env["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS"),
+                                                 "suppressions=" + suppressions]))
+
+
 def checklist():
     """The names of the cases that failed, and the function that decides a case and prints
     it: expect(name, condition, detail shown beside it)."""
@@ -268,11 +277,7 @@ def main():
         env = dict(os.environ, DISPLAY=display, HOME=folder, XDG_CONFIG_HOME=folder,
                    ORVEX_SCRYVA_INSTANCE="check-xvfb-%d" % os.getpid(), LANG="C")
         env.pop("SDL_VIDEODRIVER", None)
-        # In the sanitized build, what the system libraries keep to the end is not our leak.
-        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                    "lsan_system_libraries.supp")
-        env["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS"),
-                                                     "suppressions=" + suppressions]))
+        suppress_system_library_leaks(env)
         errors_path = os.path.join(folder, "viewer-errors.txt")
         settings = os.path.join(folder, "orvex-scryva", "registry")
         viewer = None
