@@ -58,7 +58,8 @@ TEST(KeyboardMenu, AMenuOpenedByItsKeyStartsOnItsFirstItem) {
       AppDevice device(world, kind, 1, 32);
       Band before, opened;
       device.Step([&](ShellState& state) { before = HighlightBand(state.system.Screen()); });
-      device.Script(std::string("key ") + menu.key + "\nwait 100\nshot keyboard_menu_" + name + "\n");
+      device.Script(std::string("key ") + menu.key + "\nwait 100\nshot keyboard_menu_" + name +
+                    "\n");
       device.Step([&](ShellState& state) { opened = HighlightBand(state.system.Screen()); });
       device.Script(menu.then);
       device.Run();

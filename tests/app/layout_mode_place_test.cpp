@@ -46,7 +46,8 @@ std::u16string WritePaper(const testing::TempTree& folder) {
         "BT /F1 24 Tf 72 740 Td (Section " + std::to_string(page) + ") Tj ET\n";
     for (int line = 1; line <= 40; ++line) {
       content += scryva::testing::Line(
-          "page " + std::to_string(page) + " line " + std::to_string(line) + std::string(line % 7, '='),
+          "page " + std::to_string(page) + " line " + std::to_string(line) +
+              std::string(line % 7, '='),
           716 - 17 * line);
     }
     contents.push_back(content);

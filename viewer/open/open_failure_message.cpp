@@ -27,7 +27,8 @@ int32_t ReasonString(OpenFailure failure) {
 std::u16string OpenFailureMessage(int32_t language, std::u16string_view path,
                                   OpenFailure failure) {
   const size_t slash = path.find_last_of(u'/');
-  const std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+  const std::u16string_view name =
+      slash == std::u16string_view::npos ? path : path.substr(slash + 1);
   std::u16string message = UiString(language, kStrCannotOpenFile);
   const size_t at = message.find(u"%s");
   if (at != std::u16string::npos) message.replace(at, 2, name);

@@ -217,8 +217,8 @@ TEST_F(OpenDocumentTest, AnAesDocumentIsRefusedAsAnUnsupportedHandler) {
   if (path.empty()) GTEST_SKIP() << "qpdf is not installed";
   Answer(kDialogOk);
   EXPECT_FALSE(Open(path));
-  EXPECT_EQ(Messages(),
-            (std::vector<std::u16string>{u"Could not open aes.pdf.\nUnsupported security handler"}));
+  EXPECT_EQ(Messages(), (std::vector<std::u16string>{
+                            u"Could not open aes.pdf.\nUnsupported security handler"}));
   EXPECT_EQ(Session().open_failure, OpenFailure::kUnsupportedEncryption);
   EXPECT_EQ(DialogKinds().size(), 1u);
 }
