@@ -5,6 +5,7 @@
 // the Pocket PC and the Smartphone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -65,11 +66,13 @@ std::vector<uint32_t> UpperHalf(ShellState& state) {
   ui::Rect rect;
   if (!state.system.GetWindowRect(handle, rect)) return {};
   const ui::Dib& screen = state.system.Screen();
-  const int32_t right = rect.right - document->VerticalScrollBarWidth();
-  const int32_t bottom = (rect.top + rect.bottom) / 2 + 8;
+  // The window may reach past the screen's edge by its border.
+  const int32_t left = std::max(rect.left, 0), top = std::max(rect.top, 0);
+  const int32_t right = std::min(rect.right - document->VerticalScrollBarWidth(), screen.Width());
+  const int32_t bottom = std::min((rect.top + rect.bottom) / 2 + 8, screen.Height());
   std::vector<uint32_t> pixels;
-  for (int32_t y = rect.top; y < bottom; ++y) {
-    for (int32_t x = rect.left; x < right; ++x) pixels.push_back(screen.GetPixel(x, y));
+  for (int32_t y = top; y < bottom; ++y) {
+    for (int32_t x = left; x < right; ++x) pixels.push_back(screen.GetPixel(x, y));
   }
   return pixels;
 }
