@@ -69,6 +69,8 @@ bool AppHostWindow::Create(std::u16string_view class_name, uint32_t style,
   state_.windows[hwnd.value] = this;
   system.SetUserData(hwnd, this);
   if (parent == nullptr) {
+    top_level_ = true;
+    system.GetBackend().ShowTitle(title);
     ui::ShMenuBarInfo info;
     info.hwndParent = hwnd;
     info.nToolBarId = kStartMenuBar;
@@ -138,7 +140,10 @@ DrawingTarget* AppHostWindow::AcquireDrawingTarget(int32_t kind) {
 void AppHostWindow::ReleaseDrawingTarget(DrawingTarget* target) { delete target; }
 
 void AppHostWindow::SetText(const char16_t* text) {
-  if (hwnd_) state_.system.SetWindowText(hwnd_, text != nullptr ? text : u"");
+  if (!hwnd_) return;
+  const std::u16string_view shown = text != nullptr ? text : u"";
+  if (state_.system.SetWindowText(hwnd_, shown) && top_level_)
+    state_.system.GetBackend().ShowTitle(shown);
 }
 
 const char16_t* AppHostWindow::GetText() {

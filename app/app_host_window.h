@@ -34,7 +34,8 @@ class AppHostWindow : public HostWindow {
   ~AppHostWindow() override;
 
   // Makes the window (title "Orvex Scryva" for a top-level one, which also gets its soft-key
-  // bar) and attaches this object; false, with no window left, when that fails.
+  // bar and shows its title on the desktop) and attaches this object; false, with no window
+  // left, when that fails.
   bool Create(std::u16string_view class_name, uint32_t style, AppHostWindow* parent);
 
   ui::Hwnd Handle() const { return hwnd_; }
@@ -85,6 +86,8 @@ class AppHostWindow : public HostWindow {
   HostString text_;
   int full_screen_ = kFullScreenOff;
   bool active_ = false;
+  // The program's main window: its title is the one the desktop's window manager shows.
+  bool top_level_ = false;
   std::vector<std::pair<uint64_t, uint32_t>> popups_;
 };
 

@@ -1,5 +1,6 @@
 #include "app/app_main.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -17,6 +18,7 @@
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/shell/shell.h"
+#include "viewer/commands/viewer_commands.h"
 #include "viewer/session/viewer_context.h"
 #include "viewer/start/create_viewer_context.h"
 
@@ -138,6 +140,15 @@ AppOutcome AppMain(AppStart& start) {
     if (const std::optional<uint32_t> command = DesktopShortcutCommand(system, message)) {
       if (AppHostWindow* main = MainWindowObject(state))
         system.SendMessage(main->Handle(), ui::WM_COMMAND, *command, 0);
+      continue;
+    }
+    if (const std::optional<int32_t> steps = WheelZoomSteps(message, state.wheel_zoom_carry)) {
+      const uint32_t command = *steps > 0 ? kCommandZoomIn : kCommandZoomOut;
+      for (int32_t i = std::abs(*steps); i > 0; --i) {
+        AppHostWindow* main = MainWindowObject(state);
+        if (main == nullptr) break;
+        system.SendMessage(main->Handle(), ui::WM_COMMAND, command, 0);
+      }
       continue;
     }
     system.TranslateMessage(message);

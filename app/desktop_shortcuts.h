@@ -10,8 +10,14 @@
 namespace scryva::app {
 
 // The command that `message` stands for: Ctrl+O open, Ctrl+F find, F3 find next, Ctrl+G go to
-// page, Ctrl+Q exit, Ctrl+wheel zoom in (away from the user) or out. None for the rest.
+// page, Ctrl+Q exit. None for the rest.
 std::optional<uint32_t> DesktopShortcutCommand(const ui::WindowSystem& system,
                                                const ui::QueuedMessage& message);
+
+// The Control wheel's zoom: a step a notch, as the plain wheel scrolls a line a notch, zoom in
+// (away from the user, positive) or out (negative). A high-resolution wheel sends parts of a
+// notch: they add up in `carry` until they make one, so that a notch's worth of them zooms
+// once; turning back drops what was kept. None when `message` is not the Control wheel.
+std::optional<int32_t> WheelZoomSteps(const ui::QueuedMessage& message, int32_t& carry);
 
 }  // namespace scryva::app

@@ -46,8 +46,10 @@ DialogTemplate FileBrowser() {
 }
 
 DialogTemplate RecentFiles() {
+  // Columns as wide as their widest text may pass the list's width (a long file name on a
+  // small screen): the list then scrolls sideways.
   const uint32_t list = ui::LVS_REPORT | ui::LVS_SINGLESEL | ui::LVS_SHOWSELALWAYS |
-                        ui::LVS_NOSORTHEADER | ui::WS_BORDER | ui::WS_TABSTOP;
+                        ui::LVS_NOSORTHEADER | ui::WS_BORDER | ui::WS_TABSTOP | ui::WS_HSCROLL;
   return Dialog(164, 180, kRegularPoints,
                 {Item(ui::kStaticClass, 1012, kStatic, 3, 7, 150, 12),
                  Item(ui::kListViewClass, 1010, list, 2, 18, 157, 114),

@@ -65,6 +65,12 @@ uint32_t AppRecentFilesDialog::TemplateId() { return kRecentFilesTemplate; }
 
 void AppRecentFilesDialog::OnInitDialog() {
   DefaultInitDialog();
+  // The fonts first: the columns are measured in the font the list draws with, else a font
+  // that grows afterwards cuts off the longest name.
+  size_t slot = 0;
+  for (const int32_t id : {kPrompt, kHint, kBrowse, kList}) {
+    ApplyMinimumFont(Item(id), slot++, kMinimumFontLanguages);
+  }
   ui::WindowSystem& system = state_.system;
   const ui::Hwnd list = Item(kList);
   const ui::Hwnd browse = Item(kBrowse);
@@ -135,11 +141,7 @@ void AppRecentFilesDialog::OnInitDialog() {
   } else if (large_layout_ && browse) {
     system.SetFocus(browse);
   }
-  size_t slot = 0;
-  for (const int32_t id : {kPrompt, kHint, kBrowse, kList}) {
-    ApplyMinimumFont(Item(id), slot++, kMinimumFontLanguages);
-  }
-  // The layout follows the prompt's font, which may just have grown.
+  // The layout follows the prompt's font, which may have grown.
   ui::Rect client;
   if (system.GetClientRect(Window(), client)) OnSize(0, client.Width(), client.Height());
 }

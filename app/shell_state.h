@@ -79,6 +79,8 @@ struct ShellState {
   bool small_dialogs = false;
   // The folder the file browser's root item stands for.
   std::u16string browser_root = u"/";
+  // The Control wheel's turn not yet a whole notch (a high-resolution wheel's parts of one).
+  int32_t wheel_zoom_carry = 0;
 };
 
 // The state of the program that owns the window system; none before AppMain set it.

@@ -75,7 +75,8 @@ STEPS = [
     ("shift-8", ["key", "shift+8"], ["key 0x38", "type *"], ("the next match shows", ["key 0x72"])),
     ("digit-1", ["key", "1"], ["key 0x31", "type 1"], None),
     ("menu", ["key", "F2"], ["key f2"], None),
-    ("menu-item", ["key", "Down", "Return"], ["key down", "key return"], None),
+    # A menu opened by its key starts on its first item (Open).
+    ("menu-item", ["key", "Return"], ["key return"], None),
     ("escape", ["key", "Escape"], ["key escape"], None),
     ("wheel", ["mousemove", "--window", "{window}", "120", "160", "click", "5"],
      ["wheel 120 160 -1"], None),
@@ -300,6 +301,17 @@ def main():
                                   env=env, capture_output=True, text=True, timeout=10).stdout
             expect("window icon", icon.replace(" ", "").startswith("_NET_WM_ICON=32,32,"),
                    icon[:40].strip())
+            # The window manager shows the main window's title, the product's name, once the
+            # viewer has started.
+            title = ""
+            for _ in range(50):
+                title = subprocess.run(["xprop", "-id", window, "-notype", "_NET_WM_NAME"],
+                                       env=env, capture_output=True, text=True,
+                                       timeout=10).stdout.strip()
+                if "Nove" in title:
+                    break
+                time.sleep(0.1)
+            expect("window title", title == '_NET_WM_NAME = "Orvex Scryva Nove"', title)
             script = []
             for name, action, lines, must in STEPS:
                 with x11_requests.KeyboardMapWatch(display) as keyboard:

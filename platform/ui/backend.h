@@ -92,6 +92,9 @@ class Backend : public SettingsSink {
   // The program's full screen: a desktop window fills the display while `fill` is true and
   // has its own place back after. A device's screen is its display already.
   virtual void FillDisplay(bool fill) { (void)fill; }
+  // The title of the program's main window: a desktop window shows it to the window manager
+  // (its frame, the task bar). A device's screen has no frame to show it in.
+  virtual void ShowTitle(std::u16string_view title) { (void)title; }
   // The persisted settings text; nothing when there is none. SaveSettings (of SettingsSink)
   // persists it.
   virtual std::optional<std::string> LoadSettings() = 0;

@@ -32,10 +32,11 @@ TEST(ShellScenario, PagesMenusAndFullScreenOnAPocketPc) {
     page_field = state.context->Session().Window(kPageNumberEdit)->GetText();
     state.system.SendMessage(Handle(state, kMainWindow), ui::WM_COMMAND, 120);
   });
-  // In full screen the first soft key only brings the bars back; the second opens Tools.
+  // In full screen the first soft key only brings the bars back; the second opens Tools on
+  // its first item.
   device.Script(
       "shot shell_ppc_fullscreen\nkey 0x70\nshot shell_ppc_fullscreen_suspended\nkey 0x70\n"
-      "key down repeat 3\nkey right\nkey down\nkey down\nkey down\nkey down\nkey down\n"
+      "key down repeat 2\nkey right\nkey down\nkey down\nkey down\nkey down\nkey down\n"
       "shot shell_ppc_tools_view\n");
   device.Step([&](ShellState& state) {
     checked_full_screen = state.context->Session().full_screen;
@@ -71,8 +72,8 @@ TEST(ShellScenario, TheSmartphonesBookmarkPaneClosesWithOneBack) {
   ui::HeadlessWorld world;
   AppDevice device(world, Device::kSmartphone);
   device.Script("shot shell_sp_start\nkey 0x71\nshot shell_sp_menu\n");
-  // Menu's second item is Bookmarks on a Smartphone.
-  device.Script("key down repeat 2\nkey 0x0D\nshot shell_sp_pane\nkey 0x1B\nshot shell_sp_pane_closed\n");
+  // Menu opens on its first item; the second is Bookmarks on a Smartphone.
+  device.Script("key down\nkey 0x0D\nshot shell_sp_pane\nkey 0x1B\nshot shell_sp_pane_closed\n");
   bool pane = true;
   device.Step([&](ShellState& state) {
     pane = state.context->Session().Window(kBookmarkTree) != nullptr;

@@ -47,8 +47,9 @@ void HandlePenDown(ViewerSession& session, int32_t x, int32_t y, HostWindow* win
     }
     PostPen(session, [&](RenderedDocumentView& view) { EnqueuePenDown(view, -1, x, y); });
   }
-  if ((on_document || window == session.Window(kBookmarkTree)) &&
-      window != session.Window(kFocusWindow)) {
+  // The recorded focus window may be stale: a tapped tree takes the focus itself. Giving the
+  // focus to the window that has it changes nothing, so the tapped window always gets it.
+  if (on_document || window == session.Window(kBookmarkTree)) {
     session.windows[kFocusWindow] = window;
     window->Focus();
   }

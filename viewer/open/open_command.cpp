@@ -12,6 +12,7 @@
 #include "viewer/host/viewer_host.h"
 #include "viewer/menus/viewer_messages.h"
 #include "viewer/open/document_install.h"
+#include "viewer/open/open_failure_message.h"
 #include "viewer/open/open_job.h"
 #include "viewer/session/application_entry.h"
 #include "viewer/session/host_calls.h"
@@ -230,8 +231,10 @@ bool OpenDocumentByPath(ViewerSession& session, const char16_t* path) {
   }
   // An open that failed before its job could tell (the file did not open) has ended too.
   if (!succeeded && !superseded) session.open_finished = true;
-  if (!succeeded && !explained && !superseded) {
-    RunApplicationEntry(&ctx, [&] { ShowLocalizedMessage(session, kStrError); });
+  if (!succeeded && !explained && !superseded && session.open_failure) {
+    const std::u16string failed_path(path);
+    const OpenFailure failure = *session.open_failure;
+    RunApplicationEntry(&ctx, [&] { ShowOpenFailure(session, failed_path, failure); });
   }
   return succeeded;
 }

@@ -9,6 +9,7 @@
 #include "viewer/document/viewer_document.h"
 #include "viewer/menus/viewer_messages.h"
 #include "viewer/open/document_install.h"
+#include "viewer/open/open_failure_message.h"
 #include "viewer/open/password_prompt.h"
 #include "viewer/session/document_password.h"
 #include "viewer/session/viewer_session.h"
@@ -27,10 +28,11 @@ void OpenJob::Run(EngineContext& ctx) {
     // The open has ended once the message shows: whoever waits for its end (a run without
     // a user) need not wait for the message to go.
     const auto refuse_handler = [&] {
+      const std::u16string path = session.pending_path;
       session.open_failure = OpenFailure::kUnsupportedEncryption;
       session.open_failure_reported = true;
       ReportOpenFailed(session);
-      ShowLocalizedMessage(session, kStrUnsupportedSecurity);
+      ShowOpenFailure(session, path, OpenFailure::kUnsupportedEncryption);
     };
     if (outcome == PasswordOutcome::kUnsupported) refuse_handler();
     for (int failures = 0; outcome == PasswordOutcome::kRefused;) {

@@ -1,11 +1,11 @@
 #pragma once
-// The user-interface strings: 85 texts in each of 26 languages, the same meaning per number.
+// The user-interface strings: 91 texts in each of 26 languages, the same meaning per number.
 
 #include <cstdint>
 
 namespace scryva {
 
-inline constexpr int32_t kUiStringCount = 85;
+inline constexpr int32_t kUiStringCount = 91;
 inline constexpr int32_t kUiLanguageCount = 26;
 
 // The numbers the viewer's code names.
@@ -70,10 +70,17 @@ enum UiStringNumber : int32_t {
   kStrClose = 81,
   kStrReflow = 82,
   kStrQuickZoom = 83,
+  // A file that did not open: the first names it ("%s"), the others say why.
+  kStrCannotOpenFile = 85,
+  kStrFileNotFound = 86,
+  kStrFileNotReadable = 87,
+  kStrNotPdf = 88,
+  kStrFileDamaged = 89,
+  kStrNotEnoughMemory = 90,
 };
 
 // The string of the language's column; a language outside 0 to 25 reads English (0), a
-// number outside 0 to 84 an empty string.
+// number outside 0 to 90 an empty string.
 const char16_t* UiString(int32_t language, int32_t number);
 
 // Each language's column, in the table's order of languages: 0 English, 1 Japanese,

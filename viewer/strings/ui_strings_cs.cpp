@@ -89,6 +89,12 @@ const UiStringColumn kUiStringsCzech = {
     u"Přeformátování textu",
     u"Rychlá lupa",
     u"Tato verze aplikace Scryva nepodporuje soubory chráněné heslem",
+    u"Soubor %s nelze otevřít.",
+    u"Soubor nebyl nalezen.",
+    u"Nemáte oprávnění číst tento soubor.",
+    u"Soubor není dokument PDF.",
+    u"Soubor je poškozený.",
+    u"Pro otevření souboru není dostatek paměti.",
 };
 
 }  // namespace scryva

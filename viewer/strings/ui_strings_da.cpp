@@ -89,6 +89,12 @@ const UiStringColumn kUiStringsDanish = {
     u"Ombrydning",
     u"Hurtig zoom",
     u"Denne version af Scryva understøtter ikke adgangskodebeskyttede filer",
+    u"%s kunne ikke åbnes.",
+    u"Filen blev ikke fundet.",
+    u"Du har ikke tilladelse til at læse filen.",
+    u"Filen er ikke et PDF-dokument.",
+    u"Filen er beskadiget.",
+    u"Der er ikke nok hukommelse til at åbne filen.",
 };
 
 }  // namespace scryva

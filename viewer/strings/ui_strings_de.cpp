@@ -89,6 +89,12 @@ const UiStringColumn kUiStringsGerman = {
     u"Textumbruch",
     u"Schnellzoom",
     u"Diese Version von Scryva unterstützt keine kennwortgeschützten Dateien",
+    u"%s konnte nicht geöffnet werden.",
+    u"Die Datei wurde nicht gefunden.",
+    u"Sie dürfen die Datei nicht lesen.",
+    u"Die Datei ist kein PDF-Dokument.",
+    u"Die Datei ist beschädigt.",
+    u"Der Speicher reicht nicht aus, um die Datei zu öffnen.",
 };
 
 }  // namespace scryva

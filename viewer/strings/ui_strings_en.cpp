@@ -92,6 +92,12 @@ const UiStringColumn kUiStringsEnglish = {
     u"Reflow",
     u"Quick Zoom",
     u"This version of the Scryva does not support password protected files",
+    u"Could not open %s.",
+    u"The file was not found.",
+    u"You are not allowed to read the file.",
+    u"The file is not a PDF document.",
+    u"The file is damaged.",
+    u"There is not enough memory to open the file.",
 };
 
 }  // namespace scryva

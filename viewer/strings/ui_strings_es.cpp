@@ -89,6 +89,12 @@ const UiStringColumn kUiStringsSpanish = {
     u"Ajuste de texto",
     u"Zoom rápido",
     u"Esta versión de Scryva no admite archivos protegidos con contraseña",
+    u"No se pudo abrir %s.",
+    u"No se encontró el archivo.",
+    u"No tiene permiso para leer el archivo.",
+    u"El archivo no es un documento PDF.",
+    u"El archivo está dañado.",
+    u"No hay memoria suficiente para abrir el archivo.",
 };
 
 }  // namespace scryva

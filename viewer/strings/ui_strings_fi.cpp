@@ -89,6 +89,12 @@ const UiStringColumn kUiStringsFinnish = {
     u"Rivitys",
     u"Pikazoomaus",
     u"Tämä Scryvan versio ei tue salasanalla suojattuja tiedostoja",
+    u"Tiedostoa %s ei voitu avata.",
+    u"Tiedostoa ei löytynyt.",
+    u"Sinulla ei ole oikeutta lukea tiedostoa.",
+    u"Tiedosto ei ole PDF-asiakirja.",
+    u"Tiedosto on vahingoittunut.",
+    u"Muisti ei riitä tiedoston avaamiseen.",
 };
 
 }  // namespace scryva

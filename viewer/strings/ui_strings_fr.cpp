@@ -89,6 +89,12 @@ const UiStringColumn kUiStringsFrench = {
     u"Ajustement du texte",
     u"Zoom rapide",
     u"Cette version de Scryva ne prend pas en charge les fichiers protégés par mot de passe",
+    u"Impossible d’ouvrir %s.",
+    u"Le fichier est introuvable.",
+    u"Vous n’avez pas le droit de lire ce fichier.",
+    u"Ce fichier n’est pas un document PDF.",
+    u"Le fichier est endommagé.",
+    u"La mémoire est insuffisante pour ouvrir le fichier.",
 };
 
 }  // namespace scryva

@@ -89,6 +89,12 @@ const UiStringColumn kUiStringsHungarian = {
     u"Újratördelés",
     u"Gyors nagyítás",
     u"A Scryva ezen verziója nem támogatja a jelszóval védett fájlokat",
+    u"A(z) %s nem nyitható meg.",
+    u"A fájl nem található.",
+    u"Nincs jogosultsága a fájl olvasásához.",
+    u"A fájl nem PDF-dokumentum.",
+    u"A fájl sérült.",
+    u"Nincs elég memória a fájl megnyitásához.",
 };
 
 }  // namespace scryva

@@ -89,6 +89,12 @@ const UiStringColumn kUiStringsItalian = {
     u"Adatta testo",
     u"Zoom rapido",
     u"Questa versione di Scryva non supporta i file protetti da password",
+    u"Impossibile aprire %s.",
+    u"Il file non è stato trovato.",
+    u"Non si dispone dell’autorizzazione per leggere il file.",
+    u"Il file non è un documento PDF.",
+    u"Il file è danneggiato.",
+    u"Memoria insufficiente per aprire il file.",
 };
 
 }  // namespace scryva

@@ -89,6 +89,12 @@ const UiStringColumn kUiStringsDutch = {
     u"Tekstomloop",
     u"Snelzoom",
     u"Deze versie van Scryva ondersteunt geen met een wachtwoord beveiligde bestanden",
+    u"%s kan niet worden geopend.",
+    u"Het bestand is niet gevonden.",
+    u"U hebt geen toestemming om het bestand te lezen.",
+    u"Het bestand is geen PDF-document.",
+    u"Het bestand is beschadigd.",
+    u"Er is onvoldoende geheugen om het bestand te openen.",
 };
 
 }  // namespace scryva

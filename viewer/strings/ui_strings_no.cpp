@@ -89,6 +89,12 @@ const UiStringColumn kUiStringsNorwegian = {
     u"Tekstflyt",
     u"Hurtigzoom",
     u"Denne versjonen av Scryva støtter ikke passordbeskyttede filer",
+    u"Kunne ikke åpne %s.",
+    u"Finner ikke filen.",
+    u"Du har ikke tillatelse til å lese filen.",
+    u"Filen er ikke et PDF-dokument.",
+    u"Filen er skadet.",
+    u"Det er ikke nok minne til å åpne filen.",
 };
 
 }  // namespace scryva

@@ -89,6 +89,12 @@ const UiStringColumn kUiStringsPolish = {
     u"Zawijanie tekstu",
     u"Szybkie powiększenie",
     u"Ta wersja programu Scryva nie obsługuje plików chronionych hasłem",
+    u"Nie można otworzyć pliku %s.",
+    u"Nie znaleziono pliku.",
+    u"Nie masz uprawnień do odczytu pliku.",
+    u"Plik nie jest dokumentem PDF.",
+    u"Plik jest uszkodzony.",
+    u"Za mało pamięci, aby otworzyć plik.",
 };
 
 }  // namespace scryva

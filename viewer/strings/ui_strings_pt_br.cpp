@@ -89,6 +89,12 @@ const UiStringColumn kUiStringsPortugueseBrazil = {
     u"Refluxo de texto",
     u"Zoom rápido",
     u"Esta versão do Scryva não oferece suporte a arquivos protegidos por senha",
+    u"Não foi possível abrir %s.",
+    u"O arquivo não foi encontrado.",
+    u"Você não tem permissão para ler o arquivo.",
+    u"O arquivo não é um documento PDF.",
+    u"O arquivo está danificado.",
+    u"Não há memória suficiente para abrir o arquivo.",
 };
 
 }  // namespace scryva

@@ -89,6 +89,12 @@ const UiStringColumn kUiStringsPortuguesePortugal = {
     u"Refluxo de texto",
     u"Zoom rápido",
     u"Esta versão do Scryva não suporta ficheiros protegidos por palavra-passe",
+    u"Não foi possível abrir %s.",
+    u"O ficheiro não foi encontrado.",
+    u"Não tem permissão para ler o ficheiro.",
+    u"O ficheiro não é um documento PDF.",
+    u"O ficheiro está danificado.",
+    u"Não há memória suficiente para abrir o ficheiro.",
 };
 
 }  // namespace scryva

@@ -89,6 +89,12 @@ const UiStringColumn kUiStringsRomanian = {
     u"Rearanjare text",
     u"Zoom rapid",
     u"Această versiune de Scryva nu acceptă fișiere protejate prin parolă",
+    u"Nu s-a putut deschide %s.",
+    u"Fișierul nu a fost găsit.",
+    u"Nu aveți permisiunea de a citi fișierul.",
+    u"Fișierul nu este un document PDF.",
+    u"Fișierul este deteriorat.",
+    u"Nu există suficientă memorie pentru a deschide fișierul.",
 };
 
 }  // namespace scryva

@@ -89,6 +89,12 @@ const UiStringColumn kUiStringsSlovak = {
     u"Preformátovanie textu",
     u"Rýchla lupa",
     u"Táto verzia aplikácie Scryva nepodporuje súbory chránené heslom",
+    u"Súbor %s sa nepodarilo otvoriť.",
+    u"Súbor sa nenašiel.",
+    u"Nemáte povolenie čítať tento súbor.",
+    u"Súbor nie je dokument PDF.",
+    u"Súbor je poškodený.",
+    u"Na otvorenie súboru nie je dostatok pamäte.",
 };
 
 }  // namespace scryva

@@ -89,6 +89,12 @@ const UiStringColumn kUiStringsSwedish = {
     u"Radbrytning",
     u"Snabbzoom",
     u"Den här versionen av Scryva stöder inte lösenordsskyddade filer",
+    u"Det gick inte att öppna %s.",
+    u"Filen hittades inte.",
+    u"Du har inte behörighet att läsa filen.",
+    u"Filen är inte ett PDF-dokument.",
+    u"Filen är skadad.",
+    u"Det finns inte tillräckligt med minne för att öppna filen.",
 };
 
 }  // namespace scryva

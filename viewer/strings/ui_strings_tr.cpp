@@ -89,6 +89,12 @@ const UiStringColumn kUiStringsTurkish = {
     u"Metni yeniden akıt",
     u"Hızlı yakınlaştırma",
     u"Scryva'nın bu sürümü parola korumalı dosyaları desteklemiyor",
+    u"%s açılamadı.",
+    u"Dosya bulunamadı.",
+    u"Dosyayı okuma izniniz yok.",
+    u"Dosya bir PDF belgesi değil.",
+    u"Dosya hasarlı.",
+    u"Dosyayı açmak için yeterli bellek yok.",
 };
 
 }  // namespace scryva

@@ -89,6 +89,12 @@ const UiStringColumn kUiStringsChineseSimplified = {
     u"重排",
     u"快速缩放",
     u"此版本的 Scryva 不支持受密码保护的文件",
+    u"无法打开 %s。",
+    u"找不到该文件。",
+    u"您没有读取该文件的权限。",
+    u"该文件不是 PDF 文档。",
+    u"该文件已损坏。",
+    u"内存不足，无法打开该文件。",
 };
 
 }  // namespace scryva

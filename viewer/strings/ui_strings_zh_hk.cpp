@@ -89,6 +89,12 @@ const UiStringColumn kUiStringsChineseHongKong = {
     u"重排",
     u"快速縮放",
     u"此版本的 Scryva 不支援受密碼保護的檔案",
+    u"無法開啟 %s。",
+    u"找不到該檔案。",
+    u"您沒有讀取該檔案的權限。",
+    u"該檔案不是 PDF 文件。",
+    u"該檔案已損壞。",
+    u"記憶體不足，無法開啟該檔案。",
 };
 
 }  // namespace scryva

@@ -325,6 +325,11 @@ void SetLayoutMode(ViewState& state, int32_t layout_mode) {
   ReadingAnchor anchor;
   CaptureReadingAnchor(anchor, state,
                        entering_reflow || leaving_reflow ? kAnchorText | kAnchorPageStart : 0);
+  // Between pages as printed the page point at the window's centre keeps the place: what was
+  // shown, not the scroll last asked for (a Page Down or a drag since moved the view).
+  if (!entering_reflow && !leaving_reflow) {
+    SetPendingPosition(state, CapturePosition(state, HalfExtent(state.Layout())));
+  }
   if (entering_reflow) {
     // Reflow sizes the text on its own; the pages' zoom comes back when reflow is left.
     state.zoom_before_reflow =

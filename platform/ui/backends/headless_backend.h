@@ -123,6 +123,8 @@ class HeadlessBackend final : public Backend {
   std::optional<std::string> SavedSettings() const { return settings_; }
   void SetSavedSettings(std::optional<std::string> text) { settings_ = std::move(text); }
   Cursor CurrentCursor() const { return cursor_; }
+  // The main window's title as a desktop window would show it.
+  const std::u16string& ShownTitle() const { return title_; }
   const std::vector<std::string>& Screenshots() const { return shots_; }
   bool TakeScreenshot(WindowSystem& system, const std::string& name);
 
@@ -144,6 +146,7 @@ class HeadlessBackend final : public Backend {
   ProcessServices& Process() override { return world_; }
   std::optional<std::string> LoadSettings() override { return settings_; }
   bool SaveSettings(std::string_view text) override;
+  void ShowTitle(std::u16string_view title) override { title_ = title; }
 
  private:
   void Deliver(WindowSystem& system, ScriptStep& step);
@@ -156,6 +159,7 @@ class HeadlessBackend final : public Backend {
   std::function<bool(WindowSystem&)> idle_hook_;
   std::optional<std::string> settings_;
   Cursor cursor_ = Cursor::kArrow;
+  std::u16string title_;
   std::vector<std::string> shots_;
 };
 

@@ -33,6 +33,9 @@ struct ListState final : ControlState {
   int mark = -1;
   int pressed = -1;
   size_t top = 0;
+  // Pixels of the columns scrolled out at the left: columns wider than the list (a long file
+  // name) are brought into view sideways.
+  int32_t left = 0;
   int32_t text_height = -1;
 };
 
@@ -74,6 +77,12 @@ ListMetrics ListMetricsOf(WindowSystem& system, Hwnd hwnd, ListState& s) {
   return m;
 }
 
+int32_t ColumnsWidth(const ListState& s) {
+  int64_t total = 0;
+  for (const ListColumn& column : s.columns) total += column.width;
+  return static_cast<int32_t>(std::min<int64_t>(total, 0x7FFFFFFF));
+}
+
 void UpdateListScrollBar(WindowSystem& system, Hwnd hwnd, ListState& s) {
   const ListMetrics m = ListMetricsOf(system, hwnd, s);
   const size_t rows = s.items.size();
@@ -83,7 +92,25 @@ void UpdateListScrollBar(WindowSystem& system, Hwnd hwnd, ListState& s) {
                     static_cast<int32_t>(s.top), 0};
     system.SetScrollInfo(hwnd, SB_VERT, info, true);
   }
+  if (system.GetStyle(hwnd) & WS_HSCROLL) {
+    Rect client;
+    system.GetClientRect(hwnd, client);
+    const int32_t total = ColumnsWidth(s);
+    s.left = std::clamp(s.left, 0, std::max(0, total - client.Width()));
+    // The bar's coming or going resizes the client, whose WM_SIZE comes back here.
+    ScrollInfo info{0, total - 1, static_cast<uint32_t>(std::max(0, client.Width())), s.left, 0};
+    system.SetScrollInfo(hwnd, SB_HORZ, info, true);
+  } else {
+    s.left = 0;
+  }
   system.InvalidateRect(hwnd, nullptr, false);
+}
+
+// Scrolls sideways to `left` pixels (kept within the columns).
+void ScrollSideways(WindowSystem& system, Hwnd hwnd, ListState& s, int64_t left) {
+  if (!(system.GetStyle(hwnd) & WS_HSCROLL)) return;
+  s.left = static_cast<int32_t>(std::clamp<int64_t>(left, 0, 0x7FFFFFFF));
+  UpdateListScrollBar(system, hwnd, s);
 }
 
 void EnsureItemVisible(WindowSystem& system, Hwnd hwnd, ListState& s, int index) {
@@ -171,7 +198,7 @@ void PaintList(WindowSystem& system, Hwnd hwnd, ListState& s) {
   // The header.
   FillColor(gdi, dc, {client.left, 0, client.right, m.header}, kFaceColor);
   FillColor(gdi, dc, {client.left, m.header - 1, client.right, m.header}, kFrameColor);
-  int32_t x = 0;
+  int32_t x = -s.left;
   gdi.SetTextColor(dc, enabled ? kTextColor : kDisabledColor);
   for (const ListColumn& column : s.columns) {
     Rect cell{x + pad, 0, x + column.width - pad / 2, m.header};
@@ -188,7 +215,7 @@ void PaintList(WindowSystem& system, Hwnd hwnd, ListState& s) {
       FillColor(gdi, dc, {client.left, y, std::max(x, client.left), y + m.row},
                 focused ? kSelectionColor : kFaceColor);
     gdi.SetTextColor(dc, !enabled ? kDisabledColor : shown && focused ? kWindowColor : kTextColor);
-    int32_t left = 0;
+    int32_t left = -s.left;
     const ListItem& item = s.items[r];
     for (size_t c = 0; c < s.columns.size(); ++c) {
       if (c < item.texts.size()) {
@@ -251,14 +278,14 @@ intptr_t ListViewProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
         if (at < item.texts.size())
           item.texts.insert(item.texts.begin() + static_cast<ptrdiff_t>(at), std::u16string());
       }
-      system.InvalidateRect(hwnd, nullptr, false);
+      UpdateListScrollBar(system, hwnd, s);
       return static_cast<intptr_t>(at);
     }
     case LVM_SETCOLUMNWIDTH:
       if (msg.wParam >= s.columns.size()) return 0;
       s.columns[msg.wParam].width =
           static_cast<int32_t>(std::clamp<intptr_t>(msg.lParam, 0, 0x7FFF));
-      system.InvalidateRect(hwnd, nullptr, false);
+      UpdateListScrollBar(system, hwnd, s);
       return 1;
     case LVM_GETCOLUMNWIDTH:
       return msg.wParam < s.columns.size() ? s.columns[msg.wParam].width : 0;
@@ -385,6 +412,23 @@ intptr_t ListViewProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
       UpdateListScrollBar(system, hwnd, s);
       return 0;
     }
+    case WM_HSCROLL: {
+      Rect client;
+      system.GetClientRect(hwnd, client);
+      const int32_t line = Scaled(system, 8);
+      ScrollInfo info;
+      system.GetScrollInfo(hwnd, SB_HORZ, info);
+      switch (LowWord(msg.wParam)) {
+        case 0: ScrollSideways(system, hwnd, s, int64_t{s.left} - line); break;
+        case 1: ScrollSideways(system, hwnd, s, int64_t{s.left} + line); break;
+        case 2: ScrollSideways(system, hwnd, s, int64_t{s.left} - client.Width()); break;
+        case 3: ScrollSideways(system, hwnd, s, int64_t{s.left} + client.Width()); break;
+        case 4: ScrollSideways(system, hwnd, s, info.pos); break;
+        case 5: ScrollSideways(system, hwnd, s, info.track_pos); break;
+        default: break;
+      }
+      return 0;
+    }
     case WM_KEYDOWN: {
       if (s.items.empty()) return 0;
       const ListMetrics m = ListMetricsOf(system, hwnd, s);
@@ -403,6 +447,12 @@ intptr_t ListViewProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
           return 0;
         case VK_NEXT:
           SelectOnly(system, hwnd, s, std::min(std::max(at, 0) + page, last));
+          return 0;
+        case VK_LEFT:
+        case VK_RIGHT:
+          // Sideways, as the bar's arrows do.
+          ScrollSideways(system, hwnd, s,
+                         int64_t{s.left} + (msg.wParam == VK_LEFT ? -1 : 1) * Scaled(system, 8));
           return 0;
         case VK_HOME:
           SelectOnly(system, hwnd, s, 0);

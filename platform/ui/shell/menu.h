@@ -34,6 +34,9 @@ bool GetMenuItem(Shell& shell, Hmenu menu, int position, MenuItem& out);
 // loop: the owner gets WM_ENTERMENULOOP, WM_INITMENUPOPUP before each popup or submenu shows,
 // WM_EXITMENULOOP, then WM_COMMAND with the chosen command (unless TPM_RETURNCMD). Returns
 // the command chosen, 0 for none. Messages that are not the menu's are dispatched as usual.
+// With kTrackMenuByKey the first selectable item starts highlighted: a reader on the keys
+// must be able to choose at once (Right, Return), as a menu opened by the pen need not.
+inline constexpr uint32_t kTrackMenuByKey = 0x10000;
 uint32_t TrackMenu(Shell& shell, Hmenu menu, uint32_t flags, Rect anchor, Hwnd owner);
 // At a point: the menu's bottom-left corner (TPM_BOTTOMALIGN) or top-left corner.
 uint32_t TrackPopupMenu(Shell& shell, Hmenu menu, uint32_t flags, int32_t x, int32_t y,

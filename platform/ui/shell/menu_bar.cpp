@@ -129,7 +129,7 @@ void PaintBar(Shell& shell, Hwnd hwnd, BarState& state) {
 }
 
 // A key pressed by the pen or by its soft key.
-void PressKey(Shell& shell, Hwnd bar, size_t index) {
+void PressKey(Shell& shell, Hwnd bar, size_t index, bool by_key) {
   WindowSystem& ws = shell.System();
   BarState* state = BarStateOf(ws, bar);
   if (!state || index >= state->keys.size()) return;
@@ -144,7 +144,7 @@ void PressKey(Shell& shell, Hwnd bar, size_t index) {
     const Rect area = Layout(shell, *state, client).keys[index].Offset(window.left, window.top);
     state->pressed = static_cast<int>(index);
     ws.InvalidateRect(bar, nullptr, false);
-    TrackMenu(shell, key.popup, 0, area, parent);
+    TrackMenu(shell, key.popup, by_key ? kTrackMenuByKey : 0, area, parent);
     if (BarState* still = BarStateOf(ws, bar)) {
       still->pressed = -1;
       ws.InvalidateRect(bar, nullptr, false);
@@ -184,7 +184,7 @@ intptr_t BarProc(WindowSystem& ws, Hwnd hwnd, const Msg& msg) {
       }
       for (size_t i = 0; i < 2; ++i) {
         if (layout.keys[i].Contains(p)) {
-          PressKey(shell, hwnd, i);
+          PressKey(shell, hwnd, i, false);
           return 0;
         }
       }
@@ -359,7 +359,7 @@ void MenuBarKey(Shell& shell, Hwnd bar, uint32_t key, bool down) {
     }
     return;
   }
-  if (down) PressKey(shell, bar, key == VK_F1 ? 0 : 1);
+  if (down) PressKey(shell, bar, key == VK_F1 ? 0 : 1, true);
 }
 
 bool SHSendBackToFocusWindow(Shell& shell, uint32_t msg, uintptr_t wParam, intptr_t lParam) {

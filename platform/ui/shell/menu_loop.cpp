@@ -348,6 +348,10 @@ uint32_t TrackMenu(Shell& shell, Hmenu menu, uint32_t flags, Rect anchor, Hwnd o
   ++shell.menu_loops;
   ws.SendMessage(owner, WM_ENTERMENULOOP, 0, 0);
   if (OpenLevel(loop, menu, 0, anchor, false)) {
+    if (flags & kTrackMenuByKey) {
+      if (Shell::MenuRecord* record = shell.FindMenu(menu))
+        SetHighlight(loop, 0, NextSelectable(*record, -1, 1));
+    }
     WindowSystem::LoopName name(ws, "menu loop");
     while (!loop.done && !shell.cancel_menus && ws.IsWindow(owner) && LevelsValid(loop)) {
       QueuedMessage m;

@@ -217,12 +217,13 @@ TEST_F(OpenDocumentTest, AnAesDocumentIsRefusedAsAnUnsupportedHandler) {
   if (path.empty()) GTEST_SKIP() << "qpdf is not installed";
   Answer(kDialogOk);
   EXPECT_FALSE(Open(path));
-  EXPECT_EQ(Messages(), (std::vector<std::u16string>{u"Unsupported security handler"}));
+  EXPECT_EQ(Messages(), (std::vector<std::u16string>{
+                            u"Could not open aes.pdf.\nUnsupported security handler"}));
   EXPECT_EQ(Session().open_failure, OpenFailure::kUnsupportedEncryption);
   EXPECT_EQ(DialogKinds().size(), 1u);
 }
 
-TEST_F(OpenDocumentTest, AFailedOpenSaysErrorOnceAndKeepsTheCurrentDocument) {
+TEST_F(OpenDocumentTest, AFailedOpenNamesTheFileAndWhyOnceAndKeepsTheCurrentDocument) {
   Start();
   const std::string plain = Write("plain.pdf", PlainDocument());
   ASSERT_TRUE(Open(plain));
@@ -233,11 +234,16 @@ TEST_F(OpenDocumentTest, AFailedOpenSaysErrorOnceAndKeepsTheCurrentDocument) {
     std::string bytes;
     bool create;
     OpenFailure failure;
+    std::u16string message;
   } cases[] = {
-      {"missing.pdf", "", false, OpenFailure::kNotFound},
-      {"text.pdf", "this is no PDF at all\n", true, OpenFailure::kNotPdf},
-      {"truncated.pdf", damaged, true, OpenFailure::kDamaged},
-      {"empty.pdf", "", true, OpenFailure::kNotPdf},
+      {"missing.pdf", "", false, OpenFailure::kNotFound,
+       u"Could not open missing.pdf.\nThe file was not found."},
+      {"text.pdf", "this is no PDF at all\n", true, OpenFailure::kNotPdf,
+       u"Could not open text.pdf.\nThe file is not a PDF document."},
+      {"truncated.pdf", damaged, true, OpenFailure::kDamaged,
+       u"Could not open truncated.pdf.\nThe file is damaged."},
+      {"empty.pdf", "", true, OpenFailure::kNotPdf,
+       u"Could not open empty.pdf.\nThe file is not a PDF document."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,7 +251,7 @@ TEST_F(OpenDocumentTest, AFailedOpenSaysErrorOnceAndKeepsTheCurrentDocument) {
     const std::string path = c.create ? Write(c.name, c.bytes) : scratch_.Path() + "/" + c.name;
     Answer(kDialogOk);
     EXPECT_FALSE(Open(path));
-    EXPECT_EQ(Messages(), (std::vector<std::u16string>{u"Error"}));
+    EXPECT_EQ(Messages(), (std::vector<std::u16string>{c.message}));
     EXPECT_EQ(Session().open_failure, c.failure);
     EXPECT_STRNE(OpenFailureText(c.failure), "");
     EXPECT_EQ(Session().current_document.Get(), document);
@@ -448,7 +454,7 @@ TEST_F(OpenDocumentTest, AHandOverIsDroppedWhenAMessageBoxRefusesToClose) {
   const std::string handed = Write("handed.pdf", PlainDocument());
   const std::u16string wide = Wide(handed);
   Answer(kDialogOk, u"", [&] { ViewerReopenDocument(Context(), wide.c_str()); });
-  // A failing open shows "Error"; the hand-over arrives while it shows.
+  // A failing open says so; the hand-over arrives while it shows.
   EXPECT_FALSE(Open(scratch_.Path() + "/missing.pdf"));
   EXPECT_EQ(Session().hand_over_timer, nullptr);
   EXPECT_FALSE(Session().handed_over_path.has_value());

@@ -36,6 +36,8 @@ TEST(UiStringsTest, EveryLanguageHasEveryStringWithItsPlaceholders) {
     SCOPED_TRACE(language);
     EXPECT_EQ(Count(UiString(language, 74), u"%d"), 1u);
     EXPECT_EQ(Count(UiString(language, 76), u"%d"), 2u);
+    // The file that did not open is named in its place.
+    EXPECT_EQ(Count(UiString(language, kStrCannotOpenFile), u"%s"), 1u);
     EXPECT_EQ(std::u16string(UiString(language, 48)), UiString(0, 48));
     // The legal notice is a few lines.
     EXPECT_GE(Count(UiString(language, 47), u"\r\n"), 1u);
@@ -58,7 +60,7 @@ TEST(UiStringsTest, NoColumnIsAnEnglishCopy) {
 TEST(UiStringsTest, OutOfRangeLanguageReadsEnglishAndNumberReadsEmpty) {
   EXPECT_EQ(std::u16string(UiString(26, 0)), u"Open");
   EXPECT_EQ(std::u16string(UiString(-1, 6)), u"Exit");
-  EXPECT_EQ(std::u16string(UiString(0, 85)), u"");
+  EXPECT_EQ(std::u16string(UiString(0, kUiStringCount)), u"");
   EXPECT_EQ(std::u16string(UiString(0, -1)), u"");
 }
 

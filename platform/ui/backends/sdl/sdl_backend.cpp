@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/file.h"
 #include "platform/ui/backends/desktop/desktop_window_size.h"
 #include "platform/ui/dib.h"
 #include "platform/ui/registry.h"
@@ -392,6 +393,12 @@ void SdlBackend::SetCursor(Cursor cursor) {
 }
 
 void SdlBackend::ListenForHandOver(Hwnd main_window) { process_.Listen(main_window); }
+
+void SdlBackend::ShowTitle(std::u16string_view title) {
+  char utf8[256];
+  // A title that cannot be written keeps the one shown.
+  if (platform::Utf16PathToUtf8(title, utf8, sizeof utf8)) SDL_SetWindowTitle(window_, utf8);
+}
 
 void SdlBackend::FillDisplay(bool fill) {
   program_fills_display_ = fill;

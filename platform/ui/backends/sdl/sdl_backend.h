@@ -75,6 +75,7 @@ class SdlBackend final : public Backend {
   ProcessServices& Process() override { return process_; }
   void ListenForHandOver(Hwnd main_window) override;
   void FillDisplay(bool fill) override;
+  void ShowTitle(std::u16string_view title) override;
   std::optional<std::string> LoadSettings() override;
   bool SaveSettings(std::string_view text) override;
 

@@ -79,8 +79,9 @@ TEST_P(MenuLoopTest, KeysOpenASubmenuAndChooseWithMessagesInOrder) {
   const Hwnd main = device.MakeMainWindow();
   FillLeftMenu(device, device.MakeBar(main, 109));
   const std::string prefix = GetParam() == Device::kPocketPC ? "menu_ppc" : "menu_sp";
-  // Down skips the separator and stops on the grayed item; Enter on it does nothing.
-  device.Script("key f1\nshot " + prefix + "_open\nkey down\nkey down\nkey return\nkey down\n" +
+  // The key opens the menu on its first item; Down skips the separator and stops on the
+  // grayed item; Enter on it does nothing.
+  device.Script("key f1\nshot " + prefix + "_open\nkey down\nkey return\nkey down\n" +
                 "key down\nkey right\nshot " + prefix + "_submenu\nkey down\nkey return\n");
   device.RunUntilIdle();
   EXPECT_EQ(device.Log().lines,
