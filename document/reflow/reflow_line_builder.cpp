@@ -1,6 +1,8 @@
 #include "document/reflow/reflow_line_builder.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 #include "document/reflow/reflow_arithmetic.h"
 #include "document/reflow/reflow_placement.h"
@@ -42,6 +44,71 @@ LineBand MeasureLine(const ArenaVector<LayoutElement*>& pending, size_t cursor) 
   band.ascent = std::min<int64_t>(band.ascent, kFixedMax);
   band.descent = std::min<int64_t>(band.descent, kFixedMax);
   return band;
+}
+
+// A line reads right to left when its visible elements that read so are not outnumbered by
+// the others, as the capture reads a line.
+bool LineReadsRightToLeft(const ArenaVector<LayoutElement*>& pending, size_t cursor) {
+  size_t right_to_left = 0;
+  size_t others = 0;
+  for (size_t i = 0; i < cursor; ++i) {
+    const LayoutElement& e = *pending[i];
+    if (!e.IsVisible()) continue;
+    if (e.ReadsRightToLeft()) {
+      ++right_to_left;
+    } else {
+      ++others;
+    }
+  }
+  return right_to_left > 0 && right_to_left >= others;
+}
+
+// The left edge of each of the first `cursor` elements of a right-to-left line, set flush
+// with the column's right edge: the line from its end to its start, each stretch of elements
+// that read left to right (digits, Latin, and what lies between two of them) turned back.
+std::vector<int64_t> RightToLeftLefts(const ArenaVector<LayoutElement*>& pending, size_t cursor,
+                                      int64_t right_edge) {
+  std::vector<bool> left_to_right(cursor, false);
+  for (size_t i = 0; i < cursor; ++i) {
+    const LayoutElement& e = *pending[i];
+    left_to_right[i] = !e.ReadsRightToLeft() && e.IsVisible();
+  }
+  for (size_t i = 0; i < cursor; ++i) {
+    if (left_to_right[i] || pending[i]->ReadsRightToLeft()) continue;
+    size_t before = i;
+    while (before > 0 && !left_to_right[before - 1] && !pending[before - 1]->ReadsRightToLeft()) {
+      --before;
+    }
+    size_t after = i;
+    while (after < cursor && !left_to_right[after] && !pending[after]->ReadsRightToLeft()) ++after;
+    if (before > 0 && after < cursor && left_to_right[before - 1] && left_to_right[after]) {
+      for (size_t k = i; k < after; ++k) left_to_right[k] = true;
+      i = after;
+    }
+  }
+  std::vector<size_t> shown(cursor);
+  for (size_t i = 0; i < cursor; ++i) shown[i] = cursor - 1 - i;
+  for (size_t i = 0; i < cursor;) {
+    if (!left_to_right[shown[i]]) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < cursor && left_to_right[shown[j]]) ++j;
+    std::reverse(shown.begin() + static_cast<std::ptrdiff_t>(i),
+                 shown.begin() + static_cast<std::ptrdiff_t>(j));
+    i = j;
+  }
+  int64_t width = 0;
+  for (size_t i = 0; i < cursor; ++i) width += NonNegative(pending[i]->Width());
+  // A line wider than the column starts at its left edge and piles up at its right one.
+  int64_t x = std::max<int64_t>(kReflowMargin, right_edge - width);
+  std::vector<int64_t> lefts(cursor);
+  for (size_t k : shown) {
+    lefts[k] = x;
+    if (x < right_edge) x += NonNegative(pending[k]->Width());
+  }
+  return lefts;
 }
 
 }  // namespace
@@ -114,10 +181,20 @@ void ReflowLineBuilder::PlaceLine(size_t cursor, Fixed line_ascent, Fixed line_d
   int64_t x = kReflowMargin;
   // Past the right edge the pen stops: an overlong line piles up there instead of running on.
   const int64_t right_edge = int64_t{kReflowMargin} + line_width_;
+  // Text that reads right to left is set from the right edge. Its elements are still placed
+  // in reading order, each with an entry of its own: neighbours in the column need not be
+  // neighbours in the content.
+  const bool right_to_left = LineReadsRightToLeft(pending_, cursor);
+  std::vector<int64_t> lefts;
+  if (right_to_left) lefts = RightToLeftLefts(pending_, cursor, right_edge);
   for (size_t i = 0; i < cursor; ++i) {
     LayoutElement& e = *pending_[i];
     if (e.FirstGlyphOfLine()) base = e.BaselineOffset();
     const Fixed width = NonNegative(e.Width());
+    if (right_to_left) {
+      x = lefts[i];
+      new_entry = true;
+    }
     int64_t px = x;
     if (e.RightToLeft()) {
       px = x + width;
