@@ -73,6 +73,7 @@ class GlyphElement final : public LayoutElement {
   bool MayBreakAfter() const override { return class_.may_break_after; }
   bool RightToLeft() const override { return right_to_left_; }
   bool ReadsRightToLeft() const override { return reads_right_to_left_; }
+  bool LeftToRightLetter() const override { return left_to_right_letter_; }
   void SetLineStart(Fixed ascent, Fixed descent) override {
     line_start_ = true;
     line_ascent_ = ascent;
@@ -97,7 +98,10 @@ class GlyphElement final : public LayoutElement {
   }
 
   // The characters' classes: what the line builder may break at and count.
-  void Classify(uint32_t c) { ClassifyCaptureChar(class_, c); }
+  void Classify(uint32_t c) {
+    ClassifyCaptureChar(class_, c);
+    left_to_right_letter_ = left_to_right_letter_ || IsLeftToRightLetter(c);
+  }
 
   void AllowBreakAfter() { class_.break_after = true; }
 
@@ -141,6 +145,7 @@ class GlyphElement final : public LayoutElement {
   bool first_of_line_;
   bool right_to_left_;
   bool reads_right_to_left_;
+  bool left_to_right_letter_ = false;
   CaptureCharClass class_;
   bool collapsed_ = false;
   bool line_start_ = false;

@@ -46,21 +46,19 @@ LineBand MeasureLine(const ArenaVector<LayoutElement*>& pending, size_t cursor) 
   return band;
 }
 
-// A line reads right to left when its visible elements that read so are not outnumbered by
-// the others, as the capture reads a line.
+// A line reads right to left when it holds right-to-left text and letters of left-to-right
+// scripts do not outnumber it. Digits and brackets decide nothing: a short line of a
+// right-to-left paragraph may hold little else.
 bool LineReadsRightToLeft(const ArenaVector<LayoutElement*>& pending, size_t cursor) {
   size_t right_to_left = 0;
-  size_t others = 0;
+  size_t left_to_right = 0;
   for (size_t i = 0; i < cursor; ++i) {
     const LayoutElement& e = *pending[i];
     if (!e.IsVisible()) continue;
-    if (e.ReadsRightToLeft()) {
-      ++right_to_left;
-    } else {
-      ++others;
-    }
+    right_to_left += e.ReadsRightToLeft();
+    left_to_right += e.LeftToRightLetter();
   }
-  return right_to_left > 0 && right_to_left >= others;
+  return right_to_left > 0 && right_to_left >= left_to_right;
 }
 
 // The left edge of each of the first `cursor` elements of a right-to-left line, set flush
