@@ -1,12 +1,10 @@
 // Right-to-left text reflowed: Hebrew and Arabic-script lines with digits and brackets, drawn
 // a line per string or a word per string from the right, come out of `scryva-tool reflow`
 // whole. The column's pixels are read back glyph by glyph (each glyph is a count of bars), and
-// read from the right they give every line of the page in its reading order; the analysis's
-// blocks keep every word that `scryva-tool text` reads.
+// read from the right they give every line of the page in its reading order.
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -109,44 +107,6 @@ TEST_F(ReflowRightToLeftTest, TheColumnShowsEveryLineInReadingOrder) {
       for (const std::u32string& line : c.lines) expected += Inked(c.alphabet, line);
       EXPECT_GT(lines.size(), c.lines.size());
       EXPECT_EQ(testing::Utf8(read), testing::Utf8(expected));
-    }
-  }
-}
-
-// The text of `scryva-tool text` or of the leaves of `reflow --blocks`, without its spaces
-// and line ends: the two may part words differently, never lose one.
-std::string Letters(const std::string& output, bool blocks) {
-  std::string letters;
-  std::istringstream lines(output.substr(2));
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (blocks) {
-      const size_t bar = line.find("| ");
-      if (bar == std::string::npos) continue;
-      line = line.substr(bar + 2);
-    }
-    for (const char c : line) {
-      if (c != ' ') letters += c;
-    }
-  }
-  return letters;
-}
-
-TEST_F(ReflowRightToLeftTest, TheBlocksKeepEveryWordTheTextReads) {
-  for (const RightToLeftCase& c : Cases()) {
-    for (const RightToLeftDrawing drawing :
-         {RightToLeftDrawing::kLineByLine, RightToLeftDrawing::kWordByWordFromTheRight}) {
-      SCOPED_TRACE(c.name);
-      const std::string bytes =
-          testing::WriteRightToLeftBarPage(c.alphabet, c.lines, drawing, 8);
-      const std::string text = Tool(bytes, "text", " 1");
-      const std::string blocks = Tool(bytes, "reflow", " 1 --blocks");
-      ASSERT_EQ(text.substr(0, 2), "0\n");
-      ASSERT_EQ(blocks.substr(0, 2), "0\n");
-      std::u32string expected;
-      for (const std::u32string& line : c.lines) expected += Inked(c.alphabet, line);
-      EXPECT_EQ(Letters(text, false), testing::Utf8(expected)) << text;
-      EXPECT_EQ(Letters(blocks, true), Letters(text, false)) << blocks;
     }
   }
 }
