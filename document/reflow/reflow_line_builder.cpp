@@ -7,6 +7,7 @@
 #include "document/reflow/reflow_arithmetic.h"
 #include "document/reflow/reflow_placement.h"
 #include "document/reflow/reflowed_page.h"
+#include "document/text/reading_order.h"
 #include "runtime/engine_error.h"
 
 namespace scryva {
@@ -62,47 +63,27 @@ bool LineReadsRightToLeft(const ArenaVector<LayoutElement*>& pending, size_t cur
 }
 
 // The left edge of each of the first `cursor` elements of a right-to-left line, set flush
-// with the column's right edge: the line from its end to its start, each stretch of elements
-// that read left to right (digits, Latin, and what lies between two of them) turned back.
+// with the column's right edge. The line is shown as the capture reads one drawn left to
+// right, turned about: from its end to its start, each stretch of elements that read left to
+// right (digits, Latin, and what lies between two of them) turned back.
 std::vector<int64_t> RightToLeftLefts(const ArenaVector<LayoutElement*>& pending, size_t cursor,
                                       int64_t right_edge) {
-  std::vector<bool> left_to_right(cursor, false);
+  std::vector<ReadingSide> sides(cursor, ReadingSide::kNeutral);
   for (size_t i = 0; i < cursor; ++i) {
     const LayoutElement& e = *pending[i];
-    left_to_right[i] = !e.ReadsRightToLeft() && e.IsVisible();
-  }
-  for (size_t i = 0; i < cursor; ++i) {
-    if (left_to_right[i] || pending[i]->ReadsRightToLeft()) continue;
-    size_t before = i;
-    while (before > 0 && !left_to_right[before - 1] && !pending[before - 1]->ReadsRightToLeft()) {
-      --before;
-    }
-    size_t after = i;
-    while (after < cursor && !left_to_right[after] && !pending[after]->ReadsRightToLeft()) ++after;
-    if (before > 0 && after < cursor && left_to_right[before - 1] && left_to_right[after]) {
-      for (size_t k = i; k < after; ++k) left_to_right[k] = true;
-      i = after;
+    if (e.ReadsRightToLeft()) {
+      sides[i] = ReadingSide::kRightToLeft;
+    } else if (e.IsVisible()) {
+      sides[i] = ReadingSide::kLeftToRight;
     }
   }
-  std::vector<size_t> shown(cursor);
-  for (size_t i = 0; i < cursor; ++i) shown[i] = cursor - 1 - i;
-  for (size_t i = 0; i < cursor;) {
-    if (!left_to_right[shown[i]]) {
-      ++i;
-      continue;
-    }
-    size_t j = i;
-    while (j < cursor && left_to_right[shown[j]]) ++j;
-    std::reverse(shown.begin() + static_cast<std::ptrdiff_t>(i),
-                 shown.begin() + static_cast<std::ptrdiff_t>(j));
-    i = j;
-  }
+  const std::vector<uint32_t> shown = RightToLeftReadingOrder(sides).order;
   int64_t width = 0;
   for (size_t i = 0; i < cursor; ++i) width += NonNegative(pending[i]->Width());
   // A line wider than the column starts at its left edge and piles up at its right one.
   int64_t x = std::max<int64_t>(kReflowMargin, right_edge - width);
   std::vector<int64_t> lefts(cursor);
-  for (size_t k : shown) {
+  for (const uint32_t k : shown) {
     lefts[k] = x;
     if (x < right_edge) x += NonNegative(pending[k]->Width());
   }
