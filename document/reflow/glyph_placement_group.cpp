@@ -46,23 +46,35 @@ TextGroupElement::TextGroupElement(ReflowedPage& page, ContentRange& group, size
     : GroupElement(page, group, index),
       frame_(frame),
       inverse_frame_(inverse_frame),
-      inverse_is_identity_(inverse_frame == kIdentityMatrix) {}
+      inverse_is_identity_(inverse_frame == kIdentityMatrix),
+      entry_positions_(page.LayoutArena()) {}
 
 void TextGroupElement::AddGlyphOffset(const ContentPosition& position, const FixedPoint& origin,
                                       const FixedPoint& target, bool new_entry) {
-  if (position == group_.low) {
+  if (moves_.IsEmpty()) {
     // The first glyph lands on its target through the group matrix alone.
     group_.matrix = MoveMatrixPoint(frame_, origin, target);
+    if (PositionLess(position, group_.low)) group_.low = position;
+    if (PositionLess(group_.high, position)) group_.high = position;
     AppendMove(0, 0, 1);
+    entry_positions_.PushBack(position);
     return;
   }
-  group_.high = position;
-  if (!new_entry && !moves_.IsEmpty()) {
+  if (PositionLess(position, group_.high)) {
+    out_of_order_ = true;
+    // An entry grows only by the glyph drawn next.
+    new_entry = true;
+    if (PositionLess(position, group_.low)) group_.low = position;
+  } else {
+    group_.high = position;
+  }
+  if (!new_entry) {
     ++moves_.Back().glyph_count;
     return;
   }
   const FixedPoint at = TransformPointSaturated(group_.matrix, origin);
   AppendMove(ClampToFixed(int64_t{target.x} - at.x), ClampToFixed(int64_t{target.y} - at.y), 1);
+  entry_positions_.PushBack(position);
 }
 
 void TextGroupElement::PlaceGlyph(const GlyphPlacement& glyph, Fixed x, Fixed y, bool new_entry,
@@ -88,7 +100,21 @@ void TextGroupElement::ShiftLines(Fixed dy, size_t from, size_t to) {
   for (size_t i = from; i < to; ++i) moves_[i].dy = FixedAddSaturated(moves_[i].dy, dy);
 }
 
+void TextGroupElement::SortEntriesByPosition() {
+  const size_t n = moves_.Size();
+  HeapVector<size_t> order(page_.Context(), n);
+  for (size_t i = 0; i < n; ++i) order.PushBack(i);
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return PositionLess(entry_positions_[a], entry_positions_[b]);
+  });
+  HeapVector<SegmentMove> sorted(page_.Context(), n);
+  for (size_t i : order) sorted.PushBack(moves_[i]);
+  for (size_t i = 0; i < n; ++i) moves_[i] = sorted[i];
+}
+
 void TextGroupElement::Finish() {
+  // Pagination has moved the lines by their entries' places: only now may the entries move.
+  if (out_of_order_) SortEntriesByPosition();
   if (inverse_is_identity_) return;
   FixedMatrix linear = inverse_frame_;
   linear.tx = 0;

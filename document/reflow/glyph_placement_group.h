@@ -68,7 +68,8 @@ class TextGroupElement final : public GroupElement {
 
   // Moves the glyph at `position` from `origin` to `target`. The group's first glyph sets the
   // group's matrix; a later glyph adds an offset entry, or with `new_entry` false one more glyph
-  // to the last entry.
+  // to the last entry. Glyphs may come in any order (text read right to left is placed as it
+  // reads): the entries are put back in the content's order when the layout is finished.
   void AddGlyphOffset(const ContentPosition& position, const FixedPoint& origin,
                       const FixedPoint& target, bool new_entry);
   // Puts a glyph of `width`, `ascent` and `descent` at (x, y) of the column; a line start of a
@@ -79,14 +80,20 @@ class TextGroupElement final : public GroupElement {
                   Fixed line_descent);
 
   void ShiftLines(Fixed dy, size_t from, size_t to) override;
-  // Maps every offset back into the run's user space.
+  // Maps every offset back into the run's user space and orders the entries as the content
+  // draws their glyphs, which is how a replay applies them.
   void Finish() override;
   void CopyFromPrevious() override {}
 
  private:
+  void SortEntriesByPosition();
+
   FixedMatrix frame_;
   FixedMatrix inverse_frame_;
   bool inverse_is_identity_;
+  // The position of each entry's first glyph, while some came out of the content's order.
+  ArenaVector<ContentPosition> entry_positions_;
+  bool out_of_order_ = false;
 };
 
 // A picture placed in the column: the point of its box that the group matrix takes to the

@@ -26,7 +26,14 @@ class LayoutElement {
   virtual bool MayBreakBefore() const = 0;
   // The element may end a line.
   virtual bool MayBreakAfter() const = 0;
+  // The glyph is drawn from its right end (its advance runs toward -x).
   virtual bool RightToLeft() const = 0;
+  // The element is read right to left (Hebrew, Arabic): a line of such text is set from the
+  // column's right edge, its stretches of digits and Latin still left to right.
+  virtual bool ReadsRightToLeft() const { return false; }
+  // The element is a letter of a left-to-right script (Latin, say): a line reads right to left
+  // unless such letters outnumber its right-to-left ones.
+  virtual bool LeftToRightLetter() const { return false; }
   // The element is the first of a placed line whose band reaches `ascent` above the element's
   // baseline and `descent` below it.
   virtual void SetLineStart(Fixed ascent, Fixed descent) = 0;

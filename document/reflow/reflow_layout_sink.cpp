@@ -49,7 +49,8 @@ class GlyphElement final : public LayoutElement {
   // `layout_x`: where the glyph starts along the line in the layout frame.
   GlyphElement(TextGroupElement& group, const GlyphPlacement& placement, Fixed layout_x,
                Fixed width, Fixed ascent, Fixed descent, Fixed baseline_offset,
-               bool starts_piece, bool first_of_line, bool right_to_left)
+               bool starts_piece, bool first_of_line, bool right_to_left,
+               bool reads_right_to_left)
       : group_(group),
         placement_(placement),
         layout_x_(layout_x),
@@ -59,7 +60,8 @@ class GlyphElement final : public LayoutElement {
         baseline_offset_(baseline_offset),
         starts_piece_(starts_piece),
         first_of_line_(first_of_line),
-        right_to_left_(right_to_left) {}
+        right_to_left_(right_to_left),
+        reads_right_to_left_(reads_right_to_left) {}
 
   bool StartsPiece() const override { return starts_piece_; }
   bool FirstGlyphOfLine() const override { return first_of_line_; }
@@ -70,6 +72,8 @@ class GlyphElement final : public LayoutElement {
   bool MayBreakBefore() const override { return class_.may_break_before; }
   bool MayBreakAfter() const override { return class_.may_break_after; }
   bool RightToLeft() const override { return right_to_left_; }
+  bool ReadsRightToLeft() const override { return reads_right_to_left_; }
+  bool LeftToRightLetter() const override { return left_to_right_letter_; }
   void SetLineStart(Fixed ascent, Fixed descent) override {
     line_start_ = true;
     line_ascent_ = ascent;
@@ -94,7 +98,10 @@ class GlyphElement final : public LayoutElement {
   }
 
   // The characters' classes: what the line builder may break at and count.
-  void Classify(uint32_t c) { ClassifyCaptureChar(class_, c); }
+  void Classify(uint32_t c) {
+    ClassifyCaptureChar(class_, c);
+    left_to_right_letter_ = left_to_right_letter_ || IsLeftToRightLetter(c);
+  }
 
   void AllowBreakAfter() { class_.break_after = true; }
 
@@ -104,14 +111,27 @@ class GlyphElement final : public LayoutElement {
     if (collapsed_) return;
     const int64_t a = int64_t{next.x} - layout_x_;
     if ((a < 0) != right_to_left_ || a == 0) return;
+    Widen(a < 0 ? -a : a);
+  }
+
+  // Text read right to left comes from the right: the gap between this glyph and the one read
+  // before it (`previous`) lies on this glyph's right, so this glyph is widened up to there.
+  void ExtendToPrevious(const GlyphElement& previous) {
+    if (collapsed_ || previous.collapsed_ || !reads_right_to_left_ ||
+        !previous.reads_right_to_left_) {
+      return;
+    }
+    const int64_t a = int64_t{previous.layout_x_} - layout_x_;
+    if (a > 0) Widen(a);
+  }
+
+ private:
+  void Widen(int64_t gap) {
     const int64_t twice = 2 * int64_t{width_};
-    const int64_t gap = a < 0 ? -a : a;
     wide_gap_after_ = twice < gap;
     width_ = static_cast<Fixed>(std::min<int64_t>({twice, gap, kFixedMax}));
   }
 
-
- private:
   TextGroupElement& group_;
   GlyphPlacement placement_;
   Fixed layout_x_;
@@ -124,6 +144,8 @@ class GlyphElement final : public LayoutElement {
   bool starts_piece_;
   bool first_of_line_;
   bool right_to_left_;
+  bool reads_right_to_left_;
+  bool left_to_right_letter_ = false;
   CaptureCharClass class_;
   bool collapsed_ = false;
   bool line_start_ = false;
@@ -347,7 +369,8 @@ bool ReflowLayoutSink::BeginRun(const TextPosition& position, const BlockTreeNod
 }
 
 bool ReflowLayoutSink::BeginGlyph(const TextPosition& position, const BlockTreeNode& leaf,
-                                  bool /*last_glyph_of_show*/, bool first_glyph_of_line) {
+                                  bool /*last_glyph_of_show*/, bool first_glyph_of_line,
+                                  bool reads_right_to_left) {
   if (text_group_ == nullptr || run_ == nullptr) return false;
   const uint32_t segment = position.RunIndex();
   const uint32_t glyph = position.GlyphIndex();
@@ -376,7 +399,7 @@ bool ReflowLayoutSink::BeginGlyph(const TextPosition& position, const BlockTreeN
     }
   }
   if (!first_glyph_of_line) {
-    if (pending_ != nullptr) pending_->ExtendTo(start);
+    if (pending_ != nullptr && !reads_right_to_left) pending_->ExtendTo(start);
   } else {
     line_baseline_ = start.y;
   }
@@ -389,12 +412,16 @@ bool ReflowLayoutSink::BeginGlyph(const TextPosition& position, const BlockTreeN
   const Fixed x_adjustment = FixedNegate(descent_.x <= 0 ? descent_.x : ascent_.x);
   const GlyphPlacement placement{position.at, device_origin, x_adjustment, links_};
   const int64_t width = std::abs(int64_t{end.x} - start.x);
+  // The leaf's first glyph handed on starts its piece: a run read right to left hands the
+  // leaf's first position late.
+  const bool starts_piece = piece_leaf_ != &leaf;
+  piece_leaf_ = &leaf;
   current_ = page_.LayoutArena().New<GlyphElement>(
       *text_group_, placement, start.x, static_cast<Fixed>(std::min<int64_t>(width, kFixedMax)),
       ascent,
-      descent, FixedSubSaturated(start.y, line_baseline_),
-      SamePosition(position.at, leaf.record.range.start.at), first_glyph_of_line,
-      end.x < start.x);
+      descent, FixedSubSaturated(start.y, line_baseline_), starts_piece, first_glyph_of_line,
+      end.x < start.x, reads_right_to_left);
+  if (!first_glyph_of_line && pending_ != nullptr) current_->ExtendToPrevious(*pending_);
   return true;
 }
 
@@ -466,8 +493,9 @@ void ReflowLayoutSink::AddFigureBox(FigureGroupElement& group, const FixedRect& 
   const FixedPoint origin =
       TransformPointSaturated(page_.inverse_display_matrix, {shown.x0, shown.y0});
   const FigurePlacement placement{origin, rect, LinksOf(leaf, at.operator_count)};
-  FigureBox* box = page_.LayoutArena().New<FigureBox>(
-      group, placement, shown, SamePosition(at, leaf.record.range.start.at));
+  const bool starts_piece = SamePosition(at, leaf.record.range.start.at);
+  if (starts_piece) piece_leaf_ = &leaf;
+  FigureBox* box = page_.LayoutArena().New<FigureBox>(group, placement, shown, starts_piece);
   if (block) {
     builder_.AddBlockFigure(*box);
   } else {

@@ -38,7 +38,8 @@ class ReflowLayoutSink final : public TextCaptureSink {
                 bool word_break) override;
   void EndRun(const TextPosition& /*position*/, const BlockTreeNode& /*leaf*/) override {}
   bool BeginGlyph(const TextPosition& position, const BlockTreeNode& leaf,
-                  bool last_glyph_of_show, bool first_glyph_of_line) override;
+                  bool last_glyph_of_show, bool first_glyph_of_line,
+                  bool reads_right_to_left) override;
   void EndGlyph(const TextPosition& position, const BlockTreeNode& leaf) override;
   void AddCharacter(uint32_t c, bool last_char_of_show, bool first_char_of_line) override;
   void AddFigure(const GraphicsState& state, const TextPosition& position,
@@ -73,6 +74,8 @@ class ReflowLayoutSink final : public TextCaptureSink {
   bool hide_ = false;
   // The figure leaf placed last: each is placed once, as one block.
   const BlockTreeNode* placed_leaf_ = nullptr;
+  // The leaf whose piece has begun: its first element has been handed on.
+  const BlockTreeNode* piece_leaf_ = nullptr;
   // The links of the show's operator.
   std::span<const int32_t> links_;
   // The baseline of the first glyph of the current line in the page's own layout.

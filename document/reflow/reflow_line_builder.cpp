@@ -1,10 +1,13 @@
 #include "document/reflow/reflow_line_builder.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 #include "document/reflow/reflow_arithmetic.h"
 #include "document/reflow/reflow_placement.h"
 #include "document/reflow/reflowed_page.h"
+#include "document/text/reading_order.h"
 #include "runtime/engine_error.h"
 
 namespace scryva {
@@ -42,6 +45,49 @@ LineBand MeasureLine(const ArenaVector<LayoutElement*>& pending, size_t cursor) 
   band.ascent = std::min<int64_t>(band.ascent, kFixedMax);
   band.descent = std::min<int64_t>(band.descent, kFixedMax);
   return band;
+}
+
+// A line reads right to left when it holds right-to-left text and letters of left-to-right
+// scripts do not outnumber it. Digits and brackets decide nothing: a short line of a
+// right-to-left paragraph may hold little else.
+bool LineReadsRightToLeft(const ArenaVector<LayoutElement*>& pending, size_t cursor) {
+  size_t right_to_left = 0;
+  size_t left_to_right = 0;
+  for (size_t i = 0; i < cursor; ++i) {
+    const LayoutElement& e = *pending[i];
+    if (!e.IsVisible()) continue;
+    right_to_left += e.ReadsRightToLeft();
+    left_to_right += e.LeftToRightLetter();
+  }
+  return right_to_left > 0 && right_to_left >= left_to_right;
+}
+
+// The left edge of each of the first `cursor` elements of a right-to-left line, set flush
+// with the column's right edge. The line is shown as the capture reads one drawn left to
+// right, turned about: from its end to its start, each stretch of elements that read left to
+// right (digits, Latin, and what lies between two of them) turned back.
+std::vector<int64_t> RightToLeftLefts(const ArenaVector<LayoutElement*>& pending, size_t cursor,
+                                      int64_t right_edge) {
+  std::vector<ReadingSide> sides(cursor, ReadingSide::kNeutral);
+  for (size_t i = 0; i < cursor; ++i) {
+    const LayoutElement& e = *pending[i];
+    if (e.ReadsRightToLeft()) {
+      sides[i] = ReadingSide::kRightToLeft;
+    } else if (e.IsVisible()) {
+      sides[i] = ReadingSide::kLeftToRight;
+    }
+  }
+  const std::vector<uint32_t> shown = RightToLeftReadingOrder(sides).order;
+  int64_t width = 0;
+  for (size_t i = 0; i < cursor; ++i) width += NonNegative(pending[i]->Width());
+  // A line wider than the column starts at its left edge and piles up at its right one.
+  int64_t x = std::max<int64_t>(kReflowMargin, right_edge - width);
+  std::vector<int64_t> lefts(cursor);
+  for (const uint32_t k : shown) {
+    lefts[k] = x;
+    if (x < right_edge) x += NonNegative(pending[k]->Width());
+  }
+  return lefts;
 }
 
 }  // namespace
@@ -114,10 +160,20 @@ void ReflowLineBuilder::PlaceLine(size_t cursor, Fixed line_ascent, Fixed line_d
   int64_t x = kReflowMargin;
   // Past the right edge the pen stops: an overlong line piles up there instead of running on.
   const int64_t right_edge = int64_t{kReflowMargin} + line_width_;
+  // Text that reads right to left is set from the right edge. Its elements are still placed
+  // in reading order, each with an entry of its own: neighbours in the column need not be
+  // neighbours in the content.
+  const bool right_to_left = LineReadsRightToLeft(pending_, cursor);
+  std::vector<int64_t> lefts;
+  if (right_to_left) lefts = RightToLeftLefts(pending_, cursor, right_edge);
   for (size_t i = 0; i < cursor; ++i) {
     LayoutElement& e = *pending_[i];
     if (e.FirstGlyphOfLine()) base = e.BaselineOffset();
     const Fixed width = NonNegative(e.Width());
+    if (right_to_left) {
+      x = lefts[i];
+      new_entry = true;
+    }
     int64_t px = x;
     if (e.RightToLeft()) {
       px = x + width;

@@ -95,12 +95,15 @@ class ForwardingTextConsumer final : public TextCaptureConsumer {
   bool BeginGlyph(bool last_glyph_of_show, bool first_glyph_of_line) override {
     glyph_skipped_ = !InLeaf(Position(), Leaf());
     if (glyph_skipped_) return false;
-    return sink_.BeginGlyph(CurrentPosition(), Leaf(), last_glyph_of_show, first_glyph_of_line);
+    return sink_.BeginGlyph(CurrentPosition(), Leaf(), last_glyph_of_show, first_glyph_of_line,
+                            GlyphReadsRightToLeft());
   }
 
   void EndGlyph() override {
     if (glyph_skipped_) return;
     sink_.EndGlyph(CurrentPosition(), Leaf());
+    // A run read back to front meets the leaf's last glyph first: its end ends the leaf.
+    if (WalkingInReadingOrder()) return;
     if (ComparePositions(Position(), Leaf().record.range.end.at) >= 0) {
       job_.LeafEnd(CurrentPosition());
     }

@@ -27,9 +27,11 @@ class TextCaptureSink {
                         const uint8_t* begin, const uint8_t* end, bool last_string_of_show,
                         bool starts_line, bool word_break) = 0;
   virtual void EndRun(const TextPosition& position, const BlockTreeNode& leaf) = 0;
-  // Whether to take the glyph's characters.
+  // Whether to take the glyph's characters. A run with right-to-left letters hands its glyphs
+  // in reading order; `reads_right_to_left` marks those outside its digits and Latin.
   virtual bool BeginGlyph(const TextPosition& position, const BlockTreeNode& leaf,
-                          bool last_glyph_of_show, bool first_glyph_of_line) = 0;
+                          bool last_glyph_of_show, bool first_glyph_of_line,
+                          bool reads_right_to_left) = 0;
   virtual void EndGlyph(const TextPosition& position, const BlockTreeNode& leaf) = 0;
   virtual void AddCharacter(uint32_t c, bool last_char_of_show, bool first_char_of_line) = 0;
   // A picture (an image XObject or an inline image) drawn through the state's matrix.

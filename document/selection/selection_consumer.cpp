@@ -129,6 +129,18 @@ void SelectionConsumer::ExtendQuad(const FixedPoint& start, const FixedPoint& en
 
 FixedPoint SelectionConsumer::RunDirection() const {
   const GlyphRun& run = *CurrentGlyphRun();
+  // A layout moves the run's glyphs apart, line by line: from its first glyph to its last
+  // may then point anywhere. Each glyph keeps its own advance, which a move cannot turn.
+  FixedMatrix linear = run.RunMatrix();
+  linear.tx = 0;
+  linear.ty = 0;
+  for (size_t i = 0; i < run.Count(); ++i) {
+    const GlyphRecord& g = run.At(i);
+    const FixedPoint advance{FixedSubSaturated(g.end.x, g.origin.x),
+                             FixedSubSaturated(g.end.y, g.origin.y)};
+    if (advance.x == 0 && advance.y == 0) continue;
+    return TransformPoint(linear, advance);
+  }
   const FixedPoint origin = run.CharacterDevicePoint(0, 0, 1);
   const FixedPoint end = run.EndDevicePoint();
   return {FixedSubSaturated(end.x, origin.x), FixedSubSaturated(end.y, origin.y)};

@@ -78,6 +78,12 @@ bool IsLeftToRightInside(uint32_t c) {
          (c >= 0xAC00 && c <= 0xD7AF);
 }
 
+bool IsLeftToRightLetter(uint32_t c) {
+  const bool digit =
+      (c >= '0' && c <= '9') || (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9);
+  return !digit && IsLeftToRightInside(c);
+}
+
 bool IsBulletSymbol(uint32_t c) {
   return UnicodeRangeLookup(kBulletSymbolRanges, std::size(kBulletSymbolRanges), c);
 }

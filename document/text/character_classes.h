@@ -29,6 +29,9 @@ bool IsRightToLeftChar(uint32_t c);
 // Keeps its left-to-right order inside right-to-left text: Latin and other letters, digits
 // (Arabic-Indic ones too).
 bool IsLeftToRightInside(uint32_t c);
+// A letter of a left-to-right script: what sets a line's direction against right-to-left
+// letters (digits set none).
+bool IsLeftToRightLetter(uint32_t c);
 bool IsNoBreakBefore(uint32_t c);
 bool IsNoBreakAfter(uint32_t c);
 

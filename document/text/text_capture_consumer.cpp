@@ -356,6 +356,13 @@ void TextCaptureConsumer::CaptureGlyphsInLogicalOrder(const uint8_t* begin, cons
                                                       bool starts_line) {
   const std::vector<uint32_t> order = LogicalGlyphOrder(begin, end, glyph_count, map);
   ContentPosition& position = Position();
+  // However the walk is left, a later run reads in its drawn order again.
+  struct Walking {
+    bool& walking;
+    bool& mirrored;
+    ~Walking() { walking = mirrored = false; }
+  } walking{walking_in_reading_order_, mirror_brackets_};
+  walking_in_reading_order_ = true;
   for (size_t k = 0; k < order.size(); ++k) {
     // Each glyph keeps its own position: a match or a selection still covers the glyphs drawn.
     position.second_counter = order[k];
@@ -364,7 +371,6 @@ void TextCaptureConsumer::CaptureGlyphsInLogicalOrder(const uint8_t* begin, cons
     mirror_brackets_ = order_mirrored_[order[k]];
     CaptureGlyph(cursor, end, map, last && k + 1 == order.size(), starts_line && k == 0);
   }
-  mirror_brackets_ = false;
   position.second_counter = static_cast<uint32_t>(order.size());
 }
 

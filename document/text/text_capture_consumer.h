@@ -93,6 +93,12 @@ class TextCaptureConsumer : public ContentConsumer {
   // While a held right-to-left line is passed on: its operations come in reading order, not
   // in the order of the content, so a position past some limit says nothing of those after.
   bool PassingHeldLine() const { return passing_held_; }
+  // While a run with right-to-left letters is walked: its glyphs come in reading order, each
+  // with its own position, so a glyph past some limit says nothing of the run's others.
+  bool WalkingInReadingOrder() const { return walking_in_reading_order_; }
+  // The current glyph reads right to left (it lies outside the run's stretches of digits and
+  // Latin): a layout of the text sets it from the right.
+  bool GlyphReadsRightToLeft() const { return mirror_brackets_; }
   // Passes on the held line's operations in reading order; the content's end, forms and
   // figures call it, as does any consumer that must see the text before what comes next.
   void FlushHeldLine();
@@ -136,6 +142,7 @@ class TextCaptureConsumer : public ContentConsumer {
   std::vector<const uint8_t*> order_starts_;
   std::vector<bool> order_mirrored_;
   bool mirror_brackets_ = false;
+  bool walking_in_reading_order_ = false;
   RunSignature previous_;
   FixedRect crop_box_;
   HeldLine held_;

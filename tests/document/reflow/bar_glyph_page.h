@@ -1,0 +1,231 @@
+#pragma once
+// Pages whose glyphs can be read back from pixels: every character of an alphabet is drawn as
+// a glyph of as many upright bars as its place in the alphabet (the first one bar, the
+// second two...), a space as an empty glyph. Lines of right-to-left text are drawn as
+// producers draw them, left to right in the order they are seen, each line in one string or
+// word by word from the right; a ToUnicode map gives the characters.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/support/sfnt_writer.h"
+#include "tests/support/test_pdf_writer.h"
+
+namespace scryva::testing {
+
+// Bars of 60 units every 140, then a gap of 240 to the next glyph; a space is 300 wide.
+inline constexpr int kBarWidth = 60;
+inline constexpr int kBarPitch = 140;
+inline constexpr int kBarGlyphGap = 240;
+inline constexpr int kBarSpaceAdvance = 300;
+
+inline int BarGlyphAdvance(int bars) {
+  return bars == 0 ? kBarSpaceAdvance : (bars - 1) * kBarPitch + kBarWidth + kBarGlyphGap;
+}
+
+// Code points to UTF-8.
+inline std::string Utf8(const std::u32string& text) {
+  std::string out;
+  for (const char32_t c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The alphabet of a page: glyph i + 1 draws alphabet[i] with i + 1 bars, or none for a space.
+struct BarAlphabet {
+  std::u32string letters;
+  int GlyphOf(char32_t c) const {
+    const size_t i = letters.find(c);
+    return i == std::u32string::npos ? 0 : static_cast<int>(i) + 1;
+  }
+  int BarsOf(char32_t c) const { return c == U' ' ? 0 : GlyphOf(c); }
+};
+
+inline std::string BarGlyphFont(const BarAlphabet& alphabet) {
+  TrueTypeSpec spec;
+  // Room for a glyph of a bar per letter: a contour of four points each.
+  spec.maxp[0] = static_cast<uint16_t>(4 * alphabet.letters.size());
+  spec.maxp[1] = static_cast<uint16_t>(alphabet.letters.size());
+  spec.glyphs.push_back({});
+  spec.advances.push_back(600);
+  for (const char32_t c : alphabet.letters) {
+    const int bars = alphabet.BarsOf(c);
+    std::vector<QuadContour> contours;
+    for (int b = 0; b < bars; ++b) {
+      const auto x0 = static_cast<int16_t>(b * kBarPitch);
+      const auto x1 = static_cast<int16_t>(x0 + kBarWidth);
+      contours.push_back({{x0, 0}, {x0, 700}, {x1, 700}, {x1, 0}});
+    }
+    spec.glyphs.push_back(contours.empty() ? SfntBytes{} : SimpleGlyph(contours));
+    spec.advances.push_back(static_cast<uint16_t>(BarGlyphAdvance(bars)));
+  }
+  const SfntBytes bytes = WriteTrueType(spec);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// How a right-to-left line is seen, drawn left to right: back to front, with its runs of
+// digits kept in their order and its brackets turned.
+inline std::u32string SeenOrder(const std::u32string& line) {
+  std::u32string seen(line.rbegin(), line.rend());
+  for (size_t i = 0; i < seen.size();) {
+    if (seen[i] < U'0' || seen[i] > U'9') {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < seen.size() && seen[j] >= U'0' && seen[j] <= U'9') ++j;
+    std::reverse(seen.begin() + static_cast<std::ptrdiff_t>(i),
+                 seen.begin() + static_cast<std::ptrdiff_t>(j));
+    i = j;
+  }
+  for (char32_t& c : seen) {
+    if (c == U'(') c = U')'; else if (c == U')') c = U'('; else if (c == U'[') c = U']'; else if (c == U']') c = U'[';
+  }
+  return seen;
+}
+
+enum class RightToLeftDrawing { kLineByLine, kWordByWordFromTheRight };
+
+// A page of `lines` (in reading order) in F1 at `size` points from the top, each line ending
+// at x = 580, drawn as `drawing` says.
+inline std::string WriteRightToLeftBarPage(const BarAlphabet& alphabet,
+                                           const std::vector<std::u32string>& lines,
+                                           RightToLeftDrawing drawing, double size = 20) {
+  const auto hex = [&](const std::u32string& text) {
+    std::string out = "<";
+    char code[8];
+    for (const char32_t c : text) {
+      std::snprintf(code, sizeof code, "%04X", alphabet.GlyphOf(c));
+      out += code;
+    }
+    return out + ">";
+  };
+  const auto width = [&](const std::u32string& text) {
+    double w = 0;
+    for (const char32_t c : text) w += BarGlyphAdvance(alphabet.BarsOf(c)) * size / 1000;
+    return w;
+  };
+  std::string content = "BT /F1 " + std::to_string(size) + " Tf\n";
+  char place[96];
+  double y = 740;
+  for (const std::u32string& line : lines) {
+    if (drawing == RightToLeftDrawing::kLineByLine) {
+      const std::u32string seen = SeenOrder(line);
+      std::snprintf(place, sizeof place, "1 0 0 1 %.3f %.3f Tm ", 580 - width(seen), y);
+      content += place + hex(seen) + " Tj\n";
+    } else {
+      // Words set apart by the width of their average glyph, as a space is to letters.
+      const double gap = width(line) / static_cast<double>(std::max<size_t>(line.size(), 1));
+      double right = 580;
+      size_t start = 0;
+      while (start <= line.size()) {
+        size_t end = line.find(U' ', start);
+        if (end == std::u32string::npos) end = line.size();
+        const std::u32string seen = SeenOrder(line.substr(start, end - start));
+        std::snprintf(place, sizeof place, "1 0 0 1 %.3f %.3f Tm ", right - width(seen), y);
+        content += place + hex(seen) + " Tj\n";
+        right -= width(seen) + gap;
+        start = end + 1;
+      }
+    }
+    y -= size * 1.5;
+  }
+  content += "ET\n";
+
+  std::string widths;
+  std::string to_unicode;
+  for (const char32_t c : alphabet.letters) {
+    char entry[64];
+    const int glyph = alphabet.GlyphOf(c);
+    std::snprintf(entry, sizeof entry, "%d [%d] ", glyph, BarGlyphAdvance(alphabet.BarsOf(c)));
+    widths += entry;
+    std::snprintf(entry, sizeof entry, "<%04X> <%04X>\n", glyph, static_cast<unsigned>(c));
+    to_unicode += entry;
+  }
+  TestPdfWriter writer;
+  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+                      "/Resources << /Font << /F1 10 0 R >> >> /Contents 4 0 R >>");
+  writer.AddStream(4, "<< >>", content);
+  writer.AddObject(10, "<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Bars /Encoding "
+                       "/Identity-H /DescendantFonts [11 0 R] /ToUnicode 14 0 R >>");
+  writer.AddObject(11, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ABCDEF+Bars "
+                       "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 "
+                       ">> /CIDToGIDMap /Identity /DW 600 /W [" + widths +
+                       "] /FontDescriptor 12 0 R >>");
+  writer.AddObject(12, "<< /Type /FontDescriptor /FontName /ABCDEF+Bars /Flags 4 /FontBBox "
+                       "[0 -200 3000 800] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight "
+                       "700 /StemV 80 /FontFile2 13 0 R >>");
+  writer.AddStream(13, "<< >>", BarGlyphFont(alphabet));
+  writer.AddStream(14, "<< >>",
+                   "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                   "/CMapName /Test-UCS def /CMapType 2 def\n1 begincodespacerange <0000> "
+                   "<FFFF> endcodespacerange\n" + std::to_string(alphabet.letters.size()) +
+                       " beginbfchar\n" + to_unicode +
+                       "endbfchar\nendcmap CMapName currentdict /CMap defineresource pop end "
+                       "end\n");
+  writer.SetTrailer("/Root 1 0 R");
+  return writer.Finish();
+}
+
+// The glyphs drawn in an RGB picture, line by line from the top, each line's glyphs from the
+// left by their bar counts: a bar is a run of dark columns, a glyph's bars lie closer than
+// `glyph_gap` pixels.
+inline std::vector<std::vector<int>> ReadBarLines(int width, int height,
+                                                  const std::vector<uint8_t>& rgb,
+                                                  int glyph_gap) {
+  const auto dark = [&](int x, int y) { return rgb[(static_cast<size_t>(y) * width + x) * 3] < 128; };
+  std::vector<std::vector<int>> lines;
+  for (int y = 0; y < height;) {
+    bool ink = false;
+    for (int x = 0; x < width && !ink; ++x) ink = dark(x, y);
+    if (!ink) {
+      ++y;
+      continue;
+    }
+    int bottom = y;
+    for (bool more = true; more && bottom + 1 < height;) {
+      more = false;
+      for (int x = 0; x < width && !more; ++x) more = dark(x, bottom + 1);
+      if (more) ++bottom;
+    }
+    std::vector<int> glyphs;
+    int last_bar_end = -1000;
+    for (int x = 0; x < width;) {
+      bool column = false;
+      for (int r = y; r <= bottom && !column; ++r) column = dark(x, r);
+      if (!column) {
+        ++x;
+        continue;
+      }
+      if (x - last_bar_end >= glyph_gap || glyphs.empty()) glyphs.push_back(0);
+      ++glyphs.back();
+      while (x < width) {
+        bool still = false;
+        for (int r = y; r <= bottom && !still; ++r) still = dark(x, r);
+        if (!still) break;
+        ++x;
+      }
+      last_bar_end = x;
+    }
+    lines.push_back(glyphs);
+    y = bottom + 1;
+  }
+  return lines;
+}
+
+}  // namespace scryva::testing
