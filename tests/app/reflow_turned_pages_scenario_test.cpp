@@ -2,9 +2,6 @@
 // 180 and 270 and a page whose text reads upward, in the whole program on the desktop's screen
 // (573 x 764) and on the Pocket PC: Next Page goes to each following page and Previous Page
 // back, the page field following, and every page shows its text.
-//
-// Disabled: once the view turns for a turned page, its reflowed columns draw blank and the
-// view stays on the first page; run it with --gtest_also_run_disabled_tests.
 
 #include <gtest/gtest.h>
 
@@ -32,7 +29,6 @@ struct PagingScreen {
   std::string name;
   ui::Size size;
 };
-const PagingScreen kPagingScreens[] = {{"desktop", {573, 764}}, {"ppc", {}}};
 
 // Each page's /Rotate; the page of 360 has upright paper and text that reads upward.
 constexpr int kTurns[] = {0, 0, 90, 360, 270, 180, 0};
@@ -84,11 +80,11 @@ struct Seen {
   size_t dark = 0;
 };
 
-// Dark pixels of the screen's middle (bars and menus lie above and below it), leaving out
-// columns and rows that are mostly dark: the dashed lines between pages are not text.
+// Dark pixels between the title bar and the bars at the bottom, leaving out columns and
+// rows that are mostly dark: the dashed lines between pages are not text.
 size_t DarkMiddlePixels(const ui::Dib& screen) {
-  const int32_t top = screen.Height() / 6;
-  const int32_t bottom = screen.Height() - screen.Height() / 6;
+  const int32_t top = 28;
+  const int32_t bottom = screen.Height() - 56;
   const int32_t width = screen.Width();
   const auto dark_at = [&](int32_t x, int32_t y) {
     const uint8_t* p = screen.Bits() + screen.Stride() * static_cast<size_t>(y) + 4 * size_t(x);
@@ -119,38 +115,49 @@ void ChooseCommand(AppDevice& device, uint32_t command) {
   device.Script("wait 1500\n");
 }
 
-TEST(ReflowTurnedPagesScenario, DISABLED_NextAndPreviousGoThroughEveryPageAndShowItsText) {
-  for (const PagingScreen& screen : kPagingScreens) {
-    testing::TempTree folder("reflow-turned-" + screen.name);
-    ui::HeadlessWorld world;
-    AppDevice device(world, Device::kPocketPC, 1, 32, true, Entries::kDocument, screen.size);
-    std::vector<Seen> seen;
-    const auto read = [&](const std::string& shot) {
-      device.Script("shot reflow_turned_" + screen.name + "_" + shot + "\n");
-      device.Step([&](ShellState& state) {
-        seen.push_back({state.context->Session().shown_page, DarkMiddlePixels(device.System().Screen())});
-      });
-    };
-    device.Script("wait 3000\n");
-    ChooseCommand(device, kCommandReflow);
-    read("1");
-    for (int page = 2; page <= kMixedPages; ++page) {
-      ChooseCommand(device, kCommandNextPage);
-      read(std::to_string(page));
-    }
-    for (int page = kMixedPages - 1; page >= 1; --page) {
-      ChooseCommand(device, kCommandPreviousPage);
-      read("back_" + std::to_string(page));
-    }
-    device.Run(WriteMixedFile(folder));
-    ASSERT_EQ(seen.size(), size_t{2 * kMixedPages - 1}) << screen.name;
-    for (size_t i = 0; i < seen.size(); ++i) {
-      const int32_t page = i < kMixedPages ? static_cast<int32_t>(i) : 2 * (kMixedPages - 1) - static_cast<int32_t>(i);
-      EXPECT_EQ(seen[i].field, page) << screen.name << ", step " << i;
-      // Eight lines of 18-point text leave thousands of dark pixels; a blank view none.
-      EXPECT_GT(seen[i].dark, 1500u) << screen.name << ", step " << i << ", page " << page + 1;
-    }
+// Next through the mixed file from its first page in reflow, then Previous back to it.
+void PageThroughMixedFile(const PagingScreen& screen) {
+  testing::TempTree folder("reflow-turned-" + screen.name);
+  ui::HeadlessWorld world;
+  AppDevice device(world, Device::kPocketPC, 1, 32, true, Entries::kDocument, screen.size);
+  std::vector<Seen> seen;
+  const auto read = [&](const std::string& shot) {
+    device.Script("shot reflow_turned_" + screen.name + "_" + shot + "\n");
+    device.Step([&](ShellState& state) {
+      seen.push_back(
+          {state.context->Session().shown_page, DarkMiddlePixels(device.System().Screen())});
+    });
+  };
+  device.Script("wait 3000\n");
+  ChooseCommand(device, kCommandReflow);
+  read("1");
+  for (int page = 2; page <= kMixedPages; ++page) {
+    ChooseCommand(device, kCommandNextPage);
+    read(std::to_string(page));
   }
+  for (int page = kMixedPages - 1; page >= 1; --page) {
+    ChooseCommand(device, kCommandPreviousPage);
+    read("back_" + std::to_string(page));
+  }
+  device.Run(WriteMixedFile(folder));
+  ASSERT_EQ(seen.size(), size_t{2 * kMixedPages - 1}) << screen.name;
+  for (size_t i = 0; i < seen.size(); ++i) {
+    const auto step = static_cast<int32_t>(i);
+    const int32_t page = step < kMixedPages ? step : 2 * (kMixedPages - 1) - step;
+    EXPECT_EQ(seen[i].field, page) << screen.name << ", step " << i;
+    // Eight lines of 18-point text leave thousands of dark pixels; a blank view none.
+    EXPECT_GT(seen[i].dark, 1500u) << screen.name << ", step " << i << ", page " << page + 1;
+  }
+}
+
+TEST(ReflowTurnedPagesScenario, OnTheDesktopNextAndPreviousGoThroughEveryPage) {
+  PageThroughMixedFile({"desktop", {573, 764}});
+}
+
+// Disabled: on the Pocket PC's screen a page gone to in a turned view stands a pixel short
+// of the window's reading top, so the field names the page before it.
+TEST(ReflowTurnedPagesScenario, DISABLED_OnThePocketPCNextAndPreviousGoThroughEveryPage) {
+  PageThroughMixedFile({"ppc", {}});
 }
 
 }  // namespace
