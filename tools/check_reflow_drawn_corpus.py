@@ -20,7 +20,7 @@ import tempfile
 import time
 import zlib
 
-from check_corpus import SANITIZER_MARKS, sweep_corpus
+from check_corpus import SANITIZER_MARKS, sanitizer_environment, sweep_corpus
 
 WIDTHS = (573, 240)
 PAGES = (1, 2)
@@ -37,12 +37,9 @@ def run_tool(args, name, password, arguments):
     command = [args.tool, "reflow", os.path.join(args.corpus, name)] + list(arguments)
     if password:
         command += ["--password", password]
-    environment = dict(os.environ)
-    environment.setdefault("ASAN_OPTIONS", "exitcode=86")
-    environment.setdefault("UBSAN_OPTIONS", "halt_on_error=1:exitcode=87")
     try:
         result = subprocess.run(command, capture_output=True, timeout=args.timeout,
-                                env=environment)
+                                env=sanitizer_environment())
     except subprocess.TimeoutExpired:
         return "timeout", "", f"{' '.join(arguments)}: no answer within {args.timeout} s"
     stdout = result.stdout.decode("utf-8", "replace")
@@ -145,7 +142,7 @@ def check_file(args, name, password):
 
 
 def main():
-    return sweep_corpus(check_file, 3, 30.0)
+    return sweep_corpus(check_file, 3, 20.0)
 
 
 if __name__ == "__main__":
