@@ -29,6 +29,15 @@ def manifest(corpus):
             yield row["file"], row.get("password") or ""
 
 
+def sanitizer_environment():
+    """The environment for a run of the tool: a sanitizer's report must not pass for the
+    tool's own exit code 1."""
+    environment = dict(os.environ)
+    environment.setdefault("ASAN_OPTIONS", "exitcode=86")
+    environment.setdefault("UBSAN_OPTIONS", "halt_on_error=1:exitcode=87")
+    return environment
+
+
 def check_one(tool, corpus, name, password, timeout, command="check", warnings=False,
               arguments=(), cases=None):
     """Runs `scryva-tool COMMAND FILE ARGUMENTS`; with `warnings`, "warning:" lines may precede
@@ -38,10 +47,7 @@ def check_one(tool, corpus, name, password, timeout, command="check", warnings=F
     command = [tool, command, os.path.join(corpus, name)] + list(arguments)
     if password:
         command += ["--password", password]
-    # A sanitizer's report must not pass for the tool's own exit code 1.
-    environment = dict(os.environ)
-    environment.setdefault("ASAN_OPTIONS", "exitcode=86")
-    environment.setdefault("UBSAN_OPTIONS", "halt_on_error=1:exitcode=87")
+    environment = sanitizer_environment()
     started = time.monotonic()
     try:
         result = subprocess.run(command, stdout=subprocess.DEVNULL if cases is None else

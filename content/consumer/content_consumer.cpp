@@ -290,8 +290,10 @@ const ContentRange* ContentConsumer::CurrentRange() const {
 const FixedMatrix& ContentConsumer::CurrentUserMatrix() {
   const ContentRange* range = CurrentRange();
   if (range == nullptr) return state_->device_matrix;
+  // The state's user matrix runs from the page's base, forms' matrices included: the range
+  // goes between it and that base, not the form's base, which would count a form twice.
   range_user_matrix_ = ::scryva::ConcatMatrix(
-      ::scryva::ConcatMatrix(state_->user_matrix, range->matrix), BaseMatrix());
+      ::scryva::ConcatMatrix(state_->user_matrix, range->matrix), state_->base_matrix);
   return range_user_matrix_;
 }
 

@@ -156,6 +156,7 @@ class ContentConsumer {
   // --- State that replay and subclasses share
   EngineContext& Context() const { return ctx_; }
   GraphicsState& State() { return *state_; }
+  const GraphicsState& State() const { return *state_; }
   // Replaces the current state pointer, returning the previous one (q, nested runs).
   GraphicsState* ExchangeState(GraphicsState* state) { return std::exchange(state_, state); }
   const FixedMatrix& BaseMatrix() const { return *base_matrix_; }

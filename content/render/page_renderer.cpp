@@ -414,7 +414,9 @@ void PageRenderer::ComposeLayer(PaintSource* mask, GroupPainter& parent, GroupPa
 
 void PageRenderer::RunForm(std::string_view name, const FixedMatrix& matrix,
                            const FixedRect& box) {
-  if (IsOutsideCurrentRange()) return;
+  // Ranges count content positions through forms as the capture that made them did, so a
+  // form before a range still runs to keep the count; only past the last range may it go.
+  if (ranges_ != nullptr && CurrentRange() == nullptr) return;
   ContentConsumer::RunForm(name, matrix, box);
 }
 

@@ -131,12 +131,13 @@ bool TextCaptureConsumer::IsRunOnPage(const GlyphRun& run) const {
   // A layout's range moved the run into its column, often above or below the page: whether
   // it shows is decided where the page puts it, as the layout itself decided it.
   if (const ContentRange* range = CurrentRange()) {
-    const std::optional<FixedMatrix> base_inverse = InvertMatrix(BaseMatrix());
+    // The range lies on the page's base, also inside a form (see CurrentUserMatrix).
+    const FixedMatrix& base = State().base_matrix;
+    const std::optional<FixedMatrix> base_inverse = InvertMatrix(base);
     const std::optional<FixedMatrix> range_inverse = InvertMatrix(range->matrix);
     if (!base_inverse || !range_inverse) return false;
     box = TransformRectBounds(
-        box, ::scryva::ConcatMatrix(::scryva::ConcatMatrix(*base_inverse, *range_inverse),
-                                    BaseMatrix()));
+        box, ::scryva::ConcatMatrix(::scryva::ConcatMatrix(*base_inverse, *range_inverse), base));
   }
   return std::max(box.x0, crop_box_.x0) <= std::min(box.x1, crop_box_.x1) &&
          std::max(box.y0, crop_box_.y0) <= std::min(box.y1, crop_box_.y1);

@@ -13,9 +13,9 @@ bool PageFitsAcrossView(const PageLayout& layout, int64_t page) {
 
 bool PageFitsAlongView(const PageLayout& layout, int64_t page) {
   if (!layout.IsPageVisible(page)) return false;
-  const int32_t angle = layout.view_transform.angle;
-  return angle == 90 || angle == 270 ? layout.PageWithinViewX(page)
-                                     : layout.PageWithinViewY(page);
+  // Page and view rectangles are the layout's own, whose pages follow each other down y
+  // however the view turns them (a turned reflow view): along the view is along y.
+  return layout.PageWithinViewY(page);
 }
 
 bool CanGoToPreviousPage(const PageLayout& layout) {

@@ -42,11 +42,12 @@ IntRect PageRectToWindow(const PageLayout& layout, int64_t page, const RenderKey
                          const IntRect& r) {
   const std::optional<RenderKey> current = ComputeRenderKey(layout, page);
   if (!current) return {};
-  // The rendering's pixel (0, 0) is the page rectangle's top-left corner in window orientation.
+  // The rendering's box starts at the page rectangle's top-left corner in window orientation;
+  // in a turned view that corner is not the rendering's pixel (0, 0) but the box's own.
   const WideRect page_rect = layout.view_transform.MapRect(layout.PageRect(page));
   const WidePoint origin = layout.ViewOriginInWindow();
-  const int32_t dx = LowWord(page_rect.x0 - origin.x);
-  const int32_t dy = LowWord(page_rect.y0 - origin.y);
+  const int32_t dx = LowWord(page_rect.x0 - origin.x - current->box.x0);
+  const int32_t dy = LowWord(page_rect.y0 - origin.y - current->box.y0);
   const PixelSize window = layout.PixelExtent();
   IntRect out;
   if (RenderKeyEqual(*current, key)) {

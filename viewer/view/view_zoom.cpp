@@ -90,15 +90,21 @@ bool ShownReflowed(const PageLayout& layout, int32_t page) {
          layout.SlotOfPage(page).placement.has_value();
 }
 
-// `window` from the top of the first page shown in it: its top edge may cross the margin
-// below a page that is not shown, whose text would be found there.
-WideRect FromFirstShownPage(const PageLayout& layout, const WideRect& window) {
+// The text of `window` (window orientation) in reading order, from the top of the first
+// page shown in it: its top edge may cross the margin below a page that is not shown, whose
+// text would be found there. Pages follow each other down the layout's y, which a turned
+// view shows across the window: the corners are the layout frame's, seen in the window.
+std::optional<TextRange> FirstShownText(ViewState& state, const WideRect& window) {
+  const PageLayout& layout = state.Layout();
+  const ViewTransform& turn = layout.view_transform;
+  WideRect frame = turn.UnmapRect(window);
   const int32_t page = layout.first_visible_page;
-  if (layout.slots.IsEmpty() || !layout.IsPageVisible(page)) return window;
-  const WideRect shown = IntersectRect64(layout.view_transform.MapRect(layout.PageRect(page)),
-                                         window);
-  if (IsEmptyRect64(shown)) return window;
-  return {window.x0, shown.y0, window.x1, window.y1};
+  if (!layout.slots.IsEmpty() && layout.IsPageVisible(page)) {
+    const WideRect shown = IntersectRect64(layout.PageRect(page), frame);
+    if (!IsEmptyRect64(shown)) frame.y0 = shown.y0;
+  }
+  return LocateRangeBetweenViewPoints(state, turn.MapPoint({frame.x0, frame.y0}),
+                                      turn.MapPoint({frame.x1, frame.y1}), kSelectTouching);
 }
 
 // The first page shown in `window` (window orientation), up to page `last`, whose top-left
@@ -113,8 +119,9 @@ std::optional<ViewPosition> ShownPageStart(const PageLayout& layout, const WideR
     if (IsEmptyRect64(IntersectRect64(layout.view_transform.MapRect(rect), window))) continue;
     const PixelPoint origin = layout.PageSlotOrigin(page);
     const WidePoint corner{rect.x0 - origin.x, rect.y0 - origin.y};
-    const WidePoint shown = layout.view_transform.MapPoint(corner);
-    if (shown.y < window.y0 || shown.y >= window.y1) continue;
+    // Down the layout's y, which a turned view shows across the window.
+    const WideRect frame = layout.view_transform.UnmapRect(window);
+    if (corner.y < frame.y0 || corner.y >= frame.y1) continue;
     ViewPosition position;
     position.page = page;
     position.kind = ViewPosition::kCellOffset;
@@ -193,8 +200,7 @@ void FillReadingAnchor(ReadingAnchor& anchor, ViewState& state, const WideRect& 
     // Text that cannot be found leaves the anchor as it was: the position the operation made
     // pending keeps the place.
     const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
-      anchor.text = LocateRangeInViewRect(state, FromFirstShownPage(state.Layout(), window),
-                                          kSelectTouching);
+      anchor.text = FirstShownText(state, window);
       if (!anchor.text) return;
       const int32_t page = anchor.text->start.PageIndex();
       if (!state.Layout().IsPageVisible(page)) return;
@@ -350,8 +356,11 @@ void SetLayoutMode(ViewState& state, int32_t layout_mode) {
 
 void ResizeKeepingAnchor(ViewState& state, int32_t width, int32_t height) {
   ReadingAnchor anchor;
-  CaptureReadingAnchor(anchor, state,
-                       IsReflowLayoutMode(state.Layout().params.layout_mode) ? kAnchorText : 0);
+  // In reflow a page whose start shows keeps it where it is: its text's place is only as
+  // exact as the text's outline, and a pixel off brings the page before it into view.
+  CaptureReadingAnchor(
+      anchor, state,
+      IsReflowLayoutMode(state.Layout().params.layout_mode) ? kAnchorText | kAnchorPageStart : 0);
   state.view.params.window_width = width;
   state.view.params.window_height = height;
   state.view.layout_dirty = true;
