@@ -267,6 +267,9 @@ void SdlBackend::Handle(WindowSystem& system, const SDL_Event& event) {
 }
 
 void SdlBackend::PumpDueInput(WindowSystem& system) {
+  // While the engine's tasks run the loop never waits: a change held back by the frame rate
+  // is shown from here, or it would wait for the tasks to finish.
+  Flush(system.Screen());
   // Asking whether input waits is cheap when it is asked often.
   const uint64_t now = NowMs();
   if (now == last_pump_ms_) return;
@@ -287,7 +290,7 @@ void SdlBackend::PumpDueInput(WindowSystem& system) {
 bool SdlBackend::WaitForWork(WindowSystem& system, std::optional<uint64_t> next_timer_ms,
                              std::string_view) {
   WriteSettings();
-  const uint64_t frame_wait = Flush(system);
+  const uint64_t frame_wait = Flush(system.Screen());
   if (!script_.empty()) {
     const uint64_t now = NowMs();
     const ScriptStep& step = script_.front();
@@ -332,10 +335,12 @@ bool SdlBackend::AddScript(std::string_view text) {
 
 void SdlBackend::Present(const Dib& screen, const Rect& area) {
   dirty_ = Union(dirty_, Intersect(area, screen.Bounds()));
+  // Shown now when a frame is due: a render's copy is painted between the engine's task
+  // switches, and the loop may not wait again until the render ends.
+  Flush(screen);
 }
 
-uint64_t SdlBackend::Flush(WindowSystem& system) {
-  const Dib& screen = system.Screen();
+uint64_t SdlBackend::Flush(const Dib& screen) {
   dirty_ = Intersect(dirty_, screen.Bounds());
   if (dirty_.IsEmpty() || screen.BitsPerPixel() != 32) return 0;
   const uint64_t now = NowMs();
