@@ -136,6 +136,8 @@ struct Zoomed {
   std::vector<ui::ColorRef> screen;
   int64_t shown = 0;
   int64_t differing = -1;
+  // Where the page's top-left corner lies in the document window.
+  ui::Point page_origin;
 };
 
 std::vector<ui::ColorRef> ShownPixels(ui::WindowSystem& system) {
@@ -214,6 +216,7 @@ void ComparePage(ShellState& state, Zoomed& out) {
   const ui::Point origin = state.system.ClientToScreen(window->Handle(), {0, 0});
   const IntRect client = window->GetRect();
   const ui::Dib& screen = state.system.Screen();
+  out.page_origin = {on_window.x0 - surface.x0, on_window.y0 - surface.y0};
   out.differing = 0;
   for (int32_t y = on_window.y0; y < on_window.y1; ++y) {
     for (int32_t x = on_window.x0; x < on_window.x1; ++x) {
