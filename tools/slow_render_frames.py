@@ -16,7 +16,6 @@ import time
 import numpy
 
 import check_large_page
-import small_pdf
 import x11_requests
 
 SCREEN = "573x764"  # the desktop window on a 1280 x 900 display
@@ -35,16 +34,8 @@ PATHS = 250000
 
 def slow_pdf(path, width=400, height=520):
     """Page 1 draws for seconds, in rows from the top; page 2 is blank, to turn away to."""
-    content = check_large_page.many_paths(width, height, PATHS)
-    with open(path, "wb") as handle:
-        handle.write(small_pdf.assemble_pdf([
-            b"<< /Type /Catalog /Pages 2 0 R >>",
-            b"<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
-            b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Contents 4 0 R >>" % (
-                width, height),
-            b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
-            b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] >>" % (width, height),
-        ]))
+    check_large_page.write_pdf(path, width, height,
+                               check_large_page.many_paths(width, height, PATHS), 1)
 
 
 def document_area(env, window):

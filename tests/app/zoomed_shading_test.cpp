@@ -136,18 +136,7 @@ struct Zoomed {
   std::vector<ui::ColorRef> screen;
   int64_t shown = 0;
   int64_t differing = -1;
-  // Where the page's top-left corner lies in the document window.
-  ui::Point page_origin;
 };
-
-std::vector<ui::ColorRef> ShownPixels(ui::WindowSystem& system) {
-  const ui::Dib& screen = system.Screen();
-  std::vector<ui::ColorRef> pixels;
-  for (int32_t y = 0; y < screen.Height(); ++y) {
-    for (int32_t x = 0; x < screen.Width(); ++x) pixels.push_back(screen.GetPixel(x, y));
-  }
-  return pixels;
-}
 
 class PictureNotifier final : public RenderNotifier {
  public:
@@ -216,7 +205,6 @@ void ComparePage(ShellState& state, Zoomed& out) {
   const ui::Point origin = state.system.ClientToScreen(window->Handle(), {0, 0});
   const IntRect client = window->GetRect();
   const ui::Dib& screen = state.system.Screen();
-  out.page_origin = {on_window.x0 - surface.x0, on_window.y0 - surface.y0};
   out.differing = 0;
   for (int32_t y = on_window.y0; y < on_window.y1; ++y) {
     for (int32_t x = on_window.x0; x < on_window.x1; ++x) {
@@ -237,9 +225,16 @@ struct DeviceCase {
   ui::Size screen;
 };
 
+// What one way showed at 1000 %, a line further down, and back again.
+struct ZoomedRun {
+  Zoomed zoomed;
+  std::vector<ui::ColorRef> away;
+  Zoomed back;
+};
+
 // Opens the page at its first zoom, goes to 1000 % the given way and lets it draw; then a
-// line down and up again. The screens before and after the scroll, and the comparisons.
-std::pair<Zoomed, Zoomed> ZoomTo1000(const DeviceCase& c, Way way) {
+// line down and up again.
+ZoomedRun ZoomTo1000(const DeviceCase& c, Way way) {
   const std::string suffix =
       std::string(c.name) + (way == Way::kZoomInKeys ? "_keys" : "_dialog");
   testing::TempTree folder("zoomed-shading-" + suffix);
@@ -261,38 +256,40 @@ std::pair<Zoomed, Zoomed> ZoomTo1000(const DeviceCase& c, Way way) {
     device.Step([](ShellState& state) { ViewerCommand(*state.context, kCommandZoomTo); }, 3000);
     device.Script("key end\nkey return\n");
   }
-  Zoomed before;
-  Zoomed after;
-  device.Step([&](ShellState& state) {
-    before.percent = ZoomPercent(state.context->Session().current_zoom);
-    before.screen = ShownPixels(state.system);
-    ComparePage(state, before);
-  }, 3000);
-  device.Script("shot zoomed_shading_" + suffix + "\nkey down\nwait 1500\nkey up\nwait 1500\n");
-  device.Step([&](ShellState& state) {
-    after.percent = ZoomPercent(state.context->Session().current_zoom);
-    after.screen = ShownPixels(state.system);
-    ComparePage(state, after);
-  });
+  ZoomedRun run;
+  const auto look = [](Zoomed& out) {
+    return [&out](ShellState& state) {
+      out.percent = ZoomPercent(state.context->Session().current_zoom);
+      out.screen = testing::ScreenPixels(state.system);
+      ComparePage(state, out);
+    };
+  };
+  device.Step(look(run.zoomed), 3000);
+  device.Script("shot zoomed_shading_" + suffix + "\nkey down\nwait 1500\n");
+  device.Step([&](ShellState& state) { run.away = testing::ScreenPixels(state.system); });
+  device.Script("key up\nwait 1500\n");
+  device.Step(look(run.back));
   device.Script("shot zoomed_shading_" + suffix + "_scrolled\n");
   device.Run(u"\"" + testing::Utf16Path(pdf) + u"\"");
-  return {before, after};
+  return run;
 }
 
 TEST(ZoomedShadingTest, A1000PercentPageShowsItsPictureWhicheverWayItWasZoomed) {
   const DeviceCase cases[] = {{"desktop", Device::kDesktop, {573, 764}},
                               {"pocketpc", Device::kPocketPC, {}}};
   for (const DeviceCase& c : cases) {
-    const auto [keys, keys_scrolled] = ZoomTo1000(c, Way::kZoomInKeys);
-    const auto [dialog, dialog_scrolled] = ZoomTo1000(c, Way::kZoomDialog);
-    for (const Zoomed* z : {&keys, &keys_scrolled, &dialog, &dialog_scrolled}) {
-      EXPECT_EQ(z->percent, 1000) << c.name;
-      EXPECT_GT(z->shown, 0) << c.name;
-      EXPECT_EQ(z->differing, 0) << c.name << ": of " << z->shown << " page pixels";
+    const ZoomedRun keys = ZoomTo1000(c, Way::kZoomInKeys);
+    const ZoomedRun dialog = ZoomTo1000(c, Way::kZoomDialog);
+    for (const ZoomedRun* run : {&keys, &dialog}) {
+      for (const Zoomed* z : {&run->zoomed, &run->back}) {
+        EXPECT_EQ(z->percent, 1000) << c.name;
+        EXPECT_GT(z->shown, 0) << c.name;
+        EXPECT_EQ(z->differing, 0) << c.name << ": of " << z->shown << " page pixels";
+      }
+      EXPECT_TRUE(run->away != run->zoomed.screen) << c.name << ": the line down moved nothing";
+      EXPECT_TRUE(run->back.screen == run->zoomed.screen) << c.name << ": down and up again";
     }
-    EXPECT_TRUE(keys.screen == dialog.screen) << c.name << ": keys and dialog differ";
-    EXPECT_TRUE(keys.screen == keys_scrolled.screen) << c.name << ": a scroll there and back";
-    EXPECT_TRUE(dialog.screen == dialog_scrolled.screen) << c.name << ": after the dialog";
+    EXPECT_TRUE(keys.zoomed.screen == dialog.zoomed.screen) << c.name << ": keys and dialog";
   }
 }
 

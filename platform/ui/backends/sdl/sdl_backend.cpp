@@ -267,9 +267,10 @@ void SdlBackend::Handle(WindowSystem& system, const SDL_Event& event) {
 }
 
 void SdlBackend::PumpDueInput(WindowSystem& system) {
-  // While the engine's tasks run the loop never waits: a change held back by the frame rate
-  // is shown from here, or it would wait for the tasks to finish.
-  Flush(system.Screen());
+  // While the engine's tasks run the loop never waits: what changed is shown from here (the
+  // tasks ask for input between their turns), or it would wait for them to finish. A window
+  // still to paint would show half drawn: its paint comes first.
+  if (!system.PaintPending()) Flush(system.Screen());
   // Asking whether input waits is cheap when it is asked often.
   const uint64_t now = NowMs();
   if (now == last_pump_ms_) return;
@@ -335,9 +336,6 @@ bool SdlBackend::AddScript(std::string_view text) {
 
 void SdlBackend::Present(const Dib& screen, const Rect& area) {
   dirty_ = Union(dirty_, Intersect(area, screen.Bounds()));
-  // Shown now when a frame is due: a render's copy is painted between the engine's task
-  // switches, and the loop may not wait again until the render ends.
-  Flush(screen);
 }
 
 uint64_t SdlBackend::Flush(const Dib& screen) {
