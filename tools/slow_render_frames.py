@@ -1,5 +1,5 @@
 """What the user sees of a slow page while it draws in the desktop window under Xvfb: a page of
-250,000 stroked paths (seconds to draw), its window sampled every ~70 ms after a zoom, a page
+300,000 stroked paths (seconds to draw), its window sampled every ~70 ms after a zoom, a page
 turn onto it and a rotation. Each must change the window soon (the posting shows its preview
 or white page, then the first partial copy follows within the copy cadence) and go on
 changing while the page draws, copy after copy, until it is whole: a window that stays as it
@@ -29,7 +29,7 @@ UNCHANGED_S = 20.0
 # after each copy. Margins for a loaded machine sit on top.
 FIRST_CHANGE_S = 1.0
 LONGEST_GAP_S = 2.0
-PATHS = 250000
+PATHS = 300000
 
 
 def slow_pdf(path, width=400, height=520):
