@@ -3,7 +3,10 @@
 Page Down, a word found, Shift+8, 1, F2 and a menu item, Esc, the wheel, Ctrl+wheel, "é"
 typed into Find, the window closed (as a window manager asks) while Find is up, a resize; the
 window must carry the program's icon. Full screen, started with --fullscreen or chosen as
-View > Full Screen, makes the window fill the display and show the page.
+View > Full Screen, makes the window fill the display and show the page. A page that takes
+seconds to draw shows as it draws, after a zoom, a page turn and a rotation: the window, read
+every ~70 ms, changes soon after the key and then copy after copy until the page is whole
+(slow_render_frames.py).
 After each step the window, cut from an `import -window root` shot, must equal the screen of
 the headless program (with a desktop's keyboard) given the same steps as a script; closing
 with Find up must cancel Find as Esc does and leave the viewer running. Steps that say what
@@ -28,6 +31,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from small_pdf import assemble_pdf  # noqa: E402
+import slow_render_frames  # noqa: E402
 import x11_requests  # noqa: E402
 
 SKIPPED = 77
@@ -384,6 +388,7 @@ def main():
             server.terminate()
             server.wait(timeout=30)
     check_full_screen(program, out, expect)
+    slow_render_frames.check_slow_page(program, out, expect, start_server, program_window)
     print("shots in %s" % out)
     return 1 if failures else 0
 

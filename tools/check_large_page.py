@@ -32,15 +32,19 @@ HANDHELD_BUDGET = 10485760
 SIMILAR = 0.99
 
 
-def write_pdf(path, width, height, content):
+def write_pdf(path, width, height, content, blank_pages=0):
+    """One page of `content`, then `blank_pages` empty pages of the same size."""
+    blanks = [b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] >>" % (width, height)
+              ] * blank_pages
+    kids = b" ".join(b"%d 0 R" % number for number in [3] + list(range(5, 5 + blank_pages)))
     with open(path, "wb") as handle:
         handle.write(small_pdf.assemble_pdf([
             b"<< /Type /Catalog /Pages 2 0 R >>",
-            b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            b"<< /Type /Pages /Kids [%s] /Count %d >>" % (kids, 1 + blank_pages),
             b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Contents 4 0 R >>" % (
                 width, height),
             b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
-        ]))
+        ] + blanks))
 
 
 def many_paths(width, height, paths):

@@ -1,9 +1,11 @@
-"""Two requests to an X server that xdotool cannot make, over libX11 through ctypes:
+"""Requests to an X server that xdotool cannot make, over libX11 through ctypes:
 - bind_keysym: a free keycode of the keyboard map made to type a keysym for good, so that
   xdotool presses that key instead of remapping a spare one for a moment (a client on a loaded
   machine can read such a key after its mapping was taken back, and sees another character);
 - ask_to_close: what a window manager's close button sends, a WM_PROTOCOLS client message
-  carrying WM_DELETE_WINDOW.
+  carrying WM_DELETE_WINDOW;
+- WindowPixels: a rectangle of a window's pixels as the server holds them, read often enough
+  to watch a window change while the program draws (an `import` takes too long for that).
 KeyboardMapWatch tells whether anyone changed the keyboard map while it watched.
 An X server given these must run with -noreset: it forgets its keyboard map whenever its last
 client leaves.
@@ -35,6 +37,20 @@ class _Event(ctypes.Union):
     _fields_ = [("client", _ClientMessage), ("xkb", _XkbAny), ("pad", ctypes.c_long * 24)]
 
 
+class _Image(ctypes.Structure):
+    # The leading fields of an XImage, up to the ones read here.
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_char)),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int)]
+
+
+_ALL_PLANES = 0xFFFFFFFF
+_Z_PIXMAP = 2
+
+
 def _library():
     name = ctypes.util.find_library("X11") or "libX11.so.6"
     xlib = ctypes.CDLL(name)
@@ -62,6 +78,10 @@ def _library():
     xlib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_Event)]
     xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                 ctypes.POINTER(_Event)]
+    xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                               ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    xlib.XGetImage.restype = ctypes.POINTER(_Image)
+    xlib.XDestroyImage.argtypes = [ctypes.POINTER(_Image)]
     return xlib
 
 
@@ -123,6 +143,28 @@ def ask_to_close(display, window):
         event.client.data[1] = 0  # CurrentTime
         if not x.xlib.XSendEvent(x.display, window, 0, 0, ctypes.byref(event)):
             raise RuntimeError("the close request could not be sent")
+
+
+class WindowPixels(_Connection):
+    """Reads the rectangle (x, y, width, height) of a window's pixels: read() gives its bytes
+    (rows of 32-bit pixels as the server keeps them), None when the window cannot be read."""
+
+    def __init__(self, display, window, rect):
+        super().__init__(display)
+        self.window = int(window)
+        self.rect = rect
+
+    def read(self):
+        x, y, width, height = self.rect
+        image = self.xlib.XGetImage(self.display, self.window, x, y, width, height, _ALL_PLANES,
+                                    _Z_PIXMAP)
+        if not image:
+            return None
+        try:
+            return ctypes.string_at(image.contents.data,
+                                    image.contents.bytes_per_line * image.contents.height)
+        finally:
+            self.xlib.XDestroyImage(image)
 
 
 class KeyboardMapWatch(_Connection):

@@ -210,8 +210,11 @@ void MeshRaster::FillSpan(int32_t row, const EdgePoint& left, const EdgePoint& r
       value[i] = skipped > 0 ? r : l;
       step[i] = r - l;
     } else {
-      value[i] = l + (skipped > 0 ? ((r - l) * ((skipped << 16) / n)) >> 16 : 0);
+      // Where the walk would be after the skipped columns, to the bit: a span cut by the
+      // area's left edge must give the pixels it would give uncut, or a page drawn in two
+      // pieces (a scroll's strip beside the rest) shows a seam.
       step[i] = (r - l) / n;
+      value[i] = l + step[i] * skipped;
     }
   }
   int32_t depth = left.depth;
@@ -220,7 +223,7 @@ void MeshRaster::FillSpan(int32_t row, const EdgePoint& left, const EdgePoint& r
     depth = (left.depth + right.depth) / 2;
   } else {
     depth_step = static_cast<int32_t>((right.depth - left.depth) / n);
-    depth += static_cast<int32_t>((int64_t{right.depth - left.depth} * skipped) / n);
+    depth += static_cast<int32_t>(int64_t{depth_step} * skipped);
   }
 
   const bool depth_row = depth_active_ && row >= depth_rect_.y0 && row < depth_rect_.y1;

@@ -376,6 +376,13 @@ void WindowSystem::InjectHelp() {
   if (target) SendMessage(target, WM_HELP, 0, 0);
 }
 
+bool WindowSystem::PaintPending() const {
+  for (const auto& w : windows_) {
+    if (w && !w->destroyed && !w->invalid.IsEmpty() && IsShown(*w)) return true;
+  }
+  return false;
+}
+
 uint32_t WindowSystem::GetQueueStatus(uint32_t flags) {
   backend_.PumpDueInput(*this);
   uint32_t now = 0;
@@ -390,9 +397,7 @@ uint32_t WindowSystem::GetQueueStatus(uint32_t flags) {
   if (!posted_.empty()) now |= QS_POSTMESSAGE;
   const std::optional<uint64_t> due = NextTimerDue({});
   if (due && *due <= backend_.NowMs()) now |= QS_TIMER;
-  for (const auto& w : windows_) {
-    if (w && !w->destroyed && !w->invalid.IsEmpty() && IsShown(*w)) now |= QS_PAINT;
-  }
+  if (PaintPending()) now |= QS_PAINT;
   const uint32_t changes = queue_changes_ & flags;
   queue_changes_ &= ~flags;
   return ((now & flags) << 16) | changes;

@@ -231,6 +231,8 @@ class WindowSystem {
   Point GetMessagePos() const { return last_message_pos_; }
   // The high word: kinds of messages now queued; the low word: kinds added since last asked.
   uint32_t GetQueueStatus(uint32_t flags);
+  // A shown window has a part still to paint: the screen is between two states.
+  bool PaintPending() const;
   // The key's state now: bit 0x8000 while it is down.
   uint16_t GetKeyState(uint32_t virtual_key) const;
   std::string_view StuckLoop() const { return stuck_loop_; }

@@ -47,6 +47,16 @@ inline platform::FontService* SharedFonts() {
   return fonts->HasFaces() ? fonts : nullptr;
 }
 
+// Every pixel of the screen, row by row: two screens compare as wholes.
+inline std::vector<ui::ColorRef> ScreenPixels(ui::WindowSystem& system) {
+  const ui::Dib& screen = system.Screen();
+  std::vector<ui::ColorRef> pixels;
+  for (int32_t y = 0; y < screen.Height(); ++y) {
+    for (int32_t x = 0; x < screen.Width(); ++x) pixels.push_back(screen.GetPixel(x, y));
+  }
+  return pixels;
+}
+
 inline ui::HeadlessOptions DeviceOptions(Device device, int bits) {
   ui::HeadlessOptions options;
   if (device == Device::kPocketPC || device == Device::kDesktop) {

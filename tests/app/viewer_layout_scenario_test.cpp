@@ -23,6 +23,7 @@ namespace {
 using testing::AppDevice;
 using testing::Device;
 using testing::Entries;
+using testing::ScreenPixels;
 
 struct Rects {
   IntRect main, document, toolbar;
@@ -38,15 +39,6 @@ Rects Read(ShellState& state) {
 }
 
 bool NonNegative(const IntRect& r) { return r.x1 >= r.x0 && r.y1 >= r.y0; }
-
-std::vector<ui::ColorRef> ScreenPixels(ui::WindowSystem& system) {
-  const ui::Dib& screen = system.Screen();
-  std::vector<ui::ColorRef> pixels;
-  for (int32_t y = 0; y < screen.Height(); ++y) {
-    for (int32_t x = 0; x < screen.Width(); ++x) pixels.push_back(screen.GetPixel(x, y));
-  }
-  return pixels;
-}
 
 // Where the document window's client area ends on the screen, and where the soft-key bar begins.
 struct Bottoms {

@@ -9,17 +9,19 @@ void ProgressMap::Update(const IntRect& visible, Fixed scale, bool reset, bool c
   SpanRegion uncovered(ctx, visible);
   const bool zoomed = scale != kFixedOne;
   if (zoomed || reset) highest_level_ = 0;
-  if (clear) {
+  // Pixels stretched from another zoom are only a stand-in: they show none of the new
+  // render's operators, so its first copies replace them wherever it has painted. Kept at
+  // their old counts they would hold back every copy until the render passed those counts,
+  // which a render that culls what lies outside the window may never do.
+  if (clear || zoomed) {
     levels_.Clear();
   } else {
     SpanRegion old_visible(ctx, last_visible_);
-    if (zoomed) old_visible.Scale(scale);
     CombineRegions(uncovered, old_visible, RegionOp::kDifference);
     const SpanRegion visible_region(ctx, visible);
     for (Levels::Node* node = levels_.First(); node != nullptr;) {
       Levels::Node* next = Levels::Next(node);
       SpanRegion& region = node->payload;
-      if (zoomed) region.Scale(scale);
       CombineRegions(region, visible_region, RegionOp::kIntersection);
       if (region.IsEmpty()) {
         levels_.Erase(node->page);

@@ -46,6 +46,14 @@ struct ZoomChoice {
   Fixed explicit_scale = kFixedOne;
 };
 
+// The page point a zoom around the window's centre kept there, and where that zoom left the
+// view.
+struct ZoomCentre {
+  ViewPosition point;
+  WideRect view_rect;
+  Fixed scale = 0;
+};
+
 // The first position of a new view: page "P" of a linearized file's dictionary, clamped into
 // the document (a P outside it would show nothing), else page 0; at window pixel (6, 6).
 ViewPosition InitialViewPosition(ViewerDocument& document);
@@ -112,6 +120,9 @@ class ViewState final : public PageViewOwner {
   // The zoom the printed pages were shown at when the view went into reflow, which sizes its
   // text on its own; leaving reflow shows the pages at it again.
   std::optional<ZoomChoice> zoom_before_reflow;
+  // The last zoom around the centre, while the view is where it left it: the next one keeps
+  // the same point, so that steps of Zoom In end where one zoom to their scale ends.
+  std::optional<ZoomCentre> zoom_centre;
 
  private:
   void RequestVisiblePages();

@@ -221,7 +221,10 @@ bool ContentPageSlotRenderer::RenderPageSlot(PageView& view) {
     });
     if (unread && IsCancel(*unread)) ThrowError(ctx, *unread);
     GroupPainter* painter = CreateSlotPainter(ctx, document, view.render_area, content);
-    view.dirty_rect = view.render_area;
+    // The copies while it draws write only what it has painted: a zoom's stretched old pixels
+    // stay beside them as the preview, and a fresh or scrolled surface is white there
+    // already. The last copy writes the whole render area.
+    view.dirty_rect = {};
     view.redraw_deadline.Restart(kFirstCopyMs);
     SlotCopier copier(view, state, host_, *painter);
     DrawPageWithAnnotations(view, document, copier, *painter, reflowed.Get(), std::move(content));

@@ -42,17 +42,41 @@ Fixed ScaleToFill(int32_t client, Fixed scale, int64_t length) {
   return static_cast<Fixed>(std::clamp<int64_t>(quotient, 0, std::numeric_limits<Fixed>::max()));
 }
 
+// The page point at the window's centre. Straight after a zoom it is the point that zoom
+// kept: captured afresh, the centre would be rounded to a pixel of each step's scale, and
+// steps of Zoom In would drift away from where one zoom to the same scale ends.
+ViewPosition CentrePoint(ViewState& state) {
+  state.UpdateLayout(false);
+  const PageLayout& layout = state.Layout();
+  const std::optional<ZoomCentre>& last = state.zoom_centre;
+  if (last && last->view_rect == layout.view_rect && last->scale == layout.scale) {
+    return last->point;
+  }
+  return CapturePosition(state, HalfExtent(layout));
+}
+
+// Remembers the point a zoom keeps at the centre, with where the zoom leaves the view.
+void KeepCentre(ViewState& state, const ViewPosition& point) {
+  state.UpdateLayout(false);
+  state.zoom_centre = ZoomCentre{point, state.Layout().view_rect, state.Layout().scale};
+}
+
 // Zoom by `factor` around the window centre.
 void ZoomAroundCentre(ViewState& state, Fixed scale) {
   const PageLayout& layout = state.Layout();
   const WidePoint centre = CentreOfWideRect(layout.view_transform.MapRect(layout.view_rect));
   const int32_t page = layout.PageAtViewPoint(centre);
+  const bool text = layout.IsReflowedSlot(page);
   ReadingAnchor anchor;
-  CaptureReadingAnchor(anchor, state, layout.IsReflowedSlot(page) ? kAnchorText : 0);
-  SetPendingPosition(state, CapturePosition(state, HalfExtent(state.Layout())));
+  CaptureReadingAnchor(anchor, state, text ? kAnchorText : 0);
+  const ViewPosition point = CentrePoint(state);
+  state.zoom_centre.reset();
+  SetPendingPosition(state, point);
   SetZoom(state, kZoomExplicit, scale);
   RestoreReadingAnchor(anchor, state);
   ClearNavigationState(anchor);
+  // On a reflowed page the text, not the point, keeps its place.
+  if (!text) KeepCentre(state, point);
 }
 
 void RotateKeepingCentre(ViewState& state, bool right) {
@@ -270,9 +294,11 @@ void ZoomOut(ViewState& state) {
 }
 
 void SetZoomMode(ViewState& state, int32_t zoom_mode, Fixed scale) {
-  state.UpdateLayout(false);
-  SetPendingPosition(state, CapturePosition(state, HalfExtent(state.Layout())));
+  const ViewPosition point = CentrePoint(state);
+  state.zoom_centre.reset();
+  SetPendingPosition(state, point);
   SetZoom(state, zoom_mode, scale);
+  KeepCentre(state, point);
 }
 
 void ZoomToRect(ViewState& state, const WideRect& rect) {

@@ -76,6 +76,31 @@ TEST_F(MeshRasterTest, ClippedSpansKeepTheirGradient) {
   EXPECT_EQ(PaintedCount(r), 40 * 10);
 }
 
+// A page drawn in pieces (a scroll's strip beside what was drawn before) must not show where
+// one piece ends: a span cut at the area's left edge gives every pixel it gives uncut.
+TEST_F(MeshRasterTest, AnAreaCutAnywhereGivesTheSamePixels) {
+  const auto paint = [&](MeshRaster& r) {
+    r.PaintTriangle(Vertex(1.3, 0.2, 0.05), Vertex(58.7, 3.1, 0.93), Vertex(7.9, 19.6, 0.41),
+                    nullptr);
+  };
+  MeshRaster& whole = Raster({0, 0, 60, 20});
+  paint(whole);
+  for (int32_t cut : {3, 10, 17, 29, 44}) {
+    MeshRaster part(engine.Context(), {cut, 0, 60, 20}, 1, 1, colors);
+    paint(part);
+    int differing = 0;
+    for (int32_t y = 0; y < 20; ++y) {
+      for (int32_t x = cut; x < 60; ++x) {
+        if (Painted(part, x, y) != Painted(whole, x, y) ||
+            part.PixelAt(x, y)[0] != whole.PixelAt(x, y)[0]) {
+          ++differing;
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0) << "cut at " << cut;
+  }
+}
+
 // Inside the depth rectangle the nearer (larger) depth wins; outside it every triangle paints,
 // and nothing is read or written beyond the rectangle (the sanitizers watch).
 TEST_F(MeshRasterTest, TheDepthTestStaysInsideItsRectangle) {

@@ -89,16 +89,18 @@ TEST_F(ProgressMapTest, CapJoinsTheLevelsFromTheCountIntoTheLargest) {
   EXPECT_EQ(map.HighestLevel(), 40);
 }
 
-TEST_F(ProgressMapTest, AZoomScalesTheLevelsAndForgetsTheHighestCount) {
+// The stretched old pixels are a preview: the new render's first copy may overwrite all of
+// them, however few operators it has drawn.
+TEST_F(ProgressMapTest, AZoomMakesEveryPixelLevelZeroAndForgetsTheHighestCount) {
   ProgressMap map(ctx());
   map.Update({0, 0, 100, 100}, kFixedOne, true, true);
   map.Advance(70);
   // Twice the size: the old pixels cover {0, 0, 200, 200}; the view now reaches x 250.
   map.Update({0, 0, 250, 150}, 2 * kFixedOne, false, false);
   EXPECT_EQ(map.HighestLevel(), 0);
-  EXPECT_EQ(Keys(map), (std::vector<int32_t>{0, 70}));
-  EXPECT_TRUE(SamePixels(Level(map, 0), {200, 0, 250, 150}));
-  EXPECT_TRUE(SamePixels(Level(map, 70), {0, 0, 250, 150}));
+  EXPECT_EQ(Keys(map), (std::vector<int32_t>{0}));
+  EXPECT_TRUE(SamePixels(Level(map, 0), {0, 0, 250, 150}));
+  EXPECT_TRUE(SamePixels(map.RegionAt(1), {0, 0, 250, 150}));
   // A new surface forgets every level.
   map.Update({0, 0, 10, 10}, kFixedOne, true, true);
   EXPECT_EQ(Keys(map), (std::vector<int32_t>{0}));

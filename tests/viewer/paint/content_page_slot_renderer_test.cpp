@@ -486,6 +486,7 @@ class SlotCopyTimingTest : public DocumentViewFixture {
         shown_at_.push_back(clock_.Now());
         // The window as the first partial copy left it.
         if (shown_at_.size() == 2) host_.WritePng(Window(), ScreenPath("slot_partial_copy.png"));
+        if (on_shown_) on_shown_(*view);
       }
     };
   }
@@ -496,6 +497,8 @@ class SlotCopyTimingTest : public DocumentViewFixture {
 
   SteppingClock stepping_{clock_, kMillisecond};
   std::vector<uint64_t> shown_at_;
+  // Called with the page view whenever a copy of its render is shown.
+  std::function<void(const PageView&)> on_shown_;
   ContentPageSlotRenderer renderer_{host_};
   static constexpr uint64_t kMillisecond = 1'000'000;
 };
@@ -514,6 +517,32 @@ TEST_F(SlotCopyTimingTest, ALongPageIsCopiedAfter100MsThenEvery500MsAndAtItsEnd)
   // The last copy is the end's: the whole page, counted as complete.
   EXPECT_EQ(view.last_blit_count, view.last_complete_count);
   EXPECT_GT(view.last_complete_count, 20'000);
+}
+
+// A zoom keeps the old pixels, stretched, only until the new render's first copy: the page
+// shows as it draws at the new zoom, copy after copy, not all at once at its end.
+TEST_F(SlotCopyTimingTest, AZoomedPageIsShownAsItDrawsOverItsPreview) {
+  OpenDocument(ManyPaths(20'000));
+  MakeViewWith(renderer_, nullptr);
+  Settle();
+  // The surface's pixels at each copy shown while the page draws at the new zoom.
+  std::vector<std::vector<uint8_t>> shown;
+  on_shown_ = [&](const PageView& view) {
+    if (view.last_complete_count == view.last_blit_count || !view.HasSurface()) return;
+    const ViewSurface& surface = *view.surface.Get();
+    const BitmapPixels& pixels = *surface.Bitmap().Pixels();
+    shown.emplace_back(pixels.rows, pixels.rows + static_cast<ptrdiff_t>(pixels.stride) *
+                                                      surface.Height());
+  };
+  ChangeParams([](ViewParams& params) {
+    params.zoom_mode = kZoomExplicit;
+    params.explicit_scale = 2 * kFixedOne;
+  });
+  on_shown_ = nullptr;
+  ASSERT_GE(shown.size(), 3u);
+  int changed = 0;
+  for (size_t i = 1; i < shown.size(); ++i) changed += shown[i] != shown[i - 1] ? 1 : 0;
+  EXPECT_GE(changed, 2) << "of " << shown.size() << " copies while drawing";
 }
 
 TEST_F(SlotCopyTimingTest, NoCopyIsShownWhileACommandIsBeingPosted) {

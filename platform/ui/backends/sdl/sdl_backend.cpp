@@ -297,6 +297,10 @@ void SdlBackend::Handle(WindowSystem& system, const SDL_Event& event) {
 }
 
 void SdlBackend::PumpDueInput(WindowSystem& system) {
+  // While the engine's tasks run the loop never waits: what changed is shown from here (the
+  // tasks ask for input between their turns), or it would wait for them to finish. A window
+  // still to paint would show half drawn: its paint comes first.
+  if (!system.PaintPending()) Flush(system.Screen());
   // Asking whether input waits is cheap when it is asked often.
   const uint64_t now = NowMs();
   if (now == last_pump_ms_) return;
@@ -317,7 +321,7 @@ void SdlBackend::PumpDueInput(WindowSystem& system) {
 bool SdlBackend::WaitForWork(WindowSystem& system, std::optional<uint64_t> next_timer_ms,
                              std::string_view) {
   WriteSettings();
-  const uint64_t frame_wait = Flush(system);
+  const uint64_t frame_wait = Flush(system.Screen());
   if (!script_.empty()) {
     const uint64_t now = NowMs();
     const ScriptStep& step = script_.front();
@@ -364,8 +368,7 @@ void SdlBackend::Present(const Dib& screen, const Rect& area) {
   dirty_ = Union(dirty_, Intersect(area, screen.Bounds()));
 }
 
-uint64_t SdlBackend::Flush(WindowSystem& system) {
-  const Dib& screen = system.Screen();
+uint64_t SdlBackend::Flush(const Dib& screen) {
   dirty_ = Intersect(dirty_, screen.Bounds());
   if (dirty_.IsEmpty() || screen.BitsPerPixel() != 32) return 0;
   const uint64_t now = NowMs();

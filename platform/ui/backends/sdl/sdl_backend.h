@@ -1,11 +1,12 @@
 #pragma once
 // The desktop backend: a resizable SDL2 window that shows the screen framebuffer (32 bits, so
 // that a screenshot equals a headless one of the same size) through SDL's software surface,
-// at most 60 times a second; the mouse as the pen and its wheel, the keyboard as the device's
-// keys (Esc is Back, F1 and F2 the soft keys) with Ctrl and Shift held as keys, typed text
-// from SDL's text input while an edit has the focus, F11 the window's full screen, Shift+F1
-// help; waits that sleep until the next timer; the settings file, written once a loop turn;
-// and the single-instance socket of the desktop.
+// at most 60 times a second, also while the engine's tasks keep the loop from waiting; the
+// mouse as the pen and its wheel, the keyboard as the device's keys (Esc is Back, F1 and F2
+// the soft keys) with Ctrl and Shift held as keys, typed text from SDL's text input while an
+// edit has the focus, F11 the window's full screen, Shift+F1 help; waits that sleep until the
+// next timer; the settings file, written once a loop turn; and the single-instance socket of
+// the desktop.
 
 #include <cstdint>
 #include <deque>
@@ -86,7 +87,7 @@ class SdlBackend final : public Backend {
   void HandleWindowEvent(WindowSystem& system, const SDL_Event& event);
   // Shows what changed since the last flush, unless one was shown less than a frame ago;
   // then how long until the next may be shown (0 when nothing waits).
-  uint64_t Flush(WindowSystem& system);
+  uint64_t Flush(const Dib& screen);
   void WriteSettings();
   // Makes the window fill the display, or gives it back its own place and size, as the user's
   // and the program's full screen ask.
