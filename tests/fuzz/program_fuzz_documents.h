@@ -17,7 +17,7 @@ inline std::string TextPageContent(int page) {
   const std::string number = std::to_string(page + 1);
   return "BT /F1 14 Tf 40 300 Td (a needle on page " + number + ") Tj 0 -20 Td (" +
          "the quick brown fox jumps over the needle) Tj 0 -20 Td [(nee) -40 (dle) -2000 "
-         "(far ) 120 (apart)] Tj ET BT /F1 9 Tf 0 1 -1 0 250 40 Tm (turned needle " + number +
+         "(far ) 120 (apart)] TJ ET BT /F1 9 Tf 0 1 -1 0 250 40 Tm (turned needle " + number +
          ") Tj ET 0.8 0 0 rg 30 30 60 40 re f";
 }
 

@@ -22,9 +22,11 @@
 #include "app/app_main.h"
 #include "app/app_resources.h"
 #include "app/document_viewer_entries.h"
+#include "app/shell_state.h"
 #include "platform/fonts/font_service.h"
 #include "platform/services.h"
 #include "platform/ui/backends/headless_backend.h"
+#include "platform/ui/png_writer.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/shell/shell.h"
 #include "platform/ui/window_system.h"
@@ -40,6 +42,7 @@ constexpr size_t kMaxSteps = 160;
 constexpr int kMaxRepeat = 100;
 constexpr uint32_t kMaxWaitMs = 30'000;
 constexpr int32_t kMaxScreenSide = 1400;
+constexpr int kMaxUnsettledIdles = 200;
 
 enum class Device { kDesktop, kPocketPC, kSmartphone };
 
@@ -152,8 +155,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ++steps;
     }
   }
-  // Once the script is used up and nothing is left to run, the program ends as Exit ends it.
-  backend.SetIdleHook([](ui::WindowSystem& system) {
+  // Once the script is used up, the program ends as Exit ends it when its start has settled
+  // (the file shown or refused), or after a while when it never does (a prompt left open).
+  backend.SetIdleHook([&backend, idle_calls = 0](ui::WindowSystem& system) mutable {
+    if (backend.PendingSteps() > 0) return false;
+    app::ShellState* state = app::StateOf(system);
+    const bool settled = state == nullptr || state->context == nullptr ||
+                         state->viewer.StartSettled(*state->context);
+    if (!settled && ++idle_calls < kMaxUnsettledIdles) return false;
     system.PostQuitMessage(0);
     return true;
   });
@@ -172,6 +181,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   start.budget = uint64_t{64} << 20;
   start.help_dir = u"/nonexistent/help";
   start.browser_root = Wide(documents.folder.Path());
+  // To see what an input did: SCRYVA_PROGRAM_FUZZ_SHOT=OUT.png writes the screen as it ends.
+  if (const char* shot = std::getenv("SCRYVA_PROGRAM_FUZZ_SHOT")) {
+    start.on_loop_ended = [shot](app::ShellState& state) { ui::WritePng(state.system.Screen(), shot); };
+  }
   const app::AppOutcome outcome = app::AppMain(start);
   world.Unregister(system);
   Check(outcome.exit_code == 0 || outcome.exit_code == 1);

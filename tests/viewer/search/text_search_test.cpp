@@ -194,8 +194,6 @@ TEST_F(TextSearchViewTest, SearchStoppedOrReplacedFromInsideItsQuestionEndsQuiet
       if (host_.dialogs.empty()) return false;
       return c.new_search_runs ? job != nullptr && job->MatchCount() == 1 : job == nullptr;
     });
-    // Time slices for the old task, which unwinds once the box is gone.
-    host_.FireTimersUntil([] { return false; }, 20);
     Settle();
     // The stopped search said nothing more: only its question was shown.
     ASSERT_EQ(host_.dialogs.size(), 1u);
