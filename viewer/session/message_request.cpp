@@ -51,7 +51,7 @@ void ShowMessageBody(MessageRequest& request) {
     box->SetTitle(request.caption);
     request.result = run.Run();
   }
-  if (request.leave_search_mode && asking != nullptr && session->search_job.Get() == asking) {
+  if (request.leave_search_mode && session->search_job.Get() == asking) {
     EnterSearchMenuMode(*session);
   }
 }
