@@ -26,7 +26,10 @@ Task::Task(MainTaskTag, EngineContext& ctx, size_t arena_block_size,
            size_t arena_large_threshold)
     : ctx_(ctx), is_main_(true), arena_(ctx, arena_block_size, arena_large_threshold) {}
 
-Task::~Task() { Destroy(); }
+Task::~Task() {
+  Destroy();
+  if (left_destroy_ != nullptr) left_destroy_(ctx_, left_object_);
+}
 
 void Task::Destroy() {
   assert((is_main_ || &ctx_.CurrentTask() != this) && "a task cannot take itself apart");

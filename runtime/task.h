@@ -32,6 +32,7 @@ class Task {
        size_t stack_size = 0);
   Task(const Task&) = delete;
   Task& operator=(const Task&) = delete;
+  // Destroys whatever the owner left with the task (TaskHandle::DestroyLeaving) last.
   virtual ~Task();
 
   // The task's work. Runs on the task's own stack inside its entry frame, which takes every
@@ -60,6 +61,8 @@ class Task {
   bool IsCancelPending() const { return cancelled_; }
   // In the scheduler's ring of finished tasks: its Run is over.
   bool IsFinished() const;
+  // What an owner leaves with its task when it lets go of both (TaskHandle::DestroyLeaving).
+  using LeftObjectDestroy = void (*)(EngineContext& ctx, void* object);
   // A task that may not yield keeps the processor when the work budget runs out.
   bool MayYield() const { return may_yield_; }
   void SetMayYield(bool may_yield) { may_yield_ = may_yield; }
@@ -115,6 +118,10 @@ class Task {
   Task* ring_prev_ = nullptr;
   TaskRing* ring_ = nullptr;
   Task* next_orphan_ = nullptr;
+  // The object the task writes into that its owner gave up while the task still ran: it
+  // goes with the task, so the task never outlives it.
+  void* left_object_ = nullptr;
+  LeftObjectDestroy left_destroy_ = nullptr;
 };
 
 // The task of the thread's own stack: it drives the others and is the only one that calls

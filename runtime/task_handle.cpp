@@ -27,6 +27,19 @@ void TaskHandle::Destroy() {
   }
 }
 
+void TaskHandle::DestroyLeaving(EngineContext& ctx, void* object,
+                                Task::LeftObjectDestroy destroy) {
+  Task* task = std::exchange(task_, nullptr);
+  if (task != nullptr && !ctx.Scheduler().CancelTask(*task)) {
+    task->left_object_ = object;
+    task->left_destroy_ = destroy;
+    ctx.Scheduler().AdoptOrphan(*task);
+    return;
+  }
+  if (task != nullptr) DeleteAccounted(ctx, task);
+  destroy(ctx, object);
+}
+
 void TaskHandle::Start() { task_->Context().Scheduler().StartTask(*task_); }
 
 void TaskHandle::ReleaseIfFinished() {

@@ -29,6 +29,11 @@ class TaskHandle {
 
   // Cancels and deletes the task, if any; the handle is empty afterwards.
   void Destroy();
+  // Destroy for a task that writes into `object`, which its owner is letting go of too:
+  // `destroy` deletes the object once the task no longer runs, at once when the task has
+  // ended or unwinds now, else together with the orphaned task once that has ended. The
+  // owner must not touch the object afterwards.
+  void DestroyLeaving(EngineContext& ctx, void* object, Task::LeftObjectDestroy destroy);
   // Starts the task (TaskScheduler::StartTask).
   void Start();
 

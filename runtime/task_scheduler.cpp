@@ -1,6 +1,7 @@
 #include "runtime/task_scheduler.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <new>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "runtime/engine_context.h"
 #include "runtime/engine_error.h"
 #include "runtime/main_call_message.h"
+#include "runtime/task_stack_limits.h"
 #include "runtime/task_switch_observer.h"
 #include "runtime/try_frame.h"
 
@@ -71,6 +73,7 @@ bool TaskScheduler::CreateMainTask() {
 void TaskScheduler::Shutdown() {
   if (main_task_ == nullptr) return;
   assert(IsOnMainTask() && "the scheduler shuts down on the main task");
+  UnwindOrphansHoldingObjects();
   // Whatever is still runnable is set aside without running again: its frames are never
   // unwound, so none of its clean-up runs against a context that is going away.
   while (!runnable_.HoldsOnly(*main_task_)) {
@@ -235,6 +238,27 @@ void TaskScheduler::ThrowIfCancelled(Task& task) {
   if (!task.cancelled_) return;
   task.cancelled_ = false;
   ThrowRuntimeError(ctx_, kCancelled);
+}
+
+void TaskScheduler::UnwindOrphansHoldingObjects() {
+  // Such an orphan's owner gave it up expecting it to unwind, and all it touches on the way is
+  // its own object, so it may still run now; set aside, it would keep that object for ever.
+  // Each is cancelled once: one that waits again stays behind. Worker tasks hold stacks, so
+  // there are never more of them than stacks.
+  std::array<Task*, static_cast<size_t>(kMaxWorkerStacks)> waiting{};
+  size_t count = 0;
+  for (Task* task = orphans_; task != nullptr && count < waiting.size();
+       task = task->next_orphan_) {
+    if (!task->ended_ && task->left_destroy_ != nullptr) waiting[count++] = task;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    // An earlier one's end may have reaped this one meanwhile.
+    bool still_orphan = false;
+    for (Task* task = orphans_; task != nullptr; task = task->next_orphan_) {
+      still_orphan = still_orphan || task == waiting[i];
+    }
+    if (still_orphan && !waiting[i]->ended_) CancelTask(*waiting[i]);
+  }
 }
 
 void TaskScheduler::ReapOrphans() {

@@ -38,8 +38,9 @@ class TaskScheduler {
   // runnable task; records the bounds of the thread's stack for its depth checks. False when
   // its memory cannot be had.
   bool CreateMainTask();
-  // Sets aside every task still runnable without running it again, deletes the tasks whose
-  // handles were dropped and that have ended, and frees the main task. Call on the main task.
+  // Lets the orphans that hold an object end (UnwindOrphansHoldingObjects), sets aside every
+  // task still runnable without running it again, deletes the tasks whose handles were
+  // dropped and that have ended, and frees the main task. Call on the main task.
   void Shutdown();
 
   Task& MainTaskRecord() const { return *main_task_; }
@@ -162,6 +163,9 @@ class TaskScheduler {
   void ServeParkedCalls();
   void ThrowIfCancelled(Task& task);
   void ReapOrphans();
+  // At shutdown: the orphans that hold the object they write into (TaskHandle::DestroyLeaving)
+  // are cancelled once more, so that they end and their objects go with them.
+  void UnwindOrphansHoldingObjects();
   void NotifyTasksPending();
   void NotifyTasksIdle();
 

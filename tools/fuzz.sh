@@ -567,6 +567,12 @@ if command -v python3 >/dev/null; then
   seed mm_fit_fuzz regular 00000002005801e0fff4 python3 -c 'import sys; sys.stdout.buffer.write(bytes([2, 88] * 230))'
 fi
 
+# The whole program starts from headless scripts kept in the tree, among them the runs that
+# once freed something a task still used; they are copied in every time, so that a fixed
+# finding is tried again on every run.
+mkdir -p "$build/corpus/program_script_fuzz"
+cp "$root"/tests/data/fuzz/program_script/* "$build/corpus/program_script_fuzz/"
+
 status=0
 # Compositing starts from a 40 x 40 page to 32 bits: a fill in every blend number at half
 # strength, then an isolated group with a Multiply fill inside, composed at alpha 0.5.
@@ -646,6 +652,8 @@ fuzz_one() {  # fuzz_one TARGET: prints one result line, then the log's tail on 
   # Whole documents render two pages each, fonts, images and all: a real file of some tens of
   # kilobytes takes a few seconds with the sanitizers on a busy machine.
   if [ "$name" = document_render_fuzz ]; then limit=$((input_seconds * 6)); fi
+  # A whole-program run opens a file, draws its pages and plays up to 160 steps of input.
+  if [ "$name" = program_script_fuzz ]; then limit=$((input_seconds * 6)); fi
   if "$target" -max_total_time="$seconds" -timeout="$limit" -rss_limit_mb=2048 \
       -print_final_stats=1 "$corpus" >"$log" 2>&1; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)

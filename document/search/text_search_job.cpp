@@ -42,6 +42,10 @@ TextSearchJob::TextSearchJob(EngineContext& ctx, TextSearchSession& session,
 
 TextSearchJob::~TextSearchJob() { task_.Destroy(); }
 
+void TextSearchJob::Release(Task::LeftObjectDestroy destroy) {
+  task_.DestroyLeaving(ctx_, this, destroy);
+}
+
 void TextSearchJob::Start() {
   if (task_.IsUnfinished()) {
     resume_.Set();

@@ -40,8 +40,16 @@ class TextSearchJob {
                 size_t stack_size = kStackSize);
   TextSearchJob(const TextSearchJob&) = delete;
   TextSearchJob& operator=(const TextSearchJob&) = delete;
-  // A task still running is cancelled first (it unwinds without a message).
+  // A task still running is cancelled first (it unwinds without a message). An owner that
+  // stops a search while the session's calls may be showing one of its questions lets go
+  // of it with Release instead.
   ~TextSearchJob();
+
+  // Stops the search as its owner lets go of the job: the task is cancelled and `destroy`
+  // deletes the job once the task no longer runs. That is at once, unless the task waits
+  // for a question the main task is still showing (the stop came from inside that box): the
+  // task then keeps the job until it has unwound, so that it never writes into a freed job.
+  void Release(Task::LeftObjectDestroy destroy);
 
   // Starts the search task, or, when it waits after a match, lets it go on.
   void Start();

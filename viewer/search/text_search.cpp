@@ -70,9 +70,13 @@ class ViewerTextSearchJob final : private ViewerSearchParts, public TextSearchJo
                       session.find_backwards) {}
 };
 
-void DestroySearchJob(EngineContext& ctx, TextSearchJob* job) {
-  DeleteAccounted(ctx, static_cast<ViewerTextSearchJob*>(job));
+void DeleteSearchJob(EngineContext& ctx, void* job) {
+  DeleteAccounted(ctx, static_cast<ViewerTextSearchJob*>(static_cast<TextSearchJob*>(job)));
 }
+
+// Cancel, another Find or another document may come from inside the search's own question
+// box: the job then goes with its task rather than from under it.
+void DestroySearchJob(EngineContext&, TextSearchJob* job) { job->Release(&DeleteSearchJob); }
 
 // Forwards the next match must start after the highlight, backwards end before it; without a
 // highlight in the view's pages the search covers them from their first (or last) page.

@@ -40,6 +40,9 @@ void ShowMessageBody(MessageRequest& request) {
   ViewerSession* session = request.session;
   if (session == nullptr) return;
   if (request.leave_search_mode) LeaveSearchMenuMode(*session);
+  // A search asks while it runs; one stopped or replaced from inside the box gets no soft
+  // keys back, since it ends as soon as the box is gone.
+  const TextSearchJob* asking = session->search_job.Get();
   ViewerHost& host = session->Host();
   if (MessageBoxPrompt* box = host.CreateMessageBox()) {
     MessageBoxRun run(session, host, box);
@@ -48,7 +51,9 @@ void ShowMessageBody(MessageRequest& request) {
     box->SetTitle(request.caption);
     request.result = run.Run();
   }
-  if (request.leave_search_mode) EnterSearchMenuMode(*session);
+  if (request.leave_search_mode && session->search_job.Get() == asking) {
+    EnterSearchMenuMode(*session);
+  }
 }
 
 void PostMainCallAndWait(EngineContext& ctx, MessageRequest& request) {

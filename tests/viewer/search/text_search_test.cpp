@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,66 @@ TEST_F(TextSearchViewTest, CancelSearchEndsTheWaitingTaskQuietly) {
   EXPECT_EQ(host_.menu_bar_id, kMainMenuBar);
   Settle();
   EXPECT_TRUE(host_.dialogs.empty());
+}
+
+// The question at the end of a pass runs on the main task while the search task waits for its
+// answer; a command from inside the box may stop or replace that search. The old task then
+// unwinds only once the box is gone, and must not write into a job freed meanwhile.
+TEST_F(TextSearchViewTest, SearchStoppedOrReplacedFromInsideItsQuestionEndsQuietly) {
+  struct Case {
+    const char* name;
+    std::function<void()> inside_question;
+    bool new_search_runs;
+  };
+  const Case cases[] = {
+      {"Find Next then Cancel",
+       [this] {
+         ViewerCommand(Context(), kCommandFindNext);
+         ViewerCommand(Context(), kCommandCancelSearch);
+       },
+       false},
+      {"a changed Find",
+       [this] {
+         SetSearch(u"page");
+         ViewerCommand(Context(), kCommandFindNext);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowText(kThreePages, 1);
+    SetSearch(u"needle");
+    ViewerCommand(Context(), kCommandFindNext);
+    host_.FireTimersUntil([&] { return document_->Highlight().has_value(); });
+    ASSERT_EQ(HighlightPage(), 2);
+    DialogScript question;
+    question.result = kDialogYes;
+    question.during_run = c.inside_question;
+    host_.script = {question};
+    host_.dialogs.clear();
+    ViewerCommand(Context(), kCommandFindNext);
+    host_.FireTimersUntil([&] {
+      TextSearchJob* job = Session().search_job.Get();
+      if (host_.dialogs.empty()) return false;
+      return c.new_search_runs ? job != nullptr && job->MatchCount() == 1 : job == nullptr;
+    });
+    Settle();
+    // The stopped search said nothing more: only its question was shown.
+    ASSERT_EQ(host_.dialogs.size(), 1u);
+    EXPECT_EQ(Message(0), UiString(0, kStrResumeFromBeginning));
+    if (c.new_search_runs) {
+      // The new search began after the old highlight and waits after its first match.
+      ASSERT_NE(Session().search_job.Get(), nullptr);
+      EXPECT_TRUE(Session().search_job.Get()->IsTaskUnfinished());
+      EXPECT_EQ(HighlightPage(), 2);
+    } else {
+      EXPECT_EQ(Session().search_job.Get(), nullptr);
+      EXPECT_FALSE(Session().search_mode);
+      EXPECT_EQ(Session().busy_count, 0);
+    }
+    ViewerCommand(Context(), kCommandCancelSearch);
+    Settle();
+  }
 }
 
 TEST_F(TextSearchViewTest, EmptyOrSoftHyphenTextStartsNothing) {
