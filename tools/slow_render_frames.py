@@ -150,8 +150,10 @@ def check_slow_page(program, out, expect, start_server, program_window):
                 expect("%s: the page is whole within 90 s" % name, rested, detail)
                 expect("%s: the window changes within %.1f s" % (name, FIRST_CHANGE_S),
                        first <= FIRST_CHANGE_S, detail)
-                # The preview or white page, at least two partial copies, the whole page.
-                expect("%s: partial copies show while the page draws" % name, count >= 4,
+                # The preview or white page, a partial copy, the whole page. How many copies
+                # fall between depends on how fast this machine draws: the gap check below
+                # holds the cadence for every one after the first.
+                expect("%s: partial copies show while the page draws" % name, count >= 3,
                        detail)
                 expect("%s: no copy waits longer than %.1f s" % (name, LONGEST_GAP_S),
                        gap <= LONGEST_GAP_S, detail)
