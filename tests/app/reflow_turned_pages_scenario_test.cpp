@@ -154,9 +154,7 @@ TEST(ReflowTurnedPagesScenario, OnTheDesktopNextAndPreviousGoThroughEveryPage) {
   PageThroughMixedFile({"desktop", {573, 764}});
 }
 
-// Disabled: on the Pocket PC's screen a page gone to in a turned view stands a pixel short
-// of the window's reading top, so the field names the page before it.
-TEST(ReflowTurnedPagesScenario, DISABLED_OnThePocketPCNextAndPreviousGoThroughEveryPage) {
+TEST(ReflowTurnedPagesScenario, OnThePocketPCNextAndPreviousGoThroughEveryPage) {
   PageThroughMixedFile({"ppc", {}});
 }
 

@@ -28,13 +28,6 @@ PixelPoint HalfExtent(const PageLayout& layout) {
   return {extent.width / 2, extent.height / 2};
 }
 
-// A 16.16 device offset as whole layout units, rounded up; beyond 0x7FFF0000 it stops at
-// 0x7FFF.
-int64_t CeilToLayoutUnits(Fixed v) {
-  if (v > 0x7FFF0000) return 0x7FFF;
-  return (int64_t{v} + 0xFFFF) >> 16;
-}
-
 // The scale that makes `length` layout units fill `client` pixels at the current `scale`,
 // in 64 bits and saturated: a wide client at a large scale overflows 32 bits.
 Fixed ScaleToFill(int32_t client, Fixed scale, int64_t length) {
@@ -198,10 +191,9 @@ ViewPosition PositionAtPagePoint(ViewState& state, int32_t page, const FixedPoin
   position.x = point.x;
   position.y = point.y;
   if (!layout.IsPageVisible(page)) return position;
-  const FixedPoint device = TransformPointSaturated(layout.SlotOfPage(page).matrix, point);
-  const WideRect r = layout.PageRect(page);
-  const PixelPoint window = layout.LayoutPointToWindow(
-      {r.x0 + CeilToLayoutUnits(device.x), r.y0 + CeilToLayoutUnits(device.y)});
+  // Rounded as the layout rounds a page point when it places the view: rounding up instead
+  // would move the view a pixel along whenever the point falls in the lower half of a pixel.
+  const PixelPoint window = layout.LayoutPointToWindow(layout.PagePointToLayout(page, point));
   position.window_x = window.x;
   position.window_y = window.y;
   return position;

@@ -1,6 +1,7 @@
 // Zoom, rotation and layout mode on a real document view: the zoom limits, the page point at
 // the window centre kept through zooms and quarter turns on pages of mixed sizes and
-// rotations, zooming to a rectangle (degenerate, and on a window wide enough to overflow a
+// rotations, a position made at a page point that leaves the view in place, zooming to a
+// rectangle (degenerate, and on a window wide enough to overflow a
 // 32-bit product), the scale a reflow mode starts at, and the zoom dialog's presets.
 
 #include "viewer/view/view_zoom.h"
@@ -13,6 +14,7 @@
 #include "viewer/commands/navigation_dialogs.h"
 #include "viewer/layout/compute_layout.h"
 #include "viewer/session/host_calls.h"
+#include "viewer/view/page_navigation.h"
 
 namespace scryva::testing {
 namespace {
@@ -91,6 +93,25 @@ TEST_F(ViewZoomTest, FourRightTurnsKeepTheCentrePointAndComeBack) {
   EXPECT_EQ(State().Table().view_rotation, 270);
   ExpectNear(Shown(1, {kept.x, kept.y}), Centre(), 1);
   EXPECT_EQ(view_->swallowed_errors, 0);
+}
+
+TEST_F(ViewZoomTest, APositionMadeAtAPagePointLeavesTheViewWhereItIs) {
+  // The point's device place falls within a pixel by each of these fractions; on the upright
+  // page and on the quarter-turned one either axis takes them.
+  std::vector<TestPage> pages = {{"[0 0 300 400]", 0}, {"[0 0 500 300]", 90}};
+  const Fixed fractions[] = {0, 0x4000, 0x8000, 0xC000};
+  Show(pages, kLayoutContinuous, kZoomExplicit, kFixedOne);
+  for (int32_t page = 0; page < 2; ++page) {
+    MoveTo(page, 100, 100);
+    for (const Fixed fraction : fractions) {
+      const FixedPoint point{150 * kFixedOne + fraction, 200 * kFixedOne + fraction};
+      const WideRect before = Layout().view_rect;
+      Apply([&](ViewState& state) {
+        SetPendingPosition(state, PositionAtPagePoint(state, page, point));
+      });
+      EXPECT_EQ(Layout().view_rect, before) << "page " << page << ", fraction " << fraction;
+    }
+  }
 }
 
 TEST_F(ViewZoomTest, ADegenerateZoomRectangleZoomsAStepAroundItsCentre) {
