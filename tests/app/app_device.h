@@ -38,6 +38,14 @@ inline std::string DeviceName(Device device) {
   }
   return "";
 }
+
+// A screen a scenario runs on: its row name, the device and the window's size (none: the
+// device's own).
+struct NamedScreen {
+  std::string name;
+  Device device;
+  ui::Size size;
+};
 // The recording viewer (the shell alone), or the viewer's own entries (the program).
 enum class Entries { kRecording, kDocument };
 

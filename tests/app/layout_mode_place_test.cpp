@@ -25,14 +25,10 @@ namespace {
 using testing::AppDevice;
 using testing::Device;
 using testing::Entries;
+using testing::NamedScreen;
 namespace fs = std::filesystem;
 
-struct PlaceScreen {
-  std::string name;
-  Device device;
-  ui::Size size;
-};
-const PlaceScreen kPlaceScreens[] = {{"desktop", Device::kDesktop, {573, 764}},
+const NamedScreen kPlaceScreens[] = {{"desktop", Device::kDesktop, {573, 764}},
                                      {"ppc", Device::kPocketPC, {}},
                                      {"sp", Device::kSmartphone, {}}};
 
@@ -101,7 +97,7 @@ std::string Sized(std::string script, ui::Size size) {
 
 TEST(LayoutModePlace, ContinuousAndBackKeepThePagePointAtTheCentre) {
   const Move moves[] = {{"pagedown", "key 0x22\n"}, {"drag", "drag {x} {from} {x} {to}\n"}};
-  for (const PlaceScreen& screen : kPlaceScreens) {
+  for (const NamedScreen& screen : kPlaceScreens) {
     for (const Move& move : moves) {
       if (screen.device == Device::kSmartphone && move.name == "drag") continue;  // no pen
       const std::string name = screen.name + "_" + move.name;

@@ -25,16 +25,12 @@ namespace {
 using testing::AppDevice;
 using testing::Device;
 using testing::Entries;
+using testing::NamedScreen;
 namespace fs = std::filesystem;
 
-struct ReadingScreen {
-  std::string name;
-  Device device;
-  ui::Size size;
-};
-const ReadingScreen kReadingScreens[] = {{"desktop", Device::kPocketPC, {573, 764}},
-                                         {"ppc", Device::kPocketPC, {}},
-                                         {"sp", Device::kSmartphone, {}}};
+const NamedScreen kReadingScreens[] = {{"desktop", Device::kPocketPC, {573, 764}},
+                                       {"ppc", Device::kPocketPC, {}},
+                                       {"sp", Device::kSmartphone, {}}};
 
 constexpr int kBookPages = 24;
 // The page of the book that has a picture and no text.
@@ -141,7 +137,7 @@ void ExpectRoundTrip(const RoundTrip& trip, const std::string& where) {
 }
 
 TEST(ReadingPlaceScenario, ReflowAndBackKeepThePageGoneTo) {
-  for (const ReadingScreen& screen : kReadingScreens) {
+  for (const NamedScreen& screen : kReadingScreens) {
     testing::TempTree folder("reading-place-" + screen.name);
     ui::HeadlessWorld world;
     AppDevice device(world, screen.device, 1, 16, true, Entries::kDocument, screen.size);
@@ -163,7 +159,7 @@ TEST(ReadingPlaceScenario, ReflowAndBackKeepThePageGoneTo) {
 }
 
 TEST(ReadingPlaceScenario, ReflowAndBackOnAFileOfOnePage) {
-  for (const ReadingScreen& screen : kReadingScreens) {
+  for (const NamedScreen& screen : kReadingScreens) {
     testing::TempTree folder("reading-place-one-" + screen.name);
     ui::HeadlessWorld world;
     AppDevice device(world, screen.device, 1, 16, true, Entries::kDocument, screen.size);
@@ -177,7 +173,7 @@ TEST(ReadingPlaceScenario, ReflowAndBackOnAFileOfOnePage) {
 }
 
 TEST(ReadingPlaceScenario, InReflowTheKeysTurnToThePageAtTheTop) {
-  for (const ReadingScreen& screen : kReadingScreens) {
+  for (const NamedScreen& screen : kReadingScreens) {
     testing::TempTree folder("reading-keys-" + screen.name);
     ui::HeadlessWorld world;
     AppDevice device(world, screen.device, 1, 16, true, Entries::kDocument, screen.size);

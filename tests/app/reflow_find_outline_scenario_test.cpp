@@ -24,15 +24,11 @@ namespace {
 using testing::AppDevice;
 using testing::Device;
 using testing::Entries;
+using testing::NamedScreen;
 namespace fs = std::filesystem;
 
-struct FindScreen {
-  std::string name;
-  Device device;
-  ui::Size size;
-};
-const FindScreen kFindScreens[] = {{"desktop", Device::kPocketPC, {573, 764}},
-                                   {"ppc", Device::kPocketPC, {}}};
+const NamedScreen kFindScreens[] = {{"desktop", Device::kPocketPC, {573, 764}},
+                                    {"ppc", Device::kPocketPC, {}}};
 
 // Lines of the page, each one operation, that the column breaks: of their matches, some
 // begin a line of the column after their operation began further right on the line above and
@@ -135,7 +131,7 @@ Outlined Measure(const Screen& plain, const Screen& outlined) {
 }
 
 TEST(ReflowFindOutlineScenario, EveryMatchIsOutlinedOverItsWord) {
-  for (const FindScreen& screen : kFindScreens) {
+  for (const NamedScreen& screen : kFindScreens) {
     SCOPED_TRACE(screen.name);
     testing::TempTree folder("reflow-find-" + screen.name);
     const fs::path path = folder.Root() / "oracle.pdf";
