@@ -73,6 +73,7 @@ bool TaskScheduler::CreateMainTask() {
 void TaskScheduler::Shutdown() {
   if (main_task_ == nullptr) return;
   assert(IsOnMainTask() && "the scheduler shuts down on the main task");
+  shutting_down_ = true;
   UnwindOrphansHoldingObjects();
   // Whatever is still runnable is set aside without running again: its frames are never
   // unwound, so none of its clean-up runs against a context that is going away.
@@ -277,7 +278,7 @@ void TaskScheduler::ReapOrphans() {
 
 void TaskScheduler::NotifyTasksPending() {
   EngineClient* client = ctx_.Client();
-  if (client == nullptr) return;
+  if (client == nullptr || shutting_down_) return;
   // The client only starts or stops its time slices; its failure must not disturb the
   // scheduler, which may be ending a task or waking one inside a destructor.
   TryRun(ctx_, [&] { client->OnTasksPending(); });
@@ -285,7 +286,7 @@ void TaskScheduler::NotifyTasksPending() {
 
 void TaskScheduler::NotifyTasksIdle() {
   EngineClient* client = ctx_.Client();
-  if (client == nullptr) return;
+  if (client == nullptr || shutting_down_) return;
   TryRun(ctx_, [&] { client->OnNoTaskRunnable(); });
 }
 

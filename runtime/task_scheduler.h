@@ -185,6 +185,8 @@ class TaskScheduler {
   platform::StackBounds main_stack_;
   Task* orphans_ = nullptr;
   bool reap_pending_ = false;
+  // Set once shutdown starts: the client may be gone by then, and has no slices left to run.
+  bool shutting_down_ = false;
 };
 
 }  // namespace scryva
