@@ -110,6 +110,7 @@ void GlyphRun::AppendShownGlyphs(const uint8_t* bytes, size_t length, FixedMatri
     }
     record.next = pen;
     glyphs_.PushBack(record);
+    user_bounds_known_ = false;
   }
   tm.tx = MoveBy(tm.tx, start.x, pen.x);
   tm.ty = MoveBy(tm.ty, start.y, pen.y);
@@ -166,6 +167,7 @@ FixedRect GlyphRun::Bounds() const {
 }
 
 FixedRect GlyphRun::UserBounds() const {
+  if (user_bounds_known_) return user_bounds_;
   FixedRect box{0x7FFFFFFF, 0x7FFFFFFF, static_cast<Fixed>(0x80000001),
                 static_cast<Fixed>(0x80000001)};
   for (const GlyphRecord& g : glyphs_) {
@@ -180,6 +182,8 @@ FixedRect GlyphRun::UserBounds() const {
       box.y1 = std::max(box.y1, p.y);
     }
   }
+  user_bounds_ = box;
+  user_bounds_known_ = true;
   return box;
 }
 
@@ -213,6 +217,7 @@ void GlyphRun::Rebase(ChunkedSequence<ContentRange>::ConstIterator at,
       // A move cannot reach past the run's glyphs, whatever count the layout recorded.
       const size_t count = std::min<size_t>(move.glyph_count, glyphs_.Size() - cursor);
       if (delta.x != 0 || delta.y != 0) {
+        user_bounds_known_ = false;
         for (size_t i = cursor; i < cursor + count; ++i) {
           GlyphRecord& g = glyphs_[i];
           g.placement = Add(g.placement, delta);

@@ -135,6 +135,10 @@ class GlyphRun {
   bool has_visible_glyph_ = false;
   bool rebased_ = false;
   FixedRect base_bounds_;
+  // UserBounds, kept until a glyph is added or moved: text consumers ask for it once per shown
+  // string, and a TJ array can show dozens of strings in one run.
+  mutable FixedRect user_bounds_;
+  mutable bool user_bounds_known_ = false;
 };
 
 // The corners start + lower, end + lower, end + upper, start + upper.
