@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 
 #include "content/consumer/graphics_state.h"
 #include "content/text/glyph_run.h"
@@ -9,6 +10,7 @@
 #include "document/reflow/reflow_geometry.h"
 #include "document/text/capture_char_class.h"
 #include "document/text/character_classes.h"
+#include "document/text/reading_order.h"
 #include "fonts/pdf_font.h"
 #include "runtime/engine_error.h"
 
@@ -101,6 +103,25 @@ class GlyphElement final : public LayoutElement {
   void Classify(uint32_t c) {
     ClassifyCaptureChar(class_, c);
     left_to_right_letter_ = left_to_right_letter_ || IsLeftToRightLetter(c);
+    const ReadingSide side = CharacterReadingSide(c);
+    if (side_ != ReadingSide::kRightToLeft && side != ReadingSide::kNeutral) side_ = side;
+  }
+
+  // Right to left when a character reads so, else left to right when one is a letter or
+  // digit, else neutral.
+  ReadingSide Side() const { return side_; }
+  Fixed LayoutX() const { return layout_x_; }
+  // Glyphs of one string of one operator: a piece of a line, as the page draws it.
+  bool SameString(const GlyphElement& other) const {
+    const ContentPosition& a = placement_.position;
+    const ContentPosition& b = other.placement_.position;
+    return a.run == b.run && a.operator_count == b.operator_count &&
+           a.first_counter == b.first_counter;
+  }
+  // The element takes over where `first` began its line and piece: it now comes first.
+  void TakeStartsFrom(GlyphElement& first) {
+    std::swap(starts_piece_, first.starts_piece_);
+    std::swap(first_of_line_, first.first_of_line_);
   }
 
   void AllowBreakAfter() { class_.break_after = true; }
@@ -146,6 +167,7 @@ class GlyphElement final : public LayoutElement {
   bool right_to_left_;
   bool reads_right_to_left_;
   bool left_to_right_letter_ = false;
+  ReadingSide side_ = ReadingSide::kNeutral;
   CaptureCharClass class_;
   bool collapsed_ = false;
   bool line_start_ = false;
@@ -153,6 +175,65 @@ class GlyphElement final : public LayoutElement {
 };
 
 namespace {
+
+// A right-to-left line that the page draws piece by piece from its left end reaches the sink
+// last piece first, while the line builder takes a line's elements in reading order. The
+// pieces of one line of the page are put in the order the text capture reads them: by their
+// places along the line, read from the right, stretches of digits and Latin kept left to
+// right. A line already in that order (drawn from its right end, or in one string) is kept.
+void OrderLineForReading(std::vector<GlyphElement*>& line) {
+  size_t right_to_left = 0;
+  size_t left_to_right = 0;
+  for (const GlyphElement* e : line) {
+    right_to_left += e->ReadsRightToLeft();
+    left_to_right += e->LeftToRightLetter();
+  }
+  if (right_to_left == 0 || left_to_right > right_to_left) return;
+  struct Piece {
+    size_t begin;
+    size_t end;
+    Fixed along;
+    ReadingSide side;
+  };
+  std::vector<Piece> pieces;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const GlyphElement& e = *line[i];
+    if (i == 0 || !e.SameString(*line[i - 1])) {
+      pieces.push_back({i, i + 1, e.LayoutX(), e.Side()});
+      continue;
+    }
+    Piece& piece = pieces.back();
+    piece.end = i + 1;
+    piece.along = std::min(piece.along, e.LayoutX());
+    if (piece.side != ReadingSide::kRightToLeft && e.Side() != ReadingSide::kNeutral) {
+      piece.side = e.Side();
+    }
+  }
+  if (pieces.size() < 2) return;
+  std::vector<uint32_t> visual(pieces.size());
+  std::iota(visual.begin(), visual.end(), 0u);
+  std::stable_sort(visual.begin(), visual.end(), [&](uint32_t a, uint32_t b) {
+    return pieces[a].along < pieces[b].along;
+  });
+  std::vector<ReadingSide> sides;
+  sides.reserve(visual.size());
+  for (const uint32_t k : visual) sides.push_back(pieces[k].side);
+  const std::vector<uint32_t> order = RightToLeftReadingOrder(sides).order;
+  bool in_order = true;
+  for (size_t n = 0; n < order.size(); ++n) in_order = in_order && visual[order[n]] == n;
+  if (in_order) return;
+  std::vector<GlyphElement*> read;
+  read.reserve(line.size());
+  for (const uint32_t k : order) {
+    const Piece& piece = pieces[visual[k]];
+    // The gap between two pieces read right to left lies on the right of the later one.
+    if (!read.empty()) line[piece.begin]->ExtendToPrevious(*read.back());
+    read.insert(read.end(), line.begin() + static_cast<std::ptrdiff_t>(piece.begin),
+                line.begin() + static_cast<std::ptrdiff_t>(piece.end));
+  }
+  read.front()->TakeStartsFrom(*line.front());
+  line = std::move(read);
+}
 
 class SpaceElement final : public LayoutElement {
  public:
@@ -399,7 +480,10 @@ bool ReflowLayoutSink::BeginGlyph(const TextPosition& position, const BlockTreeN
     }
   }
   if (!first_glyph_of_line) {
-    if (pending_ != nullptr && !reads_right_to_left) pending_->ExtendTo(start);
+    // A glyph read right to left takes the gap on its left from the glyph read after it.
+    if (pending_ != nullptr && !reads_right_to_left && !pending_->ReadsRightToLeft()) {
+      pending_->ExtendTo(start);
+    }
   } else {
     line_baseline_ = start.y;
   }
@@ -449,13 +533,21 @@ void ReflowLayoutSink::AddCharacter(uint32_t c, bool last_char_of_show,
 }
 
 void ReflowLayoutSink::HandPendingGlyph() {
-  if (pending_ != nullptr) builder_.AddElement(*pending_);
+  if (pending_ != nullptr) line_.push_back(pending_);
   pending_ = nullptr;
+}
+
+void ReflowLayoutSink::HandLine() {
+  OrderLineForReading(line_);
+  for (GlyphElement* e : line_) builder_.AddElement(*e);
+  line_.clear();
 }
 
 void ReflowLayoutSink::EndGlyph(const TextPosition& /*position*/, const BlockTreeNode& /*leaf*/) {
   if (current_ == nullptr) return;
   HandPendingGlyph();
+  // A glyph that begins a line or piece of the page ends the line before it.
+  if (current_->FirstGlyphOfLine() || current_->StartsPiece()) HandLine();
   if (space_pending_) {
     builder_.AddElement(*page_.LayoutArena().New<SpaceElement>(builder_.SpaceWidth()));
     space_pending_ = false;
@@ -489,6 +581,7 @@ void ReflowLayoutSink::AddFigureBox(FigureGroupElement& group, const FixedRect& 
                                     const BlockTreeNode& leaf, const ContentPosition& at,
                                     bool block) {
   HandPendingGlyph();
+  HandLine();
   const FixedRect shown = TransformRectBounds(rect, page_.display_matrix);
   const FixedPoint origin =
       TransformPointSaturated(page_.inverse_display_matrix, {shown.x0, shown.y0});
@@ -505,6 +598,7 @@ void ReflowLayoutSink::AddFigureBox(FigureGroupElement& group, const FixedRect& 
 
 void ReflowLayoutSink::Flush() {
   HandPendingGlyph();
+  HandLine();
   current_ = nullptr;
   text_group_ = nullptr;
   run_ = nullptr;

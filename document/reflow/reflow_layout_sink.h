@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "document/reflow/glyph_placement_group.h"
 #include "document/reflow/layout_element.h"
@@ -53,7 +54,10 @@ class ReflowLayoutSink final : public TextCaptureSink {
   void PlaceFigureLeaf(const BlockTreeNode& leaf);
   void AddFigureBox(FigureGroupElement& group, const FixedRect& rect, const BlockTreeNode& leaf,
                     const ContentPosition& at, bool block);
+  // The pending glyph joins the line of the page it belongs to.
   void HandPendingGlyph();
+  // That line goes to the line builder, in reading order.
+  void HandLine();
   void HideRun(const TextPosition& position);
   std::span<const int32_t> LinksOf(const BlockTreeNode& leaf, uint32_t operator_index);
 
@@ -67,6 +71,8 @@ class ReflowLayoutSink final : public TextCaptureSink {
   bool frame_is_identity_ = true;
   FixedMatrix inverse_frame_ = kIdentityMatrix;
   GlyphElement* pending_ = nullptr;
+  // The glyphs of the page's current line, held until it ends.
+  std::vector<GlyphElement*> line_;
   GlyphElement* current_ = nullptr;
   bool has_unicode_ = false;
   bool space_pending_ = false;

@@ -97,7 +97,7 @@ inline std::u32string SeenOrder(const std::u32string& line) {
   return seen;
 }
 
-enum class RightToLeftDrawing { kLineByLine, kWordByWordFromTheRight };
+enum class RightToLeftDrawing { kLineByLine, kWordByWordFromTheRight, kWordByWordFromTheLeft };
 
 // A page of `lines` (in reading order) in F1 at `size` points from the top, each line ending
 // at x = 580, drawn as `drawing` says.
@@ -127,19 +127,27 @@ inline std::string WriteRightToLeftBarPage(const BarAlphabet& alphabet,
       std::snprintf(place, sizeof place, "1 0 0 1 %.3f %.3f Tm ", 580 - width(seen), y);
       content += place + hex(seen) + " Tj\n";
     } else {
-      // Words set apart by the width of their average glyph, as a space is to letters.
-      const double gap = width(line) / static_cast<double>(std::max<size_t>(line.size(), 1));
+      // Words set apart by the width of their average glyph, as a space is to letters, but
+      // by less than a line's height, as words of one line stand.
+      const double gap = std::min(
+          width(line) / static_cast<double>(std::max<size_t>(line.size(), 1)), 0.9 * size);
       double right = 580;
       size_t start = 0;
+      std::vector<std::string> words;
       while (start <= line.size()) {
         size_t end = line.find(U' ', start);
         if (end == std::u32string::npos) end = line.size();
         const std::u32string seen = SeenOrder(line.substr(start, end - start));
         std::snprintf(place, sizeof place, "1 0 0 1 %.3f %.3f Tm ", right - width(seen), y);
-        content += place + hex(seen) + " Tj\n";
+        words.push_back(place + hex(seen) + " Tj\n");
         right -= width(seen) + gap;
         start = end + 1;
       }
+      // From the left: the words as they stand on the line, the last one read first.
+      if (drawing == RightToLeftDrawing::kWordByWordFromTheLeft) {
+        std::reverse(words.begin(), words.end());
+      }
+      for (const std::string& word : words) content += word;
     }
     y -= size * 1.5;
   }

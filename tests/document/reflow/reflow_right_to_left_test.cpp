@@ -1,5 +1,5 @@
 // Right-to-left text reflowed: Hebrew and Arabic-script lines with digits and brackets, drawn
-// a line per string or a word per string from the right, come out of `scryva-tool reflow`
+// a line per string or a word per string from the right or from the left, come out of `scryva-tool reflow`
 // whole. The column's pixels are read back glyph by glyph (each glyph is a count of bars), and
 // read from the right they give every line of the page in its reading order.
 
@@ -79,10 +79,11 @@ TEST_F(ReflowRightToLeftTest, TheColumnShowsEveryLineInReadingOrder) {
   // 3.2 apart, glyphs at least 9.6. A column of 200 points breaks the page's lines.
   const int glyph_gap = 6;
   for (const RightToLeftCase& c : Cases()) {
-    for (const RightToLeftDrawing drawing :
-         {RightToLeftDrawing::kLineByLine, RightToLeftDrawing::kWordByWordFromTheRight}) {
-      SCOPED_TRACE(std::string(c.name) +
-                   (drawing == RightToLeftDrawing::kLineByLine ? " line by line" : " word by word"));
+    for (const auto& [drawing, how] :
+         {std::pair{RightToLeftDrawing::kLineByLine, " line by line"},
+          std::pair{RightToLeftDrawing::kWordByWordFromTheRight, " word by word from the right"},
+          std::pair{RightToLeftDrawing::kWordByWordFromTheLeft, " word by word from the left"}}) {
+      SCOPED_TRACE(std::string(c.name) + how);
       const std::string bytes =
           testing::WriteRightToLeftBarPage(c.alphabet, c.lines, drawing, 8);
       const std::string picture = scratch_.File(std::string(c.name) + ".png");
