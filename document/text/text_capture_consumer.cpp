@@ -10,6 +10,7 @@
 #include "document/text/character_classes.h"
 #include "document/text/reading_order.h"
 #include "content/render/type3_glyph_render.h"
+#include "content/text/glyph_ink_box.h"
 #include "content/replay/display_list_replay.h"
 #include "fonts/font_cache.h"
 #include "fonts/unicode/unicode_map.h"
@@ -130,17 +131,31 @@ bool TextCaptureConsumer::IsRunOnPage(const GlyphRun& run) const {
   FixedRect box = run.BaseBounds();
   // A layout's range moved the run into its column, often above or below the page: whether
   // it shows is decided where the page puts it, as the layout itself decided it.
+  std::optional<FixedMatrix> to_page;
   if (const ContentRange* range = CurrentRange()) {
     // The range lies on the page's base, also inside a form (see CurrentUserMatrix).
     const FixedMatrix& base = State().base_matrix;
     const std::optional<FixedMatrix> base_inverse = InvertMatrix(base);
     const std::optional<FixedMatrix> range_inverse = InvertMatrix(range->matrix);
     if (!base_inverse || !range_inverse) return false;
-    box = TransformRectBounds(
-        box, ::scryva::ConcatMatrix(::scryva::ConcatMatrix(*base_inverse, *range_inverse), base));
+    to_page =
+        ::scryva::ConcatMatrix(::scryva::ConcatMatrix(*base_inverse, *range_inverse), base);
+    box = TransformRectBounds(box, *to_page);
   }
-  return std::max(box.x0, crop_box_.x0) <= std::min(box.x1, crop_box_.x1) &&
-         std::max(box.y0, crop_box_.y0) <= std::min(box.y1, crop_box_.y1);
+  const auto meets_page = [&](const FixedRect& r) {
+    return std::max(r.x0, crop_box_.x0) <= std::min(r.x1, crop_box_.x1) &&
+           std::max(r.y0, crop_box_.y0) <= std::min(r.y1, crop_box_.y1);
+  };
+  if (!meets_page(box)) return false;
+  if (RectContainsRect(crop_box_, box)) return true;
+  // Across the page's edge, the advances and the font's ascent and descent can reach far
+  // past the glyphs' ink (a printer's marks font: thin marks with wide advances beside the
+  // crop box). The page shows the run only where its outlines meet the crop box. The run is
+  // judged before any layout moved its glyphs.
+  std::optional<FixedRect> ink = GlyphRunInkBox(run);
+  if (!ink) return true;
+  if (to_page) ink = TransformRectBounds(*ink, *to_page);
+  return meets_page(*ink);
 }
 
 void TextCaptureConsumer::AppendShown(GlyphRun& run, const ShownText& text, FixedMatrix& tm,

@@ -1,0 +1,79 @@
+#include "content/text/glyph_ink_box.h"
+
+#include <algorithm>
+
+#include "content/text/glyph_run.h"
+#include "fonts/outline_scaled_font.h"
+#include "fonts/pdf_font.h"
+#include "fonts/programs/font_program.h"
+#include "fonts/programs/glyph_outline_sink.h"
+#include "runtime/engine_error.h"
+#include "runtime/fixed_matrix.h"
+#include "runtime/try_frame.h"
+
+namespace scryva {
+
+namespace {
+
+constexpr FixedRect kNoInk{0x7FFFFFFF, 0x7FFFFFFF, static_cast<Fixed>(0x80000001),
+                           static_cast<Fixed>(0x80000001)};
+
+// The box of one glyph's outline points as the program writes them, before the residual
+// matrix it leaves for the caller.
+class OutlineBox final : public GlyphOutlineSink {
+ public:
+  void AddPoint(Fixed x, Fixed y, OutlinePointKind kind) override {
+    if (kind == kOutlineClose) return;
+    box_.x0 = std::min(box_.x0, x);
+    box_.y0 = std::min(box_.y0, y);
+    box_.x1 = std::max(box_.x1, x);
+    box_.y1 = std::max(box_.y1, y);
+    drawn_ = true;
+  }
+  // The box so far, and none again.
+  std::optional<FixedRect> Take() {
+    const std::optional<FixedRect> box = drawn_ ? std::optional<FixedRect>(box_) : std::nullopt;
+    box_ = kNoInk;
+    drawn_ = false;
+    return box;
+  }
+
+ private:
+  FixedRect box_ = kNoInk;
+  bool drawn_ = false;
+};
+
+}  // namespace
+
+std::optional<FixedRect> GlyphRunInkBox(const GlyphRun& run) {
+  PdfFont& font = run.Font();
+  if (font.IsType3()) return std::nullopt;
+  const FontProgramHandle program = font.Program();
+  if (!program || !program->HasOutlines()) return std::nullopt;
+  EngineContext& ctx = program->Context();
+  FixedRect ink = kNoInk;
+  const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
+    OutlineBox outline;
+    // The programs draw through the font matrix followed by the glyph's matrix.
+    const FixedMatrix matrix = OutlineScaledFont::GlyphMatrix(*program, run.Trm());
+    for (size_t i = 0; i < run.Count(); ++i) {
+      const GlyphRecord& g = run.At(i);
+      FixedMatrix residual;
+      program->DrawGlyph(outline, residual, g.glyph, matrix);
+      const std::optional<FixedRect> box = outline.Take();
+      if (!box) continue;
+      const FixedMatrix placed{kFixedOne, 0, 0, kFixedOne, g.placement.x, g.placement.y};
+      const FixedRect device = TransformRectBounds(
+          *box, ConcatMatrix(ConcatMatrix(residual, placed), run.RunMatrix()));
+      ink.x0 = std::min(ink.x0, device.x0);
+      ink.y0 = std::min(ink.y0, device.y0);
+      ink.x1 = std::max(ink.x1, device.x1);
+      ink.y1 = std::max(ink.y1, device.y1);
+    }
+  });
+  if (!error) return ink;
+  if (error->IsRuntime(kMalformed) || error->IsRuntime(kUnsupported)) return std::nullopt;
+  ThrowError(ctx, *error);
+}
+
+}  // namespace scryva
