@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <numeric>
 
 #include "content/consumer/graphics_state.h"
 #include "content/text/glyph_run.h"
@@ -210,22 +209,20 @@ void OrderLineForReading(std::vector<GlyphElement*>& line) {
     }
   }
   if (pieces.size() < 2) return;
-  std::vector<uint32_t> visual(pieces.size());
-  std::iota(visual.begin(), visual.end(), 0u);
-  std::stable_sort(visual.begin(), visual.end(), [&](uint32_t a, uint32_t b) {
-    return pieces[a].along < pieces[b].along;
-  });
+  std::vector<int64_t> along;
   std::vector<ReadingSide> sides;
-  sides.reserve(visual.size());
-  for (const uint32_t k : visual) sides.push_back(pieces[k].side);
-  const std::vector<uint32_t> order = RightToLeftReadingOrder(sides).order;
+  for (const Piece& piece : pieces) {
+    along.push_back(piece.along);
+    sides.push_back(piece.side);
+  }
+  const std::vector<uint32_t> order = PiecesInReadingOrder(along, sides);
   bool in_order = true;
-  for (size_t n = 0; n < order.size(); ++n) in_order = in_order && visual[order[n]] == n;
+  for (size_t n = 0; n < order.size(); ++n) in_order = in_order && order[n] == n;
   if (in_order) return;
   std::vector<GlyphElement*> read;
   read.reserve(line.size());
   for (const uint32_t k : order) {
-    const Piece& piece = pieces[visual[k]];
+    const Piece& piece = pieces[k];
     // The gap between two pieces read right to left lies on the right of the later one.
     if (!read.empty()) line[piece.begin]->ExtendToPrevious(*read.back());
     read.insert(read.end(), line.begin() + static_cast<std::ptrdiff_t>(piece.begin),

@@ -1,7 +1,6 @@
 #include "document/text/held_line.h"
 
 #include <algorithm>
-#include <numeric>
 #include <utility>
 
 #include "document/text/captured_run.h"
@@ -158,22 +157,20 @@ std::vector<HeldShow> HeldLine::TakeInReadingOrder() {
   right_to_left_ = 0;
   left_to_right_ = 0;
   if (drawn_order) return shows;
-  // Left to right as drawn on the line; a piece drawn twice keeps its drawing order.
-  std::vector<uint32_t> visual(shows.size());
-  std::iota(visual.begin(), visual.end(), 0u);
-  std::stable_sort(visual.begin(), visual.end(),
-                   [&](uint32_t x, uint32_t y) { return pieces[x].along < pieces[y].along; });
+  // A piece drawn twice at one place keeps its drawing order.
+  std::vector<int64_t> along;
   std::vector<ReadingSide> sides;
-  for (const uint32_t i : visual) {
-    const ShownSides& s = pieces[i].sides;
+  for (const Piece& piece : pieces) {
+    const ShownSides& s = piece.sides;
+    along.push_back(piece.along);
     sides.push_back(s.right_to_left > 0   ? ReadingSide::kRightToLeft
                     : s.left_to_right > 0 ? ReadingSide::kLeftToRight
                                           : ReadingSide::kNeutral);
   }
   std::vector<HeldShow> ordered;
   ordered.reserve(shows.size());
-  for (const uint32_t k : RightToLeftReadingOrder(sides).order) {
-    ordered.push_back(std::move(shows[visual[k]]));
+  for (const uint32_t k : PiecesInReadingOrder(along, sides)) {
+    ordered.push_back(std::move(shows[k]));
   }
   return ordered;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <numeric>
 
 #include "document/text/captured_run.h"
 #include "document/text/character_classes.h"
@@ -42,6 +43,20 @@ ReadingOrder RightToLeftReadingOrder(const std::vector<ReadingSide>& sides) {
     i = j;
   }
   return result;
+}
+
+std::vector<uint32_t> PiecesInReadingOrder(const std::vector<int64_t>& along,
+                                           const std::vector<ReadingSide>& sides) {
+  std::vector<uint32_t> visual(along.size());
+  std::iota(visual.begin(), visual.end(), 0u);
+  std::stable_sort(visual.begin(), visual.end(),
+                   [&](uint32_t x, uint32_t y) { return along[x] < along[y]; });
+  std::vector<ReadingSide> visual_sides;
+  visual_sides.reserve(visual.size());
+  for (const uint32_t i : visual) visual_sides.push_back(sides[i]);
+  std::vector<uint32_t> order = RightToLeftReadingOrder(visual_sides).order;
+  for (uint32_t& k : order) k = visual[k];
+  return order;
 }
 
 ReadingSide CharacterReadingSide(uint32_t c) {

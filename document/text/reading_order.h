@@ -28,6 +28,12 @@ struct ReadingOrder {
 // the right-to-left text around them.
 ReadingOrder RightToLeftReadingOrder(const std::vector<ReadingSide>& sides);
 
+// The reading order of a right-to-left line's pieces met in any order: set left to right by
+// their places along the line (`along`; equal places keep the order met), then read as
+// RightToLeftReadingOrder reads them. Indices into the pieces as met.
+std::vector<uint32_t> PiecesInReadingOrder(const std::vector<int64_t>& along,
+                                           const std::vector<ReadingSide>& sides);
+
 // The side of one character, and of a string: right to left when it holds a right-to-left
 // letter, else left to right when it holds a letter or digit, else neutral.
 ReadingSide CharacterReadingSide(uint32_t c);
