@@ -107,6 +107,7 @@ class Task {
   bool ended_ = false;      // its entry routine has run to the end
   bool may_yield_ = true;
   bool orphaned_ = false;   // its handle is gone; the scheduler deletes it once it has ended
+  bool being_cancelled_ = false;  // a canceller waits to see it end: not deleted meanwhile
   CleanupChain chain_;
   TryFrame* innermost_frame_ = nullptr;
   int open_allocation_guards_ = 0;

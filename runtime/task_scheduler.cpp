@@ -180,7 +180,11 @@ bool TaskScheduler::CancelTask(Task& task) {
   // member is the canceller again.
   runnable_.Link(task, /*make_head=*/false);
   if (!pumping_allowed_) return false;
+  // An orphan that ends while the canceller is away is kept until the canceller has seen it.
+  const bool was_being_cancelled = std::exchange(task.being_cancelled_, true);
   Suspend(self, task);
+  task.being_cancelled_ = was_being_cancelled;
+  if (task.orphaned_ && task.ended_) reap_pending_ = true;
   return task.ring_ == &finished_;
 }
 
@@ -267,7 +271,7 @@ void TaskScheduler::ReapOrphans() {
   Task** link = &orphans_;
   while (*link != nullptr) {
     Task* task = *link;
-    if (task->ended_ && task != &CurrentTask()) {
+    if (task->ended_ && task != &CurrentTask() && !task->being_cancelled_) {
       *link = task->next_orphan_;
       DeleteAccounted(ctx_, task);
     } else {

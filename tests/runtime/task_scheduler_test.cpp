@@ -405,6 +405,35 @@ TEST_F(TaskSchedulerTest, ShutdownWithARunnableOrphanLeavesItsFramesAlone) {
   EXPECT_NO_FATAL_FAILURE(engine_owned.reset());
 }
 
+// An orphan that holds the object its owner let go of is cancelled once more at shutdown: it
+// unwinds to its end, and the object goes with it, while the shutdown reads nothing of the
+// deleted task.
+TEST_F(TaskSchedulerTest, ShutdownUnwindsAnOrphanHoldingItsOwnersObject) {
+  auto engine_owned = std::make_unique<testing::TestEngine>();
+  EngineContext& c = engine_owned->Context();
+  bool object_destroyed = false;
+  auto wait = std::make_unique<TaskEvent>(c, /*manual_reset=*/true);
+  {
+    TaskHandle task = StartFunctionTask(c, [&](EngineContext& tc) {
+      // The owner's cancel is swallowed; the next wait unwinds.
+      CaptureError(tc, [&] { wait->Wait(); });
+      log.push_back("waits again");
+      wait->Wait();
+      log.push_back("not unwound");
+    });
+    c.Scheduler().SwitchTask();
+    task.DestroyLeaving(c, &object_destroyed,
+                        [](EngineContext&, void* object) { *static_cast<bool*>(object) = true; });
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"waits again"}));
+  EXPECT_FALSE(object_destroyed);
+  engine_owned->Context().Scheduler().Shutdown();
+  EXPECT_TRUE(object_destroyed);
+  EXPECT_EQ(log, (std::vector<std::string>{"waits again"}));
+  wait.reset();
+  engine_owned.reset();
+}
+
 TEST(TaskSchedulerDeathTest, SwitchInsideACatchBlockIsRefused) {
   EXPECT_DEATH(
       {
