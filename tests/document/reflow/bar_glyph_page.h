@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/sfnt_writer.h"
@@ -74,6 +76,45 @@ inline std::string BarGlyphFont(const BarAlphabet& alphabet) {
   }
   const SfntBytes bytes = WriteTrueType(spec);
   return std::string(bytes.begin(), bytes.end());
+}
+
+// The objects of a Type 0 font that draws `alphabet` in bar glyphs, numbered from `first` (the
+// font) to first + 4 (its ToUnicode map); `widths` is the content of the font's W array.
+struct BarFontObjects {
+  std::map<int, std::string> objects;
+  std::map<int, std::pair<std::string, std::string>> streams;  // dictionary, data
+};
+
+inline BarFontObjects WriteBarType0Font(const BarAlphabet& alphabet, int first,
+                                        const std::string& widths) {
+  const auto ref = [&](int offset) { return std::to_string(first + offset) + " 0 R"; };
+  std::string to_unicode;
+  for (const char32_t c : alphabet.letters) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "<%04X> <%04X>\n", alphabet.GlyphOf(c),
+                  static_cast<unsigned>(c));
+    to_unicode += entry;
+  }
+  BarFontObjects font;
+  font.objects[first] = "<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Bars /Encoding "
+                        "/Identity-H /DescendantFonts [" + ref(1) + "] /ToUnicode " + ref(4) +
+                        " >>";
+  font.objects[first + 1] =
+      "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ABCDEF+Bars /CIDSystemInfo << "
+      "/Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /CIDToGIDMap /Identity /DW 600 "
+      "/W [" + widths + "] /FontDescriptor " + ref(2) + " >>";
+  font.objects[first + 2] =
+      "<< /Type /FontDescriptor /FontName /ABCDEF+Bars /Flags 4 /FontBBox [0 -200 3000 800] "
+      "/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 " + ref(3) +
+      " >>";
+  font.streams[first + 3] = {"<< >>", BarGlyphFont(alphabet)};
+  font.streams[first + 4] = {
+      "<< >>", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+               "/CMapName /Test-UCS def /CMapType 2 def\n1 begincodespacerange <0000> <FFFF> "
+               "endcodespacerange\n" + std::to_string(alphabet.letters.size()) +
+                   " beginbfchar\n" + to_unicode +
+                   "endbfchar\nendcmap CMapName currentdict /CMap defineresource pop end end\n"};
+  return font;
 }
 
 // How a right-to-left line is seen, drawn left to right: back to front, with its runs of
@@ -154,14 +195,11 @@ inline std::string WriteRightToLeftBarPage(const BarAlphabet& alphabet,
   content += "ET\n";
 
   std::string widths;
-  std::string to_unicode;
   for (const char32_t c : alphabet.letters) {
-    char entry[64];
-    const int glyph = alphabet.GlyphOf(c);
-    std::snprintf(entry, sizeof entry, "%d [%d] ", glyph, BarGlyphAdvance(alphabet.BarsOf(c)));
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%d [%d] ", alphabet.GlyphOf(c),
+                  BarGlyphAdvance(alphabet.BarsOf(c)));
     widths += entry;
-    std::snprintf(entry, sizeof entry, "<%04X> <%04X>\n", glyph, static_cast<unsigned>(c));
-    to_unicode += entry;
   }
   TestPdfWriter writer;
   writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -169,23 +207,11 @@ inline std::string WriteRightToLeftBarPage(const BarAlphabet& alphabet,
   writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
                       "/Resources << /Font << /F1 10 0 R >> >> /Contents 4 0 R >>");
   writer.AddStream(4, "<< >>", content);
-  writer.AddObject(10, "<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Bars /Encoding "
-                       "/Identity-H /DescendantFonts [11 0 R] /ToUnicode 14 0 R >>");
-  writer.AddObject(11, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ABCDEF+Bars "
-                       "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 "
-                       ">> /CIDToGIDMap /Identity /DW 600 /W [" + widths +
-                       "] /FontDescriptor 12 0 R >>");
-  writer.AddObject(12, "<< /Type /FontDescriptor /FontName /ABCDEF+Bars /Flags 4 /FontBBox "
-                       "[0 -200 3000 800] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight "
-                       "700 /StemV 80 /FontFile2 13 0 R >>");
-  writer.AddStream(13, "<< >>", BarGlyphFont(alphabet));
-  writer.AddStream(14, "<< >>",
-                   "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
-                   "/CMapName /Test-UCS def /CMapType 2 def\n1 begincodespacerange <0000> "
-                   "<FFFF> endcodespacerange\n" + std::to_string(alphabet.letters.size()) +
-                       " beginbfchar\n" + to_unicode +
-                       "endbfchar\nendcmap CMapName currentdict /CMap defineresource pop end "
-                       "end\n");
+  const BarFontObjects font = WriteBarType0Font(alphabet, 10, widths);
+  for (const auto& [number, body] : font.objects) writer.AddObject(number, body);
+  for (const auto& [number, stream] : font.streams) {
+    writer.AddStream(number, stream.first, stream.second);
+  }
   writer.SetTrailer("/Root 1 0 R");
   return writer.Finish();
 }

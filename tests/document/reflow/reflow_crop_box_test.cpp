@@ -37,37 +37,19 @@ testing::PageSpec CroppedPage(const std::string& outside) {
   testing::PageSpec spec = testing::ReflowPageSpec(outside + body);
   spec.page_entries = "/CropBox [36 36 576 756]";
   spec.resources = "<< /Font << /F1 5 0 R /F3 20 0 R >> >>";
-  spec.objects[20] = "<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Marks /Encoding "
-                     "/Identity-H /DescendantFonts [21 0 R] /ToUnicode 24 0 R >>";
-  spec.objects[21] = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ABCDEF+Marks "
-                     "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
-                     "/CIDToGIDMap /Identity /W [1 [4000]] /FontDescriptor 22 0 R >>";
-  spec.objects[22] = "<< /Type /FontDescriptor /FontName /ABCDEF+Marks /Flags 4 /FontBBox "
-                     "[0 0 60 700] /ItalicAngle 0 /Ascent 700 /Descent 0 /CapHeight 700 "
-                     "/StemV 60 /FontFile2 23 0 R >>";
-  spec.streams[23] = {"<< >>", testing::BarGlyphFont(testing::BarAlphabet{U"|"})};
-  spec.streams[24] = {"<< >>",
-                      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
-                      "/CMapName /Marks-UCS def /CMapType 2 def\n1 begincodespacerange <0000> "
-                      "<FFFF> endcodespacerange\n1 beginbfchar\n<0001> <007C>\nendbfchar\n"
-                      "endcmap CMapName currentdict /CMap defineresource pop end end\n"};
+  const testing::BarFontObjects marks =
+      testing::WriteBarType0Font(testing::BarAlphabet{U"|"}, 20, "1 [4000]");
+  spec.objects.insert(marks.objects.begin(), marks.objects.end());
+  spec.streams.insert(marks.streams.begin(), marks.streams.end());
   return spec;
 }
 
 class ReflowCropBoxTest : public testing::ReflowToolTest {
  protected:
-  std::string Tool(const testing::PageSpec& spec, const std::string& command,
-                   const std::string& options) {
-    std::string bytes;
-    testing::RunInEngine(engine_.Context(), [&] {
-      bytes = testing::ContentTestDocument(engine_.Context(), spec).Bytes();
-    });
-    return testing::RunToolOnBytes(scratch_, SCRYVA_TOOL_PATH, command, bytes, options);
-  }
   std::optional<testing::RgbImage> Column(const testing::PageSpec& spec,
                                           const std::string& name) {
     const std::string path = scratch_.File(name + ".png");
-    const std::string out = Tool(spec, "reflow", " 1 --width 240 -o " + path);
+    const std::string out = Run(spec, " 1 --width 240 -o " + path);
     EXPECT_EQ(out.substr(0, 10), "0\nheight: ") << name << ": " << out;
     return testing::ReadRgbPng(path);
   }
@@ -81,11 +63,11 @@ TEST_F(ReflowCropBoxTest, MarksAndSlugBesideTheCropBoxStayOutOfTheColumn) {
   const testing::PageSpec marked = CroppedPage(outside);
   const testing::PageSpec plain = CroppedPage("");
 
-  const std::string text = Tool(marked, "text", " 1");
-  EXPECT_EQ(text, Tool(plain, "text", " 1"));
+  const std::string text = Run(marked, " 1", "text");
+  EXPECT_EQ(text, Run(plain, " 1", "text"));
   EXPECT_NE(text.find("Edge words"), std::string::npos) << text;
-  const std::string placed = Tool(marked, "reflow", " 1 --width 240 --text");
-  EXPECT_EQ(placed, Tool(plain, "reflow", " 1 --width 240 --text"));
+  const std::string placed = Run(marked, " 1 --width 240 --text");
+  EXPECT_EQ(placed, Run(plain, " 1 --width 240 --text"));
   EXPECT_EQ(placed.find('|'), std::string::npos) << placed;
   EXPECT_NE(placed.find("Edge words"), std::string::npos) << placed;
 

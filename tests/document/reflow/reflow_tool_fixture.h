@@ -22,13 +22,14 @@ class ReflowToolTest : public ::testing::Test {
     if (std::string(SCRYVA_TOOL_PATH).empty()) GTEST_SKIP() << "no scryva-tool";
   }
 
-  // Exit code, standard output, then standard error.
-  std::string Run(const PageSpec& spec, const std::string& options) {
+  // Exit code, standard output, then standard error, of `command` (reflow by default).
+  std::string Run(const PageSpec& spec, const std::string& options,
+                  const std::string& command = "reflow") {
     std::string bytes;
     RunInEngine(engine_.Context(), [&] {
       bytes = ContentTestDocument(engine_.Context(), spec).Bytes();
     });
-    return RunToolOnBytes(scratch_, SCRYVA_TOOL_PATH, "reflow", bytes, options);
+    return RunToolOnBytes(scratch_, SCRYVA_TOOL_PATH, command, bytes, options);
   }
 
   TestEngine engine_;
