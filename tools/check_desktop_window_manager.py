@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Drives the desktop window under a virtual X server with a window manager (openbox), which
 frames and places windows as a user's desktop does:
-- full screen: F11 and View > Full Screen each make the window cover the display at
-  (0, 0, width, height), showing what the headless program shows on a screen of that size;
-  leaving (F11) puts the window back exactly where and as large as it was, round after round;
+- full screen: F11 and View > Full Screen are one state, entered and left by either in any
+  order: the window covers the display at (0, 0, width, height) and shows what the headless
+  program's full screen shows on a screen of that size (no title strip, toolbar or soft keys;
+  Tools > View shows Full Screen checked); leaving puts the window back exactly where and as
+  large as it was, with its bars, round after round; --fullscreen starts in that state and F11
+  leaves it for the window's own size;
 - a file handed over while the password prompt is up: the start that hands the encrypted file
   over ends at once, the prompt shows; a later start with another file ends at once too, the
   prompt goes and the other file shows, and it heads the recent files.
@@ -115,33 +118,105 @@ def check_full_screen(program, out, env, folder, expect):
                     "click", "1", "sleep", "0.3"]
             return steps
 
-        # Full screen left the way it was entered: F11 again, or View > Full Screen again once
-        # F1 brought the soft keys back on the whole display.
-        ways = [("F11", ["key", "F11"], ["key", "F11"]),
-                ("View > Full Screen", taps(VIEW_FULL_SCREEN),
-                 ["key", "F1", "sleep", "0.5"] + taps(VIEW_FULL_SCREEN_FROM_FULL_SCREEN))]
-        for round_number in range(3):
-            for name, enter, leave in ways:
-                xdotool(*enter)
-                full = window_geometry(env, window)
-                expect("%s, round %d: the window covers the display" % (name, round_number + 1),
-                       full == (0, 0, WIDTH, HEIGHT), "%d,%d %dx%d" % full)
-                if round_number == 0 and name == "F11":
-                    desktop = os.path.join(out, "wm-full-screen-desktop.png")
-                    shoot(env, window, desktop)
-                    headless = os.path.join(out, "wm-full-screen-headless.png")
-                    headless_screen(program, env, pdf, "240x320",
-                                    ["wait 4000", "resize %d %d" % (WIDTH, HEIGHT), "wait 1500"],
-                                    headless)
-                    differing = differing_pixels(desktop, headless)
-                    expect("F11: the display shows the page as the headless program does",
+        # What the headless program shows: the window at its own size, in full screen (the
+        # display's size standing for the display), and there with Tools > View open.
+        started = ["wait 4000"]
+        full = started + ["key 0x7a", "resize %d %d" % (WIDTH, HEIGHT), "wait 1500"]
+        view_open = full + ["key f1", "wait 500"] + [
+            line for at in VIEW_FULL_SCREEN_FROM_FULL_SCREEN[:2]
+            for line in ("tap " + at, "wait 300")]
+        expected = {}
+        for name, script, screen in (("normal", started, "240x320"), ("full", full, "240x320"),
+                                     ("view-open", view_open, "240x320")):
+            expected[name] = os.path.join(out, "wm-full-screen-%s-headless.png" % name)
+            headless_screen(program, env, pdf, screen, script, expected[name])
+
+        def looks_as(name, shot_name):
+            shot = os.path.join(out, "wm-full-screen-%s.png" % shot_name)
+            shoot(env, window, shot)
+            return differing_pixels(shot, expected[name])
+
+        # Entered and left by either key in any order: F11 or View > Full Screen (in full
+        # screen, F1 brings the soft keys back first).
+        enter = {"F11": ["key", "F11"], "the menu": taps(VIEW_FULL_SCREEN)}
+        leave = {"F11": ["key", "F11"],
+                 "the menu": ["key", "F1", "sleep", "0.5"] +
+                             taps(VIEW_FULL_SCREEN_FROM_FULL_SCREEN)}
+        orders = [("F11", "the menu"), ("the menu", "F11"), ("F11", "F11"),
+                  ("the menu", "the menu")]
+        for round_number in range(2):
+            for way_in, way_out in orders:
+                name = "round %d, in by %s, out by %s" % (round_number + 1, way_in, way_out)
+                shot_name = "%d-%s-%s" % (round_number + 1, way_in.replace("the ", ""),
+                                          way_out.replace("the ", ""))
+                xdotool(*enter[way_in])
+                geometry = window_geometry(env, window)
+                expect("%s: the window covers the display" % name,
+                       geometry == (0, 0, WIDTH, HEIGHT), "%d,%d %dx%d" % geometry)
+                differing = looks_as("full", shot_name + "-in")
+                expect("%s: the page fills the display, no title strip, toolbar or soft keys, "
+                       "as the headless full screen" % name, differing == "0",
+                       "%s pixels differ" % differing)
+                if round_number == 0 and way_out == "the menu":
+                    # View > Full Screen shows checked: the menu as the headless one draws it.
+                    xdotool("key", "F1", "sleep", "0.5",
+                            *taps(VIEW_FULL_SCREEN_FROM_FULL_SCREEN[:2]))
+                    differing = looks_as("view-open", shot_name + "-view-open")
+                    expect("%s: Tools > View shows Full Screen checked" % name,
                            differing == "0", "%s pixels differ" % differing)
-                xdotool(*leave)
+                    xdotool(*taps(VIEW_FULL_SCREEN_FROM_FULL_SCREEN[2:]))
+                else:
+                    xdotool(*leave[way_out])
                 back = window_geometry(env, window)
-                expect("%s, round %d: leaving puts the window back as it was" %
-                       (name, round_number + 1), back == placed,
+                expect("%s: leaving puts the window back as it was" % name, back == placed,
                        "%d,%d %dx%d, was %d,%d %dx%d" % (back + placed))
-        shoot(env, window, os.path.join(out, "wm-after-round-trips.png"))
+                differing = looks_as("normal", shot_name + "-out")
+                expect("%s: the title strip, toolbar and soft keys are back" % name,
+                       differing == "0", "%s pixels differ" % differing)
+    finally:
+        viewer.terminate()
+        viewer.wait(timeout=30)
+
+
+def check_full_screen_from_the_start(program, out, env, folder, expect):
+    """--fullscreen is the menu's full screen from the start: the display covered at (0, 0)
+    without the bars; F11 leaves it for the window's own size, with the bars."""
+    pdf = os.path.join(folder, "tall.pdf")
+    with open(pdf, "wb") as handle:
+        handle.write(tall_pdf(3))
+    env = dict(env, ORVEX_SCRYVA_INSTANCE="check-wm-start-full-%d" % os.getpid())
+    viewer = subprocess.Popen([program, pdf, "--fullscreen"], env=env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        window = program_window(env)
+        if window is None:
+            expect("--fullscreen: the program shows its window within 30 s", False)
+            return
+        time.sleep(4.0)
+        geometry = window_geometry(env, window)
+        expect("--fullscreen: the window covers the display", geometry == (0, 0, WIDTH, HEIGHT),
+               "%d,%d %dx%d" % geometry)
+        shot = os.path.join(out, "wm-start-full-screen.png")
+        shoot(env, window, shot)
+        headless = os.path.join(out, "wm-start-full-screen-headless.png")
+        headless_screen(program, env, pdf, "%dx%d" % (WIDTH, HEIGHT), ["wait 4000", "key 0x7a"],
+                        headless)
+        differing = differing_pixels(shot, headless)
+        expect("--fullscreen: the page fills the display as F11's full screen does",
+               differing == "0", "%s pixels differ" % differing)
+        subprocess.run(["xdotool", "windowactivate", "--sync", window], env=env, timeout=10)
+        subprocess.run(["xdotool", "key", "F11"], env=env, timeout=10, check=True)
+        time.sleep(1.5)
+        own = window_geometry(env, window)
+        expect("--fullscreen, then F11: the window has its own size, smaller than the display",
+               own[2] < WIDTH and own[3] < HEIGHT, "%d,%d %dx%d" % own)
+        shot = os.path.join(out, "wm-start-full-screen-left.png")
+        shoot(env, window, shot)
+        headless = os.path.join(out, "wm-start-full-screen-left-headless.png")
+        headless_screen(program, env, pdf, "%dx%d" % own[2:], ["wait 4000"], headless)
+        differing = differing_pixels(shot, headless)
+        expect("--fullscreen, then F11: the title strip, toolbar and soft keys are back",
+               differing == "0", "%s pixels differ" % differing)
     finally:
         viewer.terminate()
         viewer.wait(timeout=30)
@@ -234,6 +309,7 @@ def main():
                 expect("openbox manages the display within 30 s", False)
                 return 1
             check_full_screen(program, out, env, folder, expect)
+            check_full_screen_from_the_start(program, out, env, folder, expect)
             check_hand_over_past_prompt(program, out, env, folder, expect)
         finally:
             if manager is not None:
