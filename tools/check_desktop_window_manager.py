@@ -138,8 +138,11 @@ def check_full_screen(program, out, env, folder, expect, setting):
             line for at in VIEW_FULL_SCREEN_FROM_FULL_SCREEN[:2]
             for line in ("tap " + at, "wait 300")]
         expected = {}
+        # The window's normal layout at the display's size: what full screen must not show.
+        resized = started + ["resize %d %d" % (WIDTH, HEIGHT), "wait 1500"]
         for name, script, screen in (("normal", started, "240x320"), ("full", full, "240x320"),
-                                     ("view-open", view_open, "240x320")):
+                                     ("view-open", view_open, "240x320"),
+                                     ("resized", resized, "240x320")):
             expected[name] = os.path.join(out, "%s-full-screen-%s-headless.png" % (tag, name))
             headless_screen(program, env, pdf, screen, script, expected[name])
 
@@ -170,6 +173,9 @@ def check_full_screen(program, out, env, folder, expect, setting):
                 expect("%s: the page fills the display, no title strip, toolbar or soft keys, "
                        "as the headless full screen" % name, differing == "0",
                        "%s pixels differ" % differing)
+                differing = looks_as("resized", shot_name + "-in")
+                expect("%s: full screen is not the window's layout with its bars" % name,
+                       differing not in ("0", "?"), "%s pixels differ" % differing)
                 if round_number == 0 and way_out == "the menu":
                     # View > Full Screen shows checked: the menu as the headless one draws it.
                     xdotool("key", "F1", "sleep", "0.5",
@@ -218,6 +224,11 @@ def check_full_screen_from_the_start(program, out, env, folder, expect, setting)
         differing = differing_pixels(shot, headless)
         expect(setting + ", --fullscreen: the page fills the display as F11's full screen does",
                differing == "0", "%s pixels differ" % differing)
+        normal = os.path.join(out, tag + "-start-display-size-headless.png")
+        headless_screen(program, env, pdf, "%dx%d" % (WIDTH, HEIGHT), ["wait 4000"], normal)
+        differing = differing_pixels(shot, normal)
+        expect(setting + ", --fullscreen: the title strip, toolbar and soft keys are out of view",
+               differing not in ("0", "?"), "%s pixels differ" % differing)
         focus(env, window)
         subprocess.run(["xdotool", "key", "F11"], env=env, timeout=10, check=True)
         time.sleep(1.5)
