@@ -55,6 +55,28 @@ bool RegisterClasses(ui::WindowSystem& system) {
   return Register(system, timer);
 }
 
+// A message of the program's own loop: the desktop's shortcuts and the Control wheel become
+// menu commands; the rest goes to its window.
+void DispatchLoopMessage(ShellState& state, ui::QueuedMessage& message) {
+  ui::WindowSystem& system = state.system;
+  if (const std::optional<uint32_t> command = DesktopShortcutCommand(system, message)) {
+    if (AppHostWindow* main = MainWindowObject(state))
+      system.SendMessage(main->Handle(), ui::WM_COMMAND, *command, 0);
+    return;
+  }
+  if (const std::optional<int32_t> steps = WheelZoomSteps(message, state.wheel_zoom_carry)) {
+    const uint32_t command = *steps > 0 ? kCommandZoomIn : kCommandZoomOut;
+    for (int32_t i = std::abs(*steps); i > 0; --i) {
+      AppHostWindow* main = MainWindowObject(state);
+      if (main == nullptr) break;
+      system.SendMessage(main->Handle(), ui::WM_COMMAND, command, 0);
+    }
+    return;
+  }
+  system.TranslateMessage(message);
+  system.DispatchMessage(message);
+}
+
 }  // namespace
 
 uint32_t ModeFlags(bool reflow_offered, int platform) {
@@ -135,24 +157,18 @@ AppOutcome AppMain(AppStart& start) {
   start.viewer.OpenPath(*context, path.Characters());
 
   AppOutcome outcome;
+  bool full_screen_pending = start.full_screen;
   ui::QueuedMessage message;
   while (system.GetMessage(message)) {
-    if (const std::optional<uint32_t> command = DesktopShortcutCommand(system, message)) {
-      if (AppHostWindow* main = MainWindowObject(state))
-        system.SendMessage(main->Handle(), ui::WM_COMMAND, *command, 0);
-      continue;
+    DispatchLoopMessage(state, message);
+    // The start's full screen is the menu's command, chosen once the start's file has opened:
+    // an open lays the windows out for its document out of full screen, as every open does.
+    if (full_screen_pending && start.viewer.StartOpened(*context)) {
+      full_screen_pending = false;
+      AppHostWindow* main = MainWindowObject(state);
+      if (main != nullptr && state.full_screen_window == nullptr)
+        system.SendMessage(main->Handle(), ui::WM_COMMAND, kCommandFullScreen, 0);
     }
-    if (const std::optional<int32_t> steps = WheelZoomSteps(message, state.wheel_zoom_carry)) {
-      const uint32_t command = *steps > 0 ? kCommandZoomIn : kCommandZoomOut;
-      for (int32_t i = std::abs(*steps); i > 0; --i) {
-        AppHostWindow* main = MainWindowObject(state);
-        if (main == nullptr) break;
-        system.SendMessage(main->Handle(), ui::WM_COMMAND, command, 0);
-      }
-      continue;
-    }
-    system.TranslateMessage(message);
-    system.DispatchMessage(message);
   }
   outcome.exit_code = static_cast<int>(message.msg.wParam);
   outcome.stuck_loop = std::string(system.StuckLoop());

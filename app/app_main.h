@@ -39,6 +39,8 @@ struct AppStart {
   std::u16string help_dir;
   // The folder the file browser starts from ("/" when empty).
   std::u16string browser_root;
+  // Full screen from the start (--fullscreen), as the menu's Full Screen gives it.
+  bool full_screen = false;
   // Called once the viewer's context exists, before the path is opened.
   std::function<void(ShellState&)> on_running;
   // Called once the message loop has ended, while the viewer's context still exists.

@@ -12,6 +12,11 @@ std::optional<uint32_t> DesktopShortcutCommand(const ui::WindowSystem& system,
   if (msg.id != ui::WM_KEYDOWN) return std::nullopt;
   const uint32_t key = static_cast<uint32_t>(msg.wParam);
   if (key == ui::VK_F3) return kCommandFindNext;
+  // Full screen turns once a press: a held key's repeats would flip it back and forth.
+  if (key == ui::VK_F11) {
+    if ((msg.lParam & (intptr_t{1} << 30)) != 0) return std::nullopt;
+    return kCommandFullScreen;
+  }
   if ((system.GetKeyState(ui::VK_CONTROL) & 0x8000) == 0) return std::nullopt;
   switch (key) {
     case 'O': return kCommandOpen;

@@ -10,7 +10,8 @@
 namespace scryva::app {
 
 // The command that `message` stands for: Ctrl+O open, Ctrl+F find, F3 find next, Ctrl+G go to
-// page, Ctrl+Q exit. None for the rest.
+// page, Ctrl+Q exit, F11 full screen (the menu's own item, so that the key and the item turn
+// one state). None for the rest, and for a key's auto-repeat of F11.
 std::optional<uint32_t> DesktopShortcutCommand(const ui::WindowSystem& system,
                                                const ui::QueuedMessage& message);
 

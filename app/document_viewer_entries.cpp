@@ -78,10 +78,13 @@ void DocumentViewerEntries::ReopenDocument(ViewerContext& context, const char16_
   ViewerReopenDocument(context, path);
 }
 
+bool DocumentViewerEntries::StartOpened(ViewerContext& context) {
+  return !opening_ || context.Session().open_finished;
+}
+
 bool DocumentViewerEntries::StartSettled(ViewerContext& context) {
-  ViewerSession& session = context.Session();
-  if (opening_ && !session.open_finished) return false;
-  const DocumentView* view = session.document_view.Get();
+  if (!StartOpened(context)) return false;
+  const DocumentView* view = context.Session().document_view.Get();
   return view == nullptr || view->Settled();
 }
 

@@ -21,7 +21,8 @@ class DocumentViewerEntries final : public ViewerEntries {
 
   void OpenPath(ViewerContext& context, const char16_t* path) override;
   void ReopenDocument(ViewerContext& context, const char16_t* path) override;
-  // The start's open ended and the pages it shows are drawn.
+  // The start's open ended; settled once the pages it shows are drawn too.
+  bool StartOpened(ViewerContext& context) override;
   bool StartSettled(ViewerContext& context) override;
   void Resize(ViewerContext& context, HostWindow* window, int32_t width, int32_t height) override;
   void Paint(ViewerContext& context, HostWindow* window) override;

@@ -34,6 +34,8 @@ class ViewerEntries {
   virtual void OpenPath(ViewerContext& context, const char16_t* path) = 0;
   // A second start's path: the current document gives way to it.
   virtual void ReopenDocument(ViewerContext& context, const char16_t* path) = 0;
+  // The start's open has finished, whatever its result (its page may still be drawing).
+  virtual bool StartOpened(ViewerContext& context) = 0;
   // The start's open has finished, whatever its result: what it shows is final.
   virtual bool StartSettled(ViewerContext& context) = 0;
 

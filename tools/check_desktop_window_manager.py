@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Drives the desktop window under a virtual X server with a window manager (openbox), which
-frames and places windows as a user's desktop does:
-- full screen: F11 and View > Full Screen each make the window cover the display at
-  (0, 0, width, height), showing what the headless program shows on a screen of that size;
-  leaving (F11) puts the window back exactly where and as large as it was, round after round;
+frames and places windows as a user's desktop does, and first with none:
+- full screen, with no window manager and with openbox: F11 and View > Full Screen are one
+  state, entered and left by either in any order: the window covers the display at (0, 0,
+  width, height) and shows what the headless program's full screen shows on a screen of that
+  size (no title strip, toolbar or soft keys; Tools > View shows Full Screen checked); leaving
+  puts the window back exactly where and as large as it was, with its bars, round after round;
+  --fullscreen starts in that state and F11 leaves it for the window's own size;
 - a file handed over while the password prompt is up: the start that hands the encrypted file
   over ends at once, the prompt shows; a later start with another file ends at once too, the
   prompt goes and the other file shows, and it heads the recent files.
@@ -85,25 +88,37 @@ def headless_screen(program, env, pdf, screen, script_lines, shot):
                     script, "--shot", shot], env=env, capture_output=True, timeout=60)
 
 
-def check_full_screen(program, out, env, folder, expect):
+def focus(env, window):
+    """The window takes the keys: activated through the window manager, and the pointer in it
+    for a display without one (its keys go to the window under the pointer)."""
+    subprocess.run(["xdotool", "windowactivate", "--sync", window], env=env, timeout=10,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(["xdotool", "mousemove", "--window", window, "120", "100"], env=env,
+                   timeout=10)
+
+
+def check_full_screen(program, out, env, folder, expect, setting):
+    """F11 and View > Full Screen, entered and left in every order, under `setting` ("openbox"
+    or "no window manager"): names and shots carry it."""
     pdf = os.path.join(folder, "tall.pdf")
     with open(pdf, "wb") as handle:
         handle.write(tall_pdf(3))
-    env = dict(env, ORVEX_SCRYVA_INSTANCE="check-wm-full-%d" % os.getpid())
+    tag = setting.replace(" ", "-")
+    env = dict(env, ORVEX_SCRYVA_INSTANCE="check-wm-full-%s-%d" % (tag, os.getpid()))
     viewer = subprocess.Popen([program, pdf, "--screen", "240x320"], env=env,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         window = program_window(env)
         if window is None:
-            expect("the program shows its window within 30 s", False)
+            expect("%s: the program shows its window within 30 s" % setting, False)
             return
         time.sleep(4.0)
         placed = window_geometry(env, window)
-        expect("the window opens framed at its own size", placed[2:] == (240, 320),
+        expect("%s: the window opens at its own size" % setting, placed[2:] == (240, 320),
                "%d,%d %dx%d" % placed)
 
         def xdotool(*steps):
-            subprocess.run(["xdotool", "windowactivate", "--sync", window], env=env, timeout=10)
+            focus(env, window)
             subprocess.run(["xdotool"] + [s.replace("{window}", window) for s in steps],
                            env=env, timeout=10, check=True)
             time.sleep(1.5)
@@ -115,33 +130,118 @@ def check_full_screen(program, out, env, folder, expect):
                     "click", "1", "sleep", "0.3"]
             return steps
 
-        # Full screen left the way it was entered: F11 again, or View > Full Screen again once
-        # F1 brought the soft keys back on the whole display.
-        ways = [("F11", ["key", "F11"], ["key", "F11"]),
-                ("View > Full Screen", taps(VIEW_FULL_SCREEN),
-                 ["key", "F1", "sleep", "0.5"] + taps(VIEW_FULL_SCREEN_FROM_FULL_SCREEN))]
-        for round_number in range(3):
-            for name, enter, leave in ways:
-                xdotool(*enter)
-                full = window_geometry(env, window)
-                expect("%s, round %d: the window covers the display" % (name, round_number + 1),
-                       full == (0, 0, WIDTH, HEIGHT), "%d,%d %dx%d" % full)
-                if round_number == 0 and name == "F11":
-                    desktop = os.path.join(out, "wm-full-screen-desktop.png")
-                    shoot(env, window, desktop)
-                    headless = os.path.join(out, "wm-full-screen-headless.png")
-                    headless_screen(program, env, pdf, "240x320",
-                                    ["wait 4000", "resize %d %d" % (WIDTH, HEIGHT), "wait 1500"],
-                                    headless)
-                    differing = differing_pixels(desktop, headless)
-                    expect("F11: the display shows the page as the headless program does",
+        # What the headless program shows: the window at its own size, in full screen (the
+        # display's size standing for the display), and there with Tools > View open.
+        started = ["wait 4000"]
+        full = started + ["key 0x7a", "resize %d %d" % (WIDTH, HEIGHT), "wait 1500"]
+        view_open = full + ["key f1", "wait 500"] + [
+            line for at in VIEW_FULL_SCREEN_FROM_FULL_SCREEN[:2]
+            for line in ("tap " + at, "wait 300")]
+        expected = {}
+        # The window's normal layout at the display's size: what full screen must not show.
+        resized = started + ["resize %d %d" % (WIDTH, HEIGHT), "wait 1500"]
+        for name, script, screen in (("normal", started, "240x320"), ("full", full, "240x320"),
+                                     ("view-open", view_open, "240x320"),
+                                     ("resized", resized, "240x320")):
+            expected[name] = os.path.join(out, "%s-full-screen-%s-headless.png" % (tag, name))
+            headless_screen(program, env, pdf, screen, script, expected[name])
+
+        def looks_as(name, shot_name):
+            shot = os.path.join(out, "%s-full-screen-%s.png" % (tag, shot_name))
+            shoot(env, window, shot)
+            return differing_pixels(shot, expected[name])
+
+        # Entered and left by either key in any order: F11 or View > Full Screen (in full
+        # screen, F1 brings the soft keys back first).
+        enter = {"F11": ["key", "F11"], "the menu": taps(VIEW_FULL_SCREEN)}
+        leave = {"F11": ["key", "F11"],
+                 "the menu": ["key", "F1", "sleep", "0.5"] +
+                             taps(VIEW_FULL_SCREEN_FROM_FULL_SCREEN)}
+        orders = [("F11", "the menu"), ("the menu", "F11"), ("F11", "F11"),
+                  ("the menu", "the menu")]
+        for round_number in range(2):
+            for way_in, way_out in orders:
+                name = "%s, round %d, in by %s, out by %s" % (setting, round_number + 1, way_in,
+                                                              way_out)
+                shot_name = "%d-%s-%s" % (round_number + 1, way_in.replace("the ", ""),
+                                          way_out.replace("the ", ""))
+                xdotool(*enter[way_in])
+                geometry = window_geometry(env, window)
+                expect("%s: the window covers the display" % name,
+                       geometry == (0, 0, WIDTH, HEIGHT), "%d,%d %dx%d" % geometry)
+                differing = looks_as("full", shot_name + "-in")
+                expect("%s: the page fills the display, no title strip, toolbar or soft keys, "
+                       "as the headless full screen" % name, differing == "0",
+                       "%s pixels differ" % differing)
+                differing = looks_as("resized", shot_name + "-in")
+                expect("%s: full screen is not the window's layout with its bars" % name,
+                       differing not in ("0", "?"), "%s pixels differ" % differing)
+                if round_number == 0 and way_out == "the menu":
+                    # View > Full Screen shows checked: the menu as the headless one draws it.
+                    xdotool("key", "F1", "sleep", "0.5",
+                            *taps(VIEW_FULL_SCREEN_FROM_FULL_SCREEN[:2]))
+                    differing = looks_as("view-open", shot_name + "-view-open")
+                    expect("%s: Tools > View shows Full Screen checked" % name,
                            differing == "0", "%s pixels differ" % differing)
-                xdotool(*leave)
+                    xdotool(*taps(VIEW_FULL_SCREEN_FROM_FULL_SCREEN[2:]))
+                else:
+                    xdotool(*leave[way_out])
                 back = window_geometry(env, window)
-                expect("%s, round %d: leaving puts the window back as it was" %
-                       (name, round_number + 1), back == placed,
+                expect("%s: leaving puts the window back as it was" % name, back == placed,
                        "%d,%d %dx%d, was %d,%d %dx%d" % (back + placed))
-        shoot(env, window, os.path.join(out, "wm-after-round-trips.png"))
+                differing = looks_as("normal", shot_name + "-out")
+                expect("%s: the title strip, toolbar and soft keys are back" % name,
+                       differing == "0", "%s pixels differ" % differing)
+    finally:
+        viewer.terminate()
+        viewer.wait(timeout=30)
+
+
+def check_full_screen_from_the_start(program, out, env, folder, expect, setting):
+    """--fullscreen is the menu's full screen from the start: the display covered at (0, 0)
+    without the bars; F11 leaves it for the window's own size, with the bars."""
+    pdf = os.path.join(folder, "tall.pdf")
+    with open(pdf, "wb") as handle:
+        handle.write(tall_pdf(3))
+    tag = setting.replace(" ", "-")
+    env = dict(env, ORVEX_SCRYVA_INSTANCE="check-wm-start-full-%s-%d" % (tag, os.getpid()))
+    viewer = subprocess.Popen([program, pdf, "--fullscreen"], env=env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        window = program_window(env)
+        if window is None:
+            expect(setting + ", --fullscreen: the program shows its window within 30 s", False)
+            return
+        time.sleep(4.0)
+        geometry = window_geometry(env, window)
+        expect(setting + ", --fullscreen: the window covers the display",
+               geometry == (0, 0, WIDTH, HEIGHT), "%d,%d %dx%d" % geometry)
+        shot = os.path.join(out, tag + "-start-full-screen.png")
+        shoot(env, window, shot)
+        headless = os.path.join(out, tag + "-start-full-screen-headless.png")
+        headless_screen(program, env, pdf, "%dx%d" % (WIDTH, HEIGHT), ["wait 4000", "key 0x7a"],
+                        headless)
+        differing = differing_pixels(shot, headless)
+        expect(setting + ", --fullscreen: the page fills the display as F11's full screen does",
+               differing == "0", "%s pixels differ" % differing)
+        normal = os.path.join(out, tag + "-start-display-size-headless.png")
+        headless_screen(program, env, pdf, "%dx%d" % (WIDTH, HEIGHT), ["wait 4000"], normal)
+        differing = differing_pixels(shot, normal)
+        expect(setting + ", --fullscreen: the title strip, toolbar and soft keys are out of view",
+               differing not in ("0", "?"), "%s pixels differ" % differing)
+        focus(env, window)
+        subprocess.run(["xdotool", "key", "F11"], env=env, timeout=10, check=True)
+        time.sleep(1.5)
+        own = window_geometry(env, window)
+        expect(setting + ", --fullscreen, then F11: the window has its own size, smaller than "
+               "the display", own[2] < WIDTH and own[3] < HEIGHT, "%d,%d %dx%d" % own)
+        shot = os.path.join(out, tag + "-start-full-screen-left.png")
+        shoot(env, window, shot)
+        headless = os.path.join(out, tag + "-start-full-screen-left-headless.png")
+        headless_screen(program, env, pdf, "%dx%d" % own[2:], ["wait 4000"], headless)
+        differing = differing_pixels(shot, headless)
+        expect(setting + ", --fullscreen, then F11: the title strip, toolbar and soft keys are "
+               "back", differing == "0", "%s pixels differ" % differing)
     finally:
         viewer.terminate()
         viewer.wait(timeout=30)
@@ -229,11 +329,16 @@ def main():
         suppress_system_library_leaks(env)
         manager = None
         try:
+            # Without a window manager the window fills the display by itself.
+            check_full_screen(program, out, env, folder, expect, "no window manager")
+            check_full_screen_from_the_start(program, out, env, folder, expect,
+                                             "no window manager")
             manager = start_window_manager(env)
             if manager is None:
                 expect("openbox manages the display within 30 s", False)
                 return 1
-            check_full_screen(program, out, env, folder, expect)
+            check_full_screen(program, out, env, folder, expect, "openbox")
+            check_full_screen_from_the_start(program, out, env, folder, expect, "openbox")
             check_hand_over_past_prompt(program, out, env, folder, expect)
         finally:
             if manager is not None:

@@ -421,6 +421,7 @@ int Run(int argc, char** argv) {
                                            static_cast<uint64_t>(budget_screen.height));
   start.help_dir = HelpDir(argv[0]);
   if (options.browse_root) start.browser_root = Utf16(*options.browse_root);
+  start.full_screen = options.fullscreen;
   if (options.shot) {
     // The user's Exit ended the loop before the run fell idle: the screen is written as the
     // exit left it. A loop that ended because nothing could come has no screen to give.

@@ -112,6 +112,8 @@ class AppDevice {
   // The folders of the help files and of the file browser's root.
   void SetHelpDir(std::u16string dir) { help_dir_ = std::move(dir); }
   void SetBrowserRoot(std::u16string root) { browser_root_ = std::move(root); }
+  // The program starts in full screen (--fullscreen).
+  void SetFullScreenAtStart(bool on) { full_screen_ = on; }
   const std::vector<std::string>& Stuck() const { return stuck_; }
 
   // A step run inside the loop with the program's state.
@@ -131,6 +133,7 @@ class AppDevice {
     start.command_line = std::move(command_line);
     start.help_dir = help_dir_;
     start.browser_root = browser_root_;
+    start.full_screen = full_screen_;
     return AppMain(start);
   }
 
@@ -156,6 +159,7 @@ class AppDevice {
   ui::Shell shell_;
   std::u16string help_dir_ = u"/opt/help";
   std::u16string browser_root_;
+  bool full_screen_ = false;
   platform::SystemServices services_;
   std::vector<std::string> stuck_;
 };

@@ -31,6 +31,13 @@ TEST(DesktopShortcutsTest, KeysAndTheControlWheelBecomeMenuCommands) {
   ui::HeadlessWorld world;
   testing::AppDevice device(world);
   device.Script("key 0x4f\nkey 0x72");  // O alone is no shortcut; F3 is find next
+  // F11 is full screen, once a press: a held key's repeats turn nothing.
+  device.Step([](ShellState& state) {
+    state.system.InjectKey(ui::VK_F11, true, false);
+    state.system.InjectKey(ui::VK_F11, true, true);
+    state.system.InjectKey(ui::VK_F11, true, true);
+    state.system.InjectKey(ui::VK_F11, false, false);
+  });
   HoldControl(device, true);
   device.Script("key 0x4f\nkey 0x46\nkey 0x47");
   Wheel(device, ui::WHEEL_DELTA, ui::MK_CONTROL);
@@ -39,10 +46,11 @@ TEST(DesktopShortcutsTest, KeysAndTheControlWheelBecomeMenuCommands) {
   HoldControl(device, false);
   const AppOutcome outcome = device.Run();
   EXPECT_EQ(outcome.exit_code, 0);
-  // The wheel zooms a step a notch: two notches out are two steps.
+  // F11 held turns full screen once. The wheel zooms a step a notch: two notches out are two
+  // steps.
   EXPECT_EQ(device.Viewer().CallsStartingWith("command"),
-            (Lines{"command 113", "command 128", "command 112", "command 122", "command 105",
-                   "command 106", "command 106", "command 102"}));
+            (Lines{"command 113", "command 120", "command 128", "command 112", "command 122",
+                   "command 105", "command 106", "command 106", "command 102"}));
 }
 
 // A high-resolution wheel's parts of a notch zoom once they make a notch; a turn back drops

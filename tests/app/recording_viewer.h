@@ -112,6 +112,7 @@ class RecordingViewer : public ViewerEntries {
  public:
   void OpenPath(ViewerContext& context, const char16_t* path) override;
   void ReopenDocument(ViewerContext& context, const char16_t* path) override;
+  bool StartOpened(ViewerContext&) override { return started_; }
   bool StartSettled(ViewerContext&) override { return started_; }
 
   void Resize(ViewerContext& context, HostWindow* window, int32_t width, int32_t height) override;

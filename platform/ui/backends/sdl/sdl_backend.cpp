@@ -35,6 +35,7 @@ uint32_t VirtualKey(SDL_Keycode key) {
     case SDLK_F1: return VK_F1;
     case SDLK_F2: return VK_F2;
     case SDLK_F3: return VK_F3;
+    case SDLK_F11: return VK_F11;  // the program's Full Screen
     case SDLK_UP: return VK_UP;
     case SDLK_DOWN: return VK_DOWN;
     case SDLK_LEFT: return VK_LEFT;
@@ -158,10 +159,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(SdlOptions options, std::string& 
       SDL_FreeSurface(icon);
     }
   }
-  if (o.fullscreen) {
-    backend->user_fills_display_ = true;
-    backend->ApplyDisplayFill();
-  }
+  if (o.fullscreen) backend->FillDisplay(true);
   // A full-screen window has the display's size from the start.
   SDL_GetWindowSize(backend->window_, &backend->options_.width, &backend->options_.height);
   backend->dpi_ = backend->options_.dpi ? *backend->options_.dpi : DisplayDpi(backend->window_);
@@ -202,16 +200,6 @@ uint16_t SdlBackend::UiLanguage() const { return SystemUiLanguage(); }
 
 void SdlBackend::HandleKey(WindowSystem& system, const SDL_KeyboardEvent& key) {
   const bool down = key.type == SDL_KEYDOWN;
-  if (key.keysym.sym == SDLK_F11) {
-    if (down && key.repeat == 0) {
-      // F11 leaves full screen whoever asked for it, and enters it as the user's.
-      const bool fill = !fills_display_;
-      user_fills_display_ = fill;
-      if (!fill) program_fills_display_ = false;
-      ApplyDisplayFill();
-    }
-    return;
-  }
   // Shift+F1 is help; F1 alone stays the left soft key, which the shell takes first.
   if (key.keysym.sym == SDLK_F1 && (key.keysym.mod & KMOD_SHIFT) != 0) {
     if (down && key.repeat == 0) system.InjectHelp();
@@ -404,12 +392,6 @@ void SdlBackend::ShowTitle(std::u16string_view title) {
 }
 
 void SdlBackend::FillDisplay(bool fill) {
-  program_fills_display_ = fill;
-  ApplyDisplayFill();
-}
-
-void SdlBackend::ApplyDisplayFill() {
-  const bool fill = user_fills_display_ || program_fills_display_;
   if (fill == fills_display_ || window_ == nullptr) return;
   if (fill) {
     if (FramedByWindowManager(window_)) {

@@ -4,7 +4,8 @@
 // at most 60 times a second, also while the engine's tasks keep the loop from waiting; the
 // mouse as the pen and its wheel, the keyboard as the device's keys (Esc is Back, F1 and F2
 // the soft keys) with Ctrl and Shift held as keys, typed text from SDL's text input while an
-// edit has the focus, F11 the window's full screen, Shift+F1 help; waits that sleep until the
+// edit has the focus, F11 a key of the program's (its Full Screen), Shift+F1 help; the window
+// filling the display while the program is in full screen; waits that sleep until the
 // next timer; the settings file, written once a loop turn; and the single-instance socket of
 // the desktop.
 
@@ -35,8 +36,8 @@ struct SdlOptions {
   bool fit_display = false;
   // None: the display's (96 when it does not say).
   std::optional<int32_t> dpi;
-  // The window fills the display from the start (as after F11); it has its own size, the one
-  // above, for when it leaves full screen.
+  // The window fills the display from the start, for the program's full screen that the start
+  // turns on; it has its own size, the one above, for when it leaves full screen.
   bool fullscreen = false;
   std::u16string platform_name = u"PocketPC";
   // Where the settings live; none keeps them in memory only.
@@ -89,9 +90,6 @@ class SdlBackend final : public Backend {
   // then how long until the next may be shown (0 when nothing waits).
   uint64_t Flush(const Dib& screen);
   void WriteSettings();
-  // Makes the window fill the display, or gives it back its own place and size, as the user's
-  // and the program's full screen ask.
-  void ApplyDisplayFill();
 
   SdlOptions options_;
   int32_t dpi_ = 96;
@@ -111,10 +109,8 @@ class SdlBackend final : public Backend {
   std::function<bool(WindowSystem&)> idle_hook_;
   std::deque<ScriptStep> script_;
   uint64_t last_step_ms_ = 0;
-  // Full screen as the user asked for it (F11, --fullscreen) and as the program did; the
-  // window fills the display while either holds.
-  bool user_fills_display_ = false;
-  bool program_fills_display_ = false;
+  // Whether the window fills the display: only the program's full screen asks for it (F11 is
+  // the program's key), so that the window and the program are in full screen together.
   bool fills_display_ = false;
   // How the window fills the display: as the window manager's full screen, or as a window
   // without a frame that covers it (with no window manager to ask).
