@@ -246,8 +246,10 @@ def check_full_screen(program, out, expect):
                     headless = os.path.join(out, "full-screen-%d-headless.png" % number)
                     screen = "%dx%d" % ((width, height) if "--fullscreen" in options
                                         else (240, 320))
+                    # A start in full screen hides the bars headless too.
+                    start = ["--fullscreen"] if "--fullscreen" in options else []
                     subprocess.run([program, "--headless", "--keyboard", pdf, "--screen", screen,
-                                    "--script", script_file, "--shot", headless], env=env,
+                                    "--script", script_file, "--shot", headless] + start, env=env,
                                    capture_output=True, timeout=60)
                     compared = subprocess.run(["compare", "-metric", "AE", desktop, headless,
                                                "null:"], capture_output=True, text=True)
