@@ -5,7 +5,7 @@
 // flagged; each run is related to the line being assembled. The operations of a right-to-left
 // line are held until the line ends and passed on in reading order (held_line.h). The derived
 // consumers (search, selection, reflow, the developer tool) receive the results through the
-// nine operations below and stop a capture early by throwing {"TextExtract", 0}
+// operations below and stop a capture early by throwing {"TextExtract", 0}
 // (ThrowTextExtractStop), which RunContentForTextExtract swallows.
 
 #include <cstddef>
