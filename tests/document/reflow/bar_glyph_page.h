@@ -2,8 +2,9 @@
 // Pages whose glyphs can be read back from pixels: every character of an alphabet is drawn as
 // a glyph of as many upright bars as its place in the alphabet (the first one bar, the
 // second two...), a space as an empty glyph. Lines of right-to-left text are drawn as
-// producers draw them, left to right in the order they are seen, each line in one string or
-// word by word from the right; a ToUnicode map gives the characters.
+// producers draw them, left to right in the order they are seen, each line in one string, word
+// by word, or as a TJ of kerned strings in a clipped marked group of its own; a ToUnicode map
+// gives the characters.
 
 #include <algorithm>
 #include <cstdint>
