@@ -529,6 +529,10 @@ void ReflowLayoutSink::AddCharacter(uint32_t c, bool last_char_of_show,
   hyphen_pending_ = false;
 }
 
+void ReflowLayoutSink::AddSoftHyphen(bool last_glyph_of_show) {
+  if (current_ != nullptr && last_glyph_of_show) hyphen_pending_ = true;
+}
+
 void ReflowLayoutSink::HandPendingGlyph() {
   if (pending_ != nullptr) line_.push_back(pending_);
   pending_ = nullptr;

@@ -3,8 +3,8 @@
 // groups of a reflowed page. Glyphs are never re-typeset: each keeps its shape and size and
 // is only moved. Every glyph, inserted word space and inline picture goes to the page's line
 // builder as a layout element in a frame turned so that its piece reads along +x; figure
-// leaves are block figures. A word hyphenated at a line end loses its hyphen; Latin lines of
-// one paragraph are joined by a word space.
+// leaves are block figures. A word hyphenated at a line end (a hyphen or a soft hyphen) loses
+// its hyphen; Latin lines of one paragraph are joined by a word space.
 
 #include <cstdint>
 #include <set>
@@ -43,6 +43,9 @@ class ReflowLayoutSink final : public TextCaptureSink {
                   bool reads_right_to_left) override;
   void EndGlyph(const TextPosition& position, const BlockTreeNode& leaf) override;
   void AddCharacter(uint32_t c, bool last_char_of_show, bool first_char_of_line) override;
+  // A soft hyphen that ends the operation is held as a hyphen there is: a word broken at the
+  // line's end loses it.
+  void AddSoftHyphen(bool last_glyph_of_show) override;
   void AddFigure(const GraphicsState& state, const TextPosition& position,
                  const BlockTreeNode& leaf) override;
   void EndLeaf(const BlockTreeNode& /*leaf*/) override {}

@@ -113,6 +113,10 @@ class ForwardingTextConsumer final : public TextCaptureConsumer {
     sink_.AddCharacter(c, last_char_of_show, first_char_of_line);
   }
 
+  void AddSoftHyphen(bool last_glyph_of_show) override {
+    sink_.AddSoftHyphen(last_glyph_of_show);
+  }
+
   RunRelation ResolveAmbiguousRelation() override { return kRelationNewLine; }
   bool GetRelationParameter() override { return true; }
 

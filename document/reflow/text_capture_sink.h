@@ -34,6 +34,9 @@ class TextCaptureSink {
                           bool reads_right_to_left) = 0;
   virtual void EndGlyph(const TextPosition& position, const BlockTreeNode& leaf) = 0;
   virtual void AddCharacter(uint32_t c, bool last_char_of_show, bool first_char_of_line) = 0;
+  // The glyph is a soft hyphen, which has no character; `last_glyph_of_show` when it ends the
+  // text operation.
+  virtual void AddSoftHyphen(bool last_glyph_of_show) = 0;
   // A picture (an image XObject or an inline image) drawn through the state's matrix.
   virtual void AddFigure(const GraphicsState& state, const TextPosition& position,
                          const BlockTreeNode& leaf) = 0;

@@ -33,6 +33,7 @@ bool SearchCharacterFeed::AddCharacter(uint32_t c, bool last_of_show, const Text
   // Controls are not text; the character before them stays the previous one.
   if (IsControlChar(c)) return false;
   const Join join = std::exchange(join_, kJoinNone);
+  const bool soft_break = std::exchange(soft_break_, false);
   if (join == kJoinWordBreak) {
     // A hyphen before a gap on the same line is a plain dash.
     if (QueueHeldHyphen(false)) return true;
@@ -52,7 +53,8 @@ bool SearchCharacterFeed::AddCharacter(uint32_t c, bool last_of_show, const Text
     // the lines is found with and without it.
     if (held_) {
       if (QueueHeldHyphen(true)) return true;
-    } else if (NeedsSpaceBetween(previous_, c) && queue_.QueueChar(' ', at, false)) {
+    } else if (!soft_break && NeedsSpaceBetween(previous_, c) &&
+               queue_.QueueChar(' ', at, false)) {
       return true;
     }
   } else if (QueueHeldHyphen(false)) {

@@ -1,8 +1,9 @@
 #pragma once
 // How the captured characters of a page enter the search queue: controls left out, a hyphen
-// that ends a line held until the next line shows whether it joined a broken word, and a
-// space between the words of two lines or of two runs set apart only by their position, so
-// that a search string with a space finds them.
+// that ends a line held until the next line shows whether it joined a broken word (a soft
+// hyphen there joins it: the word runs on without a space), and a space between the words of
+// two lines or of two runs set apart only by their position, so that a search string with a
+// space finds them.
 
 #include <cstdint>
 
@@ -21,6 +22,9 @@ class SearchCharacterFeed {
   // One captured character at `at`; `last_of_show` for the text operation's last character.
   // True when the page can stop (the queue has settled a match carried from the page before).
   bool AddCharacter(uint32_t c, bool last_of_show, const TextPosition& at);
+  // A glyph of a soft hyphen, which gives no character; `last_of_show` when it ends the text
+  // operation, where it breaks a word at the line's end.
+  void AddSoftHyphen(bool last_of_show) { soft_break_ = last_of_show; }
   // The page's content has ended: a hyphen still held ended the page's last line.
   bool EndPage();
 
@@ -37,6 +41,9 @@ class SearchCharacterFeed {
   TextPosition held_at_;
   // Waits for the run's first character that is not a control.
   Join join_ = kJoinNone;
+  // The text operation ended in a soft hyphen: a word broken there at the line's end runs on
+  // into the next line without a space, as after a held hyphen left out.
+  bool soft_break_ = false;
 };
 
 }  // namespace scryva

@@ -30,6 +30,7 @@ class TextSearchConsumer final : public TextCaptureConsumer {
   }
   void EndGlyph() override {}
   void AddCharacter(uint32_t c, bool last_char_of_show, bool first_char_of_line) override;
+  void AddSoftHyphen(bool last_glyph_of_show) override { feed_.AddSoftHyphen(last_glyph_of_show); }
   // A far gap counts as a line break: the words on either side are apart.
   RunRelation ResolveAmbiguousRelation() override { return kRelationNewLine; }
   bool GetRelationParameter() override { return true; }

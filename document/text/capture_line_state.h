@@ -54,6 +54,9 @@ struct CaptureLineState {
   bool ends_in_bullet = false;
   // The mean size of larger letters split off the line start as a drop cap, else 0.
   Fixed drop_cap_size = 0;
+  // The first and last content positions of the line's runs. A right-to-left line's runs
+  // come in reading order (the strings of one TJ from the right), not in the content's: these
+  // bound them in the content's order, so a range from one to the other holds the whole line.
   TextPosition start_position;
   TextPosition last_position;
   // Scratch of the classification, emptied before every run.

@@ -126,7 +126,7 @@ NormalizedChars NormalizeForMatch(uint32_t c, bool fold_case, bool fold_quotes) 
     }
     if (c == 0x201C || c == 0x201D) c = '"';
   }
-  if (c == 0x00AD) return out;
+  if (c == kSoftHyphen) return out;
   // The split letters are folded as well: with case folding on, the capital ligature IJ must
   // match "ij" as its lower-case form does.
   for (const LetterSplit& split : kLetterSplits) {

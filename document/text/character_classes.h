@@ -17,6 +17,9 @@ bool UnicodeValueLookup16(const uint16_t* table, size_t count, uint32_t c);
 
 // Not a word character: spaces, punctuation, hiragana, ideographs, everything above U+FFFF.
 bool IsWordBreakChar(uint32_t c);
+// A break opportunity inside a word: drawn only where the word breaks at a line's end.
+inline constexpr uint32_t kSoftHyphen = 0x00AD;
+
 // '-' and the dashes of other scripts; the soft hyphen is not one.
 bool IsDashChar(uint32_t c);
 // Not a control character, not U+0020 and no other space separator.

@@ -20,6 +20,14 @@ TextPosition LastGlyphPosition(const TextPosition& position, const CapturedRun& 
   return last;
 }
 
+// Widens the line's content positions to take in the run at `position`.
+void ExtendLinePositions(CaptureLineState& line, const CapturedRun& run,
+                         const TextPosition& position) {
+  if (SixPartKeyLess(position, line.start_position)) line.start_position = position;
+  const TextPosition last = LastGlyphPosition(position, run);
+  if (SixPartKeyGreater(last, line.last_position)) line.last_position = last;
+}
+
 FixedRect UnionRect(const FixedRect& a, const FixedRect& b) {
   return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
           std::max(a.y1, b.y1)};
@@ -196,7 +204,7 @@ void UpdateLineState(CaptureLineState& line, const CapturedRun& run,
     return;
   }
   if (relation == kRelationAttached) {
-    line.last_position = LastGlyphPosition(position, run);
+    ExtendLinePositions(line, run, position);
     return;
   }
   line.no_unicode_run = !run.has_unicode;
@@ -234,7 +242,7 @@ void UpdateLineState(CaptureLineState& line, const CapturedRun& run,
     line.full_box = line.joined_full_box;
   }
   line.rect = UnionRect(line.rect, run.rect);
-  line.last_position = LastGlyphPosition(position, run);
+  ExtendLinePositions(line, run, position);
   if (relation == kRelationRuby) return;
   line.char_count = static_cast<int32_t>(
       std::min<int64_t>(int64_t{line.char_count} + CharacterCount(run), INT32_MAX));

@@ -422,11 +422,13 @@ void TextCaptureConsumer::CaptureGlyph(const uint8_t*& cursor, const uint8_t* en
     // byte, and one odd glyph must not end the page's text.
     uint32_t chars[kMaxGlyphChars];
     size_t count = 0;
+    bool soft_hyphen = false;
     auto add = [&](uint32_t c) {
       // A map pointing at a lone surrogate or a noncharacter (past Unicode, read as two
       // U+FFFF units) gives no text.
       if (IsHighSurrogate(c) || IsLowSurrogate(c) || IsNoncharacter(c)) return;
       if (mirror_brackets_) c = MirroredBracket(c);
+      if (c == kSoftHyphen) soft_hyphen = true;
       const NormalizedChars n = NormalizeForMatch(c, fold_case_, fold_quotes_);
       for (size_t i = 0; i < n.count && count < kMaxGlyphChars; ++i) chars[count++] = n.chars[i];
     };
@@ -441,6 +443,7 @@ void TextCaptureConsumer::CaptureGlyph(const uint8_t*& cursor, const uint8_t* en
       }
     }
     glyph_char_count_ = static_cast<uint8_t>(count);
+    if (count == 0 && soft_hyphen) AddSoftHyphen(last_glyph);
     for (size_t k = 0; k < count; ++k) {
       AddCharacter(chars[k], last_glyph && k + 1 == count, first_glyph && k == 0);
       ++position.byte;

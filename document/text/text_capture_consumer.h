@@ -5,7 +5,7 @@
 // flagged; each run is related to the line being assembled. The operations of a right-to-left
 // line are held until the line ends and passed on in reading order (held_line.h). The derived
 // consumers (search, selection, reflow, the developer tool) receive the results through the
-// nine operations below and stop a capture early by throwing {"TextExtract", 0}
+// operations below and stop a capture early by throwing {"TextExtract", 0}
 // (ThrowTextExtractStop), which RunContentForTextExtract swallows.
 
 #include <cstddef>
@@ -76,6 +76,10 @@ class TextCaptureConsumer : public ContentConsumer {
   // Called for every glyph, also when BeginGlyph refused.
   virtual void EndGlyph() = 0;
   virtual void AddCharacter(uint32_t c, bool last_char_of_show, bool first_char_of_line) = 0;
+  // A glyph whose characters are only soft hyphens: it adds no character (a word matches
+  // without it), but at the operation's end it may break a word at the line's end, as a
+  // hyphen held there does.
+  virtual void AddSoftHyphen(bool /*last_glyph_of_show*/) {}
   // The relation to use where the gap is too wide to decide (kRelationFarGap).
   virtual RunRelation ResolveAmbiguousRelation() = 0;
   // True allows kRelationRuby.

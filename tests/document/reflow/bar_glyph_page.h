@@ -2,8 +2,9 @@
 // Pages whose glyphs can be read back from pixels: every character of an alphabet is drawn as
 // a glyph of as many upright bars as its place in the alphabet (the first one bar, the
 // second two...), a space as an empty glyph. Lines of right-to-left text are drawn as
-// producers draw them, left to right in the order they are seen, each line in one string or
-// word by word from the right; a ToUnicode map gives the characters.
+// producers draw them, left to right in the order they are seen, each line in one string, word
+// by word, or as a TJ of kerned strings in a clipped marked group of its own; a ToUnicode map
+// gives the characters.
 
 #include <algorithm>
 #include <cstdint>
@@ -138,7 +139,15 @@ inline std::u32string SeenOrder(const std::u32string& line) {
   return seen;
 }
 
-enum class RightToLeftDrawing { kLineByLine, kWordByWordFromTheRight, kWordByWordFromTheLeft };
+enum class RightToLeftDrawing {
+  kLineByLine,
+  kWordByWordFromTheRight,
+  kWordByWordFromTheLeft,
+  // As word processors export tagged text: each line one TJ in a text object of its own,
+  // clipped to the line's box inside a marked group, and a lone space drawn just left of the
+  // line in a second group.
+  kLineByLineInClippedMarkedGroups,
+};
 
 // A page of `lines` (in reading order) in F1 at `size` points from the top, each line ending
 // at x = 580, drawn as `drawing` says.
@@ -159,11 +168,42 @@ inline std::string WriteRightToLeftBarPage(const BarAlphabet& alphabet,
     for (const char32_t c : text) w += BarGlyphAdvance(alphabet.BarsOf(c)) * size / 1000;
     return w;
   };
-  std::string content = "BT /F1 " + std::to_string(size) + " Tf\n";
-  char place[96];
+  const bool grouped = drawing == RightToLeftDrawing::kLineByLineInClippedMarkedGroups;
+  std::string content = grouped ? "" : "BT /F1 " + std::to_string(size) + " Tf\n";
+  char place[160];
   double y = 740;
+  int mcid = 0;
   for (const std::u32string& line : lines) {
-    if (drawing == RightToLeftDrawing::kLineByLine) {
+    if (grouped) {
+      const std::u32string seen = SeenOrder(line);
+      const double left = 580 - width(seen);
+      const double space = width(U" ");
+      // The clip reaches a little past the line, as the exporter's line boxes do.
+      std::snprintf(place, sizeof place,
+                    "/P <</MCID %d>> BDC q %.3f %.3f %.3f %.3f re W* n BT /F1 %.3f Tf "
+                    "1 0 0 1 %.3f %.3f Tm [",
+                    mcid++, left - 1, y - 0.3 * size, width(seen) + 2, 1.3 * size, size, left,
+                    y);
+      // The exporter kerns pairs of letters: the line's array holds strings of a few glyphs,
+      // split between two letters.
+      const auto letter = [](char32_t c) { return c >= 0x0590; };
+      std::string strings;
+      size_t start = 0;
+      for (size_t i = 1; i <= seen.size(); ++i) {
+        if (i < seen.size() && !(i - start >= 3 && letter(seen[i - 1]) && letter(seen[i]))) {
+          continue;
+        }
+        strings += (start == 0 ? "" : " 0 ") + hex(seen.substr(start, i - start));
+        start = i;
+      }
+      content += place + strings + "] TJ ET Q EMC\n";
+      std::snprintf(place, sizeof place,
+                    "/Span <</MCID %d>> BDC q %.3f %.3f %.3f %.3f re W* n BT /F1 %.3f Tf "
+                    "1 0 0 1 %.3f %.3f Tm [",
+                    mcid++, left - space - 1, y - 0.3 * size, space + 2, 1.3 * size, size,
+                    left - space, y);
+      content += place + hex(U" ") + "] TJ ET Q EMC\n";
+    } else if (drawing == RightToLeftDrawing::kLineByLine) {
       const std::u32string seen = SeenOrder(line);
       std::snprintf(place, sizeof place, "1 0 0 1 %.3f %.3f Tm ", 580 - width(seen), y);
       content += place + hex(seen) + " Tj\n";
@@ -192,7 +232,7 @@ inline std::string WriteRightToLeftBarPage(const BarAlphabet& alphabet,
     }
     y -= size * 1.5;
   }
-  content += "ET\n";
+  if (!grouped) content += "ET\n";
 
   std::string widths;
   for (const char32_t c : alphabet.letters) {

@@ -82,7 +82,9 @@ TEST_F(ReflowRightToLeftTest, TheColumnShowsEveryLineInReadingOrder) {
     for (const auto& [drawing, how] :
          {std::pair{RightToLeftDrawing::kLineByLine, " line by line"},
           std::pair{RightToLeftDrawing::kWordByWordFromTheRight, " word by word from the right"},
-          std::pair{RightToLeftDrawing::kWordByWordFromTheLeft, " word by word from the left"}}) {
+          std::pair{RightToLeftDrawing::kWordByWordFromTheLeft, " word by word from the left"},
+          std::pair{RightToLeftDrawing::kLineByLineInClippedMarkedGroups,
+                    " line by line in clipped marked groups"}}) {
       SCOPED_TRACE(std::string(c.name) + how);
       const std::string bytes =
           testing::WriteRightToLeftBarPage(c.alphabet, c.lines, drawing, 8);

@@ -120,6 +120,22 @@ TEST_F(TextSearchMatchTest, AWholeWordEndingAPageIsFound) {
   EXPECT_EQ(Found({Line("a cat"), Line("dog")}, u"dog", testing::WholeWord()), (Log{"dog"}));
 }
 
+// A word broken at a line's end by a soft hyphen (a producer's own hyphenation): the hyphen
+// gives no character and the word runs on into the next line without a space.
+TEST_F(TextSearchMatchTest, AWordBrokenByASoftHyphenAtALineEndIsFound) {
+  // "aa" and a soft hyphen, then "bc" on the line below; the soft hyphen mid-line before it.
+  const std::string broken = "BT /F2 12 Tf 72 700 Td <616166> Tj 0 -20 Td <6269> Tj ET\n";
+  const std::string in_array =
+      "BT /F2 12 Tf 72 700 Td [<61> -20 <6166>] TJ 0 -20 Td [<6269>] TJ ET\n";
+  const std::string mid_line = "BT /F2 12 Tf 72 700 Td <616661> Tj 0 -20 Td <6269> Tj ET\n";
+  EXPECT_EQ(Found({broken}, u"aabc"), (Log{"aabc"}));
+  EXPECT_EQ(Found({broken}, u"aabc", testing::WholeWord()), (Log{"aabc"}));
+  EXPECT_EQ(Found({in_array}, u"aabc"), (Log{"aabc"}));
+  // Not at the operation's end, it breaks no word: the lines stay apart.
+  EXPECT_EQ(Found({mid_line}, u"aab"), (Log{}));
+  EXPECT_EQ(Found({mid_line}, u"aa bc"), (Log{"aabc"}));
+}
+
 TEST_F(TextSearchMatchTest, ControlsAndSoftHyphensHideNoMatch) {
   EXPECT_EQ(Found({Line("ab\\tc")}, u"abc"), (Log{"ab?c"}));
   EXPECT_EQ(Found({MappedLine("61666162")}, u"aab"), (Log{"aab"}));

@@ -1,0 +1,162 @@
+// Text whose lines a producer broke in ways the reflow view must mend, in the whole program on
+// the desktop's screen (573 x 764) and the Pocket PC: a paper hyphenated with soft hyphens
+// (Find finds the broken word whole; the column joins it without the hyphen, as the same
+// words set on one line show), and a right-to-left letter whose lines are each drawn in a
+// clipped, marked group of their own (the column shows every line). The screens are written to
+// the screens directory.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/app/dialog_support.h"
+#include "tests/document/reflow/bar_glyph_page.h"
+#include "tests/document/reflow/soft_hyphen_page.h"
+#include "viewer/commands/viewer_commands.h"
+#include "viewer/document/viewer_document.h"
+#include "viewer/session/viewer_context.h"
+#include "viewer/session/viewer_session.h"
+
+namespace scryva::app {
+namespace {
+
+using testing::AppDevice;
+using testing::Device;
+using testing::Entries;
+using testing::NamedScreen;
+namespace fs = std::filesystem;
+
+const NamedScreen kScreens[] = {{"desktop", Device::kDesktop, {573, 764}},
+                                {"ppc", Device::kPocketPC, {}}};
+
+// What the program showed of a file in the reflow view, and what Find found there.
+struct ReflowRun {
+  std::vector<ui::ColorRef> column;
+  // For each searched word: whether Find made a match the document's highlight.
+  std::vector<bool> found;
+};
+
+ReflowRun RunInReflow(const NamedScreen& screen, const fs::path& path, const std::string& shot,
+                      const std::vector<std::u16string>& words = {}) {
+  ui::HeadlessWorld world;
+  AppDevice device(world, screen.device, 1, 32, true, Entries::kDocument, screen.size);
+  ReflowRun run;
+  device.Script("wait 3000\n");
+  device.Step([](ShellState& state) { ViewerCommand(*state.context, kCommandReflow); });
+  device.Script("wait 3000\nshot " + shot + "\n");
+  device.Step([&](ShellState&) { run.column = testing::ScreenPixels(device.System()); });
+  for (const std::u16string& word : words) {
+    device.Step([word](ShellState& state) {
+      ViewerSession& session = state.context->Session();
+      session.search_string = word;
+      session.find_backwards = false;
+      session.search_changed = true;
+      ViewerCommand(*state.context, kCommandFindNext);
+    });
+    device.Script("wait 1500\n");
+    device.Step([&](ShellState& state) {
+      const ViewerDocument* document = state.context->Session().current_document.Get();
+      run.found.push_back(document != nullptr && document->Highlight().has_value());
+    });
+  }
+  device.Run(u"\"" + testing::Utf16Path(path) + u"\"");
+  return run;
+}
+
+TEST(ReflowBrokenLinesScenario, AWordBrokenBySoftHyphenIsFoundAndJoined) {
+  for (const NamedScreen& screen : kScreens) {
+    SCOPED_TRACE(screen.name);
+    // The same name in two folders: the title bars agree.
+    testing::TempTree broken_folder("soft-hyphen-broken-" + screen.name);
+    testing::TempTree whole_folder("soft-hyphen-whole-" + screen.name);
+    const fs::path broken = broken_folder.Root() / "paper.pdf";
+    const fs::path whole = whole_folder.Root() / "paper.pdf";
+    std::ofstream(broken, std::ios::binary) << scryva::testing::WriteSoftHyphenPage(
+        {"The reader of this docu\\255", "ment will have to fol\\255", "low it to the end."});
+    std::ofstream(whole, std::ios::binary) << scryva::testing::WriteSoftHyphenPage(
+        {"The reader of this document will have to follow it to the end."});
+    const ReflowRun a = RunInReflow(screen, broken, "reflow_soft_hyphen_" + screen.name,
+                                    {u"follow", u"document"});
+    const ReflowRun b = RunInReflow(screen, whole, "reflow_soft_hyphen_whole_" + screen.name);
+    EXPECT_EQ(a.found, (std::vector<bool>{true, true}));
+    ASSERT_FALSE(a.column.empty());
+    EXPECT_TRUE(a.column == b.column) << "the column differs from the words set on one line";
+  }
+}
+
+// The glyphs the column shows, read back from the screen's document area: each line of the
+// column read from the right, one after the other.
+std::u32string ReadColumn(const NamedScreen& screen, const std::vector<ui::ColorRef>& column,
+                          const scryva::testing::BarAlphabet& alphabet) {
+  const int32_t width = screen.size.cx > 0 ? screen.size.cx : 240;
+  const int32_t height = static_cast<int32_t>(column.size()) / width;
+  // Below the title bar and above the tool bars.
+  const int32_t top = 30;
+  const int32_t bottom = height - 80;
+  std::vector<uint8_t> rgb;
+  for (int32_t y = top; y < bottom; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const ui::ColorRef c = column[static_cast<size_t>(y * width + x)];
+      rgb.push_back(ui::RedOf(c));
+      rgb.push_back(ui::GreenOf(c));
+      rgb.push_back(ui::BlueOf(c));
+    }
+  }
+  std::u32string read;
+  for (const std::vector<int>& line :
+       scryva::testing::ReadBarLines(width, bottom - top, rgb, 5)) {
+    std::u32string seen;
+    for (const int bars : line) {
+      if (bars < 1 || static_cast<size_t>(bars) > alphabet.letters.size()) return U"?";
+      seen += alphabet.letters[static_cast<size_t>(bars) - 1];
+    }
+    read += scryva::testing::SeenOrder(seen);
+  }
+  return read;
+}
+
+TEST(ReflowBrokenLinesScenario, RightToLeftLinesInClippedMarkedGroupsAllShow) {
+  // Letters only, so that the widest glyph is a few bars: 36-point glyphs read back from the
+  // screen's pixels.
+  const scryva::testing::BarAlphabet hebrew{
+      U" \u05E9\u05DC\u05D5\u05DD\u05E2\u05DE\u05D4\u05D1\u05EA\u05D9"};
+  const std::vector<std::u32string> letter = {
+      U"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD",
+      U"\u05DE\u05D4 \u05E9\u05DC\u05D5\u05DD",
+      U"\u05D1\u05D9\u05EA \u05D4\u05D5\u05DC\u05DD",
+      U"\u05E2\u05DD \u05DE\u05D9\u05DD"};
+  const scryva::testing::BarAlphabet urdu{
+      U" \u067E\u0627\u06A9\u0633\u062A\u0646\u06CC\u0632\u0628\u0631"};
+  const std::vector<std::u32string> page = {
+      U"\u067E\u0627\u06A9\u0633\u062A\u0627\u0646 \u06A9\u06CC",
+      U"\u0632\u0628\u0627\u0646 \u0627\u0631",
+      U"\u0628\u0627\u0631 \u062A\u06CC\u0631"};
+  for (const NamedScreen& screen : kScreens) {
+    for (const auto& [name, alphabet, lines] :
+         {std::tuple{"hebrew", hebrew, letter}, std::tuple{"urdu", urdu, page}}) {
+      SCOPED_TRACE(screen.name + " " + name);
+      testing::TempTree folder(std::string("rtl-groups-") + name + "-" + screen.name);
+      const fs::path path = folder.Root() / "letter.pdf";
+      std::ofstream(path, std::ios::binary) << scryva::testing::WriteRightToLeftBarPage(
+          alphabet, lines, scryva::testing::RightToLeftDrawing::kLineByLineInClippedMarkedGroups,
+          36);
+      const ReflowRun run =
+          RunInReflow(screen, path, std::string("reflow_rtl_groups_") + name + "_" + screen.name);
+      std::u32string expected;
+      for (const std::u32string& line : lines) {
+        for (const char32_t c : line) {
+          if (c != U' ') expected += c;
+        }
+      }
+      EXPECT_EQ(scryva::testing::Utf8(ReadColumn(screen, run.column, alphabet)),
+                scryva::testing::Utf8(expected));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace scryva::app
