@@ -35,23 +35,33 @@ Fixed ScaleToFill(int32_t client, Fixed scale, int64_t length) {
   return static_cast<Fixed>(std::clamp<int64_t>(quotient, 0, std::numeric_limits<Fixed>::max()));
 }
 
-// The page point at the window's centre. Straight after a zoom it is the point that zoom
-// kept: captured afresh, the centre would be rounded to a pixel of each step's scale, and
-// steps of Zoom In would drift away from where one zoom to the same scale ends.
+// Where a page point shows in the window now; nothing when its page is not laid out.
+std::optional<PixelPoint> ShownAt(const PageLayout& layout, const ViewPosition& point) {
+  if (layout.slots.IsEmpty() || !layout.IsPageVisible(point.page)) return std::nullopt;
+  return layout.LayoutPointToWindow(layout.PagePointToLayout(point.page, {point.x, point.y}));
+}
+
+// The page point at the window's centre. Straight after a zoom or a turn it is the point that
+// step kept, while the view shows it where the step left it (the layout's own coordinates may
+// shift meanwhile, as the sizes of pages above become known): captured afresh, the centre
+// would be rounded to a pixel of each step's scale, and steps of Zoom In would drift away from
+// where one zoom to the same scale ends.
 ViewPosition CentrePoint(ViewState& state) {
   state.UpdateLayout(false);
   const PageLayout& layout = state.Layout();
   const std::optional<ZoomCentre>& last = state.zoom_centre;
-  if (last && last->view_rect == layout.view_rect && last->scale == layout.scale) {
+  if (last && last->scale == layout.scale && ShownAt(layout, last->point) == last->shown) {
     return last->point;
   }
   return CapturePosition(state, HalfExtent(layout));
 }
 
-// Remembers the point a zoom keeps at the centre, with where the zoom leaves the view.
+// Remembers the point a zoom or a turn keeps at the centre, with where the step shows it.
 void KeepCentre(ViewState& state, const ViewPosition& point) {
   state.UpdateLayout(false);
-  state.zoom_centre = ZoomCentre{point, state.Layout().view_rect, state.Layout().scale};
+  const std::optional<PixelPoint> shown = ShownAt(state.Layout(), point);
+  if (!shown) return;
+  state.zoom_centre = ZoomCentre{point, *shown, state.Layout().scale};
 }
 
 // Zoom by `factor` around the window centre.
@@ -72,11 +82,13 @@ void ZoomAroundCentre(ViewState& state, Fixed scale) {
   if (!text) KeepCentre(state, point);
 }
 
+// A turn keeps the page point at the window's centre. Straight after a zoom or a turn it is
+// the point that step kept: where the turned page cannot be scrolled so far (a page fitted to
+// the window's width), the point stands off the centre, and captured afresh the next turn
+// would keep another point, so that four turns would not bring back the screen they began on.
 void RotateKeepingCentre(ViewState& state, bool right) {
-  state.UpdateLayout(false);
-  const WideRect m = state.Layout().view_transform.MapRect(state.Layout().view_rect);
-  const PixelPoint centre{LowWord(m.x1 - m.x0) / 2, LowWord(m.y1 - m.y0) / 2};
-  const ViewPosition kept = CapturePosition(state, centre);
+  const ViewPosition kept = CentrePoint(state);
+  state.zoom_centre.reset();
   if (right) {
     state.Table().RotateRight();
   } else {
@@ -85,6 +97,7 @@ void RotateKeepingCentre(ViewState& state, bool right) {
   SetPendingPosition(state, kept);
   // The pages' shapes changed: no quick move of the old layout serves.
   state.view.params_changed = true;
+  KeepCentre(state, kept);
 }
 
 // The centre of a range's outline on the page it starts on (halves toward zero); nothing when
@@ -150,6 +163,18 @@ std::optional<ViewPosition> ShownPageStart(const PageLayout& layout, const WideR
   return std::nullopt;
 }
 
+// The page whose cell holds a layout point; the page that represents the view when that cell
+// has none. A point is kept in the space of the page it is on: in another page's space it
+// would lie beyond that page's edge, and a quarter turn, which turns each page about itself,
+// would carry it around that page instead of keeping it where the reader was.
+int32_t PageHoldingPoint(const PageLayout& layout, const WidePoint& p) {
+  const int64_t page = int64_t{layout.first_page} +
+                       int64_t{layout.LayoutRowAt(p.y)} * layout.columns +
+                       layout.LayoutColumnAt(p.x);
+  if (page < layout.page_count && layout.IsPageVisible(page)) return static_cast<int32_t>(page);
+  return layout.ReferencePage(layout.view_rect);
+}
+
 }  // namespace
 
 void SetZoom(ViewState& state, int32_t zoom_mode, Fixed scale) {
@@ -166,7 +191,7 @@ ViewPosition CapturePosition(ViewState& state, const PixelPoint& window) {
   const PageLayout& layout = state.Layout();
   if (layout.slots.IsEmpty()) return state.view.params.position;
   const WidePoint p = layout.WindowPointToLayout(window);
-  const int32_t page = layout.ReferencePage(layout.view_rect);
+  const int32_t page = PageHoldingPoint(layout, p);
   const WideRect r = layout.PageRect(page);
   const std::optional<FixedMatrix> inverse = InvertMatrix(layout.SlotOfPage(page).matrix);
   if (!inverse) ThrowRuntimeError(state.Context(), kMalformed);
