@@ -47,11 +47,13 @@ struct ZoomChoice {
 };
 
 // The page point a zoom or a quarter turn kept at the window's centre, the window pixel where
-// the step left it (off the centre where the view could not scroll so far) and the scale.
+// the step left it (off the centre where the view could not scroll so far), the scale and
+// whether a turn kept it.
 struct ZoomCentre {
   ViewPosition point;
   PixelPoint shown;
   Fixed scale = 0;
+  bool by_turn = false;
 };
 
 // The first position of a new view: page "P" of a linearized file's dictionary, clamped into

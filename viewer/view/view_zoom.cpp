@@ -41,27 +41,30 @@ std::optional<PixelPoint> ShownAt(const PageLayout& layout, const ViewPosition& 
   return layout.LayoutPointToWindow(layout.PagePointToLayout(point.page, {point.x, point.y}));
 }
 
-// The page point at the window's centre. Straight after a zoom or a turn it is the point that
-// step kept, while the view shows it where the step left it (the layout's own coordinates may
+// The page point at the window's centre. Straight after a zoom it is the point that zoom
+// kept, while the view shows it where the zoom left it (the layout's own coordinates may
 // shift meanwhile, as the sizes of pages above become known): captured afresh, the centre
 // would be rounded to a pixel of each step's scale, and steps of Zoom In would drift away from
-// where one zoom to the same scale ends.
-ViewPosition CentrePoint(ViewState& state) {
+// where one zoom to the same scale ends. A turn also takes the point the last turn kept, which
+// may stand off the centre (a page fitted to the window's width cannot scroll across), so
+// that four turns end where they began; a zoom keeps what the centre shows then.
+ViewPosition CentrePoint(ViewState& state, bool for_turn) {
   state.UpdateLayout(false);
   const PageLayout& layout = state.Layout();
   const std::optional<ZoomCentre>& last = state.zoom_centre;
-  if (last && last->scale == layout.scale && ShownAt(layout, last->point) == last->shown) {
+  if (last && (for_turn || !last->by_turn) && last->scale == layout.scale &&
+      ShownAt(layout, last->point) == last->shown) {
     return last->point;
   }
   return CapturePosition(state, HalfExtent(layout));
 }
 
 // Remembers the point a zoom or a turn keeps at the centre, with where the step shows it.
-void KeepCentre(ViewState& state, const ViewPosition& point) {
+void KeepCentre(ViewState& state, const ViewPosition& point, bool by_turn) {
   state.UpdateLayout(false);
   const std::optional<PixelPoint> shown = ShownAt(state.Layout(), point);
   if (!shown) return;
-  state.zoom_centre = ZoomCentre{point, *shown, state.Layout().scale};
+  state.zoom_centre = ZoomCentre{point, *shown, state.Layout().scale, by_turn};
 }
 
 // Zoom by `factor` around the window centre.
@@ -72,22 +75,20 @@ void ZoomAroundCentre(ViewState& state, Fixed scale) {
   const bool text = layout.IsReflowedSlot(page);
   ReadingAnchor anchor;
   CaptureReadingAnchor(anchor, state, text ? kAnchorText : 0);
-  const ViewPosition point = CentrePoint(state);
+  const ViewPosition point = CentrePoint(state, false);
   state.zoom_centre.reset();
   SetPendingPosition(state, point);
   SetZoom(state, kZoomExplicit, scale);
   RestoreReadingAnchor(anchor, state);
   ClearNavigationState(anchor);
   // On a reflowed page the text, not the point, keeps its place.
-  if (!text) KeepCentre(state, point);
+  if (!text) KeepCentre(state, point, false);
 }
 
-// A turn keeps the page point at the window's centre. Straight after a zoom or a turn it is
-// the point that step kept: where the turned page cannot be scrolled so far (a page fitted to
-// the window's width), the point stands off the centre, and captured afresh the next turn
-// would keep another point, so that four turns would not bring back the screen they began on.
+// A turn keeps the page point at the window's centre (straight after a zoom or a turn, the
+// point that step kept).
 void RotateKeepingCentre(ViewState& state, bool right) {
-  const ViewPosition kept = CentrePoint(state);
+  const ViewPosition kept = CentrePoint(state, true);
   state.zoom_centre.reset();
   if (right) {
     state.Table().RotateRight();
@@ -97,7 +98,7 @@ void RotateKeepingCentre(ViewState& state, bool right) {
   SetPendingPosition(state, kept);
   // The pages' shapes changed: no quick move of the old layout serves.
   state.view.params_changed = true;
-  KeepCentre(state, kept);
+  KeepCentre(state, kept, true);
 }
 
 // The centre of a range's outline on the page it starts on (halves toward zero); nothing when
@@ -311,11 +312,11 @@ void ZoomOut(ViewState& state) {
 }
 
 void SetZoomMode(ViewState& state, int32_t zoom_mode, Fixed scale) {
-  const ViewPosition point = CentrePoint(state);
+  const ViewPosition point = CentrePoint(state, false);
   state.zoom_centre.reset();
   SetPendingPosition(state, point);
   SetZoom(state, zoom_mode, scale);
-  KeepCentre(state, point);
+  KeepCentre(state, point, false);
 }
 
 void ZoomToRect(ViewState& state, const WideRect& rect) {

@@ -95,6 +95,21 @@ TEST_F(ViewZoomTest, FourRightTurnsKeepTheCentrePointAndComeBack) {
   EXPECT_EQ(view_->swallowed_errors, 0);
 }
 
+// At Fit Width a turned page cannot scroll across, so the point a turn keeps may stand off
+// the centre; a zoom that follows keeps what the centre shows, not that point.
+TEST_F(ViewZoomTest, AZoomAfterATurnKeepsThePointTheCentreShows) {
+  Show(Pages(6), kLayoutContinuous, kZoomFitWidth);
+  MoveTo(2, 0, 150);
+  Apply(RotateRight);
+  int32_t page = -1;
+  FixedPoint shown;
+  const PixelPoint centre = Centre();
+  Layout().ClampPointToSlots(Layout().WindowPointToLayout(centre), page, shown);
+  Apply(ZoomIn);
+  // Where it was: a scroll bar that comes with the zoom moves the centre itself.
+  ExpectNear(Shown(page, shown), centre, 1);
+}
+
 TEST_F(ViewZoomTest, APositionMadeAtAPagePointLeavesTheViewWhereItIs) {
   // The point's device place falls within a pixel by each of these fractions; on the upright
   // page and on the quarter-turned one either axis takes them.
