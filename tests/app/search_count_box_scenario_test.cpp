@@ -8,8 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
-#include <vector>
 
 #include "tests/app/dialog_support.h"
 #include "tests/document/search/search_fixture.h"
