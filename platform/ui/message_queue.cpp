@@ -157,18 +157,14 @@ bool WindowSystem::TakeInput(QueuedMessage& out, Hwnd filter, bool remove) {
   while (!input_.empty()) {
     QueuedMessage event = input_.front();
     Hwnd target;
-    if (event.msg.id == WM_MOUSEWHEEL) {
-      // The window under the pointer, as long as none of its parents is disabled (a modal
-      // dialog's owner takes no wheel).
-      Window* hit = HitTest(event.pt);
-      for (Window* at = hit; at; at = at->parent ? Find(at->parent) : nullptr) {
-        if ((at->style & WS_DISABLED) != 0) hit = nullptr;
-      }
-      if (hit) target = hit->hwnd;
-    } else if (IsPenMessage(event.msg.id)) {
-      if (capture_ && Find(capture_)) {
+    if (event.msg.id == WM_MOUSEWHEEL || IsPenMessage(event.msg.id)) {
+      // The window under the pointer (a stroke's capture keeps it), as long as none of its
+      // parents is disabled: a modal dialog's owner, with all it holds, takes no wheel and no
+      // pen (a tap on its toolbar would act behind a message box, which then stayed up
+      // without the activation and its soft keys).
+      if (IsPenMessage(event.msg.id) && capture_ && Find(capture_)) {
         target = capture_;
-      } else if (Window* hit = HitTest(event.pt)) {
+      } else if (Window* hit = HitTest(event.pt); hit && TakesInput(hit->hwnd)) {
         target = hit->hwnd;
       }
     } else {

@@ -7,16 +7,21 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "app/app_host_window.h"
 #include "app/app_viewer_host.h"
 #include "app/shell_settings.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/shell/dialog.h"
 #include "tests/app/app_device.h"
+#include "viewer/session/viewer_context.h"
+#include "viewer/session/viewer_session.h"
 
 namespace scryva::app::testing {
 
@@ -92,6 +97,32 @@ class TempTree {
  private:
   std::filesystem::path root_;
 };
+
+// Where the document window stands on the screen, less its vertical scroll bar (whose thumb
+// tells the layout's range, as far as it is known, not the reader's place); empty without one.
+inline ui::Rect DocumentArea(ShellState& state) {
+  HostWindow* document = state.context->Session().Window(kDocumentWindow);
+  ui::Rect rect;
+  if (document == nullptr ||
+      !state.system.GetWindowRect(static_cast<AppHostWindow*>(document)->Handle(), rect)) {
+    return {};
+  }
+  rect.right -= document->VerticalScrollBarWidth();
+  return rect;
+}
+
+// The screen's pixels inside a rectangle, row by row; a window may reach past the screen's
+// edge by its border, and only what the screen holds is read.
+inline std::vector<uint32_t> PixelsIn(const ui::Dib& screen, const ui::Rect& rect) {
+  const int32_t left = std::max(rect.left, 0), top = std::max(rect.top, 0);
+  const int32_t right = std::min(rect.right, screen.Width());
+  const int32_t bottom = std::min(rect.bottom, screen.Height());
+  std::vector<uint32_t> pixels;
+  for (int32_t y = top; y < bottom; ++y) {
+    for (int32_t x = left; x < right; ++x) pixels.push_back(screen.GetPixel(x, y));
+  }
+  return pixels;
+}
 
 // The host of the program, once it runs.
 inline AppViewerHost& Host(ShellState& state) { return *state.host; }

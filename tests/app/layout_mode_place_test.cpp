@@ -57,20 +57,10 @@ std::u16string WritePaper(const testing::TempTree& folder) {
 // The document window's upper half down to a little past its centre, without its scroll bar
 // (whose thumb tells the mode's range, not the place): the pixels, row by row.
 std::vector<uint32_t> UpperHalf(ShellState& state) {
-  HostWindow* document = state.context->Session().Window(kDocumentWindow);
-  const ui::Hwnd handle = static_cast<AppHostWindow*>(document)->Handle();
-  ui::Rect rect;
-  if (!state.system.GetWindowRect(handle, rect)) return {};
-  const ui::Dib& screen = state.system.Screen();
-  // The window may reach past the screen's edge by its border.
-  const int32_t left = std::max(rect.left, 0), top = std::max(rect.top, 0);
-  const int32_t right = std::min(rect.right - document->VerticalScrollBarWidth(), screen.Width());
-  const int32_t bottom = std::min((rect.top + rect.bottom) / 2 + 8, screen.Height());
-  std::vector<uint32_t> pixels;
-  for (int32_t y = top; y < bottom; ++y) {
-    for (int32_t x = left; x < right; ++x) pixels.push_back(screen.GetPixel(x, y));
-  }
-  return pixels;
+  ui::Rect area = testing::DocumentArea(state);
+  if (area.right <= area.left) return {};
+  area.bottom = (area.top + area.bottom) / 2 + 8;
+  return testing::PixelsIn(state.system.Screen(), area);
 }
 
 void Command(AppDevice& device, uint32_t command) {

@@ -46,12 +46,14 @@ struct ZoomChoice {
   Fixed explicit_scale = kFixedOne;
 };
 
-// The page point a zoom around the window's centre kept there, and where that zoom left the
-// view.
+// The page point a zoom or a quarter turn kept at the window's centre, the window pixel where
+// the step left it (off the centre where the view could not scroll so far), the scale and
+// whether a turn kept it.
 struct ZoomCentre {
   ViewPosition point;
-  WideRect view_rect;
+  PixelPoint shown;
   Fixed scale = 0;
+  bool by_turn = false;
 };
 
 // The first position of a new view: page "P" of a linearized file's dictionary, clamped into

@@ -35,23 +35,36 @@ Fixed ScaleToFill(int32_t client, Fixed scale, int64_t length) {
   return static_cast<Fixed>(std::clamp<int64_t>(quotient, 0, std::numeric_limits<Fixed>::max()));
 }
 
+// Where a page point shows in the window now; nothing when its page is not laid out.
+std::optional<PixelPoint> ShownAt(const PageLayout& layout, const ViewPosition& point) {
+  if (layout.slots.IsEmpty() || !layout.IsPageVisible(point.page)) return std::nullopt;
+  return layout.LayoutPointToWindow(layout.PagePointToLayout(point.page, {point.x, point.y}));
+}
+
 // The page point at the window's centre. Straight after a zoom it is the point that zoom
-// kept: captured afresh, the centre would be rounded to a pixel of each step's scale, and
-// steps of Zoom In would drift away from where one zoom to the same scale ends.
-ViewPosition CentrePoint(ViewState& state) {
+// kept, while the view shows it where the zoom left it (the layout's own coordinates may
+// shift meanwhile, as the sizes of pages above become known): captured afresh, the centre
+// would be rounded to a pixel of each step's scale, and steps of Zoom In would drift away from
+// where one zoom to the same scale ends. A turn also takes the point the last turn kept, which
+// may stand off the centre (a page fitted to the window's width cannot scroll across), so
+// that four turns end where they began; a zoom keeps what the centre shows then.
+ViewPosition CentrePoint(ViewState& state, bool for_turn) {
   state.UpdateLayout(false);
   const PageLayout& layout = state.Layout();
   const std::optional<ZoomCentre>& last = state.zoom_centre;
-  if (last && last->view_rect == layout.view_rect && last->scale == layout.scale) {
+  if (last && (for_turn || !last->by_turn) && last->scale == layout.scale &&
+      ShownAt(layout, last->point) == last->shown) {
     return last->point;
   }
   return CapturePosition(state, HalfExtent(layout));
 }
 
-// Remembers the point a zoom keeps at the centre, with where the zoom leaves the view.
-void KeepCentre(ViewState& state, const ViewPosition& point) {
+// Remembers the point a zoom or a turn keeps at the centre, with where the step shows it.
+void KeepCentre(ViewState& state, const ViewPosition& point, bool by_turn) {
   state.UpdateLayout(false);
-  state.zoom_centre = ZoomCentre{point, state.Layout().view_rect, state.Layout().scale};
+  const std::optional<PixelPoint> shown = ShownAt(state.Layout(), point);
+  if (!shown) return;
+  state.zoom_centre = ZoomCentre{point, *shown, state.Layout().scale, by_turn};
 }
 
 // Zoom by `factor` around the window centre.
@@ -62,21 +75,21 @@ void ZoomAroundCentre(ViewState& state, Fixed scale) {
   const bool text = layout.IsReflowedSlot(page);
   ReadingAnchor anchor;
   CaptureReadingAnchor(anchor, state, text ? kAnchorText : 0);
-  const ViewPosition point = CentrePoint(state);
+  const ViewPosition point = CentrePoint(state, false);
   state.zoom_centre.reset();
   SetPendingPosition(state, point);
   SetZoom(state, kZoomExplicit, scale);
   RestoreReadingAnchor(anchor, state);
   ClearNavigationState(anchor);
   // On a reflowed page the text, not the point, keeps its place.
-  if (!text) KeepCentre(state, point);
+  if (!text) KeepCentre(state, point, false);
 }
 
+// A turn keeps the page point at the window's centre (straight after a zoom or a turn, the
+// point that step kept).
 void RotateKeepingCentre(ViewState& state, bool right) {
-  state.UpdateLayout(false);
-  const WideRect m = state.Layout().view_transform.MapRect(state.Layout().view_rect);
-  const PixelPoint centre{LowWord(m.x1 - m.x0) / 2, LowWord(m.y1 - m.y0) / 2};
-  const ViewPosition kept = CapturePosition(state, centre);
+  const ViewPosition kept = CentrePoint(state, true);
+  state.zoom_centre.reset();
   if (right) {
     state.Table().RotateRight();
   } else {
@@ -85,6 +98,7 @@ void RotateKeepingCentre(ViewState& state, bool right) {
   SetPendingPosition(state, kept);
   // The pages' shapes changed: no quick move of the old layout serves.
   state.view.params_changed = true;
+  KeepCentre(state, kept, true);
 }
 
 // The centre of a range's outline on the page it starts on (halves toward zero); nothing when
@@ -150,6 +164,18 @@ std::optional<ViewPosition> ShownPageStart(const PageLayout& layout, const WideR
   return std::nullopt;
 }
 
+// The page whose cell holds a layout point; the page that represents the view when that cell
+// has none. A point is kept in the space of the page it is on: in another page's space it
+// would lie beyond that page's edge, and a quarter turn, which turns each page about itself,
+// would carry it around that page instead of keeping it where the reader was.
+int32_t PageHoldingPoint(const PageLayout& layout, const WidePoint& p) {
+  const int64_t page = int64_t{layout.first_page} +
+                       int64_t{layout.LayoutRowAt(p.y)} * layout.columns +
+                       layout.LayoutColumnAt(p.x);
+  if (page < layout.page_count && layout.IsPageVisible(page)) return static_cast<int32_t>(page);
+  return layout.ReferencePage(layout.view_rect);
+}
+
 }  // namespace
 
 void SetZoom(ViewState& state, int32_t zoom_mode, Fixed scale) {
@@ -166,7 +192,7 @@ ViewPosition CapturePosition(ViewState& state, const PixelPoint& window) {
   const PageLayout& layout = state.Layout();
   if (layout.slots.IsEmpty()) return state.view.params.position;
   const WidePoint p = layout.WindowPointToLayout(window);
-  const int32_t page = layout.ReferencePage(layout.view_rect);
+  const int32_t page = PageHoldingPoint(layout, p);
   const WideRect r = layout.PageRect(page);
   const std::optional<FixedMatrix> inverse = InvertMatrix(layout.SlotOfPage(page).matrix);
   if (!inverse) ThrowRuntimeError(state.Context(), kMalformed);
@@ -286,11 +312,11 @@ void ZoomOut(ViewState& state) {
 }
 
 void SetZoomMode(ViewState& state, int32_t zoom_mode, Fixed scale) {
-  const ViewPosition point = CentrePoint(state);
+  const ViewPosition point = CentrePoint(state, false);
   state.zoom_centre.reset();
   SetPendingPosition(state, point);
   SetZoom(state, zoom_mode, scale);
-  KeepCentre(state, point);
+  KeepCentre(state, point, false);
 }
 
 void ZoomToRect(ViewState& state, const WideRect& rect) {

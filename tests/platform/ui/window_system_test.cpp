@@ -337,6 +337,30 @@ TEST_F(WindowSystemTest, TheSecondTapSoonAndNearIsADoubleTap) {
             (std::vector<uint32_t>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN}));
 }
 
+// A modal window's owner, disabled for its run, takes no pen in any of its children: a tap on
+// a button of its toolbar neither reaches the button nor takes the activation from the modal
+// window, which keeps its soft keys and the keys. Enabled again, the owner's children take it.
+TEST_F(WindowSystemTest, TheChildrenOfADisabledWindowTakeNoPen) {
+  auto& owner_log = Keep<Recorder>();
+  auto& button_log = Keep<Recorder>();
+  auto& box_log = Keep<Recorder>();
+  const Hwnd owner = MakeWindow(&owner_log, {0, 0, 240, 320});
+  MakeWindow(&button_log, {10, 280, 40, 300}, WS_CHILD | WS_VISIBLE, owner);
+  const Hwnd box = MakeWindow(&box_log, {20, 100, 220, 200}, WS_VISIBLE);
+  ws().SetActiveWindow(box);
+  ws().EnableWindow(owner, false);
+  ASSERT_TRUE(device_.Backend().AddScript("tap 20 290\n"));
+  device_.RunUntilIdle();
+  EXPECT_TRUE(button_log.Ids({WM_LBUTTONDOWN, WM_LBUTTONUP}).empty());
+  EXPECT_TRUE(owner_log.Ids({WM_LBUTTONDOWN, WM_LBUTTONUP}).empty());
+  EXPECT_EQ(ws().GetActiveWindow(), box);
+  ws().EnableWindow(owner, true);
+  ASSERT_TRUE(device_.Backend().AddScript("tap 20 290\n"));
+  device_.RunUntilIdle();
+  EXPECT_EQ(button_log.Ids({WM_LBUTTONDOWN, WM_LBUTTONUP}).size(), 2u);
+  EXPECT_EQ(ws().GetActiveWindow(), owner);
+}
+
 // A window whose first press or touch makes another window in front of it that takes the
 // focus (as a choice in one dialog brings up the next), and may then close itself.
 struct Opener {

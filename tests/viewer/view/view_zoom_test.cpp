@@ -95,6 +95,49 @@ TEST_F(ViewZoomTest, FourRightTurnsKeepTheCentrePointAndComeBack) {
   EXPECT_EQ(view_->swallowed_errors, 0);
 }
 
+// The centre on a page below the top one (in a column of equal pages, and under a wider page
+// above), where the turned page can scroll to bring it to the centre: the point is kept on the
+// page it lies on, which turns with it; taken in the top page's space it lay beyond that
+// page's edge and each turn carried the reader a page back.
+TEST_F(ViewZoomTest, TurnsKeepACentreBelowTheTopPage) {
+  const struct {
+    std::vector<TestPage> pages;
+    int32_t x, y;  // page 1's point at the window's top-left, in pixels
+  } cases[] = {
+      {std::vector<TestPage>(6, TestPage{"[0 0 300 400]", 0}), 150, 795},
+      {{{"[0 0 300 400]", 0}, {"[0 0 500 300]", 0}, {"[0 0 200 300]", 0}, {"[0 0 300 400]", 0}},
+       386, 595},
+  };
+  for (const auto& c : cases) {
+    Show(c.pages, kLayoutContinuous, kZoomExplicit, 2 * kFixedOne);
+    MoveTo(1, c.x, c.y);
+    int32_t page = -1;
+    FixedPoint point;
+    Layout().ClampPointToSlots(Layout().WindowPointToLayout(Centre()), page, point);
+    ASSERT_GT(page, Layout().first_visible_page) << c.pages.size();
+    for (int turn = 1; turn <= 4; ++turn) {
+      Apply(RotateRight);
+      ExpectNear(Shown(page, point), Centre(), 1);
+    }
+    Close();
+  }
+}
+
+// At Fit Width a turned page cannot scroll across, so the point a turn keeps may stand off
+// the centre; a zoom that follows keeps what the centre shows, not that point.
+TEST_F(ViewZoomTest, AZoomAfterATurnKeepsThePointTheCentreShows) {
+  Show(Pages(6), kLayoutContinuous, kZoomFitWidth);
+  MoveTo(2, 0, 150);
+  Apply(RotateRight);
+  int32_t page = -1;
+  FixedPoint shown;
+  const PixelPoint centre = Centre();
+  Layout().ClampPointToSlots(Layout().WindowPointToLayout(centre), page, shown);
+  Apply(ZoomIn);
+  // Where it was: a scroll bar that comes with the zoom moves the centre itself.
+  ExpectNear(Shown(page, shown), centre, 1);
+}
+
 TEST_F(ViewZoomTest, APositionMadeAtAPagePointLeavesTheViewWhereItIs) {
   // The point's device place falls within a pixel by each of these fractions; on the upright
   // page and on the quarter-turned one either axis takes them.
