@@ -119,21 +119,22 @@ TEST_F(PageNavigationTest, ReflowedPagesTurnFromThePageAtTheTop) {
   Show(Pages(9), kLayoutReflowContinuous, kZoomExplicit, kFixedOne, &reflow);
   ASSERT_TRUE(Layout().IsReflowedSlot(0));
   // Page 3's lower part and page 4's top in view: the reader is on page 3, which Next leaves
-  // for page 4 and Previous for page 2, each then at the top.
+  // for page 4 and Previous for page 2, each then at the top (the field names the page that
+  // fills most of the window, which may be the one below).
   MoveTo(3, 0, 60);
   ASSERT_EQ(Layout().first_visible_page, 3);
   ASSERT_EQ(Layout().top_page, 4);
-  EXPECT_EQ(Layout().current_page, 3);
+  EXPECT_EQ(ReflowReadingPage(Layout()), 3);
   Apply(NextPage);
   EXPECT_EQ(Layout().first_visible_page, 4);
-  EXPECT_EQ(Layout().current_page, 4);
+  EXPECT_EQ(ReflowReadingPage(Layout()), 4);
   Apply(PreviousPage);
   EXPECT_EQ(Layout().first_visible_page, 3);
-  EXPECT_EQ(Layout().current_page, 3);
+  EXPECT_EQ(ReflowReadingPage(Layout()), 3);
   MoveTo(3, 0, 60);
   Apply(PreviousPage);
   EXPECT_EQ(Layout().first_visible_page, 2);
-  EXPECT_EQ(Layout().current_page, 2);
+  EXPECT_EQ(ReflowReadingPage(Layout()), 2);
 }
 
 TEST_F(PageNavigationTest, GoToTheCurrentPageSkipsOnlyWhenAsked) {
