@@ -270,9 +270,10 @@ void Command(AppDevice& device, uint32_t command) {
   device.Script("wait 1500\n");
 }
 
-std::vector<Seen> Run(const NamedScreen& screen, const std::string& file, const std::string& run,
-                      const std::vector<TestPage>& pages, const std::vector<Action>& steps,
-                      const Action& before_reflow = nullptr) {
+std::vector<Seen> RunReflow(const NamedScreen& screen, const std::string& file,
+                            const std::string& run, const std::vector<TestPage>& pages,
+                            const std::vector<Action>& steps,
+                            const Action& before_reflow = nullptr) {
   testing::TempTree folder("reflow-paging-" + screen.name + "-" + file + "-" + run);
   ui::HeadlessWorld world;
   AppDevice device(world, screen.device, 1, 32, true, Entries::kDocument, screen.size);
@@ -325,7 +326,7 @@ void NextAndPreviousThroughEveryPage(const NamedScreen& screen, const std::strin
   std::vector<Action> steps;
   for (int32_t i = 1; i < count; ++i) steps.push_back(NextPage());
   for (int32_t i = 1; i < count; ++i) steps.push_back(PreviousPage());
-  const std::vector<Seen> seen = Run(screen, file, "next", pages, steps);
+  const std::vector<Seen> seen = RunReflow(screen, file, "next", pages, steps);
   ASSERT_EQ(seen.size(), steps.size() + 1) << screen.name;
   for (size_t i = 0; i < seen.size(); ++i) {
     const auto step = static_cast<int32_t>(i);
@@ -352,7 +353,7 @@ void PageDownAndUpThroughEveryPage(const NamedScreen& screen, const std::string&
   std::vector<Action> steps;
   for (int32_t i = 0; i < steps_each_way; ++i) steps.push_back(PageDown());
   for (int32_t i = 0; i < steps_each_way; ++i) steps.push_back(PageUp());
-  const std::vector<Seen> seen = Run(screen, file, "down", pages, steps);
+  const std::vector<Seen> seen = RunReflow(screen, file, "down", pages, steps);
   ASSERT_EQ(seen.size(), steps.size() + 1) << screen.name;
   const auto down_end = static_cast<size_t>(steps_each_way);
   bool stayed = false;
@@ -408,6 +409,24 @@ TEST(ReflowPagingScenario, ShortTurnedPagesScrollUprightToTheEndAndBack) {
 TEST(ReflowPagingScenario, ThePageFieldNamesThePageThatFillsTheWindow) {
   for (const NamedScreen& screen : kScreens) {
     PageDownAndUpThroughEveryPage(screen, "book", LongBook(), screen.size.cx > 0 ? 20 : 60);
+  }
+}
+
+// Reflow chosen while the continuous view stands part way down the book: the field names the
+// page that fills the reflowed window, whichever is at its top.
+TEST(ReflowPagingScenario, ReflowFromTheContinuousViewNamesThePageThatFillsTheWindow) {
+  for (const NamedScreen& screen : kScreens) {
+    for (int scrolls = 1; scrolls <= 6; ++scrolls) {
+      const std::vector<Seen> seen =
+          RunReflow(screen, "book", "continuous_" + std::to_string(scrolls), LongBook(), {},
+              [scrolls](AppDevice& d) {
+                Command(d, kCommandContinuous);
+                for (int i = 0; i < scrolls; ++i) d.Script("key next\nwait 1500\n");
+              });
+      ASSERT_EQ(seen.size(), 1u);
+      ExpectFieldOnFullestPage(seen[0], screen.name + ", " + std::to_string(scrolls) +
+                                            " screens down");
+    }
   }
 }
 
