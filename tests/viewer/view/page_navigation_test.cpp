@@ -137,6 +137,30 @@ TEST_F(PageNavigationTest, ReflowedPagesTurnFromThePageAtTheTop) {
   EXPECT_EQ(ReflowReadingPage(Layout()), 2);
 }
 
+// Pages that cannot be reflowed stand as drawn between reflowed ones, two in a row flush one
+// below the other: a page gone to then has its predecessor's last row above it, which is not
+// the page read. Next Page goes through each page and Previous Page back.
+TEST_F(PageNavigationTest, ReflowedPagesTurnPastPagesShownAsDrawn) {
+  ReflowDouble reflow;
+  for (int32_t page = 0; page < 7; ++page) reflow.heights[page] = 150 << 16;
+  reflow.not_reflowable = {{2, true}, {3, true}, {4, true}};
+  Show(Pages(7), kLayoutReflowContinuous, kZoomExplicit, kFixedOne, &reflow);
+  // The page's top in the window's first rows, within the margins.
+  const auto at_top = [&](int32_t page) {
+    const int64_t below = Layout().PageRect(page).y0 - Layout().view_rect.y0;
+    return below >= 0 && below <= 6;
+  };
+  for (int32_t page = 1; page < 7; ++page) {
+    Apply(NextPage);
+    EXPECT_TRUE(at_top(page)) << page;
+    EXPECT_EQ(Layout().SlotOfPage(page).placement.has_value(), page < 2 || page > 4) << page;
+  }
+  for (int32_t page = 5; page >= 0; --page) {
+    Apply(PreviousPage);
+    EXPECT_TRUE(at_top(page)) << page;
+  }
+}
+
 TEST_F(PageNavigationTest, GoToTheCurrentPageSkipsOnlyWhenAsked) {
   Show(Pages(3), kLayoutContinuous, kZoomExplicit, kFixedOne);
   MoveTo(1, 0, 200);
