@@ -279,7 +279,8 @@ std::vector<Seen> RunReflow(const NamedScreen& screen, const std::string& file,
   AppDevice device(world, screen.device, 1, 32, true, Entries::kDocument, screen.size);
   std::vector<Seen> seen;
   const auto look = [&](const std::string& shot) {
-    device.Script("shot reflow_paging_" + file + "_" + run + "_" + screen.name + "_" + shot + "\n");
+    device.Script("shot reflow_paging_" + file + "_" + run + "_" + screen.name + "_" + shot +
+                  "\n");
     device.Step([&](ShellState& state) {
       seen.push_back(Look(device, state.context->Session().shown_page));
     });
@@ -309,6 +310,10 @@ void ExpectFieldOnFullestPage(const Seen& seen, const std::string& where) {
     if (seen.Span(c) > seen.Span(fullest)) fullest = c;
   }
   if (seen.Span(fullest) == 0) return;
+  if (seen.field < 0) {
+    ADD_FAILURE() << where << ": the field names no page";
+    return;
+  }
   const int32_t named = seen.Span(seen.field % kColours);
   // Slack for a page's margins without text: the labels of a page shown as drawn start and
   // end within 30 points of its edges.
