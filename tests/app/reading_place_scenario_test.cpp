@@ -1,8 +1,9 @@
 // Reflow and back keep the reader's place, in the whole program on the desktop's screen (573 x
 // 764), the Pocket PC and the Smartphone: after Go To a page, Reflow shows that page at the
-// window's top with the page field naming it, and Single Page gives back the very screen it
-// had, also on a page without text, on the last page and in a file of one page. In reflow,
-// '6' and '4' bring the next and the previous page to the top and the field follows.
+// window's top with the page field naming the page that fills most of the window, and Single
+// Page gives back the very screen it had, also on a page without text, on the last page and in
+// a file of one page. In reflow, '6' and '4' bring the next and the previous page to the top
+// and the field follows.
 
 #include <gtest/gtest.h>
 
@@ -71,9 +72,11 @@ PageLayout const* ShownLayout(ShellState& state) {
 }
 
 // What the reader sees: the page whose top edge stands in the window's first rows (its
-// margin) with nothing of the page before it shown, or -1; and the page the field names.
+// margin) with nothing of the page before it shown, or -1; the page that fills most of the
+// window (the first of equals); and the page the field names.
 struct Place {
   int32_t top = -2;
+  int32_t fullest = -2;
   int32_t field = -2;
 };
 
@@ -85,6 +88,16 @@ Place ReadPlace(ShellState& state) {
   const int32_t page = layout->first_visible_page;
   const WideRect shown = layout->LayoutRectToWindow(layout->PageRect(page));
   place.top = shown.y0 >= 0 && shown.y0 <= 8 ? page : -1;
+  int64_t most = -1;
+  for (int32_t p = page; p <= layout->last_visible_page; ++p) {
+    const WideRect in_view = IntersectRect64(layout->PageRect(p), layout->view_rect);
+    if (IsEmptyRect64(in_view)) continue;
+    const int64_t area = (in_view.x1 - in_view.x0) * (in_view.y1 - in_view.y0);
+    if (area > most) {
+      most = area;
+      place.fullest = p;
+    }
+  }
   return place;
 }
 
@@ -130,7 +143,7 @@ void ExpectRoundTrip(const RoundTrip& trip, const std::string& where) {
   const int32_t index = trip.page - 1;
   EXPECT_EQ(trip.before.field, index) << where;
   EXPECT_EQ(trip.reflowed.top, index) << where;
-  EXPECT_EQ(trip.reflowed.field, index) << where;
+  EXPECT_EQ(trip.reflowed.field, trip.reflowed.fullest) << where;
   EXPECT_EQ(trip.after.field, index) << where;
   EXPECT_FALSE(trip.screen_before.empty()) << where;
   EXPECT_TRUE(trip.screen_after == trip.screen_before) << where << ": the screen changed";
@@ -198,7 +211,7 @@ TEST(ReadingPlaceScenario, InReflowTheKeysTurnToThePageAtTheTop) {
     ASSERT_EQ(places.size(), 4u) << screen.name;
     for (size_t i = 0; i < places.size(); ++i) {
       EXPECT_EQ(places[i].top, expected[i]) << screen.name << ", step " << i;
-      EXPECT_EQ(places[i].field, expected[i]) << screen.name << ", step " << i;
+      EXPECT_EQ(places[i].field, places[i].fullest) << screen.name << ", step " << i;
     }
   }
 }

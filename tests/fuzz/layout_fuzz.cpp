@@ -62,9 +62,6 @@ class FuzzReflow final : public LayoutReflowSource {
     if (!build && (mix >> 9) % 3 == 0) return {ReflowedHeight::State::kUnknown, 0};
     return {ReflowedHeight::State::kKnown, static_cast<Fixed>(mix >> (seed_ % 8))};
   }
-  int32_t GetReflowRotation(int32_t, bool, int32_t current) override {
-    return seed_ & 0x80 ? (seed_ & 3) * 90 : current;
-  }
 
  private:
   uint8_t seed_;

@@ -179,9 +179,6 @@ void PageLayout::SummariseVisiblePages() {
   }
   if (top_page < 0) top_page = first_visible_page;
   if (current_page < 0) current_page = first_visible_page;
-  // Reflowed pages are read down one column from the window's top, however short or long
-  // each is: the reader is on the page shown there, not on the one that shows the most.
-  if (IsReflowMode()) current_page = first_visible_page;
 }
 
 int32_t PageLayout::PixelHeight(Fixed points, bool& unknown) const {

@@ -1,6 +1,6 @@
 #pragma once
 // What the page layout needs of the reflow, which lives above it: how tall a page reflowed
-// for a placement is, and in which orientation a page's reflowed text reads.
+// for a placement is.
 //
 // A layout without a source reflows nothing: every page of a reflow mode is shown as in the
 // file.
@@ -28,9 +28,6 @@ class LayoutReflowSource {
   // The height of the page reflowed for `placement`. With `build` the page may be reflowed
   // now (and only then can it turn out not reflowable); without, only what is known already.
   virtual ReflowedHeight GetReflowedHeight(const ReflowPlacement& placement, bool build) = 0;
-  // The layout rotation under which `page`'s reflowed text reads upright (0, 90, 180 or 270);
-  // `current` when the page's orientation is not known (and `build` does not allow finding it).
-  virtual int32_t GetReflowRotation(int32_t page, bool build, int32_t current) = 0;
 
  protected:
   ~LayoutReflowSource() = default;

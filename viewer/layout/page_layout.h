@@ -260,6 +260,12 @@ FixedRect VisiblePageRect(const PageLayout& layout, int64_t page);
 bool PageFitsAcrossView(const PageLayout& layout, int64_t page);
 bool PageFitsAlongView(const PageLayout& layout, int64_t page);
 
+// The page read in the continuous reflow modes, which Next Page and Previous Page turn from:
+// the page at the window's top, however little of it is left above the next one, unless only
+// the rows of its margin show there (a page gone to stands just below its predecessor's last
+// rows). The field names the page that fills most of the window, which may be the next one.
+int32_t ReflowReadingPage(const PageLayout& layout);
+
 // Whether the Next Page and Previous Page commands have somewhere to go.
 bool CanGoToNextPage(const PageLayout& layout);
 bool CanGoToPreviousPage(const PageLayout& layout);

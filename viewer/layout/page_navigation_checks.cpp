@@ -2,7 +2,27 @@
 
 #include "viewer/layout/page_layout.h"
 
+#include <algorithm>
+
 namespace scryva {
+
+namespace {
+
+// The rows between two reflowed pages: their margins.
+constexpr int64_t kReflowPageGap = 6;
+
+}  // namespace
+
+int32_t ReflowReadingPage(const PageLayout& layout) {
+  if (layout.slots.IsEmpty()) return layout.current_page;
+  for (int32_t page = std::max(layout.first_visible_page, 0); page < layout.last_visible_page;
+       ++page) {
+    if (!layout.IsPageVisible(page)) continue;
+    const WideRect shown = IntersectRect64(layout.PageRect(page), layout.view_rect);
+    if (shown.y1 - shown.y0 > kReflowPageGap) return page;
+  }
+  return layout.last_visible_page;
+}
 
 bool PageFitsAcrossView(const PageLayout& layout, int64_t page) {
   if (!layout.IsPageVisible(page)) return false;
@@ -30,7 +50,7 @@ bool CanGoToPreviousPage(const PageLayout& layout) {
       return layout.first_page > 0 ||
              (layout.first_page == 0 && layout.current_page != 0 && !PageFitsAcrossView(layout, 0));
     default:
-      return layout.current_page > 0;
+      return (layout.IsReflowMode() ? ReflowReadingPage(layout) : layout.current_page) > 0;
   }
 }
 
@@ -50,7 +70,8 @@ bool CanGoToNextPage(const PageLayout& layout) {
               !PageFitsAcrossView(layout, right));
     }
     default:
-      return layout.current_page < count - 1;
+      return (layout.IsReflowMode() ? ReflowReadingPage(layout) : layout.current_page) <
+             count - 1;
   }
 }
 

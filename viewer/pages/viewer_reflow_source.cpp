@@ -4,7 +4,6 @@
 
 #include "runtime/engine_error.h"
 #include "runtime/try_frame.h"
-#include "viewer/document/page_table.h"
 #include "viewer/document/viewer_document.h"
 
 namespace scryva {
@@ -47,20 +46,6 @@ ReflowedHeight ViewerReflowSource::GetReflowedHeight(const ReflowPlacement& plac
   // Only a page shown unreflowed keeps no height.
   if (height == 0) return {ReflowedHeight::State::kNotReflowable, 0};
   return {ReflowedHeight::State::kKnown, height};
-}
-
-int32_t ViewerReflowSource::GetReflowRotation(int32_t page, bool build, int32_t current) {
-  EngineContext& ctx = document_.Context();
-  ReflowScratchHandle analysis;
-  const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
-    analysis = build ? FindOrLoadReflowScratch(caches_.Sources(), page)
-                     : document_.Caches().reflow_analyses.Lookup(page);
-  });
-  if (error && StopsTheTask(*error)) ThrowError(ctx, *error);
-  if (!analysis || !analysis->orientation) return current;
-  PageTable& table = *document_.Pages();
-  const PageGeometry geometry = table.GetPageGeometry(page, build);
-  return ReflowRotation(table.view_rotation + geometry.rotate, *analysis->orientation);
 }
 
 }  // namespace scryva

@@ -1,7 +1,7 @@
 #pragma once
-// The reflow of one view over its document: the view's reflowed pages and their heights, the
-// document's shared page analyses, and the rotation under which each page's text reads. The
-// page layout asks it how tall a reflowed page is; the page-slot renderer draws its pages.
+// The reflow of one view over its document: the view's reflowed pages and their heights, and
+// the document's shared page analyses. The page layout asks it how tall a reflowed page is;
+// the page-slot renderer draws its pages.
 
 #include <cstdint>
 
@@ -18,7 +18,6 @@ class ViewerReflowSource final : public LayoutReflowSource {
   explicit ViewerReflowSource(ViewerDocument& document);
 
   ReflowedHeight GetReflowedHeight(const ReflowPlacement& placement, bool build) override;
-  int32_t GetReflowRotation(int32_t page, bool build, int32_t current) override;
 
   // The reflowed page of a slot's placement, built on a miss.
   ReflowedPageHandle GetReflowLayout(const ReflowPlacement& placement) {

@@ -92,7 +92,7 @@ void NextPage(ViewState& state) {
       // Reflowed pages turn from the page the reader is on, the one at the window's top,
       // though the next may already begin below it; printed pages from the first page whose
       // top shows.
-      const int64_t from = layout.IsReflowMode() ? layout.current_page : layout.top_page;
+      const int64_t from = layout.IsReflowMode() ? ReflowReadingPage(layout) : layout.top_page;
       // With the last page at the top there is no next page: going to that page again would
       // scroll back up to its top.
       if (from + 1 > count - 1) return;
@@ -124,11 +124,14 @@ void PreviousPage(ViewState& state) {
       }
       break;
     }
-    case TurnGroup::kContinuous:
-      target = std::max<int64_t>(int64_t{layout.current_page} - 1, 0);
+    case TurnGroup::kContinuous: {
+      const int32_t from =
+          layout.IsReflowMode() ? ReflowReadingPage(layout) : layout.current_page;
+      target = std::max<int64_t>(int64_t{from} - 1, 0);
       while (target > 0 && PageFitsAlongView(layout, target)) --target;
       skip = false;
       break;
+    }
   }
   GoToPage(state, static_cast<int32_t>(target), skip);
 }

@@ -53,7 +53,7 @@ inline std::string LayoutTestFile(const std::vector<TestPage>& pages,
 
 inline std::vector<TestPage> LetterPages(int n) { return std::vector<TestPage>(n); }
 
-// A reflow source whose heights, reflowable pages and rotation the test sets; it counts the
+// A reflow source whose heights and reflowable pages the test sets; it counts the
 // questions it is asked.
 class ReflowDouble final : public LayoutReflowSource {
  public:
@@ -69,14 +69,10 @@ class ReflowDouble final : public LayoutReflowSource {
     }
     return {ReflowedHeight::State::kUnknown, 0};
   }
-  int32_t GetReflowRotation(int32_t, bool, int32_t current) override {
-    return rotation.value_or(current);
-  }
 
   std::map<int32_t, Fixed> heights;
   bool heights_need_build = false;
   std::map<int32_t, bool> not_reflowable;
-  std::optional<int32_t> rotation;
   std::map<int32_t, int> height_questions;
   ReflowPlacement last_placement;
 };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "tests/viewer/layout/layout_test_document.h"
 
 namespace scryva::testing {
@@ -148,23 +150,27 @@ TEST_F(ViewLayoutTest, APageThatCannotBeReflowedIsShownPlainAndNeverAskedAgain) 
   });
 }
 
-TEST_F(ViewLayoutTest, TheReflowsRotationBecomesTheLayouts) {
+// The reflow reads every page upright in its own column, so the page shown does not turn the
+// view: a reflow mode keeps the layout's rotation as the page modes do, and reflows its pages
+// for it.
+TEST_F(ViewLayoutTest, TheReflowModesKeepTheLayoutsRotation) {
   RunInEngine(ctx(), [&] {
     Open(LetterPages(2));
     ReflowDouble reflow;
-    reflow.rotation = 90;
-    ViewLayout view(ctx(), Params(240, 320, kLayoutReflowContinuous), table().PageCount());
-    ASSERT_TRUE(view.UpdateLayout(table(), &reflow, true));
-    EXPECT_EQ(view.layout.params.layout_rotation, 90);
-    EXPECT_EQ(view.layout.view_transform.angle, 90);
-    // Laid out in the turned frame: the window's height is the layout's width.
-    EXPECT_EQ(view.layout.params.window_width, 320);
-    EXPECT_EQ(reflow.last_placement.layout_rotation, 90);
-    // Page modes keep the layout's rotation.
-    view.params.layout_mode = kLayoutContinuous;
-    view.layout_dirty = true;
-    ASSERT_TRUE(view.UpdateLayout(table(), &reflow, true));
-    EXPECT_EQ(view.layout.view_transform.angle, 90);
+    for (const int32_t rotation : {0, 90}) {
+      ViewParams params = Params(240, 320, kLayoutReflowContinuous);
+      params.layout_rotation = rotation;
+      ViewLayout view(ctx(), params, table().PageCount());
+      view.layout.params.layout_rotation = rotation;
+      for (const int32_t page : {0, 1}) {
+        view.params.position.page = page;
+        view.layout_dirty = true;
+        view.params_changed = true;
+        ASSERT_TRUE(view.UpdateLayout(table(), &reflow, true));
+        EXPECT_EQ(view.layout.view_transform.angle, rotation) << page;
+        EXPECT_EQ(reflow.last_placement.layout_rotation, rotation) << page;
+      }
+    }
   });
 }
 
@@ -197,14 +203,16 @@ TEST_F(ViewLayoutTest, WithoutAReflowSourceTheReflowModesShowPlainPages) {
 }
 
 // Reflowed pages are read from the window's top: every page, the last one too, can stand
-// there, and the page there is the current one however little it shows.
-TEST_F(ViewLayoutTest, EveryReflowedPageCanStandAtTheTopAndIsThenTheCurrentOne) {
+// there; the current page is the one that fills most of the window.
+TEST_F(ViewLayoutTest, EveryReflowedPageCanStandAtTheTopAndTheFullestIsTheCurrentOne) {
   RunInEngine(ctx(), [&] {
     Open(LetterPages(12));
     ReflowDouble reflow;
     // Short pages, several to a window, the one after the page asked for the tallest.
     for (int32_t page = 0; page < 12; ++page) reflow.heights[page] = Pt(page % 4 == 2 ? 200 : 60);
-    for (const int32_t page : {1, 11}) {
+    // Below page 1 the taller page 2 shows whole; page 11 is the last.
+    const std::pair<int32_t, int32_t> tops[] = {{1, 2}, {11, 11}};
+    for (const auto& [page, current] : tops) {
       ViewParams params = Params(240, 320, kLayoutReflowContinuous, kZoomExplicit, page);
       params.position.window_x = 0;
       params.position.window_y = 0;
@@ -214,7 +222,7 @@ TEST_F(ViewLayoutTest, EveryReflowedPageCanStandAtTheTopAndIsThenTheCurrentOne) 
       EXPECT_EQ(layout->PageRect(page).y0 - layout->view_rect.y0,
                 layout->PageSlotOrigin(page).y) << page;
       EXPECT_EQ(layout->first_visible_page, page);
-      EXPECT_EQ(layout->current_page, page);
+      EXPECT_EQ(layout->current_page, current);
       // The pages above it make the bar, and the page keeps beside it.
       EXPECT_TRUE(layout->vertical_bar_shown) << page;
       EXPECT_LE(layout->PageRect(page).x1, layout->view_rect.x1) << page;

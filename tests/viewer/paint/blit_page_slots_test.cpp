@@ -32,7 +32,6 @@ class FixedHeightReflow final : public LayoutReflowSource {
   ReflowedHeight GetReflowedHeight(const ReflowPlacement&, bool) override {
     return {ReflowedHeight::State::kKnown, 120 << 16};
   }
-  int32_t GetReflowRotation(int32_t, bool, int32_t current) override { return current; }
 };
 
 class BlitPageSlotsTest : public DocumentViewFixture {

@@ -119,21 +119,46 @@ TEST_F(PageNavigationTest, ReflowedPagesTurnFromThePageAtTheTop) {
   Show(Pages(9), kLayoutReflowContinuous, kZoomExplicit, kFixedOne, &reflow);
   ASSERT_TRUE(Layout().IsReflowedSlot(0));
   // Page 3's lower part and page 4's top in view: the reader is on page 3, which Next leaves
-  // for page 4 and Previous for page 2, each then at the top.
+  // for page 4 and Previous for page 2, each then at the top (the field names the page that
+  // fills most of the window, which may be the one below).
   MoveTo(3, 0, 60);
   ASSERT_EQ(Layout().first_visible_page, 3);
   ASSERT_EQ(Layout().top_page, 4);
-  EXPECT_EQ(Layout().current_page, 3);
+  EXPECT_EQ(ReflowReadingPage(Layout()), 3);
   Apply(NextPage);
   EXPECT_EQ(Layout().first_visible_page, 4);
-  EXPECT_EQ(Layout().current_page, 4);
+  EXPECT_EQ(ReflowReadingPage(Layout()), 4);
   Apply(PreviousPage);
   EXPECT_EQ(Layout().first_visible_page, 3);
-  EXPECT_EQ(Layout().current_page, 3);
+  EXPECT_EQ(ReflowReadingPage(Layout()), 3);
   MoveTo(3, 0, 60);
   Apply(PreviousPage);
   EXPECT_EQ(Layout().first_visible_page, 2);
-  EXPECT_EQ(Layout().current_page, 2);
+  EXPECT_EQ(ReflowReadingPage(Layout()), 2);
+}
+
+// Pages that cannot be reflowed stand as drawn between reflowed ones, two in a row flush one
+// below the other: a page gone to then has its predecessor's last row above it, which is not
+// the page read. Next Page goes through each page and Previous Page back.
+TEST_F(PageNavigationTest, ReflowedPagesTurnPastPagesShownAsDrawn) {
+  ReflowDouble reflow;
+  for (int32_t page = 0; page < 7; ++page) reflow.heights[page] = 150 << 16;
+  reflow.not_reflowable = {{2, true}, {3, true}, {4, true}};
+  Show(Pages(7), kLayoutReflowContinuous, kZoomExplicit, kFixedOne, &reflow);
+  // The page's top in the window's first rows, within the margins.
+  const auto at_top = [&](int32_t page) {
+    const int64_t below = Layout().PageRect(page).y0 - Layout().view_rect.y0;
+    return below >= 0 && below <= 6;
+  };
+  for (int32_t page = 1; page < 7; ++page) {
+    Apply(NextPage);
+    EXPECT_TRUE(at_top(page)) << page;
+    EXPECT_EQ(Layout().SlotOfPage(page).placement.has_value(), page < 2 || page > 4) << page;
+  }
+  for (int32_t page = 5; page >= 0; --page) {
+    Apply(PreviousPage);
+    EXPECT_TRUE(at_top(page)) << page;
+  }
 }
 
 TEST_F(PageNavigationTest, GoToTheCurrentPageSkipsOnlyWhenAsked) {

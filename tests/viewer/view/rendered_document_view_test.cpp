@@ -325,7 +325,6 @@ class FixedHeightReflow final : public LayoutReflowSource {
   ReflowedHeight GetReflowedHeight(const ReflowPlacement&, bool) override {
     return {ReflowedHeight::State::kKnown, height};
   }
-  int32_t GetReflowRotation(int32_t, bool, int32_t current) override { return current; }
   Fixed height = 500 << 16;
 };
 

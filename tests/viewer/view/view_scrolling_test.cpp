@@ -152,9 +152,14 @@ TEST_F(ViewScrollingTest, UpsideDownTheVerticalThumbAtTheTopShowsTheLayoutsEnd) 
   // at the top of the bar is read from its mirrored position.
   for (const int32_t rotation : {0, 180}) {
     ReflowDouble reflow;
-    reflow.rotation = rotation;
     for (int32_t page = 0; page < 6; ++page) reflow.heights[page] = Pt(500);
     Show(Pages(6), kLayoutReflowContinuous, kZoomExplicit, kFixedOne, &reflow);
+    // Every mode keeps the layout's rotation: the layout is turned outright.
+    Apply([&](ViewState& state) {
+      state.view.layout.params.layout_rotation = rotation;
+      state.view.layout_dirty = true;
+      state.view.params_changed = true;
+    });
     ASSERT_EQ(Layout().view_transform.angle, rotation);
     // The bar as the view set it on the window.
     ASSERT_TRUE(Screen().scroll_bars.has_value());
