@@ -219,15 +219,9 @@ int RunReflowLayout(EngineContext& ctx, const RenderOptions& options,
     FixedRect box;
     int32_t page_rotation = 0;
     ReadPageBoxes(ctx, page_object, box, page_rotation);
-    // The view turns for the text as the page's analysis reads it.
-    int32_t rotation = page_rotation;
-    const auto unread = TryRun(ctx, [&] {
-      const ReflowScratchHandle analysis = FindOrLoadReflowScratch(sources, page_index);
-      if (analysis->orientation) rotation = ReflowRotation(page_rotation, *analysis->orientation);
-    });
-    if (unread && (unread->IsRuntime(kOutOfMemory) || unread->IsRuntime(kCancelled))) {
-      ThrowError(ctx, *unread);
-    }
+    // The reflow view keeps the layout upright: each reflowed page sets its text upright by
+    // itself, and a page shown as drawn keeps its own rotation.
+    const int32_t rotation = 0;
     const Fixed scale = FixedDiv(options.dpi * kFixedOne, 72 * kFixedOne);
     ReflowPlacement placement;
     placement.page = page_index;

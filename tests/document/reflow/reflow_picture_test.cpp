@@ -82,7 +82,7 @@ TEST_F(ReflowPictureTest, ColumnsReadAsOne) {
 }
 
 TEST_F(ReflowPictureTest, TurnedTextAndTurnedPagesReadUpright) {
-  // Lines that read upward: the view turns so that they read as they do on the page.
+  // Lines that read upward: the column sets them upright, as it does a page turned a quarter.
   std::string upward;
   const char* lines[] = {"Text that reads upward", "on the page, line after", "line to the right."};
   for (int i = 0; i < 3; ++i) upward += ShowAt(100 + 14 * i, 100, lines[i], 12, "F1", "0 1 -1 0");
