@@ -75,7 +75,7 @@ std::u16string WriteMixedFile(const testing::TempTree& folder) {
 
 // What the reader sees after a step: the page the field names, and the dark pixels of the
 // screen's middle (bars and menus lie above and below it), where the reflowed text stands.
-struct Seen {
+struct ReflowStep {
   int32_t field = -2;
   size_t dark = 0;
 };
@@ -120,7 +120,7 @@ void PageThroughMixedFile(const PagingScreen& screen) {
   testing::TempTree folder("reflow-turned-" + screen.name);
   ui::HeadlessWorld world;
   AppDevice device(world, Device::kPocketPC, 1, 32, true, Entries::kDocument, screen.size);
-  std::vector<Seen> seen;
+  std::vector<ReflowStep> seen;
   const auto read = [&](const std::string& shot) {
     device.Script("shot reflow_turned_" + screen.name + "_" + shot + "\n");
     device.Step([&](ShellState& state) {
