@@ -16,6 +16,7 @@ after the same steps (the page whole), and every new frame is kept for a look.
 check_desktop_xvfb.py runs it; `frames_after`, `analyse` and `page_ink` are its parts.
 """
 
+import concurrent.futures
 import os
 import subprocess
 import tempfile
@@ -81,15 +82,14 @@ def rgb(frame, rect):
     return numpy.frombuffer(frame, dtype=numpy.uint8).reshape(height, width, 4)[:, :, 2::-1]
 
 
-def headless_frame(program, pdf, screen, lines, rect, folder):
+def headless_frame(program, pdf, screen, lines, rect, folder, name):
     """The document area `rect` of the headless program's screen after the script `lines`,
-    as rows of RGB; None when it wrote no screen."""
-    script = os.path.join(folder, "steps.txt")
+    as rows of RGB; None when it wrote no screen. Its files in `folder` are named after
+    `name`."""
+    script = os.path.join(folder, "headless-%s.txt" % name)
     with open(script, "w") as handle:
         handle.write("\n".join(lines) + "\n")
-    shot = os.path.join(folder, "headless.png")
-    if os.path.exists(shot):
-        os.remove(shot)
+    shot = os.path.join(folder, "headless-%s.png" % name)
     subprocess.run([program, "--headless", "--keyboard", pdf, "--screen", screen, "--script",
                     script, "--shot", shot], capture_output=True, timeout=600)
     if not os.path.exists(shot):
@@ -190,8 +190,40 @@ def check_cadence(name, figures, expect):
            % (detail, 100 * gap / redraw, redraw))
 
 
+def headless_scripts(cases):
+    """The headless program's script to the end of each step of `cases` (after the start),
+    each step given time to draw the page whole: {step: lines}."""
+    settle = "wait 30000"
+    lines = [settle]
+    scripts = {"start": list(lines)}
+    for name, (_, act_lines), before, _ in cases:
+        for number, (_, step_lines) in enumerate(before):
+            lines += step_lines + [settle]
+            scripts["%s-before-%d" % (name, number)] = list(lines)
+        lines += act_lines + [settle]
+        scripts[name] = list(lines)
+    return scripts
+
+
+def check_case(name, changes, whole, frames, before_act, preview, expect):
+    """One case's figures and checks."""
+    figures = analyse(changes)
+    if figures is None:
+        expect("%s: the window changes" % name, False, "it never did")
+        return
+    print("slow page, %s: first change %.2f s, %d frames, longest gap %.2f s, whole at %.2f s"
+          % ((name,) + figures))
+    expect("%s: the window comes to show the page whole, as the headless program does" % name,
+           whole, "%d frames in %.0f s" % (len(frames), LIMIT_S))
+    if preview:
+        check_preview(name, frames, before_act, expect)
+    else:
+        check_cadence(name, figures, expect)
+
+
 def check_slow_page(program, out, expect, start_server, program_window, start_window_manager):
-    """The four cases on a display of their own, under openbox."""
+    """The four cases on a display of their own, under openbox. The headless program draws
+    the frames each step ends on meanwhile."""
     with tempfile.TemporaryDirectory() as folder:
         pdf = os.path.join(folder, "slow.pdf")
         slow_pdf(pdf)
@@ -204,88 +236,75 @@ def check_slow_page(program, out, expect, start_server, program_window, start_wi
         env = dict(os.environ, DISPLAY=display, HOME=folder, XDG_CONFIG_HOME=folder, LANG="C",
                    ORVEX_SCRYVA_INSTANCE="check-xvfb-slow-%d" % os.getpid())
         env.pop("SDL_VIDEODRIVER", None)
-        manager = None
-        viewer = None
+        window = None
+
+        def xdotool(*arguments):
+            return lambda: subprocess.run(["xdotool"] + [str(a) for a in arguments], env=env,
+                                          timeout=10, check=True)
+
+        def key(digit):
+            return xdotool("key", digit), ["key 0x%02x" % ord(digit), "type " + digit]
+
+        def resize(size):
+            def act():
+                xdotool("windowsize", window, *size)()
+            return act, ["resize %d %d" % size]
+
+        # (name, the act with its headless lines, steps before it, whether the old pixels show
+        # stretched first). The resize comes first, while the page is whole at Fit Screen, and
+        # shrinks the window, so that the part of it read stays inside.
+        cases = [("resize", resize(SMALLER), [], True), ("zoom", key("1"), [], True),
+                 ("page-turn", key("4"), [key("6")], False), ("rotation", key("9"), [], False)]
+        rect = document_area(*SMALLER)
+        processes = [server]
         try:
-            manager = start_window_manager(env)
-            if manager is None:
-                expect("openbox manages the slow page's display", False)
-                return
+            with concurrent.futures.ThreadPoolExecutor(3) as pool:
+                runs = {step: pool.submit(headless_frame, program, pdf, SCREEN, script, rect,
+                                          folder, step)
+                        for step, script in headless_scripts(cases).items()}
 
-            def key(name, digit):
-                act = lambda: subprocess.run(["xdotool", "key", name], env=env,  # noqa: E731
-                                             timeout=10, check=True)
-                return act, ["key 0x%02x" % ord(digit), "type " + digit]
+                def frame_of(step):
+                    frame = runs[step].result()
+                    if frame is None:
+                        expect("the headless program shows the slow page after %s" % step, False)
+                    return frame
 
-            def resize(size):
-                act = lambda: subprocess.run(  # noqa: E731
-                    ["xdotool", "windowsize", window, str(size[0]), str(size[1])], env=env,
-                    timeout=10, check=True)
-                return act, ["resize %d %d" % size]
-
-            # (name, the act with its headless lines, steps before it, whether the old pixels
-            # show stretched first). The resize comes first, while the page is whole at Fit
-            # Screen, and shrinks the window, so that the part of it read stays inside.
-            cases = [("resize", resize(SMALLER), [], True),
-                     ("zoom", key("1", "1"), [], True),
-                     ("page-turn", key("4", "4"), [key("6", "6")], False),
-                     ("rotation", key("9", "9"), [], False)]
-            # The same steps in the headless program, each given time to draw the page whole.
-            settle = "wait 30000"
-            rect = document_area(*SMALLER)
-            expected = {}
-            lines = [settle]
-            expected["start"] = headless_frame(program, pdf, SCREEN, lines, rect, folder)
-            for name, (_, act_lines), before, _ in cases:
-                for number, (_, step_lines) in enumerate(before):
-                    lines += step_lines + [settle]
-                    expected["%s-before-%d" % (name, number)] = headless_frame(
-                        program, pdf, SCREEN, lines, rect, folder)
-                lines += act_lines + [settle]
-                expected[name] = headless_frame(program, pdf, SCREEN, lines, rect, folder)
-            missing = [step for step, frame in expected.items() if frame is None]
-            if missing:
-                expect("the headless program shows the slow page's steps", False,
-                       "no screen after " + ", ".join(missing))
-                return
-
-            viewer = subprocess.Popen([program, pdf, "--screen", SCREEN], env=env,
-                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            window = program_window(env)
-            if window is None:
-                expect("the slow page's window shows within 30 s", False)
-                return
-            subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, timeout=10)
-            # The part read lies inside the window before and after the resize.
-            pixels = x11_requests.WindowPixels(display, window, rect)
-            # The page opens and draws whole first.
-            whole = frames_after(pixels, lambda: None, expected["start"])[1]
-            expect("the slow page shows whole at the start", whole)
-            if not whole:
-                return
-            for name, (act, _), before, preview in cases:
-                for number, (step, _) in enumerate(before):
-                    frames_after(pixels, step, expected["%s-before-%d" % (name, number)])
-                changes, whole, frames, before_act = frames_after(pixels, act, expected[name],
-                                                                  out, name)
-                figures = analyse(changes)
-                if figures is None:
-                    expect("%s: the window changes" % name, False, "it never did")
-                    continue
-                print("slow page, %s: first change %.2f s, %d frames, longest gap %.2f s, "
-                      "whole at %.2f s" % ((name,) + figures))
-                expect("%s: the window comes to show the page whole, as the headless program "
-                       "does" % name, whole, "%d frames in %.0f s" % (len(frames), LIMIT_S))
-                if preview:
-                    check_preview(name, frames, before_act, expect)
-                else:
-                    check_cadence(name, figures, expect)
-                if name == "resize":
-                    expect("resize: the window takes its new size",
-                           window_size(env, window) == SMALLER,
-                           "%dx%d" % window_size(env, window))
+                manager = start_window_manager(env)
+                if manager is None:
+                    expect("openbox manages the slow page's display", False)
+                    return
+                processes.insert(0, manager)
+                processes.insert(0, subprocess.Popen(
+                    [program, pdf, "--screen", SCREEN], env=env, stdout=subprocess.DEVNULL,
+                    stderr=subprocess.DEVNULL))
+                window = program_window(env)
+                if window is None:
+                    expect("the slow page's window shows within 30 s", False)
+                    return
+                subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env,
+                               timeout=10)
+                # The part read lies inside the window before and after the resize.
+                pixels = x11_requests.WindowPixels(display, window, rect)
+                # The page opens and draws whole first.
+                start = frame_of("start")
+                if start is None or not frames_after(pixels, lambda: None, start)[1]:
+                    expect("the slow page shows whole at the start", False)
+                    return
+                for name, (act, _), before, preview in cases:
+                    ends = [frame_of("%s-before-%d" % (name, number))
+                            for number in range(len(before))] + [frame_of(name)]
+                    if any(end is None for end in ends):
+                        return
+                    for (step, _), end in zip(before, ends):
+                        frames_after(pixels, step, end)
+                    whole = ends[-1]
+                    check_case(name, *frames_after(pixels, act, whole, out, name), preview,
+                               expect)
+                    if name == "resize":
+                        size = window_size(env, window)
+                        expect("resize: the window takes its new size", size == SMALLER,
+                               "%dx%d" % size)
         finally:
-            for process in (viewer, manager, server):
-                if process is not None:
-                    process.terminate()
-                    process.wait(timeout=30)
+            for process in processes:
+                process.terminate()
+                process.wait(timeout=30)
