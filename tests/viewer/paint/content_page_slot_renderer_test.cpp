@@ -488,14 +488,17 @@ struct SurfaceBytes {
   bool operator==(const SurfaceBytes&) const = default;
 };
 
+// The bytes of a page view's surface.
+std::vector<uint8_t> SurfacePixels(const PageView& view) {
+  const ViewSurface& surface = *view.surface.Get();
+  const BitmapPixels& pixels = *surface.Bitmap().Pixels();
+  return {pixels.rows, pixels.rows + static_cast<ptrdiff_t>(pixels.stride) * surface.Height()};
+}
+
 SurfaceBytes SurfaceOfFirstPage(ViewState& state) {
   const PageViewHandle view = state.grid.Lookup(0);
   if (!view || !view->HasSurface()) return {};
-  const ViewSurface& surface = *view->surface.Get();
-  const BitmapPixels& pixels = *surface.Bitmap().Pixels();
-  return {view->surface_origin_x, view->surface_origin_y,
-          std::vector<uint8_t>(pixels.rows, pixels.rows + static_cast<ptrdiff_t>(pixels.stride) *
-                                                              surface.Height())};
+  return {view->surface_origin_x, view->surface_origin_y, SurfacePixels(*view)};
 }
 
 // The whole page drawn at 50 %, then zoomed to 400 %: the stretched preview counts every
@@ -750,12 +753,7 @@ TEST_F(SlotCopyTimingTest, AZoomsPreviewStaysUntilTheNewRenderHasDrawnAsFar) {
       return;
     }
     if (view.last_complete_count == view.last_blit_count) return;
-    const ViewSurface& surface = *view.surface.Get();
-    const BitmapPixels& pixels = *surface.Bitmap().Pixels();
-    shown.emplace_back(view.last_blit_count,
-                       std::vector<uint8_t>(pixels.rows,
-                                            pixels.rows + static_cast<ptrdiff_t>(pixels.stride) *
-                                                              surface.Height()));
+    shown.emplace_back(view.last_blit_count, SurfacePixels(view));
   };
   MakeViewWith(counting, nullptr);
   Settle();
