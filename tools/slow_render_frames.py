@@ -1,13 +1,14 @@
 """What the user sees of a slow page while it draws in the desktop window under Xvfb and a
-window manager (openbox): a page of 300,000 stroked paths (seconds to draw), drawn whole at
+window manager (openbox): a page of 300,000 stroked lines (seconds to draw), drawn whole at
 Fit Screen, then the window made smaller, Zoom In ('1'), a page turn onto it and a rotation.
 After each, the window is read every ~70 ms until it shows what the headless program shows
 after the same steps (the page whole), and every new frame is kept for a look.
 
 - A resize or a zoom shows the old page stretched at once, and that preview stays until the
   new render has drawn as far: no frame holds less of the page (its pixels that are not
-  white) than the preview before it. A window that turns white with a few strokes and fills
-  in again fails.
+  white) than the frames before it, the page before the act and its preview. A window that
+  turns white with a few strokes and fills in again fails, however briefly the preview
+  showed before.
 - A page turn or a rotation has nothing to stretch: the page shows as it draws, copy after
   copy, the first change early in the redraw and no wait between two changes longer than
   half of the whole redraw. The cadence is judged against the redraw's own length, never in
