@@ -4,9 +4,10 @@ Page Down, a word found, Shift+8, 1, F2 and a menu item, Esc, the wheel, Ctrl+wh
 typed into Find, the window closed (as a window manager asks) while Find is up, a resize; the
 window must carry the program's icon. Full screen, started with --fullscreen or chosen as
 View > Full Screen, makes the window fill the display and show the page. A page that takes
-seconds to draw shows as it draws, after a zoom, a page turn and a rotation: the window, read
-every ~70 ms, changes soon after the key and then copy after copy until the page is whole
-(slow_render_frames.py).
+seconds to draw, under openbox, read every ~70 ms until it is whole (slow_render_frames.py):
+after a resize and a zoom its stretched preview stays until the new pixels are drawn as far,
+no frame holding less of the page; after a page turn and a rotation it shows as it draws,
+copy after copy.
 After each step the window, cut from an `import -window root` shot, must equal the screen of
 the headless program (with a desktop's keyboard) given the same steps as a script; closing
 with Find up must cancel Find as Esc does and leave the viewer running. Steps that say what
@@ -16,8 +17,8 @@ F3 does. A last close ends the program with 0 and its settings written. Shots go
 (kept for a look).
 
 Usage: tools/check_desktop_xvfb.py --program PATH [--out OUT_DIR]
-Exits 0 when every step agrees, 1 otherwise; 77 (skipped) when Xvfb, xdotool, xprop or
-ImageMagick is not installed.
+Exits 0 when every step agrees, 1 otherwise; 77 (skipped) when Xvfb, openbox, xdotool, xprop
+or ImageMagick is not installed.
 """
 
 import argparse
@@ -266,7 +267,8 @@ def check_full_screen(program, out, expect):
 
 
 def main():
-    checked = xvfb_check_options(("Xvfb", "xdotool", "xprop", "import", "compare"), "scryva-xvfb-")
+    checked = xvfb_check_options(("Xvfb", "openbox", "xdotool", "xprop", "import", "compare"),
+                                 "scryva-xvfb-")
     if checked is None:
         return SKIPPED
     program, out = checked
@@ -390,7 +392,10 @@ def main():
             server.terminate()
             server.wait(timeout=30)
     check_full_screen(program, out, expect)
-    slow_render_frames.check_slow_page(program, out, expect, start_server, program_window)
+    # The window manager's start is the window-manager check's (which imports this file).
+    from check_desktop_window_manager import start_window_manager
+    slow_render_frames.check_slow_page(program, out, expect, start_server, program_window,
+                                       start_window_manager)
     print("shots in %s" % out)
     return 1 if failures else 0
 

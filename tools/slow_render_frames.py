@@ -1,13 +1,23 @@
-"""What the user sees of a slow page while it draws in the desktop window under Xvfb: a page of
-300,000 stroked paths (seconds to draw), its window sampled every ~70 ms after a zoom, a page
-turn onto it and a rotation. Each must change the window soon (the posting shows its preview
-or white page, then the first partial copy follows within the copy cadence) and go on
-changing while the page draws, copy after copy, until it is whole: a window that stays as it
-was until the end, then jumps to the finished page, fails.
+"""What the user sees of a slow page while it draws in the desktop window under Xvfb and a
+window manager (openbox): a page of 300,000 stroked lines (seconds to draw), drawn whole at
+Fit Screen, then the window made smaller, Zoom In ('1'), a page turn onto it and a rotation.
+After each, the window is read every ~70 ms until it shows what the headless program shows
+after the same steps (the page whole), and every new frame is kept for a look.
 
-check_desktop_xvfb.py runs it; `frames_after` and `analyse` are its parts.
+- A resize or a zoom shows the old page stretched at once, and that preview stays until the
+  new render has drawn as far: no frame holds less of the page (its pixels that are not
+  white) than the frames before it, the page before the act and its preview. A window that
+  turns white with a few strokes and fills in again fails, however briefly the preview
+  showed before.
+- A page turn or a rotation has nothing to stretch: the page shows as it draws, copy after
+  copy, the first change early in the redraw and no wait between two changes longer than
+  half of the whole redraw. The cadence is judged against the redraw's own length, never in
+  seconds, so that it holds on a fast machine as on a loaded one.
+
+check_desktop_xvfb.py runs it; `frames_after`, `analyse` and `page_ink` are its parts.
 """
 
+import concurrent.futures
 import os
 import subprocess
 import tempfile
@@ -19,74 +29,124 @@ import check_large_page
 import x11_requests
 
 SCREEN = "573x764"  # the desktop window on a 1280 x 900 display
+SMALLER = (480, 640)  # the window after the resize
 SAMPLE_S = 0.07
-# A window that stays the same this long after a change shows the page whole; one that does
-# not change this long after the key has missed it or shows nothing until the page is whole.
-STILL_S = 2.0
-UNCHANGED_S = 20.0
-# The posting takes the command within 200 ms and repaints 20 ms after the view renders; the
-# first partial copy follows 100 ms after the render's target is ready, the next ones 500 ms
-# after each copy. Margins for a loaded machine sit on top.
-FIRST_CHANGE_S = 1.0
-LONGEST_GAP_S = 2.0
+# Only a bound for a window that never shows the page whole, however loaded the machine.
+LIMIT_S = 180.0
 PATHS = 300000
+DESK_GREY = (127, 127, 127)
+# The share of the page a frame may hold less than one before it: the page before the act,
+# its stretched preview and the new sharp page all cover the densely drawn page, a white page
+# with a few strokes does not.
+INK_TOLERANCE = 0.1
+
+
+def scattered_lines(width, height, paths):
+    """Short stroked lines strewn evenly over the whole page in the order they are drawn (a
+    low-discrepancy sequence), the colour changing every thousand: from its first copies on,
+    a render has drawn a few lines everywhere and the page is white between them. Drawn
+    whole, they cover the page several times over."""
+    parts = [b"0.6 w "]
+    for i in range(paths):
+        if i % 1000 == 0:
+            parts.append(b"%.2f %.2f %.2f RG " % ((i // 1000 * 37 % 100) / 100,
+                                                   (i // 1000 * 11 % 100) / 100,
+                                                   (i // 1000 * 71 % 100) / 100))
+        x = (i * 0.7548776662) % 1 * width
+        y = (i * 0.5698402910) % 1 * height
+        dx, dy = (6, 1) if i % 2 else (1, 6)
+        parts.append(b"%.1f %.1f m %.1f %.1f l S " % (x, y, x + dx, y + dy))
+    return b"".join(parts)
 
 
 def slow_pdf(path, width=400, height=520):
-    """Page 1 draws for seconds, in rows from the top; page 2 is blank, to turn away to."""
-    check_large_page.write_pdf(path, width, height,
-                               check_large_page.many_paths(width, height, PATHS), 1)
+    """Page 1 draws for seconds; page 2 is blank, to turn away to."""
+    check_large_page.write_pdf(path, width, height, scattered_lines(width, height, PATHS), 1)
 
 
-def document_area(env, window):
-    """The part of the window that shows pages: below the title, above the scroll bar, the
-    toolbar and the soft keys, left of the vertical scroll bar."""
-    shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=env,
-                           capture_output=True, text=True, timeout=30).stdout
-    values = dict(line.split("=", 1) for line in shell.split())
-    width, height = int(values["WIDTH"]), int(values["HEIGHT"])
+def document_area(width, height):
+    """The part of a window of `width` x `height` that shows pages: below the title, above the
+    scroll bar, the toolbar and the soft keys, left of the vertical scroll bar."""
     return 0, 30, width - 16, height - 100
 
 
-def frames_after(pixels, act, limit_s=60.0, out=None, name=""):
-    """Runs `act`, then samples the window until it has stayed the same for STILL_S: the times
-    (seconds after `act` began) at which it changed, whether it came to rest within `limit_s`,
-    and the first changed frame's bytes. With `out`, every new frame is kept there, named
-    after `name`, for a look."""
+def window_size(env, window):
+    shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=env,
+                           capture_output=True, text=True, timeout=30).stdout
+    values = dict(line.split("=", 1) for line in shell.split())
+    return int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def rgb(frame, rect):
+    """A frame read from the server (rows of BGRX pixels) as rows of RGB."""
+    _, _, width, height = rect
+    return numpy.frombuffer(frame, dtype=numpy.uint8).reshape(height, width, 4)[:, :, 2::-1]
+
+
+def headless_frame(program, pdf, screen, lines, rect, folder, name):
+    """The document area `rect` of the headless program's screen after the script `lines`,
+    as rows of RGB; None when it wrote no screen. Its files in `folder` are named after
+    `name`."""
+    script = os.path.join(folder, "headless-%s.txt" % name)
+    with open(script, "w") as handle:
+        handle.write("\n".join(lines) + "\n")
+    shot = os.path.join(folder, "headless-%s.png" % name)
+    subprocess.run([program, "--headless", "--keyboard", pdf, "--screen", screen, "--script",
+                    script, "--shot", shot], capture_output=True, timeout=600)
+    if not os.path.exists(shot):
+        return None
+    raw = subprocess.run(["convert", shot, "-depth", "8", "rgb:-"], capture_output=True,
+                         check=True, timeout=60).stdout
+    # The screen's size is the PNG's (a resize in the script changes it).
+    with open(shot, "rb") as handle:
+        header = handle.read(24)
+    width, height = int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")
+    x, y, w, h = rect
+    return numpy.frombuffer(raw, dtype=numpy.uint8).reshape(height, width, 3)[y:y + h, x:x + w]
+
+
+def page_ink(frame):
+    """The share of the page's pixels (all but the desk's grey around it) that are drawn, not
+    white: how much of the page the frame holds."""
+    page = numpy.any(frame != DESK_GREY, axis=2)
+    drawn = numpy.any(frame != 255, axis=2) & page
+    return float(drawn.sum()) / max(1, int(page.sum()))
+
+
+def frames_after(pixels, act, whole, out=None, name=""):
+    """Runs `act`, then reads the window until it shows the frame `whole` (rows of RGB): the
+    times (seconds after `act` began) at which it changed, whether it came to `whole` within
+    LIMIT_S, the changed frames and the frame before `act` (rows of RGB). With `out`, every
+    new frame is kept there, named after `name`, for a look."""
     last = pixels.read()
+    before = rgb(last, pixels.rect)
     changes = []
-    first = None
+    frames = []
     started = time.monotonic()
     act()
-    still_since = time.monotonic()
-    while time.monotonic() - started < limit_s:
+    while time.monotonic() - started < LIMIT_S:
         time.sleep(SAMPLE_S)
         now = pixels.read()
         at = time.monotonic()
-        if now != last:
-            changes.append(at - started)
-            first = now if first is None else first
-            if out is not None:
-                keep_frame(out, name, len(changes), pixels.rect, now)
-            last = now
-            still_since = at
-        elif at - still_since >= (STILL_S if changes else UNCHANGED_S):
-            return changes, bool(changes), first
-    return changes, False, first
+        if now == last:
+            continue
+        last = now
+        frame = rgb(now, pixels.rect)
+        changes.append(at - started)
+        frames.append(frame)
+        if out is not None:
+            keep_frame(out, name, len(changes), frame)
+        if numpy.array_equal(frame, whole):
+            return changes, True, frames, before
+    return changes, False, frames, before
 
 
-def drawn_share(frame):
-    """The share of a frame's pixels (BGRX) that are not white."""
-    pixels = numpy.frombuffer(frame, dtype=numpy.uint8).reshape(-1, 4)[:, :3]
-    return float(numpy.any(pixels != 255, axis=1).mean())
-
-
-def keep_frame(out, name, number, rect, data):
-    """The frame as a PNG for a look (through ImageMagick, from the server's BGRX rows)."""
-    _, _, width, height = rect
+def keep_frame(out, name, number, frame):
+    """The frame as a PNG for a look (through ImageMagick)."""
+    height, width, _ = frame.shape
     path = os.path.join(out, "slow-%s-%02d.png" % (name, number))
-    subprocess.run(["convert", "-size", "%dx%d" % (width, height), "-depth", "8", "bgra:-",
-                    "-alpha", "off", path], input=data, check=False, timeout=30)
+    subprocess.run(["convert", "-size", "%dx%d" % (width, height), "-depth", "8", "rgb:-", path],
+                   input=numpy.ascontiguousarray(frame).tobytes(), check=False, timeout=30)
 
 
 def analyse(changes):
@@ -98,8 +158,73 @@ def analyse(changes):
     return changes[0], len(changes), max(gaps, default=0.0), changes[-1]
 
 
-def check_slow_page(program, out, expect, start_server, program_window):
-    """The three cases on a display of their own."""
+def check_preview(name, frames, before, expect):
+    """A resize or a zoom: the page before it shows stretched at once, and that preview stays
+    until the new pixels are drawn as far: no frame holds less of the page than the frames
+    before it, the page before the act among them (the preview may show for less than a
+    sample's time before a fault overwrites it)."""
+    inks = [page_ink(frame) for frame in [before] + frames]
+    # The frame that falls furthest below the fullest one before it.
+    drop, worst = min(((inks[n] - max(inks[:n]), n) for n in range(1, len(inks))),
+                      default=(0.0, 0))
+    fullest = inks[worst] - drop
+    expect("%s: no frame holds less of the page than the frames before it" % name,
+           inks[worst] >= (1 - INK_TOLERANCE) * fullest,
+           "share of the page drawn before the act, then per frame: %s; frame %d holds %.2f "
+           "after %.2f" % (" ".join("%.2f" % ink for ink in inks), worst, inks[worst], fullest))
+
+
+def check_cadence(name, figures, expect):
+    """A page turn or a rotation: the page shows as it draws, judged in frames and against the
+    redraw's own length."""
+    first, count, gap, last = figures
+    detail = ("first change %.2f s, %d frames, longest gap %.2f s, whole at %.2f s"
+              % figures)
+    redraw = max(last - first, 1e-9)
+    expect("%s: the window changes early in the redraw" % name, first <= last / 4,
+           "%s; the first change at %.0f%% of it" % (detail, 100 * first / max(last, 1e-9)))
+    # The white page, a partial copy, the whole page. How many copies fall between depends
+    # on how fast this machine draws: the gap check below holds the cadence for the rest.
+    expect("%s: partial copies show while the page draws" % name, count >= 3, detail)
+    expect("%s: no wait between two changes is longer than half the redraw" % name,
+           gap <= redraw / 2, "%s; the longest gap is %.0f%% of the redraw's %.2f s"
+           % (detail, 100 * gap / redraw, redraw))
+
+
+def headless_scripts(cases):
+    """The headless program's script to the end of each step of `cases` (after the start),
+    each step given time to draw the page whole: {step: lines}."""
+    settle = "wait 30000"
+    lines = [settle]
+    scripts = {"start": list(lines)}
+    for name, (_, act_lines), before, _ in cases:
+        for number, (_, step_lines) in enumerate(before):
+            lines += step_lines + [settle]
+            scripts["%s-before-%d" % (name, number)] = list(lines)
+        lines += act_lines + [settle]
+        scripts[name] = list(lines)
+    return scripts
+
+
+def check_case(name, changes, whole, frames, before_act, preview, expect):
+    """One case's figures and checks."""
+    figures = analyse(changes)
+    if figures is None:
+        expect("%s: the window changes" % name, False, "it never did")
+        return
+    print("slow page, %s: first change %.2f s, %d frames, longest gap %.2f s, whole at %.2f s"
+          % ((name,) + figures))
+    expect("%s: the window comes to show the page whole, as the headless program does" % name,
+           whole, "%d frames in %.0f s" % (len(frames), LIMIT_S))
+    if preview:
+        check_preview(name, frames, before_act, expect)
+    else:
+        check_cadence(name, figures, expect)
+
+
+def check_slow_page(program, out, expect, start_server, program_window, start_window_manager):
+    """The four cases on a display of their own, under openbox. The headless program draws
+    the frames each step ends on meanwhile."""
     with tempfile.TemporaryDirectory() as folder:
         pdf = os.path.join(folder, "slow.pdf")
         slow_pdf(pdf)
@@ -112,59 +237,75 @@ def check_slow_page(program, out, expect, start_server, program_window):
         env = dict(os.environ, DISPLAY=display, HOME=folder, XDG_CONFIG_HOME=folder, LANG="C",
                    ORVEX_SCRYVA_INSTANCE="check-xvfb-slow-%d" % os.getpid())
         env.pop("SDL_VIDEODRIVER", None)
-        viewer = subprocess.Popen([program, pdf, "--screen", SCREEN], env=env,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        window = None
+
+        def xdotool(*arguments):
+            return lambda: subprocess.run(["xdotool"] + [str(a) for a in arguments], env=env,
+                                          timeout=10, check=True)
+
+        def key(digit):
+            return xdotool("key", digit), ["key 0x%02x" % ord(digit), "type " + digit]
+
+        def resize(size):
+            def act():
+                xdotool("windowsize", window, *size)()
+            return act, ["resize %d %d" % size]
+
+        # (name, the act with its headless lines, steps before it, whether the old pixels show
+        # stretched first). The resize comes first, while the page is whole at Fit Screen, and
+        # shrinks the window, so that the part of it read stays inside.
+        cases = [("resize", resize(SMALLER), [], True), ("zoom", key("1"), [], True),
+                 ("page-turn", key("4"), [key("6")], False), ("rotation", key("9"), [], False)]
+        rect = document_area(*SMALLER)
+        processes = [server]
         try:
-            window = program_window(env)
-            if window is None:
-                expect("the slow page's window shows within 30 s", False)
-                return
-            subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, timeout=10)
-            pixels = x11_requests.WindowPixels(display, window, document_area(env, window))
+            with concurrent.futures.ThreadPoolExecutor(3) as pool:
+                runs = {step: pool.submit(headless_frame, program, pdf, SCREEN, script, rect,
+                                          folder, step)
+                        for step, script in headless_scripts(cases).items()}
 
-            def key(name):
-                return lambda: subprocess.run(["xdotool", "key", name], env=env, timeout=10,
-                                              check=True)
+                def frame_of(step):
+                    frame = runs[step].result()
+                    if frame is None:
+                        expect("the headless program shows the slow page after %s" % step, False)
+                    return frame
 
-            # The page opens and draws whole first (the splash and the empty window may rest
-            # a while before it comes); page 2 is drawn at once.
-            for _ in range(5):
-                frames_after(pixels, lambda: None, 90)
-                if drawn_share(pixels.read()) > 0.3:
-                    break
-            # (name, the key, keys before it, whether the old pixels show stretched first)
-            cases = [("zoom", key("1"), [], True), ("page-turn", key("4"), [key("6")], False),
-                     ("rotation", key("9"), [], False)]
-            for name, act, before, preview in cases:
-                for step in before:
-                    frames_after(pixels, step, 30)
-                changes, rested, first_frame = frames_after(pixels, act, 90, out, name)
-                figures = analyse(changes)
-                if figures is None:
-                    expect("%s: the window changes" % name, False, "it never did")
-                    continue
-                first, count, gap, last = figures
-                detail = ("first change %.2f s, %d frames, longest gap %.2f s, whole at %.2f s"
-                          % figures)
-                print("slow page, %s: %s" % (name, detail))
-                expect("%s: the page is whole within 90 s" % name, rested, detail)
-                expect("%s: the window changes within %.1f s" % (name, FIRST_CHANGE_S),
-                       first <= FIRST_CHANGE_S, detail)
-                # The preview or white page, a partial copy, the whole page. How many copies
-                # fall between depends on how fast this machine draws: the gap check below
-                # holds the cadence for every one after the first.
-                expect("%s: partial copies show while the page draws" % name, count >= 3,
-                       detail)
-                expect("%s: no copy waits longer than %.1f s" % (name, LONGEST_GAP_S),
-                       gap <= LONGEST_GAP_S, detail)
-                if preview:
-                    # The page covers the window densely: its stretched old pixels, not a
-                    # white page, stand in until the new ones are copied over them.
-                    share = drawn_share(first_frame)
-                    expect("%s: the old page shows stretched at first" % name, share > 0.5,
-                           "%.2f of the first frame drawn" % share)
+                manager = start_window_manager(env)
+                if manager is None:
+                    expect("openbox manages the slow page's display", False)
+                    return
+                processes.insert(0, manager)
+                processes.insert(0, subprocess.Popen(
+                    [program, pdf, "--screen", SCREEN], env=env, stdout=subprocess.DEVNULL,
+                    stderr=subprocess.DEVNULL))
+                window = program_window(env)
+                if window is None:
+                    expect("the slow page's window shows within 30 s", False)
+                    return
+                subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env,
+                               timeout=10)
+                # The part read lies inside the window before and after the resize.
+                pixels = x11_requests.WindowPixels(display, window, rect)
+                # The page opens and draws whole first.
+                start = frame_of("start")
+                if start is None or not frames_after(pixels, lambda: None, start)[1]:
+                    expect("the slow page shows whole at the start", False)
+                    return
+                for name, (act, _), before, preview in cases:
+                    ends = [frame_of("%s-before-%d" % (name, number))
+                            for number in range(len(before))] + [frame_of(name)]
+                    if any(end is None for end in ends):
+                        return
+                    for (step, _), end in zip(before, ends):
+                        frames_after(pixels, step, end)
+                    whole = ends[-1]
+                    check_case(name, *frames_after(pixels, act, whole, out, name), preview,
+                               expect)
+                    if name == "resize":
+                        size = window_size(env, window)
+                        expect("resize: the window takes its new size", size == SMALLER,
+                               "%dx%d" % size)
         finally:
-            viewer.terminate()
-            viewer.wait(timeout=30)
-            server.terminate()
-            server.wait(timeout=30)
+            for process in processes:
+                process.terminate()
+                process.wait(timeout=30)

@@ -9,19 +9,19 @@ void ProgressMap::Update(const IntRect& visible, Fixed scale, bool reset, bool c
   SpanRegion uncovered(ctx, visible);
   const bool zoomed = scale != kFixedOne;
   if (zoomed || reset) highest_level_ = 0;
-  // Pixels stretched from another zoom are only a stand-in: they show none of the new
-  // render's operators, so its first copies replace them wherever it has painted. Kept at
-  // their old counts they would hold back every copy until the render passed those counts,
-  // which a render that culls what lies outside the window may never do.
-  if (clear || zoomed) {
+  if (clear) {
     levels_.Clear();
   } else {
+    // Pixels stretched from another zoom keep their counts where they land: the preview
+    // stays until the new render has drawn that far there (its end writes it all anyway).
     SpanRegion old_visible(ctx, last_visible_);
+    if (zoomed) old_visible.Scale(scale);
     CombineRegions(uncovered, old_visible, RegionOp::kDifference);
     const SpanRegion visible_region(ctx, visible);
     for (Levels::Node* node = levels_.First(); node != nullptr;) {
       Levels::Node* next = Levels::Next(node);
       SpanRegion& region = node->payload;
+      if (zoomed) region.Scale(scale);
       CombineRegions(region, visible_region, RegionOp::kIntersection);
       if (region.IsEmpty()) {
         levels_.Erase(node->page);
@@ -53,6 +53,18 @@ void ProgressMap::Advance(int32_t count) {
     // Its region lies inside the next level's.
     levels_.Erase(node->page);
     node = next;
+  }
+}
+
+void ProgressMap::Settle(const IntRect& area, int32_t count) {
+  Advance(count);
+  EngineContext& ctx = base_region_.Context();
+  const SpanRegion settled(ctx, IntersectRect(area, last_visible_));
+  if (settled.IsEmpty()) return;
+  // No level lies below `count` now; each from it up takes the pixels in.
+  if (levels_.Find(count) == nullptr) levels_.Emplace(count, ctx);
+  for (Levels::Node* node = levels_.First(); node != nullptr; node = Levels::Next(node)) {
+    CombineRegions(node->payload, settled, RegionOp::kUnion);
   }
 }
 

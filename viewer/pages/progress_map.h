@@ -25,13 +25,15 @@ class ProgressMap {
 
   // The surface was prepared for the visible rectangle `visible` (slot pixels). `scale` is the
   // zoom since the last preparation (1.0 for none); `reset` forgets the highest count; `clear`
-  // drops every level (a new surface), and so does a zoom, whose stretched old pixels are a
-  // preview that any copy may overwrite: the whole rectangle becomes level 0. Otherwise the
-  // old levels keep only what is still visible, and the newly uncovered pixels join every
-  // level and level 0.
+  // drops every level (a new surface). Otherwise the old levels follow the zoom (a zoom's
+  // stretched old pixels keep their counts), keep only what is still visible, and the newly
+  // uncovered pixels join every level and level 0.
   void Update(const IntRect& visible, Fixed scale, bool reset, bool clear);
   // After a copy at `count`: every level up to it becomes one level `count`.
   void Advance(int32_t count);
+  // After the last copy of a render that ended at `count` and wrote all of `area`: as
+  // Advance, and the pixels of `area` show `count` operators whatever they showed before.
+  void Settle(const IntRect& area, int32_t count);
   // After a render that stopped at `count`: every level from it up becomes one level
   // `count` holding the largest of their regions.
   void Cap(int32_t count);

@@ -59,13 +59,16 @@ class SlotCopier final : public PaintProgressSink {
       if (state_.posting_count != 0) return;
       if (!view_.redraw_pending && !view_.redraw_deadline.HasPassed()) return;
     }
-    CopyToSurface(count);
+    CopyToSurface(count, false);
   }
 
-  // The last copy of a pass, whatever the deadline: true when it was made.
-  bool ForceProgressiveRedraw(int32_t count) {
-    const std::optional<ErrorRecord> error =
-        TryRun(view_.Context(), [&] { RequestProgressiveRedraw(count, view_.render_area, true); });
+  // The last copy of a pass, whatever the deadline: true when it was made. The copy of a
+  // render that `ended` (it will not be run again for this key) writes its whole area.
+  bool ForceProgressiveRedraw(int32_t count, bool ended) {
+    const std::optional<ErrorRecord> error = TryRun(view_.Context(), [&] {
+      view_.dirty_rect = UnionRect(view_.dirty_rect, view_.render_area);
+      CopyToSurface(count, ended);
+    });
     if (!error) return true;
     if (IsCancel(*error) || IsSuperseded(*error)) ThrowError(view_.Context(), *error);
     return false;
@@ -74,10 +77,12 @@ class SlotCopier final : public PaintProgressSink {
   // Ends a pass at `count`: the final copy, then what the surface is known to show. A pass
   // that stopped early leaves the progress map capped at what was last shown.
   void FinishRenderPass(int32_t count, const std::optional<ErrorRecord>& error) {
-    const bool done = ForceProgressiveRedraw(count);
-    if (error && (IsDataMissing(*error) || IsSuperseded(*error))) {
-      ThrowError(view_.Context(), *error);
-    }
+    // A render that waits for data or was overtaken runs again; any other has drawn what
+    // this key will show, so it replaces a preview that shows more operators than it ran
+    // (a render that culls what lies outside the window runs fewer than the page has).
+    const bool again = error && (IsDataMissing(*error) || IsSuperseded(*error));
+    const bool done = ForceProgressiveRedraw(count, !again);
+    if (again) ThrowError(view_.Context(), *error);
     if (!error && done) {
       view_.last_complete_count = count;
     } else {
@@ -90,7 +95,8 @@ class SlotCopier final : public PaintProgressSink {
   }
 
  private:
-  void CopyToSurface(int32_t count) {
+  // Writes the painted pixels drawn less far than `count`, or all of them when `whole`.
+  void CopyToSurface(int32_t count, bool whole) {
     EngineContext& ctx = view_.Context();
     ArenaCheckpoint checkpoint(ctx.CurrentTask().TransientArena());
     PreparePageViewSurface(view_, host_);
@@ -99,8 +105,13 @@ class SlotCopier final : public PaintProgressSink {
     {
       const PageViewHandle hold(ctx, &view_);
       SemaphoreLock lock(view_.surface_lock);
-      // Only pixels drawn less far than this render has got are written.
-      region.emplace(view_.progress.RegionAt(count));
+      // Only pixels drawn less far than this render has got are written: a zoom's
+      // stretched old pixels stay as the preview until the render has drawn as far there.
+      if (whole) {
+        region.emplace(ctx, view_.render_area);
+      } else {
+        region.emplace(view_.progress.RegionAt(count));
+      }
       ViewSurface* surface = view_.surface.Get();
       if (surface != nullptr && !RectIsEmpty(rect)) {
         const BitmapTarget target{surface->Width(), surface->Height(), &surface->Bitmap()};
@@ -113,7 +124,11 @@ class SlotCopier final : public PaintProgressSink {
         DrawZoomRectangle(*view_.overlay, rect, &*region);
       }
       view_.redraw_pending = false;
-      view_.progress.Advance(count);
+      if (whole) {
+        view_.progress.Settle(view_.render_area, count);
+      } else {
+        view_.progress.Advance(count);
+      }
       view_.last_blit_count = count;
     }
     const IntRect changed = IntersectRect(view_.SurfaceRect(), view_.dirty_rect);

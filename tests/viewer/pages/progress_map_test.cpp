@@ -89,22 +89,43 @@ TEST_F(ProgressMapTest, CapJoinsTheLevelsFromTheCountIntoTheLargest) {
   EXPECT_EQ(map.HighestLevel(), 40);
 }
 
-// The stretched old pixels are a preview: the new render's first copy may overwrite all of
-// them, however few operators it has drawn.
-TEST_F(ProgressMapTest, AZoomMakesEveryPixelLevelZeroAndForgetsTheHighestCount) {
+// The stretched old pixels are a preview drawn as far as the old render got: their counts
+// follow them, so that only a copy that far on draws over them.
+TEST_F(ProgressMapTest, AZoomScalesTheLevelsAndForgetsTheHighestCount) {
   ProgressMap map(ctx());
   map.Update({0, 0, 100, 100}, kFixedOne, true, true);
   map.Advance(70);
   // Twice the size: the old pixels cover {0, 0, 200, 200}; the view now reaches x 250.
   map.Update({0, 0, 250, 150}, 2 * kFixedOne, false, false);
   EXPECT_EQ(map.HighestLevel(), 0);
-  EXPECT_EQ(Keys(map), (std::vector<int32_t>{0}));
-  EXPECT_TRUE(SamePixels(Level(map, 0), {0, 0, 250, 150}));
-  EXPECT_TRUE(SamePixels(map.RegionAt(1), {0, 0, 250, 150}));
+  EXPECT_EQ(Keys(map), (std::vector<int32_t>{0, 70}));
+  EXPECT_TRUE(SamePixels(Level(map, 0), {200, 0, 250, 150}));
+  EXPECT_TRUE(SamePixels(Level(map, 70), {0, 0, 250, 150}));
+  EXPECT_TRUE(SamePixels(map.RegionAt(69), {200, 0, 250, 150}));
   // A new surface forgets every level.
   map.Update({0, 0, 10, 10}, kFixedOne, true, true);
   EXPECT_EQ(Keys(map), (std::vector<int32_t>{0}));
   EXPECT_TRUE(SamePixels(Level(map, 0), {0, 0, 10, 10}));
+}
+
+// A render that ended at a count below its preview's wrote the whole area: its pixels show
+// that count, while the pixels outside it keep theirs (raised to the count, as by Advance).
+TEST_F(ProgressMapTest, SettleBringsTheAreaToTheCountFromAboveAndBelow) {
+  ProgressMap map(ctx());
+  BuildThreeLevels(map);
+  map.Settle({0, 0, 100, 105}, 60);
+  EXPECT_EQ(Keys(map), (std::vector<int32_t>{60, 80}));
+  EXPECT_TRUE(SamePixels(Level(map, 60), {0, 20, 100, 120}));
+  EXPECT_TRUE(SamePixels(Level(map, 80), {0, 20, 100, 120}));
+  EXPECT_TRUE(map.RegionAt(59).IsEmpty());
+  // No level at or below the count: it is made for the area alone.
+  ProgressMap above(ctx());
+  above.Update({0, 0, 100, 100}, kFixedOne, true, true);
+  above.Advance(90);
+  above.Settle({0, 0, 100, 40}, 30);
+  EXPECT_EQ(Keys(above), (std::vector<int32_t>{30, 90}));
+  EXPECT_TRUE(SamePixels(Level(above, 30), {0, 0, 100, 40}));
+  EXPECT_TRUE(SamePixels(Level(above, 90), {0, 0, 100, 100}));
 }
 
 // Random scrolls, copies and stopped renders agree with a model that keeps, per pixel, the
@@ -123,7 +144,7 @@ TEST_F(ProgressMapTest, MatchesAPixelModel) {
       for (int32_t x = visible.x0; x < visible.x1; ++x) levels[{x, y}] = 0;
     }
     for (int step = 0; step < 40; ++step) {
-      const int what = static_cast<int>(random() % 3);
+      const int what = static_cast<int>(random() % 4);
       if (what == 0) {
         const IntRect old = visible;
         const int32_t dx = offset(random), dy = offset(random);
@@ -145,11 +166,20 @@ TEST_F(ProgressMapTest, MatchesAPixelModel) {
         map.Advance(c);
         highest = std::max(highest, c);
         for (auto& [pixel, level] : levels) level = std::max(level, c);
-      } else {
+      } else if (what == 2) {
         const int32_t d = count(random);
         map.Cap(d);
         highest = std::min(highest, d);
         for (auto& [pixel, level] : levels) level = std::min(level, d);
+      } else {
+        const int32_t c = count(random);
+        const IntRect area{visible.x0 + offset(random), visible.y0 + offset(random),
+                           visible.x1 + offset(random), visible.y1 + offset(random)};
+        map.Settle(area, c);
+        highest = std::max(highest, c);
+        for (auto& [pixel, level] : levels) {
+          level = RectContainsPoint(area, pixel.first, pixel.second) ? c : std::max(level, c);
+        }
       }
       ASSERT_EQ(map.HighestLevel(), highest);
       const int32_t probe = count(random);

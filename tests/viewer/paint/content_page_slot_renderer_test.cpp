@@ -76,18 +76,9 @@ class SilentNotifier final : public RenderNotifier {
   void Notify(int32_t, int32_t, int32_t) override {}
 };
 
-class ContentPageSlotRendererTest : public DocumentViewFixture,
-                                    public ::testing::WithParamInterface<int32_t> {
+// A document view whose page 0 is checked against the page drawn whole as a picture.
+class PagePictureFixture : public DocumentViewFixture {
  protected:
-  void SetUp() override {
-    host_.bitmap_format = GetParam();
-    StartViewer();
-  }
-  void TearDown() override { CloseViewer(); }
-  void Open(const std::string& bytes) {
-    OpenDocument(bytes);
-    MakeViewWith(renderer_, nullptr);
-  }
   // The page drawn whole at 72 `scale` dpi, as the render command draws it.
   std::unique_ptr<MemoryBitmap> Reference(int32_t kind, double scale = 1.0) {
     std::unique_ptr<MemoryBitmap> bitmap;
@@ -132,6 +123,20 @@ class ContentPageSlotRendererTest : public DocumentViewFixture,
       }
     }
     EXPECT_EQ(mismatches, 0);
+  }
+};
+
+class ContentPageSlotRendererTest : public PagePictureFixture,
+                                    public ::testing::WithParamInterface<int32_t> {
+ protected:
+  void SetUp() override {
+    host_.bitmap_format = GetParam();
+    StartViewer();
+  }
+  void TearDown() override { CloseViewer(); }
+  void Open(const std::string& bytes) {
+    OpenDocument(bytes);
+    MakeViewWith(renderer_, nullptr);
   }
 
   // The view in continuous reflow at 100 %.
@@ -450,6 +455,78 @@ TEST_F(ContentPageSlotRendererPlainTest, APageWhoseContentCannotBeOpenedShowsWhi
   }
 }
 
+// A grid of 10 x 10 forms over the page, each of 40 strokes: a render skips the forms
+// outside the part it draws, and so runs fewer operators the less of the page it shows.
+std::string GridOfForms() {
+  std::string form = "0.6 0.1 0.3 RG ";
+  for (int i = 0; i < 40; ++i) {
+    form += std::to_string(i % 30) + " 0 m " + std::to_string(30 - i % 30) + " 40 l S ";
+  }
+  std::string content;
+  for (int row = 0; row < 10; ++row) {
+    for (int column = 0; column < 10; ++column) {
+      content += "q 1 0 0 1 " + std::to_string(column * 30) + " " + std::to_string(row * 40) +
+                 " cm /F Do Q ";
+    }
+  }
+  TestPdfWriter writer;
+  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 4 0 R "
+                      "/Resources << /XObject << /F 5 0 R >> >> >>");
+  writer.AddStream(4, "<< >>", content);
+  writer.AddStream(5, "<< /Type /XObject /Subtype /Form /BBox [0 0 30 40] >>", form);
+  writer.SetTrailer("/Root 1 0 R");
+  return writer.Finish();
+}
+
+// The surface of page 0 as bytes, with its place in the slot.
+struct SurfaceBytes {
+  int32_t x = 0;
+  int32_t y = 0;
+  std::vector<uint8_t> bytes;
+  bool operator==(const SurfaceBytes&) const = default;
+};
+
+// The bytes of a page view's surface.
+std::vector<uint8_t> SurfacePixels(const PageView& view) {
+  const ViewSurface& surface = *view.surface.Get();
+  const BitmapPixels& pixels = *surface.Bitmap().Pixels();
+  return {pixels.rows, pixels.rows + static_cast<ptrdiff_t>(pixels.stride) * surface.Height()};
+}
+
+SurfaceBytes SurfaceOfFirstPage(ViewState& state) {
+  const PageViewHandle view = state.grid.Lookup(0);
+  if (!view || !view->HasSurface()) return {};
+  return {view->surface_origin_x, view->surface_origin_y, SurfacePixels(*view)};
+}
+
+// The whole page drawn at 50 %, then zoomed to 400 %: the stretched preview counts every
+// form's operators, more than the new render runs, as it skips the forms outside the window.
+// Its end still replaces all of the preview: the page shows what a render at 400 % shows
+// where no preview was.
+TEST_F(ContentPageSlotRendererPlainTest, ARenderThatSkipsFormsOutsideTheWindowEndsOverThePreview) {
+  OpenDocument(GridOfForms());
+  MakeViewWith(renderer_, nullptr);
+  ChangeParams([](ViewParams& params) {
+    params.zoom_mode = kZoomExplicit;
+    params.explicit_scale = kFixedOne / 2;
+  });
+  const int32_t whole_page = State().grid.Lookup(0)->last_complete_count;
+  ChangeParams([](ViewParams& params) { params.explicit_scale = 4 * kFixedOne; });
+  EXPECT_EQ(State().grid.Lookup(0)->State(), kPageViewDone);
+  EXPECT_LT(State().grid.Lookup(0)->last_complete_count, whole_page / 2);
+  const SurfaceBytes zoomed = SurfaceOfFirstPage(State());
+  const ViewParams params = State().view.params;
+  CloseViewer();
+  OpenDocument(GridOfForms());
+  MakeViewWith(renderer_, nullptr);
+  ChangeParams([&](ViewParams& fresh) { fresh = params; });
+  const SurfaceBytes fresh = SurfaceOfFirstPage(State());
+  ASSERT_FALSE(fresh.bytes.empty());
+  EXPECT_TRUE(zoomed == fresh);
+}
+
 // A page is recorded by its first render and every later render replays that recording: a
 // scroll and a zoom after it find the same record in the document's cache, which recorded no
 // chunk more.
@@ -474,7 +551,7 @@ TEST_F(ContentPageSlotRendererPlainTest, ScrollingAndZoomingReplayTheOneRecordin
 // A clock that moves a millisecond at every reading: the copies of a long page come first
 // after 100 ms or more, then 500 ms or more apart, and last at its end; while a command is
 // being posted, no copy is shown.
-class SlotCopyTimingTest : public DocumentViewFixture {
+class SlotCopyTimingTest : public PagePictureFixture {
  protected:
   void SetUp() override {
     engine_clock_ = &stepping_;
@@ -517,32 +594,6 @@ TEST_F(SlotCopyTimingTest, ALongPageIsCopiedAfter100MsThenEvery500MsAndAtItsEnd)
   // The last copy is the end's: the whole page, counted as complete.
   EXPECT_EQ(view.last_blit_count, view.last_complete_count);
   EXPECT_GT(view.last_complete_count, 20'000);
-}
-
-// A zoom keeps the old pixels, stretched, only until the new render's first copy: the page
-// shows as it draws at the new zoom, copy after copy, not all at once at its end.
-TEST_F(SlotCopyTimingTest, AZoomedPageIsShownAsItDrawsOverItsPreview) {
-  OpenDocument(ManyPaths(20'000));
-  MakeViewWith(renderer_, nullptr);
-  Settle();
-  // The surface's pixels at each copy shown while the page draws at the new zoom.
-  std::vector<std::vector<uint8_t>> shown;
-  on_shown_ = [&](const PageView& view) {
-    if (view.last_complete_count == view.last_blit_count || !view.HasSurface()) return;
-    const ViewSurface& surface = *view.surface.Get();
-    const BitmapPixels& pixels = *surface.Bitmap().Pixels();
-    shown.emplace_back(pixels.rows, pixels.rows + static_cast<ptrdiff_t>(pixels.stride) *
-                                                      surface.Height());
-  };
-  ChangeParams([](ViewParams& params) {
-    params.zoom_mode = kZoomExplicit;
-    params.explicit_scale = 2 * kFixedOne;
-  });
-  on_shown_ = nullptr;
-  ASSERT_GE(shown.size(), 3u);
-  int changed = 0;
-  for (size_t i = 1; i < shown.size(); ++i) changed += shown[i] != shown[i - 1] ? 1 : 0;
-  EXPECT_GE(changed, 2) << "of " << shown.size() << " copies while drawing";
 }
 
 TEST_F(SlotCopyTimingTest, NoCopyIsShownWhileACommandIsBeingPosted) {
@@ -673,6 +724,61 @@ class CountingRenderer final : public PageSlotRenderer {
  private:
   PageSlotRenderer& inner_;
 };
+
+// The page is zoomed while its first render has drawn it up to some count L: the old pixels,
+// stretched, are a preview drawn that far. The new render's copies below L leave it as it
+// is (no white page with a few strokes flashes over it); its copies from L on draw over it,
+// and its end leaves the page exactly as drawn whole at the new zoom.
+TEST_F(SlotCopyTimingTest, AZoomsPreviewStaysUntilTheNewRenderHasDrawnAsFar) {
+  OpenDocument(ManyPaths(20'000));
+  // The render is overtaken once, by the zoom.
+  CountingRenderer counting(renderer_);
+  const Fixed zoomed = 2 * kFixedOne;
+  int first_copies = 0;
+  int32_t preview_level = 0;
+  // The count and the surface's pixels at each copy of the new render shown while it draws.
+  std::vector<std::pair<int32_t, std::vector<uint8_t>>> shown;
+  on_shown_ = [&](const PageView& view) {
+    if (!view.HasSurface() || !view.surface_key) return;
+    if (view.surface_key->scale != zoomed) {
+      // A copy of the first render well into the page: the view zooms.
+      if (++first_copies != 20) return;
+      preview_level = view.last_blit_count;
+      ViewLayout& layout = State().view;
+      layout.params.zoom_mode = kZoomExplicit;
+      layout.params.explicit_scale = zoomed;
+      layout.layout_dirty = true;
+      layout.params_changed = true;
+      State().UpdateLayout(false);
+      return;
+    }
+    if (view.last_complete_count == view.last_blit_count) return;
+    shown.emplace_back(view.last_blit_count, SurfacePixels(view));
+  };
+  MakeViewWith(counting, nullptr);
+  Settle();
+  on_shown_ = nullptr;
+  ASSERT_EQ(counting.calls, 2);
+  const PageView& view = *State().grid.Lookup(0);
+  ASSERT_GT(preview_level, 0);
+  ASSERT_LT(preview_level, view.last_complete_count);
+  // Copies below L and from L on while the page draws, the cadence's as this page's size
+  // gives them.
+  const auto from_level = std::find_if(shown.begin(), shown.end(), [&](const auto& copy) {
+    return copy.first >= preview_level;
+  });
+  ASSERT_GE(from_level - shown.begin(), 2) << "copies below " << preview_level;
+  ASSERT_NE(from_level, shown.end()) << "no partial copy from " << preview_level;
+  for (auto copy = shown.begin() + 1; copy != from_level; ++copy) {
+    EXPECT_TRUE(copy->second == shown.front().second)
+        << "the copy at " << copy->first << " changed the preview drawn to " << preview_level;
+  }
+  EXPECT_TRUE(from_level->second != shown.front().second)
+      << "the copy at " << from_level->first << " left the preview drawn to " << preview_level;
+  const std::unique_ptr<MemoryBitmap> reference = Reference(host_.bitmap_format, 2.0);
+  ASSERT_TRUE(reference);
+  ExpectSurfaceMatches(*reference);
+}
 
 // Each time the render first shows its pixels, the view zooms: the copy finds its key gone
 // and the render starts over at the new zoom, three times, then ends at the last zoom.
