@@ -263,6 +263,20 @@ void DialogBase::FollowTextFieldFocus(int32_t id, bool focused) {
                             focused ? kBackToWindow : kBackToBar);
 }
 
+void DialogBase::BackInTextField(const ui::Msg& msg) {
+  ui::WindowSystem& system = state_.system;
+  const ui::Hwnd focus = system.GetFocus();
+  // Back in an empty field has nothing left to delete: it leaves the dialog, as Back does
+  // everywhere else on the handheld, so that no field holds the user in its dialog.
+  const bool pressed = (ui::LowWord(static_cast<uintptr_t>(msg.lParam)) & ui::MOD_KEYUP) == 0;
+  if (pressed && focus && system.GetParent(focus) == window_ &&
+      system.GetWindowTextLength(focus) == 0) {
+    End(ui::IDCANCEL);
+    return;
+  }
+  ui::SHSendBackToFocusWindow(state_.shell, msg.id, msg.wParam, msg.lParam);
+}
+
 void DialogBase::HandleWindowPosChanged(intptr_t flags) {
   if ((flags & ui::SWP_SHOWWINDOW) == 0 || !show_panel_again_) return;
   show_panel_again_ = false;
@@ -335,7 +349,7 @@ intptr_t DialogBase::DialogProc(ui::WindowSystem& system, ui::Hwnd window, const
     case ui::WM_HOTKEY:
       if (dialog->IsSmartphone() &&
           ui::HighWord(static_cast<uintptr_t>(msg.lParam)) == ui::VK_TBACK) {
-        ui::SHSendBackToFocusWindow(dialog->state_.shell, msg.id, msg.wParam, msg.lParam);
+        dialog->BackInTextField(msg);
         return 1;
       }
       return 0;
