@@ -4,6 +4,7 @@
 
 #include "app/app_host_window.h"
 #include "app/help.h"
+#include "app/label_fit.h"
 #include "app/menu_bar_builder.h"
 #include "app/ui_language.h"
 #include "platform/ui/controls/control_messages.h"
@@ -291,6 +292,8 @@ intptr_t DialogBase::DialogProc(ui::WindowSystem& system, ui::Hwnd window, const
     dialog->window_ = window;
     dialog->initialised_ = true;
     dialog->OnInitDialog();
+    // The labels have their texts now: each gets the room its text needs.
+    if (system.IsWindow(window)) FitLabelsToText(system, window);
     return 0;
   }
   auto* dialog = static_cast<DialogBase*>(system.GetUserData(window));
@@ -311,6 +314,7 @@ intptr_t DialogBase::DialogProc(ui::WindowSystem& system, ui::Hwnd window, const
       } else if (type != kSizeMaxShow && type != kSizeMaxHide) {
         dialog->OnSize(type, static_cast<int32_t>(ui::LowWord(static_cast<uintptr_t>(msg.lParam))),
                        static_cast<int32_t>(ui::HighWord(static_cast<uintptr_t>(msg.lParam))));
+        FitLabelsToText(system, window);
       }
       return 0;
     }
