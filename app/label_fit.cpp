@@ -39,14 +39,17 @@ std::u16string TextOf(ui::WindowSystem& system, ui::Hwnd window) {
   return text;
 }
 
-// The text's size in the control's font, wrapped at `width` as a static wraps it.
+// The text's size in the control's font, wrapped at `width` at word ends; with
+// `break_words` a word wider than `width` breaks between its characters, as a static draws it.
 ui::Size Measure(ui::WindowSystem& system, ui::Hwnd control, const std::u16string& text,
-                 int32_t width) {
+                 int32_t width, bool break_words) {
   ui::Rect needed{0, 0, std::max(width, 1), 0};
   const ui::Hdc dc = system.GetDC(control);
   {
     const ui::ControlFont font(system, control, dc);
-    system.Graphics().DrawText(dc, text, needed, ui::DT_LEFT | ui::DT_CALCRECT);
+    system.Graphics().DrawText(dc, text, needed,
+                               ui::DT_LEFT | ui::DT_CALCRECT |
+                                   (break_words ? ui::DT_EDITCONTROL : 0));
   }
   system.ReleaseDC(control, dc);
   return {needed.Width(), needed.Height()};
@@ -92,11 +95,11 @@ void FitLabelsToText(ui::WindowSystem& system, ui::Hwnd dialog) {
     if (text.empty()) continue;
     const int32_t inset = label.kind == Kind::kCheckBox ? check_inset : 0;
     ui::Rect rect = label.rect;
-    ui::Size needed = Measure(system, label.window, text, rect.Width() - inset);
+    const ui::Size words = Measure(system, label.window, text, rect.Width() - inset, false);
     // A word wider than the label: the label widens as far as the dialog lets it, with the
     // labels of its column, so that the column stays one; the controls to their right on
     // their rows move over, keeping their right edges.
-    const int32_t missing = needed.cx - (rect.Width() - inset);
+    const int32_t missing = words.cx - (rect.Width() - inset);
     if (missing > 0 && rect.right < limit) {
       const int32_t grow = std::min(missing, limit - rect.right);
       const ui::Rect column = rect;
@@ -116,9 +119,10 @@ void FitLabelsToText(ui::WindowSystem& system, ui::Hwnd dialog) {
         }
       }
       rect.right += grow;
-      needed = Measure(system, label.window, text, rect.Width() - inset);
     }
-    // Lines below the label's bottom: it grows, and what lies below it moves down.
+    // Lines below the label's bottom (a word still too wide breaks between its characters):
+    // it grows, and what lies below it moves down.
+    const ui::Size needed = Measure(system, label.window, text, rect.Width() - inset, true);
     const int32_t taller = needed.cy - rect.Height();
     if (taller > 0) {
       for (Placed& below : controls) {

@@ -1,12 +1,14 @@
-// Every label of every dialog shows its whole text in each of the 26 languages, on the desktop,
-// the Pocket PC and the Smartphone: the text is measured with the window system's own text
+// Every label of every dialog, and the text of every message box, shows its whole text in each
+// of the 26 languages, on the desktop, the Pocket PC and the Smartphone: the text is measured with the window system's own text
 // measuring in the control's font, wrapped at word ends as a static wraps it (a check box or
 // button keeps one line), and must lie inside the control's box, the box inside the dialog.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/controls/control_support.h"
@@ -15,7 +17,10 @@
 #include "tests/app/dialog_support.h"
 #include "tests/support/test_pdf_writer.h"
 #include "viewer/commands/viewer_commands.h"
+#include "viewer/menus/viewer_messages.h"
 #include "viewer/open/open_command.h"
+#include "viewer/open/open_failure_message.h"
+#include "viewer/strings/ui_strings.h"
 #include "viewer/session/viewer_context.h"
 #include "viewer/session/viewer_session.h"
 
@@ -83,7 +88,8 @@ void MeasureLabels(ShellState& state, const std::string& where, std::vector<std:
     {
       ui::ControlFont font(system, control, dc);
       system.Graphics().DrawText(dc, text, needed,
-                                 ui::DT_CALCRECT | (is_button ? ui::DT_SINGLELINE : 0));
+                                 ui::DT_CALCRECT |
+                                     (is_button ? ui::DT_SINGLELINE : ui::DT_EDITCONTROL));
     }
     system.ReleaseDC(control, dc);
     if (needed.Width() > shown_width || needed.Height() > shown_height) {
@@ -145,6 +151,43 @@ TEST(DialogTextFit, EveryLabelShowsItsWholeTextInEveryLanguage) {
         if (language == 6 || language == 20 || language == 23) {
           device.Script("shot dialog_fit_" + DeviceName(kind) + "_" + std::to_string(language) +
                         "_" + d.name + "\n");
+        }
+        device.Step([&, where](ShellState& state) {
+          MeasureLabels(state, where, cut);
+          state.system.SendMessage(ActiveDialog(state), ui::WM_COMMAND, ui::IDCANCEL);
+        });
+        device.Script("wait 300\n");
+      }
+      // The messages, each measured in its box and answered.
+      const std::vector<std::pair<std::string, std::function<void(ViewerSession&)>>> messages = {
+          {"too_large", [](ViewerSession& s) { ShowLocalizedMessage(s, kStrPageNumberTooLarge); }},
+          {"not_positive",
+           [](ViewerSession& s) { ShowLocalizedMessage(s, kStrPageNumberNotPositive); }},
+          {"not_decrypted", [](ViewerSession& s) { ShowLocalizedMessage(s, kStrCouldNotDecrypt); }},
+          {"security", [](ViewerSession& s) { ShowLocalizedMessage(s, kStrUnsupportedSecurity); }},
+          {"search_failed", [](ViewerSession& s) { ReportSearchFailure(s); }},
+          {"matches", [](ViewerSession& s) { ReportSearchMatchCount(s, 12345); }},
+          {"from_beginning", [](ViewerSession& s) { AskResumeSearchFromBeginning(s); }},
+          {"from_end", [](ViewerSession& s) { AskResumeSearchFromEnd(s); }},
+      };
+      std::vector<std::pair<std::string, std::function<void(ViewerSession&)>>> all = messages;
+      for (const OpenFailure failure :
+           {OpenFailure::kNotFound, OpenFailure::kPermissionDenied, OpenFailure::kNotPdf,
+            OpenFailure::kDamaged, OpenFailure::kUnsupportedEncryption,
+            OpenFailure::kWrongPassword, OpenFailure::kNeedsPassword,
+            OpenFailure::kOutOfMemory}) {
+        all.emplace_back("open_failure_" + std::string(OpenFailureText(failure)),
+                         [failure](ViewerSession& s) {
+                           ShowOpenFailure(s, u"/home/reader/Annual report 2020.pdf", failure);
+                         });
+      }
+      for (const auto& [name, show] : all) {
+        const std::string where = DeviceName(kind) + " " + std::to_string(language) + " " + name;
+        device.Step([show](ShellState& state) { show(state.context->Session()); });
+        device.Script("wait 300\n");
+        if ((language == 9 || language == 23) && name == "security") {
+          device.Script("shot message_fit_" + DeviceName(kind) + "_" + std::to_string(language) +
+                        "_" + name + "\n");
         }
         device.Step([&, where](ShellState& state) {
           MeasureLabels(state, where, cut);

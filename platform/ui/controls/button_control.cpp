@@ -108,10 +108,10 @@ void PaintButton(WindowSystem& system, Hwnd hwnd, ButtonState& state) {
     gdi.GetTextExtentPoint(dc, text, single);
     if (single.cx > label.Width()) {
       Rect lines{label.left, 0, label.right, 0};
-      gdi.DrawText(dc, text, lines, DT_LEFT | DT_CALCRECT);
+      gdi.DrawText(dc, text, lines, DT_LEFT | DT_EDITCONTROL | DT_CALCRECT);
       Rect wrapped{label.left, client.top + (client.Height() - lines.Height()) / 2, label.right,
                    client.bottom};
-      gdi.DrawText(dc, text, wrapped, DT_LEFT);
+      gdi.DrawText(dc, text, wrapped, DT_LEFT | DT_EDITCONTROL);
     } else {
       gdi.DrawText(dc, text, label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     }
