@@ -4,6 +4,7 @@
 
 #include "app/app_host_window.h"
 #include "app/help.h"
+#include "app/label_fit.h"
 #include "app/menu_bar_builder.h"
 #include "app/ui_language.h"
 #include "platform/ui/controls/control_messages.h"
@@ -263,6 +264,20 @@ void DialogBase::FollowTextFieldFocus(int32_t id, bool focused) {
                             focused ? kBackToWindow : kBackToBar);
 }
 
+void DialogBase::BackInTextField(const ui::Msg& msg) {
+  ui::WindowSystem& system = state_.system;
+  const ui::Hwnd focus = system.GetFocus();
+  // Back in an empty field has nothing left to delete: it leaves the dialog, as Back does
+  // everywhere else on the handheld, so that no field holds the user in its dialog.
+  const bool pressed = (ui::LowWord(static_cast<uintptr_t>(msg.lParam)) & ui::MOD_KEYUP) == 0;
+  if (pressed && focus && system.GetParent(focus) == window_ &&
+      system.GetWindowTextLength(focus) == 0) {
+    End(ui::IDCANCEL);
+    return;
+  }
+  ui::SHSendBackToFocusWindow(state_.shell, msg.id, msg.wParam, msg.lParam);
+}
+
 void DialogBase::HandleWindowPosChanged(intptr_t flags) {
   if ((flags & ui::SWP_SHOWWINDOW) == 0 || !show_panel_again_) return;
   show_panel_again_ = false;
@@ -277,6 +292,8 @@ intptr_t DialogBase::DialogProc(ui::WindowSystem& system, ui::Hwnd window, const
     dialog->window_ = window;
     dialog->initialised_ = true;
     dialog->OnInitDialog();
+    // The labels have their texts now: each gets the room its text needs.
+    if (system.IsWindow(window)) FitLabelsToText(system, window);
     return 0;
   }
   auto* dialog = static_cast<DialogBase*>(system.GetUserData(window));
@@ -297,6 +314,7 @@ intptr_t DialogBase::DialogProc(ui::WindowSystem& system, ui::Hwnd window, const
       } else if (type != kSizeMaxShow && type != kSizeMaxHide) {
         dialog->OnSize(type, static_cast<int32_t>(ui::LowWord(static_cast<uintptr_t>(msg.lParam))),
                        static_cast<int32_t>(ui::HighWord(static_cast<uintptr_t>(msg.lParam))));
+        FitLabelsToText(system, window);
       }
       return 0;
     }
@@ -335,7 +353,7 @@ intptr_t DialogBase::DialogProc(ui::WindowSystem& system, ui::Hwnd window, const
     case ui::WM_HOTKEY:
       if (dialog->IsSmartphone() &&
           ui::HighWord(static_cast<uintptr_t>(msg.lParam)) == ui::VK_TBACK) {
-        ui::SHSendBackToFocusWindow(dialog->state_.shell, msg.id, msg.wParam, msg.lParam);
+        dialog->BackInTextField(msg);
         return 1;
       }
       return 0;

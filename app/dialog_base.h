@@ -101,6 +101,9 @@ class DialogBase {
   void HandleCommand(uintptr_t wParam);
   // On a Smartphone, Back goes to a focused text field and back to the bar when it leaves.
   void FollowTextFieldFocus(int32_t id, bool focused);
+  // Back that a focused text field took over: it deletes a character, or leaves the dialog
+  // when the field is empty.
+  void BackInTextField(const ui::Msg& msg);
   void HandleWindowPosChanged(intptr_t flags);
 
   std::array<ui::Hgdi, 5> font_slots_{};

@@ -4,6 +4,10 @@ started with a relative path hands the file over and exits 0, and the running on
 (its recent-files setting then names the file's absolute path); a path with a double quote
 cannot be handed over, which the second start says before it exits 1. The running one ends
 at SIGTERM with 0.
+In a real window under a virtual X server (when Xvfb and xdotool are installed): while the
+running one shows a message box (a handed-over file that is no PDF), two more starts hand
+their files over and exit 0; once Return answers the box, the last file opens and heads the
+recent files, the one before it next.
 
 Usage: tools/check_desktop_hand_over.py --program PATH
 Exits 0 when every case holds, 1 otherwise.
@@ -11,6 +15,7 @@ Exits 0 when every case holds, 1 otherwise.
 
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -18,6 +23,81 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_desktop_start import PDF  # noqa: E402
+from check_desktop_xvfb import program_window, start_server  # noqa: E402
+
+
+def recent_file(registry, index):
+    """The recent file at `index` in the settings, or None."""
+    if not os.path.exists(registry):
+        return None
+    entry = '"%d"=sz:"' % index
+    for line in open(registry, encoding="utf-8"):
+        if line.startswith(entry):
+            return line[len(entry):].rstrip().rstrip('"').replace("\\u0000", "")
+    return None
+
+
+def check_hand_over_during_message(program, folder, expect):
+    """Files handed over while the running program's message box is up open once it is
+    answered (the last one), and none is lost from the recent files."""
+    missing = [tool for tool in ("Xvfb", "xdotool") if not shutil.which(tool)]
+    if missing:
+        print("skipped: the message box case (%s not installed)" % ", ".join(missing))
+        return
+    started = start_server("480x640")
+    if started is None:
+        expect("Xvfb starts and names its display within 30 s", False)
+        return
+    server, display = started
+    paths = {}
+    for name, data in (("shown", PDF), ("earlier", PDF), ("later", PDF),
+                       ("notes", b"these are notes, not a PDF\n")):
+        paths[name] = os.path.join(folder, name + ".pdf")
+        with open(paths[name], "wb") as handle:
+            handle.write(data)
+    config = os.path.join(folder, "message-config")
+    env = dict(os.environ, DISPLAY=display, HOME=folder, XDG_CONFIG_HOME=config, LANG="C",
+               ORVEX_SCRYVA_INSTANCE="check-hand-over-box-%d" % os.getpid())
+    env.pop("SDL_VIDEODRIVER", None)
+    registry = os.path.join(config, "orvex-scryva", "registry")
+    first = subprocess.Popen([program, paths["shown"], "--screen", "240x320"], env=env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+
+    def hand_over(path):
+        return subprocess.run([program, path], env=env, capture_output=True, text=True,
+                              timeout=60).returncode
+
+    try:
+        window = program_window(env)
+        if window is None:
+            expect("the program shows its window within 30 s", False)
+            return
+        time.sleep(4.0)
+        expect("the start handing over a file that is no PDF exits 0",
+               hand_over(paths["notes"]) == 0)
+        time.sleep(1.5)
+        expect("a start handing over a file while the box is up exits 0",
+               hand_over(paths["earlier"]) == 0)
+        expect("a further start while the box is up exits 0", hand_over(paths["later"]) == 0)
+        time.sleep(1.0)
+        subprocess.run(["xdotool", "key", "--window", window, "Return"], env=env, timeout=10,
+                       capture_output=True)
+        opened = False
+        for _ in range(50):
+            if recent_file(registry, 0) == paths["later"]:
+                opened = True
+                break
+            time.sleep(0.1)
+        expect("once the box is answered the last file handed over opens", opened,
+               "recent files: %s" % [recent_file(registry, i) for i in range(4)])
+        expect("the file handed over before it is in the recent files",
+               recent_file(registry, 1) == paths["earlier"])
+        expect("the running viewer is still there", first.poll() is None)
+    finally:
+        first.terminate()
+        first.communicate(timeout=30)
+        server.terminate()
+        server.wait(timeout=30)
 
 
 def main():
@@ -69,6 +149,7 @@ def main():
             first.terminate()
             _, stderr = first.communicate(timeout=30)
         expect("the running viewer ends at SIGTERM with 0", first.returncode == 0, stderr)
+        check_hand_over_during_message(program, folder, expect)
     return 1 if failures else 0
 
 

@@ -50,6 +50,8 @@ inline constexpr uint32_t DT_VCENTER = 0x0004;
 inline constexpr uint32_t DT_BOTTOM = 0x0008;
 inline constexpr uint32_t DT_SINGLELINE = 0x0020;
 inline constexpr uint32_t DT_CALCRECT = 0x0400;
+// A word wider than the rectangle breaks between its characters rather than pass its edge.
+inline constexpr uint32_t DT_EDITCONTROL = 0x2000;
 
 // System colours.
 inline constexpr int COLOR_SCROLLBAR = 0;

@@ -142,6 +142,25 @@ size_t PreviousLineBreak(std::u16string_view line, size_t before, bool& space) {
   return 0;
 }
 
+// The most units of `line` whose width stays within `limit`: at least its first character,
+// and never half of a surrogate pair. Only a word that has no break opportunity within the
+// limit comes here, so the scan stays short.
+template <class Measure>
+size_t LongestFittingPrefix(std::u16string_view line, int32_t limit, const Measure& measure) {
+  const auto next = [&](size_t at) {
+    const size_t after = at + 1;
+    return after < line.size() && line[after] >= 0xDC00 && line[after] <= 0xDFFF ? after + 1
+                                                                                   : after;
+  };
+  size_t fits = std::min(next(0), line.size());
+  while (fits < line.size()) {
+    const size_t longer = std::min(next(fits), line.size());
+    if (measure(line.substr(0, longer)) > limit) break;
+    fits = longer;
+  }
+  return fits;
+}
+
 }  // namespace
 
 int Gdi::DrawText(Hdc hdc, std::u16string_view text, Rect& rect, uint32_t format) {
@@ -171,7 +190,12 @@ int Gdi::DrawText(Hdc hdc, std::u16string_view text, Rect& rect, uint32_t format
         while ((cut = PreviousLineBreak(line, cut, space)) != 0 &&
                measure(line.substr(0, cut)) > limit) {
         }
-        if (cut == 0) break;
+        if (cut == 0) {
+          if ((format & DT_EDITCONTROL) == 0) break;
+          // The word breaks between its characters, and the rest of the text still wraps.
+          cut = LongestFittingPrefix(line, limit, measure);
+          space = false;
+        }
         lines.push_back(line.substr(0, cut));
         line = line.substr(cut + (space ? 1 : 0));
       }

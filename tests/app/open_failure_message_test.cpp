@@ -27,13 +27,13 @@ using testing::Entries;
 namespace fs = std::filesystem;
 
 // The active window's pixels, where a message box shows.
-struct Box {
+struct MessageBoxPixels {
   ui::Rect rect;
   std::vector<ui::ColorRef> pixels;
 };
 
-Box ActiveBox(ShellState& state) {
-  Box box;
+MessageBoxPixels ActiveBox(ShellState& state) {
+  MessageBoxPixels box;
   if (!state.system.GetWindowRect(state.system.GetActiveWindow(), box.rect)) return box;
   for (int32_t y = box.rect.top; y < box.rect.bottom; ++y) {
     for (int32_t x = box.rect.left; x < box.rect.right; ++x)
@@ -74,7 +74,7 @@ TEST(OpenFailureMessage, AFileThatDoesNotOpenIsNamedWithItsReason) {
         const std::u16string bad_path = testing::Utf16Path(bad);
         ui::HeadlessWorld world;
         AppDevice device(world, kind, 1, 16, true, Entries::kDocument);
-        Box failed, expected;
+        MessageBoxPixels failed, expected;
         std::u16string path_before, path_after;
         std::vector<uint8_t> screen_before, screen_after;
         const auto screen = [&](std::vector<uint8_t>& into) {

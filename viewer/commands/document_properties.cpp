@@ -39,14 +39,17 @@ constexpr std::array<InfoField, 5> kInfoFields{{
 constexpr size_t kValueUnits = 256;
 
 // The part of a date that comes before each separator, counted from the date's first digit.
+// The zone's colon separates its hours from its minutes, so it is written only when minutes
+// follow: a UTC date ends in a bare "Z".
 struct DatePart {
   size_t index;
   size_t count;
   char16_t separator;
+  bool separator_needs_next = false;
 };
 constexpr std::array<DatePart, 8> kDateParts{{
     {0, 4, u'/'}, {4, 2, u'/'}, {6, 2, u' '}, {8, 2, u':'},
-    {10, 2, u':'}, {12, 2, u' '}, {14, 3, u':'}, {18, 2, 0},
+    {10, 2, u':'}, {12, 2, u' '}, {14, 3, u':', true}, {18, 2, 0},
 }};
 // Room for every part and separator of a date and a NUL, with a margin as the dialog had it.
 constexpr size_t kSmallestDateCapacity = 30;
@@ -71,11 +74,15 @@ void FormatPdfDate(char16_t* text, size_t capacity) {
   const size_t start = length >= 2 && text[0] == u'D' && text[1] == u':' ? 2 : 0;
   std::array<char16_t, kSmallestDateCapacity> out{};
   size_t n = 0;
-  for (const DatePart& part : kDateParts) {
+  for (size_t p = 0; p < kDateParts.size(); ++p) {
+    const DatePart& part = kDateParts[p];
     const size_t index = start + part.index;
     if (index >= length) break;
     for (size_t i = index; i < index + part.count && i < length; ++i) out[n++] = text[i];
-    if (part.separator != 0) out[n++] = part.separator;
+    const bool next_follows = p + 1 < kDateParts.size() && start + kDateParts[p + 1].index < length;
+    if (part.separator != 0 && (!part.separator_needs_next || next_follows)) {
+      out[n++] = part.separator;
+    }
   }
   for (size_t i = 0; i < n; ++i) text[i] = out[i];
   text[n] = 0;

@@ -64,7 +64,9 @@ void RunGoToPageDialog(ViewerSession& session) {
     dialog->SetString(kGoToTotalLabelKey, UiString(session.language_index, kStrTotalPages));
     dialog->SetString(kGoToCountKey, count_text);
     dialog->SetString(kGoToCurrentKey, current_text);
-    dialog->SetSoftKeyMenu(session.ok_menu);
+    // Cancel beside OK, as the other dialogs with a text field have: on a Smartphone a
+    // dialog with OK alone could only be left with a valid page number.
+    dialog->SetSoftKeyMenu(session.ok_cancel_menu);
     if (pass.Run() != kDialogOk) return;
     const uint32_t number = ParseDecimalUtf16(dialog->Value());
     view = SessionDocumentView(session);

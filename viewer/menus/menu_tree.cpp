@@ -168,7 +168,7 @@ void BuildMenuTree(ViewerSession& session) {
        b.Item(132, kStrDetails), b.Item(133, kStrAboutProduct), b.Item(102, kStrExit)});
   session.menu_root = M::Siblings({tools, menu});
 
-  session.password_menu = M::Siblings({b.Item(134, kStrOk), b.Item(135, kStrCancel)});
+  session.ok_cancel_menu = M::Siblings({b.Item(134, kStrOk), b.Item(135, kStrCancel)});
   session.pane_menu = M::Siblings({b.Item(130, kStrSelect), b.Item(131, kStrCancel)});
   session.search_menu = M::Siblings({b.BlankKey(101), b.Item(135, kStrCancel)});
   session.ok_menu = b.Item(134, kStrOk);

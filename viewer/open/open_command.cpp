@@ -291,7 +291,9 @@ void ViewerReopenDocument(ViewerContext& context, const char16_t* path) {
   RunApplicationEntry(session.ctx, [&] {
     if (IsEmptyPath(path)) return;
     const bool inside_dialog = session.running_dialog != nullptr;
-    if (!PrepareForHandOver(session, path)) return;
+    // A dialog that cannot be cancelled (a message box) is answered first; the path waits
+    // for it rather than being dropped, since the start that handed it over has ended.
+    PrepareForHandOver(session, path);
     // The Open command whose dialog was cancelled ends instead of showing the next one.
     session.hand_over_ended_open = true;
     if (!inside_dialog && !session.opening) {
@@ -299,7 +301,12 @@ void ViewerReopenDocument(ViewerContext& context, const char16_t* path) {
       return;
     }
     // Opening here would run inside the dialog's loop, perhaps inside a call that the main
-    // task runs for the open job, which cannot drive another job: the path waits.
+    // task runs for the open job, which cannot drive another job: the path waits. A later
+    // hand-over takes its place; the one it replaces stays within reach in Recent Files.
+    if (session.handed_over_path) {
+      const std::u16string replaced = std::move(*session.handed_over_path);
+      session.Host().AddRecentFile(replaced.c_str());
+    }
     session.handed_over_path = std::u16string(path);
     ArmHandOverTimer(session);
   });

@@ -30,15 +30,17 @@ void RunOpenCommand(ViewerSession& session, bool at_start, const char16_t* path)
 // The start timer's callback: fires once, then runs the Open command with the start path.
 void StartTimerFired(void* session);
 
-// The first step of a hand-over: a running dialog is asked to cancel (false, and the path is
-// dropped, when it cannot: a message box refuses); without one, a pane with no toggle button
-// is hidden. True when the open may go on.
+// The first step of a hand-over: a running dialog is asked to cancel (false when it cannot:
+// a message box refuses, and stays until the user answers it); without one, a pane with no
+// toggle button is hidden. True when nothing is left in the open's way.
 bool PrepareForHandOver(ViewerSession& session, const char16_t* path);
 
 // Application entry for a path handed over by another instance. After PrepareForHandOver it
-// opens the path at once when nothing is under way; during a dialog or an open it keeps the
-// path and opens it from a host timer once neither is (a dialog's own task may be waiting
-// inside it). Either way an Open command whose dialog was cancelled shows no further dialog.
+// opens the path at once when nothing is under way; during a dialog (one that could not be
+// cancelled included) or an open it keeps the path and opens it from a host timer once
+// neither is (a dialog's own task may be waiting inside it). Of several paths handed over
+// meanwhile the last opens; the earlier ones go to Recent Files. Either way an Open command
+// whose dialog was cancelled shows no further dialog.
 void ViewerReopenDocument(ViewerContext& context, const char16_t* path);
 
 }  // namespace scryva

@@ -40,7 +40,7 @@ void PasswordDialogBody(PasswordRequest& request) {
   PasswordDialogRun run(session, dialog);
   dialog->SetTitle(session.product_name);
   dialog->SetString(1701, UiString(session.language_index, kStrEnterPassword));
-  dialog->SetSoftKeyMenu(session.password_menu);
+  dialog->SetSoftKeyMenu(session.ok_cancel_menu);
   session.running_dialog = dialog;
   session.prompting_password = true;
   const int32_t result = dialog->Run();

@@ -160,8 +160,9 @@ class ViewerSession final : public EngineClient {
 
   MenuNode* menu_root = nullptr;
   std::array<MenuNode, kMenuNodeCount> menu_nodes{};
-  // The soft-key menus: password (bar 103), bookmark pane (104), search (106), OK alone (105).
-  MenuNode* password_menu = nullptr;
+  // The soft-key menus: OK and Cancel (bar 103: the password and Go To prompts), bookmark pane
+  // (104), search (106), OK alone (105).
+  MenuNode* ok_cancel_menu = nullptr;
   MenuNode* pane_menu = nullptr;
   MenuNode* search_menu = nullptr;
   MenuNode* ok_menu = nullptr;

@@ -51,7 +51,7 @@ const UiStringColumn kUiStringsJapanese = {
     u"更新日",
     u"サイズ",
     u"PDF ファイルの管理",
-    u"Orvex Scryva Nove は PDF 文書を読み込んで表示します。\r\nCopyright © Orvex. All rights reserved.\r\nこのプログラムは著作権法によって保護されています。許可なく本プログラムの全部または一部を複製、配布することを禁じます。",
+    u"Orvex Scryva Nove は PDF 文書を読み込んで表示します。\r\nCopyright © Orvex. 無断複写・転載を禁じます。\r\nこのプログラムは著作権法によって保護されています。許可なく本プログラムの全部または一部を複製、配布することを禁じます。",
     u"%1!s!/%2!s!/%3!s! %4!s!:%5!s!:%6!s! %7!s!:%8!s!%0",
     u"最近使ったファイル",
     u"(なし)",

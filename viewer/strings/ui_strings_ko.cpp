@@ -51,7 +51,7 @@ const UiStringColumn kUiStringsKorean = {
     u"수정한 날짜",
     u"크기",
     u"PDF 파일 관리",
-    u"Orvex Scryva Nove는 PDF 문서를 읽고 표시합니다.\r\nCopyright © Orvex. All rights reserved.\r\n이 프로그램은 저작권법의 보호를 받습니다. 허가 없이 프로그램의 전부 또는 일부를 복제하거나 배포할 수 없습니다.",
+    u"Orvex Scryva Nove는 PDF 문서를 읽고 표시합니다.\r\nCopyright © Orvex. 모든 권리 보유.\r\n이 프로그램은 저작권법의 보호를 받습니다. 허가 없이 프로그램의 전부 또는 일부를 복제하거나 배포할 수 없습니다.",
     u"%1!s!/%2!s!/%3!s! %4!s!:%5!s!:%6!s! %7!s!:%8!s!%0",
     u"최근 파일",
     u"(없음)",

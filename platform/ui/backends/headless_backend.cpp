@@ -395,7 +395,7 @@ bool HeadlessWorld::SetRemoteForeground(Hwnd target) {
   for (WindowSystem* system : systems_) {
     if (system->SystemNumber() == SlotHandleSystem(target.value) && system->IsWindow(target)) {
       foreground_.push_back(target);
-      system->SetActiveWindow(target);
+      system->SetForegroundWindow(target);
       return true;
     }
   }

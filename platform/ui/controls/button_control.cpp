@@ -101,8 +101,20 @@ void PaintButton(WindowSystem& system, Hwnd hwnd, ButtonState& state) {
       gdi.SelectObject(dc, old);
       gdi.DeleteObject(pen);
     }
-    Rect label{square.right + 4 * one, client.top, client.right, client.bottom};
-    gdi.DrawText(dc, text, label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    Rect label{client.left + CheckBoxLabelInset(system), client.top, client.right, client.bottom};
+    // A label wider than its room wraps at word ends as a static's text does, its lines
+    // centred on the square's row together.
+    Size single{};
+    gdi.GetTextExtentPoint(dc, text, single);
+    if (single.cx > label.Width()) {
+      Rect lines{label.left, 0, label.right, 0};
+      gdi.DrawText(dc, text, lines, DT_LEFT | DT_EDITCONTROL | DT_CALCRECT);
+      Rect wrapped{label.left, client.top + (client.Height() - lines.Height()) / 2, label.right,
+                   client.bottom};
+      gdi.DrawText(dc, text, wrapped, DT_LEFT | DT_EDITCONTROL);
+    } else {
+      gdi.DrawText(dc, text, label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    }
     if (focused)
       FrameColor(gdi, dc, {label.left - 2 * one, client.top, client.right, client.bottom},
                  kFocusColor);

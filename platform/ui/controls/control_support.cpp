@@ -30,6 +30,10 @@ int32_t Scaled(WindowSystem& system, int32_t units) {
   return units * (dpi > 0 ? dpi : 96) / 96;
 }
 
+int32_t CheckBoxLabelInset(WindowSystem& system) {
+  return Scaled(system, 1) + Scaled(system, 13) + 4 * Scaled(system, 1);
+}
+
 void FillColor(Gdi& gdi, Hdc dc, const Rect& rect, ColorRef color) {
   const Hgdi brush = gdi.CreateSolidBrush(color);
   gdi.FillRect(dc, rect, brush);

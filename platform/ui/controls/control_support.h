@@ -28,6 +28,9 @@ class ControlFont {
 // Device pixels for `units` pixels at 96 dpi.
 int32_t Scaled(WindowSystem& system, int32_t units);
 
+// Where a check box's label starts: after its square and a gap.
+int32_t CheckBoxLabelInset(WindowSystem& system);
+
 void FillColor(Gdi& gdi, Hdc dc, const Rect& rect, ColorRef color);
 // A one-pixel frame just inside `rect`.
 void FrameColor(Gdi& gdi, Hdc dc, const Rect& rect, ColorRef color);

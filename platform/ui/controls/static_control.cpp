@@ -1,4 +1,5 @@
-// A static: its text wrapped to its width in its font, left, centred or right; a tap tells
+// A static: its text wrapped to its width in its font (a word wider than the static between
+// its characters), left, centred or right; a tap tells
 // the parent only with SS_NOTIFY.
 #include "platform/ui/controls/control_support.h"
 #include "platform/ui/controls/controls.h"
@@ -23,9 +24,9 @@ void PaintStatic(WindowSystem& system, Hwnd hwnd) {
     const uint32_t align = system.GetStyle(hwnd) & 3;
     Rect box = client;
     gdi.DrawText(dc, text, box,
-                 align == SS_CENTER  ? DT_CENTER
-                 : align == SS_RIGHT ? DT_RIGHT
-                                     : DT_LEFT);
+                 DT_EDITCONTROL | (align == SS_CENTER  ? DT_CENTER
+                                   : align == SS_RIGHT ? DT_RIGHT
+                                                       : DT_LEFT));
   }
   system.EndPaint(hwnd, ps);
 }

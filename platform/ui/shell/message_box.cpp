@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/ui/controls/control_messages.h"
 #include "platform/ui/controls/control_support.h"
 #include "platform/ui/shell/dialog.h"
 #include "platform/ui/shell/menu_bar.h"
@@ -77,9 +78,6 @@ void PaintBox(WindowSystem& ws, Hwnd hwnd, BoxParams& box) {
     gdi.DrawText(dc, look.mark, mark, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     gdi.SelectObject(dc, box.font);
   }
-  gdi.SetTextColor(dc, kTextColor);
-  Rect text = box.text_rect;
-  gdi.DrawText(dc, box.text, text, DT_LEFT);
   FrameColor(gdi, dc, client, kFrameColor);
   gdi.SelectObject(dc, old);
   ws.EndPaint(hwnd, ps);
@@ -100,7 +98,7 @@ void Layout(Shell& shell, Hwnd hwnd, BoxParams& box) {
   Rect measured{0, 0, std::max(width - text_left - 8 * one, 10 * one), 0};
   const Hdc dc = ws.GetDC({});
   const Hgdi old = gdi.SelectObject(dc, box.font);
-  gdi.DrawText(dc, box.text, measured, DT_LEFT | DT_CALCRECT);
+  gdi.DrawText(dc, box.text, measured, DT_LEFT | DT_EDITCONTROL | DT_CALCRECT);
   gdi.SelectObject(dc, old);
   ws.ReleaseDC({}, dc);
   const int32_t body = std::max(icon, measured.Height());
@@ -115,6 +113,12 @@ void Layout(Shell& shell, Hwnd hwnd, BoxParams& box) {
   box.icon_rect = RectFromSize(8 * one, caption + 8 * one, icon, icon);
   box.text_rect = RectFromSize(text_left, caption + 8 * one, measured.Width() + one,
                                measured.Height());
+  // The text is a static of its own, which wraps it as measured here: like every label, it
+  // can be measured against its box from outside.
+  const Hwnd text_window = ws.CreateWindow(kStaticClass, &box.text,
+                                           WS_CHILD | WS_VISIBLE | SS_LEFT, box.text_rect, hwnd,
+                                           kMessageTextId);
+  ws.SendMessage(text_window, WM_SETFONT, static_cast<uintptr_t>(box.font.value), 0);
   // The buttons, centred in a row at the bottom.
   const ShellButtonTexts& texts = shell.ButtonTexts();
   struct Button {

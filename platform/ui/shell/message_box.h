@@ -9,6 +9,9 @@
 
 namespace scryva::ui {
 
+// The static that shows the box's text.
+inline constexpr uintptr_t kMessageTextId = 0xFFFF;
+
 // IDOK, IDYES or IDNO; 0 when the box could not be shown. `type`: MB_OK or MB_YESNO with an
 // MB_ICON* value.
 int MessageBox(Shell& shell, Hwnd owner, std::u16string_view text, std::u16string_view caption,

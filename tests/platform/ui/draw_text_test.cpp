@@ -50,5 +50,32 @@ INSTANTIATE_TEST_SUITE_P(
         // A word longer than the rectangle stays whole.
         WrapCase{u"abcdefghijklmnopqrstuvwxyz", 3, 1}));
 
+// With DT_EDITCONTROL, as a static draws its text, a word wider than the rectangle breaks
+// between its characters instead of passing the right edge, and the words after it wrap.
+TEST(DrawTextEditControl, AWordWiderThanTheRectangleBreaksBetweenItsCharacters) {
+  platform::FontService fonts;
+  if (!fonts.HasFaces()) GTEST_SKIP() << "the font packages are not installed";
+  std::unique_ptr<Dib> screen = Dib::Create(16, 240, 320, true);
+  Gdi gdi(*screen, &fonts, 96);
+  const Hdc dc = gdi.CreateScreenDC(Region(screen->Bounds()), {0, 0});
+  const Hgdi font = gdi.CreateFontIndirect({-11, 400, false, 0x20, u"Tahoma"});
+  gdi.SelectObject(dc, font);
+  TextMetrics tm;
+  ASSERT_TRUE(gdi.GetTextMetrics(dc, tm));
+  const int32_t width = 3 * 11;
+  for (const char16_t* text : {u"abcdefghijklmnopqrstuvwxyz", u"abcdefghijklmnopqrstuvwxyz a b",
+                               u"S\u00E4kerhetshanteraren st\u00F6ds inte"}) {
+    Rect whole{0, 0, width, 0};
+    gdi.DrawText(dc, text, whole, DT_LEFT | DT_CALCRECT);
+    Rect broken{0, 0, width, 0};
+    const int height = gdi.DrawText(dc, text, broken, DT_LEFT | DT_EDITCONTROL | DT_CALCRECT);
+    EXPECT_GT(whole.Width(), width);
+    EXPECT_LE(broken.Width(), width);
+    EXPECT_GE(height, 3 * tm.height);
+  }
+  gdi.DeleteDC(dc);
+  gdi.DeleteObject(font);
+}
+
 }  // namespace
 }  // namespace scryva::ui

@@ -304,6 +304,22 @@ TEST_F(WindowSystemTest, LeavingForAnotherProgramDeactivatesWithNoOtherWindow) {
   EXPECT_EQ(ws().GetFocus(), h);
 }
 
+// Another program brings forward a window whose modal box is up: the box, which takes the
+// keys, keeps the activation; an enabled window takes it as before.
+TEST_F(WindowSystemTest, ForegroundForAWindowBehindItsModalBoxKeepsTheBoxActive) {
+  auto& r = Keep<Recorder>();
+  const Hwnd main = MakeWindow(&r);
+  const Hwnd box = MakeWindow(&r, {20, 100, 220, 200});
+  ws().SetOwner(box, main);
+  ws().EnableWindow(main, false);
+  ws().SetActiveWindow(box);
+  EXPECT_TRUE(ws().SetForegroundWindow(main));
+  EXPECT_EQ(ws().GetActiveWindow(), box);
+  ws().EnableWindow(main, true);
+  EXPECT_TRUE(ws().SetForegroundWindow(main));
+  EXPECT_EQ(ws().GetActiveWindow(), main);
+}
+
 TEST_F(WindowSystemTest, CaptureTakesThePenAndTellsTheLoser) {
   auto& a = Keep<Recorder>();
   auto& b = Keep<Recorder>();

@@ -62,7 +62,7 @@ TEST_F(MenuTreeTest, PocketPcTree) {
   EXPECT_EQ(Commands(Node(121)->first_child),
             (std::vector<uint32_t>{122, 123, 124, 125, 126}));
   EXPECT_EQ(Commands(Node(127)->first_child), (std::vector<uint32_t>{128, 132, 133, 102}));
-  EXPECT_EQ(Commands(Session().password_menu), (std::vector<uint32_t>{134, 135}));
+  EXPECT_EQ(Commands(Session().ok_cancel_menu), (std::vector<uint32_t>{134, 135}));
   EXPECT_EQ(Commands(Session().pane_menu), (std::vector<uint32_t>{130, 131}));
   EXPECT_EQ(Commands(Session().search_menu), (std::vector<uint32_t>{101, 135}));
   EXPECT_EQ(Commands(Session().ok_menu), (std::vector<uint32_t>{134}));

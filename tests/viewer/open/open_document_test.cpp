@@ -449,16 +449,20 @@ TEST_F(OpenDocumentTest, AnOpenWhoseDocumentLeavesThePendingSlotStopsWaiting) {
   EXPECT_FALSE(Session().opening);
 }
 
-TEST_F(OpenDocumentTest, AHandOverIsDroppedWhenAMessageBoxRefusesToClose) {
+TEST_F(OpenDocumentTest, AHandOverWaitsForAMessageBoxThatRefusesToClose) {
   Start();
   const std::string handed = Write("handed.pdf", PlainDocument());
   const std::u16string wide = Wide(handed);
   Answer(kDialogOk, u"", [&] { ViewerReopenDocument(Context(), wide.c_str()); });
-  // A failing open says so; the hand-over arrives while it shows.
+  // A failing open says so; the hand-over arrives while it shows, and the box stays.
   EXPECT_FALSE(Open(scratch_.Path() + "/missing.pdf"));
-  EXPECT_EQ(Session().hand_over_timer, nullptr);
-  EXPECT_FALSE(Session().handed_over_path.has_value());
   EXPECT_EQ(Session().current_document.Get(), nullptr);
+  // Once the box is answered the handed-over path opens.
+  ASSERT_NE(Session().hand_over_timer, nullptr);
+  host_.FireTimersUntil([&] { return Session().current_document.Get() != nullptr; });
+  EXPECT_EQ(Session().current_path, wide);
+  EXPECT_FALSE(Session().handed_over_path.has_value());
+  EXPECT_EQ(Session().hand_over_timer, nullptr);
 }
 
 TEST_F(OpenDocumentTest, AHandOverWithNothingUnderWayOpensAtOnce) {

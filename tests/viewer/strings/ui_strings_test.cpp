@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace scryva::testing {
 namespace {
@@ -54,6 +55,37 @@ TEST(UiStringsTest, NoColumnIsAnEnglishCopy) {
       if (std::u16string_view(UiString(language, number)) == UiString(0, number)) ++same;
     }
     EXPECT_LE(same, 8) << "language " << language;
+  }
+}
+
+// The legal notice is translated whole: apart from the sentences that name the maker or the
+// product (the copyright line keeps its formula), no English sentence of it stays in another
+// language's notice, as "All rights reserved." once stayed in Japanese.
+TEST(UiStringsTest, LegalNoticeKeepsNoEnglishSentence) {
+  const std::u16string_view english = UiString(0, kStrLegalNotice);
+  std::vector<std::u16string_view> sentences;
+  size_t begin = 0;
+  while (begin < english.size()) {
+    while (begin < english.size() && (english[begin] == u' ' || english[begin] == u'\r' ||
+                                      english[begin] == u'\n')) {
+      ++begin;
+    }
+    size_t end = english.find(u'.', begin);
+    end = end == std::u16string_view::npos ? english.size() : end + 1;
+    const std::u16string_view sentence = english.substr(begin, end - begin);
+    if (!sentence.empty() && sentence.find(u"Orvex") == std::u16string_view::npos) {
+      sentences.push_back(sentence);
+    }
+    begin = end;
+  }
+  ASSERT_GE(sentences.size(), 2u);
+  for (int32_t language = 1; language < kUiLanguageCount; ++language) {
+    const std::u16string_view notice = UiString(language, kStrLegalNotice);
+    for (const std::u16string_view sentence : sentences) {
+      EXPECT_EQ(notice.find(sentence), std::u16string_view::npos)
+          << "language " << language << " keeps \""
+          << std::string(sentence.begin(), sentence.end()) << "\"";
+    }
   }
 }
 
