@@ -1,6 +1,6 @@
-// A page whose objects lie in an object stream that decodes to 12 MB opens and draws on the
-// Pocket PC under a budget of ten megabytes, the screen the same as under a large budget,
-// whether the page's objects come before the stream's filler or after it.
+// The program's memory budget as the user meets it: a handheld platform runs with the
+// handheld's budget, and a page whose objects lie in an object stream that decodes to 12 MB
+// opens and draws on the Pocket PC under a budget of ten megabytes.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #define SCRYVA_PROGRAM_PATH ""
 #endif
 
-namespace scryva::object_stream_budget {
+namespace scryva::program_budget {
 namespace {
 
 using testing::ShellQuote;
@@ -59,7 +59,7 @@ Document MakeDocument() {
   return document;
 }
 
-class ProgramObjectStreamBudgetTest : public ::testing::Test {
+class ProgramMemoryBudgetTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::string(SCRYVA_PROGRAM_PATH).empty()) GTEST_SKIP() << "no orvex-scryva";
@@ -71,15 +71,15 @@ class ProgramObjectStreamBudgetTest : public ::testing::Test {
     std::optional<testing::RgbImage> screen;
   };
 
-  // The Pocket PC, headless, with the file and the budget given.
-  Run Show(const std::string& file, uint64_t budget, const std::string& name) {
+  // A headless run with the file and `options`.
+  Run Show(const std::string& file, const std::string& options, const std::string& name) {
     const std::string shot = scratch_.File(name + ".png");
     const std::string errors = scratch_.File(name + ".stderr");
     Run run;
     run.exit_code = testing::RunCommand(
         "HOME=" + ShellQuote(scratch_.Path()) + " " + ShellQuote(SCRYVA_PROGRAM_PATH) +
-        " --headless --platform pocketpc --budget " + std::to_string(budget) + " --shot " +
-        ShellQuote(shot) + " " + ShellQuote(file) + " </dev/null 2>" + ShellQuote(errors)).exit_code;
+        " --headless " + options + " --shot " + ShellQuote(shot) + " " + ShellQuote(file) +
+        " </dev/null 2>" + ShellQuote(errors)).exit_code;
     run.errors = testing::OwnErrorLines(testing::ReadFileBytes(errors));
     run.screen = testing::ReadRgbPng(shot);
     return run;
@@ -88,6 +88,22 @@ class ProgramObjectStreamBudgetTest : public ::testing::Test {
   testing::ScratchDirectory scratch_;
 };
 
+// A page whose dictionary alone needs about 24 MB (an array of 1.5 million numbers): more
+// than the handheld's budget, far less than the desktop's.
+std::string LargePageDictionaryFile() {
+  std::string numbers;
+  for (int i = 0; i < 1'500'000; ++i) numbers += "0 ";
+  const std::string content = "0 0 1 rg 20 200 100 100 re f";
+  return bench::AssemblePdfObjects({
+      "",
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 240 320] /Contents 4 0 R "
+      "/PieceInfo << /Data [" + numbers + "] >> >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+  });
+}
+
 bool HasBluePixel(const testing::RgbImage& image) {
   for (size_t i = 0; i + 2 < image.pixels.size(); i += 3) {
     if (image.pixels[i] < 40 && image.pixels[i + 1] < 40 && image.pixels[i + 2] > 200) return true;
@@ -95,7 +111,7 @@ bool HasBluePixel(const testing::RgbImage& image) {
   return false;
 }
 
-TEST_F(ProgramObjectStreamBudgetTest, APageInAHugeObjectStreamDrawsUnderTheHandheldBudget) {
+TEST_F(ProgramMemoryBudgetTest, APageInAHugeObjectStreamDrawsUnderTheHandheldBudget) {
   const Document document = MakeDocument();
   std::vector<int> first = document.page_objects;
   first.insert(first.end(), document.filler.begin(), document.filler.end());
@@ -109,8 +125,8 @@ TEST_F(ProgramObjectStreamBudgetTest, APageInAHugeObjectStreamDrawsUnderTheHandh
     SCOPED_TRACE(c.name);
     const std::string file = scratch_.File(std::string(c.name) + ".pdf");
     std::ofstream(file, std::ios::binary) << bench::AssembleObjectStreamPdf(document.objects, c.order);
-    const Run small = Show(file, 10485760, std::string(c.name) + "-small");
-    const Run large = Show(file, uint64_t{1} << 30, std::string(c.name) + "-large");
+    const Run small = Show(file, "--platform pocketpc --budget 10485760", std::string(c.name) + "-small");
+    const Run large = Show(file, "--platform pocketpc --budget 1073741824", std::string(c.name) + "-large");
     EXPECT_EQ(small.exit_code, 0) << small.errors;
     EXPECT_EQ(small.errors, "");
     EXPECT_EQ(large.exit_code, 0) << large.errors;
@@ -123,5 +139,37 @@ TEST_F(ProgramObjectStreamBudgetTest, APageInAHugeObjectStreamDrawsUnderTheHandh
   }
 }
 
+// Without --budget, the Pocket PC and the Smartphone run with the handheld's budget (10 MB
+// and three 240 x 320 screens): the file does not open there, as with that budget given,
+// while the desktop's budget opens it, and --budget still overrides the handheld's.
+TEST_F(ProgramMemoryBudgetTest, HandheldPlatformsTakeTheHandheldBudget) {
+  const std::string file = scratch_.File("large_page.pdf");
+  std::ofstream(file, std::ios::binary) << LargePageDictionaryFile();
+  const struct {
+    const char* options;
+    bool opens;
+  } cases[] = {
+      {"--platform pocketpc", false},
+      {"--platform smartphone", false},
+      {"--platform pocketpc --budget 11407360", false},
+      {"--platform smartphone --screen 240x320 --budget 11407360", false},
+      {"", true},
+      {"--platform pocketpc --budget 1073741824", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const Run run = Show(file, c.options, "large_page");
+    if (c.opens) {
+      EXPECT_EQ(run.exit_code, 0) << run.errors;
+      EXPECT_EQ(run.errors, "");
+      ASSERT_TRUE(run.screen.has_value());
+      EXPECT_TRUE(HasBluePixel(*run.screen)) << "the page is not shown";
+    } else {
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_NE(run.errors.find("out of memory"), std::string::npos) << run.errors;
+    }
+  }
+}
+
 }  // namespace
-}  // namespace scryva::object_stream_budget
+}  // namespace scryva::program_budget
