@@ -10,8 +10,9 @@
 // last kids), and every page by index with its boxes (the viewer's page lookup). Each under
 // the engine's default limits and under a handheld's budget (10 MB plus three 240 x 320
 // screens of 32-bit pixels); "failed" where the document could not be read. The ratio divides
-// by the plain file's figure under the same limits.
+// by the plain file's figure under the same limits; the peak is the engine accountant's.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -96,12 +97,18 @@ Layout MakeObjects(size_t padding) {
   return layout;
 }
 
+struct Figure {
+  double seconds = -1;  // -1: the work raised an error
+  uint64_t peak = 0;    // the engine accountant's peak of heap bytes in use
+};
+
 // Best of `repeats` runs of `work` on a fresh context and document, under the default limits
-// or a host budget of `budget` bytes; -1 when it raised an error.
-double InProcessSeconds(const std::string& path, int repeats, uint64_t budget,
-                        const std::function<void(PdfDocument&)>& work) {
+// or a host budget of `budget` bytes.
+Figure InProcess(const std::string& path, int repeats, uint64_t budget,
+                 const std::function<void(PdfDocument&)>& work) {
   platform::SystemServices services;
   bool failed = false;
+  Figure figure;
   const double seconds = bench::BestSeconds(repeats, [&] {
     std::unique_ptr<EngineContext> ctx = EngineContext::Create(nullptr, services.Get());
     if (budget != 0) ctx->Accountant().SetLimits(LimitsForHostBudget(budget));
@@ -112,8 +119,10 @@ double InProcessSeconds(const std::string& path, int repeats, uint64_t budget,
       work(document);
     });
     if (error) failed = true;
+    figure.peak = std::max(figure.peak, ctx->Accountant().Peak());
   });
-  return failed ? -1 : seconds;
+  if (!failed) figure.seconds = seconds;
+  return figure;
 }
 
 void OpenAndResolveLastPage(PdfDocument& document) {
@@ -134,16 +143,17 @@ void EveryPageByIndex(PdfDocument& document) {
   }
 }
 
-void PrintRow(const char* file, const char* what, const char* limits, double seconds,
+void PrintRow(const char* file, const char* what, const char* limits, const Figure& figure,
               double reference) {
-  std::printf("%-26s %-26s %-10s", file, what, limits);
-  if (seconds < 0) {
-    std::printf(" %12s\n", "failed");
+  std::printf("%-26s %-22s %-9s", file, what, limits);
+  if (figure.seconds < 0) {
+    std::printf(" %12s %8s", "failed", "");
   } else if (reference > 0) {
-    std::printf(" %12.1f %8.2f\n", seconds * 1e6, seconds / reference);
+    std::printf(" %12.1f %8.2f", figure.seconds * 1e6, figure.seconds / reference);
   } else {
-    std::printf(" %12.1f %8s\n", seconds * 1e6, "-");
+    std::printf(" %12.1f %8s", figure.seconds * 1e6, "-");
   }
+  std::printf(" %10llu\n", static_cast<unsigned long long>(figure.peak / 1024));
   std::fflush(stdout);
 }
 
@@ -181,15 +191,16 @@ int main() {
     const char* name;
     uint64_t budget;
   } limits[] = {{"default", 0}, {"handheld", kHandheldBudget}};
-  std::printf("%d pages; microseconds, best of 3; ratio: over the plain file's figure\n", kPages);
-  std::printf("%-26s %-26s %-10s %12s %8s\n", "file", "work", "limits", "us", "ratio");
+  std::printf("%d pages; microseconds, best of 3; ratio: over the plain file's figure; peak: "
+              "the engine's heap bytes in use at most (KB)\n", kPages);
+  std::printf("%-26s %-22s %-9s %12s %8s %10s\n", "file", "work", "limits", "us", "ratio", "peak KB");
   for (const auto& work : works) {
     for (const auto& limit : limits) {
-      const double reference = InProcessSeconds(files[0].path, 3, limit.budget, work.work);
+      const Figure reference = InProcess(files[0].path, 3, limit.budget, work.work);
       for (const auto& file : files) {
-        const double seconds = &file == files ? reference
-                                              : InProcessSeconds(file.path, 3, limit.budget, work.work);
-        PrintRow(file.name, work.name, limit.name, seconds, reference);
+        const Figure figure = &file == files ? reference
+                                             : InProcess(file.path, 3, limit.budget, work.work);
+        PrintRow(file.name, work.name, limit.name, figure, reference.seconds);
       }
     }
   }
