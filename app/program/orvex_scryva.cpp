@@ -68,7 +68,8 @@ constexpr char kUsage[] =
     "  --dpi N                dots per inch (the display's)\n"
     "  --platform pocketpc|smartphone\n"
     "  --browse-root DIR      the folder the file browser starts from (/)\n"
-    "  --budget BYTES         the viewer's memory budget (an eighth of the memory)\n"
+    "  --budget BYTES         the viewer's memory budget (the handheld's with --platform,\n"
+    "                         on the desktop an eighth of the memory)\n"
     "  --headless             run without a window, on a virtual clock\n"
     "  --keyboard             headless with a desktop's keyboard: no on-screen input panel,\n"
     "                         characters only as typed text (a script's \"type\")\n"
@@ -411,14 +412,17 @@ int Run(int argc, char** argv) {
   if (unquotable)
     std::fprintf(stderr, "orvex-scryva: %s has a double quote in its path, which the viewer "
                  "cannot take\n", options.file->c_str());
-  // The desktop's budget follows the machine; --budget sets it outright. A window fitted to
-  // the display is sized later, but the machine's share is far above its three screens.
-  const ui::WindowSize budget_screen = options.screen.value_or(ui::kHandheldScreen);
-  start.budget = options.budget
-                     ? *options.budget
-                     : DesktopMemoryBudget(platform::PhysicalMemoryBytes(),
-                                           static_cast<uint64_t>(budget_screen.width),
-                                           static_cast<uint64_t>(budget_screen.height));
+  // --budget sets the budget outright. A handheld (--platform) has the handheld's, which the
+  // viewer's host takes from its screen, so that its runs meet the handheld's limits. The
+  // desktop's follows the machine: a window fitted to the display is sized later, but the
+  // machine's share is far above its three screens.
+  start.budget = options.budget;
+  if (!start.budget && !options.platform_given) {
+    const ui::WindowSize budget_screen = options.screen.value_or(ui::kHandheldScreen);
+    start.budget = DesktopMemoryBudget(platform::PhysicalMemoryBytes(),
+                                       static_cast<uint64_t>(budget_screen.width),
+                                       static_cast<uint64_t>(budget_screen.height));
+  }
   start.help_dir = HelpDir(argv[0]);
   if (options.browse_root) start.browser_root = Utf16(*options.browse_root);
   start.full_screen = options.fullscreen;

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "pdf/io/data_source_stream.h"
+#include "pdf/io/decoded_stream.h"
+#include "pdf/io/keeping_provider.h"
 #include "pdf/io/memory_data_source.h"
 #include "pdf/objects/indirect_object_reader.h"
 #include "pdf/objects/integer_token.h"
@@ -20,6 +22,12 @@ namespace scryva {
 ObjectStream::ObjectStream(EngineContext& ctx, int32_t number)
     : number_(number), data_(ctx), pairs_(ctx) {}
 
+size_t ObjectStream::MemorySize() const {
+  size_t size = sizeof(*this) + data_.CapacityBytes() + pairs_.Capacity() * sizeof(Pair);
+  if (provider_) size += provider_->MemorySize() + sizeof(DecodedStream);
+  return size;
+}
+
 CountedHandle<ObjectStream> ObjectStream::Load(PdfDocument& document, int32_t number) {
   EngineContext& ctx = document.Context();
   LoadTracker::Mark mark(document.Loads(), LoadKind::kObjectStream,
@@ -33,8 +41,8 @@ CountedHandle<ObjectStream> ObjectStream::Load(PdfDocument& document, int32_t nu
   if (!document.CanDecryptStreams()) ThrowRuntimeError(ctx, kUnsupported);
   CountedHandle<ObjectStream> stream = MakeCounted<ObjectStream>(ctx, ctx, number);
   DataSourceStream file(document.Source(), entry.offset);
-  const PdfObject dictionary = PdfObject::FromLoaded(
-      ctx, ReadIndirectObject(document, file, PdfReference{number, 0}), &document);
+  CountedHandle<LoadedObject> loaded = ReadIndirectObject(document, file, PdfReference{number, 0});
+  const PdfObject dictionary = PdfObject::FromLoaded(ctx, loaded, &document);
   const int32_t count = dictionary.GetInt("N");
   // First matters only once a pair is found: a stream without it still answers null for
   // the numbers it does not hold.
@@ -43,35 +51,40 @@ CountedHandle<ObjectStream> ObjectStream::Load(PdfDocument& document, int32_t nu
     stream->has_first_ = true;
   });
   if (first && !first->IsRuntime(kMalformed)) ThrowError(ctx, *first);
-  stream->ReadData(dictionary);
-  stream->ReadPairs(count);
+  // The pair list is read as the data arrives, and kept; when the objects start within
+  // kKeptWholeBytes the rest is kept too, unless the data turns out longer.
+  CountedHandle<KeepingProvider> keeping =
+      MakeCounted<KeepingProvider>(ctx, ctx, OpenStreamData(dictionary), kKeptWholeBytes);
+  AccountedPtr<DecodedStream> reader = MakeAccounted<DecodedStream>(ctx, keeping);
+  stream->ReadPairs(*reader, count);
+  if (stream->LastStart() <= kKeptWholeBytes) {
+    reader.reset();
+    if (keeping->KeepRest()) {
+      stream->length_ = keeping->TakeKept(stream->data_);
+      return stream;
+    }
+    // Longer than it looked: read through the decoder from the start.
+    keeping->Rewind();
+    reader = MakeAccounted<DecodedStream>(ctx, keeping);
+  }
+  keeping->StopKeeping();
+  stream->dictionary_ = std::move(loaded);
+  stream->document_ = &document;
+  stream->reader_ = std::move(reader);
+  stream->provider_ = std::move(keeping);
   return stream;
 }
 
-void ObjectStream::ReadData(const PdfObject& dictionary) {
-  EngineContext& ctx = data_.Context();
-  ProviderHandle provider = OpenStreamData(dictionary);
-  for (;;) {
-    const BlockHandle block = provider->NextBlock();
-    if (block->IsEmpty()) break;
-    const size_t n = block->Length();
-    if (n > kMaxDecodedBytes - length_) ThrowRuntimeError(ctx, kOutOfRange);
-    if (length_ + n > data_.Size()) {
-      // Grow by half again, within the limit, so that appending stays linear.
-      size_t grown = data_.Size() + data_.Size() / 2;
-      if (grown < length_ + n) grown = length_ + n;
-      if (grown < 4096) grown = 4096;
-      if (grown > kMaxDecodedBytes) grown = kMaxDecodedBytes;
-      data_.ResizeKeep(grown);
-    }
-    std::memcpy(data_.Data() + length_, block->Data(), n);
-    length_ += n;
+uint64_t ObjectStream::LastStart() const {
+  int64_t last = 0;
+  if (has_first_) {
+    for (const Pair& pair : pairs_) last = std::max(last, int64_t{first_} + pair.offset);
   }
+  return static_cast<uint64_t>(last);
 }
 
-void ObjectStream::ReadPairs(int32_t stated_count) {
+void ObjectStream::ReadPairs(InputStream& stream, int32_t stated_count) {
   EngineContext& ctx = data_.Context();
-  DataSourceStream stream(MakeCounted<MemoryDataSource>(ctx, ctx, data_.Data(), length_), 0);
   for (int32_t k = 0; k < stated_count; ++k) {
     Pair pair{};
     const auto error = TryRun(ctx, [&] {
@@ -105,8 +118,39 @@ CountedHandle<LoadedObject> ObjectStream::ReadObject(EngineContext& ctx, int32_t
   if (!has_first_) ThrowRuntimeError(ctx, kMalformed);
   const int64_t start = int64_t{first_} + found->offset;
   if (start < 0 || static_cast<uint64_t>(start) < found->end) ThrowRuntimeError(ctx, kMalformed);
+  if (static_cast<uint64_t>(start) > kMaxDecodedBytes) ThrowRuntimeError(ctx, kOutOfRange);
+  if (!KeptWhole()) return ReadThroughDecoder(ctx, static_cast<uint64_t>(start));
   DataSourceStream stream(MakeCounted<MemoryDataSource>(ctx, ctx, data_.Data(), length_),
                           static_cast<uint64_t>(start));
+  return ReadObjectAt(ctx, stream, static_cast<uint64_t>(start));
+}
+
+CountedHandle<LoadedObject> ObjectStream::ReadThroughDecoder(EngineContext& ctx,
+                                                             uint64_t start) const {
+  if (reader_busy_) {
+    // Another task is reading through the kept decoder (and waits for the file): this read
+    // decodes the data on its own.
+    DecodedStream own(
+        OpenStreamData(PdfObject::FromLoaded(ctx, dictionary_, document_)));
+    return ReadObjectAt(ctx, own, start);
+  }
+  struct Busy {
+    bool& flag;
+    explicit Busy(bool& busy) : flag(busy) { flag = true; }
+    ~Busy() { flag = false; }
+  } busy(reader_busy_);
+  if (reader_->Position() > start) {
+    // The decoder cannot go back: the data starts over.
+    reader_.reset();
+    provider_->Rewind();
+    reader_ = MakeAccounted<DecodedStream>(ctx, provider_);
+  }
+  return ReadObjectAt(ctx, *reader_, start);
+}
+
+CountedHandle<LoadedObject> ObjectStream::ReadObjectAt(EngineContext& ctx, InputStream& stream,
+                                                       uint64_t start) const {
+  stream.Advance(start - stream.Position());
   CountedHandle<LoadedObject> object = ReadHeaderlessObject(ctx, stream, number_);
   const PdfValue& value = object->Value();
   // Stream data cannot lie inside another stream's decoded data.

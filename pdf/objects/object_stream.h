@@ -1,11 +1,16 @@
 #pragma once
-// An object stream, decoded once and indexed, so that each of its objects is read without
-// decoding the stream again.
+// An object stream: its pair list, and its objects read from the decoded data. Small streams
+// are kept decoded whole; long ones are read through a kept decoder, so that memory stays
+// small however long the stream decodes.
 
 #include <cstddef>
 #include <cstdint>
 
+#include "pdf/io/block_provider.h"
+#include "pdf/io/decoded_stream.h"
+#include "pdf/io/input_stream.h"
 #include "pdf/objects/loaded_object.h"
+#include "runtime/accounted_memory.h"
 #include "runtime/counted_handle.h"
 #include "runtime/heap_vector.h"
 #include "runtime/typed_buffer.h"
@@ -15,11 +20,17 @@ namespace scryva {
 class PdfDocument;
 class PdfObject;
 
-// The decoded bytes of an object stream and the list of {object number, offset} pairs at
-// their start. The document caches it by stream number, and memory purging may drop it like
-// any cached value: a stream of n objects is then decoded once for all of them instead of
-// once for each (which made reading every object of a large stream take time quadratic in
-// its size).
+// The list of {object number, offset} pairs at the start of an object stream's decoded
+// data, and the way to its objects. The document caches it by stream number, and memory
+// purging may drop it like any cached value.
+//
+// A stream whose objects start within kKeptWholeBytes and that decodes to at most that many
+// bytes is kept decoded (its pair list read as it arrived): each of its objects is read from
+// memory (decoding it again for each object made reading every object of a stream take time
+// quadratic in its size). A longer one is never held whole, since it may pass a small
+// machine's whole budget: an object is read by decoding from the stream's start up to it. The decoder is kept at the end of the last object read, so that objects
+// read in the order they are stored decode the stream once; an object before that point
+// starts the data over.
 //
 // Answers are those of a forward reader that stops at the first pair naming the number: the
 // first pair wins when several name one number; pairs after a malformed one are not
@@ -30,25 +41,27 @@ class ObjectStream final : public CountedObject {
  public:
   // The object stream numbered `number` of `document`: its cross-reference entry must be
   // an object in use (runtime code 2 otherwise, also for an object stream said to lie in an
-  // object stream), its object a stream with an integer N. Decoded data longer than
-  // kMaxDecodedBytes is runtime code 1.
+  // object stream), its object a stream with an integer N.
   static CountedHandle<ObjectStream> Load(PdfDocument& document, int32_t number);
 
   // A new object holding the value stored for `number` (the null object when no pair
   // names it). Runtime code 2 when the pair list is malformed before a pair naming it, when
   // First is missing or not an integer, when the value would start before the end of its
-  // pair, when the value is malformed or is itself a stream.
+  // pair, when the value is malformed or is itself a stream; runtime code 1 when it would
+  // start beyond kMaxDecodedBytes.
   CountedHandle<LoadedObject> ReadObject(EngineContext& ctx, int32_t number) const;
 
   int32_t Number() const { return number_; }
   size_t PairCount() const { return pairs_.Size(); }
-  size_t MemorySize() const {
-    return sizeof(*this) + data_.CapacityBytes() + pairs_.Capacity() * sizeof(Pair);
-  }
+  // True when the decoded data is held whole.
+  bool KeptWhole() const { return provider_.Get() == nullptr; }
+  size_t MemorySize() const;
 
-  // A limit on what one object stream may decode to (object streams hold no stream data;
-  // real ones stay far below this), so that a small compressed stream cannot demand
-  // unbounded memory.
+  // Streams that decode to at most this many bytes are kept decoded whole.
+  static constexpr size_t kKeptWholeBytes = size_t{1} << 20;
+  // How far into its decoded data an object may start (object streams hold no stream data;
+  // real ones stay far below this), so that a small compressed stream cannot make a read
+  // decode without end.
   static constexpr size_t kMaxDecodedBytes = size_t{256} << 20;
 
   ObjectStream(EngineContext& ctx, int32_t number);
@@ -63,8 +76,13 @@ class ObjectStream final : public CountedObject {
     uint32_t order;
   };
 
-  void ReadData(const PdfObject& dictionary);
-  void ReadPairs(int32_t stated_count);
+  // Where the last object of the pair list starts (0 without First).
+  uint64_t LastStart() const;
+  void ReadPairs(InputStream& stream, int32_t stated_count);
+  // The object at `start` of `stream`, which lies at or before it.
+  CountedHandle<LoadedObject> ReadObjectAt(EngineContext& ctx, InputStream& stream,
+                                           uint64_t start) const;
+  CountedHandle<LoadedObject> ReadThroughDecoder(EngineContext& ctx, uint64_t start) const;
 
   int32_t number_;
   ByteBuffer data_;
@@ -75,6 +93,13 @@ class ObjectStream final : public CountedObject {
   bool pairs_malformed_ = false;
   bool has_first_ = false;
   int32_t first_ = 0;
+  // A stream not kept whole: its dictionary (to open its data again), its decoded data, and
+  // the kept decoder over it, while no read is using it.
+  CountedHandle<LoadedObject> dictionary_;
+  PdfDocument* document_ = nullptr;
+  ProviderHandle provider_;
+  mutable AccountedPtr<DecodedStream> reader_;
+  mutable bool reader_busy_ = false;
 };
 
 }  // namespace scryva

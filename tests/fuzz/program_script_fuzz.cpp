@@ -8,8 +8,9 @@
 // The input is a headless script, one step a line; lines that are not steps are skipped. An
 // optional first line "DEVICE FILE [WxH]" picks the device (desktop: a keyboard that types
 // text, no input panel; pocketpc; smartphone), the file (its index, taken modulo the count)
-// and the screen; without it the run is the program's own headless start, a Pocket PC screen
-// of 573 x 764 with the one-page file.
+// and the screen (a Pocket PC or Smartphone runs with the handheld's memory budget for its
+// screen); without it the run is the program's own headless start, a Pocket PC screen of
+// 573 x 764 with the one-page file.
 
 #include <algorithm>
 #include <cstddef>
@@ -137,10 +138,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return line;
   };
   Setup setup;
+  // Named by the first line: a Pocket PC or Smartphone, as the program's --platform.
+  bool handheld = false;
   std::optional<std::string_view> first = next_line();
   if (first) {
     if (const std::optional<Setup> parsed = ParseSetup(*first)) {
       setup = *parsed;
+      handheld = setup.device != Device::kDesktop;
       first.reset();
     }
   }
@@ -178,7 +182,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   app::AppStart start(system, shell, resources, registry, viewer, services.Get());
   const std::string& file = documents.paths[setup.file % documents.paths.size()];
   start.command_line = u"\"" + Wide(file) + u"\"";
-  start.budget = uint64_t{64} << 20;
+  // A handheld takes the handheld's budget from its screen, as the program with --platform
+  // does; the desktop, and the program's own headless start, the desktop's least budget.
+  if (!handheld) start.budget = uint64_t{64} << 20;
   start.help_dir = u"/nonexistent/help";
   start.browser_root = Wide(documents.folder.Path());
   // To see what an input did: SCRYVA_PROGRAM_FUZZ_SHOT=OUT.png writes the screen as it ends.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -209,16 +210,22 @@ TEST(ObjectStreamTest, MalformedObjectStreams) {
       {"a stream inside", "10 0 11 5 (ab) << >>\nstream\nxx", "/N 2 /First 10", "<6162> error 2"},
       {"malformed value", "10 0 11 5 (ab) [1 2", "/N 2 /First 10", "<6162> error 2"},
   };
-  for (const Case& c : cases) {
-    StreamFileBuilder file;
-    file.Object(1, "<< /Type /Catalog >>");
-    file.RawStream(5, "/Type /ObjStm " + c.extra, c.data);
-    file.SetEntry(10, {2, 5, 0});
-    file.SetEntry(11, {2, 5, 1});
-    EXPECT_EQ(WithDocument(engine.Context(), file.Finish(),
-                           [](PdfDocument& document) { return Describe(document, {10, 11}); }),
-              c.expected)
-        << c.name;
+  // Each case also with the data followed by a comment that makes it too long to be kept
+  // decoded whole: read through the decoder, the answers are the same.
+  for (const bool long_data : {false, true}) {
+    for (const Case& c : cases) {
+      StreamFileBuilder file;
+      file.Object(1, "<< /Type /Catalog >>");
+      const std::string tail =
+          long_data ? "\n%" + std::string(ObjectStream::kKeptWholeBytes, 'x') + "\n" : "";
+      file.RawStream(5, "/Type /ObjStm " + c.extra, c.data + tail);
+      file.SetEntry(10, {2, 5, 0});
+      file.SetEntry(11, {2, 5, 1});
+      EXPECT_EQ(WithDocument(engine.Context(), file.Finish(),
+                             [](PdfDocument& document) { return Describe(document, {10, 11}); }),
+                c.expected)
+          << c.name << (long_data ? ", long data" : "");
+    }
   }
 }
 
@@ -299,22 +306,28 @@ TEST(ObjectStreamTest, FlateObjectStreamWithAnIndirectLength) {
             "<74656e> [11]");
 }
 
-// A source that counts the blocks read from it.
+// A source that counts the blocks read from it; each block holds at most `block_length`
+// bytes (a file's page, say).
 class CountingSource final : public DataSource {
  public:
-  CountingSource(EngineContext& ctx, const std::string& bytes)
-      : inner_(MakeCounted<MemoryDataSource>(
-            ctx, ctx, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {}
+  CountingSource(EngineContext& ctx, const std::string& bytes,
+                 size_t block_length = kMaxBlockLength)
+      : ctx_(ctx), bytes_(bytes), block_length_(block_length) {}
   BlockHandle GetBlock(uint64_t offset) override {
     ++reads;
-    return inner_->GetBlock(offset);
+    if (offset >= bytes_.size()) return MakeEmptyBlock(ctx_);
+    const size_t at = static_cast<size_t>(offset);
+    return MakeViewBlock(ctx_, reinterpret_cast<const uint8_t*>(bytes_.data()) + at,
+                         std::min(bytes_.size() - at, block_length_));
   }
-  uint64_t Length() override { return inner_->Length(); }
+  uint64_t Length() override { return bytes_.size(); }
   size_t MemorySize() const override { return sizeof(*this); }
   int reads = 0;
 
  private:
-  DataSourceHandle inner_;
+  EngineContext& ctx_;
+  const std::string& bytes_;
+  size_t block_length_;
 };
 
 TEST(ObjectStreamTest, TenThousandObjectsOfOneStreamDecodeItOnce) {
@@ -418,6 +431,102 @@ TEST(ObjectLoadingTest, TwoWorkersLoadingOneObjectShareOneCacheEntry) {
   EXPECT_EQ(seen[1], "<74656e>");
   EXPECT_EQ(document->Objects().Count(), 1u);
   EXPECT_EQ(document->CachedObjectStreamCount(), 1u);
+  EXPECT_EQ(document->Loads().ActiveCount(), 0u);
+  EXPECT_NO_ENGINE_ERROR(ctx, document.reset());
+}
+
+// An object stream of 20 small objects, ten before a 3 MB string that nothing refers to and
+// ten after it.
+std::string LongObjectStreamFile(std::vector<std::pair<int, std::string>>* stored = nullptr) {
+  std::vector<std::pair<int, std::string>> objects;
+  for (int n = 10; n < 20; ++n) objects.emplace_back(n, "[" + std::to_string(n) + " (before)]");
+  objects.emplace_back(99, "(" + std::string(size_t{3} << 20, 'x') + ")");
+  for (int n = 20; n < 30; ++n) objects.emplace_back(n, "[" + std::to_string(n) + " (after)]");
+  if (stored != nullptr) *stored = objects;
+  StreamFileBuilder file;
+  file.Object(1, "<< /Type /Catalog >>");
+  file.ObjectStream(5, objects);
+  return file.Finish();
+}
+
+std::string Expected(std::initializer_list<int32_t> numbers) {
+  std::string text;
+  for (const int32_t n : numbers) {
+    if (!text.empty()) text += " ";
+    text += "[" + std::to_string(n) + " <" + (n < 20 ? "6265666f7265" : "6166746572") + ">]";
+  }
+  return text;
+}
+
+// The stream decodes to more than the whole budget: its objects are read without holding
+// it, in any order, before and after its long middle, and again after a purge.
+TEST(ObjectStreamTest, AStreamLongerThanTheBudgetIsReadWithinIt) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  const std::string bytes = LongObjectStreamFile();
+  ctx.Accountant().SetLimits(LimitsForHostBudget(uint64_t{2} << 20));
+  EXPECT_EQ(WithDocument(ctx, bytes,
+                         [&](PdfDocument& document) {
+                           std::string text = Describe(document, {29, 10, 25, 15, 20, 21, 19, 11});
+                           ctx.Caches().PurgeCaches(0, true);
+                           return text + " " + Describe(document, {12, 28});
+                         }),
+            Expected({29, 10, 25, 15, 20, 21, 19, 11, 12, 28}));
+}
+
+// Objects read in the order they are stored decode the stream once, and its data is read
+// about once from the file.
+TEST(ObjectStreamTest, ObjectsReadInStoredOrderDecodeALongStreamOnce) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  std::vector<std::pair<int, std::string>> objects;
+  const std::string bytes = LongObjectStreamFile(&objects);
+  int reads = -1;
+  std::string seen;
+  EXPECT_NO_ENGINE_ERROR(ctx, {
+    CountedHandle<CountingSource> source = MakeCounted<CountingSource>(ctx, ctx, bytes, 4096);
+    PdfDocument document(ctx, source);
+    EXPECT_EQ(document.GetCatalog().Type(), kValueDictionary);
+    const int before = source->reads;
+    for (const auto& [number, body] : objects) {
+      if (number == 99) continue;
+      seen += (seen.empty() ? "" : " ") + DescribeObject(document, number);
+    }
+    reads = source->reads - before;
+  });
+  EXPECT_EQ(seen, Expected({10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
+                            27, 28, 29}));
+  // The stream's data spans about 770 blocks of 4,096 bytes: read twice (once for the pair
+  // list, once for the objects) it stays below 2,000 reads; once per object would be ten
+  // times that.
+  EXPECT_GT(reads, 700);
+  EXPECT_LT(reads, 2'000);
+}
+
+// Two workers read objects of one long stream while reads make them wait for each other:
+// one reads through the kept decoder, the other decodes on its own; both get their object.
+TEST(ObjectStreamTest, TwoWorkersReadingOneLongStreamBothGetTheirObjects) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  const std::string bytes = LongObjectStreamFile();
+  AccountedPtr<PdfDocument> document;
+  EXPECT_NO_ENGINE_ERROR(ctx, document = MakeAccounted<PdfDocument>(
+                                  ctx, ctx, MakeCounted<YieldingSource>(ctx, ctx, bytes)));
+  ASSERT_TRUE(document);
+  // The object stream is loaded first, so that both workers find it.
+  EXPECT_EQ(Outcome(ctx, [&] { return DescribeObject(*document, 10); }), Expected({10}));
+  std::string seen[2];
+  const int32_t numbers[2] = {28, 12};
+  auto reader = [&](int index) {
+    return [&, index](EngineContext& c) {
+      seen[index] = Outcome(c, [&] { return DescribeObject(*document, numbers[index]); });
+    };
+  };
+  TaskHandle first = testing::StartFunctionTask(ctx, reader(0));
+  TaskHandle second = testing::StartFunctionTask(ctx, reader(1));
+  while (!first->IsFinished() || !second->IsFinished()) ctx.Scheduler().SwitchTask();
+  EXPECT_EQ(seen[0], Expected({28}));
+  EXPECT_EQ(seen[1], Expected({12}));
   EXPECT_EQ(document->Loads().ActiveCount(), 0u);
   EXPECT_NO_ENGINE_ERROR(ctx, document.reset());
 }
