@@ -224,6 +224,7 @@ void GlyphRun::Rebase(ChunkedSequence<ContentRange>::ConstIterator at,
           g.end = Add(g.end, delta);
           g.origin = Add(g.origin, delta);
           g.next = Add(g.next, delta);
+          g.shift = Add(g.shift, delta);
         }
       }
       cursor += count;
