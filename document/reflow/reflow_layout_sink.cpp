@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "content/consumer/graphics_state.h"
+#include "content/text/glyph_ink_box.h"
 #include "content/text/glyph_run.h"
 #include "document/reflow/reflow_arithmetic.h"
 #include "document/reflow/reflow_geometry.h"
@@ -40,6 +41,9 @@ FixedMatrix TurnOntoX(Fixed x, Fixed y) {
 }
 
 Fixed Magnitude(Fixed v) { return FixedAbs(v); }
+
+// C0 and C1 control characters: no text of their own.
+bool IsControlCode(uint32_t c) { return c < 32 || (c >= 127 && c <= 159); }
 
 }  // namespace
 
@@ -100,6 +104,7 @@ class GlyphElement final : public LayoutElement {
 
   // The characters' classes: what the line builder may break at and count.
   void Classify(uint32_t c) {
+    read_ = read_ || !IsControlCode(c);
     ClassifyCaptureChar(class_, c);
     left_to_right_letter_ = left_to_right_letter_ || IsLeftToRightLetter(c);
     const ReadingSide side = CharacterReadingSide(c);
@@ -124,6 +129,22 @@ class GlyphElement final : public LayoutElement {
   }
 
   void AllowBreakAfter() { class_.break_after = true; }
+
+  // No character of the glyph reads as text (its codes map to control characters, or to
+  // nothing): what it is must be told from its ink.
+  bool Unread() const { return !read_; }
+  // An unread glyph that draws is a letter: it is seen, takes its width and holds its word
+  // together; one that draws nothing parts words as a space does.
+  void ClassifyByInk(bool ink) {
+    class_ = CaptureCharClass{};
+    class_.visible = ink;
+    class_.break_after = !ink;
+  }
+  // The glyph begins a line of the page: its baseline is its line's.
+  void StartPageLine() {
+    first_of_line_ = true;
+    baseline_offset_ = 0;
+  }
 
   // Widens the glyph toward the next glyph's start along the line: up to twice its width,
   // marking a gap wider than that.
@@ -168,6 +189,7 @@ class GlyphElement final : public LayoutElement {
   bool left_to_right_letter_ = false;
   ReadingSide side_ = ReadingSide::kNeutral;
   CaptureCharClass class_;
+  bool read_ = false;
   bool collapsed_ = false;
   bool line_start_ = false;
   bool wide_gap_after_ = false;
@@ -422,6 +444,23 @@ void ReflowLayoutSink::HideRun(const TextPosition& position) {
   }
 }
 
+ContentPosition ReflowLayoutSink::GroupStart(const TextPosition& position) const {
+  ContentPosition start = position.at;
+  if (run_ == nullptr) return start;
+  const ArenaVector<uint32_t>& starts = run_->Starts();
+  const uint32_t segment = position.RunIndex();
+  // Where only empty strings come before (a TJ array opening with "()" and a kerning number),
+  // the string holds the operator's first glyph: the group begins with the operator, so that
+  // a replay, which meets the operator at its start, finds the group there.
+  if (segment < starts.Size() && starts[segment] == 0 && position.GlyphIndex() == 0) {
+    start.first_counter = 0;
+    start.second_counter = 0;
+    start.byte = 0;
+    start.flag = false;
+  }
+  return start;
+}
+
 bool ReflowLayoutSink::BeginRun(const TextPosition& position, const BlockTreeNode& leaf,
                                 const uint8_t* begin, const uint8_t* end,
                                 bool /*last_string_of_show*/, bool starts_line,
@@ -438,7 +477,7 @@ bool ReflowLayoutSink::BeginRun(const TextPosition& position, const BlockTreeNod
     return false;
   }
   if (text_group_ == nullptr) {
-    text_group_ = &NewTextGroup(page_, position.at, frame_, inverse_frame_);
+    text_group_ = &NewTextGroup(page_, GroupStart(position), frame_, inverse_frame_);
   }
   // A show without text cannot be laid out as text: it goes, as one the page cannot show.
   if (!hide_ && has_unicode_) return true;
@@ -497,6 +536,7 @@ bool ReflowLayoutSink::BeginGlyph(const TextPosition& position, const BlockTreeN
   // leaf's first position late.
   const bool starts_piece = piece_leaf_ != &leaf;
   piece_leaf_ = &leaf;
+  current_glyph_ = glyph + (segment < run_->Starts().Size() ? run_->Starts()[segment] : 0);
   current_ = page_.LayoutArena().New<GlyphElement>(
       *text_group_, placement, start.x, static_cast<Fixed>(std::min<int64_t>(width, kFixedMax)),
       ascent,
@@ -510,22 +550,41 @@ void ReflowLayoutSink::AddCharacter(uint32_t c, bool last_char_of_show,
                                     bool first_char_of_line) {
   if (current_ == nullptr) return;
   current_->Classify(c);
-  if (c < 32 || (c >= 127 && c <= 159)) return;
+  if (IsControlCode(c)) return;
   const bool dash = IsDashChar(c);
   if (dash && last_char_of_show && !hyphen_pending_) {
     hyphen_pending_ = true;
     return;
   }
-  if (!dash && first_char_of_line) {
-    const bool starts_leaf = current_->StartsPiece();
-    if (hyphen_pending_ && !starts_leaf) {
-      // A word broken at the line's end: its hyphen goes and no space comes.
-      if (pending_ != nullptr) pending_->Collapse();
-    } else if (pending_ != nullptr && pending_->IsVisible() && !pending_->IsCjk() &&
-               !current_->IsCjk()) {
-      space_pending_ = true;
-    }
+  if (!dash && first_char_of_line) JoinPageLines();
+  hyphen_pending_ = false;
+}
+
+void ReflowLayoutSink::JoinPageLines() {
+  if (hyphen_pending_ && !current_->StartsPiece()) {
+    // A word broken at the line's end: its hyphen goes and no space comes.
+    if (pending_ != nullptr) pending_->Collapse();
+  } else if (pending_ != nullptr && pending_->IsVisible() && !pending_->IsCjk() &&
+             !current_->IsCjk()) {
+    space_pending_ = true;
   }
+}
+
+void ReflowLayoutSink::ClassifyUnreadGlyph() {
+  if (!current_->Unread() || run_ == nullptr) return;
+  const bool ink = GlyphDrawsInk(*run_, current_glyph_);
+  current_->ClassifyByInk(ink);
+  if (!ink) return;
+  // The text capture finds no lines in glyphs without text: a glyph half its height or more
+  // off the line's baseline begins the page's next line.
+  const Fixed offset = current_->BaselineOffset();
+  if (!current_->FirstGlyphOfLine() && offset != 0 &&
+      2 * int64_t{FixedAbs(offset)} >= std::max<Fixed>(current_->Ascent(), 0)) {
+    line_baseline_ = FixedAddSaturated(line_baseline_, offset);
+    current_->StartPageLine();
+  }
+  // Its line follows the page's line before it as a line of letters does.
+  if (current_->FirstGlyphOfLine()) JoinPageLines();
   hyphen_pending_ = false;
 }
 
@@ -542,6 +601,7 @@ void ReflowLayoutSink::HandLine() {
 
 void ReflowLayoutSink::EndGlyph(const TextPosition& /*position*/, const BlockTreeNode& /*leaf*/) {
   if (current_ == nullptr) return;
+  ClassifyUnreadGlyph();
   HandPendingGlyph();
   // A glyph that begins a line or piece of the page ends the line before it.
   if (current_->FirstGlyphOfLine() || current_->StartsPiece()) HandLine();

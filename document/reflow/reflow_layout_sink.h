@@ -59,6 +59,13 @@ class ReflowLayoutSink final : public TextCaptureSink {
   // That line goes to the line builder, in reading order.
   void HandLine();
   void HideRun(const TextPosition& position);
+  // A line of the page follows the one before: a space between them, or a line-end hyphen
+  // collapsed.
+  void JoinPageLines();
+  // The current glyph's characters said nothing: its ink decides what it is.
+  void ClassifyUnreadGlyph();
+  // Where a text group that begins with the string at `position` starts.
+  ContentPosition GroupStart(const TextPosition& position) const;
   std::span<const int32_t> LinksOf(const BlockTreeNode& leaf, uint32_t operator_index);
 
   ReflowedPage& page_;
@@ -74,6 +81,8 @@ class ReflowLayoutSink final : public TextCaptureSink {
   // The glyphs of the page's current line, held until it ends.
   std::vector<GlyphElement*> line_;
   GlyphElement* current_ = nullptr;
+  // The current glyph's index in the show's run.
+  size_t current_glyph_ = 0;
   bool has_unicode_ = false;
   bool space_pending_ = false;
   bool hyphen_pending_ = false;
