@@ -128,9 +128,9 @@ inline PageSpec ControlCodedPage(bool to_unicode = false) {
   return spec;
 }
 
-// The same paragraph filled with an axial shading pattern that runs from grey to black across
-// its lines.
-inline PageSpec ShadingFilledPage() {
+// The same paragraph filled with an axial shading pattern that runs from dark red to dark
+// blue along its lines; without `pattern`, filled in black.
+inline PageSpec ShadingFilledPage(bool pattern = true) {
   PageSpec spec;
   spec.resources = "<< /Font << /F1 10 0 R >> /Pattern << /P1 20 0 R >> >>";
   AddFont(spec, WriteBarTrueTypeFont(WordAlphabet(), 10, true));
@@ -138,13 +138,14 @@ inline PageSpec ShadingFilledPage() {
       "<< /Type /Pattern /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB "
       "/Coords [72 0 330 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [0.5 0 0] "
       "/C1 [0 0 0.5] /N 1 >> >> >>";
-  spec.content = "/Pattern cs /P1 scn\n" + BarParagraph(WordAlphabet(), 6);
+  spec.content = (pattern ? "/Pattern cs /P1 scn\n" : "0 g\n") + BarParagraph(WordAlphabet(), 6);
   return spec;
 }
 
 // A letter's date line, "- Berlin, den 28.11.2016 -" in bars, in one text object that switches
 // between a Type 0 font (F1: the dashes and spaces) and a simple TrueType font (F2: the
-// words), each TJ array opening with an empty string and a kerning number.
+// words), each TJ array opening with an empty string and a kerning number (without
+// `opening_strings`, each array holds its codes alone).
 inline const BarAlphabet& DateDashAlphabet() {
   static const BarAlphabet alphabet{U"- "};
   return alphabet;
@@ -154,17 +155,19 @@ inline const BarAlphabet& DateWordAlphabet() {
   return alphabet;
 }
 
-inline PageSpec FontSwitchingDatePage() {
+inline PageSpec FontSwitchingDatePage(bool opening_strings = true) {
   PageSpec spec;
   spec.resources = "<< /Font << /F1 10 0 R /F2 20 0 R >> >>";
   AddFont(spec, WriteBarType0Font(DateDashAlphabet(), 10, BarWidths(DateDashAlphabet())));
   AddFont(spec, WriteBarTrueTypeFont(DateWordAlphabet(), 20, true));
   const std::u32string pieces[] = {U"- ", U"Berlin,", U" ", U"den", U" ", U"28.11.2016", U" -"};
   std::string content = "BT 1 0 0 1 72 700 Tm\n";
+  const std::string opening = opening_strings ? "() -12 " : "";
   for (size_t i = 0; i < std::size(pieces); ++i) {
     const bool dashes = i % 2 == 0;
-    content += dashes ? "/F1 9 Tf [() -12 " + Type0Codes(DateDashAlphabet(), pieces[i]) + "] TJ\n"
-                      : "/F2 9 Tf [() -12 " + SimpleCodes(DateWordAlphabet(), pieces[i]) +
+    content += dashes ? "/F1 9 Tf [" + opening + Type0Codes(DateDashAlphabet(), pieces[i]) +
+                            "] TJ\n"
+                      : "/F2 9 Tf [" + opening + SimpleCodes(DateWordAlphabet(), pieces[i]) +
                             "] TJ\n";
   }
   spec.content = content + "ET\n";
