@@ -136,9 +136,16 @@ class GlyphElement final : public LayoutElement {
   // An unread glyph that draws is a letter: it is seen, takes its width and holds its word
   // together; one that draws nothing parts words as a space does.
   void ClassifyByInk(bool ink) {
+    by_ink_ = true;
     class_ = CaptureCharClass{};
     class_.visible = ink;
     class_.break_after = !ink;
+  }
+  bool ByInk() const { return by_ink_; }
+  // The room between the glyph's advance and the start of the glyph after it along the line.
+  int64_t GapTo(const FixedPoint& next) const {
+    const int64_t a = int64_t{next.x} - layout_x_;
+    return (right_to_left_ ? -a : a) - width_;
   }
   // The glyph begins a line of the page: its baseline is its line's.
   void StartPageLine() {
@@ -190,6 +197,7 @@ class GlyphElement final : public LayoutElement {
   ReadingSide side_ = ReadingSide::kNeutral;
   CaptureCharClass class_;
   bool read_ = false;
+  bool by_ink_ = false;
   bool collapsed_ = false;
   bool line_start_ = false;
   bool wide_gap_after_ = false;
@@ -464,7 +472,8 @@ ContentPosition ReflowLayoutSink::GroupStart(const TextPosition& position) const
 bool ReflowLayoutSink::BeginRun(const TextPosition& position, const BlockTreeNode& leaf,
                                 const uint8_t* begin, const uint8_t* end,
                                 bool /*last_string_of_show*/, bool starts_line,
-                                bool word_break) {
+                                bool word_break, bool without_text) {
+  string_by_ink_ = without_text;
   // Words parted by a gap rather than a space may still be parted by a line's end.
   if (word_break && !starts_line && pending_ != nullptr) pending_->AllowBreakAfter();
   if (begin == end) {
@@ -518,6 +527,10 @@ bool ReflowLayoutSink::BeginGlyph(const TextPosition& position, const BlockTreeN
   if (!first_glyph_of_line) {
     // A glyph read right to left takes the gap on its left from the glyph read after it.
     if (pending_ != nullptr && !reads_right_to_left && !pending_->ReadsRightToLeft()) {
+      // Text without characters has no spaces to break at: a gap of a fifth of its height
+      // after a glyph told by its ink parts two words.
+      const int64_t height = int64_t{ascent_.y} - descent_.y;
+      if (pending_->ByInk() && 5 * pending_->GapTo(start) > height) pending_->AllowBreakAfter();
       pending_->ExtendTo(start);
     }
   } else {
@@ -570,11 +583,17 @@ void ReflowLayoutSink::JoinPageLines() {
   }
 }
 
-void ReflowLayoutSink::ClassifyUnreadGlyph() {
-  if (!current_->Unread() || run_ == nullptr) return;
+void ReflowLayoutSink::ClassifyGlyphByInk() {
+  const bool unread = current_->Unread();
+  if ((!unread && !string_by_ink_) || run_ == nullptr) return;
+  // A font whose codes read as controls reads its other codes as chance characters too: a
+  // blank glyph may read as '.', a letter as '+'. Every glyph of such a string is what its
+  // ink shows, and a hyphen read at its end says nothing either.
+  hyphen_pending_ = false;
   const bool ink = GlyphDrawsInk(*run_, current_glyph_);
   current_->ClassifyByInk(ink);
   if (!ink) return;
+  bool joins = unread && current_->FirstGlyphOfLine();
   // The text capture finds no lines in glyphs without text: a glyph half its height or more
   // off the line's baseline begins the page's next line.
   const Fixed offset = current_->BaselineOffset();
@@ -582,10 +601,10 @@ void ReflowLayoutSink::ClassifyUnreadGlyph() {
       2 * int64_t{FixedAbs(offset)} >= std::max<Fixed>(current_->Ascent(), 0)) {
     line_baseline_ = FixedAddSaturated(line_baseline_, offset);
     current_->StartPageLine();
+    joins = true;
   }
   // Its line follows the page's line before it as a line of letters does.
-  if (current_->FirstGlyphOfLine()) JoinPageLines();
-  hyphen_pending_ = false;
+  if (joins) JoinPageLines();
 }
 
 void ReflowLayoutSink::HandPendingGlyph() {
@@ -601,7 +620,7 @@ void ReflowLayoutSink::HandLine() {
 
 void ReflowLayoutSink::EndGlyph(const TextPosition& /*position*/, const BlockTreeNode& /*leaf*/) {
   if (current_ == nullptr) return;
-  ClassifyUnreadGlyph();
+  ClassifyGlyphByInk();
   HandPendingGlyph();
   // A glyph that begins a line or piece of the page ends the line before it.
   if (current_->FirstGlyphOfLine() || current_->StartsPiece()) HandLine();

@@ -51,18 +51,26 @@ class ReflowColumnInkTest : public testing::ReflowToolTest {
   }
 };
 
+// Words parted by spaces and by gaps; the space's code reads as a control character, or as
+// '.' among the control characters of the letters.
 TEST_F(ReflowColumnInkTest, GlyphsOfControlCharactersStandInTheColumnAsLettersDo) {
-  const testing::PageSpec control = testing::ControlCodedPage();
-  ExpectColumnHoldsPageInk(control, "control");
-  // Line for line and glyph for glyph, the column of the same page whose font reads as the
-  // letters it draws.
-  const std::optional<testing::RgbImage> column = Draw(control, "control_column", true);
-  const std::optional<testing::RgbImage> lettered =
-      Draw(testing::ControlCodedPage(true), "lettered_column", true);
-  ASSERT_TRUE(column && lettered);
-  ASSERT_EQ(column->width, lettered->width);
-  ASSERT_EQ(column->height, lettered->height);
-  EXPECT_TRUE(column->pixels == lettered->pixels);
+  for (const int space_code : {0, 0x2E}) {
+    const std::string name = "control_" + std::to_string(space_code);
+    const testing::PageSpec control = testing::ControlCodedPage(false, space_code);
+    ExpectColumnHoldsPageInk(control, name);
+    // Line for line and glyph for glyph, the column of the same page whose font reads as the
+    // letters it draws.
+    const std::optional<testing::RgbImage> column = Draw(control, name + "_column", true);
+    const std::optional<testing::RgbImage> lettered =
+        Draw(testing::ControlCodedPage(true, space_code), name + "_lettered", true);
+    ASSERT_TRUE(column && lettered) << name;
+    ASSERT_EQ(column->width, lettered->width) << name;
+    ASSERT_EQ(column->height, lettered->height) << name;
+    EXPECT_TRUE(column->pixels == lettered->pixels) << name;
+  }
+  // Codes that read as no text at all, words parted only by gaps: the lines still break
+  // between the words, none running past the column's edge.
+  ExpectColumnHoldsPageInk(testing::ControlCodedPage(false, 0, true), "gaps");
 }
 
 TEST_F(ReflowColumnInkTest, TextFilledWithAShadingPatternKeepsItsColoursInTheColumn) {
