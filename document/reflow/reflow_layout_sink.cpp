@@ -12,6 +12,7 @@
 #include "document/text/character_classes.h"
 #include "document/text/reading_order.h"
 #include "fonts/pdf_font.h"
+#include "fonts/type0_font.h"
 #include "runtime/engine_error.h"
 
 namespace scryva {
@@ -44,6 +45,15 @@ Fixed Magnitude(Fixed v) { return FixedAbs(v); }
 
 // C0 and C1 control characters: no text of their own.
 bool IsControlCode(uint32_t c) { return c < 32 || (c >= 127 && c <= 159); }
+
+// A substitute that draws a font's text by its characters draws what they read: a control
+// character draws nothing, whatever the glyph of that number would.
+bool DrawsByCharacter(const PdfFont& font) {
+  const auto* type0 = dynamic_cast<const Type0Font*>(&font);
+  return type0 != nullptr &&
+         (type0->Source() == Type0Font::ProgramSource::kSubstituteByCharacter ||
+          type0->Source() == Type0Font::ProgramSource::kPlatformByCharacter);
+}
 
 }  // namespace
 
@@ -585,7 +595,7 @@ void ReflowLayoutSink::JoinPageLines() {
 
 void ReflowLayoutSink::ClassifyGlyphByInk() {
   const bool unread = current_->Unread();
-  if ((!unread && !string_by_ink_) || run_ == nullptr) return;
+  if ((!unread && !string_by_ink_) || run_ == nullptr || DrawsByCharacter(run_->Font())) return;
   // A font whose codes read as controls reads its other codes as chance characters too: a
   // blank glyph may read as '.', a letter as '+'. Every glyph of such a string is what its
   // ink shows, and a hyphen read at its end says nothing either.
