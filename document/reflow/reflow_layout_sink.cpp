@@ -605,9 +605,11 @@ void ReflowLayoutSink::ClassifyGlyphByInk() {
   if (!ink) return;
   bool joins = unread && current_->FirstGlyphOfLine();
   // The text capture finds no lines in glyphs without text: a glyph half its height or more
-  // off the line's baseline begins the page's next line.
+  // off the line's baseline, back toward the line's start, begins the page's next line (one
+  // further on is raised or lowered within the line, as a symbol set over a letter).
   const Fixed offset = current_->BaselineOffset();
-  if (!current_->FirstGlyphOfLine() && offset != 0 &&
+  const bool back = pending_ == nullptr || current_->LayoutX() < pending_->LayoutX();
+  if (!current_->FirstGlyphOfLine() && offset != 0 && back &&
       2 * int64_t{FixedAbs(offset)} >= std::max<Fixed>(current_->Ascent(), 0)) {
     line_baseline_ = FixedAddSaturated(line_baseline_, offset);
     current_->StartPageLine();
