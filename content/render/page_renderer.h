@@ -112,6 +112,9 @@ class PageRenderer : public ContentConsumer {
                                   GroupPainter*& cells);
   PaintSource* CreateTilingPaint(const IntRect& rect, bool stroke, const PdfObject& pattern,
                                  GroupPainter*& cells);
+  // The matrix from the pattern space's default (the base of the page, form or cell) to the
+  // device, moved as a range moves the content it paints.
+  FixedMatrix PatternBaseMatrix();
   // Applies a clip and replays the rest of the range under it, on a ClipTask when this
   // task's stack is nearly used.
   void ApplyPendingClip(ReplayCursor& cursor, bool visible, PathPointPosition first,
@@ -152,6 +155,9 @@ class PageRenderer : public ContentConsumer {
   const Type3FontChain* type3_fonts_ = nullptr;
   // The range list this run is restricted to (null for a whole run).
   const ChunkedSequence<ContentRange>* ranges_ = nullptr;
+  // The device move of the glyphs being painted beyond their range's: their pattern moves
+  // with them.
+  FixedPoint pattern_shift_;
   uint32_t clip_tasks_ = 0;
   uint32_t clip_levels_ = 0;
   // The last resources whose backdrop reads were looked for, and the answer.

@@ -56,6 +56,25 @@ OptionalObject PageRenderer::FindCurrentPattern(bool stroke) {
   return pattern;
 }
 
+FixedMatrix PageRenderer::PatternBaseMatrix() {
+  FixedMatrix m = BaseMatrix();
+  const ContentRange* range = ranges_ != nullptr ? CurrentRange() : nullptr;
+  if (range != nullptr) {
+    // The range moves the page's default space, below a form's or a cell's own matrix (see
+    // CurrentUserMatrix): the pattern is moved with what it paints.
+    const FixedMatrix& page_base = State().base_matrix;
+    if (m == page_base) {
+      m = ::scryva::ConcatMatrix(range->matrix, page_base);
+    } else if (const std::optional<FixedMatrix> inverse = InvertMatrix(page_base)) {
+      m = ::scryva::ConcatMatrix(::scryva::ConcatMatrix(m, *inverse),
+                                 ::scryva::ConcatMatrix(range->matrix, page_base));
+    }
+  }
+  m.tx = FixedAddSaturated(m.tx, pattern_shift_.x);
+  m.ty = FixedAddSaturated(m.ty, pattern_shift_.y);
+  return m;
+}
+
 PaintSource* PageRenderer::CreatePatternPaint(const IntRect& rect, bool stroke,
                                               const PdfObject& dict, GroupPainter*& cells) {
   EngineContext& ctx = Context();
@@ -63,7 +82,8 @@ PaintSource* PageRenderer::CreatePatternPaint(const IntRect& rect, bool stroke,
   if (dict.GetInt("PatternType") == kShadingPattern) {
     // The pattern lives in the default space of the page (or of the form or cell that uses
     // it), not in the space current at the paint.
-    const FixedMatrix matrix = ::scryva::ConcatMatrix(ReadPatternMatrix(ctx, dict), BaseMatrix());
+    const FixedMatrix matrix =
+        ::scryva::ConcatMatrix(ReadPatternMatrix(ctx, dict), PatternBaseMatrix());
     const PdfObject shading = dict.Get("Shading");
     return CreateShadingByType(ShadingTargetOf(render_), rect, matrix, s.rendering_intent, false, s, shading,
                                &notifier_);

@@ -234,10 +234,27 @@ void PageRenderer::PaintTextRun(const GlyphRun& run) {
   const size_t count = run.Count();
   const size_t step = strokes || (semi_transparent && !s.text_knockout) ? 1 : count;
   const FixedMatrix glyph_matrix = Linear(::scryva::ConcatMatrix(run.Trm(), m));
-  for (size_t first = 0; first < count; first += step) {
-    const size_t end = std::min(count, first + step);
+  // A layout that moved the glyphs apart moves a pattern that paints them along with each
+  // stretch of glyphs it moved alike: every glyph shows the pattern where the page showed it.
+  const bool patterned = run.Rebased() && ((fills && s.CurrentColor(false).pattern_name) ||
+                                           (strokes && s.CurrentColor(true).pattern_name));
+  const FixedMatrix run_linear = Linear(run.RunMatrix());
+  // The move holds for this run only, also when painting it fails.
+  struct ShiftReset {
+    FixedPoint& shift;
+    ~ShiftReset() { shift = {}; }
+  } reset{pattern_shift_};
+  for (size_t first = 0; first < count;) {
+    size_t end = std::min(count, first + step);
+    if (patterned) {
+      const FixedPoint shift = run.At(first).shift;
+      end = first + 1;
+      while (end < count && end - first < step && run.At(end).shift == shift) ++end;
+      pattern_shift_ = TransformPoint(run_linear, shift);
+    }
     if (fills) FillGlyphs(run, first, end, glyph_matrix);
     if (strokes) StrokeGlyphs(run, first, end);
+    first = end;
   }
   if (mode >= 4) AddRunToTextClip(run);
 }

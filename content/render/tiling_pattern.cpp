@@ -85,7 +85,7 @@ PaintSource* PageRenderer::CreateTilingPaint(const IntRect& rect, bool stroke,
     if (p->pattern == identity) return CreateEmptySource(ctx, extent);
   }
   if (box.x0 >= box.x1 || box.y0 >= box.y1) return CreateEmptySource(ctx, extent);
-  const FixedMatrix m = ::scryva::ConcatMatrix(cell_matrix, BaseMatrix());
+  const FixedMatrix m = ::scryva::ConcatMatrix(cell_matrix, PatternBaseMatrix());
   const std::optional<FixedMatrix> inverse = InvertMatrix(m);
   if (!inverse) return CreateEmptySource(ctx, extent);
   if (State().resources == nullptr) ThrowRuntimeError(ctx, kMalformed);

@@ -46,6 +46,15 @@ class OutlineBox final : public GlyphOutlineSink {
 }  // namespace
 
 std::optional<FixedRect> GlyphRunInkBox(const GlyphRun& run) {
+  return GlyphRunInkBox(run, 0, run.Count());
+}
+
+bool GlyphDrawsInk(const GlyphRun& run, size_t index) {
+  const std::optional<FixedRect> ink = GlyphRunInkBox(run, index, index + 1);
+  return !ink || (ink->x0 <= ink->x1 && ink->y0 <= ink->y1);
+}
+
+std::optional<FixedRect> GlyphRunInkBox(const GlyphRun& run, size_t first, size_t end) {
   PdfFont& font = run.Font();
   if (font.IsType3()) return std::nullopt;
   const FontProgramHandle program = font.Program();
@@ -56,7 +65,7 @@ std::optional<FixedRect> GlyphRunInkBox(const GlyphRun& run) {
     OutlineBox outline;
     // The programs draw through the font matrix followed by the glyph's matrix.
     const FixedMatrix matrix = OutlineScaledFont::GlyphMatrix(*program, run.Trm());
-    for (size_t i = 0; i < run.Count(); ++i) {
+    for (size_t i = first; i < std::min(end, run.Count()); ++i) {
       const GlyphRecord& g = run.At(i);
       FixedMatrix residual;
       program->DrawGlyph(outline, residual, g.glyph, matrix);

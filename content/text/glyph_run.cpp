@@ -1,6 +1,7 @@
 #include "content/text/glyph_run.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "fonts/font_code_map.h"
 #include "fonts/scaled_font.h"
@@ -193,12 +194,23 @@ void GlyphRun::Rebase(ChunkedSequence<ContentRange>::ConstIterator at,
   if (at == end || !PositionInRange(position, *at)) return;
   EngineContext& ctx = state_.Context();
   const FixedRect before = BaseBounds();
+  const FixedMatrix& first_matrix = at->matrix;
   size_t cursor = 0;
   for (; at != end; ++at) {
     const ContentRange& range = *at;
     // Later ranges count only while they continue the same operator.
     if (range.low.run != position.run || range.low.operator_count != position.operator_count) {
       if (!PositionInRange(position, range)) break;
+    }
+    // The run is drawn through the first range's matrix: the glyphs of a later range with a
+    // matrix of its own are taken to where that matrix would draw them.
+    std::optional<FixedMatrix> to_run;
+    if (!(range.matrix == first_matrix)) {
+      const std::optional<FixedMatrix> inverse = InvertMatrix(run_matrix_);
+      if (!inverse) ThrowRuntimeError(ctx, kMalformed);
+      const FixedMatrix placed = ConcatMatrix(
+          ConcatMatrix(state_.user_matrix, range.matrix), state_.base_matrix);
+      to_run = ConcatMatrix(placed, *inverse);
     }
     for (uint32_t m = 0; m < range.move_count; ++m) {
       const SegmentMove& move = range.moves[m];
@@ -216,14 +228,21 @@ void GlyphRun::Rebase(ChunkedSequence<ContentRange>::ConstIterator at,
       }
       // A move cannot reach past the run's glyphs, whatever count the layout recorded.
       const size_t count = std::min<size_t>(move.glyph_count, glyphs_.Size() - cursor);
-      if (delta.x != 0 || delta.y != 0) {
+      if (delta.x != 0 || delta.y != 0 || to_run) {
         user_bounds_known_ = false;
+        const auto moved = [&](const FixedPoint& p) {
+          const FixedPoint q = Add(p, delta);
+          return to_run ? TransformPointSaturated(*to_run, q) : q;
+        };
         for (size_t i = cursor; i < cursor + count; ++i) {
           GlyphRecord& g = glyphs_[i];
-          g.placement = Add(g.placement, delta);
-          g.end = Add(g.end, delta);
-          g.origin = Add(g.origin, delta);
-          g.next = Add(g.next, delta);
+          const FixedPoint was = g.placement;
+          g.placement = moved(g.placement);
+          g.end = moved(g.end);
+          g.origin = moved(g.origin);
+          g.next = moved(g.next);
+          g.shift = Add(g.shift, {FixedSubSaturated(g.placement.x, was.x),
+                                  FixedSubSaturated(g.placement.y, was.y)});
         }
       }
       cursor += count;

@@ -29,6 +29,8 @@ struct GlyphRecord {
   FixedPoint origin;
   // The pen after the glyph, spacing included.
   FixedPoint next;
+  // How far Rebase moved the glyph, in user space.
+  FixedPoint shift;
   // Set by Rebase on the first glyph of each moved segment.
   bool segment_start = false;
 };

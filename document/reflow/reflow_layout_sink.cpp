@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "content/consumer/graphics_state.h"
+#include "content/text/glyph_ink_box.h"
 #include "content/text/glyph_run.h"
 #include "document/reflow/reflow_arithmetic.h"
 #include "document/reflow/reflow_geometry.h"
@@ -11,6 +12,7 @@
 #include "document/text/character_classes.h"
 #include "document/text/reading_order.h"
 #include "fonts/pdf_font.h"
+#include "fonts/type0_font.h"
 #include "runtime/engine_error.h"
 
 namespace scryva {
@@ -40,6 +42,18 @@ FixedMatrix TurnOntoX(Fixed x, Fixed y) {
 }
 
 Fixed Magnitude(Fixed v) { return FixedAbs(v); }
+
+// C0 and C1 control characters: no text of their own.
+bool IsControlCode(uint32_t c) { return c < 32 || (c >= 127 && c <= 159); }
+
+// A substitute that draws a font's text by its characters draws what they read: a control
+// character draws nothing, whatever the glyph of that number would.
+bool DrawsByCharacter(const PdfFont& font) {
+  const auto* type0 = dynamic_cast<const Type0Font*>(&font);
+  return type0 != nullptr &&
+         (type0->Source() == Type0Font::ProgramSource::kSubstituteByCharacter ||
+          type0->Source() == Type0Font::ProgramSource::kPlatformByCharacter);
+}
 
 }  // namespace
 
@@ -100,6 +114,7 @@ class GlyphElement final : public LayoutElement {
 
   // The characters' classes: what the line builder may break at and count.
   void Classify(uint32_t c) {
+    read_ = read_ || !IsControlCode(c);
     ClassifyCaptureChar(class_, c);
     left_to_right_letter_ = left_to_right_letter_ || IsLeftToRightLetter(c);
     const ReadingSide side = CharacterReadingSide(c);
@@ -124,6 +139,29 @@ class GlyphElement final : public LayoutElement {
   }
 
   void AllowBreakAfter() { class_.break_after = true; }
+
+  // No character of the glyph reads as text (its codes map to control characters, or to
+  // nothing): what it is must be told from its ink.
+  bool Unread() const { return !read_; }
+  // An unread glyph that draws is a letter: it is seen, takes its width and holds its word
+  // together; one that draws nothing parts words as a space does.
+  void ClassifyByInk(bool ink) {
+    by_ink_ = true;
+    class_ = CaptureCharClass{};
+    class_.visible = ink;
+    class_.break_after = !ink;
+  }
+  bool ByInk() const { return by_ink_; }
+  // The room between the glyph's advance and the start of the glyph after it along the line.
+  int64_t GapTo(const FixedPoint& next) const {
+    const int64_t a = int64_t{next.x} - layout_x_;
+    return (right_to_left_ ? -a : a) - width_;
+  }
+  // The glyph begins a line of the page: its baseline is its line's.
+  void StartPageLine() {
+    first_of_line_ = true;
+    baseline_offset_ = 0;
+  }
 
   // Widens the glyph toward the next glyph's start along the line: up to twice its width,
   // marking a gap wider than that.
@@ -168,6 +206,8 @@ class GlyphElement final : public LayoutElement {
   bool left_to_right_letter_ = false;
   ReadingSide side_ = ReadingSide::kNeutral;
   CaptureCharClass class_;
+  bool read_ = false;
+  bool by_ink_ = false;
   bool collapsed_ = false;
   bool line_start_ = false;
   bool wide_gap_after_ = false;
@@ -422,10 +462,28 @@ void ReflowLayoutSink::HideRun(const TextPosition& position) {
   }
 }
 
+ContentPosition ReflowLayoutSink::GroupStart(const TextPosition& position) const {
+  ContentPosition start = position.at;
+  if (run_ == nullptr) return start;
+  const ArenaVector<uint32_t>& starts = run_->Starts();
+  const uint32_t segment = position.RunIndex();
+  // Where only empty strings come before (a TJ array opening with "()" and a kerning number),
+  // the string holds the operator's first glyph: the group begins with the operator, so that
+  // a replay, which meets the operator at its start, finds the group there.
+  if (segment < starts.Size() && starts[segment] == 0 && position.GlyphIndex() == 0) {
+    start.first_counter = 0;
+    start.second_counter = 0;
+    start.byte = 0;
+    start.flag = false;
+  }
+  return start;
+}
+
 bool ReflowLayoutSink::BeginRun(const TextPosition& position, const BlockTreeNode& leaf,
                                 const uint8_t* begin, const uint8_t* end,
                                 bool /*last_string_of_show*/, bool starts_line,
-                                bool word_break) {
+                                bool word_break, bool without_text) {
+  string_by_ink_ = without_text;
   // Words parted by a gap rather than a space may still be parted by a line's end.
   if (word_break && !starts_line && pending_ != nullptr) pending_->AllowBreakAfter();
   if (begin == end) {
@@ -438,7 +496,7 @@ bool ReflowLayoutSink::BeginRun(const TextPosition& position, const BlockTreeNod
     return false;
   }
   if (text_group_ == nullptr) {
-    text_group_ = &NewTextGroup(page_, position.at, frame_, inverse_frame_);
+    text_group_ = &NewTextGroup(page_, GroupStart(position), frame_, inverse_frame_);
   }
   // A show without text cannot be laid out as text: it goes, as one the page cannot show.
   if (!hide_ && has_unicode_) return true;
@@ -479,6 +537,10 @@ bool ReflowLayoutSink::BeginGlyph(const TextPosition& position, const BlockTreeN
   if (!first_glyph_of_line) {
     // A glyph read right to left takes the gap on its left from the glyph read after it.
     if (pending_ != nullptr && !reads_right_to_left && !pending_->ReadsRightToLeft()) {
+      // Text without characters has no spaces to break at: a gap of a fifth of its height
+      // after a glyph told by its ink parts two words.
+      const int64_t height = int64_t{ascent_.y} - descent_.y;
+      if (pending_->ByInk() && 5 * pending_->GapTo(start) > height) pending_->AllowBreakAfter();
       pending_->ExtendTo(start);
     }
   } else {
@@ -497,6 +559,7 @@ bool ReflowLayoutSink::BeginGlyph(const TextPosition& position, const BlockTreeN
   // leaf's first position late.
   const bool starts_piece = piece_leaf_ != &leaf;
   piece_leaf_ = &leaf;
+  current_glyph_ = glyph + (segment < run_->Starts().Size() ? run_->Starts()[segment] : 0);
   current_ = page_.LayoutArena().New<GlyphElement>(
       *text_group_, placement, start.x, static_cast<Fixed>(std::min<int64_t>(width, kFixedMax)),
       ascent,
@@ -510,27 +573,54 @@ void ReflowLayoutSink::AddCharacter(uint32_t c, bool last_char_of_show,
                                     bool first_char_of_line) {
   if (current_ == nullptr) return;
   current_->Classify(c);
-  if (c < 32 || (c >= 127 && c <= 159)) return;
+  if (IsControlCode(c)) return;
   const bool dash = IsDashChar(c);
   if (dash && last_char_of_show && !hyphen_pending_) {
     hyphen_pending_ = true;
     return;
   }
-  if (!dash && first_char_of_line) {
-    const bool starts_leaf = current_->StartsPiece();
-    if (hyphen_pending_ && !starts_leaf) {
-      // A word broken at the line's end: its hyphen goes and no space comes.
-      if (pending_ != nullptr) pending_->Collapse();
-    } else if (pending_ != nullptr && pending_->IsVisible() && !pending_->IsCjk() &&
-               !current_->IsCjk()) {
-      space_pending_ = true;
-    }
-  }
+  if (!dash && first_char_of_line) JoinPageLines();
   hyphen_pending_ = false;
 }
 
 void ReflowLayoutSink::AddSoftHyphen(bool last_glyph_of_show) {
   if (current_ != nullptr && last_glyph_of_show) hyphen_pending_ = true;
+}
+
+void ReflowLayoutSink::JoinPageLines() {
+  if (hyphen_pending_ && !current_->StartsPiece()) {
+    // A word broken at the line's end: its hyphen goes and no space comes.
+    if (pending_ != nullptr) pending_->Collapse();
+  } else if (pending_ != nullptr && pending_->IsVisible() && !pending_->IsCjk() &&
+             !current_->IsCjk()) {
+    space_pending_ = true;
+  }
+}
+
+void ReflowLayoutSink::ClassifyGlyphByInk() {
+  const bool unread = current_->Unread();
+  if ((!unread && !string_by_ink_) || run_ == nullptr || DrawsByCharacter(run_->Font())) return;
+  // A font whose codes read as controls reads its other codes as chance characters too: a
+  // blank glyph may read as '.', a letter as '+'. Every glyph of such a string is what its
+  // ink shows, and a hyphen read at its end says nothing either.
+  hyphen_pending_ = false;
+  const bool ink = GlyphDrawsInk(*run_, current_glyph_);
+  current_->ClassifyByInk(ink);
+  if (!ink) return;
+  bool joins = unread && current_->FirstGlyphOfLine();
+  // The text capture finds no lines in glyphs without text: a glyph half its height or more
+  // off the line's baseline, back toward the line's start, begins the page's next line (one
+  // further on is raised or lowered within the line, as a symbol set over a letter).
+  const Fixed offset = current_->BaselineOffset();
+  const bool back = pending_ == nullptr || current_->LayoutX() < pending_->LayoutX();
+  if (!current_->FirstGlyphOfLine() && offset != 0 && back &&
+      2 * int64_t{FixedAbs(offset)} >= std::max<Fixed>(current_->Ascent(), 0)) {
+    line_baseline_ = FixedAddSaturated(line_baseline_, offset);
+    current_->StartPageLine();
+    joins = true;
+  }
+  // Its line follows the page's line before it as a line of letters does.
+  if (joins) JoinPageLines();
 }
 
 void ReflowLayoutSink::HandPendingGlyph() {
@@ -546,6 +636,7 @@ void ReflowLayoutSink::HandLine() {
 
 void ReflowLayoutSink::EndGlyph(const TextPosition& /*position*/, const BlockTreeNode& /*leaf*/) {
   if (current_ == nullptr) return;
+  ClassifyGlyphByInk();
   HandPendingGlyph();
   // A glyph that begins a line or piece of the page ends the line before it.
   if (current_->FirstGlyphOfLine() || current_->StartsPiece()) HandLine();

@@ -36,7 +36,7 @@ class ReflowLayoutSink final : public TextCaptureSink {
   void EndShow() override {}
   bool BeginRun(const TextPosition& position, const BlockTreeNode& leaf, const uint8_t* begin,
                 const uint8_t* end, bool last_string_of_show, bool starts_line,
-                bool word_break) override;
+                bool word_break, bool without_text) override;
   void EndRun(const TextPosition& /*position*/, const BlockTreeNode& /*leaf*/) override {}
   bool BeginGlyph(const TextPosition& position, const BlockTreeNode& leaf,
                   bool last_glyph_of_show, bool first_glyph_of_line,
@@ -62,6 +62,14 @@ class ReflowLayoutSink final : public TextCaptureSink {
   // That line goes to the line builder, in reading order.
   void HandLine();
   void HideRun(const TextPosition& position);
+  // A line of the page follows the one before: a space between them, or a line-end hyphen
+  // collapsed.
+  void JoinPageLines();
+  // The current glyph's characters say nothing of it, or it belongs to a string of codes
+  // without text: its ink decides what it is.
+  void ClassifyGlyphByInk();
+  // Where a text group that begins with the string at `position` starts.
+  ContentPosition GroupStart(const TextPosition& position) const;
   std::span<const int32_t> LinksOf(const BlockTreeNode& leaf, uint32_t operator_index);
 
   ReflowedPage& page_;
@@ -77,7 +85,11 @@ class ReflowLayoutSink final : public TextCaptureSink {
   // The glyphs of the page's current line, held until it ends.
   std::vector<GlyphElement*> line_;
   GlyphElement* current_ = nullptr;
+  // The current glyph's index in the show's run.
+  size_t current_glyph_ = 0;
   bool has_unicode_ = false;
+  // The current string holds codes without text: its glyphs are told by their ink.
+  bool string_by_ink_ = false;
   bool space_pending_ = false;
   bool hyphen_pending_ = false;
   bool hide_ = false;

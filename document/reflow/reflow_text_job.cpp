@@ -4,6 +4,7 @@
 
 #include "content/display_list/display_list.h"
 #include "document/reflow/image_box_consumer.h"
+#include "document/text/captured_run.h"
 #include "document/text/text_capture_consumer.h"
 #include "runtime/engine_context.h"
 #include "runtime/engine_error.h"
@@ -16,6 +17,19 @@ namespace {
 
 int ComparePositions(const ContentPosition& a, const ContentPosition& b) {
   return CompareSixPartKeys(a.Key(), b.Key());
+}
+
+// Whether a code of the string reads as no text: only control characters, or nothing.
+bool HasCodeWithoutText(const CodeMapping& map, const uint8_t* begin, const uint8_t* end) {
+  if (!map.IsUnicode()) return false;
+  for (const uint8_t* cursor = begin; cursor < end;) {
+    bool text = false;
+    for (const uint32_t u : CodeUnits(DecodeNextCode(map, cursor, end))) {
+      text = text || !(u < 32 || (u >= 127 && u <= 159));
+    }
+    if (!text) return true;
+  }
+  return false;
 }
 
 bool InLeaf(const ContentPosition& at, const BlockTreeNode& leaf) {
@@ -75,13 +89,13 @@ class ForwardingTextConsumer final : public TextCaptureConsumer {
   }
   void EndShow() override { sink_.EndShow(); }
 
-  bool BeginRun(const uint8_t* begin, const uint8_t* end, const CodeMapping& /*map*/,
+  bool BeginRun(const uint8_t* begin, const uint8_t* end, const CodeMapping& map,
                 bool last_string_of_show, bool starts_line, RunRelation relation) override {
     run_skipped_ = !InLeaf(Position(), Leaf());
     if (run_skipped_) return false;
     const bool word_break = relation == kRelationWordBreak || relation == kRelationFarGap;
     return sink_.BeginRun(CurrentPosition(), Leaf(), begin, end, last_string_of_show,
-                          starts_line, word_break);
+                          starts_line, word_break, HasCodeWithoutText(map, begin, end));
   }
 
   void EndRun(bool stopped_early) override {

@@ -22,10 +22,12 @@ class TextCaptureSink {
                          bool has_unicode, bool on_page) = 0;
   virtual void EndShow() = 0;
   // Whether to walk the string's glyphs. `word_break`: the string begins a new word of its
-  // line without a space before it (a gap the page left).
+  // line without a space before it (a gap the page left). `without_text`: some code of the
+  // string reads as no text (a control character, or nothing), so its characters say little
+  // of what its glyphs are.
   virtual bool BeginRun(const TextPosition& position, const BlockTreeNode& leaf,
                         const uint8_t* begin, const uint8_t* end, bool last_string_of_show,
-                        bool starts_line, bool word_break) = 0;
+                        bool starts_line, bool word_break, bool without_text) = 0;
   virtual void EndRun(const TextPosition& position, const BlockTreeNode& leaf) = 0;
   // Whether to take the glyph's characters. A run with right-to-left letters hands its glyphs
   // in reading order; `reads_right_to_left` marks those outside its digits and Latin.

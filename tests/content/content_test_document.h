@@ -34,21 +34,26 @@ struct PageSpec {
   std::map<int, std::pair<std::string, std::string>> streams;  // dictionary, data
 };
 
+// The file of the page, as written.
+inline std::string WritePageSpec(const PageSpec& spec) {
+  TestPdfWriter writer;
+  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R " + spec.catalog_entries + " >>");
+  writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                      "/Resources " + spec.resources + " " + spec.page_entries + " >>");
+  writer.AddStream(4, "<< >>", spec.content);
+  for (const auto& [number, body] : spec.objects) writer.AddObject(number, body);
+  for (const auto& [number, stream] : spec.streams) {
+    writer.AddStream(number, stream.first, stream.second);
+  }
+  writer.SetTrailer("/Root 1 0 R");
+  return writer.Finish();
+}
+
 class ContentTestDocument {
  public:
   ContentTestDocument(EngineContext& ctx, const PageSpec& spec) : ctx_(ctx) {
-    TestPdfWriter writer;
-    writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R " + spec.catalog_entries + " >>");
-    writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-                        "/Resources " + spec.resources + " " + spec.page_entries + " >>");
-    writer.AddStream(4, "<< >>", spec.content);
-    for (const auto& [number, body] : spec.objects) writer.AddObject(number, body);
-    for (const auto& [number, stream] : spec.streams) {
-      writer.AddStream(number, stream.first, stream.second);
-    }
-    writer.SetTrailer("/Root 1 0 R");
-    bytes_ = writer.Finish();
+    bytes_ = WritePageSpec(spec);
     document_ = MakeAccounted<PdfDocument>(
         ctx, ctx,
         MakeCounted<MemoryDataSource>(ctx, ctx, reinterpret_cast<const uint8_t*>(bytes_.data()),

@@ -180,6 +180,39 @@ TEST_F(RangedPaintTest, SmallTextMovedApartGetsABarPerPiece) {
   EXPECT_TRUE(RenderedPage::IsWhite(whole.User(40, 51)));
 }
 
+// One TJ whose strings a layout put in two ranges that move by different matrices (a line
+// split between two blocks of a reflowed page): each string is drawn where its own range
+// puts it, though the run is drawn through the first one's matrix.
+TEST_F(RangedPaintTest, AnOperatorSplitBetweenRangesDrawsEachPartThroughItsRange) {
+  constexpr Fixed k = kFixedOne;
+  // Two I's at 40 points: the first from x = 5, the second 40 points after the first's end
+  // (its stem about x = 61); the TJ is the fourth operator.
+  const PageSpec spec = Helvetica("BT /F1 40 Tf 5 5 Td [(I) -1000 (I)] TJ ET");
+  ContentRange first;
+  first.high.operator_count = 4;
+  first.high.second_counter = UINT32_MAX;
+  first.matrix = kIdentityMatrix;
+  ContentRange second;
+  second.low.operator_count = 4;
+  second.low.first_counter = 1;
+  second.high.operator_count = UINT32_MAX;
+  second.matrix = FixedMatrix{k, 0, 0, k, 0, 50 * k};
+  const std::vector<SegmentMove> first_moves{{first.matrix, 0, 0, 1}};
+  const std::vector<SegmentMove> second_moves{{second.matrix, 0, 0, 1}};
+  first.moves = first_moves.data();
+  first.move_count = 1;
+  second.moves = second_moves.data();
+  second.move_count = 1;
+  ranges_ = {first, second};
+  const RenderedPage page(engine_.Context(), spec,
+                          {.font_cache = true, .small_text_threshold = 0, .ranges = &ranges_,
+                           .unicode_maps = true});
+  ASSERT_FALSE(page.error);
+  EXPECT_FALSE(RenderedPage::IsWhite(page.User(kStemX, kStemY)));
+  EXPECT_FALSE(RenderedPage::IsWhite(page.User(61, kStemY + 50)));
+  EXPECT_TRUE(RenderedPage::IsWhite(page.User(61, kStemY)));
+}
+
 // A Pattern colour naming a pattern the resources lack: the colour given beside the name
 // paints, with a notice; without an underlying space nothing paints.
 TEST_F(RangedPaintTest, MissingPatternPaintsTheUnderlyingColour) {

@@ -57,7 +57,8 @@ struct BarAlphabet {
   int BarsOf(char32_t c) const { return c == U' ' ? 0 : GlyphOf(c); }
 };
 
-inline std::string BarGlyphFont(const BarAlphabet& alphabet) {
+// The font's glyphs: glyph 0 empty, then glyph i + 1 of alphabet[i]'s bars.
+inline TrueTypeSpec BarGlyphSpec(const BarAlphabet& alphabet) {
   TrueTypeSpec spec;
   // Room for a glyph of a bar per letter: a contour of four points each.
   spec.maxp[0] = static_cast<uint16_t>(4 * alphabet.letters.size());
@@ -75,7 +76,11 @@ inline std::string BarGlyphFont(const BarAlphabet& alphabet) {
     spec.glyphs.push_back(contours.empty() ? SfntBytes{} : SimpleGlyph(contours));
     spec.advances.push_back(static_cast<uint16_t>(BarGlyphAdvance(bars)));
   }
-  const SfntBytes bytes = WriteTrueType(spec);
+  return spec;
+}
+
+inline std::string BarGlyphFont(const BarAlphabet& alphabet) {
+  const SfntBytes bytes = WriteTrueType(BarGlyphSpec(alphabet));
   return std::string(bytes.begin(), bytes.end());
 }
 
