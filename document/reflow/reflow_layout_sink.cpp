@@ -143,6 +143,8 @@ class GlyphElement final : public LayoutElement {
   // No character of the glyph reads as text (its codes map to control characters, or to
   // nothing): what it is must be told from its ink.
   bool Unread() const { return !read_; }
+  // A soft hyphen reads as no character yet is known text: its ink says nothing new.
+  void MarkRead() { read_ = true; }
   // An unread glyph that draws is a letter: it is seen, takes its width and holds its word
   // together; one that draws nothing parts words as a space does.
   void ClassifyByInk(bool ink) {
@@ -584,7 +586,9 @@ void ReflowLayoutSink::AddCharacter(uint32_t c, bool last_char_of_show,
 }
 
 void ReflowLayoutSink::AddSoftHyphen(bool last_glyph_of_show) {
-  if (current_ != nullptr && last_glyph_of_show) hyphen_pending_ = true;
+  if (current_ == nullptr) return;
+  current_->MarkRead();
+  if (last_glyph_of_show) hyphen_pending_ = true;
 }
 
 void ReflowLayoutSink::JoinPageLines() {
