@@ -24,6 +24,7 @@
 
 #include "bench/bench_pdf_file.h"
 #include "bench/bench_timer.h"
+#include "bench/document_work.h"
 #include "document/page_boxes.h"
 #include "document/page_tree.h"
 #include "pdf/io/file_data_source.h"
@@ -97,33 +98,7 @@ Layout MakeObjects(size_t padding) {
   return layout;
 }
 
-struct Figure {
-  double seconds = -1;  // -1: the work raised an error
-  uint64_t peak = 0;    // the engine accountant's peak of heap bytes in use
-};
-
-// Best of `repeats` runs of `work` on a fresh context and document, under the default limits
-// or a host budget of `budget` bytes.
-Figure InProcess(const std::string& path, int repeats, uint64_t budget,
-                 const std::function<void(PdfDocument&)>& work) {
-  platform::SystemServices services;
-  bool failed = false;
-  Figure figure;
-  const double seconds = bench::BestSeconds(repeats, [&] {
-    std::unique_ptr<EngineContext> ctx = EngineContext::Create(nullptr, services.Get());
-    if (budget != 0) ctx->Accountant().SetLimits(LimitsForHostBudget(budget));
-    const auto error = TryRun(*ctx, [&] {
-      DataSourceHandle source = MakeCounted<FileDataSource>(
-          *ctx, *ctx, std::u16string(path.begin(), path.end()));
-      PdfDocument document(*ctx, std::move(source));
-      work(document);
-    });
-    if (error) failed = true;
-    figure.peak = std::max(figure.peak, ctx->Accountant().Peak());
-  });
-  if (!failed) figure.seconds = seconds;
-  return figure;
-}
+using Figure = bench::DocumentWorkFigure;
 
 void OpenAndResolveLastPage(PdfDocument& document) {
   PdfObject node = document.GetCatalog().GetDictionary("Pages");
@@ -196,10 +171,12 @@ int main() {
   std::printf("%-26s %-22s %-9s %12s %8s %10s\n", "file", "work", "limits", "us", "ratio", "peak KB");
   for (const auto& work : works) {
     for (const auto& limit : limits) {
-      const Figure reference = InProcess(files[0].path, 3, limit.budget, work.work);
+      const auto measure = [&](const std::string& path) {
+        return bench::TimeDocumentWork(path, 3, limit.budget, work.work);
+      };
+      const Figure reference = measure(files[0].path);
       for (const auto& file : files) {
-        const Figure figure = &file == files ? reference
-                                             : InProcess(file.path, 3, limit.budget, work.work);
+        const Figure figure = &file == files ? reference : measure(file.path);
         PrintRow(file.name, work.name, limit.name, figure, reference.seconds);
       }
     }

@@ -28,6 +28,7 @@
 
 #include "bench/bench_pdf_file.h"
 #include "bench/bench_timer.h"
+#include "bench/document_work.h"
 #include "document/page_boxes.h"
 #include "document/page_tree.h"
 #include "pdf/io/file_data_source.h"
@@ -94,24 +95,11 @@ double ProcessSeconds(const std::string& command, int repeats) {
   });
 }
 
-// Best of `repeats` runs of `work` on a fresh context and document, with the default limits
-// or a cache budget of `cache_budget` bytes; -1 when it raised an error.
+// Best of `repeats` runs of `work` on a fresh document, with the default limits or a cache
+// budget of `cache_budget` bytes; -1 when it raised an error.
 double InProcessSeconds(const std::string& path, int repeats, uint64_t cache_budget,
                         const std::function<void(PdfDocument&)>& work) {
-  platform::SystemServices services;
-  bool failed = false;
-  const double seconds = bench::BestSeconds(repeats, [&] {
-    std::unique_ptr<EngineContext> ctx = EngineContext::Create(nullptr, services.Get());
-    if (cache_budget != 0) ctx->Accountant().SetLimits(LimitsForHostBudget(cache_budget));
-    const auto error = TryRun(*ctx, [&] {
-      DataSourceHandle source = MakeCounted<FileDataSource>(
-          *ctx, *ctx, std::u16string(path.begin(), path.end()));
-      PdfDocument document(*ctx, std::move(source));
-      work(document);
-    });
-    if (error) failed = true;
-  });
-  return failed ? -1 : seconds;
+  return bench::TimeDocumentWork(path, repeats, cache_budget, work).seconds;
 }
 
 void CollectPages(const PdfObject& node, std::vector<ObjectRef>& pages) {

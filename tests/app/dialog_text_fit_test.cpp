@@ -16,6 +16,7 @@
 #include "platform/ui/gdi.h"
 #include "tests/app/dialog_support.h"
 #include "tests/support/test_pdf_writer.h"
+#include "tests/support/utf8_text.h"
 #include "viewer/commands/viewer_commands.h"
 #include "viewer/menus/viewer_messages.h"
 #include "viewer/open/open_command.h"
@@ -38,23 +39,6 @@ constexpr uint32_t kLanguageIds[26] = {0x409, 0x411, 0x804, 0xC04, 0x404, 0x40C,
                                        0xC0A, 0x410, 0x41D, 0x406, 0x414, 0x40B, 0x816,
                                        0x41F, 0x40E, 0x413, 0x405, 0x41B, 0x415, 0x408,
                                        0x416, 0x418, 0x419, 0x401, 0x412};
-
-std::string Utf8Of(const std::u16string& text) {
-  std::string out;
-  for (const char16_t c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 // The labels of the active dialog whose text does not fit, one line each.
 void MeasureLabels(ShellState& state, const std::string& where, std::vector<std::string>& cut) {
@@ -94,7 +78,7 @@ void MeasureLabels(ShellState& state, const std::string& where, std::vector<std:
     system.ReleaseDC(control, dc);
     if (needed.Width() > shown_width || needed.Height() > shown_height) {
       cut.push_back(where + " " + std::to_string(system.GetId(control)) + " \"" +
-                    Utf8Of(text) + "\" needs " + std::to_string(needed.Width()) + "x" +
+                    scryva::testing::Utf8(text) + "\" needs " + std::to_string(needed.Width()) + "x" +
                     std::to_string(needed.Height()) + ", shows " + std::to_string(shown_width) +
                     "x" + std::to_string(shown_height));
     }

@@ -16,6 +16,7 @@
 
 #include "tests/support/sfnt_writer.h"
 #include "tests/support/test_pdf_writer.h"
+#include "tests/support/utf8_text.h"
 
 namespace scryva::testing {
 
@@ -27,24 +28,6 @@ inline constexpr int kBarSpaceAdvance = 300;
 
 inline int BarGlyphAdvance(int bars) {
   return bars == 0 ? kBarSpaceAdvance : (bars - 1) * kBarPitch + kBarWidth + kBarGlyphGap;
-}
-
-// Code points to UTF-8.
-inline std::string Utf8(const std::u32string& text) {
-  std::string out;
-  for (const char32_t c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
 }
 
 // The alphabet of a page: glyph i + 1 draws alphabet[i] with i + 1 bars, or none for a space.
