@@ -639,6 +639,12 @@ if [ ! -e "$build/corpus/layout_fuzz/seed-far-above" ]; then
   mkdir -p "$build/corpus/layout_fuzz"
   printf '\113\253\253\253\253\253\253\253\253\253\167\253\113\253\253\253\253\253\243\253\253\253\253\253\253\253\253\353\253\253\253\253\000\000\000\000\000\000\000\000\000\000\253\176\253\253\166\166\166\166\166\166\166\166\166\166\166\166\166\166\166\253\253\253\253' >"$build/corpus/layout_fuzz/seed-far-above"
 fi
+# A reflowed continuous view of a first page of no width over a window of no height, with the
+# view's top inside it: the rows below widen the column past the view placed against it.
+if [ ! -e "$build/corpus/layout_fuzz/seed-widened-column" ]; then
+  mkdir -p "$build/corpus/layout_fuzz"
+  printf '\113\167\253\113\364\003\000\000\000\000\000\000\251\253\253\253\253\162\162\003\240\000\000\000\115\211\306\116\201\367\116\045\000\000\000\000\306\211\000\000\200\116\201\000\044\000\253\017\004\000\000\000\000\000\000\126\166\166\066\000\000\000\000\000\000\000\115\211\306\116\201\367\000\000\000\000\000\017\141\220\044\000\051\253\126\166\166\166\166\166\166\166\166\166\253\253\253\253' >"$build/corpus/layout_fuzz/seed-widened-column"
+fi
 
 # Every target runs for the same time; SCRYVA_FUZZ_JOBS targets at once (default: one per
 # core), each writing its own log, reported in name order once all have ended.

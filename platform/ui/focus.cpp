@@ -14,6 +14,21 @@ bool WindowSystem::CanTakeActivation(const Window& w) const {
          (w.ex_style & WS_EX_NOACTIVATE) == 0 && IsShown(w);
 }
 
+WindowSystem::Window* WindowSystem::ModalInFront(const Window& top) const {
+  if ((top.style & WS_DISABLED) == 0) return nullptr;
+  for (const Hwnd h : top_level_) {
+    Window* w = Find(h);
+    if (!w || w == &top || !CanTakeActivation(*w)) continue;
+    // Owners are followed at most as many steps as there are windows.
+    const Window* owner = Find(w->owner);
+    for (size_t step = 0; owner && step < top_level_.size(); ++step) {
+      if (owner == &top) return w;
+      owner = Find(owner->owner);
+    }
+  }
+  return nullptr;
+}
+
 Hwnd WindowSystem::ActivationSuccessor(const Window& leaving) const {
   if (const Window* owner = Find(leaving.owner); owner && CanTakeActivation(*owner))
     return owner->hwnd;
@@ -46,7 +61,8 @@ Hwnd WindowSystem::SetFocus(Hwnd hwnd) {
   while (top && top->parent) top = Find(top->parent);
   if (top && active_ != top->hwnd) {
     SetActiveWindow(top->hwnd);
-    if (focus_ == hwnd || !Find(hwnd)) return old;
+    // A disabled window's modal window took the activation, and keeps the focus.
+    if (focus_ == hwnd || !Find(hwnd) || active_ != top->hwnd) return old;
   }
   const Hwnd previous = focus_;
   focus_ = hwnd;
@@ -63,6 +79,9 @@ Hwnd WindowSystem::SetActiveWindow(Hwnd hwnd) {
   Window* w = Lookup(hwnd);
   if (!w) return {};
   while (w->parent) w = Find(w->parent);
+  // Activating a window disabled under a modal window activates that window: it alone
+  // answers the user, and the bar shows its soft keys.
+  if (Window* modal = ModalInFront(*w)) w = modal;
   const Hwnd top = w->hwnd;
   const Hwnd old = active_;
   if (top == active_) return old;

@@ -333,6 +333,10 @@ class WindowSystem {
   // when that can take it, else the frontmost top-level window that can; none without one.
   Hwnd ActivationSuccessor(const Window& leaving) const;
   bool CanTakeActivation(const Window& w) const;
+  // A disabled top-level window is held by a modal window in front of it (a dialog or a
+  // message box it owns, directly or through another owned window): the frontmost that can
+  // take the activation. Null for an enabled window or one that owns none.
+  Window* ModalInFront(const Window& top) const;
   // The window that was active (or was to be reactivated on the user's return) went: the
   // activation passes to `successor`, as the handheld's window manager passes it on.
   void PassActivationOn(Hwnd successor, bool was_active, bool was_left_active);

@@ -133,5 +133,46 @@ TEST(SearchCountBoxScenario, TheToolbarBehindTheCountBoxTakesNoTap) {
   }
 }
 
+
+// A second start while the count box is up brings the running program's main window to the
+// front and hands its file over. The main window, disabled under the box, does not take the
+// activation: the box keeps it with its soft keys, and Return closes it.
+TEST(SearchCountBoxScenario, ASecondStartLeavesTheCountBoxItsKeys) {
+  for (const NamedScreen& screen : kBoxScreens) {
+    testing::TempTree folder("count-box-handed-" + screen.name);
+    ui::HeadlessWorld world;
+    AppDevice device(world, screen.device, 1, 16, true, Entries::kDocument, screen.size);
+    AppDevice second(world, screen.device, 2, 16, true, Entries::kDocument, screen.size);
+    const std::string shots = "count_box_handed_" + screen.name;
+    BoxSeen counted, brought, closed;
+    AppOutcome handed;
+    device.Script("wait 3000\n");
+    device.Step([](ShellState& state) { ViewerCommand(*state.context, kCommandFindText); });
+    device.Script("type needle\nkey f1\nwait 1000\n");
+    for (int i = 0; i < 2; ++i) {
+      device.Step([](ShellState& state) { ViewerCommand(*state.context, kCommandFindNext); });
+      device.Script("wait 1000\n");
+    }
+    device.Step([&](ShellState& state) { counted = ReadBox(state); });
+    const std::u16string missing = u"\"" + testing::Utf16Path(folder.Root() / "missing.pdf") + u"\"";
+    device.Step([&](ShellState& state) {
+      handed = second.Run(missing);
+      brought = ReadBox(state);
+    });
+    device.Script("wait 300\nshot " + shots + "_brought\nkey return\nwait 1000\n");
+    device.Step([&](ShellState& state) { closed = ReadBox(state); });
+    // What the hand-over brings after the box is dismissed.
+    device.Script("key return\nwait 500\n");
+    device.Run(WriteNeedles(folder));
+
+    EXPECT_EQ(counted.active, kSearchProgress) << screen.name << ": no count box";
+    EXPECT_TRUE(handed.handed_over) << screen.name;
+    EXPECT_EQ(brought.active, kSearchProgress) << screen.name;
+    EXPECT_FALSE(brought.main_active) << screen.name;
+    EXPECT_TRUE(brought.box_shown) << screen.name;
+    EXPECT_FALSE(closed.box_shown) << screen.name << ": the box stayed up";
+  }
+}
+
 }  // namespace
 }  // namespace scryva::app

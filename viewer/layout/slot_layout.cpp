@@ -111,8 +111,13 @@ void SlotPlacer::Run() {
   for (int round = 0; round < kGrowthRounds; ++round) {
     bool again = GrowLeft();
     again = GrowRight() || again;
+    const int64_t left = l.visible_start_x;
+    const int64_t right = l.visible_end_x;
     again = GrowUp() || again;
     again = GrowDown() || again;
+    // A row laid out above or below can widen its column (a page wider than the anchor),
+    // which moves the laid-out sides past a view placed against them: place it again.
+    if (l.visible_start_x != left || l.visible_end_x != right) again = true;
     if (!again) break;
   }
   CentreHorizontally();

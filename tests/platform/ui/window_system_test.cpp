@@ -377,6 +377,35 @@ TEST_F(WindowSystemTest, TheChildrenOfADisabledWindowTakeNoPen) {
   EXPECT_EQ(ws().GetActiveWindow(), owner);
 }
 
+// A window put in front of its disabled owner (a message box) keeps the activation and the
+// focus when a child of the owner is given the focus, or the owner is activated, as a
+// document window taking the focus back after a relayout would: the box is the one window
+// that can answer the user. Enabled again, the owner takes both.
+TEST_F(WindowSystemTest, ADisabledOwnerPassesTheActivationToItsModalWindow) {
+  auto& owner_log = Keep<Recorder>();
+  auto& child_log = Keep<Recorder>();
+  auto& box_log = Keep<Recorder>();
+  const Hwnd owner = MakeWindow(&owner_log, {0, 0, 240, 320});
+  const Hwnd child = MakeWindow(&child_log, {10, 280, 40, 300}, WS_CHILD | WS_VISIBLE, owner);
+  const Hwnd box = MakeWindow(&box_log, {20, 100, 220, 200}, WS_VISIBLE, owner);
+  const Hwnd button = MakeWindow(nullptr, {10, 60, 90, 90}, WS_CHILD | WS_VISIBLE, box);
+  ws().SetFocus(button);
+  ws().EnableWindow(owner, false);
+  owner_log.seen.clear();
+  ws().SetFocus(child);
+  EXPECT_EQ(ws().GetActiveWindow(), box);
+  EXPECT_EQ(ws().GetFocus(), button);
+  EXPECT_TRUE(child_log.Ids({WM_SETFOCUS}).empty());
+  ws().SetActiveWindow(owner);
+  EXPECT_EQ(ws().GetActiveWindow(), box);
+  EXPECT_EQ(ws().GetFocus(), button);
+  EXPECT_TRUE(owner_log.Ids({WM_ACTIVATE}).empty());
+  ws().EnableWindow(owner, true);
+  ws().SetFocus(child);
+  EXPECT_EQ(ws().GetActiveWindow(), owner);
+  EXPECT_EQ(ws().GetFocus(), child);
+}
+
 // A window whose first press or touch makes another window in front of it that takes the
 // focus (as a choice in one dialog brings up the next), and may then close itself.
 struct Opener {

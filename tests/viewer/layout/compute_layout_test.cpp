@@ -219,6 +219,34 @@ TEST_F(ComputeLayoutTest, APagePointFarOffThePageStopsAtItsEdge) {
   });
 }
 
+// A narrow first page, which the window overhangs, with wider pages below it: laying out
+// their rows widens the column after the view was placed against the narrow one. The view is
+// placed again on the widened column, so in the continuous and reflow views it stays inside
+// the extent and (where a plain page follows the window) every page inside the laid-out area.
+TEST_F(ComputeLayoutTest, RowsBelowANarrowPageThatWidenItsColumnKeepTheViewInside) {
+  RunInEngine(ctx(), [&] {
+    std::vector<TestPage> pages(10, TestPage{"[0 0 244 100]"});
+    pages[0].media_box = "[0 0 20 100]";
+    Open(pages);
+    for (const int32_t mode : {kLayoutReflowContinuous, kLayoutReflowScreensContinuous,
+                               kLayoutContinuous}) {
+      ViewParams params = Params(240, 320, mode, kZoomExplicit);
+      params.explicit_scale = kFixedOne;
+      // The window's top a little way down the first page.
+      params.position.window_y = -20;
+      const auto layout = Layout(params);
+      EXPECT_TRUE(RectContainsRect64(layout->extent, layout->view_rect)) << mode;
+      const WideRect laid_out{layout->visible_start_x, layout->visible_start_y,
+                              layout->visible_end_x, layout->visible_end_y};
+      // The narrow page and a wide one below it are laid out.
+      ASSERT_EQ(layout->slot_range.y0, 0) << mode;
+      ASSERT_GE(layout->slot_range.y1, 2) << mode;
+      for (int32_t page = 0; page < layout->slot_range.y1; ++page)
+        EXPECT_TRUE(RectContainsRect64(laid_out, layout->PageRect(page))) << mode << " " << page;
+    }
+  });
+}
+
 TEST_F(ComputeLayoutTest, EveryRotationKeepsThePageInsideItsCellAndTheViewInsideTheExtent) {
   RunInEngine(ctx(), [&] {
     Open({{"[10 20 310 820]", 0}, {"[0 0 400 200]", 90}, {"[0 0 400 200]", 270}});

@@ -127,5 +127,47 @@ TEST(MessageBox, InsideADialogCancelledFromOutside) {
   EXPECT_EQ(device.System().GetActiveWindow(), main);
 }
 
+// A dialog of the same owner opened and closed while a box runs (a second request that came
+// in meanwhile) leaves the activation with the box, whose owner is still disabled: the box
+// keeps the keys (and the bar shows its soft keys), and Return answers it.
+TEST(MessageBox, KeepsTheActivationWhenADialogOpenedInsideItCloses) {
+  for (const Device kind : {Device::kPocketPC, Device::kSmartphone}) {
+    ShellDevice device(kind);
+    Shell& shell = device.GetShell();
+    WindowSystem& ws = device.System();
+    const Hwnd main = device.MakeMainWindow();
+    static Shell* the_shell = nullptr;
+    the_shell = &shell;
+    Hwnd box, after;
+    bool main_disabled = false;
+    intptr_t inner = -5;
+    device.Call([&](WindowSystem& s) {
+      box = s.GetActiveWindow();
+      const DlgProc proc = [](WindowSystem& w, Hwnd hwnd, const Msg& msg) -> intptr_t {
+        if (msg.id == WM_INITDIALOG) {
+          w.PostMessage(hwnd, WM_USER + 1);
+          return 1;
+        }
+        if (msg.id == WM_USER + 1) EndDialog(*the_shell, hwnd, IDOK);
+        return 0;
+      };
+      DialogTemplate t;
+      t.cx = 100;
+      t.cy = 60;
+      inner = DialogBoxIndirectParam(*the_shell, t, main, proc, 0);
+      after = s.GetActiveWindow();
+      main_disabled = (s.GetStyle(main) & WS_DISABLED) != 0;
+    });
+    device.Script("key return\n");
+    EXPECT_EQ(MessageBox(shell, main, u"Found 2 matches", u"Search Progress", MB_OK), IDOK);
+    EXPECT_EQ(inner, IDOK);
+    EXPECT_NE(box, main);
+    EXPECT_TRUE(main_disabled);
+    EXPECT_EQ(after, box) << "the disabled main window took the activation from the box";
+    EXPECT_EQ(ws.GetActiveWindow(), main);
+    EXPECT_TRUE(device.Stuck().empty());
+  }
+}
+
 }  // namespace
 }  // namespace scryva::ui::testing
