@@ -157,21 +157,11 @@ bool WindowSystem::SetForegroundWindow(Hwnd hwnd) {
   if (plain && SlotHandleSystem(plain.value) != system_number_) {
     return backend_.Process().SetRemoteForeground(plain);
   }
-  const Window* target = Lookup(plain);
-  if (!target) return false;
-  while (target->parent) target = Find(target->parent);
-  // A window that a modal dialog or message box disabled keeps the activation with the window
-  // of its own that was active, the one that takes the keys: brought forward by another
-  // program, the box stays the one the user answers.
-  const Hwnd top = target->hwnd;
-  const bool disabled = (target->style & WS_DISABLED) != 0;
-  const Hwnd last_active = active_;
-  bool owned_by_top = false;
-  for (const Window* w = Find(last_active); w != nullptr && w->owner; w = Find(w->owner)) {
-    if (w->owner == top) owned_by_top = true;
-  }
+  // A window that a modal dialog or message box disabled hands the activation on to that
+  // window (SetActiveWindow): brought forward by another program, the box stays the one the
+  // user answers.
+  if (!Lookup(plain)) return false;
   SetActiveWindow(plain);
-  if (disabled && owned_by_top && Find(last_active)) SetActiveWindow(last_active);
   return true;
 }
 
