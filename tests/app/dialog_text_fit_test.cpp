@@ -167,7 +167,7 @@ TEST(DialogTextFit, EveryLabelShowsItsWholeTextInEveryLanguage) {
       }
       for (const auto& [name, show] : all) {
         const std::string where = DeviceName(kind) + " " + std::to_string(language) + " " + name;
-        device.Step([show](ShellState& state) { show(state.context->Session()); });
+        device.Step([open = show](ShellState& state) { open(state.context->Session()); });
         device.Script("wait 300\n");
         if ((language == 9 || language == 23) && name == "security") {
           device.Script("shot message_fit_" + DeviceName(kind) + "_" + std::to_string(language) +
