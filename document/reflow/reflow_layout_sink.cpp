@@ -11,8 +11,8 @@
 #include "document/text/capture_char_class.h"
 #include "document/text/character_classes.h"
 #include "document/text/reading_order.h"
+#include "document/text/unread_glyph.h"
 #include "fonts/pdf_font.h"
-#include "fonts/type0_font.h"
 #include "runtime/engine_error.h"
 
 namespace scryva {
@@ -42,18 +42,6 @@ FixedMatrix TurnOntoX(Fixed x, Fixed y) {
 }
 
 Fixed Magnitude(Fixed v) { return FixedAbs(v); }
-
-// C0 and C1 control characters: no text of their own.
-bool IsControlCode(uint32_t c) { return c < 32 || (c >= 127 && c <= 159); }
-
-// A substitute that draws a font's text by its characters draws what they read: a control
-// character draws nothing, whatever the glyph of that number would.
-bool DrawsByCharacter(const PdfFont& font) {
-  const auto* type0 = dynamic_cast<const Type0Font*>(&font);
-  return type0 != nullptr &&
-         (type0->Source() == Type0Font::ProgramSource::kSubstituteByCharacter ||
-          type0->Source() == Type0Font::ProgramSource::kPlatformByCharacter);
-}
 
 }  // namespace
 
@@ -114,7 +102,7 @@ class GlyphElement final : public LayoutElement {
 
   // The characters' classes: what the line builder may break at and count.
   void Classify(uint32_t c) {
-    read_ = read_ || !IsControlCode(c);
+    read_ = read_ || !IsControlCharacter(c);
     ClassifyCaptureChar(class_, c);
     left_to_right_letter_ = left_to_right_letter_ || IsLeftToRightLetter(c);
     const ReadingSide side = CharacterReadingSide(c);
@@ -575,7 +563,7 @@ void ReflowLayoutSink::AddCharacter(uint32_t c, bool last_char_of_show,
                                     bool first_char_of_line) {
   if (current_ == nullptr) return;
   current_->Classify(c);
-  if (IsControlCode(c)) return;
+  if (IsControlCharacter(c)) return;
   const bool dash = IsDashChar(c);
   if (dash && last_char_of_show && !hyphen_pending_) {
     hyphen_pending_ = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/text/character_classes.h"
+#include "document/text/unread_glyph.h"
 #include "runtime/fixed.h"
 
 namespace scryva {
@@ -14,8 +15,6 @@ constexpr Fixed kParallelLimit = 656;
 // Baselines shorter than this (in 1/65536 units) give no direction.
 constexpr Fixed kShortestBaseline = 4;
 
-bool IsControlUnit(uint32_t u) { return u <= 31 || (u >= 127 && u <= 159); }
-
 struct TextCounts {
   uint32_t before = 0;
   uint32_t words = 0;
@@ -24,12 +23,25 @@ struct TextCounts {
   uint32_t pending = 0;
 };
 
+// A visible code ends the blanks before it: leading ones stay before the visible part, others
+// join it. `controls`: its control characters, which are no characters of the word.
+void AddVisibleCode(TextCounts& counts, uint32_t controls) {
+  if (counts.words == 0) {
+    counts.before = counts.pending;
+  } else {
+    counts.words += counts.pending;
+    counts.controls += controls;
+  }
+  counts.pending = 0;
+  ++counts.words;
+}
+
 void ScanCodeCharacters(std::span<const uint32_t> units, TextCounts& counts, CapturedRun& r) {
   bool visible = false;
   uint32_t controls = 0;
   for (const uint32_t u : units) {
     visible = visible || IsVisibleChar(u);
-    if (IsControlUnit(u)) ++controls;
+    if (IsControlCharacter(u)) ++controls;
     if (u >= 0x3040 && u <= 0x309F) {
       r.script_flags |= kScriptCjk | kScriptHiragana;
     } else if (u >= 0x30A0 && u <= 0x30FF) {
@@ -44,16 +56,18 @@ void ScanCodeCharacters(std::span<const uint32_t> units, TextCounts& counts, Cap
     ++counts.pending;
     return;
   }
-  if (counts.words == 0) {
-    counts.before = counts.pending;
-  } else {
-    counts.words += counts.pending;
-    counts.controls += controls;
-  }
-  counts.pending = 0;
-  ++counts.words;
+  AddVisibleCode(counts, controls);
   if (r.first_char == 0) r.first_char = units.front();
   r.last_char = units.back();
+}
+
+// A glyph that draws while its code reads as no text is a letter nobody can read: it takes
+// its place in the run's visible part as one character, as the glyphs of a font without a
+// Unicode map do, so that lines and words of such glyphs are measured by where they stand.
+void AddUnreadLetter(TextCounts& counts, CapturedRun& r) {
+  AddVisibleCode(counts, 0);
+  if (r.first_char == 0) r.first_char = 'a';
+  r.last_char = 'a';
 }
 
 // Makes the counts add up to at most `g`, the glyphs the font decoded, when the map read the
@@ -115,9 +129,16 @@ CapturedRun BuildCapturedRun(const GlyphRun& run, uint32_t segment, uint32_t ope
     counts.words = 0;
     r.first_char = 0;
     r.last_char = 0;
-    for (const uint8_t* cursor = begin; cursor < end;) {
+    const size_t first_glyph = segment < run.Starts().Size() ? run.Starts()[segment] : 0;
+    size_t glyph = first_glyph;
+    for (const uint8_t* cursor = begin; cursor < end; ++glyph) {
       const CodeMappingResult code = DecodeNextCode(map, cursor, end);
-      ScanCodeCharacters(CodeUnits(code), counts, r);
+      const std::span<const uint32_t> units = CodeUnits(code);
+      if (ReadsAsNoText(units) && glyph < first_glyph + g && UnreadGlyphDraws(run, glyph)) {
+        AddUnreadLetter(counts, r);
+      } else {
+        ScanCodeCharacters(units, counts, r);
+      }
     }
     counts.after = counts.pending;
     ClampRunCodeCounts(counts, g);

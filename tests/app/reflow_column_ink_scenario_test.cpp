@@ -67,6 +67,12 @@ struct InkCase {
 TEST(ReflowColumnInkScenario, EveryGlyphShowsAsThePlainlyDrawnTextDoes) {
   const InkCase cases[] = {
       {"control", scryva::testing::ControlCodedPage(), scryva::testing::ControlCodedPage(true)},
+      // Codes that read as nothing: words parted by gaps, and every glyph a string.
+      {"gaps", scryva::testing::ControlCodedPage(false, 0, scryva::testing::WordParting::kGaps),
+       scryva::testing::ControlCodedPage(true, 0, scryva::testing::WordParting::kGaps)},
+      {"glyph_strings",
+       scryva::testing::ControlCodedPage(false, 0, scryva::testing::WordParting::kGlyphStrings),
+       scryva::testing::ControlCodedPage(true, 0, scryva::testing::WordParting::kGlyphStrings)},
       {"shading", scryva::testing::ShadingFilledPage(), scryva::testing::ShadingFilledPage(false)},
       {"date", scryva::testing::FontSwitchingDatePage(),
        scryva::testing::FontSwitchingDatePage(false)},

@@ -112,12 +112,24 @@ inline const BarAlphabet& WordAlphabet() {
   return alphabet;
 }
 
+// How the words of a bar paragraph are set apart.
+enum class WordParting {
+  // A space between words, each line one string.
+  kSpaces,
+  // Gaps of 0.4 em in a TJ array, as some producers set words, in lines of 14 words, wider
+  // than a narrow column.
+  kGaps,
+  // A space between words, and every glyph a string of its own in a TJ array, kerned by a
+  // thousandth of an em, as some producers set text letter by letter.
+  kGlyphStrings,
+};
+
 // A paragraph of `lines` lines of words in F1 at 10 points from (72, 700), 14 points apart,
-// parted by spaces (their code `space_code` when not 0), or with `gaps` by gaps of 0.4 em in
-// a TJ array, as some producers set words, in lines of 14 words, wider than a narrow column.
+// parted as `parting` says (a space's code `space_code` when not 0).
 inline std::string BarParagraph(const BarAlphabet& alphabet, int lines, int space_code = 0,
-                                bool gaps = false) {
+                                WordParting parting = WordParting::kSpaces) {
   const std::u32string words[] = {U"abc", U"da", U"bcd", U"ab", U"cab", U"dd", U"bca"};
+  const bool gaps = parting == WordParting::kGaps;
   std::string content = "BT /F1 10 Tf 14 TL 72 700 Td\n";
   for (int line = 0; line < lines; ++line) {
     std::u32string text;
@@ -132,8 +144,14 @@ inline std::string BarParagraph(const BarAlphabet& alphabet, int lines, int spac
       if (w > 0) text += U' ';
       text += word;
     }
-    content += gaps ? "[" + strings + "] TJ T*\n"
-                    : SimpleCodes(alphabet, text, space_code) + " Tj T*\n";
+    if (parting == WordParting::kGlyphStrings) {
+      for (size_t i = 0; i < text.size(); ++i) {
+        strings += (i > 0 ? " -1 " : "") + SimpleCodes(alphabet, text.substr(i, 1), space_code);
+      }
+    }
+    content += parting == WordParting::kSpaces
+                   ? SimpleCodes(alphabet, text, space_code) + " Tj T*\n"
+                   : "[" + strings + "] TJ T*\n";
   }
   return content + "ET\n";
 }
@@ -142,21 +160,21 @@ inline std::string BarParagraph(const BarAlphabet& alphabet, int lines, int spac
 // control characters, under a heading in Helvetica.
 // With `to_unicode`, the same page whose font reads as the letters it draws. A `space_code`
 // of 0x2E puts the space where the font's own cmap reads it as '.'.
-// With `gaps`, words are parted by gaps, and the font's glyph names say nothing: its codes
-// read as no text at all.
+// With words parted otherwise than by spaces in one string, the font's glyph names say
+// nothing: its codes read as no text at all.
 inline PageSpec ControlCodedPage(bool to_unicode = false, int space_code = 0,
-                                 bool gaps = false) {
+                                 WordParting parting = WordParting::kSpaces) {
   PageSpec spec;
   spec.resources = "<< /Font << /F1 10 0 R /F2 5 0 R >> >>";
   spec.objects[5] =
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
   AddFont(spec, WriteBarTrueTypeFont(WordAlphabet(), 10, to_unicode, space_code));
-  if (gaps) {
+  if (parting != WordParting::kSpaces) {
     spec.objects[10].insert(spec.objects[10].size() - 2,
                             " /Encoding << /Differences [1 /G1 /G2 /G3 /G4 /G5] >>");
   }
   spec.content = "BT /F2 14 Tf 72 730 Td (Heading) Tj ET\n" +
-                 BarParagraph(WordAlphabet(), 6, space_code, gaps);
+                 BarParagraph(WordAlphabet(), 6, space_code, parting);
   return spec;
 }
 

@@ -70,7 +70,8 @@ TEST_F(ReflowColumnInkTest, GlyphsOfControlCharactersStandInTheColumnAsLettersDo
   }
   // Codes that read as no text at all, words parted only by gaps: the lines still break
   // between the words, none running past the column's edge.
-  ExpectColumnHoldsPageInk(testing::ControlCodedPage(false, 0, true), "gaps");
+  ExpectColumnHoldsPageInk(testing::ControlCodedPage(false, 0, testing::WordParting::kGaps),
+                           "gaps");
 }
 
 TEST_F(ReflowColumnInkTest, TextFilledWithAShadingPatternKeepsItsColoursInTheColumn) {

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/document/reflow/ink_pages.h"
 #include "tests/document/text/text_capture_fixture.h"
 #include "tests/support/test_engine.h"
 
@@ -167,6 +169,32 @@ TEST_F(TextCaptureTest, RunsThatStartANewLine) {
     ASSERT_EQ(r.runs.size(), 2u);
     EXPECT_EQ(r.runs[1].relation, c.relation) << c.what;
     EXPECT_EQ(r.runs[1].starts_line, c.relation == kRelationNewLine) << c.what;
+  }
+}
+
+// Glyphs whose codes read as nothing are measured by where they stand: a glyph that draws is
+// a letter of its run, one that draws nothing (a space) a blank, so each run relates to its
+// line as the same run of the same font with a Unicode map does; in particular every line's
+// first string starts that line.
+TEST_F(TextCaptureTest, RunsOfGlyphsWhoseCodesReadAsNothingRelateAsTheirLettersDo) {
+  const auto relations = [](const CaptureResult& r) {
+    std::string out;
+    for (const testing::RunEvent& run : r.runs) {
+      out += std::to_string(run.relation) + (run.box_empty ? "e" : "") + " ";
+    }
+    return out;
+  };
+  for (const testing::WordParting parting :
+       {testing::WordParting::kGaps, testing::WordParting::kGlyphStrings}) {
+    const CaptureResult unread = Capture(testing::ControlCodedPage(false, 0, parting));
+    const CaptureResult lettered = Capture(testing::ControlCodedPage(true, 0, parting));
+    ASSERT_FALSE(unread.error || lettered.error);
+    // The heading's run and the paragraph's six lines.
+    const size_t line_starts = static_cast<size_t>(std::count_if(
+        lettered.runs.begin(), lettered.runs.end(),
+        [](const testing::RunEvent& run) { return run.starts_line; }));
+    EXPECT_EQ(line_starts, 7u) << static_cast<int>(parting);
+    EXPECT_EQ(relations(unread), relations(lettered)) << static_cast<int>(parting);
   }
 }
 
