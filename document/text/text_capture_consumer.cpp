@@ -356,6 +356,11 @@ void TextCaptureConsumer::WalkShow(const GlyphRun& run, const CodeMapping& map,
     }
   }
   if (plan != nullptr) {
+    struct Walking {
+      bool& walking;
+      ~Walking() { walking = false; }
+    } walking{walking_strings_in_reading_order_};
+    walking_strings_in_reading_order_ = true;
     const std::vector<StringStretch>& stretches = plan->strings;
     for (size_t n = 0; n < stretches.size(); ++n) {
       const StringStretch& stretch = stretches[n];
@@ -388,6 +393,15 @@ void TextCaptureConsumer::CaptureGlyphRun(const uint8_t* begin, const uint8_t* e
   CurrentRecord<CapturedRun> current(captured_run_, &run);
   const TextPosition at = CurrentPosition();
   RunRelation relation = ClassifyRun(line_, run, at, GetRelationParameter());
+  // A right-to-left line read glyph by glyph jumps over a number to read it from its left
+  // end, and back over it after its right end: the room jumped over is the number, not a gap
+  // between columns.
+  const bool left_to_right = steps != nullptr && !steps->empty() && !steps->front().mirrored;
+  if (relation == kRelationFarGap && steps != nullptr &&
+      (left_to_right || left_to_right_stretch_before_)) {
+    relation = kRelationWordBreak;
+  }
+  left_to_right_stretch_before_ = left_to_right;
   if (relation == kRelationFarGap) relation = ResolveAmbiguousRelation();
   const bool starts_line = relation == kRelationLineStart || relation == kRelationNewLine;
   const bool walk = BeginRun(begin, end, map, last, starts_line, relation);

@@ -101,6 +101,9 @@ class TextCaptureConsumer : public ContentConsumer {
   // While a run with right-to-left letters is walked: its glyphs come in reading order, each
   // with its own position, so a glyph past some limit says nothing of the run's others.
   bool WalkingInReadingOrder() const { return walking_in_reading_order_; }
+  // While a show's strings of a right-to-left line are walked in reading order: a string past
+  // some limit says nothing of the show's others.
+  bool WalkingStringsInReadingOrder() const { return walking_strings_in_reading_order_; }
   // The current glyph reads right to left (it lies outside the run's stretches of digits and
   // Latin): a layout of the text sets it from the right.
   bool GlyphReadsRightToLeft() const { return mirror_brackets_; }
@@ -146,6 +149,9 @@ class TextCaptureConsumer : public ContentConsumer {
   uint8_t glyph_char_count_ = 0;
   bool mirror_brackets_ = false;
   bool walking_in_reading_order_ = false;
+  bool walking_strings_in_reading_order_ = false;
+  // The stretch of a planned line walked last read left to right.
+  bool left_to_right_stretch_before_ = false;
   RunSignature previous_;
   FixedRect crop_box_;
   HeldLine held_;
