@@ -76,6 +76,7 @@ class GlyphElement final : public LayoutElement {
   bool MayBreakAfter() const override { return class_.may_break_after; }
   bool RightToLeft() const override { return right_to_left_; }
   bool ReadsRightToLeft() const override { return reads_right_to_left_; }
+  void SetReadsRightToLeft(bool right_to_left) { reads_right_to_left_ = right_to_left; }
   bool LeftToRightLetter() const override { return left_to_right_letter_; }
   void SetLineStart(Fixed ascent, Fixed descent) override {
     line_start_ = true;
@@ -224,10 +225,13 @@ void OrderLineForReading(std::vector<GlyphElement*>& line) {
     Fixed along;
     ReadingSide side;
   };
+  // A piece is a stretch of one string read one way: a string may hold the end of a number
+  // whose start is in another, and the number reads left to right across both.
   std::vector<Piece> pieces;
   for (size_t i = 0; i < line.size(); ++i) {
     const GlyphElement& e = *line[i];
-    if (i == 0 || !e.SameString(*line[i - 1])) {
+    if (i == 0 || !e.SameString(*line[i - 1]) ||
+        e.ReadsRightToLeft() != line[i - 1]->ReadsRightToLeft()) {
       pieces.push_back({i, i + 1, e.LayoutX(), e.Side()});
       continue;
     }
@@ -245,7 +249,16 @@ void OrderLineForReading(std::vector<GlyphElement*>& line) {
     along.push_back(piece.along);
     sides.push_back(piece.side);
   }
-  const std::vector<uint32_t> order = PiecesInReadingOrder(along, sides);
+  const ReadingOrder reading = PiecesInReadingOrder(along, sides);
+  // A space or bracket alone in its string reads the way of the line around it, and is set
+  // on that side of its neighbours.
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    if (pieces[k].side != ReadingSide::kNeutral) continue;
+    for (size_t i = pieces[k].begin; i < pieces[k].end; ++i) {
+      line[i]->SetReadsRightToLeft(reading.right_to_left[k]);
+    }
+  }
+  const std::vector<uint32_t>& order = reading.order;
   bool in_order = true;
   for (size_t n = 0; n < order.size(); ++n) in_order = in_order && order[n] == n;
   if (in_order) return;

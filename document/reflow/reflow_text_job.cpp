@@ -101,6 +101,8 @@ class ForwardingTextConsumer final : public TextCaptureConsumer {
   void EndRun(bool stopped_early) override {
     if (run_skipped_) return;
     sink_.EndRun(CurrentPosition(), Leaf());
+    // Strings read back to front meet the leaf's last one first: the next operator ends it.
+    if (WalkingStringsInReadingOrder()) return;
     if (!stopped_early && ComparePositions(Position(), Leaf().record.range.end.at) >= 0) {
       job_.LeafEnd(CurrentPosition());
     }

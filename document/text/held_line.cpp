@@ -145,34 +145,20 @@ void HeldLine::Add(HeldShow show, const ShowGeometry& g, const ShownSides& sides
   right_to_left_ += sides.right_to_left;
   left_to_right_ += sides.left_to_right;
   shows_.push_back(std::move(show));
-  pieces_.push_back({std::min(a, b), sides});
 }
 
-std::vector<HeldShow> HeldLine::TakeInReadingOrder() {
-  std::vector<HeldShow> shows = std::move(shows_);
-  std::vector<Piece> pieces = std::move(pieces_);
-  const bool drawn_order = right_to_left_ == 0 || left_to_right_ > right_to_left_;
+int64_t TakenLine::Along(const FixedPoint& p) const { return scryva::Along(dx, dy, p); }
+
+TakenLine HeldLine::Take() {
+  TakenLine line;
+  line.shows = std::move(shows_);
+  line.right_to_left = right_to_left_ > 0 && left_to_right_ <= right_to_left_;
+  line.dx = dx_;
+  line.dy = dy_;
   shows_.clear();
-  pieces_.clear();
   right_to_left_ = 0;
   left_to_right_ = 0;
-  if (drawn_order) return shows;
-  // A piece drawn twice at one place keeps its drawing order.
-  std::vector<int64_t> along;
-  std::vector<ReadingSide> sides;
-  for (const Piece& piece : pieces) {
-    const ShownSides& s = piece.sides;
-    along.push_back(piece.along);
-    sides.push_back(s.right_to_left > 0   ? ReadingSide::kRightToLeft
-                    : s.left_to_right > 0 ? ReadingSide::kLeftToRight
-                                          : ReadingSide::kNeutral);
-  }
-  std::vector<HeldShow> ordered;
-  ordered.reserve(shows.size());
-  for (const uint32_t k : PiecesInReadingOrder(along, sides)) {
-    ordered.push_back(std::move(shows[k]));
-  }
-  return ordered;
+  return line;
 }
 
 }  // namespace scryva

@@ -2,9 +2,9 @@
 // A right-to-left line is read from its right end, however its text-showing operations split
 // and order it: a word per operation drawn from the left end reads in the reverse of its
 // drawing order. The capture holds the operations of such a line until one falls off it, then
-// passes them on in reading order: the line's pieces by their place along the baseline, read
-// from the right, with stretches of left-to-right pieces (digits, Latin) kept in their order.
-// A line whose left-to-right letters outnumber its right-to-left ones keeps its drawing order.
+// passes them on to be read from the right, glyph by glyph (line_reading_plan.h), since a
+// number may be split between two operations. A line whose left-to-right letters outnumber
+// its right-to-left ones keeps its drawing order.
 
 #include <cstddef>
 #include <cstdint>
@@ -71,6 +71,18 @@ struct ShownSides {
 };
 ShownSides CountShownSides(const CodeMapping& map, const ShownText& text);
 
+// A held line's operations in their drawing order, and how to read them.
+struct TakenLine {
+  std::vector<HeldShow> shows;
+  // Read from the right; else in drawing order.
+  bool right_to_left = false;
+  // The line's direction (unit, 16.16).
+  Fixed dx = kFixedOne;
+  Fixed dy = 0;
+  // Where `p` lies along the line.
+  int64_t Along(const FixedPoint& p) const;
+};
+
 class HeldLine {
  public:
   bool Empty() const { return shows_.empty(); }
@@ -80,14 +92,10 @@ class HeldLine {
   // by less than half the line's height, along it within a line height of its ends.
   bool Continues(const ShowGeometry& g) const;
   void Add(HeldShow show, const ShowGeometry& g, const ShownSides& sides);
-  // The held operations in reading order; the line is empty afterwards.
-  std::vector<HeldShow> TakeInReadingOrder();
+  // The held operations; the line is empty afterwards.
+  TakenLine Take();
 
  private:
-  struct Piece {
-    int64_t along = 0;
-    ShownSides sides;
-  };
   // The line's direction (unit, 16.16), the across offset of its baseline, its extent along.
   Fixed dx_ = kFixedOne;
   Fixed dy_ = 0;
@@ -96,7 +104,6 @@ class HeldLine {
   int64_t high_ = 0;
   int64_t height_ = 0;
   std::vector<HeldShow> shows_;
-  std::vector<Piece> pieces_;
   uint64_t right_to_left_ = 0;
   uint64_t left_to_right_ = 0;
 };

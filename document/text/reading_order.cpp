@@ -45,8 +45,8 @@ ReadingOrder RightToLeftReadingOrder(const std::vector<ReadingSide>& sides) {
   return result;
 }
 
-std::vector<uint32_t> PiecesInReadingOrder(const std::vector<int64_t>& along,
-                                           const std::vector<ReadingSide>& sides) {
+ReadingOrder PiecesInReadingOrder(const std::vector<int64_t>& along,
+                                  const std::vector<ReadingSide>& sides) {
   std::vector<uint32_t> visual(along.size());
   std::iota(visual.begin(), visual.end(), 0u);
   std::stable_sort(visual.begin(), visual.end(),
@@ -54,9 +54,13 @@ std::vector<uint32_t> PiecesInReadingOrder(const std::vector<int64_t>& along,
   std::vector<ReadingSide> visual_sides;
   visual_sides.reserve(visual.size());
   for (const uint32_t i : visual) visual_sides.push_back(sides[i]);
-  std::vector<uint32_t> order = RightToLeftReadingOrder(visual_sides).order;
-  for (uint32_t& k : order) k = visual[k];
-  return order;
+  const ReadingOrder seen = RightToLeftReadingOrder(visual_sides);
+  ReadingOrder met;
+  met.order.reserve(seen.order.size());
+  for (const uint32_t k : seen.order) met.order.push_back(visual[k]);
+  met.right_to_left.resize(visual.size());
+  for (size_t k = 0; k < visual.size(); ++k) met.right_to_left[visual[k]] = seen.right_to_left[k];
+  return met;
 }
 
 ReadingSide CharacterReadingSide(uint32_t c) {

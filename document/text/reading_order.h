@@ -30,9 +30,9 @@ ReadingOrder RightToLeftReadingOrder(const std::vector<ReadingSide>& sides);
 
 // The reading order of a right-to-left line's pieces met in any order: set left to right by
 // their places along the line (`along`; equal places keep the order met), then read as
-// RightToLeftReadingOrder reads them. Indices into the pieces as met.
-std::vector<uint32_t> PiecesInReadingOrder(const std::vector<int64_t>& along,
-                                           const std::vector<ReadingSide>& sides);
+// RightToLeftReadingOrder reads them. Indices, and sides, are those of the pieces as met.
+ReadingOrder PiecesInReadingOrder(const std::vector<int64_t>& along,
+                                  const std::vector<ReadingSide>& sides);
 
 // The side of one character, and of a string: right to left when it holds a right-to-left
 // letter, else left to right when it holds a letter or digit, else neutral.

@@ -58,6 +58,23 @@ uint32_t MirroredBracket(uint32_t c) {
   }
 }
 
+// The strings of an operation's text, in their order.
+struct ShownString {
+  const uint8_t* begin;
+  const uint8_t* end;
+};
+std::vector<ShownString> ShownStrings(EngineContext& ctx, const ShownText& text) {
+  if (!text.IsArray()) return {{text.bytes, text.bytes + text.length}};
+  std::vector<ShownString> strings;
+  for (size_t i = 0; i < text.count; ++i) {
+    const TextArrayElement& e = text.elements[i];
+    if (e.type == TextArrayElement::kNumber) continue;
+    if (e.type != TextArrayElement::kString) ThrowRuntimeError(ctx, kMalformed);
+    strings.push_back({e.bytes, e.bytes + e.length});
+  }
+  return strings;
+}
+
 }  // namespace
 
 void ThrowTextExtractStop(EngineContext& ctx) {
@@ -228,17 +245,18 @@ void TextCaptureConsumer::CaptureShow(const ShownText& text, const TextBoundsRec
 }
 
 void TextCaptureConsumer::PassOnShow(const GlyphRun& run, const CodeMapping& map,
-                                     const ShownText& text, bool duplicate, bool on_page) {
+                                     const ShownText& text, bool duplicate, bool on_page,
+                                     const ShowStretch* plan) {
   CurrentRecord<GlyphRun> current(glyph_run_, &run);
   if (BeginShow(duplicate, map.IsUnicode(), on_page)) {
-    WalkShow(run, map, text, duplicate || !on_page);
+    WalkShow(run, map, text, duplicate || !on_page, plan);
   }
   EndShow();
 }
 
 void TextCaptureConsumer::FlushHeldLine() {
   if (held_.Empty()) return;
-  std::vector<HeldShow> shows = held_.TakeInReadingOrder();
+  TakenLine line = held_.Take();
   EngineContext& ctx = Context();
   Arena& arena = ctx.CurrentTask().TransientArena();
   // The content goes on where it was, whatever a consumer threw.
@@ -253,16 +271,45 @@ void TextCaptureConsumer::FlushHeldLine() {
     }
   } restore{*this, &State(), Position()};
   passing_held_ = true;
-  for (HeldShow& held : shows) {
+  std::vector<ShownText> texts;
+  for (HeldShow& held : line.shows) texts.push_back(held.Text());
+  const auto pass = [&](uint32_t k, const ShowStretch* plan) {
+    HeldShow& held = line.shows[k];
     ExchangeState(&held.state);
     Position() = held.position;
     ArenaCheckpoint checkpoint(arena);
     FixedMatrix tm = held.text_matrix;
     GlyphRun run(arena, held.state, held.user_matrix, tm);
     TextBoundsRecord record = held.bounds;
-    const ShownText text = held.Text();
-    AppendShown(run, text, tm, record);
-    PassOnShow(run, *held.map, text, held.duplicate, held.on_page);
+    AppendShown(run, texts[k], tm, record);
+    PassOnShow(run, *held.map, texts[k], held.duplicate, held.on_page, plan);
+  };
+  if (!line.right_to_left) {
+    for (uint32_t k = 0; k < line.shows.size(); ++k) pass(k, nullptr);
+    return;
+  }
+  // Where each string of the line stands along it.
+  std::vector<LineString> strings;
+  for (uint32_t k = 0; k < line.shows.size(); ++k) {
+    HeldShow& held = line.shows[k];
+    ExchangeState(&held.state);
+    ArenaCheckpoint checkpoint(arena);
+    FixedMatrix tm = held.text_matrix;
+    GlyphRun run(arena, held.state, held.user_matrix, tm);
+    TextBoundsRecord record = held.bounds;
+    AppendShown(run, texts[k], tm, record);
+    const std::vector<ShownString> shown = ShownStrings(ctx, texts[k]);
+    for (uint32_t n = 0; n < shown.size(); ++n) {
+      const uint32_t count = SegmentGlyphCount(run, n);
+      if (count == 0) continue;
+      const int64_t start = line.Along(run.GlyphDevicePoint(n, 0, 0, 1));
+      const int64_t end = line.Along(run.GlyphDevicePoint(n, count - 1, 1, 1));
+      strings.push_back({k, n, std::min(start, end), shown[n].begin, shown[n].end,
+                         count, &*held.map});
+    }
+  }
+  for (const ShowStretch& stretch : PlanRightToLeftReading(std::move(strings))) {
+    pass(stretch.show, &stretch);
   }
 }
 
@@ -283,50 +330,62 @@ void TextCaptureConsumer::ShowTextArray(const TextArrayElement* elements, size_t
 }
 
 void TextCaptureConsumer::WalkShow(const GlyphRun& run, const CodeMapping& map,
-                                   const ShownText& text, bool skip) {
-  if (!text.IsArray()) {
-    CaptureGlyphRun(text.bytes, text.bytes + text.length, static_cast<uint32_t>(run.Count()),
-                    map, true, skip);
+                                   const ShownText& text, bool skip, const ShowStretch* plan) {
+  const std::vector<ShownString> strings = ShownStrings(Context(), text);
+  if (plan == nullptr && Position().first_counter == 0 && strings.size() > 1) {
+    // Strings of a right-to-left line (a word kerned apart, words set apart by numbers, a
+    // number split anywhere) read from the right, glyph by glyph; only a whole array is
+    // reordered.
+    bool right_to_left = false;
+    for (const ShownString& e : strings) {
+      right_to_left = right_to_left || StringReadingSide(map, e.begin, e.end) ==
+                                           ReadingSide::kRightToLeft;
+    }
+    if (right_to_left) {
+      std::vector<LineString> line;
+      for (uint32_t k = 0; k < strings.size(); ++k) {
+        // Drawn one after the other from the left.
+        line.push_back({0, k, k, strings[k].begin, strings[k].end, SegmentGlyphCount(run, k),
+                        &map});
+      }
+      const std::vector<ShowStretch> read = PlanRightToLeftReading(std::move(line));
+      if (!read.empty()) {
+        WalkShow(run, map, text, skip, &read.front());
+        return;
+      }
+    }
+  }
+  if (plan != nullptr) {
+    struct Walking {
+      bool& walking;
+      ~Walking() { walking = false; }
+    } walking{walking_strings_in_reading_order_};
+    walking_strings_in_reading_order_ = true;
+    const std::vector<StringStretch>& stretches = plan->strings;
+    for (size_t n = 0; n < stretches.size(); ++n) {
+      const StringStretch& stretch = stretches[n];
+      if (stretch.string >= strings.size()) ThrowRuntimeError(Context(), kMalformed);
+      const ShownString& e = strings[stretch.string];
+      Position().first_counter = stretch.string;
+      CaptureGlyphRun(e.begin, e.end, SegmentGlyphCount(run, stretch.string), map,
+                      n + 1 == stretches.size(), skip, &stretch.glyphs);
+    }
+    Position().first_counter = static_cast<uint32_t>(strings.size());
     return;
   }
-  std::vector<const TextArrayElement*> strings;
-  for (size_t i = 0; i < text.count; ++i) {
-    const TextArrayElement& e = text.elements[i];
-    if (e.type == TextArrayElement::kNumber) continue;
-    if (e.type != TextArrayElement::kString) ThrowRuntimeError(Context(), kMalformed);
-    strings.push_back(&e);
-  }
-  // Strings of a right-to-left line (a word kerned apart, words set apart by numbers)
-  // read from the right, each one where it was drawn; only a whole array is reordered.
-  if (Position().first_counter == 0 && strings.size() > 1) {
-    std::vector<ReadingSide> sides;
-    for (const TextArrayElement* e : strings) {
-      sides.push_back(StringReadingSide(map, e->bytes, e->bytes + e->length));
-    }
-    if (std::find(sides.begin(), sides.end(), ReadingSide::kRightToLeft) != sides.end()) {
-      const std::vector<uint32_t> order = RightToLeftReadingOrder(sides).order;
-      for (size_t n = 0; n < order.size(); ++n) {
-        const TextArrayElement& e = *strings[order[n]];
-        Position().first_counter = order[n];
-        CaptureGlyphRun(e.bytes, e.bytes + e.length, SegmentGlyphCount(run, order[n]), map,
-                        n + 1 == order.size(), skip);
-      }
-      Position().first_counter = static_cast<uint32_t>(strings.size());
-      return;
-    }
-  }
   for (uint32_t k = 0; k < strings.size(); ++k) {
-    const TextArrayElement& e = *strings[k];
+    const ShownString& e = strings[k];
     if (Position().first_counter == k) {
-      CaptureGlyphRun(e.bytes, e.bytes + e.length, SegmentGlyphCount(run, k), map,
-                      k + 1 == strings.size(), skip);
+      CaptureGlyphRun(e.begin, e.end, SegmentGlyphCount(run, k), map, k + 1 == strings.size(),
+                      skip);
     }
   }
 }
 
 void TextCaptureConsumer::CaptureGlyphRun(const uint8_t* begin, const uint8_t* end,
                                           uint32_t glyph_count, const CodeMapping& map,
-                                          bool last, bool skip) {
+                                          bool last, bool skip,
+                                          const std::vector<GlyphStep>* steps) {
   EngineContext& ctx = Context();
   ContentPosition& position = Position();
   const CapturedRun run = BuildCapturedRun(*glyph_run_, position.first_counter,
@@ -334,6 +393,15 @@ void TextCaptureConsumer::CaptureGlyphRun(const uint8_t* begin, const uint8_t* e
   CurrentRecord<CapturedRun> current(captured_run_, &run);
   const TextPosition at = CurrentPosition();
   RunRelation relation = ClassifyRun(line_, run, at, GetRelationParameter());
+  // A right-to-left line read glyph by glyph jumps over a number to read it from its left
+  // end, and back over it after its right end: the room jumped over is the number, not a gap
+  // between columns.
+  const bool left_to_right = steps != nullptr && !steps->empty() && !steps->front().mirrored;
+  if (relation == kRelationFarGap && steps != nullptr &&
+      (left_to_right || left_to_right_stretch_before_)) {
+    relation = kRelationWordBreak;
+  }
+  left_to_right_stretch_before_ = left_to_right;
   if (relation == kRelationFarGap) relation = ResolveAmbiguousRelation();
   const bool starts_line = relation == kRelationLineStart || relation == kRelationNewLine;
   const bool walk = BeginRun(begin, end, map, last, starts_line, relation);
@@ -344,8 +412,17 @@ void TextCaptureConsumer::CaptureGlyphRun(const uint8_t* begin, const uint8_t* e
   UpdateLineState(line_, run, at, relation);
   if (walk) {
     const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
+      if (steps != nullptr) {
+        CaptureGlyphsInReadingOrder(*steps, end, map, last, starts_line);
+        return;
+      }
       if ((run.script_flags & kScriptRightToLeft) != 0) {
-        CaptureGlyphsInLogicalOrder(begin, end, glyph_count, map, last, starts_line);
+        const std::vector<ShowStretch> read =
+            PlanRightToLeftReading({{0, 0, 0, begin, end, glyph_count, &map}});
+        if (!read.empty()) {
+          CaptureGlyphsInReadingOrder(read.front().strings.front().glyphs, end, map, last,
+                                      starts_line);
+        }
         return;
       }
       const uint8_t* cursor = begin;
@@ -366,11 +443,10 @@ void TextCaptureConsumer::CaptureGlyphRun(const uint8_t* begin, const uint8_t* e
   glyph_char_count_ = 0;
 }
 
-void TextCaptureConsumer::CaptureGlyphsInLogicalOrder(const uint8_t* begin, const uint8_t* end,
-                                                      uint32_t glyph_count,
+void TextCaptureConsumer::CaptureGlyphsInReadingOrder(const std::vector<GlyphStep>& steps,
+                                                      const uint8_t* end,
                                                       const CodeMapping& map, bool last,
                                                       bool starts_line) {
-  const std::vector<uint32_t> order = LogicalGlyphOrder(begin, end, glyph_count, map);
   ContentPosition& position = Position();
   // However the walk is left, a later run reads in its drawn order again.
   struct Walking {
@@ -379,37 +455,17 @@ void TextCaptureConsumer::CaptureGlyphsInLogicalOrder(const uint8_t* begin, cons
     ~Walking() { walking = mirrored = false; }
   } walking{walking_in_reading_order_, mirror_brackets_};
   walking_in_reading_order_ = true;
-  for (size_t k = 0; k < order.size(); ++k) {
+  uint32_t after = 0;
+  for (size_t k = 0; k < steps.size(); ++k) {
     // Each glyph keeps its own position: a match or a selection still covers the glyphs drawn.
-    position.second_counter = order[k];
-    const uint8_t* cursor = order_starts_[order[k]];
+    position.second_counter = steps[k].glyph;
+    after = std::max(after, steps[k].glyph + 1);
+    const uint8_t* cursor = steps[k].code;
     // A bracket read right to left opens where it was drawn closing.
-    mirror_brackets_ = order_mirrored_[order[k]];
-    CaptureGlyph(cursor, end, map, last && k + 1 == order.size(), starts_line && k == 0);
+    mirror_brackets_ = steps[k].mirrored;
+    CaptureGlyph(cursor, end, map, last && k + 1 == steps.size(), starts_line && k == 0);
   }
-  position.second_counter = static_cast<uint32_t>(order.size());
-}
-
-std::vector<uint32_t> TextCaptureConsumer::LogicalGlyphOrder(const uint8_t* begin,
-                                                            const uint8_t* end,
-                                                            uint32_t glyph_count,
-                                                            const CodeMapping& map) {
-  order_starts_.clear();
-  std::vector<ReadingSide> sides;
-  const uint8_t* cursor = begin;
-  for (uint32_t i = 0; i < glyph_count && cursor < end; ++i) {
-    order_starts_.push_back(cursor);
-    const CodeMappingResult code = DecodeNextCode(map, cursor, end);
-    const std::span<const uint32_t> units = CodeUnits(code);
-    uint32_t c = units.empty() ? 0 : units[0];
-    if (IsHighSurrogate(c) && units.size() > 1 && IsLowSurrogate(units[1])) {
-      c = (((c & 0x3FF) << 10) | (units[1] & 0x3FF)) + 0x10000;
-    }
-    sides.push_back(CharacterReadingSide(c));
-  }
-  ReadingOrder reading = RightToLeftReadingOrder(sides);
-  order_mirrored_ = std::move(reading.right_to_left);
-  return std::move(reading.order);
+  position.second_counter = after;
 }
 
 void TextCaptureConsumer::CaptureGlyph(const uint8_t*& cursor, const uint8_t* end,

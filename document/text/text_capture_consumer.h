@@ -17,6 +17,7 @@
 #include "document/text/capture_line_state.h"
 #include "document/text/captured_run.h"
 #include "document/text/held_line.h"
+#include "document/text/line_reading_plan.h"
 #include "document/text/run_relation.h"
 #include "document/text/text_page_context.h"
 #include "document/text/text_position.h"
@@ -100,6 +101,9 @@ class TextCaptureConsumer : public ContentConsumer {
   // While a run with right-to-left letters is walked: its glyphs come in reading order, each
   // with its own position, so a glyph past some limit says nothing of the run's others.
   bool WalkingInReadingOrder() const { return walking_in_reading_order_; }
+  // While a show's strings of a right-to-left line are walked in reading order: a string past
+  // some limit says nothing of the show's others.
+  bool WalkingStringsInReadingOrder() const { return walking_strings_in_reading_order_; }
   // The current glyph reads right to left (it lies outside the run's stretches of digits and
   // Latin): a layout of the text sets it from the right.
   bool GlyphReadsRightToLeft() const { return mirror_brackets_; }
@@ -118,21 +122,22 @@ class TextCaptureConsumer : public ContentConsumer {
   void CaptureShow(const ShownText& text, const TextBoundsRecord& bounds);
   static void AppendShown(GlyphRun& run, const ShownText& text, FixedMatrix& tm,
                           TextBoundsRecord& record);
-  // BeginShow, the walk of the run's strings unless refused, EndShow.
+  // BeginShow, the walk of the run's strings unless refused, EndShow. A plan, when given,
+  // says which glyphs of which strings to walk, in that order.
   void PassOnShow(const GlyphRun& run, const CodeMapping& map, const ShownText& text,
-                  bool duplicate, bool on_page);
-  void WalkShow(const GlyphRun& run, const CodeMapping& map, const ShownText& text, bool skip);
+                  bool duplicate, bool on_page, const ShowStretch* plan = nullptr);
+  void WalkShow(const GlyphRun& run, const CodeMapping& map, const ShownText& text, bool skip,
+                const ShowStretch* plan);
+  // Walks the string's glyphs in their drawn order, in reading order when it holds
+  // right-to-left letters, or as `steps` says.
   void CaptureGlyphRun(const uint8_t* begin, const uint8_t* end, uint32_t glyph_count,
-                       const CodeMapping& map, bool last, bool skip);
+                       const CodeMapping& map, bool last, bool skip,
+                       const std::vector<GlyphStep>* steps = nullptr);
   void CaptureGlyph(const uint8_t*& cursor, const uint8_t* end, const CodeMapping& map,
                     bool last_glyph, bool first_glyph);
-  // A run with right-to-left letters: its glyphs in the order they are read, not drawn.
-  void CaptureGlyphsInLogicalOrder(const uint8_t* begin, const uint8_t* end,
-                                   uint32_t glyph_count, const CodeMapping& map, bool last,
-                                   bool starts_line);
-  // The glyph indices in reading order; fills order_starts_ with each glyph's code.
-  std::vector<uint32_t> LogicalGlyphOrder(const uint8_t* begin, const uint8_t* end,
-                                          uint32_t glyph_count, const CodeMapping& map);
+  // Glyphs in the order they are read, not drawn.
+  void CaptureGlyphsInReadingOrder(const std::vector<GlyphStep>& steps, const uint8_t* end,
+                                   const CodeMapping& map, bool last, bool starts_line);
   bool IsRunOnPage(const GlyphRun& run) const;
 
   TextPageContext& page_;
@@ -142,11 +147,11 @@ class TextCaptureConsumer : public ContentConsumer {
   bool fold_case_;
   bool fold_quotes_;
   uint8_t glyph_char_count_ = 0;
-  // Of the run being read right to left: each glyph's code, and whether it reads mirrored.
-  std::vector<const uint8_t*> order_starts_;
-  std::vector<bool> order_mirrored_;
   bool mirror_brackets_ = false;
   bool walking_in_reading_order_ = false;
+  bool walking_strings_in_reading_order_ = false;
+  // The stretch of a planned line walked last read left to right.
+  bool left_to_right_stretch_before_ = false;
   RunSignature previous_;
   FixedRect crop_box_;
   HeldLine held_;

@@ -135,6 +135,10 @@ enum class RightToLeftDrawing {
   // clipped to the line's box inside a marked group, and a lone space drawn just left of the
   // line in a second group.
   kLineByLineInClippedMarkedGroups,
+  // As producers that split strings anywhere, inside words and numbers: each line from the
+  // left in pieces of two glyphs, the strings of one TJ array or an operation each.
+  kTwoGlyphStringsOfOneArray,
+  kTwoGlyphOperations,
 };
 
 // A page of `lines` (in reading order) in F1 at `size` points from the top, each line ending
@@ -191,6 +195,17 @@ inline std::string WriteRightToLeftBarPage(const BarAlphabet& alphabet,
                     mcid++, left - space - 1, y - 0.3 * size, space + 2, 1.3 * size, size,
                     left - space, y);
       content += place + hex(U" ") + "] TJ ET Q EMC\n";
+    } else if (drawing == RightToLeftDrawing::kTwoGlyphStringsOfOneArray ||
+               drawing == RightToLeftDrawing::kTwoGlyphOperations) {
+      const std::u32string seen = SeenOrder(line);
+      const bool array = drawing == RightToLeftDrawing::kTwoGlyphStringsOfOneArray;
+      std::snprintf(place, sizeof place, "1 0 0 1 %.3f %.3f Tm ", 580 - width(seen), y);
+      content += place;
+      if (array) content += "[";
+      for (size_t i = 0; i < seen.size(); i += 2) {
+        content += hex(seen.substr(i, 2)) + (array ? " 0 " : " Tj ");
+      }
+      content += array ? "] TJ\n" : "\n";
     } else if (drawing == RightToLeftDrawing::kLineByLine) {
       const std::u32string seen = SeenOrder(line);
       std::snprintf(place, sizeof place, "1 0 0 1 %.3f %.3f Tm ", 580 - width(seen), y);

@@ -1,11 +1,14 @@
 // Right-to-left text reflowed: Hebrew and Arabic-script lines with digits and brackets, drawn
-// a line per string or a word per string from the right or from the left, come out of `scryva-tool reflow`
+// a line per string, a word per string from the right or from the left, or in pieces of two
+// glyphs that split numbers too, come out of `scryva-tool reflow`
 // whole. The column's pixels are read back glyph by glyph (each glyph is a count of bars), and
 // read from the right they give every line of the page in its reading order.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scryva_build_paths.h"
@@ -53,6 +56,16 @@ std::vector<RightToLeftCase> Cases() {
   };
 }
 
+std::vector<std::pair<RightToLeftDrawing, const char*>> Drawings() {
+  return {{RightToLeftDrawing::kLineByLine, " line by line"},
+          {RightToLeftDrawing::kWordByWordFromTheRight, " word by word from the right"},
+          {RightToLeftDrawing::kWordByWordFromTheLeft, " word by word from the left"},
+          {RightToLeftDrawing::kLineByLineInClippedMarkedGroups,
+           " line by line in clipped marked groups"},
+          {RightToLeftDrawing::kTwoGlyphStringsOfOneArray, " in strings of two glyphs"},
+          {RightToLeftDrawing::kTwoGlyphOperations, " in operations of two glyphs"}};
+}
+
 class ReflowRightToLeftTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,12 +92,7 @@ TEST_F(ReflowRightToLeftTest, TheColumnShowsEveryLineInReadingOrder) {
   // 3.2 apart, glyphs at least 9.6. A column of 200 points breaks the page's lines.
   const int glyph_gap = 6;
   for (const RightToLeftCase& c : Cases()) {
-    for (const auto& [drawing, how] :
-         {std::pair{RightToLeftDrawing::kLineByLine, " line by line"},
-          std::pair{RightToLeftDrawing::kWordByWordFromTheRight, " word by word from the right"},
-          std::pair{RightToLeftDrawing::kWordByWordFromTheLeft, " word by word from the left"},
-          std::pair{RightToLeftDrawing::kLineByLineInClippedMarkedGroups,
-                    " line by line in clipped marked groups"}}) {
+    for (const auto& [drawing, how] : Drawings()) {
       SCOPED_TRACE(std::string(c.name) + how);
       const std::string bytes =
           testing::WriteRightToLeftBarPage(c.alphabet, c.lines, drawing, 8);
@@ -110,6 +118,27 @@ TEST_F(ReflowRightToLeftTest, TheColumnShowsEveryLineInReadingOrder) {
       for (const std::u32string& line : c.lines) expected += Inked(c.alphabet, line);
       EXPECT_GT(lines.size(), c.lines.size());
       EXPECT_EQ(testing::Utf8(read), testing::Utf8(expected));
+    }
+  }
+}
+
+// The page's text, as `scryva-tool text` gives it, holds every line in its reading order: a
+// number split between strings keeps its digits in order and its brackets around it. The
+// spaces are left out: bar glyphs of digits are many times wider than letters, and the word
+// gaps measured against them say little of real pages.
+TEST_F(ReflowRightToLeftTest, TheTextReadsEveryLineInReadingOrder) {
+  const auto unspaced = [](std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+  };
+  for (const RightToLeftCase& c : Cases()) {
+    for (const auto& [drawing, how] : Drawings()) {
+      SCOPED_TRACE(std::string(c.name) + how);
+      const std::string bytes =
+          testing::WriteRightToLeftBarPage(c.alphabet, c.lines, drawing, 8);
+      std::string expected = "0\n";
+      for (const std::u32string& line : c.lines) expected += testing::Utf8(line) + "\n";
+      EXPECT_EQ(unspaced(Tool(bytes, "text", " 1")), unspaced(expected));
     }
   }
 }

@@ -77,6 +77,18 @@ std::vector<ScriptCase> Cases() {
                                 "(DCBA) Tj -60 -20 Td (CB) Tj 25 0 Td (DCBA) Tj ET"),
        "0\n\u05E9\u05DC\u05D5\u05DD \u05DC\u05D5 2024\n\u05E9\u05DC\u05D5\u05DD \u05DC\u05D5\n",
        "\u05E9\u05DC\u05D5\u05DD \u05DC\u05D5", 2},
+      // A number split between two strings, or two operations, whose neighbour holds Hebrew:
+      // its digits still read left to right, and the brackets around it keep their sides.
+      {"a year split between two strings of a right-to-left TJ array",
+       testing::WriteHebrewPage("BT /F1 12 Tf 20 150 Td [(20) 0 (24 DCBA)] TJ ET"),
+       "0\n\u05E9\u05DC\u05D5\u05DD 2024\n", "\u05E9\u05DC\u05D5\u05DD 2024"},
+      {"a year split between two operations of a right-to-left line",
+       testing::WriteHebrewPage("BT /F1 12 Tf 20 150 Td (DCBA 20) Tj (24) Tj 0 -20 Td (20) Tj "
+                                "(24 DCBA) Tj ET"),
+       "0\n2024 \u05E9\u05DC\u05D5\u05DD\n\u05E9\u05DC\u05D5\u05DD 2024\n", "2024", 2},
+      {"a bracketed number split between two strings, Hebrew on both sides",
+       testing::WriteHebrewPage("BT /F1 12 Tf 20 150 Td [(CB \\(1) -10 (5\\) DCBA)] TJ ET"),
+       "0\n\u05E9\u05DC\u05D5\u05DD (15) \u05DC\u05D5\n", "(15)"},
       // Drawn from the left: lam alef, then meem alef lam seen; read "salam", then "al".
       {"Arabic words drawn one per operation from the left",
        testing::WriteCidTrueTypePage(kArabic, "BT /F1 12 Tf 20 150 Td <00030001> Tj 30 0 Td "
