@@ -6,6 +6,7 @@
 #include "document/reflow/image_box_consumer.h"
 #include "document/text/captured_run.h"
 #include "document/text/text_capture_consumer.h"
+#include "document/text/unread_glyph.h"
 #include "runtime/engine_context.h"
 #include "runtime/engine_error.h"
 #include "runtime/task.h"
@@ -23,11 +24,9 @@ int ComparePositions(const ContentPosition& a, const ContentPosition& b) {
 bool HasCodeWithoutText(const CodeMapping& map, const uint8_t* begin, const uint8_t* end) {
   if (!map.IsUnicode()) return false;
   for (const uint8_t* cursor = begin; cursor < end;) {
-    bool text = false;
-    for (const uint32_t u : CodeUnits(DecodeNextCode(map, cursor, end))) {
-      text = text || !(u < 32 || (u >= 127 && u <= 159));
-    }
-    if (!text) return true;
+    // The decoded code holds the units that CodeUnits looks into: it must outlive them.
+    const CodeMappingResult code = DecodeNextCode(map, cursor, end);
+    if (ReadsAsNoText(CodeUnits(code))) return true;
   }
   return false;
 }
