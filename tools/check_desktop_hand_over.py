@@ -23,7 +23,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_desktop_start import PDF  # noqa: E402
-from check_desktop_xvfb import program_window, start_server  # noqa: E402
+from check_desktop_xvfb import (program_window, start_server,  # noqa: E402
+                                suppress_system_library_leaks)
 
 
 def recent_file(registry, index):
@@ -59,6 +60,7 @@ def check_hand_over_during_message(program, folder, expect):
     env = dict(os.environ, DISPLAY=display, HOME=folder, XDG_CONFIG_HOME=config, LANG="C",
                ORVEX_SCRYVA_INSTANCE="check-hand-over-box-%d" % os.getpid())
     env.pop("SDL_VIDEODRIVER", None)
+    suppress_system_library_leaks(env)
     registry = os.path.join(config, "orvex-scryva", "registry")
     first = subprocess.Popen([program, paths["shown"], "--screen", "240x320"], env=env,
                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
