@@ -155,10 +155,11 @@ def checklist():
     return failures, expect
 
 
-def xvfb_check_options(tools, prefix):
-    """The --program and --out of a check under Xvfb: (program, the shots' folder, made), or
-    None after saying which of `tools` are not installed."""
-    parser = argparse.ArgumentParser()
+def xvfb_check_options(tools, prefix, parser=None):
+    """The --program and --out of a check under Xvfb (beside the options `parser` already
+    has): (program, the shots' folder, made), or None after saying which of `tools` are not
+    installed."""
+    parser = parser or argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--out", default=None)
     options = parser.parse_args()
@@ -267,8 +268,11 @@ def check_full_screen(program, out, expect):
 
 
 def main():
+    parser = argparse.ArgumentParser()
+    # The lines of the slow page: a sanitized program draws them several times slower.
+    parser.add_argument("--slow-page-paths", type=int, default=slow_render_frames.PATHS)
     checked = xvfb_check_options(("Xvfb", "openbox", "xdotool", "xprop", "import", "compare"),
-                                 "scryva-xvfb-")
+                                 "scryva-xvfb-", parser)
     if checked is None:
         return SKIPPED
     program, out = checked
@@ -395,7 +399,7 @@ def main():
     # The window manager's start is the window-manager check's (which imports this file).
     from check_desktop_window_manager import start_window_manager
     slow_render_frames.check_slow_page(program, out, expect, start_server, program_window,
-                                       start_window_manager)
+                                       start_window_manager, parser.parse_args().slow_page_paths)
     print("shots in %s" % out)
     return 1 if failures else 0
 

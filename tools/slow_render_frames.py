@@ -59,9 +59,9 @@ def scattered_lines(width, height, paths):
     return b"".join(parts)
 
 
-def slow_pdf(path, width=400, height=520):
+def slow_pdf(path, paths=PATHS, width=400, height=520):
     """Page 1 draws for seconds; page 2 is blank, to turn away to."""
-    check_large_page.write_pdf(path, width, height, scattered_lines(width, height, PATHS), 1)
+    check_large_page.write_pdf(path, width, height, scattered_lines(width, height, paths), 1)
 
 
 def document_area(width, height):
@@ -222,12 +222,14 @@ def check_case(name, changes, whole, frames, before_act, preview, expect):
         check_cadence(name, figures, expect)
 
 
-def check_slow_page(program, out, expect, start_server, program_window, start_window_manager):
-    """The four cases on a display of their own, under openbox. The headless program draws
-    the frames each step ends on meanwhile."""
+def check_slow_page(program, out, expect, start_server, program_window, start_window_manager,
+                    paths=PATHS):
+    """The four cases on a display of their own, under openbox, on a page of `paths` lines (a
+    sanitized program, several times slower, draws fewer in the same seconds). The headless
+    program draws the frames each step ends on meanwhile."""
     with tempfile.TemporaryDirectory() as folder:
         pdf = os.path.join(folder, "slow.pdf")
-        slow_pdf(pdf)
+        slow_pdf(pdf, paths)
         width, height = (int(v) for v in SCREEN.split("x"))
         started = start_server("%dx%d" % (width + 40, height + 40))
         if started is None:
