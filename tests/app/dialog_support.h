@@ -20,6 +20,7 @@
 #include "platform/ui/registry.h"
 #include "platform/ui/shell/dialog.h"
 #include "tests/app/app_device.h"
+#include "tests/support/test_pdf_writer.h"
 #include "viewer/session/viewer_context.h"
 #include "viewer/session/viewer_session.h"
 
@@ -97,6 +98,44 @@ class TempTree {
  private:
   std::filesystem::path root_;
 };
+
+// A page of a written book: its media box, its /Rotate and its content, whose text shows in
+// /F1 (Helvetica).
+struct BookPage {
+  int width = 612;
+  int height = 792;
+  int rotate = 0;
+  std::string content;
+};
+
+// Writes `pages` as the file `name` in `folder`: its path quoted, as a start takes it.
+inline std::u16string WriteHelveticaBook(const TempTree& folder, const std::string& name,
+                                         const std::vector<BookPage>& pages) {
+  scryva::testing::TestPdfWriter writer;
+  const auto count = static_cast<int>(pages.size());
+  std::string kids;
+  for (int i = 0; i < count; ++i) kids += std::to_string(10 + 2 * i) + " 0 R ";
+  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  writer.AddObject(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) +
+                          " >>");
+  writer.AddObject(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+                      "/Encoding /WinAnsiEncoding >>");
+  for (int i = 0; i < count; ++i) {
+    const BookPage& page = pages[static_cast<size_t>(i)];
+    const std::string rotate =
+        page.rotate != 0 ? " /Rotate " + std::to_string(page.rotate) : std::string();
+    writer.AddObject(10 + 2 * i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " +
+                                     std::to_string(page.width) + " " +
+                                     std::to_string(page.height) + "]" + rotate +
+                                     " /Resources << /Font << /F1 3 0 R >> >> /Contents " +
+                                     std::to_string(11 + 2 * i) + " 0 R >>");
+    writer.AddStream(11 + 2 * i, "<< >>", page.content);
+  }
+  const std::filesystem::path path = folder.Root() / name;
+  writer.SetTrailer("/Root 1 0 R");
+  std::ofstream(path, std::ios::binary) << writer.Finish();
+  return u"\"" + Utf16Path(path) + u"\"";
+}
 
 // Where the document window stands on the screen, less its vertical scroll bar (whose thumb
 // tells the layout's range, as far as it is known, not the reader's place); empty without one.

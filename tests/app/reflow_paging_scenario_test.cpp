@@ -45,40 +45,15 @@ const char* const kColourOperators[kColours] = {
     "0 0.8 0.67 rg", "0.13 0 0.8 rg", "0.8 0 0.8 rg"};
 constexpr double kHues[kColours] = {0, 45, 90, 135, 170, 250, 300};
 
-struct TestPage {
-  int width = 612;
-  int height = 792;
-  int rotate = 0;
-  std::string content;
-};
+using TestPage = testing::BookPage;
 
+// The book of `pages`, each page's text in its own colour.
 std::u16string WriteFile(const testing::TempTree& folder, const std::string& name,
-                         const std::vector<TestPage>& pages) {
-  scryva::testing::TestPdfWriter writer;
-  const auto count = static_cast<int>(pages.size());
-  std::string kids;
-  for (int i = 0; i < count; ++i) kids += std::to_string(10 + 2 * i) + " 0 R ";
-  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  writer.AddObject(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) +
-                          " >>");
-  writer.AddObject(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
-                      "/Encoding /WinAnsiEncoding >>");
-  for (int i = 0; i < count; ++i) {
-    const TestPage& page = pages[static_cast<size_t>(i)];
-    const std::string rotate =
-        page.rotate != 0 ? " /Rotate " + std::to_string(page.rotate) : std::string();
-    writer.AddObject(10 + 2 * i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " +
-                                     std::to_string(page.width) + " " +
-                                     std::to_string(page.height) + "]" + rotate +
-                                     " /Resources << /Font << /F1 3 0 R >> >> /Contents " +
-                                     std::to_string(11 + 2 * i) + " 0 R >>");
-    writer.AddStream(11 + 2 * i, "<< >>",
-                     std::string(kColourOperators[i % kColours]) + "\n" + page.content);
+                         std::vector<TestPage> pages) {
+  for (size_t i = 0; i < pages.size(); ++i) {
+    pages[i].content = std::string(kColourOperators[i % kColours]) + "\n" + pages[i].content;
   }
-  const fs::path path = folder.Root() / name;
-  writer.SetTrailer("/Root 1 0 R");
-  std::ofstream(path, std::ios::binary) << writer.Finish();
-  return u"\"" + testing::Utf16Path(path) + u"\"";
+  return testing::WriteHelveticaBook(folder, name, pages);
 }
 
 std::string TextAt(int size, int x, int y, const std::string& text) {

@@ -56,28 +56,13 @@ struct PageSize {
 
 std::u16string WriteBook(const testing::TempTree& folder, const std::string& name,
                          const std::vector<PageSize>& sizes) {
-  scryva::testing::TestPdfWriter writer;
-  const int pages = static_cast<int>(sizes.size());
-  std::string kids;
-  for (int i = 0; i < pages; ++i) kids += std::to_string(10 + 2 * i) + " 0 R ";
-  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  writer.AddObject(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) +
-                          " >>");
-  writer.AddObject(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
-                      "/Encoding /WinAnsiEncoding >>");
-  for (int i = 0; i < pages; ++i) {
-    const PageSize& size = sizes[static_cast<size_t>(i)];
-    writer.AddObject(10 + 2 * i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " +
-                                     std::to_string(size.width) + " " +
-                                     std::to_string(size.height) +
-                                     "] /Resources << /Font << /F1 3 0 R >> >> /Contents " +
-                                     std::to_string(11 + 2 * i) + " 0 R >>");
-    writer.AddStream(11 + 2 * i, "<< >>", PageContent(i, size.width, size.height));
+  std::vector<testing::BookPage> pages;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    const PageSize& size = sizes[i];
+    pages.push_back({size.width, size.height, 0,
+                     PageContent(static_cast<int>(i), size.width, size.height)});
   }
-  writer.SetTrailer("/Root 1 0 R");
-  const fs::path path = folder.Root() / name;
-  std::ofstream(path, std::ios::binary) << writer.Finish();
-  return u"\"" + testing::Utf16Path(path) + u"\"";
+  return testing::WriteHelveticaBook(folder, name, pages);
 }
 
 // What the reader sees: the page the field names, the page and page point under the document
