@@ -184,7 +184,8 @@ int Gdi::DrawText(Hdc hdc, std::u16string_view text, Rect& rect, uint32_t format
     if (end == std::u16string_view::npos || (format & DT_SINGLELINE) != 0) end = text.size();
     std::u16string_view line = text.substr(start, end - start);
     if ((format & DT_SINGLELINE) == 0) {
-      while (measure(line) > limit) {
+      // An emptied line is done even where the rectangle has no width to hold it.
+      while (!line.empty() && measure(line) > limit) {
         size_t cut = line.size();
         bool space = false;
         while ((cut = PreviousLineBreak(line, cut, space)) != 0 &&

@@ -77,5 +77,30 @@ TEST(DrawTextEditControl, AWordWiderThanTheRectangleBreaksBetweenItsCharacters) 
   gdi.DeleteObject(font);
 }
 
+// A label squeezed past nothing (a check box narrower than its square) still ends: a line
+// emptied by the breaks is not wider than a rectangle of no width.
+TEST(DrawTextEditControl, ARectangleOfNegativeWidthStillEnds) {
+  platform::FontService fonts;
+  if (!fonts.HasFaces()) GTEST_SKIP() << "the font packages are not installed";
+  std::unique_ptr<Dib> screen = Dib::Create(16, 240, 320, true);
+  Gdi gdi(*screen, &fonts, 96);
+  const Hdc dc = gdi.CreateScreenDC(Region(screen->Bounds()), {0, 0});
+  const Hgdi font = gdi.CreateFontIndirect({-11, 400, false, 0x20, u"Tahoma"});
+  gdi.SelectObject(dc, font);
+  TextMetrics tm;
+  ASSERT_TRUE(gdi.GetTextMetrics(dc, tm));
+  for (const char16_t* text : {u"", u"ab cd", u"a\nb"}) {
+    Rect rect{20, 0, 10, 0};
+    const int height = gdi.DrawText(dc, text, rect, DT_LEFT | DT_EDITCONTROL | DT_CALCRECT);
+    // No more lines than one a unit, and one more for the line feed's.
+    const auto units = static_cast<int>(std::u16string(text).size());
+    EXPECT_LE(height, (units + 1) * tm.height) << "text of " << units << " units";
+    Rect drawn{20, 0, 10, 100};
+    gdi.DrawText(dc, text, drawn, DT_LEFT | DT_EDITCONTROL);
+  }
+  gdi.DeleteDC(dc);
+  gdi.DeleteObject(font);
+}
+
 }  // namespace
 }  // namespace scryva::ui
