@@ -5,7 +5,9 @@ to the window's first change, how many times it changed, the longest wait betwee
 changes and the time until the page was whole (slow_render_frames.py reads the window every
 ~70 ms). The frames go to OUT (kept for a look).
 
-Usage: bench/slow_page_frames_bench.py [--program PATH] [--out OUT]
+The page has as many lines as scryva-tool draws in a few seconds here.
+
+Usage: bench/slow_page_frames_bench.py [--program PATH] [--tool SCRYVA_TOOL] [--out OUT]
 """
 
 import argparse
@@ -16,6 +18,7 @@ import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
+import check_desktop_window_manager  # noqa: E402  (its window manager)
 import check_desktop_xvfb  # noqa: E402  (its virtual X server and the program's window)
 import slow_render_frames  # noqa: E402
 
@@ -23,9 +26,10 @@ import slow_render_frames  # noqa: E402
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", default=os.path.join(ROOT, "build/release/app/orvex-scryva"))
+    parser.add_argument("--tool", default=os.path.join(ROOT, "build/release/tools/scryva-tool"))
     parser.add_argument("--out", default=None)
     options = parser.parse_args()
-    missing = [tool for tool in ("Xvfb", "xdotool") if not shutil.which(tool)]
+    missing = [tool for tool in ("Xvfb", "xdotool", "openbox") if not shutil.which(tool)]
     if missing:
         print("not installed: %s (tools/install-deps.sh installs them)" % ", ".join(missing))
         return 1
@@ -33,9 +37,10 @@ def main():
     os.makedirs(out, exist_ok=True)
     # The figures are what counts here: the check's verdicts are only noted.
     slow_render_frames.check_slow_page(
-        options.program, out,
+        options.program, options.tool, out,
         lambda name, holds, detail="": None if holds else print("(outside the check: %s)" % name),
-        check_desktop_xvfb.start_server, check_desktop_xvfb.program_window)
+        check_desktop_xvfb.start_server, check_desktop_xvfb.program_window,
+        check_desktop_window_manager.start_window_manager)
     print("frames in %s" % out)
     return 0
 

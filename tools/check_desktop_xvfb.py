@@ -16,7 +16,7 @@ the next page as the page-number field does, and Shift+8 (typing '*') finds the 
 F3 does. A last close ends the program with 0 and its settings written. Shots go to OUT_DIR
 (kept for a look).
 
-Usage: tools/check_desktop_xvfb.py --program PATH [--out OUT_DIR]
+Usage: tools/check_desktop_xvfb.py --program PATH --tool SCRYVA_TOOL [--out OUT_DIR]
 Exits 0 when every step agrees, 1 otherwise; 77 (skipped) when Xvfb, openbox, xdotool, xprop
 or ImageMagick is not installed.
 """
@@ -269,8 +269,8 @@ def check_full_screen(program, out, expect):
 
 def main():
     parser = argparse.ArgumentParser()
-    # The lines of the slow page: a sanitized program draws them several times slower.
-    parser.add_argument("--slow-page-paths", type=int, default=slow_render_frames.PATHS)
+    # The slow page is sized from a draw of this scryva-tool, built as the program is.
+    parser.add_argument("--tool", required=True)
     checked = xvfb_check_options(("Xvfb", "openbox", "xdotool", "xprop", "import", "compare"),
                                  "scryva-xvfb-", parser)
     if checked is None:
@@ -398,8 +398,9 @@ def main():
     check_full_screen(program, out, expect)
     # The window manager's start is the window-manager check's (which imports this file).
     from check_desktop_window_manager import start_window_manager
-    slow_render_frames.check_slow_page(program, out, expect, start_server, program_window,
-                                       start_window_manager, parser.parse_args().slow_page_paths)
+    slow_render_frames.check_slow_page(program, os.path.abspath(parser.parse_args().tool), out,
+                                       expect, start_server, program_window,
+                                       start_window_manager)
     print("shots in %s" % out)
     return 1 if failures else 0
 

@@ -1,6 +1,7 @@
 """What the user sees of a slow page while it draws in the desktop window under Xvfb and a
-window manager (openbox): a page of 300,000 stroked lines (seconds to draw), drawn whole at
-Fit Screen, then the window made smaller, Zoom In ('1'), a page turn onto it and a rotation.
+window manager (openbox): a page of stroked lines, as many as this machine's renderer draws
+in several seconds (`slow_page_paths` times a draw first), drawn whole at Fit Screen, then
+the window made smaller, Zoom In ('1'), a page turn onto it and a rotation.
 After each, the window is read every ~70 ms until it shows what the headless program shows
 after the same steps (the page whole), and every new frame is kept for a look.
 
@@ -12,7 +13,10 @@ after the same steps (the page whole), and every new frame is kept for a look.
 - A page turn or a rotation has nothing to stretch: the page shows as it draws, copy after
   copy, the first change early in the redraw and no wait between two changes longer than
   half of the whole redraw. The cadence is judged against the redraw's own length, never in
-  seconds, so that it holds on a fast machine as on a loaded one.
+  seconds, so that it holds on a fast machine as on a loaded one. The program copies what
+  it has drawn at most every half second: a page that drew whole in a second would show no
+  more than two copies however well the program paced them, which is why the page is sized
+  from a measured draw rather than given a fixed number of lines.
 
 check_desktop_xvfb.py runs it; `frames_after`, `analyse` and `page_ink` are its parts.
 """
@@ -33,7 +37,16 @@ SMALLER = (480, 640)  # the window after the resize
 SAMPLE_S = 0.07
 # Only a bound for a window that never shows the page whole, however loaded the machine.
 LIMIT_S = 180.0
-PATHS = 300000
+# The page is sized so that the renderer alone draws it in about REDRAW_S: several of the
+# program's copies, half a second apart, fall within the redraw even where the machine is
+# quieter when the window draws than when the draw was measured. The bounds keep the file
+# and the program's recording of it small on a fast machine, and the page densely drawn on
+# a slow one (the sanitized program, a loaded machine).
+REDRAW_S = 5.0
+MEASURED_PATHS = 100000
+MEASURED_DRAWS = 3
+MIN_PATHS = 30000
+MAX_PATHS = 1500000
 DESK_GREY = (127, 127, 127)
 # The share of the page a frame may hold less than one before it: the page before the act,
 # its stretched preview and the new sharp page all cover the densely drawn page, a white page
@@ -59,9 +72,28 @@ def scattered_lines(width, height, paths):
     return b"".join(parts)
 
 
-def slow_pdf(path, paths=PATHS, width=400, height=520):
+def slow_pdf(path, paths, width=400, height=520):
     """Page 1 draws for seconds; page 2 is blank, to turn away to."""
     check_large_page.write_pdf(path, width, height, scattered_lines(width, height, paths), 1)
+
+
+def slow_page_paths(tool, folder):
+    """How many lines the slow page has: MEASURED_PATHS, scaled by how many times longer than
+    their fastest of MEASURED_DRAWS draws by `tool` (scryva-tool, built as the program is)
+    REDRAW_S is, within MIN_PATHS and MAX_PATHS. (paths, the fastest draw in seconds)."""
+    pdf = os.path.join(folder, "measured.pdf")
+    slow_pdf(pdf, MEASURED_PATHS)
+    picture = os.path.join(folder, "measured.png")
+    draws = []
+    for _ in range(MEASURED_DRAWS):
+        started = time.monotonic()
+        subprocess.run([tool, "render", pdf, "1", "--dpi", "72", "-o", picture],
+                       capture_output=True, check=True, timeout=600)
+        draws.append(time.monotonic() - started)
+    # The fastest draw is the machine at its quietest, the longest redraw the window may see.
+    fastest = max(min(draws), 1e-3)
+    paths = int(MEASURED_PATHS * REDRAW_S / fastest)
+    return max(MIN_PATHS, min(MAX_PATHS, paths)), fastest
 
 
 def document_area(width, height):
@@ -139,6 +171,18 @@ def frames_after(pixels, act, whole, out=None, name=""):
         if numpy.array_equal(frame, whole):
             return changes, True, frames, before
     return changes, False, frames, before
+
+
+def comes_to(pixels, frame):
+    """Whether the window shows `frame` (rows of RGB) within LIMIT_S, at once included: the
+    window may have drawn the page whole before the headless program has."""
+    started = time.monotonic()
+    while True:
+        if numpy.array_equal(rgb(pixels.read(), pixels.rect), frame):
+            return True
+        if time.monotonic() - started >= LIMIT_S:
+            return False
+        time.sleep(SAMPLE_S)
 
 
 def keep_frame(out, name, number, frame):
@@ -222,12 +266,16 @@ def check_case(name, changes, whole, frames, before_act, preview, expect):
         check_cadence(name, figures, expect)
 
 
-def check_slow_page(program, out, expect, start_server, program_window, start_window_manager,
-                    paths=PATHS):
-    """The four cases on a display of their own, under openbox, on a page of `paths` lines (a
-    sanitized program, several times slower, draws fewer in the same seconds). The headless
-    program draws the frames each step ends on meanwhile."""
+def check_slow_page(program, tool, out, expect, start_server, program_window,
+                    start_window_manager):
+    """The four cases on a display of their own, under openbox, on a page that `tool` (the
+    scryva-tool built with the program) draws in about REDRAW_S: a sanitized build, or a
+    loaded machine, draws fewer lines in the same seconds. The headless program draws the
+    frames each step ends on meanwhile."""
     with tempfile.TemporaryDirectory() as folder:
+        paths, measured = slow_page_paths(tool, folder)
+        print("slow page: %d lines (the renderer drew %d in %.2f s)"
+              % (paths, MEASURED_PATHS, measured))
         pdf = os.path.join(folder, "slow.pdf")
         slow_pdf(pdf, paths)
         width, height = (int(v) for v in SCREEN.split("x"))
@@ -290,7 +338,7 @@ def check_slow_page(program, out, expect, start_server, program_window, start_wi
                 pixels = x11_requests.WindowPixels(display, window, rect)
                 # The page opens and draws whole first.
                 start = frame_of("start")
-                if start is None or not frames_after(pixels, lambda: None, start)[1]:
+                if start is None or not comes_to(pixels, start):
                     expect("the slow page shows whole at the start", False)
                     return
                 for name, (act, _), before, preview in cases:
