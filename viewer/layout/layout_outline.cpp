@@ -131,9 +131,10 @@ HiddenSizes FractionHidden(const AxisSides& a, const FractionPair& f) {
   // The shortest each whole side can be.
   const Int128 least_before = Int128{laid_before} + AtLeastSmallestCells(0, a.hidden_before);
   const Int128 least_after = Int128{laid_after} + AtLeastSmallestCells(0, a.hidden_after);
+  // Never more than half the 64-bit range, so that the extent's edges stay within it.
   const auto hidden_part = [](Int128 whole, Int128 least, int64_t laid, int64_t hidden) {
     if (hidden <= 0) return int64_t{0};
-    return static_cast<int64_t>(std::clamp<Int128>(whole, least, INT64_MAX / 2) - laid);
+    return static_cast<int64_t>(std::min<Int128>(std::max(whole, least) - laid, INT64_MAX / 2));
   };
   Int128 before = want_before;
   Int128 after = want_after;
