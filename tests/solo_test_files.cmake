@@ -7,6 +7,7 @@ set(SCRYVA_SOLO_TEST_FILES
   app/menu_bar_builder_test.cpp
   app/monkey_test.cpp
   app/program_entries_test.cpp
+  app/reading_place_scenario_test.cpp
   app/recent_files_dialog_test.cpp
   app/recent_files_test.cpp
   app/shell_scenario_test.cpp

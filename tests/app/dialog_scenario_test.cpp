@@ -1,7 +1,8 @@
 // The dialogs in the running program with the viewer's own start and open, on a Pocket PC
 // (240 x 320) and a Smartphone (176 x 220), with screens written for a look: the browser of a
 // first start, a file chosen in it, the restart that lists it with its day (a stale entry left
-// out), three wrong passwords and then the right one, About and help.
+// out), three wrong passwords and then the right one, About and help, Details of a document
+// whose information has line breaks, a tab and a control code.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -178,6 +179,39 @@ TEST(DialogScenario, AboutAndHelpOverAnOpenDocument) {
     ASSERT_EQ(world.Launches().size(), 1u);
     EXPECT_TRUE(fs::exists(std::string(world.Launches()[0].arguments.begin(),
                                        world.Launches()[0].arguments.end())));
+  }
+}
+
+// Details shows each value on its one line: a title's line break, an author's tab and a
+// subject's control code read as spaces, never as boxes of glyphs the font lacks.
+TEST(DialogScenario, DetailsShowsLineBreaksAndControlCodesAsSpaces) {
+  for (const Layout& layout : kLayouts) {
+    Folder folder("scene-details-" + layout.suffix);
+    scryva::testing::TestPdfWriter writer;
+    writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    writer.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    writer.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] >>");
+    // "Line1" CR LF "Line2", "A" 0x01 "B", "Tab" TAB "here".
+    writer.AddObject(4, "<< /Title <4C696E65310D0A4C696E6532> /Subject <410142> "
+                        "/Author <5461620968657265> >>");
+    writer.SetTrailer("/Root 1 0 R /Info 4 0 R");
+    const fs::path path = folder.Root() / "details.pdf";
+    writer.WriteTo(path.string());
+    ui::HeadlessWorld world;
+    AppDevice device(world, layout.device, 1, 16, true, Entries::kDocument);
+    std::u16string title, subject, author;
+    device.Step([](ShellState& state) { ViewerCommand(*state.context, kCommandDetails); }, 3000);
+    device.Script("wait 1000\nshot scene_details_" + layout.suffix + "\n");
+    device.Step([&](ShellState& state) {
+      title = testing::ItemText(state, 1060);
+      subject = testing::ItemText(state, 1061);
+      author = testing::ItemText(state, 1062);
+    });
+    device.Script("key return\n");
+    device.Run(u"\"" + testing::Utf16Path(path) + u"\"");
+    EXPECT_EQ(title, u"Line1  Line2") << layout.suffix;
+    EXPECT_EQ(subject, u"A B") << layout.suffix;
+    EXPECT_EQ(author, u"Tab here") << layout.suffix;
   }
 }
 

@@ -1,7 +1,8 @@
 // The toolbar's page-number field in the running program, on a desktop-sized window and on a
 // Pocket PC: a tap gives it the focus with its whole text selected, so that a typed number
 // replaces the text; Back erases; Return goes to that page, and a number that names no page
-// brings the message and leaves the page and the field as they were.
+// brings the message and leaves the page and the field as they were. The last page of a long
+// document shows its whole "current/total" in the field, on one line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "app/app_host_window.h"
 #include "tests/app/dialog_support.h"
 #include "tests/support/test_pdf_writer.h"
+#include "viewer/commands/viewer_commands.h"
 #include "viewer/session/viewer_context.h"
 #include "viewer/session/viewer_session.h"
 
@@ -113,6 +115,105 @@ TEST(PageNumberFieldTest, ATapSelectsTheNumberSoThatTypingReplacesIt) {
       EXPECT_EQ(page, c.page) << name;
       EXPECT_EQ(field_text, c.field) << name;
     }
+  }
+}
+
+// `count` pages of one content stream, a hundred to a node of the page tree.
+void WriteManyPages(const std::filesystem::path& path, int count) {
+  scryva::testing::TestPdfWriter writer;
+  writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  writer.AddStream(3, "<<>>", "0.2 0.4 0.8 rg 30 30 240 340 re f");
+  const int nodes = (count + 99) / 100;
+  constexpr int kFirstNode = 10;
+  const int first_page = kFirstNode + nodes;
+  std::string node_refs;
+  for (int node = 0; node < nodes; ++node) {
+    const int first = node * 100;
+    const int last = std::min(count, first + 100);
+    std::string kids;
+    for (int page = first; page < last; ++page) {
+      kids += std::to_string(first_page + page) + " 0 R ";
+      writer.AddObject(first_page + page, "<< /Type /Page /Parent " +
+                                              std::to_string(kFirstNode + node) +
+                                              " 0 R /MediaBox [0 0 300 400] /Contents 3 0 R >>");
+    }
+    writer.AddObject(kFirstNode + node, "<< /Type /Pages /Parent 2 0 R /Kids [" + kids +
+                                            "] /Count " + std::to_string(last - first) + " >>");
+    node_refs += std::to_string(kFirstNode + node) + " 0 R ";
+  }
+  writer.AddObject(2, "<< /Type /Pages /Kids [" + node_refs + "] /Count " +
+                          std::to_string(count) + " >>");
+  writer.SetTrailer("/Root 1 0 R");
+  writer.WriteTo(path.string());
+}
+
+// How the field shows its text: in lines, the text's width in the field's font against the
+// room inside its margins, and the columns of the screen that its ink spans.
+struct FieldShown {
+  std::u16string text;
+  intptr_t lines = 0;
+  int32_t text_width = 0;
+  int32_t room = 0;
+  int32_t ink_width = 0;
+};
+
+FieldShown ReadField(ShellState& state) {
+  FieldShown shown;
+  const ui::Hwnd field = PageField(state);
+  shown.text = testing::WindowText(state, field);
+  shown.lines = state.system.SendMessage(field, ui::EM_GETLINECOUNT);
+  ui::Rect area;
+  state.system.SendMessage(field, ui::EM_GETRECT, 0, reinterpret_cast<intptr_t>(&area));
+  shown.room = area.Width();
+  ui::Gdi& gdi = state.system.Graphics();
+  const ui::Hdc dc = state.system.GetDC(field);
+  const ui::Hgdi font{static_cast<uint64_t>(state.system.SendMessage(field, ui::WM_GETFONT))};
+  const ui::Hgdi previous = gdi.SelectObject(dc, font);
+  ui::Size size;
+  gdi.GetTextExtentPoint(dc, shown.text, size);
+  if (previous) gdi.SelectObject(dc, previous);
+  state.system.ReleaseDC(field, dc);
+  shown.text_width = size.cx;
+  // The ink: whatever is darker than the field's white.
+  ui::Rect box;
+  state.system.GetWindowRect(field, box);
+  const ui::Dib& screen = state.system.Screen();
+  int32_t left = INT32_MAX, right = INT32_MIN;
+  for (int32_t y = box.top; y < box.bottom; ++y) {
+    for (int32_t x = box.left + 1; x < box.right - 1; ++x) {
+      const ui::ColorRef c = screen.GetPixel(x, y);
+      if (ui::RedOf(c) + ui::GreenOf(c) + ui::BlueOf(c) > 3 * 160) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  shown.ink_width = right >= left ? right - left + 1 : 0;
+  return shown;
+}
+
+TEST(PageNumberFieldTest, TheLastPageOfALongDocumentShowsItsWholeNumberOnOneLine) {
+  testing::TempTree folder("page-field-long");
+  const struct {
+    int pages;
+    const char16_t* text;
+  } documents[] = {{12, u"12/12"}, {3000, u"3000/3000"}, {50000, u"50000/50000"}};
+  for (const auto& document : documents) {
+    const std::string name = "pages_" + std::to_string(document.pages);
+    const std::filesystem::path path = folder.Root() / (name + ".pdf");
+    WriteManyPages(path, document.pages);
+    ui::HeadlessWorld world;
+    AppDevice device(world, Device::kPocketPC, 1, 32, true, Entries::kDocument);
+    FieldShown shown;
+    device.Script("wait 3000\n");
+    device.Step([](ShellState& state) { ViewerCommand(*state.context, kCommandLastPage); });
+    device.Script("wait 1500\nshot page_field_last_" + name + "\n");
+    device.Step([&](ShellState& state) { shown = ReadField(state); });
+    device.Run(u"\"" + testing::Utf16Path(path) + u"\"");
+    EXPECT_EQ(shown.text, document.text) << name;
+    EXPECT_EQ(shown.lines, 1) << name << ": the number wraps";
+    EXPECT_LE(shown.text_width, shown.room) << name << ": the number is wider than the field";
+    // Every character's ink is on the screen: nothing is cut at the field's edges.
+    EXPECT_GE(shown.ink_width, shown.text_width - 3) << name;
   }
 }
 

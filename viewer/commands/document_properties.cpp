@@ -116,13 +116,11 @@ void DocumentInfoTask(ViewerSession& session, PropertiesDialog& dialog) {
       std::array<char16_t, kValueUnits> value{};
       const PdfObject entry = info.Get(field.key);
       if (entry.Type() == kValueString) {
+        // Shown as the bookmark tree shows titles: a value is one line, so its line breaks,
+        // tabs and other control codes read as spaces, never as boxes of missing glyphs.
         const std::string_view bytes = entry.StringBytes();
-        const Utf16Buffer text = TextStringToUtf16(
-            ctx, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-        const std::span<const char16_t> units = text.View();
-        size_t n = 0;
-        for (; n < units.size() && n + 1 < value.size() && units[n] != 0; ++n) value[n] = units[n];
-        value[n] = 0;
+        TextStringToDisplayUtf16(
+            std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), value);
         if (std::string_view(field.key) == "ModDate") FormatPdfDate(value.data(), value.size());
       }
       SetDialogValue(ctx, dialog, field.value_key, value.data());

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "runtime/fixed.h"
 #include "runtime/wide_fixed.h"
 #include "viewer/layout/layout_arithmetic.h"
 #include "viewer/layout/page_layout.h"
@@ -70,63 +71,128 @@ void PageLayout::AddRowBottom(int64_t height) {
 
 namespace {
 
-// The size of `hidden` columns (rows) that are not laid out. A scroll-bar thumb dropped at
-// {start, end} asks for the view to stand at that fraction: the hidden part before the view is
-// then view x start / (end - start), here x `ratio`; without fractions, the laid-out cells'
-// average size. Never below 5 pixels a cell.
-int64_t EstimateHidden(int64_t hidden, const std::optional<Fixed>& ratio, int64_t view_size,
-                       int64_t laid_out_size, int64_t laid_out_count) {
-  if (hidden <= 0) return 0;
-  if (ratio) {
-    WideFixed estimate{view_size, 0};
-    WideFixedMulFixed(estimate, *ratio);
-    return std::max(WideFixedRound(estimate), 5 * hidden);
+// The sizes of the cells that are not laid out on the two sides of one axis.
+struct HiddenSizes {
+  int64_t before = 0;
+  int64_t after = 0;
+};
+
+// What one axis knows when its hidden sides are estimated: the cells not laid out before and
+// after the laid-out ones, and the laid-out lengths between them and the view.
+struct AxisSides {
+  int64_t hidden_before;
+  int64_t hidden_after;
+  int64_t view_size;
+  int64_t laid_out_before;  // from the first laid-out cell to the view
+  int64_t laid_out_after;   // from the view to the end of the last laid-out cell
+  int64_t laid_out_size;
+  int64_t laid_out_count;
+};
+
+// A cell never counts less than 5 pixels.
+int64_t AtLeastSmallestCells(int64_t size, int64_t hidden) {
+  return hidden <= 0 ? 0 : std::max(size, 5 * hidden);
+}
+
+// Without a dropped thumb: the laid-out cells' average size.
+HiddenSizes AverageHidden(const AxisSides& a) {
+  const int64_t m = std::max<int64_t>(a.laid_out_count, 1);
+  const auto average = [&](int64_t hidden) {
+    return hidden <= 0 ? 0 : (hidden * a.laid_out_size + m - 1) / m;
+  };
+  return {average(a.hidden_before), average(a.hidden_after)};
+}
+
+int64_t ViewTimes(int64_t view_size, Fixed ratio) {
+  WideFixed product{view_size, 0};
+  WideFixedMulFixed(product, ratio);
+  return WideFixedRound(product);
+}
+
+// A scroll-bar thumb dropped at {start, end} asks for the view to stand at that fraction: all
+// that lies before the view is then view x start / (end - start), all after it view x (1 -
+// end) / (end - start). The hidden cells are those lengths less the laid-out part between them
+// and the view, which may be far more than a view where pages differ in size.
+//
+// A side whose cells are all laid out has its own length, and hidden cells are at least their
+// smallest size. Where that makes a side longer (or a whole side shorter) than the fraction
+// asks, the other side follows so that what lies before the view is still `start` of the
+// whole: the thumb's top stands at that share of its track, so the thumb stays where it was
+// dropped (its length gives way).
+HiddenSizes FractionHidden(const AxisSides& a, const FractionPair& f) {
+  __extension__ using Int128 = __int128;
+  const Fixed span = FixedSubSaturated(f.end, f.start);
+  const int64_t want_before = ViewTimes(a.view_size, FixedDiv(f.start, span));
+  const int64_t want_after =
+      ViewTimes(a.view_size, FixedDiv(FixedSubSaturated(kFixedOne, f.end), span));
+  const int64_t laid_before = std::max<int64_t>(a.laid_out_before, 0);
+  const int64_t laid_after = std::max<int64_t>(a.laid_out_after, 0);
+  const int64_t view = std::max<int64_t>(a.view_size, 0);
+  // The shortest each whole side can be.
+  const Int128 least_before = Int128{laid_before} + AtLeastSmallestCells(0, a.hidden_before);
+  const Int128 least_after = Int128{laid_after} + AtLeastSmallestCells(0, a.hidden_after);
+  // Never more than half the 64-bit range, so that the extent's edges stay within it.
+  const auto hidden_part = [](Int128 whole, Int128 least, int64_t laid, int64_t hidden) {
+    if (hidden <= 0) return int64_t{0};
+    return static_cast<int64_t>(std::min<Int128>(std::max(whole, least) - laid, INT64_MAX / 2));
+  };
+  Int128 before = want_before;
+  Int128 after = want_after;
+  const Int128 s = std::clamp<Fixed>(f.start, 0, kFixedOne);
+  const Int128 rest = kFixedOne - s;  // 1 - start
+  if (s > 0 && rest > 0) {
+    // On the line before = start x (before + view + after), each side from the other.
+    const auto before_for = [&](Int128 whole_after) { return s * (view + whole_after) / rest; };
+    const auto after_for = [&](Int128 whole_before) { return whole_before * rest / s - view; };
+    if (a.hidden_after <= 0) {
+      before = before_for(laid_after);
+    } else if (a.hidden_before <= 0) {
+      // Nothing at all before the view puts the thumb at the top whatever follows.
+      after = laid_before > 0 ? after_for(laid_before) : Int128{want_after};
+    } else {
+      after = std::max({Int128{want_after}, least_after, after_for(least_before)});
+      before = before_for(after);
+    }
   }
-  const int64_t m = std::max<int64_t>(laid_out_count, 1);
-  return (hidden * laid_out_size + m - 1) / m;
+  return {hidden_part(before, least_before, laid_before, a.hidden_before),
+          hidden_part(after, least_after, laid_after, a.hidden_after)};
 }
 
-std::optional<Fixed> LeadingRatio(const std::optional<FractionPair>& f) {
-  if (!f) return std::nullopt;
-  return FixedDiv(f->start, FixedSubSaturated(f->end, f->start));
+HiddenSizes EstimateHidden(const AxisSides& a, const std::optional<FractionPair>& fractions) {
+  return fractions ? FractionHidden(a, *fractions) : AverageHidden(a);
 }
 
-std::optional<Fixed> TrailingRatio(const std::optional<FractionPair>& f) {
-  if (!f) return std::nullopt;
-  return FixedDiv(FixedSubSaturated(kFixedOne, f->end), FixedSubSaturated(f->end, f->start));
+HiddenSizes HiddenColumns(const PageLayout& l) {
+  const AxisSides sides{l.slot_range.x0,
+                        int64_t{l.columns} - l.slot_range.x1,
+                        l.view_rect.x1 - l.view_rect.x0,
+                        l.view_rect.x0 - l.visible_start_x,
+                        l.visible_end_x - l.view_rect.x1,
+                        l.visible_end_x - l.visible_start_x,
+                        l.slot_range.x1 - l.slot_range.x0};
+  return EstimateHidden(sides, l.params.position.horizontal_fractions);
+}
+
+HiddenSizes HiddenRows(const PageLayout& l) {
+  const AxisSides sides{l.slot_range.y0,
+                        int64_t{l.rows} - l.slot_range.y1,
+                        l.view_rect.y1 - l.view_rect.y0,
+                        l.view_rect.y0 - l.visible_start_y,
+                        l.visible_end_y - l.view_rect.y1,
+                        l.visible_end_y - l.visible_start_y,
+                        l.slot_range.y1 - l.slot_range.y0};
+  return EstimateHidden(sides, l.params.position.vertical_fractions);
 }
 
 }  // namespace
 
-void PageLayout::EstimateExtentLeft() {
-  extent.x0 = visible_start_x -
-              EstimateHidden(slot_range.x0, LeadingRatio(params.position.horizontal_fractions),
-                             view_rect.x1 - view_rect.x0, visible_end_x - visible_start_x,
-                             slot_range.x1 - slot_range.x0);
-}
+void PageLayout::EstimateExtentLeft() { extent.x0 = visible_start_x - HiddenColumns(*this).before; }
 
-void PageLayout::EstimateExtentRight() {
-  extent.x1 = visible_end_x +
-              EstimateHidden(int64_t{columns} - slot_range.x1,
-                             TrailingRatio(params.position.horizontal_fractions),
-                             view_rect.x1 - view_rect.x0, visible_end_x - visible_start_x,
-                             slot_range.x1 - slot_range.x0);
-}
+void PageLayout::EstimateExtentRight() { extent.x1 = visible_end_x + HiddenColumns(*this).after; }
 
-void PageLayout::EstimateExtentTop() {
-  extent.y0 = visible_start_y -
-              EstimateHidden(slot_range.y0, LeadingRatio(params.position.vertical_fractions),
-                             view_rect.y1 - view_rect.y0, visible_end_y - visible_start_y,
-                             slot_range.y1 - slot_range.y0);
-}
+void PageLayout::EstimateExtentTop() { extent.y0 = visible_start_y - HiddenRows(*this).before; }
 
-void PageLayout::EstimateExtentBottom() {
-  extent.y1 = visible_end_y +
-              EstimateHidden(int64_t{rows} - slot_range.y1,
-                             TrailingRatio(params.position.vertical_fractions),
-                             view_rect.y1 - view_rect.y0, visible_end_y - visible_start_y,
-                             slot_range.y1 - slot_range.y0);
-}
+void PageLayout::EstimateExtentBottom() { extent.y1 = visible_end_y + HiddenRows(*this).after; }
 
 void PageLayout::TranslateLayout(int64_t dx, int64_t dy) {
   extent = TranslateWideRect(extent, dx, dy);

@@ -86,6 +86,8 @@ inline constexpr uint32_t ES_WANTRETURN = 0x1000;
 inline constexpr uint32_t ES_NUMBER = 0x2000;
 inline constexpr uint32_t EM_GETSEL = 0x00B0;
 inline constexpr uint32_t EM_SETSEL = 0x00B1;
+// lParam: the Rect that receives where the text goes (the client area less the margins).
+inline constexpr uint32_t EM_GETRECT = 0x00B2;
 inline constexpr uint32_t EM_SCROLLCARET = 0x00B7;
 inline constexpr uint32_t EM_GETLINECOUNT = 0x00BA;
 inline constexpr uint32_t EM_REPLACESEL = 0x00C2;

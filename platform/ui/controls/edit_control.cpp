@@ -1,6 +1,7 @@
-// Edits: one line that scrolls sideways, or many wrapped lines that scroll down. Keys and pen
-// move the caret (Shift extends the selection), characters replace the selection. The caret
-// and the selection show only while the edit has the focus.
+// Edits: one line that scrolls sideways, or many lines that scroll down, wrapped unless they
+// scroll sideways too (ES_AUTOHSCROLL). Keys and pen move the caret (Shift extends the
+// selection), characters replace the selection. The caret and the selection show only while
+// the edit has the focus.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -60,6 +61,12 @@ uint32_t StyleOf(WindowSystem& system, Hwnd hwnd) { return system.GetStyle(hwnd)
 
 bool IsMultiline(WindowSystem& system, Hwnd hwnd) {
   return (StyleOf(system, hwnd) & ES_MULTILINE) != 0;
+}
+
+// A line that passes the right edge scrolls sideways rather than wrapping: always in one
+// line, and in many lines that asked for it (then only line breaks begin a line).
+bool ScrollsSideways(WindowSystem& system, Hwnd hwnd) {
+  return !IsMultiline(system, hwnd) || (StyleOf(system, hwnd) & ES_AUTOHSCROLL) != 0;
 }
 
 size_t SelStart(const EditState& s) { return std::min(s.anchor, s.caret); }
@@ -122,7 +129,9 @@ EditLayout Layout(WindowSystem& system, Hwnd hwnd, const EditState& state, Hdc d
     i = next;
   }
   if (IsMultiline(system, hwnd)) {
-    layout.lines = WrapLines(text, layout.x, std::max(1, layout.area.Width()));
+    const int32_t width =
+        ScrollsSideways(system, hwnd) ? INT32_MAX : std::max(1, layout.area.Width());
+    layout.lines = WrapLines(text, layout.x, width);
   } else {
     layout.lines = {EditLine{0, text.size()}};
   }
@@ -146,7 +155,7 @@ int32_t LineLeft(WindowSystem& system, Hwnd hwnd, const EditState& state, const 
     if (align == ES_CENTER) left += (layout.area.Width() - width) / 2;
     if (align == ES_RIGHT) left += layout.area.Width() - width;
   }
-  if (!IsMultiline(system, hwnd)) left -= state.scroll_x;
+  if (ScrollsSideways(system, hwnd)) left -= state.scroll_x;
   return left;
 }
 
@@ -177,18 +186,21 @@ void UpdateEditScrollBar(WindowSystem& system, Hwnd hwnd, const EditState& state
 // Scrolls so that the caret is in view.
 void ScrollToCaret(WindowSystem& system, Hwnd hwnd, EditState& state) {
   WithLayout(system, hwnd, state, [&](const EditLayout& layout) {
+    const size_t line = LineOf(layout, state.caret);
     if (IsMultiline(system, hwnd)) {
-      const size_t line = LineOf(layout, state.caret);
       if (line < state.first_line) state.first_line = line;
       if (line >= state.first_line + layout.visible_lines)
         state.first_line = line + 1 - layout.visible_lines;
       state.first_line = std::min(state.first_line, layout.lines.size() - 1);
-    } else {
-      const int32_t caret = layout.x[state.caret];
+    }
+    if (ScrollsSideways(system, hwnd)) {
+      // Measured along the caret's line.
+      const int32_t start = layout.x[layout.lines[line].start];
+      const int32_t caret = layout.x[state.caret] - start;
       const int32_t room = std::max(1, layout.area.Width() - Scaled(system, 1));
       if (caret - state.scroll_x > room) state.scroll_x = caret - room;
       if (caret < state.scroll_x) state.scroll_x = std::max(0, caret - room / 3);
-      const int32_t total = layout.x.back();
+      const int32_t total = layout.x[layout.lines[line].end] - start;
       if (state.scroll_x > 0 && total - state.scroll_x < room)
         state.scroll_x = std::max(0, total - room);
     }
@@ -529,6 +541,12 @@ intptr_t EditProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
     }
     case EM_SCROLLCARET:
       ScrollToCaret(system, hwnd, state);
+      return 0;
+    case EM_GETRECT:
+      if (auto* out = reinterpret_cast<Rect*>(msg.lParam)) {
+        *out = WithLayout(system, hwnd, state,
+                          [](const EditLayout& layout) { return layout.area; });
+      }
       return 0;
     case EM_LIMITTEXT:
       state.limit = msg.wParam == 0 ? kLargestLimit : std::min<size_t>(msg.wParam, kLargestLimit);

@@ -1,7 +1,9 @@
 // The tree view: items in a tree, shown as rows of the expanded ones with lines, expand
 // buttons and images. The selection follows the pen on its way down and the arrow keys; the
 // parent hears of it with WM_NOTIFY (TVN_SELCHANGED), of a tap with NM_CLICK when the pen
-// comes up over the item it went down on, and of Enter with NM_RETURN.
+// comes up over the item it went down on, and of Enter with NM_RETURN. With WS_HSCROLL the
+// rows scroll sideways too: deep or long entries stay within reach, and the selected one is
+// brought into view.
 #include "platform/ui/controls/tree_view.h"
 
 #include <algorithm>
@@ -26,6 +28,7 @@ struct TreeItem {
   int image = 0;
   int selected_image = 0;
   intptr_t data = 0;
+  int32_t text_width = -1;  // in the tree's font; measured when first needed
   bool expanded = false;
   uint32_t generation = 0;
   bool alive = false;
@@ -38,6 +41,7 @@ struct TreeState final : ControlState {
   uint32_t selected = kNone;
   uint32_t pressed = kNone;  // the item the pen went down on
   size_t top = 0;            // the first row shown
+  int32_t left = 0;          // pixels scrolled off the left (with WS_HSCROLL)
   size_t live = 0;
   ImageList* images = nullptr;
   std::vector<uint32_t> rows;  // the items shown, top to bottom; rebuilt when stale
@@ -158,18 +162,84 @@ int32_t ItemLeft(WindowSystem& system, Hwnd hwnd, const TreeState& s, uint32_t i
   return Scaled(system, 2) + (DepthOf(s, index) + root_column) * m.indent;
 }
 
+// Where an item's row begins to say something, unscrolled: its button's column.
+int32_t ItemStart(WindowSystem& system, Hwnd hwnd, const TreeState& s, uint32_t index,
+                  const TreeMetrics& m) {
+  return std::max(0, ItemLeft(system, hwnd, s, index, m) - m.indent - Scaled(system, 2));
+}
+
+int32_t TextLeft(WindowSystem& system, int32_t item_left, const TreeMetrics& m) {
+  return item_left + m.image_width + Scaled(system, 3);
+}
+
+int32_t TextWidth(WindowSystem& system, Hwnd hwnd, TreeState& s, uint32_t index) {
+  TreeItem& item = s.items[index];
+  if (item.text_width < 0) {
+    const Hdc dc = system.GetDC(hwnd);
+    Size size;
+    {
+      ControlFont font(system, hwnd, dc);
+      system.Graphics().GetTextExtentPoint(dc, item.text, size);
+    }
+    system.ReleaseDC(hwnd, dc);
+    item.text_width = std::max(0, size.cx);
+  }
+  return item.text_width;
+}
+
+// The right edge of an item's label as a tap finds it (a little past its highlight),
+// unscrolled.
+int64_t LabelRight(WindowSystem& system, Hwnd hwnd, TreeState& s, uint32_t index,
+                   const TreeMetrics& m) {
+  return int64_t{TextLeft(system, ItemLeft(system, hwnd, s, index, m), m)} +
+         TextWidth(system, hwnd, s, index) + Scaled(system, 4);
+}
+
+// How wide the rows shown are: the furthest label's right edge.
+int32_t RowsWidth(WindowSystem& system, Hwnd hwnd, TreeState& s, const TreeMetrics& m) {
+  int64_t widest = 0;
+  for (const uint32_t index : Rows(s)) {
+    widest = std::max(widest, LabelRight(system, hwnd, s, index, m));
+  }
+  return static_cast<int32_t>(std::min<int64_t>(widest + Scaled(system, 1), INT32_MAX));
+}
+
 void UpdateTreeScrollBar(WindowSystem& system, Hwnd hwnd, TreeState& s, const TreeMetrics& m) {
   s.scroll_stale = false;
   const size_t rows = Rows(s).size();
   const size_t last_top = rows > m.visible_rows ? rows - m.visible_rows : 0;
   s.top = std::min(s.top, last_top);
-  if (!(system.GetStyle(hwnd) & WS_VSCROLL)) return;
+  const uint32_t style = system.GetStyle(hwnd);
+  if (style & WS_VSCROLL) {
+    ScrollInfo info;
+    info.min = 0;
+    info.max = static_cast<int32_t>(std::min<size_t>(rows, INT32_MAX)) - 1;
+    info.page = static_cast<uint32_t>(m.visible_rows);
+    info.pos = static_cast<int32_t>(s.top);
+    if (!system.SetScrollInfo(hwnd, SB_VERT, info, true)) return;
+  }
+  if (!(style & WS_HSCROLL)) {
+    s.left = 0;
+    return;
+  }
+  // The vertical bar's coming or going has set the width the rows have.
+  Rect client;
+  system.GetClientRect(hwnd, client);
+  const int32_t total = RowsWidth(system, hwnd, s, m);
+  s.left = std::clamp(s.left, 0, std::max(0, total - client.Width()));
   ScrollInfo info;
   info.min = 0;
-  info.max = static_cast<int32_t>(std::min<size_t>(rows, INT32_MAX)) - 1;
-  info.page = static_cast<uint32_t>(m.visible_rows);
-  info.pos = static_cast<int32_t>(s.top);
-  system.SetScrollInfo(hwnd, SB_VERT, info, true);
+  info.max = total - 1;
+  info.page = static_cast<uint32_t>(std::max(0, client.Width()));
+  info.pos = s.left;
+  system.SetScrollInfo(hwnd, SB_HORZ, info, true);
+}
+
+void ScrollSideways(WindowSystem& system, Hwnd hwnd, TreeState& s, int64_t left) {
+  if (!(system.GetStyle(hwnd) & WS_HSCROLL)) return;
+  s.left = static_cast<int32_t>(std::clamp<int64_t>(left, 0, INT32_MAX));
+  UpdateTreeScrollBar(system, hwnd, s, TreeMetricsOf(system, hwnd, s));
+  system.InvalidateRect(hwnd, nullptr, false);
 }
 
 // Rows and the scroll bar are brought up to date when next needed, so that inserting many
@@ -187,11 +257,26 @@ void EnsureNodeVisible(WindowSystem& system, Hwnd hwnd, TreeState& s, uint32_t i
     if (!s.items[at].expanded) s.items[at].expanded = expanded = true;
   }
   if (expanded) s.rows_stale = true;
+  // The bars first: the rows just shown may bring one, which takes room from the view.
+  UpdateTreeScrollBar(system, hwnd, s, TreeMetricsOf(system, hwnd, s));
+  if (!system.IsWindow(hwnd)) return;
   const TreeMetrics m = TreeMetricsOf(system, hwnd, s);
   const size_t row = RowOf(s, index);
   if (row != SIZE_MAX) {
     if (row < s.top) s.top = row;
     if (row >= s.top + m.visible_rows) s.top = row + 1 - m.visible_rows;
+  }
+  if (system.GetStyle(hwnd) & WS_HSCROLL) {
+    // Sideways: the whole label when it fits, else its start, with the item's button.
+    Rect client;
+    system.GetClientRect(hwnd, client);
+    const int64_t start = ItemStart(system, hwnd, s, index, m);
+    // With the pixel past every label that the rows' width has.
+    const int64_t end = LabelRight(system, hwnd, s, index, m) + Scaled(system, 1);
+    int64_t left = s.left;
+    if (end - left > client.Width()) left = end - client.Width();
+    if (start < left) left = start;
+    s.left = static_cast<int32_t>(std::clamp<int64_t>(left, 0, INT32_MAX));
   }
   UpdateTreeScrollBar(system, hwnd, s, m);
   system.InvalidateRect(hwnd, nullptr, false);
@@ -288,7 +373,10 @@ void Delete(TreeState& s, uint32_t index) {
 
 void ApplyFields(TreeState& s, uint32_t index, const TvItem& in) {
   TreeItem& item = s.items[index];
-  if ((in.mask & TVIF_TEXT) && in.pszText) item.text = in.pszText;
+  if ((in.mask & TVIF_TEXT) && in.pszText) {
+    item.text = in.pszText;
+    item.text_width = -1;
+  }
   if (in.mask & TVIF_IMAGE) item.image = in.iImage;
   if (in.mask & TVIF_SELECTEDIMAGE) item.selected_image = in.iSelectedImage;
   if (in.mask & TVIF_PARAM) item.data = in.lParam;
@@ -464,7 +552,7 @@ uint32_t HitTest(WindowSystem& system, Hwnd hwnd, TreeState& s, Point p, uint32_
   const std::vector<uint32_t>& rows = Rows(s);
   if (row >= rows.size()) return kNone;
   const uint32_t index = rows[row];
-  const int32_t left = ItemLeft(system, hwnd, s, index, m);
+  const int32_t left = ItemLeft(system, hwnd, s, index, m) - s.left;
   const bool has_button = (system.GetStyle(hwnd) & TVS_HASBUTTONS) &&
                           !s.items[index].children.empty() &&
                           (DepthOf(s, index) > 0 || (system.GetStyle(hwnd) & TVS_LINESATROOT));
@@ -473,15 +561,8 @@ uint32_t HitTest(WindowSystem& system, Hwnd hwnd, TreeState& s, Point p, uint32_
   } else if (p.x < left + m.image_width) {
     flags = TVHT_ONITEMICON;
   } else {
-    const Hdc dc = system.GetDC(hwnd);
-    Size size;
-    {
-      ControlFont font(system, hwnd, dc);
-      system.Graphics().GetTextExtentPoint(dc, s.items[index].text, size);
-    }
-    system.ReleaseDC(hwnd, dc);
-    const int32_t text_left = left + m.image_width + Scaled(system, 3);
-    flags = p.x < text_left + size.cx + Scaled(system, 4) ? TVHT_ONITEMLABEL : TVHT_ONITEMRIGHT;
+    flags = p.x < LabelRight(system, hwnd, s, index, m) - s.left ? TVHT_ONITEMLABEL
+                                                                  : TVHT_ONITEMRIGHT;
   }
   return index;
 }
@@ -513,7 +594,7 @@ void PaintTree(WindowSystem& system, Hwnd hwnd, TreeState& s) {
     const TreeItem& item = s.items[index];
     const int32_t y = static_cast<int32_t>(r - s.top) * m.row;
     const int32_t mid = y + m.row / 2;
-    const int32_t left = ItemLeft(system, hwnd, s, index, m);
+    const int32_t left = ItemLeft(system, hwnd, s, index, m) - s.left;
     const bool at_root_column = DepthOf(s, index) > 0 || (style & TVS_LINESATROOT);
     if ((style & TVS_HASLINES) && at_root_column) {
       // The item's own elbow, then the lines of ancestors that have siblings below.
@@ -548,10 +629,9 @@ void PaintTree(WindowSystem& system, Hwnd hwnd, TreeState& s) {
     if (s.images)
       s.images->Draw(gdi, dc, selected ? item.selected_image : item.image, left,
                      y + (m.row - s.images->Height()) / 2);
-    const int32_t text_left = left + m.image_width + Scaled(system, 3);
-    Size size;
-    gdi.GetTextExtentPoint(dc, item.text, size);
-    const Rect label{text_left - 2 * one, y, text_left + size.cx + 2 * one, y + m.row};
+    const int32_t text_left = TextLeft(system, left, m);
+    const int32_t text_width = TextWidth(system, hwnd, s, index);
+    const Rect label{text_left - 2 * one, y, text_left + text_width + 2 * one, y + m.row};
     if (selected && (focused || (style & TVS_SHOWSELALWAYS))) {
       FillColor(gdi, dc, label, focused ? kSelectionColor : kFaceColor);
       gdi.SetTextColor(dc, focused ? kWindowColor : kTextColor);
@@ -561,6 +641,13 @@ void PaintTree(WindowSystem& system, Hwnd hwnd, TreeState& s) {
     gdi.ExtTextOut(dc, text_left, y + (m.row - m.text_height) / 2, 0, nullptr, item.text);
   }
   system.EndPaint(hwnd, ps);
+}
+
+// A sideways key moves half the view: the text before stays in sight to read on from.
+int32_t SidewaysKeyStep(WindowSystem& system, Hwnd hwnd, const TreeMetrics& m) {
+  Rect client;
+  system.GetClientRect(hwnd, client);
+  return std::max(m.indent, client.Width() / 2);
 }
 
 // Keys: true when the tree used the key.
@@ -596,6 +683,9 @@ bool KeyDown(WindowSystem& system, Hwnd hwnd, TreeState& s, uint32_t key) {
       const TreeItem& item = s.items[s.selected];
       if (item.expanded && !item.children.empty()) {
         Expand(system, hwnd, s, s.selected, TVE_COLLAPSE);
+      } else if (s.left > ItemStart(system, hwnd, s, s.selected, m)) {
+        // Read back toward the start of a label scrolled past it before leaving the entry.
+        ScrollSideways(system, hwnd, s, int64_t{s.left} - SidewaysKeyStep(system, hwnd, m));
       } else if (item.parent != kNone) {
         Select(system, hwnd, s, item.parent, TVC_BYKEYBOARD);
       }
@@ -604,7 +694,12 @@ bool KeyDown(WindowSystem& system, Hwnd hwnd, TreeState& s, uint32_t key) {
     case VK_RIGHT: {
       if (s.selected == kNone) return false;
       const TreeItem& item = s.items[s.selected];
-      if (item.children.empty()) return false;
+      if (item.children.empty()) {
+        // An entry without children reads on along its label, where there is more to see.
+        const int32_t before = s.left;
+        ScrollSideways(system, hwnd, s, int64_t{s.left} + SidewaysKeyStep(system, hwnd, m));
+        return s.left != before;
+      }
       if (!item.expanded) {
         Expand(system, hwnd, s, s.selected, TVE_EXPAND);
       } else {
@@ -654,6 +749,9 @@ intptr_t TreeViewProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
     case WM_SETFONT:
       system.DefWindowProc(hwnd, msg);
       s.text_height = -1;
+      if (msg.id == WM_SETFONT) {
+        for (TreeItem& item : s.items) item.text_width = -1;
+      }
       Changed(system, hwnd, s);
       return 0;
     case TVM_INSERTITEM: {
@@ -667,6 +765,7 @@ intptr_t TreeViewProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
       if (msg.lParam == 0 || msg.lParam == TVI_ROOT) {
         while (!s.roots.empty()) Delete(s, s.roots.back());
         s.top = 0;
+        s.left = 0;
       } else {
         const uint32_t index = IndexOf(s, msg.lParam);
         if (index == kNone) return 0;
@@ -734,6 +833,26 @@ intptr_t TreeViewProc(WindowSystem& system, Hwnd hwnd, const Msg& msg) {
       s.top = top;
       UpdateTreeScrollBar(system, hwnd, s, m);
       system.InvalidateRect(hwnd, nullptr, false);
+      return 0;
+    }
+    case WM_HSCROLL: {
+      const TreeMetrics m = TreeMetricsOf(system, hwnd, s);
+      Rect client;
+      system.GetClientRect(hwnd, client);
+      ScrollInfo info;
+      system.GetScrollInfo(hwnd, SB_HORZ, info);
+      const int64_t left = s.left;
+      switch (LowWord(msg.wParam)) {
+        case 0: ScrollSideways(system, hwnd, s, left - m.indent); break;
+        case 1: ScrollSideways(system, hwnd, s, left + m.indent); break;
+        case 2: ScrollSideways(system, hwnd, s, left - client.Width()); break;
+        case 3: ScrollSideways(system, hwnd, s, left + client.Width()); break;
+        case 4:
+        case 5: ScrollSideways(system, hwnd, s, info.track_pos); break;
+        case 6: ScrollSideways(system, hwnd, s, 0); break;
+        case 7: ScrollSideways(system, hwnd, s, INT32_MAX); break;
+        default: break;
+      }
       return 0;
     }
     case WM_KEYDOWN:

@@ -104,6 +104,30 @@ TEST_F(DetailsTest, ShowsTheInfoEntries) {
   EXPECT_EQ(dialog.strings.at(1410), u"2006/03/15 14:30:00 +01:00");
 }
 
+TEST_F(DetailsTest, ControlCodesShowAsSpacesAndNoValueEndsInHalfACharacter) {
+  // Title "Line1" CR LF "Line2"; Author "Tab" TAB "here"; Subject "A" 0x01 "B"; Keywords in
+  // UTF-16BE: "K", TAB, U+FFFD, "W".
+  std::string wide_title = "<FEFF";
+  for (int i = 0; i < 254; ++i) wide_title += "0061";
+  wide_title += "D83DDE00>";  // 254 letters and a pair that the 255 units of a value cut
+  struct Case {
+    std::string info;
+    int32_t key;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"/Title <4C696E65310D0A4C696E6532>", 1402, u"Line1  Line2"},
+      {"/Author <5461620968657265>", 1406, u"Tab here"},
+      {"/Subject <410142>", 1404, u"A B"},
+      {"/Keywords <FEFF004B0009FFFD0057>", 1408, u"K  W"},
+      {"/Title " + wide_title, 1402, std::u16string(254, u'a')},
+  };
+  for (const Case& c : cases) {
+    ShowFile(InfoFile("<< " + c.info + " >>"));
+    EXPECT_EQ(RunDetails(true).strings.at(c.key), c.expected) << c.info.substr(0, 40);
+  }
+}
+
 TEST_F(DetailsTest, WithoutInfoTheValuesStayAsShown) {
   ShowFile(InfoFile(""));
   const DialogRecord& dialog = RunDetails(true);

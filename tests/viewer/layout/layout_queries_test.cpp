@@ -57,36 +57,48 @@ TEST_F(LayoutQueriesTest, RowsOutsideTheLaidOutOnesAreTakenAsEvenlySpaced) {
 TEST_F(LayoutQueriesTest, TheExtentBeyondTheLaidOutColumnsFollowsTheScrollFractions) {
   RunInEngine(ctx(), [&] {
     PageLayout layout(ctx(), Params(200, 300), 100);
-    layout.columns = 100;
     layout.rows = 1;
-    layout.view_rect = {0, 0, 200, 300};
+    // Three columns of 100 pixels laid out, a view of 200 in them.
     layout.visible_start_x = 1000;
     layout.visible_end_x = 1300;
+    const FractionPair quarter{kFixedOne / 4, kFixedOne / 2};
     const struct {
-      int32_t hidden;
+      const char* name;
+      int32_t hidden_left, hidden_right;
+      int64_t view_left;
       std::optional<FractionPair> fractions;
-      int64_t estimate;
+      int64_t left, right;  // the estimates
     } cases[] = {
-        {4, FractionPair{kFixedOne / 4, kFixedOne / 2}, 200},
-        {50, FractionPair{kFixedOne / 4, kFixedOne / 2}, 250},
-        {0, FractionPair{kFixedOne / 4, kFixedOne / 2}, 0},
+        // A quarter before the view and half after it, a view long: 200 and 400 with the
+        // view, less the laid-out 100 between the view and the right side.
+        {"quarter", 4, 3, 1000, quarter, 200, 300},
+        // The laid-out part before the view counts toward the quarter.
+        {"laid_out_before", 4, 3, 1100, quarter, 100, 400},
+        // 50 hidden columns are at least 250: the right side grows (550 in all) so that what
+        // lies before the view is still a quarter of the whole.
+        {"smallest_cells", 50, 3, 1000, quarter, 250, 450},
+        // Every column right of the view laid out (100): the left side is a quarter of all.
+        {"nothing_hidden_right", 4, 0, 1000, quarter, 100, 0},
         // Without fractions: three laid-out columns of 300 pixels make 100 a column.
-        {4, std::nullopt, 400},
+        {"average", 4, 3, 1000, std::nullopt, 400, 300},
         // A thumb at the very start leaves only the smallest cells before the view.
-        {4, FractionPair{0, kFixedOne / 2}, 20},
+        {"at_start", 4, 3, 1000, FractionPair{0, kFixedOne / 2}, 20, 100},
+        // Nothing before the view: the thumb is at the top, whatever follows.
+        {"nothing_hidden_left", 0, 3, 1000, quarter, 0, 300},
+        // Some laid out before it: the right side gives the view its place (100 is a quarter
+        // of 100 + 200 + 100).
+        {"laid_out_left_only", 0, 3, 1100, quarter, 0, 100},
     };
     for (const auto& c : cases) {
-      layout.slot_range = {c.hidden, 0, c.hidden + 3, 1};
+      layout.columns = c.hidden_left + 3 + c.hidden_right;
+      layout.slot_range = {c.hidden_left, 0, c.hidden_left + 3, 1};
+      layout.view_rect = {c.view_left, 0, c.view_left + 200, 300};
       layout.params.position.horizontal_fractions = c.fractions;
       layout.EstimateExtentLeft();
-      EXPECT_EQ(1000 - layout.extent.x0, c.estimate) << c.hidden;
+      layout.EstimateExtentRight();
+      EXPECT_EQ(1000 - layout.extent.x0, c.left) << c.name;
+      EXPECT_EQ(layout.extent.x1 - 1300, c.right) << c.name;
     }
-    // The right side takes the fractions' remainder: (1 - 0.5) / 0.25 views.
-    layout.slot_range = {0, 0, 3, 1};
-    layout.columns = 10;
-    layout.params.position.horizontal_fractions = FractionPair{kFixedOne / 4, kFixedOne / 2};
-    layout.EstimateExtentRight();
-    EXPECT_EQ(layout.extent.x1 - 1300, 400);
   });
 }
 

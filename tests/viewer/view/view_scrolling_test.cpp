@@ -147,6 +147,39 @@ TEST_F(ViewScrollingTest, AThumbPositionBecomesAPositionWithTheBarsFractions) {
             (FractionPair{FixedDiv(45, 100), FixedDiv(55, 100)}));
 }
 
+TEST_F(ViewScrollingTest, ADroppedThumbStaysWhereItWasDroppedOnPagesOfMixedSizes) {
+  // Strips, letters and posters in turn: the pages laid out around the view differ from the
+  // average by far.
+  const char* const boxes[] = {"[0 0 50 400]",   "[0 0 2384 3370]", "[0 0 612 792]",
+                               "[0 0 100 1200]", "[0 0 1190 842]",  "[0 0 300 400]"};
+  std::vector<TestPage> pages;
+  for (int i = 0; i < 90; ++i) pages.push_back(TestPage{boxes[(i * 5) % 6], 0});
+  for (const int32_t zoom : {kZoomFitWidth, kZoomExplicit}) {
+    Show(pages, kLayoutContinuous, zoom, kFixedOne / 4);
+    // Where a thumb stands on a track of 635 pixels (the desktop's bar), from its values.
+    const auto thumb_at = [](int32_t position, int32_t page, int32_t range) {
+      constexpr int64_t kTrack = 635;
+      const int64_t thumb = std::max<int64_t>(6, kTrack * page / range);
+      return static_cast<double>(kTrack - thumb) * position / (range - page);
+    };
+    for (const int per_mille : {30, 150, 230, 500, 680, 850, 920, 990}) {
+      ASSERT_TRUE(Screen().scroll_bars.has_value());
+      const ScrollBarSettings bar = *Screen().scroll_bars;
+      const int32_t page = bar.vertical_end - bar.vertical_position;
+      const int32_t range = bar.vertical_total;
+      ASSERT_GT(range, page);
+      const auto dropped = static_cast<int32_t>(int64_t{range - page} * per_mille / 1000);
+      Apply([&](ViewState& state) { SetVerticalScrollPosition(state, {dropped, page, range}); });
+      const ScrollBarSettings settled = *Screen().scroll_bars;
+      EXPECT_NEAR(thumb_at(settled.vertical_position,
+                           settled.vertical_end - settled.vertical_position,
+                           settled.vertical_total),
+                  thumb_at(dropped, page, range), 2.0)
+          << "zoom " << zoom << ", dropped at " << per_mille << " per mille";
+    }
+  }
+}
+
 TEST_F(ViewScrollingTest, UpsideDownTheVerticalThumbAtTheTopShowsTheLayoutsEnd) {
   // Reflowed pages laid out upside down: the window's top is the layout's end, so the thumb
   // at the top of the bar is read from its mirrored position.

@@ -183,6 +183,32 @@ TEST_F(EditTest, ReadOnlyTextWrapsScrollsAndRefusesTyping) {
   EXPECT_EQ(info.pos, Ws().SendMessage(panel_.Get(kAbout), EM_GETFIRSTVISIBLELINE));
 }
 
+TEST_F(EditTest, ManyLinesThatScrollSidewaysBreakOnlyAtLineBreaks) {
+  struct Case {
+    uint32_t style;
+    const char16_t* text;
+    intptr_t lines;
+  };
+  const Case cases[] = {
+      {ES_MULTILINE | ES_CENTER, u"50000/50000", 2},
+      {ES_MULTILINE | ES_CENTER | ES_AUTOHSCROLL, u"50000/50000", 1},
+      {ES_MULTILINE | ES_AUTOHSCROLL, u"one two three four five\r\nsix", 2},
+  };
+  for (const Case& c : cases) {
+    const Hwnd edit = Ws().CreateWindow(kEditClass, nullptr, WS_CHILD | WS_VISIBLE | c.style,
+                                        {0, 0, 45, 17}, panel_.Window(), 300);
+    Ws().SetWindowText(edit, c.text);
+    EXPECT_EQ(Ws().SendMessage(edit, EM_GETLINECOUNT), c.lines) << c.style;
+    // Where the text goes: inside the client area, less the margins.
+    Rect area;
+    Ws().SendMessage(edit, EM_GETRECT, 0, reinterpret_cast<intptr_t>(&area));
+    EXPECT_GT(area.left, 0) << c.style;
+    EXPECT_LT(area.right, 45) << c.style;
+    EXPECT_GT(area.Width(), 30) << c.style;
+    Ws().DestroyWindow(edit);
+  }
+}
+
 TEST_F(EditTest, EnterIsWantedOnlyByManyLinesThatAskForIt) {
   struct Case {
     uint32_t style;

@@ -446,5 +446,97 @@ TEST(TreeViewTest, ItsOwnBarShowsWhenTheRowsDoNotFitAndTheWheelTurnsIt) {
   }
 }
 
+// Entries deeper than the tree is wide, and a title longer than any screen: with WS_HSCROLL
+// the selected entry is brought into view sideways, and the rest of a label is reached by the
+// keys, the bar's arrow and the Shift wheel.
+TEST(TreeViewTest, SidewaysTheSelectedEntryComesIntoViewAndLongLabelsCanBeRead) {
+  platform::FontService fonts;
+  HeadlessWorld world;
+  testing::HeadlessDevice device(world, ScreenInfo{240, 320, 96, 32}, 1, &fonts);
+  WindowSystem& ws = device.System();
+  TreeLog log;
+  TreeFixture t(ws, log, false, WS_VSCROLL | WS_HSCROLL);
+  intptr_t parent = t.Item(2);
+  for (int depth = 1; depth <= 20; ++depth) {
+    parent = t.Add(parent, (u"Level " + std::u16string(1, u'A' + depth - 1)).c_str(),
+                   1000 + depth, true);
+  }
+  std::u16string long_title;
+  while (long_title.size() < 300) long_title += u"word ";
+  t.Add(TVI_ROOT, long_title.c_str(), 4, false);
+  device.RunUntilIdle();
+  ScrollInfo info;
+  ASSERT_TRUE(ws.GetScrollInfo(t.Tree(), SB_HORZ, info));
+  ASSERT_TRUE(ScrollBarShown(info));
+  EXPECT_EQ(info.pos, 0);
+  Rect client;
+  // The label of the selected entry lies wholly inside the client area.
+  const auto label_in_view = [&](intptr_t data) {
+    ws.GetClientRect(t.Tree(), client);
+    TvHitTestInfo hit;
+    bool start = false, end = false;
+    for (int32_t y = 0; y < client.Height(); ++y) {
+      hit.pt = {client.Width() - 1, y};
+      const intptr_t at =
+          ws.SendMessage(t.Tree(), TVM_HITTEST, 0, reinterpret_cast<intptr_t>(&hit));
+      if (at != t.Item(data)) continue;
+      end = hit.flags == TVHT_ONITEMRIGHT;  // right of the label at the right edge
+      for (int32_t x = 0; x < client.Width(); ++x) {
+        hit.pt = {x, y};
+        ws.SendMessage(t.Tree(), TVM_HITTEST, 0, reinterpret_cast<intptr_t>(&hit));
+        if (hit.flags == TVHT_ONITEMLABEL || hit.flags == TVHT_ONITEMICON) start = true;
+      }
+      break;
+    }
+    return start && end;
+  };
+  for (const intptr_t data : {1008, 1014, 1020, 2}) {
+    ws.SendMessage(t.Tree(), TVM_SELECTITEM, TVGN_CARET, t.Item(data));
+    device.RunUntilIdle();
+    EXPECT_TRUE(label_in_view(data)) << data;
+  }
+  ws.GetScrollInfo(t.Tree(), SB_HORZ, info);
+  EXPECT_EQ(info.pos, 0);  // back at the start for a top-level entry
+
+  // The long title: its start first, then on along it.
+  ws.SendMessage(t.Tree(), TVM_SELECTITEM, TVGN_CARET, t.Item(4));
+  ws.SetFocus(t.Tree());
+  device.RunUntilIdle();
+  ws.GetScrollInfo(t.Tree(), SB_HORZ, info);
+  EXPECT_EQ(info.pos, 0);
+  const int32_t last = info.max - static_cast<int32_t>(info.page) + 1;
+  ASSERT_GT(last, 1000);  // 300 characters reach far past the screen
+  Key(ws, VK_RIGHT);
+  device.RunUntilIdle();
+  ws.GetScrollInfo(t.Tree(), SB_HORZ, info);
+  const int32_t after_key = info.pos;
+  EXPECT_GT(after_key, 0);
+  // A notch of the Shift wheel away from the user goes back, toward the user on.
+  ws.InjectWheel({120, 100}, -WHEEL_DELTA, MK_SHIFT);
+  device.RunUntilIdle();
+  ws.GetScrollInfo(t.Tree(), SB_HORZ, info);
+  EXPECT_GT(info.pos, after_key);
+  const int32_t after_wheel = info.pos;
+  // The bar's right arrow, at the bottom right beside the vertical bar's corner.
+  ws.GetClientRect(t.Tree(), client);
+  const int32_t bar = ws.GetSystemMetrics(SM_CXVSCROLL);
+  const Point right_arrow{client.Width() - bar / 2, client.Height() + bar / 2};
+  ws.InjectPen(WindowSystem::PenAction::kDown, right_arrow);
+  ws.InjectPen(WindowSystem::PenAction::kUp, right_arrow);
+  device.RunUntilIdle();
+  ws.GetScrollInfo(t.Tree(), SB_HORZ, info);
+  EXPECT_GT(info.pos, after_wheel);
+  for (int i = 0; i < 40; ++i) Key(ws, VK_RIGHT);
+  device.RunUntilIdle();
+  ws.GetScrollInfo(t.Tree(), SB_HORZ, info);
+  EXPECT_EQ(info.pos, last);  // the end of the title
+  // Left reads back to the start before it would leave the entry; the selection stays.
+  for (int i = 0; i < 40; ++i) Key(ws, VK_LEFT);
+  device.RunUntilIdle();
+  ws.GetScrollInfo(t.Tree(), SB_HORZ, info);
+  EXPECT_EQ(info.pos, 0);
+  EXPECT_EQ(ws.SendMessage(t.Tree(), TVM_GETNEXTITEM, TVGN_CARET, 0), t.Item(4));
+}
+
 }  // namespace
 }  // namespace scryva::ui
