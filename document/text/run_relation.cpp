@@ -99,6 +99,26 @@ bool WithinOneCharacter(const CaptureLineState& line) {
   return gap < std::abs(int64_t{AverageCharWidth(line)});
 }
 
+bool HoldsRightToLeft(const CaptureLineState& line, const CapturedRun& run) {
+  return ((line.script_flags | run.script_flags) & kScriptRightToLeft) != 0;
+}
+
+// Join, for a line of right-to-left text read from its right end. Its glyphs are drawn left
+// to right however it is read: two lone glyphs read one after the other lie side by side
+// backwards, where Join would turn the line around. The line keeps the direction its glyphs
+// are drawn in, as a line of longer strings does (JoinBeforeRightToLeftLine), so that the
+// glyphs and strings read after it are measured in one frame with it.
+DirectionBox JoinRightToLeft(const DirectionBox& line, const DirectionBox& run) {
+  DirectionBox joined = DirectionBox::Join(line, run);
+  if (joined.IsEmpty() || !line.IsFree() || !run.IsFree() ||
+      DirectionBox::TurnBetween(run, joined) != DirectionBox::kTurnHalf) {
+    return joined;
+  }
+  joined = DirectionBox::Merge(line, run);
+  joined.flags &= ~DirectionBox::kFreeFlag;
+  return joined;
+}
+
 // A right-to-left line is read from its right end: a run read after the line's start lies
 // before it, where Join refuses it. It joins the line when the line holds right-to-left text.
 bool JoinBeforeRightToLeftLine(CaptureLineState& line) {
@@ -150,6 +170,9 @@ RunRelation ClassifyRun(CaptureLineState& line, const CapturedRun& run,
   if ((line.script_flags & kScriptCjk) != 0) {
     line.joined_box = DirectionBox::JoinCjk(line.line_box, line.run_box);
     line.joined_full_box = DirectionBox::JoinCjk(line.full_box, line.run_box);
+  } else if (HoldsRightToLeft(line, run)) {
+    line.joined_box = JoinRightToLeft(line.line_box, line.run_box);
+    line.joined_full_box = JoinRightToLeft(line.full_box, line.run_box);
   } else {
     line.joined_box = DirectionBox::Join(line.line_box, line.run_box);
     line.joined_full_box = DirectionBox::Join(line.full_box, line.run_box);
@@ -209,11 +232,13 @@ void UpdateLineState(CaptureLineState& line, const CapturedRun& run,
   }
   line.no_unicode_run = !run.has_unicode;
   line.script_flags |= run.script_flags;
+  const bool right_to_left = (line.script_flags & kScriptRightToLeft) != 0;
   DirectionBox text = line.text_box.IsEmpty() ? line.run_box
-                                              : DirectionBox::Join(line.text_box, line.run_box);
+                      : right_to_left        ? JoinRightToLeft(line.text_box, line.run_box)
+                                             : DirectionBox::Join(line.text_box, line.run_box);
   // A right-to-left line read in its order grows to the left, where Join refuses the run: the
   // text box (and the average character width the next gap is measured in) keeps it.
-  if (text.IsEmpty() && (line.script_flags & kScriptRightToLeft) != 0) {
+  if (text.IsEmpty() && right_to_left) {
     text = DirectionBox::Merge(line.text_box, line.run_box);
   }
   const Fixed size = run.run->SizeScale();

@@ -2,8 +2,9 @@
 // the desktop's screen (573 x 764) and the Pocket PC: a paper hyphenated with soft hyphens
 // (Find finds the broken word whole; the column joins it without the hyphen, as the same
 // words set on one line show), and a right-to-left letter whose lines are each drawn in a
-// clipped, marked group of their own (the column shows every line). The screens are written to
-// the screens directory.
+// clipped, marked group of their own (the column shows every line), and right-to-left words
+// placed letter by letter (Find finds them; the column sets them whole). The screens are
+// written to the screens directory.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "tests/app/dialog_support.h"
@@ -155,6 +157,90 @@ TEST(ReflowBrokenLinesScenario, RightToLeftLinesInClippedMarkedGroupsAllShow) {
       EXPECT_EQ(scryva::testing::Utf8(ReadColumn(screen, run.column, alphabet)),
                 scryva::testing::Utf8(expected));
     }
+  }
+}
+
+// The words the column shows, read back from the screen's document area: each line read from
+// the right, a gap wider than `word_gap` pixels parting two words, the lines one after the
+// other parted by a space.
+std::u32string ReadColumnWords(const NamedScreen& screen, const std::vector<ui::ColorRef>& column,
+                               const scryva::testing::BarAlphabet& alphabet, int word_gap) {
+  const int32_t width = screen.size.cx > 0 ? screen.size.cx : 240;
+  const int32_t height = static_cast<int32_t>(column.size()) / width;
+  const int32_t top = 30;
+  const int32_t bottom = height - 80;
+  const auto dark = [&](int32_t x, int32_t y) {
+    return ui::RedOf(column[static_cast<size_t>(y * width + x)]) < 128;
+  };
+  std::u32string read;
+  for (int32_t y = top; y < bottom;) {
+    int32_t last = y;
+    const auto ink_in_row = [&](int32_t r) {
+      for (int32_t x = 0; x < width; ++x) {
+        if (dark(x, r)) return true;
+      }
+      return false;
+    };
+    if (!ink_in_row(y)) {
+      ++y;
+      continue;
+    }
+    while (last + 1 < bottom && ink_in_row(last + 1)) ++last;
+    // Runs of dark columns (bars), from the left.
+    std::vector<std::pair<int32_t, int32_t>> bars;
+    for (int32_t x = 0; x < width; ++x) {
+      bool ink = false;
+      for (int32_t r = y; r <= last && !ink; ++r) ink = dark(x, r);
+      if (!ink) continue;
+      if (!bars.empty() && bars.back().second == x) {
+        bars.back().second = x + 1;
+      } else {
+        bars.push_back({x, x + 1});
+      }
+    }
+    std::u32string seen;
+    int count = 0;
+    for (size_t i = 0; i < bars.size(); ++i) {
+      ++count;
+      const int32_t gap = i + 1 < bars.size() ? bars[i + 1].first - bars[i].second : 1 << 20;
+      if (gap < 5) continue;
+      if (static_cast<size_t>(count) > alphabet.letters.size()) return U"?";
+      seen += alphabet.letters[static_cast<size_t>(count) - 1];
+      count = 0;
+      if (gap >= word_gap && i + 1 < bars.size()) seen += U' ';
+    }
+    if (!read.empty()) read += U' ';
+    read += scryva::testing::SeenOrder(seen);
+    y = last + 1;
+  }
+  return read;
+}
+
+// Hebrew words whose letters the page places one by one from the right, as producers of
+// right-to-left text often do: Find finds a word whole, and the column sets each word whole,
+// the words parted by a space, on the desktop and on the Pocket PC.
+TEST(ReflowBrokenLinesScenario, RightToLeftWordsDrawnLetterByLetterAreFoundAndSetWhole) {
+  // The letters of the words first, so that their glyphs are a few bars wide: the words fit
+  // the Pocket PC's column.
+  const scryva::testing::BarAlphabet hebrew{
+      U"\u05D4\u05D3\u05D9\u05E0\u05DE\u05D0\u05D1\u05D2\u05EA "};
+  // "alef bet gimel", "amiti", "ha-medina", each on a line that the Pocket PC's column holds.
+  const std::vector<std::u32string> lines = {
+      U"\u05D0\u05D1\u05D2 \u05D0\u05D1\u05D2", U"\u05D0\u05DE\u05D9\u05EA\u05D9",
+      U"\u05D4\u05DE\u05D3\u05D9\u05E0\u05D4"};
+  for (const NamedScreen& screen : kScreens) {
+    SCOPED_TRACE(screen.name);
+    testing::TempTree folder("rtl-letters-" + screen.name);
+    const fs::path path = folder.Root() / "letter.pdf";
+    std::ofstream(path, std::ios::binary) << scryva::testing::WriteRightToLeftBarPage(
+        hebrew, lines, scryva::testing::RightToLeftDrawing::kLetterByLetterFromTheRight, 36);
+    const ReflowRun run =
+        RunInReflow(screen, path, "reflow_rtl_letters_" + screen.name,
+                    {u"\u05D0\u05D1\u05D2", u"\u05D4\u05DE\u05D3\u05D9\u05E0\u05D4"});
+    EXPECT_EQ(run.found, (std::vector<bool>{true, true}));
+    // Glyphs of a word lie 6 to 8 pixels apart on both screens, words twice as far.
+    EXPECT_EQ(scryva::testing::Utf8(ReadColumnWords(screen, run.column, hebrew, 12)),
+              scryva::testing::Utf8(lines[0] + U" " + lines[1] + U" " + lines[2]));
   }
 }
 

@@ -3,8 +3,8 @@
 // a glyph of as many upright bars as its place in the alphabet (the first one bar, the
 // second two...), a space as an empty glyph. Lines of right-to-left text are drawn as
 // producers draw them, left to right in the order they are seen, each line in one string, word
-// by word, or as a TJ of kerned strings in a clipped marked group of its own; a ToUnicode map
-// gives the characters.
+// by word, as a TJ of kerned strings in a clipped marked group of its own, in pieces, or letter
+// by letter; a ToUnicode map gives the characters.
 
 #include <algorithm>
 #include <cstdint>
@@ -139,6 +139,9 @@ enum class RightToLeftDrawing {
   // left in pieces of two glyphs, the strings of one TJ array or an operation each.
   kTwoGlyphStringsOfOneArray,
   kTwoGlyphOperations,
+  // As producers that place every glyph on its own: each letter of a line by an operation of
+  // its own, from the line's right end; a space is only the room it leaves.
+  kLetterByLetterFromTheRight,
 };
 
 // A page of `lines` (in reading order) in F1 at `size` points from the top, each line ending
@@ -206,6 +209,15 @@ inline std::string WriteRightToLeftBarPage(const BarAlphabet& alphabet,
         content += hex(seen.substr(i, 2)) + (array ? " 0 " : " Tj ");
       }
       content += array ? "] TJ\n" : "\n";
+    } else if (drawing == RightToLeftDrawing::kLetterByLetterFromTheRight) {
+      const std::u32string seen = SeenOrder(line);
+      double right = 580;
+      for (size_t i = seen.size(); i-- > 0;) {
+        right -= width(seen.substr(i, 1));
+        if (seen[i] == U' ') continue;
+        std::snprintf(place, sizeof place, "1 0 0 1 %.3f %.3f Tm ", right, y);
+        content += place + hex(seen.substr(i, 1)) + " Tj\n";
+      }
     } else if (drawing == RightToLeftDrawing::kLineByLine) {
       const std::u32string seen = SeenOrder(line);
       std::snprintf(place, sizeof place, "1 0 0 1 %.3f %.3f Tm ", 580 - width(seen), y);

@@ -25,7 +25,8 @@ namespace scryva::testing {
 
 // F1 is Helvetica (WinAnsi); F2 is Helvetica whose codes map through a ToUnicode CMap: 61
 // "a", 62 "b", 63 U+FB01 (fi), 64 U+2019, 65 "t", 66 U+00AD, 67 U+00C9, 68 U+00DF, 69 "c",
-// 6A U+4E2D, 6B U+4E8C, 6C U+0130, 6D U+D835 U+DC00 (a letter beyond U+FFFF).
+// 6A U+4E2D, 6B U+4E8C, 6C U+0130, 6D U+D835 U+DC00 (a letter beyond U+FFFF), 6E, 6F and 70
+// the Hebrew letters alef, bet and gimel.
 inline std::string WriteSearchDocument(const std::vector<std::string>& contents) {
   TestPdfWriter writer;
   const int pages = static_cast<int>(contents.size());
@@ -43,9 +44,10 @@ inline std::string WriteSearchDocument(const std::vector<std::string>& contents)
                    "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                    "/CMapName /Test-UCS def /CMapType 2 def\n"
                    "1 begincodespacerange <00> <FF> endcodespacerange\n"
-                   "13 beginbfchar\n<61> <0061>\n<62> <0062>\n<63> <FB01>\n<64> <2019>\n"
+                   "16 beginbfchar\n<61> <0061>\n<62> <0062>\n<63> <FB01>\n<64> <2019>\n"
                    "<65> <0074>\n<66> <00AD>\n<67> <00C9>\n<68> <00DF>\n<69> <0063>\n"
                    "<6A> <4E2D>\n<6B> <4E8C>\n<6C> <0130>\n<6D> <D835DC00>\n"
+                   "<6E> <05D0>\n<6F> <05D1>\n<70> <05D2>\n"
                    "endbfchar\nendcmap CMapName currentdict /CMap defineresource pop end end\n");
   for (int i = 0; i < pages; ++i) {
     const int page = 10 + 2 * i;

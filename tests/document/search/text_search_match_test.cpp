@@ -88,6 +88,10 @@ TEST_F(TextSearchMatchTest, Table) {
        {}, {"bold"}},
       {"off the page", {"BT /F1 12 Tf -900 700 Td (gone) Tj ET\n" + Line("here")}, u"gone", {},
        {}},
+      // Alef, bet, gimel (each 6.672 wide) placed one by one from the word's right end.
+      {"a right-to-left word drawn a letter at a time",
+       {"BT /F2 12 Tf 200 700 Td <6E> Tj -6.672 0 Td <6F> Tj -6.672 0 Td <70> Tj ET\n"},
+       u"\u05D0\u05D1\u05D2", word, {"???"}},
       {"no space inside CJK across lines",
        {"BT /F2 12 Tf 72 700 Td <6A> Tj 0 -20 Td <6B> Tj ET\n"}, u"\u4E2D\u4E8C", {}, {"??"}},
   };

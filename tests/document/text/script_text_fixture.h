@@ -109,12 +109,16 @@ inline std::string WriteCidTrueTypePage(const std::vector<uint16_t>& characters,
 }
 
 // F1 is Helvetica whose codes A, B, C, D read as the Hebrew letters shin, lamed, vav and
-// final mem through its ToUnicode map (the other codes through its encoding).
+// final mem, and E to M as alef, bet, gimel, dalet, he, yod, mem, nun and tav, through its
+// ToUnicode map (the other codes through its encoding).
 inline std::string WriteHebrewPage(const std::string& content) {
   return WriteScriptPage(
       "/F1 10 0 R",
       {{10, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 11 0 R >>"}},
-      {{11, ToUnicodeCMap(1, {"<41> <05E9>", "<42> <05DC>", "<43> <05D5>", "<44> <05DD>"})}},
+      {{11, ToUnicodeCMap(1, {"<41> <05E9>", "<42> <05DC>", "<43> <05D5>", "<44> <05DD>",
+                              "<45> <05D0>", "<46> <05D1>", "<47> <05D2>", "<48> <05D3>",
+                              "<49> <05D4>", "<4A> <05D9>", "<4B> <05DE>", "<4C> <05E0>",
+                              "<4D> <05EA>"})}},
       content);
 }
 

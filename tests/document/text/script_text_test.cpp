@@ -94,6 +94,45 @@ std::vector<ScriptCase> Cases() {
        testing::WriteCidTrueTypePage(kArabic, "BT /F1 12 Tf 20 150 Td <00030001> Tj 30 0 Td "
                                               "<0004000100030002> Tj ET"),
        "0\n\u0633\u0644\u0627\u0645 \u0627\u0644\n", "\u0633\u0644\u0627\u0645 \u0627\u0644"},
+      // Letters placed one by one, as producers of right-to-left text often place them, read
+      // as the words they stand in: the glyphs of Helvetica at 12 points are E 8.004, F 7.332,
+      // G 9.336, H 8.664, I 3.336, J 6, K 8.004, L 6.672 and M 9.996 wide, a space 3.336.
+      {"a Hebrew word drawn a letter per operation from its right end",
+       testing::WriteHebrewPage("BT /F1 12 Tf 200 150 Td (E) Tj -7.332 0 Td (F) Tj -9.336 0 Td "
+                                "(G) Tj ET"),
+       "0\n\u05D0\u05D1\u05D2\n", "\u05D0\u05D1\u05D2"},
+      {"a Hebrew word drawn a letter per operation from its left end",
+       testing::WriteHebrewPage("BT /F1 12 Tf 175.332 150 Td (G) Tj (F) Tj (E) Tj ET"),
+       "0\n\u05D0\u05D1\u05D2\n", "\u05D0\u05D1\u05D2"},
+      // After those letters, a word drawn as two strings of one array, and one drawn by two
+      // operations, whose first strings read hold one letter each.
+      {"a word in two strings of one array after a word drawn letter by letter",
+       testing::WriteHebrewPage("BT /F1 12 Tf 200 150 Td (E) Tj -7.332 0 Td (F) Tj -9.336 0 Td "
+                                "(G) Tj -41.34 0 Td [(JMJK) 0 (E)] TJ ET"),
+       "0\n\u05D0\u05D1\u05D2 \u05D0\u05DE\u05D9\u05EA\u05D9\n",
+       "\u05D0\u05D1\u05D2 \u05D0\u05DE\u05D9\u05EA\u05D9"},
+      {"a word in two operations after a word drawn letter by letter",
+       testing::WriteHebrewPage("BT /F1 12 Tf 200 150 Td (E) Tj -7.332 0 Td (F) Tj -9.336 0 Td "
+                                "(G) Tj -39.348 0 Td (ILJHK) Tj (I) Tj ET"),
+       "0\n\u05D0\u05D1\u05D2 \u05D4\u05DE\u05D3\u05D9\u05E0\u05D4\n",
+       "\u05D4\u05DE\u05D3\u05D9\u05E0\u05D4"},
+      // Letters kerned half a point apart stay one word; the room of a space parts words.
+      {"Hebrew words drawn a letter per operation, kerned and spaced",
+       testing::WriteHebrewPage("BT /F1 12 Tf 200 150 Td (E) Tj -7.832 0 Td (F) Tj -13.172 0 Td "
+                                "(G) Tj -9.164 0 Td (H) Tj -10.508 0 Td (L) Tj -3.836 0 Td (I) "
+                                "Tj ET"),
+       "0\n\u05D0\u05D1 \u05D2\u05D3 \u05E0\u05D4\n",
+       "\u05D0\u05D1 \u05D2\u05D3 \u05E0\u05D4"},
+      {"digits and brackets placed one by one in a Hebrew line",
+       testing::WriteHebrewPage("BT /F1 12 Tf 191.996 150 Td (E) Tj -7.332 0 Td (F) Tj -10.008 0 "
+                                "Td (4) Tj -6.672 0 Td (2) Tj -6.672 0 Td (0) Tj -6.672 0 Td (2) "
+                                "Tj -7.332 0 Td (\\)) Tj -9.336 0 Td (G) Tj -8.664 0 Td (H) Tj "
+                                "-3.996 0 Td (\\() Tj ET"),
+       "0\n\u05D0\u05D1 2024 (\u05D2\u05D3)\n", "2024 (\u05D2\u05D3)"},
+      {"Latin letters drawn a letter per operation keep the room of a space as one",
+       testing::WriteHebrewPage("BT /F1 12 Tf 100 150 Td (o) Tj (p) Tj 1 0 0 1 116.68 150 Tm (q) "
+                                "Tj (r) Tj ET"),
+       "0\nop qr\n", "op qr"},
       // Latin letters outnumber the Hebrew ones: the line reads from the left as drawn.
       {"a Hebrew word among Latin ones, each drawn by its own operation",
        testing::WriteHebrewPage("BT /F1 12 Tf 20 150 Td (xyz) Tj 25 0 Td (DCBA) Tj 40 0 Td "
