@@ -25,11 +25,11 @@ void OutlineTask::LoadOutline() {
     passes_done_ = 2;
     return;
   }
-  ReadOutlineItems(*this, nullptr, first, /*open_only=*/true);
+  ReadOutlineItems(*this, nullptr, first, /*open_only=*/true, &top_level_);
   passes_done_ = 1;
   // Let the user interface show the first pass before the rest is read.
   Context().Scheduler().SwitchTask();
-  ReadOutlineItems(*this, nullptr, first, /*open_only=*/false);
+  ReadOutlineItems(*this, nullptr, first, /*open_only=*/false, &top_level_);
   passes_done_ = 2;
 }
 

@@ -49,6 +49,8 @@ class OutlineTask : public Task, private OutlineTree {
   OutlineSession& session_;
   std::optional<ErrorRecord> end_error_;
   int32_t passes_done_ = 0;
+  // Whether the first pass left nothing below the top level for the second.
+  OutlineWalkItem top_level_;
 };
 
 }  // namespace scryva

@@ -1,6 +1,7 @@
 #include "document/page_tree.h"
 
 #include <limits>
+#include <optional>
 
 #include "pdf/objects/linearization_hints.h"
 #include "pdf/objects/pdf_document.h"
@@ -34,26 +35,55 @@ int32_t NarrowPageIndex(EngineContext& ctx, int64_t value) {
   return static_cast<int32_t>(value);
 }
 
-ObjectRef FindPage(const PdfObject& node, int64_t n) {
+// The descent by index below `node`. With `fingers` (a document's), each level of the walk
+// starts where the last lookup in the same node went down, when the page sought lies at or
+// past that kid; `node_reference` names the node (none for a direct dictionary, which has no
+// finger).
+ObjectRef FindPage(const PdfObject& node, const std::optional<ObjectRef>& node_reference,
+                   int64_t n, PageTreeFingers* fingers, size_t depth) {
   EngineContext& ctx = node.Context();
   // One level of recursion per tree level: this is what ends a cyclic Kids structure.
   CheckStackDepth(ctx);
   const PdfObject kids = node.Get("Kids").AsArray();
   const size_t count = kids.Count();
-  for (size_t i = 0; i < count; ++i) {
+  PageTreeFinger* finger = fingers != nullptr && node_reference && depth < fingers->size()
+                               ? &(*fingers)[depth]
+                               : nullptr;
+  size_t start = 0;
+  int64_t before = 0;
+  if (finger != nullptr && finger->node == *node_reference && finger->kid < count &&
+      n >= finger->pages_before) {
+    start = finger->kid;
+    before = finger->pages_before;
+  }
+  // A finger is only left where every kid before it holds a Count of 0 or more: past such
+  // kids a later page is found exactly as a walk from the first kid finds it. A negative
+  // Count (a malformed tree) would make the pages before a kid shrink again.
+  bool counts_ascend = true;
+  const auto went_down = [&](size_t kid) {
+    if (finger != nullptr && counts_ascend) *finger = PageTreeFinger{*node_reference, kid, before};
+  };
+  for (size_t i = start; i < count; ++i) {
     const PdfObject unresolved = kids.AtUnresolved(static_cast<int64_t>(i));
     const ObjectRef reference = ValueAsReference(ctx, unresolved.Value());
     const PdfObject kid = ResolveReference(unresolved).AsDictionary();
     switch (ClassifyPageNode(kid)) {
       case PageNodeKind::kIntermediate: {
         const int64_t below = kid.GetInt("Count");
-        if (n < below) return FindPage(kid, n);
-        n -= below;
+        if (n - before < below) {
+          went_down(i);
+          return FindPage(kid, reference, n - before, fingers, depth + 1);
+        }
+        if (below < 0) counts_ascend = false;
+        before += below;
         break;
       }
       case PageNodeKind::kLeaf:
-        if (n == 0) return reference;
-        --n;
+        if (n == before) {
+          went_down(i);
+          return reference;
+        }
+        ++before;
         break;
       case PageNodeKind::kOther:
         break;
@@ -73,13 +103,19 @@ ObjectRef PageRefByIndex(PdfDocument& document, int32_t index) {
     const int32_t number = LinearizedPageObjectNumber(document, index);
     if (number >= 0) return ObjectRef{number, 0};
   }
-  return FindPageInTree(document.GetCatalog().GetDictionary("Pages"), index);
+  if (index < 0) ThrowRuntimeError(document.Context(), kMalformed);
+  const PdfObject catalog = document.GetCatalog();
+  const PdfObject pages = catalog.GetDictionary("Pages");
+  const PdfValue& stored = catalog.GetUnresolved("Pages").Value();
+  std::optional<ObjectRef> root;
+  if (stored.type == kValueReference) root = ValueAsReference(document.Context(), stored);
+  return FindPage(pages, root, index, &document.PageFingers(), 0);
 }
 
 ObjectRef FindPageInTree(const PdfObject& node, int32_t n) {
   // No leaf is ever reached with a negative index; refusing it here spares the walk.
   if (n < 0) ThrowRuntimeError(node.Context(), kMalformed);
-  return FindPage(node, n);
+  return FindPage(node, std::nullopt, n, nullptr, 0);
 }
 
 int32_t PageIndexFromRef(PdfDocument& document, const ObjectRef& page) {

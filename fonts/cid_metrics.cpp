@@ -1,6 +1,7 @@
 #include "fonts/cid_metrics.h"
 
 #include "fonts/simple_font.h"
+#include "pdf/objects/object_cursors.h"
 #include "runtime/engine_error.h"
 #include "runtime/heap_vector.h"
 
@@ -65,8 +66,9 @@ void CidMetrics::ReadWidths(const PdfObject& array) {
       j += 3;
     } else if (next.Type() == kValueArray) {
       run.Clear();
-      for (size_t i = 0; i < next.Count(); ++i) {
-        run.PushBack(ThousandthsAt(next, static_cast<int64_t>(i)));
+      // In order with a cursor: a run may hold tens of thousands of widths.
+      for (ArrayCursor cursor(next); !cursor.AtEnd(); ++cursor) {
+        run.PushBack(ThousandthsToFixed(IntegerPartOf(cursor.Get())));
       }
       widths_.AddSequence(first, run.Data(), run.Size());
       j += 2;

@@ -116,8 +116,10 @@ bool SubpathStroker::Pass(const SegmentList& list, OutlineEmitter& emitter, bool
                           Start start, bool closing) {
   int32_t emitted = 0;
   const size_t n = list.Count();
+  // Stepped through rather than read by index: a subpath may hold 100,000 segments.
+  auto position = forward ? list.Segments().begin() : list.Segments().end();
   for (size_t k = 0; k < n; ++k) {
-    const StrokeSegment& segment = list.At(forward ? k : n - 1 - k);
+    const StrokeSegment& segment = forward ? *position++ : *--position;
     if (segment.IsDegenerate()) continue;
     OffsetPen pen(metrics_, segment, forward);
     OffsetPiece piece;

@@ -15,20 +15,48 @@
 
 namespace scryva {
 
-// One block of a ChunkedSequence: its links and its element slots [begin, end). The header
-// and the slots are one allocation.
+// One block of a ChunkedSequence: its links and its element slots [Begin(), End()). The
+// header and the slots are one allocation, the slots right after the header.
+//
+// Blocks are numbered from 0 (`ordinal`), and each has a `jump` link back to an earlier block
+// besides `previous`, laid out so that any earlier block is reached in a number of steps
+// logarithmic in the distance from the first (the links of a skew-binary random access list:
+// a block jumps two jumps of its predecessor when those two span equal distances, else to its
+// predecessor). That is what makes indexed reads of long sequences cheap without a directory
+// that would have to grow; the header stays four words.
 template <class T>
 struct ChunkBlock {
   ChunkBlock* previous = nullptr;
   ChunkBlock* next = nullptr;
-  T* begin = nullptr;
-  T* end = nullptr;
+  ChunkBlock* jump = nullptr;
+  uint32_t ordinal = 0;
+  uint32_t capacity = 0;
+
+  // The header's size keeps the slots that follow it aligned for any element.
+  static constexpr size_t HeaderBytes() {
+    return (sizeof(ChunkBlock) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+           alignof(std::max_align_t);
+  }
+  T* Begin() { return reinterpret_cast<T*>(reinterpret_cast<std::byte*>(this) + HeaderBytes()); }
+  T* End() { return Begin() + capacity; }
 };
+
+// The block numbered `ordinal`, found from `from` (numbered at least `ordinal`) by the jump
+// and previous links; `steps` counts the links taken.
+template <class T>
+ChunkBlock<T>* SeekChunkBlock(ChunkBlock<T>* from, uint32_t ordinal, size_t& steps) {
+  ChunkBlock<T>* block = from;
+  while (block->ordinal > ordinal) {
+    block = block->jump->ordinal >= ordinal ? block->jump : block->previous;
+    ++steps;
+  }
+  return block;
+}
 
 // A position in a ChunkedSequence. It never rests on a block's end: stepping onto it moves
 // to the first slot of the next block, so the sequence's end is the slot where the next
-// element will go. Advancing by n walks the blocks, which is cheap because sequences are
-// mostly walked in order.
+// element will go. Advancing by n walks the blocks one by one (forward, there are only next
+// links): reads by index go through ChunkedSequence::At, which jumps.
 template <class E>
 class ChunkedIterator {
   using Block = ChunkBlock<std::remove_const_t<E>>;
@@ -52,11 +80,11 @@ class ChunkedIterator {
   E& operator*() const { return *element_; }
   E* operator->() const { return element_; }
   ChunkedIterator& operator++() {
-    if (++element_ == block_->end) {
+    if (++element_ == block_->End()) {
       // A sequence's end lies strictly inside its end block, so a block that is stepped out
       // of always has a next one.
       block_ = block_->next;
-      element_ = block_->begin;
+      element_ = block_->Begin();
     }
     return *this;
   }
@@ -66,9 +94,9 @@ class ChunkedIterator {
     return before;
   }
   ChunkedIterator& operator--() {
-    if (element_ == block_->begin) {
+    if (element_ == block_->Begin()) {
       block_ = block_->previous;
-      element_ = block_->end;
+      element_ = block_->End();
     }
     --element_;
     return *this;
@@ -81,30 +109,29 @@ class ChunkedIterator {
   // Moves n elements forward (n > 0) or back (n < 0), block by block.
   ChunkedIterator& Advance(std::ptrdiff_t n) {
     if (n > 0) {
-      while (n >= block_->end - element_) {
-        n -= block_->end - element_;
+      while (n >= block_->End() - element_) {
+        n -= block_->End() - element_;
         block_ = block_->next;
-        element_ = block_->begin;
+        element_ = block_->Begin();
       }
     } else {
-      while (-n > element_ - block_->begin) {
-        n += element_ - block_->begin;
+      while (-n > element_ - block_->Begin()) {
+        n += element_ - block_->Begin();
         block_ = block_->previous;
-        element_ = block_->end;
+        element_ = block_->End();
       }
     }
     element_ += n;
     return *this;
   }
   // The number of elements from `earlier` to `later`; `earlier` must not be after `later`.
+  // Blocks are numbered and all of one size, so this costs no walk.
   friend std::ptrdiff_t Distance(ChunkedIterator later, ChunkedIterator earlier) {
-    std::ptrdiff_t distance = 0;
-    while (later.block_ != earlier.block_) {
-      distance += later.element_ - later.block_->begin;
-      later.block_ = later.block_->previous;
-      later.element_ = later.block_->end;
-    }
-    return distance + (later.element_ - earlier.element_);
+    if (later.block_ == earlier.block_) return later.element_ - earlier.element_;
+    const auto blocks = static_cast<std::ptrdiff_t>(later.block_->ordinal) -
+                        static_cast<std::ptrdiff_t>(earlier.block_->ordinal);
+    return blocks * static_cast<std::ptrdiff_t>(later.block_->capacity) +
+           (later.element_ - later.block_->Begin()) - (earlier.element_ - earlier.block_->Begin());
   }
   friend bool operator==(const ChunkedIterator& a, const ChunkedIterator& b) {
     return a.element_ == b.element_;
@@ -139,7 +166,8 @@ class ChunkedSequence {
   using Iterator = ChunkedIterator<T>;
   using ConstIterator = ChunkedIterator<const T>;
 
-  // `per_block` elements to a block; 0 raises runtime code 1. The first block is allocated
+  // `per_block` elements to a block; 0 (or more than a block can number) raises runtime
+  // code 1. The first block is allocated
   // now (runtime code 0 when memory is short).
   ChunkedSequence(EngineContext& ctx, size_t per_block)
       : ChunkedSequence(ContainerStorage(ctx), per_block) {}
@@ -181,16 +209,16 @@ class ChunkedSequence {
   }
   EngineContext& Context() const { return storage_.Context(); }
 
-  Iterator begin() { return {first_ == nullptr ? nullptr : first_->begin, first_}; }
+  Iterator begin() { return {first_ == nullptr ? nullptr : first_->Begin(), first_}; }
   Iterator end() { return {cursor_, end_block_}; }
-  ConstIterator begin() const { return {first_ == nullptr ? nullptr : first_->begin, first_}; }
+  ConstIterator begin() const { return {first_ == nullptr ? nullptr : first_->Begin(), first_}; }
   ConstIterator end() const { return {cursor_, end_block_}; }
 
   template <class... Args>
   T& EmplaceBack(Args&&... args) {
     if (end_block_ == nullptr) {
       AddBlock();
-    } else if (cursor_ + 1 == end_block_->end && end_block_->next == nullptr) {
+    } else if (cursor_ + 1 == end_block_->End() && end_block_->next == nullptr) {
       AddBlock();
     }
     // A failed construction leaves at most an empty spare block behind.
@@ -203,9 +231,9 @@ class ChunkedSequence {
 
   // Removes the last element; the sequence must not be empty.
   void PopBack() {
-    if (cursor_ == end_block_->begin) {
+    if (cursor_ == end_block_->Begin()) {
       end_block_ = end_block_->previous;
-      cursor_ = end_block_->end;
+      cursor_ = end_block_->End();
     }
     --cursor_;
     std::destroy_at(cursor_);
@@ -228,13 +256,19 @@ class ChunkedSequence {
     if (index >= count_) ThrowRuntimeError(Context(), kMalformed);
     return At(index);
   }
-  // The element at `index`, which must be below Count(). Walks the blocks.
+  // The element at `index`, which must be below Count(). It takes a number of block links
+  // logarithmic in the count (see ChunkBlock), whatever the order of the reads.
   T& At(size_t index) {
-    Block* block = first_;
-    for (size_t skip = index / per_block_; skip != 0; --skip) block = block->next;
-    return block->begin[index % per_block_];
+    size_t steps = 0;
+    return BlockOfIndex(index, steps)->Begin()[index % per_block_];
   }
   const T& At(size_t index) const { return const_cast<ChunkedSequence*>(this)->At(index); }
+  // The block links that At(index) takes: the work of an indexed read, for checks of it.
+  size_t LinksToIndex(size_t index) const {
+    size_t steps = 0;
+    const_cast<ChunkedSequence*>(this)->BlockOfIndex(index, steps);
+    return steps;
+  }
 
   // Removes [first, last): the later elements move down by move assignment, then the
   // surplus at the end is popped (and destroyed).
@@ -256,26 +290,37 @@ class ChunkedSequence {
   template <class Key, class KeyOf>
   Iterator UpperBound(const Key& value, KeyOf key_of) {
     if (count_ == 0) return end();
-    for (Block* block = first_;; block = block->next) {
-      const bool is_end_block = block == end_block_;
-      T* used_end = is_end_block ? cursor_ : block->end;
-      if (used_end != block->begin && value < key_of(used_end[-1])) {
-        // The answer lies in this block: binary search its used part.
-        T* low = block->begin;
-        T* high = used_end - 1;
-        while (low < high) {
-          T* middle = low + (high - low) / 2;
-          if (value < key_of(*middle)) {
-            high = middle;
-          } else {
-            low = middle + 1;
-          }
-        }
-        return {low, block};
+    // The answer's block is the first whose last used element's key is greater than
+    // `value`: a binary search over the used blocks, each found by its number.
+    const auto used_blocks = static_cast<uint32_t>((count_ - 1) / per_block_ + 1);
+    uint32_t low_block = 0;
+    uint32_t high_block = used_blocks;  // past the last: none is greater
+    while (low_block < high_block) {
+      const uint32_t middle = low_block + (high_block - low_block) / 2;
+      size_t steps = 0;
+      Block* block = SeekChunkBlock(end_block_, middle, steps);
+      T* used_end = block == end_block_ ? cursor_ : block->End();
+      if (value < key_of(used_end[-1])) {
+        high_block = middle;
+      } else {
+        low_block = middle + 1;
       }
-      if (is_end_block) break;
     }
-    return std::prev(end());
+    if (low_block == used_blocks) return std::prev(end());
+    size_t steps = 0;
+    Block* block = SeekChunkBlock(end_block_, low_block, steps);
+    // The answer lies in this block: binary search its used part.
+    T* low = block->Begin();
+    T* high = (block == end_block_ ? cursor_ : block->End()) - 1;
+    while (low < high) {
+      T* middle = low + (high - low) / 2;
+      if (value < key_of(*middle)) {
+        high = middle;
+      } else {
+        low = middle + 1;
+      }
+    }
+    return {low, block};
   }
 
   // Pops every element; the blocks stay for reuse.
@@ -293,42 +338,55 @@ class ChunkedSequence {
   }
 
  private:
-  // The header's size keeps the slots that follow it aligned for any element.
-  static constexpr size_t kHeaderBytes =
-      (sizeof(Block) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
-      alignof(std::max_align_t);
+  static constexpr size_t kHeaderBytes = Block::HeaderBytes();
 
   ChunkedSequence(const ContainerStorage& storage, size_t per_block)
       : storage_(storage), per_block_(per_block) {
-    if (per_block_ == 0) ThrowRuntimeError(storage_.Context(), kOutOfRange);
+    if (per_block_ == 0 || per_block_ > UINT32_MAX) ThrowRuntimeError(storage_.Context(), kOutOfRange);
     AddBlock();
+  }
+
+  // The block that holds the element at `index` (below Count()). Every used block is the end
+  // block or before it, so the search starts there.
+  Block* BlockOfIndex(size_t index, size_t& steps) {
+    return SeekChunkBlock(end_block_, static_cast<uint32_t>(index / per_block_), steps);
   }
 
   // Links a new empty block after the end block (the end block has no next one), or makes
   // it the first block. Memory is taken before anything is linked, so a failure changes
   // nothing.
   void AddBlock() {
+    const uint32_t ordinal = end_block_ == nullptr ? 0 : end_block_->ordinal + 1;
+    if (end_block_ != nullptr && ordinal == 0) ThrowRuntimeError(Context(), kOutOfRange);
     const uint64_t slots = MultiplySizeOrThrow64(Context(), per_block_, sizeof(T),
                                                  SIZE_MAX - kHeaderBytes);
     void* memory = storage_.Allocate(kHeaderBytes + static_cast<size_t>(slots));
     Block* block = ::new (memory) Block;
-    block->begin = reinterpret_cast<T*>(static_cast<std::byte*>(memory) + kHeaderBytes);
-    block->end = block->begin + per_block_;
+    block->capacity = static_cast<uint32_t>(per_block_);
+    block->ordinal = ordinal;
     if (end_block_ == nullptr) {
+      block->jump = block;
       first_ = block;
       end_block_ = block;
-      cursor_ = block->begin;
+      cursor_ = block->Begin();
     } else {
-      block->previous = end_block_;
-      end_block_->next = block;
+      Block* previous = end_block_;
+      Block* previous_jump = previous->jump;
+      // Two equal spans behind the predecessor make one twice as long (and one more than
+      // twice plus one, counting the step to the predecessor): the skew-binary layout.
+      const bool equal_spans = previous->ordinal - previous_jump->ordinal ==
+                               previous_jump->ordinal - previous_jump->jump->ordinal;
+      block->jump = equal_spans ? previous_jump->jump : previous;
+      block->previous = previous;
+      previous->next = block;
     }
   }
 
   void AdvanceEnd() {
     ++count_;
-    if (++cursor_ == end_block_->end) {
+    if (++cursor_ == end_block_->End()) {
       end_block_ = end_block_->next;
-      cursor_ = end_block_->begin;
+      cursor_ = end_block_->Begin();
     }
   }
 

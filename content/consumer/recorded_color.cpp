@@ -28,7 +28,7 @@ FetchedColor FetchColorOperands(EngineContext& ctx, const RecordedColor& color,
     ListWordPosition first = color.components;
     // Extra operands come first: the last n are the components.
     first.Advance(static_cast<std::ptrdiff_t>(k - n));
-    if (n != 0 && first.BlockOf()->end - first.Element() >= static_cast<std::ptrdiff_t>(n)) {
+    if (n != 0 && first.BlockOf()->End() - first.Element() >= static_cast<std::ptrdiff_t>(n)) {
       fetched.components = reinterpret_cast<const Fixed*>(first.Element());
     } else if (n != 0) {
       auto* copy = static_cast<Fixed*>(arena.Allocate(n * sizeof(Fixed)));

@@ -49,9 +49,7 @@ const PdfValue* ArrayElement(EngineContext& ctx, const PdfContainer& array, int6
   if (index < 0 || static_cast<uint64_t>(index) >= array.values.Count()) {
     ThrowRuntimeError(ctx, kMalformed);
   }
-  auto it = array.values.begin();
-  it.Advance(static_cast<std::ptrdiff_t>(index));
-  return &*it;
+  return &array.values.At(static_cast<size_t>(index));
 }
 
 }  // namespace scryva

@@ -52,15 +52,17 @@ class ReachedEntries {
   OrderedTree<Node, Order> reached_;
 };
 
+// `level` carries the completeness of the chain: the parent's item, or for the top level the
+// caller's flag (none: the top level is walked every time).
 void ReadChain(OutlineTree& tree, ReachedEntries& reached, OutlineWalkItem* parent,
-               const OptionalObject& first, bool open_only) {
+               OutlineWalkItem* level, const OptionalObject& first, bool open_only) {
   if (!first) {
-    if (parent != nullptr) parent->children_complete = true;
+    if (level != nullptr) level->children_complete = true;
     return;
   }
   EngineContext& ctx = first->Context();
   CheckStackDepth(ctx);
-  if (parent != nullptr && parent->children_complete) return;
+  if (level != nullptr && level->children_complete) return;
   bool children_left = false;
   OutlineWalkItem* previous = nullptr;
   OptionalObject item = first;
@@ -74,7 +76,8 @@ void ReadChain(OutlineTree& tree, ReachedEntries& reached, OutlineWalkItem* pare
     if (has_children && !tree_item->children_complete) {
       if (!open_only || open) {
         reached.Reach(ctx, entry, "First");
-        ReadChain(tree, reached, tree_item, entry.GetOptionalDictionary("First"), open_only);
+        ReadChain(tree, reached, tree_item, tree_item, entry.GetOptionalDictionary("First"),
+                  open_only);
       }
       // Read or not, a child left incomplete leaves this level incomplete: the next walk
       // must come down here to reach it.
@@ -85,7 +88,7 @@ void ReadChain(OutlineTree& tree, ReachedEntries& reached, OutlineWalkItem* pare
     OptionalObject next = entry.GetOptionalDictionary("Next");
     item = std::move(next);
   }
-  if (!children_left && parent != nullptr) parent->children_complete = true;
+  if (!children_left && level != nullptr) level->children_complete = true;
 }
 
 }  // namespace
@@ -97,13 +100,14 @@ PdfObject OutlineChildAt(const PdfObject& item, int32_t n) {
 }
 
 void ReadOutlineItems(OutlineTree& tree, OutlineWalkItem* parent, const OptionalObject& first,
-                      bool open_only) {
+                      bool open_only, OutlineWalkItem* top_level) {
+  OutlineWalkItem* level = parent != nullptr ? parent : top_level;
   if (!first) {
-    if (parent != nullptr) parent->children_complete = true;
+    if (level != nullptr) level->children_complete = true;
     return;
   }
   ReachedEntries reached(first->Context());
-  ReadChain(tree, reached, parent, first, open_only);
+  ReadChain(tree, reached, parent, level, first, open_only);
 }
 
 }  // namespace scryva

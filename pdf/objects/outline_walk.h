@@ -40,8 +40,10 @@ PdfObject OutlineChildAt(const PdfObject& item, int32_t n);
 // complete item is not read again. Runtime code 4 when the outline nests too deep for the
 // task's stack; code 2 for an entry of the wrong type, and for an entry that the walk
 // reaches twice through First or Next (a circle, or subtrees shared between parents, which
-// would multiply the tree).
+// would multiply the tree). Without a parent, `top_level` (when given) keeps the
+// completeness of the top level the same way, so that a later walk of a complete outline
+// reads nothing again (a flat outline of 100,000 items is then read once, not once a walk).
 void ReadOutlineItems(OutlineTree& tree, OutlineWalkItem* parent, const OptionalObject& first,
-                      bool open_only);
+                      bool open_only, OutlineWalkItem* top_level = nullptr);
 
 }  // namespace scryva

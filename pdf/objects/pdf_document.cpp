@@ -239,6 +239,7 @@ PdfObject PdfDocument::FetchObject(EngineContext& ctx, const PdfReference& refer
   // Loading an object may resolve others (a Length, an object stream and its Length), so
   // a chain of loads must not run the stack out.
   CheckStackDepth(ctx);
+  ++object_fetches_;
   const int32_t number = reference.number;
   CountedHandle<LoadedObject> object = objects_.FindOrLoad(number, [&] {
     CountedHandle<LoadedObject> loaded = LoadIndirectObject(number);

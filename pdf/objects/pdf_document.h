@@ -12,6 +12,7 @@
 #include "pdf/objects/object_resolver.h"
 #include "pdf/objects/object_stream.h"
 #include "pdf/objects/optional_object.h"
+#include "pdf/objects/page_tree_finger.h"
 #include "pdf/objects/pdf_object.h"
 #include "pdf/objects/xref_entry.h"
 #include "pdf/objects/xref_section.h"
@@ -94,6 +95,11 @@ class PdfDocument final : public ObjectResolver {
   // dictionary, or its Count is unusable and it has no Kids array.
   int32_t PageCount();
 
+  // Where lookups of pages by index left the page tree (page_tree.h keeps them).
+  PageTreeFingers& PageFingers() { return page_fingers_; }
+  // FetchObject calls so far: how much a walk resolved, for checks of its work.
+  uint64_t ObjectFetches() const { return object_fetches_; }
+
   // --- Linearization
   bool IsLinearized() const { return !linearization_dictionary_.IsEmpty(); }
   // The first object of the file when it is a valid linearization dictionary.
@@ -165,6 +171,8 @@ class PdfDocument final : public ObjectResolver {
   HintState hints_;
   OptionalObject security_filter_;
   bool password_usable_ = false;
+  PageTreeFingers page_fingers_{};
+  uint64_t object_fetches_ = 0;
   // The object number of the Encrypt dictionary (0 when the trailer holds it directly).
   int32_t encrypt_number_ = 0;
   // What objects get while the handler has accepted no password.

@@ -56,6 +56,37 @@ TEST_F(OutlineTaskTest, TheFirstPassShowsOpenBranchesAndPlaceholdersTheSecondThe
   EXPECT_EQ(run.error, "");
 }
 
+// A flat outline is read whole by the first pass: the second finds the top level complete
+// and reads nothing again. Reading the 3,000 items a second time doubled the work; with the
+// caches under pressure it meant loading every item again.
+TEST_F(OutlineTaskTest, ASecondPassOverACompleteTopLevelResolvesNothing) {
+  constexpr int kItems = 3'000;
+  ObjectList outline;
+  for (int i = 0; i < kItems; ++i) {
+    std::string item = "<< /Title (Item " + std::to_string(i) + ")";
+    if (i + 1 < kItems) item += " /Next " + std::to_string(11 + i) + " 0 R";
+    outline.push_back({10 + i, item + " >>"});
+  }
+  const std::string file = WriteOutlineFile(outline);
+  uint64_t first_pass = 0;
+  uint64_t second_pass = 0;
+  EXPECT_NO_ENGINE_ERROR(ctx(), {
+    AccountedPtr<PdfDocument> document = testing::OpenBytes(ctx(), file);
+    OutlineTreeRecorder tree(ctx(), /*has_tree=*/true, /*keep_log=*/false);
+    TaskHandle task = MakeTask<OutlineTask>(ctx(), *document, tree);
+    auto& outline_task = static_cast<OutlineTask&>(*task);
+    task.Start();
+    const uint64_t start = document->ObjectFetches();
+    RunTasksUntil(ctx(), [&] { return task->IsFinished() || outline_task.PassesDone() >= 1; });
+    first_pass = document->ObjectFetches() - start;
+    RunTasksUntil(ctx(), [&] { return task->IsFinished(); });
+    second_pass = document->ObjectFetches() - start - first_pass;
+    EXPECT_EQ(tree.EntryCount(), static_cast<size_t>(kItems));
+  });
+  EXPECT_GE(first_pass, static_cast<uint64_t>(kItems));
+  EXPECT_EQ(second_pass, 0u);
+}
+
 TEST_F(OutlineTaskTest, AClosedItemBelowTwoOpenLevelsGetsItsChildren) {
   const ObjectList outline = {
       {10, "<< /Title (A) /First 11 0 R /Last 11 0 R /Count 3 >>"},

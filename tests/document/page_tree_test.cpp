@@ -168,6 +168,78 @@ TEST_F(PageTreeTest, OnlyThePathAndTheKidsBeforeItAreLoaded) {
   EXPECT_EQ(loaded_after(2), "1 2 3 4 12");
 }
 
+// The pages of one Pages node that holds them all (a flat tree), read in order as the text
+// of every page or a search reads them: each lookup must start where the one before went
+// down, not resolve every kid before its page again (which made reading all pages
+// quadratic in the number of kids).
+TEST_F(PageTreeTest, PagesOfAFlatTreeReadInOrderResolveEachKidAboutOnce) {
+  constexpr int kPages = 2'000;
+  ObjectList objects;
+  std::string kids;
+  for (int i = 0; i < kPages; ++i) {
+    objects.push_back({10 + i, "<< /Type /Page /Parent 2 0 R >>"});
+    kids += std::to_string(10 + i) + " 0 R ";
+  }
+  objects.push_back({2, "<< /Type /Pages /Kids [" + kids + "] /Count " +
+                            std::to_string(kPages) + " >>"});
+  const std::string file = WriteTree(objects);
+  const std::string result = WithDocument(ctx(), file, [&](PdfDocument& document) {
+    PageRefByIndex(document, 0);  // the catalog and the root, loaded once
+    const uint64_t before = document.ObjectFetches();
+    for (int32_t i = 0; i < kPages; ++i) {
+      if (PageRefByIndex(document, i).number != 10 + i) return "page " + std::to_string(i);
+    }
+    // Per page: the catalog's Pages, the kid itself, and a step back for the finger.
+    return "fetches per page " + std::to_string((document.ObjectFetches() - before) / kPages);
+  });
+  EXPECT_EQ(result, "fetches per page 3");
+}
+
+// Lookups that start where an earlier one went down find the page that a walk from the first
+// kid finds, in any order of lookups, also past kids with a Count of 0 or a negative Count
+// (a malformed tree, where the pages before a kid are not ascending).
+TEST_F(PageTreeTest, LookupsInAnyOrderAgreeWithAWalkFromTheFirstKid) {
+  const ObjectList trees[] = {
+      // Leaves and intermediate nodes side by side at the root, an empty node among them.
+      {{2, "<< /Type /Pages /Kids [10 0 R 3 0 R 11 0 R 5 0 R 4 0 R 12 0 R] /Count 7 >>"},
+       {3, "<< /Type /Pages /Kids [13 0 R 14 0 R] /Count 2 /Parent 2 0 R >>"},
+       {4, "<< /Type /Pages /Kids [15 0 R 6 0 R] /Count 2 /Parent 2 0 R >>"},
+       {5, "<< /Type /Pages /Kids [] /Count 0 /Parent 2 0 R >>"},
+       {6, "<< /Type /Pages /Kids [16 0 R] /Count 1 /Parent 4 0 R >>"},
+       {10, "<< /Type /Page >>"}, {11, "<< /Type /Page >>"}, {12, "<< /Type /Page >>"},
+       {13, "<< /Type /Page >>"}, {14, "<< /Type /Page >>"}, {15, "<< /Type /Page >>"},
+       {16, "<< /Type /Page >>"}},
+      // A negative Count makes the pages before the later kids go back.
+      {{2, "<< /Type /Pages /Kids [10 0 R 3 0 R 11 0 R 12 0 R 13 0 R] /Count 2 >>"},
+       {3, "<< /Type /Pages /Kids [] /Count -2 /Parent 2 0 R >>"},
+       {10, "<< /Type /Page >>"}, {11, "<< /Type /Page >>"}, {12, "<< /Type /Page >>"},
+       {13, "<< /Type /Page >>"}},
+  };
+  const std::vector<int32_t> orders[] = {{0, 1, 2, 3, 4, 5, 6}, {6, 5, 4, 3, 2, 1, 0},
+                                         {3, 0, 5, 1, 6, 2, 4, 4, 0}};
+  for (size_t t = 0; t < std::size(trees); ++t) {
+    const std::string file = WriteTree(trees[t]);
+    for (const std::vector<int32_t>& order : orders) {
+      std::string expected;
+      std::string found;
+      for (const int32_t index : order) {
+        expected += WithDocument(ctx(), file, [&](PdfDocument& document) {
+          return RefText(FindPageInTree(document.GetCatalog().GetDictionary("Pages"), index));
+        }) + "; ";
+      }
+      found = WithDocument(ctx(), file, [&](PdfDocument& document) {
+        std::string refs;
+        for (const int32_t index : order) {
+          refs += testing::Outcome(ctx(), [&] { return RefText(PageRefByIndex(document, index)); }) +
+                  "; ";
+        }
+        return refs;
+      });
+      EXPECT_EQ(found, expected) << "tree " << t;
+    }
+  }
+}
+
 TEST_F(PageTreeTest, PageWithoutParentIsPageZero) {
   const std::string file = WriteTree({{2, "<< /Type /Pages /Kids [10 0 R] /Count 1 >>"},
                                       {10, "<< /Type /Page >>"}});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 #include "runtime/arena.h"
@@ -44,7 +45,7 @@ TEST_F(ChunkedSequenceTest, FillingABlocksLastSlotAddsTheNextBlock) {
     EXPECT_EQ(sequence.BlockCount(), 2u);
     // The end is the second block's first slot, never the first block's end.
     EXPECT_NE(sequence.end().BlockOf(), sequence.begin().BlockOf());
-    EXPECT_EQ(sequence.end().Element(), sequence.end().BlockOf()->begin);
+    EXPECT_EQ(sequence.end().Element(), sequence.end().BlockOf()->Begin());
     EXPECT_EQ(sequence.Count(), 4u);
     EXPECT_EQ(Contents(sequence), (std::vector<int>{0, 1, 2, 3}));
   });
@@ -93,7 +94,7 @@ TEST_F(ChunkedSequenceTest, IteratorsWalkAcrossBlocks) {
     ++it;
     it.Advance(2);
     EXPECT_EQ(*it, 3);
-    EXPECT_EQ(it.Element(), it.BlockOf()->begin);
+    EXPECT_EQ(it.Element(), it.BlockOf()->Begin());
     --it;
     EXPECT_EQ(*it, 2);
     EXPECT_EQ(Distance(sequence.end(), sequence.begin()), 10);
@@ -206,6 +207,51 @@ TEST_F(ChunkedSequenceTest, UpperBoundTreatsTheLastElementAsCatchAll) {
       EXPECT_EQ(empty.UpperBound(1, key_of), empty.end());
     });
   }
+}
+
+// Reads by index must not walk the chain from its first block: loops that read long
+// sequences by index (an array of 65,000 widths, a subpath of 100,000 segments) would be
+// quadratic. The links that a read takes are counted, for every index, at several lengths,
+// also after pops have left spare blocks behind the end.
+TEST_F(ChunkedSequenceTest, IndexedReadsTakeLogarithmicallyManyLinks) {
+  for (const size_t per_block : {size_t{1}, size_t{3}, size_t{10}}) {
+    testing::RunInEngine(ctx(), [&] {
+      IntSequence sequence(ctx(), per_block);
+      const auto check_all = [&](int count) {
+        const size_t blocks = (static_cast<size_t>(count) - 1) / per_block + 1;
+        const size_t bound = 3 * static_cast<size_t>(std::bit_width(blocks)) + 2;
+        size_t worst = 0;
+        for (int i = 0; i < count; ++i) {
+          const auto index = static_cast<size_t>(i);
+          ASSERT_EQ(sequence.At(index), i) << per_block << " per block";
+          worst = std::max(worst, sequence.LinksToIndex(index));
+        }
+        EXPECT_LE(worst, bound) << count << " elements, " << per_block << " per block";
+        EXPECT_EQ(Distance(sequence.end(), sequence.begin()), count);
+      };
+      for (int i = 0; i < 20'000; ++i) sequence.PushBack(i);
+      check_all(20'000);
+      while (sequence.Count() > 5'001) sequence.PopBack();
+      check_all(5'001);
+      for (int i = 5'001; i < 12'000; ++i) sequence.PushBack(i);
+      check_all(12'000);
+    });
+  }
+}
+
+TEST_F(ChunkedSequenceTest, UpperBoundOfALongSequenceFindsTheBlockBySearch) {
+  struct Keyed {
+    int key;
+  };
+  auto key_of = [](const Keyed& element) { return element.key; };
+  testing::RunInEngine(ctx(), [&] {
+    ChunkedSequence<Keyed> sequence(ctx(), 7);
+    for (int i = 0; i < 5'000; ++i) sequence.PushBack({2 * i});  // 0, 2, ..., 9998
+    for (int value = -1; value <= 10'001; ++value) {
+      const int expected = value < 0 ? 0 : std::min(9'998, (value / 2 + 1) * 2);
+      ASSERT_EQ(sequence.UpperBound(value, key_of)->key, expected) << "value " << value;
+    }
+  });
 }
 
 TEST_F(ChunkedSequenceTest, CheckedAccessRaisesMalformedData) {
