@@ -4,7 +4,8 @@
 // is only moved. Every glyph, inserted word space and inline picture goes to the page's line
 // builder as a layout element in a frame turned so that its piece reads along +x; figure
 // leaves are block figures. A word hyphenated at a line end (a hyphen or a soft hyphen) loses
-// its hyphen; Latin lines of one paragraph are joined by a word space.
+// its hyphen, even where the page's analysis closed a block after that line, and never breaks
+// there again; Latin lines of one paragraph are joined by a word space.
 
 #include <cstdint>
 #include <set>
