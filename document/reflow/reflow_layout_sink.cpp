@@ -43,6 +43,14 @@ FixedMatrix TurnOntoX(Fixed x, Fixed y) {
 
 Fixed Magnitude(Fixed v) { return FixedAbs(v); }
 
+// A letter that is no capital: a paragraph seldom opens with one, the rest of a word often
+// does.
+bool IsSmallLetter(uint32_t c) {
+  if (!IsLeftToRightLetter(c)) return false;
+  const NormalizedChars folded = NormalizeForMatch(c, true, false);
+  return folded.count == 1 && folded.chars[0] == c;
+}
+
 }  // namespace
 
 // --- Elements
@@ -51,12 +59,13 @@ class GlyphElement final : public LayoutElement {
  public:
   // `layout_x`: where the glyph starts along the line in the layout frame.
   GlyphElement(TextGroupElement& group, const GlyphPlacement& placement, Fixed layout_x,
-               Fixed width, Fixed ascent, Fixed descent, Fixed baseline_offset,
+               Fixed layout_y, Fixed width, Fixed ascent, Fixed descent, Fixed baseline_offset,
                bool starts_piece, bool first_of_line, bool right_to_left,
                bool reads_right_to_left)
       : group_(group),
         placement_(placement),
         layout_x_(layout_x),
+        layout_y_(layout_y),
         width_(width),
         ascent_(ascent),
         descent_(descent),
@@ -71,9 +80,10 @@ class GlyphElement final : public LayoutElement {
   bool IsVisible() const override { return class_.visible; }
   bool IsDash() const override { return class_.dash; }
   bool IsCjk() const override { return class_.cjk; }
-  bool BreakAfter() const override { return class_.break_after; }
+  // A collapsed hyphen joined the two halves of a word: the word breaks there no more.
+  bool BreakAfter() const override { return class_.break_after && !collapsed_; }
   bool MayBreakBefore() const override { return class_.may_break_before; }
-  bool MayBreakAfter() const override { return class_.may_break_after; }
+  bool MayBreakAfter() const override { return class_.may_break_after && !collapsed_; }
   bool RightToLeft() const override { return right_to_left_; }
   bool ReadsRightToLeft() const override { return reads_right_to_left_; }
   void SetReadsRightToLeft(bool right_to_left) { reads_right_to_left_ = right_to_left; }
@@ -114,6 +124,11 @@ class GlyphElement final : public LayoutElement {
   // digit, else neutral.
   ReadingSide Side() const { return side_; }
   Fixed LayoutX() const { return layout_x_; }
+  // Its baseline in the layout frame, where the page put it.
+  Fixed LayoutY() const { return layout_y_; }
+  // The glyph goes on the paragraph before it (the rest of a word hyphenated at that
+  // paragraph's end): it starts no piece of its own.
+  void ContinuePiece() { starts_piece_ = false; }
   // Glyphs of one string of one operator: a piece of a line, as the page draws it.
   bool SameString(const GlyphElement& other) const {
     const ContentPosition& a = placement_.position;
@@ -184,6 +199,7 @@ class GlyphElement final : public LayoutElement {
   TextGroupElement& group_;
   GlyphPlacement placement_;
   Fixed layout_x_;
+  Fixed layout_y_;
   Fixed width_;
   Fixed ascent_;
   Fixed descent_;
@@ -548,6 +564,7 @@ bool ReflowLayoutSink::BeginGlyph(const TextPosition& position, const BlockTreeN
     }
   } else {
     line_baseline_ = start.y;
+    line_x_ = start.x;
   }
   if (!leaf.kind.extents || leaf.kind.extents->words[0] != 2) {
     ThrowRuntimeError(page_.Context(), kUnsupported);
@@ -564,9 +581,9 @@ bool ReflowLayoutSink::BeginGlyph(const TextPosition& position, const BlockTreeN
   piece_leaf_ = &leaf;
   current_glyph_ = glyph + (segment < run_->Starts().Size() ? run_->Starts()[segment] : 0);
   current_ = page_.LayoutArena().New<GlyphElement>(
-      *text_group_, placement, start.x, static_cast<Fixed>(std::min<int64_t>(width, kFixedMax)),
-      ascent,
-      descent, FixedSubSaturated(start.y, line_baseline_), starts_piece, first_glyph_of_line,
+      *text_group_, placement, start.x, start.y,
+      static_cast<Fixed>(std::min<int64_t>(width, kFixedMax)), ascent, descent,
+      FixedSubSaturated(start.y, line_baseline_), starts_piece, first_glyph_of_line,
       end.x < start.x, reads_right_to_left);
   if (!first_glyph_of_line && pending_ != nullptr) current_->ExtendToPrevious(*pending_);
   return true;
@@ -579,20 +596,45 @@ void ReflowLayoutSink::AddCharacter(uint32_t c, bool last_char_of_show,
   if (IsControlCharacter(c)) return;
   const bool dash = IsDashChar(c);
   if (dash && last_char_of_show && !hyphen_pending_) {
-    hyphen_pending_ = true;
+    HoldHyphen();
     return;
   }
-  if (!dash && first_char_of_line) JoinPageLines();
+  if (!dash && first_char_of_line) JoinPageLines(c);
   hyphen_pending_ = false;
 }
 
 void ReflowLayoutSink::AddSoftHyphen(bool last_glyph_of_show) {
   if (current_ == nullptr) return;
   current_->MarkRead();
-  if (last_glyph_of_show) hyphen_pending_ = true;
+  if (last_glyph_of_show) HoldHyphen();
 }
 
-void ReflowLayoutSink::JoinPageLines() {
+void ReflowLayoutSink::HoldHyphen() {
+  hyphen_pending_ = true;
+  hyphen_frame_ = frame_;
+  hyphen_line_x_ = line_x_;
+}
+
+bool ReflowLayoutSink::ContinuesHyphenatedWord(uint32_t c) const {
+  if (pending_ == nullptr || !IsSmallLetter(c) || !(frame_ == hyphen_frame_)) return false;
+  const GlyphElement& hyphen = *pending_;
+  const int64_t height =
+      std::max<int64_t>(int64_t{hyphen.Ascent()} + std::max<Fixed>(hyphen.Descent(), 0), 1);
+  // The next line of the same column: below the hyphen's line by less than three of its
+  // heights, starting where that line started, give or take an indent.
+  const int64_t below = int64_t{hyphen.LayoutY()} - current_->LayoutY();
+  const int64_t indent = std::abs(int64_t{current_->LayoutX()} - hyphen_line_x_);
+  return below > 0 && below < 3 * height && indent <= height &&
+         current_->LayoutX() < hyphen.LayoutX();
+}
+
+void ReflowLayoutSink::JoinPageLines(uint32_t c) {
+  // A block may close at a line that ends in a hyphen (its spacing or fonts change there): a
+  // lowercase letter that opens the next block on the next line of the column still ends the
+  // word, which stays in the paragraph it began in.
+  if (hyphen_pending_ && current_->StartsPiece() && ContinuesHyphenatedWord(c)) {
+    current_->ContinuePiece();
+  }
   if (hyphen_pending_ && !current_->StartsPiece()) {
     // A word broken at the line's end: its hyphen goes and no space comes.
     if (pending_ != nullptr) pending_->Collapse();
@@ -625,7 +667,7 @@ void ReflowLayoutSink::ClassifyGlyphByInk() {
     joins = true;
   }
   // Its line follows the page's line before it as a line of letters does.
-  if (joins) JoinPageLines();
+  if (joins) JoinPageLines(0);
 }
 
 void ReflowLayoutSink::HandPendingGlyph() {

@@ -4,7 +4,8 @@
 // is only moved. Every glyph, inserted word space and inline picture goes to the page's line
 // builder as a layout element in a frame turned so that its piece reads along +x; figure
 // leaves are block figures. A word hyphenated at a line end (a hyphen or a soft hyphen) loses
-// its hyphen; Latin lines of one paragraph are joined by a word space.
+// its hyphen, even where the page's analysis closed a block after that line, and never breaks
+// there again; Latin lines of one paragraph are joined by a word space.
 
 #include <cstdint>
 #include <set>
@@ -63,8 +64,13 @@ class ReflowLayoutSink final : public TextCaptureSink {
   void HandLine();
   void HideRun(const TextPosition& position);
   // A line of the page follows the one before: a space between them, or a line-end hyphen
-  // collapsed.
-  void JoinPageLines();
+  // collapsed. `c` is the line's first character (0 when it has none).
+  void JoinPageLines(uint32_t c);
+  // A hyphen ends the show: it goes if the next line continues its word.
+  void HoldHyphen();
+  // The current glyph, which begins a piece with `c`, is the rest of the word hyphenated at
+  // the end of the piece before.
+  bool ContinuesHyphenatedWord(uint32_t c) const;
   // The current glyph's characters say nothing of it, or it belongs to a string of codes
   // without text: its ink decides what it is.
   void ClassifyGlyphByInk();
@@ -92,6 +98,9 @@ class ReflowLayoutSink final : public TextCaptureSink {
   bool string_by_ink_ = false;
   bool space_pending_ = false;
   bool hyphen_pending_ = false;
+  // Where the held hyphen stood: its frame and where its line of the page began.
+  FixedMatrix hyphen_frame_ = kIdentityMatrix;
+  Fixed hyphen_line_x_ = 0;
   bool hide_ = false;
   // The figure leaf placed last: each is placed once, as one block.
   const BlockTreeNode* placed_leaf_ = nullptr;
@@ -101,6 +110,8 @@ class ReflowLayoutSink final : public TextCaptureSink {
   std::span<const int32_t> links_;
   // The baseline of the first glyph of the current line in the page's own layout.
   Fixed line_baseline_ = 0;
+  // Where the current line of the page began along the line, in the layout frame.
+  Fixed line_x_ = 0;
   // Shows drawn twice that already have a group: a restarted replay meets them again.
   std::set<std::tuple<int32_t, uint32_t, uint32_t, uint32_t>> duplicates_;
 };

@@ -90,6 +90,32 @@ TEST(ReflowBrokenLinesScenario, AWordBrokenBySoftHyphenIsFoundAndJoined) {
   }
 }
 
+// A paper whose paragraph the page's analysis cuts into two blocks at a hyphenated line (the
+// line step widens there): the column shows the word whole, as the same words set on one line
+// do, and Find finds it whole.
+TEST(ReflowBrokenLinesScenario, AWordHyphenatedAtABlocksEndIsJoinedInTheColumn) {
+  using scryva::testing::PlacedLine;
+  for (const NamedScreen& screen : kScreens) {
+    SCOPED_TRACE(screen.name);
+    testing::TempTree broken_folder("block-hyphen-broken-" + screen.name);
+    testing::TempTree whole_folder("block-hyphen-whole-" + screen.name);
+    const fs::path broken = broken_folder.Root() / "paper.pdf";
+    const fs::path whole = whole_folder.Root() / "paper.pdf";
+    std::ofstream(broken, std::ios::binary) << scryva::testing::WriteHelveticaLines(
+        {{72, 700, 12, "The reader of this docu-"},
+         {72, 685.6, 12, "ment will have to fol-"},
+         {72, 659.2, 12, "low it to the end."}});
+    std::ofstream(whole, std::ios::binary) << scryva::testing::WriteHelveticaLines(
+        {{72, 700, 12, "The reader of this document will have to follow it to the end."}});
+    const ReflowRun a =
+        RunInReflow(screen, broken, "reflow_block_hyphen_" + screen.name, {u"follow"});
+    const ReflowRun b = RunInReflow(screen, whole, "reflow_block_hyphen_whole_" + screen.name);
+    EXPECT_EQ(a.found, (std::vector<bool>{true}));
+    ASSERT_FALSE(a.column.empty());
+    EXPECT_TRUE(a.column == b.column) << "the column differs from the words set on one line";
+  }
+}
+
 // The glyphs the column shows, read back from the screen's document area: each line of the
 // column read from the right, one after the other.
 std::u32string ReadColumn(const NamedScreen& screen, const std::vector<ui::ColorRef>& column,

@@ -98,6 +98,50 @@ TEST(ReflowBuildTest, TextIsMovedIntoLinesOfTheColumn) {
   }
 }
 
+// A block of the page may close at a line that ends in a hyphen, where the spacing or the
+// fonts change: a lowercase letter opening the next block on the column's next line is still
+// the rest of the word, which stays whole in its paragraph. A capital there, or a block in
+// another column, begins a paragraph of its own and the hyphen stays.
+TEST(ReflowBuildTest, AWordHyphenatedAtABlocksEndIsJoinedWithTheNextBlock) {
+  const std::string lines =
+      Lines(72, 700, 12, {"The reader of this", "document will see it", "as a whole, in-"});
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a wider line step after the hyphen",
+       lines + Lines(72, 700 - 24 - 17, 12, {"cluding titles", "and notes."}),
+       "The reader of this document will see it as a whole, including titles and notes.\n"},
+      {"a smaller font after the hyphen",
+       lines + Lines(72, 700 - 36, 9, {"cluding titles", "and notes."}, 7),
+       "The reader of this document will see it as a whole, including titles and notes.\n"},
+      {"a capital after the hyphen",
+       lines + Lines(72, 700 - 24 - 17, 12, {"Cluding titles", "and notes."}),
+       "The reader of this document will see it as a whole, in-\nCluding titles and notes.\n"},
+      {"the next block in another column",
+       lines + Lines(320, 700, 12, {"cluding titles", "and notes."}),
+       "The reader of this document will see it as a whole, in-\ncluding titles and notes.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Reflowed r = Reflow(c.content, 400);
+    ASSERT_FALSE(r.whole_page);
+    // The page's analysis did close the block at the hyphen.
+    EXPECT_EQ(r.leaves, 2u);
+    EXPECT_EQ(r.text, c.text);
+  }
+}
+
+// A word joined at a collapsed hyphen breaks only where a word may break: in a column too
+// narrow for "Judge Benjamin", the whole word goes to the next line.
+TEST(ReflowBuildTest, AWordJoinedAtAHyphenIsNotBrokenThereAgain) {
+  const std::string content = Lines(72, 700, 12, {"Judge Ben-", "jamin Kaplan"});
+  EXPECT_EQ(Reflow(content, 70).text, "Judge\nBenjamin\nKaplan\n");
+  EXPECT_EQ(Reflow(content, 400).text, "Judge Benjamin Kaplan\n");
+}
+
 TEST(ReflowBuildTest, APictureBetweenParagraphsTakesItsHeightInTheColumn) {
   const std::string above = Lines(72, 700, 12, {"Above the picture."});
   const std::string below = Lines(72, 500, 12, {"Below the picture."});

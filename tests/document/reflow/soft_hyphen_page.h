@@ -1,7 +1,7 @@
 #pragma once
 // A page of Helvetica lines whose producer hyphenated words with soft hyphens: its font's
 // ToUnicode map reads code 0xAD (the hyphen glyph) as U+00AD, as a typesetter's hyphenation
-// glyph maps. Write "\\255" in a line for the hyphen.
+// glyph maps. Write "\\255" in a line for the hyphen, "-" for a plain one.
 
 #include <cstdio>
 #include <string>
@@ -11,15 +11,20 @@
 
 namespace scryva::testing {
 
-// `lines` at x = 72 from y = 700 down by 1.2 `size`, in F1 at `size` points.
-inline std::string WriteSoftHyphenPage(const std::vector<std::string>& lines,
-                                       double size = 12) {
+// A line of the page: its text from (x, y) in F1 at `size` points.
+struct PlacedLine {
+  double x;
+  double y;
+  double size;
+  std::string text;
+};
+
+inline std::string WriteHelveticaLines(const std::vector<PlacedLine>& lines) {
   std::string content;
   char head[96];
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::snprintf(head, sizeof head, "BT /F1 %g Tf 72 %g Td (", size,
-                  700 - 1.2 * size * static_cast<double>(i));
-    content += head + lines[i] + ") Tj ET\n";
+  for (const PlacedLine& line : lines) {
+    std::snprintf(head, sizeof head, "BT /F1 %g Tf %g %g Td (", line.size, line.x, line.y);
+    content += head + line.text + ") Tj ET\n";
   }
   TestPdfWriter writer;
   writer.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -38,6 +43,16 @@ inline std::string WriteSoftHyphenPage(const std::vector<std::string>& lines,
                    "endcmap CMapName currentdict /CMap defineresource pop end end\n");
   writer.SetTrailer("/Root 1 0 R");
   return writer.Finish();
+}
+
+// `lines` at x = 72 from y = 700 down by 1.2 `size`, in F1 at `size` points.
+inline std::string WriteSoftHyphenPage(const std::vector<std::string>& lines,
+                                       double size = 12) {
+  std::vector<PlacedLine> placed;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    placed.push_back({72, 700 - 1.2 * size * static_cast<double>(i), size, lines[i]});
+  }
+  return WriteHelveticaLines(placed);
 }
 
 }  // namespace scryva::testing
