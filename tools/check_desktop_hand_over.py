@@ -24,8 +24,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_desktop_start import PDF  # noqa: E402
-from check_desktop_xvfb import (program_window, start_server,  # noqa: E402
-                                suppress_system_library_leaks)
+from xvfb_desktop import (program_window, start_server,  # noqa: E402
+                          suppress_system_library_leaks)
 import x11_requests  # noqa: E402
 
 

@@ -32,6 +32,7 @@ import numpy
 
 import check_large_page
 import x11_requests
+from xvfb_desktop import program_window, start_server, start_window_manager
 
 SCREEN = "573x764"  # the desktop window on a 1280 x 900 display
 SMALLER = (480, 640)  # the window after the resize
@@ -275,8 +276,7 @@ def check_case(name, changes, whole, frames, before_act, preview, expect):
     return figures
 
 
-def check_slow_page(program, tool, out, expect, start_server, program_window,
-                    start_window_manager):
+def check_slow_page(program, tool, out, expect):
     """The four cases on a display of their own, under openbox, on a page that `tool` (the
     scryva-tool built with the program) draws in about REDRAW_S: a sanitized build, or a
     loaded machine, draws fewer lines in the same seconds. A page turn or a rotation that
@@ -291,8 +291,7 @@ def check_slow_page(program, tool, out, expect, start_server, program_window,
         for attempt in range(1, ATTEMPTS + 1):
             verdicts = []
             redraws = watch_slow_page(program, folder, paths, out,
-                                      lambda *verdict: verdicts.append(verdict), start_server,
-                                      program_window, start_window_manager)
+                                      lambda *verdict: verdicts.append(verdict))
             shortest = min(redraws, default=None)
             if (attempt == ATTEMPTS or paths >= MAX_PATHS or shortest is None or
                     shortest >= JUDGED_COPIES * COPY_INTERVAL_S):
@@ -306,8 +305,7 @@ def check_slow_page(program, tool, out, expect, start_server, program_window,
             expect(*verdict)
 
 
-def watch_slow_page(program, folder, paths, out, expect, start_server, program_window,
-                    start_window_manager):
+def watch_slow_page(program, folder, paths, out, expect):
     """The four cases on a page of `paths` lines in `folder`: how long each page turn or
     rotation took to show the page whole, in seconds."""
     redraws = []
