@@ -44,7 +44,7 @@ LIMIT_S = 180.0
 # and the program's recording of it small on a fast machine, and the page densely drawn on
 # a slow one (the sanitized program, a loaded machine).
 REDRAW_S = 6.0
-MEASURED_PATHS = 100000
+MEASURED_PATHS = 30000
 MEASURED_DRAWS = 3
 MIN_PATHS = 30000
 MAX_PATHS = 1500000
@@ -124,16 +124,24 @@ def rgb(frame, rect):
     return numpy.frombuffer(frame, dtype=numpy.uint8).reshape(height, width, 4)[:, :, 2::-1]
 
 
-def headless_frame(program, pdf, screen, lines, rect, folder, name):
-    """The document area `rect` of the headless program's screen after the script `lines`,
-    as rows of RGB; None when it wrote no screen. Its files in `folder` are named after
-    `name`."""
-    script = os.path.join(folder, "headless-%s.txt" % name)
-    with open(script, "w") as handle:
-        handle.write("\n".join(lines) + "\n")
-    shot = os.path.join(folder, "headless-%s.png" % name)
+def headless_frames(program, pdf, screen, script, steps, rect, folder):
+    """The document area `rect` of the headless program's screen at the end of each of
+    `steps`, as rows of RGB, from one run of `script`, which shoots each step's screen as
+    "headless-STEP": {step: frame, or None when it wrote no screen}. Its files go to
+    `folder`."""
+    script_file = os.path.join(folder, "headless.txt")
+    with open(script_file, "w") as handle:
+        handle.write("\n".join(script) + "\n")
+    # The named shots go beside the end's.
     subprocess.run([program, "--headless", "--keyboard", pdf, "--screen", screen, "--script",
-                    script, "--shot", shot], capture_output=True, timeout=600)
+                    script_file, "--shot", os.path.join(folder, "headless-end.png")],
+                   capture_output=True, timeout=1800)
+    return {step: png_area(os.path.join(folder, "headless-%s.png" % step), rect)
+            for step in steps}
+
+
+def png_area(shot, rect):
+    """The area `rect` of the PNG `shot` as rows of RGB, or None when there is no such file."""
     if not os.path.exists(shot):
         return None
     raw = subprocess.run(["convert", shot, "-depth", "8", "rgb:-"], capture_output=True,
@@ -244,19 +252,24 @@ def check_cadence(name, figures, expect):
            % (detail, 100 * gap / redraw, redraw))
 
 
-def headless_scripts(cases):
-    """The headless program's script to the end of each step of `cases` (after the start),
-    each step given time to draw the page whole: {step: lines}."""
+def headless_script(cases):
+    """The headless program's script through every step of `cases` (after the start), each
+    step given time to draw the page whole and its screen shot as "headless-STEP": (lines,
+    the steps in order)."""
     settle = "wait 30000"
-    lines = [settle]
-    scripts = {"start": list(lines)}
+    lines = []
+    steps = []
+
+    def step(name, step_lines):
+        lines.extend(step_lines + [settle, "shot headless-" + name])
+        steps.append(name)
+
+    step("start", [])
     for name, (_, act_lines), before, _ in cases:
         for number, (_, step_lines) in enumerate(before):
-            lines += step_lines + [settle]
-            scripts["%s-before-%d" % (name, number)] = list(lines)
-        lines += act_lines + [settle]
-        scripts[name] = list(lines)
-    return scripts
+            step("%s-before-%d" % (name, number), step_lines)
+        step(name, act_lines)
+    return lines, steps
 
 
 def check_case(name, changes, whole, frames, before_act, preview, expect):
@@ -345,13 +358,12 @@ def watch_slow_page(program, folder, paths, out, expect):
     rect = document_area(*SMALLER)
     processes = [server]
     try:
-        with concurrent.futures.ThreadPoolExecutor(3) as pool:
-            runs = {step: pool.submit(headless_frame, program, pdf, SCREEN, script, rect,
-                                      folder, step)
-                    for step, script in headless_scripts(cases).items()}
+        with concurrent.futures.ThreadPoolExecutor(1) as pool:
+            run = pool.submit(headless_frames, program, pdf, SCREEN, *headless_script(cases),
+                              rect, folder)
 
             def frame_of(step):
-                frame = runs[step].result()
+                frame = run.result()[step]
                 if frame is None:
                     expect("the headless program shows the slow page after %s" % step, False)
                 return frame
@@ -377,10 +389,10 @@ def watch_slow_page(program, folder, paths, out, expect):
             if start is None or not comes_to(pixels, start):
                 expect("the slow page shows whole at the start", False)
                 return redraws
-            # The headless runs, each drawing the page several times, are over before the
+            # The headless run, which draws the page once for each step, is over before the
             # first act: the window's redraws are timed on a machine that the check itself
             # does not load.
-            concurrent.futures.wait(runs.values())
+            run.result()
             for name, (act, _), before, preview in cases:
                 ends = [frame_of("%s-before-%d" % (name, number))
                         for number in range(len(before))] + [frame_of(name)]
