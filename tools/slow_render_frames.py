@@ -43,7 +43,7 @@ LIMIT_S = 180.0
 # program's copies, half a second apart, fall within the redraw. The bounds keep the file
 # and the program's recording of it small on a fast machine, and the page densely drawn on
 # a slow one (the sanitized program, a loaded machine).
-REDRAW_S = 6.0
+REDRAW_S = 8.0
 MEASURED_PATHS = 30000
 MEASURED_DRAWS = 3
 MIN_PATHS = 30000
