@@ -18,7 +18,7 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
-import check_desktop_xvfb  # noqa: E402  (its small PDF and its virtual X server)
+import xvfb_desktop  # noqa: E402  (a small PDF and a virtual X server)
 
 
 def process_cpu(pid):
@@ -44,8 +44,8 @@ def main():
         if pdf is None:
             pdf = os.path.join(folder, "page.pdf")
             with open(pdf, "wb") as handle:
-                handle.write(check_desktop_xvfb.tall_pdf(3))
-        started = check_desktop_xvfb.start_server()
+                handle.write(xvfb_desktop.tall_pdf(3))
+        started = xvfb_desktop.start_server()
         if started is None:
             print("Xvfb did not start")
             return 1

@@ -18,8 +18,6 @@ import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
-import check_desktop_window_manager  # noqa: E402  (its window manager)
-import check_desktop_xvfb  # noqa: E402  (its virtual X server and the program's window)
 import slow_render_frames  # noqa: E402
 
 
@@ -38,9 +36,7 @@ def main():
     # The figures are what counts here: the check's verdicts are only noted.
     slow_render_frames.check_slow_page(
         options.program, options.tool, out,
-        lambda name, holds, detail="": None if holds else print("(outside the check: %s)" % name),
-        check_desktop_xvfb.start_server, check_desktop_xvfb.program_window,
-        check_desktop_window_manager.start_window_manager)
+        lambda name, holds, detail="": None if holds else print("(outside the check: %s)" % name))
     print("frames in %s" % out)
     return 0
 

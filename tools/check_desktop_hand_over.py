@@ -7,7 +7,8 @@ at SIGTERM with 0.
 In a real window under a virtual X server (when Xvfb and xdotool are installed): while the
 running one shows a message box (a handed-over file that is no PDF), two more starts hand
 their files over and exit 0; once Return answers the box, the last file opens and heads the
-recent files, the one before it next.
+recent files, the one before it next. Each step waits for the state the program shows (the
+box drawn) or writes (the recent files), with a generous bound, never for a set time.
 
 Usage: tools/check_desktop_hand_over.py --program PATH
 Exits 0 when every case holds, 1 otherwise.
@@ -23,8 +24,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_desktop_start import PDF  # noqa: E402
-from check_desktop_xvfb import (program_window, start_server,  # noqa: E402
-                                suppress_system_library_leaks)
+from xvfb_desktop import (program_window, start_server,  # noqa: E402
+                          suppress_system_library_leaks)
+import x11_requests  # noqa: E402
 
 
 def recent_file(registry, index):
@@ -38,9 +40,37 @@ def recent_file(registry, index):
     return None
 
 
+def wait_for(condition, seconds=60):
+    """Whether `condition()` comes true within `seconds`, asked every 0.1 s: a bound for a
+    program that never gets there, however loaded the machine, not a pace it must keep."""
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.1)
+    return True
+
+
+def steady_pixels(pixels, settle=1.0, seconds=60):
+    """The window's pixels once they stayed the same for `settle` seconds (None when they did
+    not within `seconds`): what it shows when nothing more is drawn."""
+    deadline = time.monotonic() + seconds
+    last, since = pixels.read(), time.monotonic()
+    while time.monotonic() < deadline:
+        time.sleep(0.1)
+        now = pixels.read()
+        if now != last:
+            last, since = now, time.monotonic()
+        elif time.monotonic() - since >= settle:
+            return now
+    return None
+
+
 def check_hand_over_during_message(program, folder, expect):
     """Files handed over while the running program's message box is up open once it is
-    answered (the last one), and none is lost from the recent files."""
+    answered (the last one), and none is lost from the recent files. Each step waits for what
+    the program shows or writes, never for a set time: the box is answered only once it is
+    seen, and only after both files were taken."""
     missing = [tool for tool in ("Xvfb", "xdotool") if not shutil.which(tool)]
     if missing:
         print("skipped: the message box case (%s not installed)" % ", ".join(missing))
@@ -69,31 +99,46 @@ def check_hand_over_during_message(program, folder, expect):
         return subprocess.run([program, path], env=env, capture_output=True, text=True,
                               timeout=60).returncode
 
+    def recent_files():
+        return [recent_file(registry, i) for i in range(4)]
+
     try:
         window = program_window(env)
         if window is None:
             expect("the program shows its window within 30 s", False)
             return
-        time.sleep(4.0)
+        pixels = x11_requests.WindowPixels(display, window, (0, 0, 240, 320))
+        # The shown file opened and drew: the window no longer changes.
+        before = None
+        if wait_for(lambda: recent_file(registry, 0) == paths["shown"]):
+            before = steady_pixels(pixels)
+        if before is None:
+            expect("the program shows its file and settles", False,
+                   "recent files: %s" % recent_files())
+            return
         expect("the start handing over a file that is no PDF exits 0",
                hand_over(paths["notes"]) == 0)
-        time.sleep(1.5)
+        # The box that says the file did not open is what changes the window.
+        boxed = steady_pixels(pixels) if wait_for(lambda: pixels.read() != before) else None
+        expect("the file that is no PDF brings up a message box", boxed is not None)
+        if boxed is None:
+            return
         expect("a start handing over a file while the box is up exits 0",
                hand_over(paths["earlier"]) == 0)
         expect("a further start while the box is up exits 0", hand_over(paths["later"]) == 0)
-        time.sleep(1.0)
+        # The later file took the earlier one's place in waiting for the box, which put the
+        # earlier one at the head of the recent files; the box is still up.
+        waiting = wait_for(lambda: recent_file(registry, 0) == paths["earlier"])
+        expect("while the box is up, the earlier file waits in the recent files", waiting,
+               "recent files: %s" % recent_files())
+        expect("while the box is up, nothing opens", pixels.read() == boxed)
         subprocess.run(["xdotool", "key", "--window", window, "Return"], env=env, timeout=10,
                        capture_output=True)
-        opened = False
-        for _ in range(50):
-            if recent_file(registry, 0) == paths["later"]:
-                opened = True
-                break
-            time.sleep(0.1)
+        opened = wait_for(lambda: recent_file(registry, 0) == paths["later"])
         expect("once the box is answered the last file handed over opens", opened,
-               "recent files: %s" % [recent_file(registry, i) for i in range(4)])
+               "recent files: %s" % recent_files())
         expect("the file handed over before it is in the recent files",
-               recent_file(registry, 1) == paths["earlier"])
+               recent_file(registry, 1) == paths["earlier"], "recent files: %s" % recent_files())
         expect("the running viewer is still there", first.poll() is None)
     finally:
         first.terminate()

@@ -24,9 +24,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_desktop_xvfb import (SKIPPED, VIEW_FULL_SCREEN, checklist,  # noqa: E402
-                                program_window, start_server, suppress_system_library_leaks,
-                                tall_pdf, xvfb_check_options)
+from xvfb_desktop import (SKIPPED, VIEW_FULL_SCREEN, checklist,  # noqa: E402
+                          program_window, start_server, start_window_manager,
+                          suppress_system_library_leaks, tall_pdf, xvfb_check_options)
 
 WIDTH, HEIGHT = 800, 600
 # Tools, View, Full Screen on the whole display, once the soft keys are back: the popups open
@@ -34,23 +34,6 @@ WIDTH, HEIGHT = 800, 600
 VIEW_FULL_SCREEN_FROM_FULL_SCREEN = ("190 586", "40 542", "130 562")
 # A start that hands its file over ends within this many seconds.
 HAND_OVER_SECONDS = 5
-
-
-def start_window_manager(env):
-    """openbox on the server of `env`, once it manages windows (it then names itself on the
-    root window); None when it did not within 30 s."""
-    manager = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline:
-        said = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
-                              capture_output=True, text=True, timeout=10).stdout
-        if "window id" in said:
-            return manager
-        time.sleep(0.2)
-    manager.kill()
-    manager.wait()
-    return None
 
 
 def window_geometry(env, window):

@@ -19,11 +19,10 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_desktop_xvfb import (checklist, program_window, shoot, start_server,  # noqa: E402
-                                window_geometry, xvfb_check_options)
+from xvfb_desktop import (SKIPPED, checklist, program_window, shoot,  # noqa: E402
+                          start_server, window_geometry, xvfb_check_options)
 from small_pdf import assemble_pdf  # noqa: E402
 
-SKIPPED = 77
 
 # (display, extra arguments, the window's expected size or None when no window may open,
 #  whether the window must equal the headless screen of its size)

@@ -22,6 +22,7 @@ check_desktop_xvfb.py runs it; `frames_after`, `analyse` and `page_ink` are its 
 """
 
 import concurrent.futures
+import glob
 import os
 import subprocess
 import tempfile
@@ -31,22 +32,30 @@ import numpy
 
 import check_large_page
 import x11_requests
+from xvfb_desktop import program_window, start_server, start_window_manager
 
 SCREEN = "573x764"  # the desktop window on a 1280 x 900 display
 SMALLER = (480, 640)  # the window after the resize
 SAMPLE_S = 0.07
 # Only a bound for a window that never shows the page whole, however loaded the machine.
 LIMIT_S = 180.0
-# The page is sized so that the renderer alone draws it in about REDRAW_S: several of the
-# program's copies, half a second apart, fall within the redraw even where the machine is
-# quieter when the window draws than when the draw was measured. The bounds keep the file
+# The page is sized so that the renderer alone draws it in about REDRAW_S: many of the
+# program's copies, half a second apart, fall within the redraw. The bounds keep the file
 # and the program's recording of it small on a fast machine, and the page densely drawn on
 # a slow one (the sanitized program, a loaded machine).
-REDRAW_S = 5.0
-MEASURED_PATHS = 100000
+REDRAW_S = 8.0
+MEASURED_PATHS = 30000
 MEASURED_DRAWS = 3
 MIN_PATHS = 30000
 MAX_PATHS = 1500000
+# The program copies what it has drawn into the window no sooner than half a second after
+# its last copy, and on a loaded machine a copy and its showing take a while more. A redraw
+# shorter than JUDGED_COPIES such intervals shows too few copies for their cadence to be
+# judged (the machine grew quieter after the draw was measured): the page is made longer,
+# at most ATTEMPTS times in all.
+COPY_INTERVAL_S = 0.5
+JUDGED_COPIES = 7
+ATTEMPTS = 3
 DESK_GREY = (127, 127, 127)
 # The share of the page a frame may hold less than one before it: the page before the act,
 # its stretched preview and the new sharp page all cover the densely drawn page, a white page
@@ -115,16 +124,24 @@ def rgb(frame, rect):
     return numpy.frombuffer(frame, dtype=numpy.uint8).reshape(height, width, 4)[:, :, 2::-1]
 
 
-def headless_frame(program, pdf, screen, lines, rect, folder, name):
-    """The document area `rect` of the headless program's screen after the script `lines`,
-    as rows of RGB; None when it wrote no screen. Its files in `folder` are named after
-    `name`."""
-    script = os.path.join(folder, "headless-%s.txt" % name)
-    with open(script, "w") as handle:
-        handle.write("\n".join(lines) + "\n")
-    shot = os.path.join(folder, "headless-%s.png" % name)
+def headless_frames(program, pdf, screen, script, steps, rect, folder):
+    """The document area `rect` of the headless program's screen at the end of each of
+    `steps`, as rows of RGB, from one run of `script`, which shoots each step's screen as
+    "headless-STEP": {step: frame, or None when it wrote no screen}. Its files go to
+    `folder`."""
+    script_file = os.path.join(folder, "headless.txt")
+    with open(script_file, "w") as handle:
+        handle.write("\n".join(script) + "\n")
+    # The named shots go beside the end's.
     subprocess.run([program, "--headless", "--keyboard", pdf, "--screen", screen, "--script",
-                    script, "--shot", shot], capture_output=True, timeout=600)
+                    script_file, "--shot", os.path.join(folder, "headless-end.png")],
+                   capture_output=True, timeout=1800)
+    return {step: png_area(os.path.join(folder, "headless-%s.png" % step), rect)
+            for step in steps}
+
+
+def png_area(shot, rect):
+    """The area `rect` of the PNG `shot` as rows of RGB, or None when there is no such file."""
     if not os.path.exists(shot):
         return None
     raw = subprocess.run(["convert", shot, "-depth", "8", "rgb:-"], capture_output=True,
@@ -235,27 +252,32 @@ def check_cadence(name, figures, expect):
            % (detail, 100 * gap / redraw, redraw))
 
 
-def headless_scripts(cases):
-    """The headless program's script to the end of each step of `cases` (after the start),
-    each step given time to draw the page whole: {step: lines}."""
+def headless_script(cases):
+    """The headless program's script through every step of `cases` (after the start), each
+    step given time to draw the page whole and its screen shot as "headless-STEP": (lines,
+    the steps in order)."""
     settle = "wait 30000"
-    lines = [settle]
-    scripts = {"start": list(lines)}
+    lines = []
+    steps = []
+
+    def step(name, step_lines):
+        lines.extend(step_lines + [settle, "shot headless-" + name])
+        steps.append(name)
+
+    step("start", [])
     for name, (_, act_lines), before, _ in cases:
         for number, (_, step_lines) in enumerate(before):
-            lines += step_lines + [settle]
-            scripts["%s-before-%d" % (name, number)] = list(lines)
-        lines += act_lines + [settle]
-        scripts[name] = list(lines)
-    return scripts
+            step("%s-before-%d" % (name, number), step_lines)
+        step(name, act_lines)
+    return lines, steps
 
 
 def check_case(name, changes, whole, frames, before_act, preview, expect):
-    """One case's figures and checks."""
+    """One case's figures and checks; its figures (see `analyse`)."""
     figures = analyse(changes)
     if figures is None:
         expect("%s: the window changes" % name, False, "it never did")
-        return
+        return None
     print("slow page, %s: first change %.2f s, %d frames, longest gap %.2f s, whole at %.2f s"
           % ((name,) + figures))
     expect("%s: the window comes to show the page whole, as the headless program does" % name,
@@ -264,98 +286,131 @@ def check_case(name, changes, whole, frames, before_act, preview, expect):
         check_preview(name, frames, before_act, expect)
     else:
         check_cadence(name, figures, expect)
+    return figures
 
 
-def check_slow_page(program, tool, out, expect, start_server, program_window,
-                    start_window_manager):
+def check_slow_page(program, tool, out, expect):
     """The four cases on a display of their own, under openbox, on a page that `tool` (the
     scryva-tool built with the program) draws in about REDRAW_S: a sanitized build, or a
-    loaded machine, draws fewer lines in the same seconds. The headless program draws the
-    frames each step ends on meanwhile."""
+    loaded machine, draws fewer lines in the same seconds. A page turn or a rotation that
+    still redrew in less than JUDGED_COPIES of the program's copy intervals (the machine
+    grew quieter after the draw was measured) cannot show its cadence: the cases run again
+    on a page made as much longer as the window's redraw fell short, up to ATTEMPTS times,
+    and the last run is judged."""
     with tempfile.TemporaryDirectory() as folder:
         paths, measured = slow_page_paths(tool, folder)
         print("slow page: %d lines (the renderer drew %d in %.2f s)"
               % (paths, MEASURED_PATHS, measured))
-        pdf = os.path.join(folder, "slow.pdf")
-        slow_pdf(pdf, paths)
-        width, height = (int(v) for v in SCREEN.split("x"))
-        started = start_server("%dx%d" % (width + 40, height + 40))
-        if started is None:
-            expect("Xvfb starts for the slow page", False)
-            return
-        server, display = started
-        env = dict(os.environ, DISPLAY=display, HOME=folder, XDG_CONFIG_HOME=folder, LANG="C",
-                   ORVEX_SCRYVA_INSTANCE="check-xvfb-slow-%d" % os.getpid())
-        env.pop("SDL_VIDEODRIVER", None)
-        window = None
+        for attempt in range(1, ATTEMPTS + 1):
+            verdicts = []
+            redraws = watch_slow_page(program, folder, paths, out,
+                                      lambda *verdict: verdicts.append(verdict))
+            shortest = min(redraws, default=None)
+            if (attempt == ATTEMPTS or paths >= MAX_PATHS or shortest is None or
+                    shortest >= JUDGED_COPIES * COPY_INTERVAL_S):
+                break
+            # More than in proportion: the time to the first copy does not grow with the page.
+            paths = min(MAX_PATHS, int(paths * 1.5 * REDRAW_S / max(shortest, SAMPLE_S)))
+            print("slow page: a redraw of %.2f s is too short for the program's copies, "
+                  "%.1f s apart, to show; again with %d lines" % (shortest, COPY_INTERVAL_S,
+                                                                   paths))
+        for verdict in verdicts:
+            expect(*verdict)
 
-        def xdotool(*arguments):
-            return lambda: subprocess.run(["xdotool"] + [str(a) for a in arguments], env=env,
-                                          timeout=10, check=True)
 
-        def key(digit):
-            return xdotool("key", digit), ["key 0x%02x" % ord(digit), "type " + digit]
+def watch_slow_page(program, folder, paths, out, expect):
+    """The four cases on a page of `paths` lines in `folder`: how long each page turn or
+    rotation took to show the page whole, in seconds."""
+    redraws = []
+    if out is not None:
+        for kept in glob.glob(os.path.join(out, "slow-*.png")):
+            os.remove(kept)  # an earlier run's frames
+    pdf = os.path.join(folder, "slow.pdf")
+    slow_pdf(pdf, paths)
+    width, height = (int(v) for v in SCREEN.split("x"))
+    started = start_server("%dx%d" % (width + 40, height + 40))
+    if started is None:
+        expect("Xvfb starts for the slow page", False)
+        return redraws
+    server, display = started
+    env = dict(os.environ, DISPLAY=display, HOME=folder, XDG_CONFIG_HOME=folder, LANG="C",
+               ORVEX_SCRYVA_INSTANCE="check-xvfb-slow-%d" % os.getpid())
+    env.pop("SDL_VIDEODRIVER", None)
+    window = None
 
-        def resize(size):
-            def act():
-                xdotool("windowsize", window, *size)()
-            return act, ["resize %d %d" % size]
+    def xdotool(*arguments):
+        return lambda: subprocess.run(["xdotool"] + [str(a) for a in arguments], env=env,
+                                      timeout=10, check=True)
 
-        # (name, the act with its headless lines, steps before it, whether the old pixels show
-        # stretched first). The resize comes first, while the page is whole at Fit Screen, and
-        # shrinks the window, so that the part of it read stays inside.
-        cases = [("resize", resize(SMALLER), [], True), ("zoom", key("1"), [], True),
-                 ("page-turn", key("4"), [key("6")], False), ("rotation", key("9"), [], False)]
-        rect = document_area(*SMALLER)
-        processes = [server]
-        try:
-            with concurrent.futures.ThreadPoolExecutor(3) as pool:
-                runs = {step: pool.submit(headless_frame, program, pdf, SCREEN, script, rect,
-                                          folder, step)
-                        for step, script in headless_scripts(cases).items()}
+    def key(digit):
+        return xdotool("key", digit), ["key 0x%02x" % ord(digit), "type " + digit]
 
-                def frame_of(step):
-                    frame = runs[step].result()
-                    if frame is None:
-                        expect("the headless program shows the slow page after %s" % step, False)
-                    return frame
+    def resize(size):
+        def act():
+            xdotool("windowsize", window, *size)()
+        return act, ["resize %d %d" % size]
 
-                manager = start_window_manager(env)
-                if manager is None:
-                    expect("openbox manages the slow page's display", False)
-                    return
-                processes.insert(0, manager)
-                processes.insert(0, subprocess.Popen(
-                    [program, pdf, "--screen", SCREEN], env=env, stdout=subprocess.DEVNULL,
-                    stderr=subprocess.DEVNULL))
-                window = program_window(env)
-                if window is None:
-                    expect("the slow page's window shows within 30 s", False)
-                    return
-                subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env,
-                               timeout=10)
-                # The part read lies inside the window before and after the resize.
-                pixels = x11_requests.WindowPixels(display, window, rect)
-                # The page opens and draws whole first.
-                start = frame_of("start")
-                if start is None or not comes_to(pixels, start):
-                    expect("the slow page shows whole at the start", False)
-                    return
-                for name, (act, _), before, preview in cases:
-                    ends = [frame_of("%s-before-%d" % (name, number))
-                            for number in range(len(before))] + [frame_of(name)]
-                    if any(end is None for end in ends):
-                        return
-                    for (step, _), end in zip(before, ends):
-                        frames_after(pixels, step, end)
-                    whole = ends[-1]
-                    check_case(name, *frames_after(pixels, act, whole, out, name), preview,
-                               expect)
-                    if name == "resize":
-                        size = window_size(env, window)
-                        expect("resize: the window takes its new size", size == SMALLER,
-                               "%dx%d" % size)
-        finally:
-            for process in processes:
-                process.terminate()
-                process.wait(timeout=30)
+    # (name, the act with its headless lines, steps before it, whether the old pixels show
+    # stretched first). The resize comes first, while the page is whole at Fit Screen, and
+    # shrinks the window, so that the part of it read stays inside.
+    cases = [("resize", resize(SMALLER), [], True), ("zoom", key("1"), [], True),
+             ("page-turn", key("4"), [key("6")], False), ("rotation", key("9"), [], False)]
+    rect = document_area(*SMALLER)
+    processes = [server]
+    try:
+        with concurrent.futures.ThreadPoolExecutor(1) as pool:
+            run = pool.submit(headless_frames, program, pdf, SCREEN, *headless_script(cases),
+                              rect, folder)
+
+            def frame_of(step):
+                frame = run.result()[step]
+                if frame is None:
+                    expect("the headless program shows the slow page after %s" % step, False)
+                return frame
+
+            manager = start_window_manager(env)
+            if manager is None:
+                expect("openbox manages the slow page's display", False)
+                return redraws
+            processes.insert(0, manager)
+            processes.insert(0, subprocess.Popen(
+                [program, pdf, "--screen", SCREEN], env=env, stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL))
+            window = program_window(env)
+            if window is None:
+                expect("the slow page's window shows within 30 s", False)
+                return redraws
+            subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env,
+                           timeout=10)
+            # The part read lies inside the window before and after the resize.
+            pixels = x11_requests.WindowPixels(display, window, rect)
+            # The page opens and draws whole first.
+            start = frame_of("start")
+            if start is None or not comes_to(pixels, start):
+                expect("the slow page shows whole at the start", False)
+                return redraws
+            # The headless run, which draws the page once for each step, is over before the
+            # first act: the window's redraws are timed on a machine that the check itself
+            # does not load.
+            run.result()
+            for name, (act, _), before, preview in cases:
+                ends = [frame_of("%s-before-%d" % (name, number))
+                        for number in range(len(before))] + [frame_of(name)]
+                if any(end is None for end in ends):
+                    return redraws
+                for (step, _), end in zip(before, ends):
+                    frames_after(pixels, step, end)
+                whole = ends[-1]
+                figures = check_case(name, *frames_after(pixels, act, whole, out, name),
+                                     preview, expect)
+                if figures is not None and not preview:
+                    redraws.append(figures[3])
+                if name == "resize":
+                    size = window_size(env, window)
+                    expect("resize: the window takes its new size", size == SMALLER,
+                           "%dx%d" % size)
+    finally:
+        for process in processes:
+            process.terminate()
+            process.wait(timeout=30)
+    return redraws
