@@ -16,10 +16,10 @@ inline constexpr int kMaxWorkerStacks = 16;
 // page after a few steps, and a second deep job would take the steps of the first. One piece
 // of work may go this many stacks deep (about as deep as the thread's own stack carries the
 // main task) ...
-inline constexpr int kMaxContinuationSteps = 160;
+inline constexpr int kMaxContinuationSteps = 256;
 // ... and the continuation stacks of all work together are at most this many at once, so
 // that the memory they hold stays bounded however many jobs run deep pages.
-inline constexpr int kMaxContinuationStacks = 4 * kMaxContinuationSteps;
+inline constexpr int kMaxContinuationStacks = 2 * kMaxContinuationSteps;
 // The largest stack a task may ask for, in the engine's own unit (runtime code 6 beyond).
 inline constexpr size_t kMaxTaskStackRequest = 16'384;
 // Recursive operations throw runtime code 4 when fewer bytes than this are left, so that the
