@@ -293,10 +293,13 @@ void AppHostWindow::ApplyFullScreenLayout() {
   MoveIfMoved(own_bar, {0, height - bar_height, width, height});
   ui::Rect work;
   ui::SystemParametersInfo(shell, ui::SPI_GETWORKAREA, 0, &work);
-  int32_t bottom = height - bar_height;
-  ui::SipInfo sip;
-  if (ui::SHSipInfo(shell, ui::SPI_GETSIPINFO, 0, &sip) && (sip.fdwFlags & ui::SIPF_ON) != 0)
-    bottom = sip.rcSipRect.top;
+  if (active_) {
+    ui::SipInfo sip;
+    const bool panel_up =
+        ui::SHSipInfo(shell, ui::SPI_GETSIPINFO, 0, &sip) && (sip.fdwFlags & ui::SIPF_ON) != 0;
+    panel_top_ = panel_up ? std::optional<int32_t>(sip.rcSipRect.top) : std::nullopt;
+  }
+  const int32_t bottom = panel_top_.value_or(height - bar_height);
   MoveIfMoved(hwnd_, {work.left, work.top, work.right, bottom});
 }
 

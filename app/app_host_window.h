@@ -5,6 +5,7 @@
 // Full screen and the popups that the menu-bar builder recorded live here too.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +87,10 @@ class AppHostWindow : public HostWindow {
   HostString text_;
   int full_screen_ = kFullScreenOff;
   bool active_ = false;
+  // The top of the input panel that the window's bottom follows, none while the panel is
+  // down. It changes only while the window is active: the panel that a dialog in front
+  // raises and lowers leaves the window (and the page drawn in it) alone.
+  std::optional<int32_t> panel_top_;
   // The program's main window: its title is the one the desktop's window manager shows.
   bool top_level_ = false;
   std::vector<std::pair<uint64_t, uint32_t>> popups_;

@@ -26,7 +26,8 @@ class AuxiliaryTask : public Task {
 
  protected:
   AuxiliaryTask(EngineContext& ctx, TaskEvent& done)
-      : Task(ctx, kArenaBlockSize, kArenaLargeThreshold, kStackSize), done_(done) {}
+      : Task(ContinuationTag{}, ctx, kArenaBlockSize, kArenaLargeThreshold, kStackSize),
+        done_(done) {}
 
   // Runs `work` in a try frame over a checkpoint of this task's arena, keeps the error it ends
   // with and wakes the waiting task.

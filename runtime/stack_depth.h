@@ -12,8 +12,9 @@ namespace scryva {
   ctx.Scheduler().CheckStackDepth();
 }
 
-// True on a worker whose stack has less than the deep-work reserve left: the caller should
-// continue its deep work on a fresh task. Never on the main task.
+// True when the current task's stack has less than the deep-work reserve left: the caller
+// should continue its deep work on a fresh task. On the main task only near the end of the
+// thread's stack, and never while it runs a call for a worker.
 [[gnu::always_inline]] inline bool StackNearLimit(EngineContext& ctx) {
   return ctx.Scheduler().StackNearLimit();
 }

@@ -70,12 +70,22 @@ class Task {
   Task* Parent() const { return parent_; }
   // The stack size asked for (0 for the main task).
   size_t StackSize() const { return stack_size_; }
+  // How many continuation stacks deep this task's work runs: 0 for a task of its own, one
+  // more than its starter's for a continuation.
+  int ContinuationDepth() const { return continuation_depth_; }
   const platform::TaskStack& Stack() const { return stack_; }
 
  protected:
   // The main task: no stack of its own; the scheduler sets its depth limit.
   struct MainTaskTag {};
   Task(MainTaskTag, EngineContext& ctx, size_t arena_block_size, size_t arena_large_threshold);
+  // A continuation of the current task's deep work (AuxiliaryTask): its stack comes from the
+  // continuation stacks, not the workers' slots; runtime code 4 when the work would go
+  // deeper than kMaxContinuationSteps stacks or kMaxContinuationStacks are in use, as when
+  // a single stack runs out.
+  struct ContinuationTag {};
+  Task(ContinuationTag, EngineContext& ctx, size_t arena_block_size,
+       size_t arena_large_threshold, size_t stack_size);
 
  private:
   friend class TaskScheduler;
@@ -93,11 +103,15 @@ class Task {
     Task& task_;
   };
 
+  // Takes `stack` as the task's own and sets its depth limits.
+  void SetStack(platform::TaskStack stack);
+
   EngineContext& ctx_;
   DestroyGuard guard_{*this};
   platform::StackContext context_;
   platform::TaskStack stack_;
   size_t stack_size_ = 0;
+  int continuation_depth_ = 0;
   // CheckStackDepth throws below the first, StackNearLimit holds below the second.
   const std::byte* error_limit_ = nullptr;
   const std::byte* deep_work_limit_ = nullptr;

@@ -317,13 +317,19 @@ void TaskScheduler::SetStackScale(uint32_t scale) {
   if (main_task_ != nullptr) SetMainTaskStackLimits();
 }
 
-platform::TaskStack TaskScheduler::TakeStackSlot(size_t request) {
+platform::TaskStack TaskScheduler::MapStack(size_t request) {
   if (request > kMaxTaskStackRequest) ThrowRuntimeError(ctx_, kStackTooLarge);
-  if (stacks_in_use_ >= kMaxWorkerStacks) ThrowRuntimeError(ctx_, kOutOfMemory);
   // A stack smaller than both reserves together could not even run the task's entry.
   const size_t units = std::max(request, kStackDeepWorkReserve + kStackErrorReserve);
   platform::TaskStack stack = platform::TaskStack::Map(units * stack_scale_);
   if (!stack.IsMapped()) ThrowRuntimeError(ctx_, kOutOfMemory);
+  return stack;
+}
+
+platform::TaskStack TaskScheduler::TakeStackSlot(size_t request) {
+  if (request > kMaxTaskStackRequest) ThrowRuntimeError(ctx_, kStackTooLarge);
+  if (stacks_in_use_ >= kMaxWorkerStacks) ThrowRuntimeError(ctx_, kOutOfMemory);
+  platform::TaskStack stack = MapStack(request);
   ++stacks_in_use_;
   return stack;
 }
@@ -334,12 +340,31 @@ void TaskScheduler::ReleaseStackSlot(platform::TaskStack& stack) {
   --stacks_in_use_;
 }
 
+platform::TaskStack TaskScheduler::TakeContinuationStack(size_t request, int depth) {
+  if (request > kMaxTaskStackRequest) ThrowRuntimeError(ctx_, kStackTooLarge);
+  // Past either bound the work is simply too deep: the same error as a stack running out,
+  // so that callers stop drawing there and say so, as they do for any other deep page.
+  if (depth > kMaxContinuationSteps || continuation_stacks_in_use_ >= kMaxContinuationStacks) {
+    ThrowStackExhausted();
+  }
+  platform::TaskStack stack = MapStack(request);
+  ++continuation_stacks_in_use_;
+  return stack;
+}
+
+void TaskScheduler::ReleaseContinuationStack(platform::TaskStack& stack) {
+  if (!stack.IsMapped()) return;
+  stack.Release();
+  --continuation_stacks_in_use_;
+}
+
 void TaskScheduler::SetMainTaskStackLimits() {
   const auto size = static_cast<size_t>(main_stack_.high - main_stack_.low);
   const size_t margin = std::min(size / 8, kMainStackMargin);
   main_task_->error_limit_ = main_stack_.low + margin + kStackErrorReserve * stack_scale_;
-  // Deep work is never moved off the main task's large stack.
-  main_task_->deep_work_limit_ = nullptr;
+  // Deep work stays on the main task's large stack until that is nearly used, then goes on
+  // on continuation stacks as a worker's does.
+  main_task_->deep_work_limit_ = main_stack_.low + margin + kStackDeepWorkReserve * stack_scale_;
 }
 
 size_t TaskScheduler::StackBytesLeft() const {

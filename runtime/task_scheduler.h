@@ -111,14 +111,23 @@ class TaskScheduler {
   platform::TaskStack TakeStackSlot(size_t request);
   void ReleaseStackSlot(platform::TaskStack& stack);
   int StacksInUse() const { return stacks_in_use_; }
+  // A stack for the continuation of deep work, `depth` stacks below the task that began it
+  // (Task::ContinuationDepth). Runtime code 4 beyond kMaxContinuationSteps or while
+  // kMaxContinuationStacks are in use: the work is as deep as the engine takes it. Code 6
+  // above kMaxTaskStackRequest, code 0 when the memory cannot be had.
+  platform::TaskStack TakeContinuationStack(size_t request, int depth);
+  void ReleaseContinuationStack(platform::TaskStack& stack);
+  int ContinuationStacksInUse() const { return continuation_stacks_in_use_; }
   // Runtime code 4 when the current task's stack has less than its error reserve left.
   [[gnu::always_inline]] void CheckStackDepth() {
     if (platform::CurrentStackPosition() < current_error_limit()) ThrowStackExhausted();
   }
-  // True on a worker whose stack has less than the deep-work reserve left: deep work should
-  // continue on a fresh task. Never on the main task.
+  // True when the current task's stack has less than the deep-work reserve left: deep work
+  // should continue on a fresh task. On the main task only near the end of the thread's own
+  // (much larger) stack, and never while it runs a call for a worker: it could not wait for
+  // the continuation then.
   [[gnu::always_inline]] bool StackNearLimit() const {
-    return platform::CurrentStackPosition() < current_deep_work_limit();
+    return platform::CurrentStackPosition() < current_deep_work_limit() && pumping_allowed_;
   }
   // Bytes between the stack position and the current task's stack end.
   size_t StackBytesLeft() const;
@@ -153,6 +162,7 @@ class TaskScheduler {
     return runnable_.Head()->deep_work_limit_;
   }
   [[noreturn]] void ThrowStackExhausted();
+  platform::TaskStack MapStack(size_t request);
   void WorkBudgetUsedUp();
   void DriveMainTaskOnce();
   void SetMainTaskStackLimits();
@@ -182,6 +192,7 @@ class TaskScheduler {
   int32_t work_budget_ = kWorkBudget;
   uint32_t stack_scale_ = kDefaultStackScale;
   int stacks_in_use_ = 0;
+  int continuation_stacks_in_use_ = 0;
   platform::StackBounds main_stack_;
   Task* orphans_ = nullptr;
   bool reap_pending_ = false;

@@ -10,6 +10,16 @@ namespace scryva {
 
 // At most this many tasks hold a stack of their own at once.
 inline constexpr int kMaxWorkerStacks = 16;
+// Deep work that goes on on a fresh stack (a q ... Q range, a clip, a form, a Type 3 glyph)
+// takes its stack apart from the workers' slots: the whole chain of such stacks waits, each
+// on the next, while the deepest one runs, so counting them as workers would end every deep
+// page after a few steps, and a second deep job would take the steps of the first. One piece
+// of work may go this many stacks deep (about as deep as the thread's own stack carries the
+// main task) ...
+inline constexpr int kMaxContinuationSteps = 256;
+// ... and the continuation stacks of all work together are at most this many at once, so
+// that the memory they hold stays bounded however many jobs run deep pages.
+inline constexpr int kMaxContinuationStacks = 2 * kMaxContinuationSteps;
 // The largest stack a task may ask for, in the engine's own unit (runtime code 6 beyond).
 inline constexpr size_t kMaxTaskStackRequest = 16'384;
 // Recursive operations throw runtime code 4 when fewer bytes than this are left, so that the

@@ -9,6 +9,7 @@
 #include "pdf/objects/object_resolver.h"
 #include "pdf/objects/resource_lookup.h"
 #include "runtime/arena.h"
+#include "runtime/continued_work_task.h"
 #include "runtime/engine_context.h"
 #include "runtime/engine_error.h"
 #include "runtime/stack_depth.h"
@@ -152,24 +153,30 @@ void ContentConsumer::RunForm(std::string_view name, const FixedMatrix& matrix,
     if (group_entry.Type() != kValueDictionary) ThrowRuntimeError(ctx_, kMalformed);
     group = group_entry;
   }
-  // A form that runs itself, directly or through others, is skipped where it recurs; and
-  // nesting is capped, so that a chain of distinct forms cannot exhaust the stack either.
+  // A form that runs itself, directly or through others, is skipped where it recurs: it
+  // would never end. A chain of distinct forms runs as deep as the file goes, each step on a
+  // fresh stack when the current one is nearly used, until the engine's depth ends it.
   const PdfValue* identity = &form.Value();
-  if (std::find(forms_.begin(), forms_.end(), identity) != forms_.end()) return;
-  if (static_cast<int32_t>(forms_.Size()) >= kMaxFormNesting) return;
-  CheckStackDepth(ctx_);
+  if (std::find(forms_.begin(), forms_.end(), identity) != forms_.end()) {
+    NoteSkippedForm();
+    return;
+  }
   FormEntry entry(forms_, identity);
-  Arena& arena = ctx_.CurrentTask().TransientArena();
-  ArenaCheckpoint checkpoint(arena);
-  const ContentScopeHandle scope = MakeNestedScope(*outer.resources, form);
-  DisplayList* list = arena.New<DisplayList>(ctx_, scope);
-  GraphicsState* copy = arena.New<GraphicsState>(outer);
-  copy->resources = &list->Scope();
-  copy->Concat(matrix);
-  // The form runs in its own device space: its base matrix is the copy's device matrix.
-  auto* base = arena.New<FixedMatrix>(copy->device_matrix);
-  FormStateRestorer restorer(*this, copy, base);
-  RunList(*list, group ? &*group : nullptr, &box);
+  auto run = [&] {
+    CheckStackDepth(ctx_);
+    Arena& arena = ctx_.CurrentTask().TransientArena();
+    ArenaCheckpoint checkpoint(arena);
+    const ContentScopeHandle scope = MakeNestedScope(*outer.resources, form);
+    DisplayList* list = arena.New<DisplayList>(ctx_, scope);
+    GraphicsState* copy = arena.New<GraphicsState>(outer);
+    copy->resources = &list->Scope();
+    copy->Concat(matrix);
+    // The form runs in its own device space: its base matrix is the copy's device matrix.
+    auto* base = arena.New<FixedMatrix>(copy->device_matrix);
+    FormStateRestorer restorer(*this, copy, base);
+    RunList(*list, group ? &*group : nullptr, &box);
+  };
+  RunWithStackRoom(ctx_, run);
 }
 
 void ContentConsumer::DrawInlineImage(const RecordedOperator& /*image*/) {}

@@ -96,8 +96,8 @@ class ContentConsumer {
                          int32_t clip_rule) = 0;
   // A form XObject with its Matrix and BBox as recorded: the base runs its content through
   // RunList in a copy of the state under the form's matrix, so that every consumer follows
-  // forms. A form hidden by optional content, a form that draws itself again (directly or
-  // through others) and forms nested deeper than kMaxFormNesting are skipped.
+  // forms. A form hidden by optional content is skipped, and so is a form that draws itself
+  // again (directly or through others), where it recurs (NoteSkippedForm).
   virtual void RunForm(std::string_view name, const FixedMatrix& matrix, const FixedRect& box);
   virtual void DrawXObject(std::string_view name) = 0;
   // The base draws nothing: only the page renderer draws inline images.
@@ -142,6 +142,8 @@ class ContentConsumer {
   // Called once a list's replay has run to its end, with the kinds of malformed operators
   // its recording dropped (MalformedOperatorKind bits, never 0); the base ignores them.
   virtual void NoteMalformedOperators(uint32_t /*kinds*/) {}
+  // Called where a form that draws itself again was not run; the base ignores it.
+  virtual void NoteSkippedForm() {}
   // Where by-position paths are re-read; none in the base.
   virtual PathSink* GetPathSink();
   // The document's fonts, for Tf and the ExtGState Font entry; null when the consumer
@@ -173,8 +175,6 @@ class ContentConsumer {
   // The matrix from the current drawing space to the device: while a range is current, the
   // user matrix, then the range's matrix, then the base matrix; else the device matrix.
   const FixedMatrix& CurrentUserMatrix();
-  // Forms nested deeper than this are skipped.
-  static constexpr int32_t kMaxFormNesting = 32;
   RecentOperatorCache* ReplayCache() const { return replay_cache_; }
   RecentOperatorCache* ExchangeReplayCache(RecentOperatorCache* cache) {
     return std::exchange(replay_cache_, cache);

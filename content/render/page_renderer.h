@@ -51,6 +51,7 @@ class PageRenderer : public ContentConsumer {
   void NoteMalformedOperators(uint32_t kinds) override {
     notifier_.NotifyMalformedOperators(kinds);
   }
+  void NoteSkippedForm() override { notifier_.Notify(kNoticeFormRecurs); }
   PathSink* GetPathSink() override { return &sink_; }
   FontCache* GetFontCache() override { return render_.fonts; }
   Type3FontMaker GetType3FontMaker() override { return MakeType3Font; }

@@ -24,6 +24,9 @@ inline constexpr RenderNotice kNoticeShading{0, 3, 3};
 inline constexpr RenderNotice kNoticePatternMissing{0, 3, 4};
 // A soft mask was not applied.
 inline constexpr RenderNotice kNoticeSoftMask{0, 4, 3};
+// A form that draws itself again (directly or through other forms) was not run where it
+// recurs.
+inline constexpr RenderNotice kNoticeFormRecurs{0, 6, 1};
 // Malformed operators were dropped or repaired; the third integer is the kind (a
 // MalformedOperatorKind bit: 1 operands, 2 placement, 4 resource, 8 unknown operator).
 inline constexpr int32_t kNoticeMalformedOperatorsGroup = 5;

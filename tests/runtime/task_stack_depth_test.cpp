@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "runtime/task_event.h"
@@ -63,7 +64,25 @@ TEST(TaskStackDepthMainTest, DeepRecursionOnTheMainTaskEndsInCode4) {
   auto error = CaptureError(ctx, [&] { RecurseUntilStopped(ctx, 0, &near_limit_seen); });
   ASSERT_TRUE(error.has_value());
   EXPECT_TRUE(error->IsRuntime(kStackExhausted));
-  // The main task's large stack never hands deep work on.
+  // Near the end of its stack the main task too is told to hand deep work on.
+  EXPECT_TRUE(near_limit_seen);
+}
+
+// The main task keeps deep work on its own large stack: a depth that would send a worker's
+// work on long since does not.
+TEST(TaskStackDepthMainTest, MainTaskKeepsDeepWorkUntilItsStackIsNearlyUsed) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  const size_t worker_stack = kMaxTaskStackRequest * ctx.Scheduler().StackScale();
+  bool near_limit_seen = false;
+  std::function<void(size_t)> descend = [&](size_t left) {
+    volatile char frame[1024];
+    frame[0] = 1;
+    near_limit_seen = near_limit_seen || StackNearLimit(ctx);
+    if (left > 1) descend(left - 1);
+    frame[1] = frame[0];
+  };
+  descend(2 * worker_stack / 1024);
   EXPECT_FALSE(near_limit_seen);
 }
 

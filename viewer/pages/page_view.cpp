@@ -64,6 +64,7 @@ void PageView::SetState(bool defer, int32_t new_state) {
   };
   if (int32_t* count = count_of(old_state)) --*count;
   if (int32_t* count = count_of(new_state)) ++*count;
+  if (IsRenderingState(new_state) && !IsRenderingState(old_state)) ++counts.renders_started;
   if (counts.rendering != rendering_before) owner_.SetBusyCount(defer, counts.rendering);
 }
 

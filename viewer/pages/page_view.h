@@ -131,6 +131,8 @@ class PageViewOwner {
     int32_t waiting = 0;
     int32_t claimed = 0;
     int32_t rendering = 0;
+    // Renders begun since the pool was made: what a page costs in drawing.
+    uint32_t renders_started = 0;
   };
   virtual Counts& PageViewCounts() = 0;
   // The number of page views rendering changed.

@@ -1,0 +1,101 @@
+// Pages nested one construct deep draw in the whole program as their flat twins draw (the
+// same pixels without the depth), on the Pocket PC, the Smartphone and the desktop's screen,
+// and Find reads the word after the deep part: 2,000 whole-page clips, 2,000 nested q, a
+// chain of 100 forms. The deep work continues on fresh stacks; it once ran out of the
+// workers' sixteen stack slots and the page stayed blank.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/app/dialog_support.h"
+#include "tests/support/deep_content_pages.h"
+#include "viewer/commands/viewer_commands.h"
+#include "viewer/document/viewer_document.h"
+
+namespace scryva::app {
+namespace {
+
+using scryva::testing::DeepKind;
+using testing::AppDevice;
+using testing::Device;
+using testing::Entries;
+using testing::NamedScreen;
+namespace fs = std::filesystem;
+
+// Forms go 100 deep, past the 32 levels that were drawn: in the program's render jobs a
+// chain of some hundreds of forms still stops before its end (the tool draws 2,000).
+int DeepDepth(DeepKind kind) { return kind == DeepKind::kForms ? 100 : 2'000; }
+
+const NamedScreen kDeepScreens[] = {{"pocketpc", Device::kPocketPC, {}},
+                                    {"smartphone", Device::kSmartphone, {}},
+                                    {"desktop", Device::kDesktop, {573, 764}}};
+
+const DeepKind kDeepKinds[] = {DeepKind::kClips, DeepKind::kStates, DeepKind::kForms};
+
+// What the program showed: the page once drawn, and after Find "needle" (where Find runs).
+struct DeepPageSeen {
+  std::vector<ui::ColorRef> drawn;
+  std::vector<ui::ColorRef> found;
+  bool highlighted = false;
+};
+
+fs::path WriteDeepPage(const testing::TempTree& folder, DeepKind kind, bool flat) {
+  const fs::path path = folder.Root() / (std::string(scryva::testing::DeepKindName(kind)) +
+                                         (flat ? "-flat.pdf" : "-deep.pdf"));
+  std::ofstream(path, std::ios::binary)
+      << scryva::testing::WriteDeepContentDocument(kind, DeepDepth(kind), flat);
+  return path;
+}
+
+DeepPageSeen ShowDeepPage(const NamedScreen& screen, const fs::path& pdf, bool find,
+                          const std::string& shot) {
+  ui::HeadlessWorld world;
+  AppDevice device(world, screen.device, 1, 16, true, Entries::kDocument, screen.size);
+  DeepPageSeen seen;
+  device.Script("wait 3000\nshot " + shot + "\n");
+  device.Step([&](ShellState& state) { seen.drawn = testing::ScreenPixels(state.system); });
+  if (find) {
+    device.Step([](ShellState& state) { ViewerCommand(*state.context, kCommandFindText); });
+    device.Script("type needle\nkey f1\nwait 3000\nshot " + shot + "_found\n");
+    device.Step([&](ShellState& state) {
+      seen.found = testing::ScreenPixels(state.system);
+      const ViewerDocument* document = state.context->Session().current_document.Get();
+      seen.highlighted = document != nullptr && document->Highlight().has_value();
+    });
+  }
+  device.Run(u"\"" + testing::Utf16Path(pdf) + u"\"");
+  return seen;
+}
+
+TEST(DeepContentScenario, DeepPagesDrawAsTheirFlatTwinsAndFindReadsPastThem) {
+  for (const NamedScreen& screen : kDeepScreens) {
+    for (const DeepKind kind : kDeepKinds) {
+      const std::string name = screen.name + " " + scryva::testing::DeepKindName(kind);
+      SCOPED_TRACE(name);
+      testing::TempTree folder("deep-content-" + screen.name + "-" +
+                               scryva::testing::DeepKindName(kind));
+      // The Smartphone's Find takes its text otherwise; its screen is compared.
+      const bool find = screen.device != Device::kSmartphone;
+      const std::string shot =
+          "deep_" + screen.name + "_" + scryva::testing::DeepKindName(kind);
+      const DeepPageSeen flat =
+          ShowDeepPage(screen, WriteDeepPage(folder, kind, true), find, shot + "_flat");
+      const DeepPageSeen deep =
+          ShowDeepPage(screen, WriteDeepPage(folder, kind, false), find, shot + "_deep");
+      ASSERT_FALSE(flat.drawn.empty());
+      EXPECT_TRUE(deep.drawn == flat.drawn) << "the deep page is not drawn as its flat twin";
+      if (!find) continue;
+      EXPECT_TRUE(flat.highlighted);
+      EXPECT_TRUE(deep.highlighted) << "Find did not find the word after the deep part";
+      // The page stays drawn under the match.
+      EXPECT_TRUE(deep.found == flat.found) << "the page after Find differs from its twin's";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace scryva::app
