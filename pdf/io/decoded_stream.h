@@ -14,6 +14,8 @@ namespace scryva {
 class DecodedStream final : public InputStream {
  public:
   explicit DecodedStream(ProviderHandle provider);
+  // Over a provider restored to a checkpoint: its next block is the data at `start`.
+  DecodedStream(ProviderHandle provider, uint64_t start);
   ~DecodedStream() override = default;
 
  protected:
