@@ -194,6 +194,7 @@ CountedHandle<XRefSection> PdfDocument::LookupSection(uint64_t offset) {
   // Offsets at or past 2^63 are outside any file: LoadXRefSection refuses them, and the key
   // only has to be distinct.
   return sections_.FindOrLoad(static_cast<int64_t>(offset), [&] {
+    ++section_loads_;
     CountedHandle<XRefSection> section = LoadXRefSection(*this, offset);
     // (A loader throws rather than answer nothing; the test only keeps the compiler sure.)
     return CacheLoad<XRefSection>{section, section ? section->MemorySize() : 0};

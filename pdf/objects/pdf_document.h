@@ -131,6 +131,8 @@ class PdfDocument final : public ObjectResolver {
   LoadTracker& Loads() { return loads_; }
   ObjectCache& Objects() { return objects_; }
   size_t CachedSectionCount() const { return sections_.Count(); }
+  // How many times a section was read from the file (again after a purge included).
+  uint64_t SectionLoadCount() const { return section_loads_; }
   size_t CachedObjectStreamCount() const { return object_streams_.Count(); }
 
   // The header must start within this many bytes of the file's start.
@@ -160,6 +162,7 @@ class PdfDocument final : public ObjectResolver {
   uint64_t newest_section_offset_ = 0;
   LoadTracker loads_;
   XRefSectionCache sections_;
+  uint64_t section_loads_ = 0;
   // The Prev chain as far as walked, and the same offsets sorted, to notice a cycle.
   HeapVector<uint64_t> chain_;
   HeapVector<uint64_t> chain_sorted_;
