@@ -18,16 +18,27 @@ BlockHandle CheckpointingProvider::NextBlock() {
   const auto interval = static_cast<int64_t>(position_ / interval_);
   if (interval == last_interval_) return block;
   last_interval_ = interval;
-  if (cache_.FindEntry(interval) != nullptr) return block;
+  if (cache_.FindEntry(2 * interval) == nullptr) SaveInto(2 * interval);
+  return block;
+}
+
+void CheckpointingProvider::SaveInto(int64_t key) {
   EngineContext& ctx = cache_.Context();
   const auto error = TryRun(ctx, [&] {
     CheckpointHandle checkpoint = inner_->SaveCheckpoint();
     if (!checkpoint) return;
     checkpoint->position = position_;
-    cache_.Insert(interval, checkpoint, checkpoint->MemorySize());
+    cache_.Insert(key, checkpoint, checkpoint->MemorySize());
   });
   if (error && !error->IsRuntime(kOutOfMemory)) ThrowError(ctx, *error);
-  return block;
+}
+
+void CheckpointingProvider::KeepCheckpointHere() {
+  if (position_ == 0) return;
+  const int64_t key = 2 * static_cast<int64_t>(position_ / interval_) + 1;
+  const CheckpointHandle there = cache_.Lookup(key);
+  if (there && there->position == position_) return;
+  SaveInto(key);
 }
 
 void CheckpointingProvider::Rewind() {
@@ -49,11 +60,18 @@ void CheckpointingProvider::RestoreCheckpoint(ProviderCheckpoint& checkpoint) {
 }
 
 CheckpointHandle CheckpointingProvider::FindBefore(uint64_t position) {
-  // Interval k's checkpoint may lie past `position` when both are in interval k; interval
-  // k - 1's cannot. Purged ones are passed over.
+  // Interval k's checkpoints may lie past `position` when both are in interval k; those of
+  // interval k - 1 cannot. Purged ones are passed over.
   for (auto k = static_cast<int64_t>(position / interval_); k >= 0; --k) {
-    CheckpointHandle checkpoint = cache_.FindAndTouch(k);
-    if (checkpoint && checkpoint->position <= position) return checkpoint;
+    CheckpointHandle best;
+    for (const int64_t key : {2 * k + 1, 2 * k}) {
+      CheckpointHandle checkpoint = cache_.FindAndTouch(key);
+      if (checkpoint && checkpoint->position <= position &&
+          (!best || checkpoint->position > best->position)) {
+        best = std::move(checkpoint);
+      }
+    }
+    if (best) return best;
   }
   return {};
 }

@@ -16,6 +16,8 @@ class DecodedStream final : public InputStream {
   explicit DecodedStream(ProviderHandle provider);
   // Over a provider restored to a checkpoint: its next block is the data at `start`.
   DecodedStream(ProviderHandle provider, uint64_t start);
+  // A fetch failed: the provider is in no known state until the next fetch rewinds it.
+  bool FetchFailed() const { return rewind_needed_; }
   ~DecodedStream() override = default;
 
  protected:

@@ -165,6 +165,8 @@ void ObjectStream::PlaceReader(EngineContext& ctx, uint64_t start) const {
   if (reader_ && at <= start && start - at <= kCheckpointInterval) return;
   const CheckpointHandle checkpoint = checkpointing_->FindBefore(start);
   if (checkpoint && (!reader_ || at > start || checkpoint->position > at)) {
+    // Reads often come back to where the reader leaves off.
+    if (reader_ && !reader_->FetchFailed()) checkpointing_->KeepCheckpointHere();
     reader_.reset();
     provider_->RestoreCheckpoint(*checkpoint);
     reader_ = MakeAccounted<DecodedStream>(ctx, provider_, checkpoint->position);
@@ -172,6 +174,7 @@ void ObjectStream::PlaceReader(EngineContext& ctx, uint64_t start) const {
   }
   if (reader_ && at <= start) return;
   // The decoder cannot go back: the data starts over.
+  if (reader_ && !reader_->FetchFailed()) checkpointing_->KeepCheckpointHere();
   reader_.reset();
   provider_->Rewind();
   reader_ = MakeAccounted<DecodedStream>(ctx, provider_);
