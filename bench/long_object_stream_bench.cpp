@@ -10,7 +10,7 @@
 // ratio over the plain file, the engine's peak heap bytes; then, per order and limits, the
 // growth exponent from the smallest to the largest size and, for the handheld, its ratio
 // over the 1 GB figure. `long_object_stream_bench handheld` runs only the handheld's reads
-// of the largest stream (to measure the process's peak memory alone).
+// of the largest stream in stored order (to measure the process's peak memory alone).
 
 #include <cstdint>
 #include <cstdio>
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     uint64_t budget;
   } limits[] = {{"default", 0}, {"1 GB", uint64_t{1} << 30}, {"handheld", kHandheldBudget}};
   if (handheld_only) {
-    for (const auto& order : orders) {
+    for (const auto& order : {orders[0]}) {
       const auto figure = ReadAll(packed.back(), kHandheldBudget, order.order(kSizes[2]), 1);
       std::printf("%s, handheld, %d objects: %.3f s, engine peak %llu KB\n", order.name, kSizes[2],
                   figure.seconds, static_cast<unsigned long long>(figure.peak / 1024));
