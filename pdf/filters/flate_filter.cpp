@@ -35,7 +35,92 @@ FlateFilter::~FlateFilter() { inflateEnd(&stream_); }
 void FlateFilter::Rewind() {
   StreamFilter::Rewind();
   allocation_error_.reset();
-  inflateReset(&stream_);
+  // A restore that ran out of memory may have left no state to reset.
+  if (inflateReset(&stream_) != Z_OK && inflateInit(&stream_) == Z_MEM_ERROR) ThrowMemoryError();
+}
+
+// A saved copy of the inflate state. Its memory is charged like the filter's, but to the
+// copy, which outlives any filter; it is freed with the copy.
+class InflateState final : public ProviderCheckpoint {
+ public:
+  explicit InflateState(EngineContext& ctx) : ctx_(ctx) {}
+  ~InflateState() override {
+    if (valid_) inflateEnd(&stream_);
+  }
+  size_t MemorySize() const override { return sizeof(*this) + library_bytes_; }
+
+  // Copies `source`, whose allocator is borrowed for the time of the copy. False when
+  // memory ran out.
+  bool CopyFrom(z_stream& source) {
+    const Allocator saved = Swap(source, Allocator{&InflateState::Allocate, &InflateState::Free, this});
+    const int result = inflateCopy(&stream_, &source);
+    Swap(source, saved);
+    valid_ = result == Z_OK;
+    return valid_;
+  }
+  // Copies this state into `target` (whose own state has been ended), with the target's
+  // allocator.
+  int CopyInto(z_stream& target) {
+    const Allocator own = Swap(stream_, Allocator{target.zalloc, target.zfree, target.opaque});
+    const int result = inflateCopy(&target, &stream_);
+    Swap(stream_, own);
+    return result;
+  }
+
+ private:
+  struct Allocator {
+    alloc_func allocate;
+    free_func free;
+    voidpf opaque;
+  };
+  static Allocator Swap(z_stream& stream, const Allocator& with) {
+    const Allocator old{stream.zalloc, stream.zfree, stream.opaque};
+    stream.zalloc = with.allocate;
+    stream.zfree = with.free;
+    stream.opaque = with.opaque;
+    return old;
+  }
+  static voidpf Allocate(voidpf opaque, uInt items, uInt size) {
+    auto* state = static_cast<InflateState*>(opaque);
+    void* block = nullptr;
+    // Nothing may unwind through zlib: a failure is only a null answer here.
+    const auto error = TryRun(state->ctx_, [&] {
+      block = state->ctx_.Accountant().Allocate(static_cast<size_t>(uint64_t{items} * size));
+    });
+    if (error || block == nullptr) return nullptr;
+    state->library_bytes_ += state->ctx_.Accountant().BlockSize(block);
+    return block;
+  }
+  static void Free(voidpf opaque, voidpf address) {
+    if (address == nullptr) return;
+    auto* state = static_cast<InflateState*>(opaque);
+    state->library_bytes_ -= state->ctx_.Accountant().BlockSize(address);
+    state->ctx_.Accountant().Free(address);
+  }
+
+  EngineContext& ctx_;
+  z_stream stream_{};
+  size_t library_bytes_ = 0;
+  bool valid_ = false;
+};
+
+CheckpointHandle FlateFilter::SaveDecoderState() {
+  EngineContext& ctx = Context();
+  CountedHandle<InflateState> state = MakeCounted<InflateState>(ctx, ctx);
+  if (!state->CopyFrom(stream_)) ThrowRuntimeError(ctx, kOutOfMemory);
+  return state;
+}
+
+void FlateFilter::RestoreDecoderState(ProviderCheckpoint& saved) {
+  auto& state = static_cast<InflateState&>(saved);
+  allocation_error_.reset();
+  inflateEnd(&stream_);
+  const int result = state.CopyInto(stream_);
+  if (result == Z_OK) return;
+  // No state is left: a fresh one lets a rewind start over.
+  inflateInit(&stream_);
+  if (result == Z_MEM_ERROR) ThrowMemoryError();
+  ThrowRuntimeError(Context(), kMalformed);
 }
 
 size_t FlateFilter::Decode(uint8_t* buffer, size_t capacity) {

@@ -24,8 +24,13 @@ class FlateFilter final : public StreamFilter {
  protected:
   size_t Decode(uint8_t* buffer, size_t capacity) override;
   size_t OwnMemorySize() const override { return sizeof(*this) + library_bytes_; }
+  // A copy of zlib's state, its window included (about 40 KB).
+  CheckpointHandle SaveDecoderState() override;
+  void RestoreDecoderState(ProviderCheckpoint& state) override;
 
  private:
+  friend class InflateState;
+
   static voidpf Allocate(voidpf opaque, uInt items, uInt size);
   static void Free(voidpf opaque, voidpf address);
   // Raises the error behind a Z_MEM_ERROR: the one an allocation caught, else code 0.

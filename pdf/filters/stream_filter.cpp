@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "pdf/filters/filter_block.h"
+#include "pdf/io/memory_block.h"
 
 namespace scryva {
 
@@ -47,6 +48,58 @@ size_t StreamFilter::MemorySize() const {
   if (upstream_) size += upstream_->MemorySize();
   if (input_) size += input_->MemorySize();
   return size;
+}
+
+namespace {
+
+class FilterCheckpoint final : public ProviderCheckpoint {
+ public:
+  size_t MemorySize() const override {
+    return sizeof(*this) + upstream->MemorySize() + decoder->MemorySize() +
+           (unread ? unread->MemorySize() : 0);
+  }
+
+  CheckpointHandle upstream;
+  CheckpointHandle decoder;
+  // The bytes of the input block that the decoder had not consumed yet.
+  BlockHandle unread;
+  int32_t pending = -1;
+  bool at_end = false;
+};
+
+}  // namespace
+
+CheckpointHandle StreamFilter::SaveCheckpoint() {
+  CheckpointHandle upstream = upstream_->SaveCheckpoint();
+  if (!upstream) return {};
+  CheckpointHandle decoder = SaveDecoderState();
+  if (!decoder) return {};
+  CountedHandle<FilterCheckpoint> checkpoint = MakeCounted<FilterCheckpoint>(ctx_);
+  checkpoint->upstream = std::move(upstream);
+  checkpoint->decoder = std::move(decoder);
+  if (InputLeft()) {
+    checkpoint->unread =
+        MakeMemoryBlockCopy(ctx_, cursor_, static_cast<size_t>(input_end_ - cursor_));
+  }
+  checkpoint->pending = pending_;
+  checkpoint->at_end = at_end_;
+  return checkpoint;
+}
+
+void StreamFilter::RestoreCheckpoint(ProviderCheckpoint& saved) {
+  auto& checkpoint = static_cast<FilterCheckpoint&>(saved);
+  input_.Release();
+  cursor_ = input_end_ = nullptr;
+  upstream_->RestoreCheckpoint(*checkpoint.upstream);
+  RestoreDecoderState(*checkpoint.decoder);
+  if (checkpoint.unread) {
+    // Shared with the checkpoint: the decoder only reads its input.
+    input_ = checkpoint.unread;
+    cursor_ = input_->Data();
+    input_end_ = cursor_ + input_->Length();
+  }
+  pending_ = checkpoint.pending;
+  at_end_ = checkpoint.at_end;
 }
 
 void StreamFilter::Refill() {

@@ -30,6 +30,11 @@ class StreamFilter : public BlockProvider {
   bool IsAtEnd() const override { return at_end_; }
   // The provider beneath, the input block held and the filter's own memory.
   size_t MemorySize() const final;
+  // A checkpoint holds the upstream's checkpoint, a copy of the input not yet consumed, the
+  // held-back byte and the decoder's own state; a filter whose decoder cannot save its
+  // state (the default) saves none.
+  CheckpointHandle SaveCheckpoint() final;
+  void RestoreCheckpoint(ProviderCheckpoint& checkpoint) final;
 
  protected:
   StreamFilter(EngineContext& ctx, ProviderHandle upstream);
@@ -43,6 +48,10 @@ class StreamFilter : public BlockProvider {
   virtual bool StopAtEnd() const { return true; }
   // The filter's own record plus the tables and buffers it owns.
   virtual size_t OwnMemorySize() const = 0;
+  // The decoder's state now, or an empty handle when it cannot be saved.
+  virtual CheckpointHandle SaveDecoderState() { return {}; }
+  // Puts back a state SaveDecoderState made.
+  virtual void RestoreDecoderState(ProviderCheckpoint& /*state*/) {}
 
   // Releases the input block and makes the upstream's next block the input window; sets the
   // end flag when that block is empty.

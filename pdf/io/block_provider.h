@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "pdf/io/data_block.h"
+#include "pdf/io/provider_checkpoint.h"
 #include "runtime/counted_handle.h"
 
 namespace scryva {
@@ -20,6 +21,12 @@ class BlockProvider : public CountedObject {
   virtual bool IsAtEnd() const = 0;
   // Heap bytes held, the providers beneath included.
   virtual size_t MemorySize() const = 0;
+
+  // A checkpoint at the current place (between the last block handed out and the next),
+  // or an empty handle when this provider, or one beneath it, cannot resume (the default).
+  virtual CheckpointHandle SaveCheckpoint() { return {}; }
+  // Goes back (or on) to a checkpoint this provider saved: the next block starts there.
+  virtual void RestoreCheckpoint(ProviderCheckpoint& /*checkpoint*/) {}
 };
 
 using ProviderHandle = CountedHandle<BlockProvider>;

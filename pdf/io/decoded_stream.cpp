@@ -7,6 +7,9 @@ namespace scryva {
 DecodedStream::DecodedStream(ProviderHandle provider)
     : InputStream(*provider.Context(), 0), provider_(std::move(provider)) {}
 
+DecodedStream::DecodedStream(ProviderHandle provider, uint64_t start)
+    : InputStream(*provider.Context(), start), provider_(std::move(provider)) {}
+
 BlockHandle DecodedStream::FetchBlock() {
   if (rewind_needed_) {
     rewind_needed_ = false;

@@ -14,6 +14,10 @@ namespace scryva {
 class DecodedStream final : public InputStream {
  public:
   explicit DecodedStream(ProviderHandle provider);
+  // Over a provider restored to a checkpoint: its next block is the data at `start`.
+  DecodedStream(ProviderHandle provider, uint64_t start);
+  // A fetch failed: the provider is in no known state until the next fetch rewinds it.
+  bool FetchFailed() const { return rewind_needed_; }
   ~DecodedStream() override = default;
 
  protected:

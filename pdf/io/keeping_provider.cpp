@@ -25,6 +25,16 @@ void KeepingProvider::Rewind() {
   ended_ = false;
 }
 
+CheckpointHandle KeepingProvider::SaveCheckpoint() {
+  if (keeping_) return {};
+  return inner_->SaveCheckpoint();
+}
+
+void KeepingProvider::RestoreCheckpoint(ProviderCheckpoint& checkpoint) {
+  inner_->RestoreCheckpoint(checkpoint);
+  ended_ = false;
+}
+
 void KeepingProvider::Keep(const DataBlock& block) {
   const size_t n = block.Length();
   if (n == 0) {

@@ -26,6 +26,9 @@ class KeepingProvider final : public BlockProvider {
   size_t MemorySize() const override {
     return sizeof(*this) + kept_.CapacityBytes() + inner_->MemorySize();
   }
+  // Those of `inner`, once nothing is kept any more (a copy cannot be resumed).
+  CheckpointHandle SaveCheckpoint() override;
+  void RestoreCheckpoint(ProviderCheckpoint& checkpoint) override;
 
   // Takes the blocks still to come (the reader of the blocks handed on so far is done) and
   // keeps them: true when the whole stream is now kept, false when it passed the limit.

@@ -19,6 +19,9 @@ class RawStreamProvider final : public BlockProvider {
   void Rewind() override { position_ = 0; }
   bool IsAtEnd() const override { return position_ >= source_->Length(); }
   size_t MemorySize() const override { return sizeof(*this) + source_->MemorySize(); }
+  // The offset into the source is all there is to resume from.
+  CheckpointHandle SaveCheckpoint() override;
+  void RestoreCheckpoint(ProviderCheckpoint& checkpoint) override;
 
  private:
   DataSourceHandle source_;

@@ -14,13 +14,24 @@
 #include "pdf/objects/pdf_document.h"
 #include "pdf/objects/pdf_object.h"
 #include "pdf/objects/stream_data.h"
+#include "runtime/engine_context.h"
 #include "runtime/engine_error.h"
 #include "runtime/try_frame.h"
 
 namespace scryva {
 
 ObjectStream::ObjectStream(EngineContext& ctx, int32_t number)
-    : number_(number), data_(ctx), pairs_(ctx) {}
+    : number_(number), data_(ctx), pairs_(ctx), checkpoints_(ctx) {}
+
+size_t ObjectStream::KeptWholeLimit(EngineContext& ctx) {
+  const uint64_t share = ctx.Accountant().Limits().cache_budget / 16;
+  return share > kKeptWholeBytes ? static_cast<size_t>(std::min<uint64_t>(share, kMaxDecodedBytes))
+                                 : kKeptWholeBytes;
+}
+
+uint64_t ObjectStream::DecodedBytes() const {
+  return checkpointing_ ? checkpointing_->BytesHandedOut() : length_;
+}
 
 size_t ObjectStream::MemorySize() const {
   size_t size = sizeof(*this) + data_.CapacityBytes() + pairs_.Capacity() * sizeof(Pair);
@@ -52,15 +63,19 @@ CountedHandle<ObjectStream> ObjectStream::Load(PdfDocument& document, int32_t nu
   });
   if (first && !first->IsRuntime(kMalformed)) ThrowError(ctx, *first);
   // The pair list is read as the data arrives, and kept; when the objects start within
-  // kKeptWholeBytes the rest is kept too, unless the data turns out longer.
+  // the limit the rest is kept too, unless the data turns out longer.
+  const size_t limit = KeptWholeLimit(ctx);
+  CountedHandle<CheckpointingProvider> checkpointing = MakeCounted<CheckpointingProvider>(
+      ctx, OpenStreamData(dictionary), stream->checkpoints_, kCheckpointInterval);
   CountedHandle<KeepingProvider> keeping =
-      MakeCounted<KeepingProvider>(ctx, ctx, OpenStreamData(dictionary), kKeptWholeBytes);
+      MakeCounted<KeepingProvider>(ctx, ctx, checkpointing, limit);
   AccountedPtr<DecodedStream> reader = MakeAccounted<DecodedStream>(ctx, keeping);
   stream->ReadPairs(*reader, count);
-  if (stream->LastStart() <= kKeptWholeBytes) {
+  if (stream->LastStart() <= limit) {
     reader.reset();
     if (keeping->KeepRest()) {
       stream->length_ = keeping->TakeKept(stream->data_);
+      stream->checkpoints_.Clear();
       return stream;
     }
     // Longer than it looked: read through the decoder from the start.
@@ -72,6 +87,7 @@ CountedHandle<ObjectStream> ObjectStream::Load(PdfDocument& document, int32_t nu
   stream->document_ = &document;
   stream->reader_ = std::move(reader);
   stream->provider_ = std::move(keeping);
+  stream->checkpointing_ = std::move(checkpointing);
   return stream;
 }
 
@@ -139,13 +155,29 @@ CountedHandle<LoadedObject> ObjectStream::ReadThroughDecoder(EngineContext& ctx,
     explicit Busy(bool& busy) : flag(busy) { flag = true; }
     ~Busy() { flag = false; }
   } busy(reader_busy_);
-  if (reader_->Position() > start) {
-    // The decoder cannot go back: the data starts over.
-    reader_.reset();
-    provider_->Rewind();
-    reader_ = MakeAccounted<DecodedStream>(ctx, provider_);
-  }
+  PlaceReader(ctx, start);
   return ReadObjectAt(ctx, *reader_, start);
+}
+
+void ObjectStream::PlaceReader(EngineContext& ctx, uint64_t start) const {
+  // A place that failed to be restored leaves no reader: the data starts over.
+  const uint64_t at = reader_ ? reader_->Position() : 0;
+  if (reader_ && at <= start && start - at <= kCheckpointInterval) return;
+  const CheckpointHandle checkpoint = checkpointing_->FindBefore(start);
+  if (checkpoint && (!reader_ || at > start || checkpoint->position > at)) {
+    // Reads often come back to where the reader leaves off.
+    if (reader_ && !reader_->FetchFailed()) checkpointing_->KeepCheckpointHere();
+    reader_.reset();
+    provider_->RestoreCheckpoint(*checkpoint);
+    reader_ = MakeAccounted<DecodedStream>(ctx, provider_, checkpoint->position);
+    return;
+  }
+  if (reader_ && at <= start) return;
+  // The decoder cannot go back: the data starts over.
+  if (reader_ && !reader_->FetchFailed()) checkpointing_->KeepCheckpointHere();
+  reader_.reset();
+  provider_->Rewind();
+  reader_ = MakeAccounted<DecodedStream>(ctx, provider_);
 }
 
 CountedHandle<LoadedObject> ObjectStream::ReadObjectAt(EngineContext& ctx, InputStream& stream,

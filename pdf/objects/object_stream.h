@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "pdf/io/block_provider.h"
+#include "pdf/io/checkpointing_provider.h"
 #include "pdf/io/decoded_stream.h"
 #include "pdf/io/input_stream.h"
 #include "pdf/objects/loaded_object.h"
@@ -24,13 +25,16 @@ class PdfObject;
 // data, and the way to its objects. The document caches it by stream number, and memory
 // purging may drop it like any cached value.
 //
-// A stream whose objects start within kKeptWholeBytes and that decodes to at most that many
+// A stream whose objects start within KeptWholeLimit and that decodes to at most that many
 // bytes is kept decoded (its pair list read as it arrived): each of its objects is read from
 // memory (decoding it again for each object made reading every object of a stream take time
 // quadratic in its size). A longer one is never held whole, since it may pass a small
-// machine's whole budget: an object is read by decoding from the stream's start up to it. The decoder is kept at the end of the last object read, so that objects
-// read in the order they are stored decode the stream once; an object before that point
-// starts the data over.
+// machine's whole budget: an object is read through a kept decoder, which leaves
+// checkpoints behind every kCheckpointInterval bytes of its data (each a copy of the
+// decoder's state, a cache entry of its own that purging may drop). An object at or after
+// the decoder's place is decoded on to; another one from the checkpoint before it, so that
+// no read decodes much more than an interval, in whatever order the objects are read;
+// without a checkpoint before it (purged, or a filter that cannot resume), from the start.
 //
 // Answers are those of a forward reader that stops at the first pair naming the number: the
 // first pair wins when several name one number; pairs after a malformed one are not
@@ -57,8 +61,19 @@ class ObjectStream final : public CountedObject {
   bool KeptWhole() const { return provider_.Get() == nullptr; }
   size_t MemorySize() const;
 
-  // Streams that decode to at most this many bytes are kept decoded whole.
+  // Streams that decode to at most this many bytes are always kept decoded whole; where
+  // the cache budget is large, longer ones too (see KeptWholeLimit).
   static constexpr size_t kKeptWholeBytes = size_t{1} << 20;
+  // The decoded bytes between two checkpoints of a stream not kept whole. A checkpoint of
+  // a Flate stream holds about 40 KB, so that a stream's checkpoints take about a sixth of
+  // the bytes they save decoding, and a read decodes at most about this much.
+  static constexpr uint64_t kCheckpointInterval = uint64_t{256} << 10;
+  // Streams kept whole may be this long: a sixteenth of the cache budget, and at least
+  // kKeptWholeBytes.
+  static size_t KeptWholeLimit(EngineContext& ctx);
+  // Bytes of decoded data produced for reading objects since the stream loaded, the pair
+  // list included (a measure of the work done, for tests).
+  uint64_t DecodedBytes() const;
   // How far into its decoded data an object may start (object streams hold no stream data;
   // real ones stay far below this), so that a small compressed stream cannot make a read
   // decode without end.
@@ -93,11 +108,16 @@ class ObjectStream final : public CountedObject {
   bool pairs_malformed_ = false;
   bool has_first_ = false;
   int32_t first_ = 0;
+  // Puts the kept reader at or before `start`, as near as it can.
+  void PlaceReader(EngineContext& ctx, uint64_t start) const;
+
   // A stream not kept whole: its dictionary (to open its data again), its decoded data, and
   // the kept decoder over it, while no read is using it.
   CountedHandle<LoadedObject> dictionary_;
   PdfDocument* document_ = nullptr;
   ProviderHandle provider_;
+  CountedHandle<CheckpointingProvider> checkpointing_;
+  mutable CheckpointCache checkpoints_;
   mutable AccountedPtr<DecodedStream> reader_;
   mutable bool reader_busy_ = false;
 };

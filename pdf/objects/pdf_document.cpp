@@ -73,6 +73,8 @@ PdfDocument::PdfDocument(EngineContext& ctx, DataSourceHandle source)
       sections_(ctx),
       chain_(ctx),
       chain_sorted_(ctx),
+      older_places_(ctx),
+      hidden_streams_(ctx),
       objects_(ctx),
       object_streams_(ctx),
       hints_(ctx) {
@@ -192,6 +194,7 @@ CountedHandle<XRefSection> PdfDocument::LookupSection(uint64_t offset) {
   // Offsets at or past 2^63 are outside any file: LoadXRefSection refuses them, and the key
   // only has to be distinct.
   return sections_.FindOrLoad(static_cast<int64_t>(offset), [&] {
+    ++section_loads_;
     CountedHandle<XRefSection> section = LoadXRefSection(*this, offset);
     // (A loader throws rather than answer nothing; the test only keeps the compiler sure.)
     return CacheLoad<XRefSection>{section, section ? section->MemorySize() : 0};
@@ -199,31 +202,74 @@ CountedHandle<XRefSection> PdfDocument::LookupSection(uint64_t offset) {
 }
 
 XRefEntry PdfDocument::FindXRefEntry(int32_t number) {
-  for (size_t i = 0; i < chain_.Size(); ++i) {
-    const CountedHandle<XRefSection> section = LookupSection(chain_[i]);
-    const XRefEntry entry = section->GetEntry(number);
-    if (entry.kind != XRefEntryKind::kNotFound) return entry;
-    // A hybrid file's table leaves out the objects kept in object streams; the stream its
-    // XRefStm names lists them, and is looked in before the previous section.
-    if (section->HiddenStream() != 0) {
-      const XRefEntry hidden = LookupSection(section->HiddenStream())->GetEntry(number);
-      if (hidden.kind != XRefEntryKind::kNotFound) return hidden;
+  // The newest section answers for most numbers, and is asked first.
+  const CountedHandle<XRefSection> newest = LookupSection(chain_[0]);
+  const XRefEntry entry = newest->GetEntry(number);
+  if (entry.kind != XRefEntryKind::kNotFound) return entry;
+  // The places after it (each section, then the hidden stream its table names) are indexed
+  // as lookups first reach them, so that a lookup asks the one place that answers instead
+  // of every place before it: walking them made each lookup cost the length of the chain
+  // and, once the chain outgrew the section cache, evicted and read every section again.
+  for (;;) {
+    uint32_t owner = 0;
+    if (older_places_.Find(number, &owner)) return SectionAtPlace(owner)->GetEntry(number);
+    const uint32_t place = indexed_places_;
+    const size_t index = place / 2;
+    if (index >= chain_.Size()) return XRefEntry{};
+    CountedHandle<XRefSection> section;
+    if (place == 0) {
+      section = newest;
+    } else if (place % 2 == 0) {
+      section = LookupSection(chain_[index]);
+    } else if (hidden_streams_[index] != 0) {
+      section = LookupSection(hidden_streams_[index]);
     }
-    // The chain grows one section at a time, as lookups need it. Loading may have let
-    // another task extend it meanwhile: only the task at its end extends it.
-    if (i + 1 == chain_.Size() && !chain_complete_) {
-      const uint64_t prev = section->Prev();
-      const uint64_t* place = std::lower_bound(chain_sorted_.begin(), chain_sorted_.end(), prev);
-      if (prev == 0 || (place != chain_sorted_.end() && *place == prev)) {
-        // No previous section, or one already visited: a Prev cycle ends the walk.
-        chain_complete_ = true;
-      } else {
-        chain_sorted_.Insert(static_cast<size_t>(place - chain_sorted_.begin()), prev);
-        chain_.PushBack(prev);
-      }
+    // Loading may have let another task index this place meanwhile.
+    if (indexed_places_ != place) continue;
+    if (place % 2 == 0) {
+      hidden_streams_.PushBack(section->HiddenStream());
+      ExtendChain(*section);
     }
+    if (section && place != 0) IndexPlace(*section, place);
+    indexed_places_ = place + 1;
   }
-  return XRefEntry{};
+}
+
+CountedHandle<XRefSection> PdfDocument::SectionAtPlace(uint32_t place) {
+  const size_t index = place / 2;
+  return LookupSection(place % 2 == 0 ? chain_[index] : hidden_streams_[index]);
+}
+
+void PdfDocument::IndexPlace(const XRefSection& section, uint32_t place) {
+  struct ForgetOnError {
+    PdfDocument& document;
+    bool armed = true;
+    ~ForgetOnError() {
+      // A claim cut short leaves the index unsound: it starts over on the next lookup.
+      if (!armed) return;
+      document.older_places_.Clear();
+      document.hidden_streams_.Clear();
+      document.indexed_places_ = 0;
+    }
+  } guard{*this};
+  for (const XRefSubsection& subsection : section.Subsections()) {
+    older_places_.Claim(subsection.first, int64_t{subsection.first} + subsection.count, place);
+  }
+  guard.armed = false;
+}
+
+void PdfDocument::ExtendChain(const XRefSection& section) {
+  // The chain grows one section at a time, as lookups need it.
+  if (hidden_streams_.Size() != chain_.Size() || chain_complete_) return;
+  const uint64_t prev = section.Prev();
+  const uint64_t* place = std::lower_bound(chain_sorted_.begin(), chain_sorted_.end(), prev);
+  if (prev == 0 || (place != chain_sorted_.end() && *place == prev)) {
+    // No previous section, or one already visited: a Prev cycle ends the walk.
+    chain_complete_ = true;
+  } else {
+    chain_sorted_.Insert(static_cast<size_t>(place - chain_sorted_.begin()), prev);
+    chain_.PushBack(prev);
+  }
 }
 
 void PdfDocument::LoadWholeChain() {

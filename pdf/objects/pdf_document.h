@@ -7,6 +7,7 @@
 #include "pdf/objects/hint_tables.h"
 #include "pdf/objects/load_tracker.h"
 #include "pdf/objects/loaded_object.h"
+#include "pdf/objects/number_range_index.h"
 #include "pdf/objects/object_cache.h"
 #include "pdf/objects/object_decryptor.h"
 #include "pdf/objects/object_resolver.h"
@@ -136,6 +137,8 @@ class PdfDocument final : public ObjectResolver {
   LoadTracker& Loads() { return loads_; }
   ObjectCache& Objects() { return objects_; }
   size_t CachedSectionCount() const { return sections_.Count(); }
+  // How many times a section was read from the file (again after a purge included).
+  uint64_t SectionLoadCount() const { return section_loads_; }
   size_t CachedObjectStreamCount() const { return object_streams_.Count(); }
 
   // The header must start within this many bytes of the file's start.
@@ -150,6 +153,11 @@ class PdfDocument final : public ObjectResolver {
   // valid linearization dictionary. A first object that is malformed counts as no.
   bool ProbeLinearization(uint64_t* first_page_section);
   CountedHandle<LoadedObject> LoadIndirectObject(int32_t number);
+  // Places of the chain: 2 i is its section i, 2 i + 1 the hidden stream that section names.
+  CountedHandle<XRefSection> SectionAtPlace(uint32_t place);
+  void IndexPlace(const XRefSection& section, uint32_t place);
+  // Appends the Prev of `section`, the last of the chain, unless the chain is complete.
+  void ExtendChain(const XRefSection& section);
   CountedHandle<ObjectStream> LookupObjectStream(int32_t number);
 
   EngineContext& ctx_;
@@ -160,10 +168,17 @@ class PdfDocument final : public ObjectResolver {
   uint64_t newest_section_offset_ = 0;
   LoadTracker loads_;
   XRefSectionCache sections_;
+  uint64_t section_loads_ = 0;
   // The Prev chain as far as walked, and the same offsets sorted, to notice a cycle.
   HeapVector<uint64_t> chain_;
   HeapVector<uint64_t> chain_sorted_;
   bool chain_complete_ = false;
+  // Which place after the newest section answers for a number, for the places indexed so
+  // far (the first `indexed_places_`, the newest section itself left out: it is always
+  // asked first), and the hidden stream of each section of the chain reached.
+  NumberRangeIndex older_places_;
+  HeapVector<uint64_t> hidden_streams_;
+  uint32_t indexed_places_ = 0;
   ObjectCache objects_;
   ObjectStreamCache object_streams_;
   CountedHandle<LoadedObject> linearization_object_;

@@ -1,7 +1,10 @@
 #include "pdf/objects/xref_section.h"
 
+#include <algorithm>
+
 #include "pdf/io/data_source_stream.h"
 #include "pdf/objects/load_tracker.h"
+#include "pdf/objects/number_range_index.h"
 #include "pdf/objects/pdf_document.h"
 #include "pdf/objects/pdf_object.h"
 #include "pdf/objects/xref_stream_section.h"
@@ -15,6 +18,7 @@ XRefSection::XRefSection(PdfDocument& document, uint64_t offset)
       offset_(offset),
       header_offset_(document.HeaderOffset()),
       subsections_(document.Context()),
+      runs_(document.Context()),
       blocks_(document.Context()) {}
 
 void XRefSection::AddSubsection(int64_t first, int64_t count, uint64_t entries_offset,
@@ -55,8 +59,22 @@ void XRefSection::ReadHiddenStream() {
 }
 
 size_t XRefSection::CommonMemorySize() const {
-  return subsections_.Capacity() * sizeof(XRefSubsection) +
+  return subsections_.Capacity() * sizeof(XRefSubsection) + runs_.Capacity() * sizeof(NumberRun) +
          (trailer_ ? trailer_->MemorySize() : 0);
+}
+
+void XRefSection::IndexSubsections() {
+  if (ascending_) return;
+  NumberRangeIndex index(Context());
+  for (size_t i = 0; i < subsections_.Size(); ++i) {
+    const XRefSubsection& subsection = subsections_[i];
+    index.Claim(subsection.first, int64_t{subsection.first} + subsection.count,
+                static_cast<uint32_t>(i));
+  }
+  runs_.Reserve(index.PieceCount());
+  index.ForEachPiece([&](int64_t first, int64_t end, uint32_t owner) {
+    runs_.PushBack(NumberRun{static_cast<int32_t>(first), static_cast<int32_t>(end), owner});
+  });
 }
 
 const XRefSubsection* XRefSection::FindSubsection(int32_t number) const {
@@ -78,10 +96,13 @@ const XRefSubsection* XRefSection::FindSubsection(int32_t number) const {
     const XRefSubsection* candidate = low - 1;
     return int64_t{number} < int64_t{candidate->first} + candidate->count ? candidate : nullptr;
   }
-  for (const XRefSubsection* s = begin; s < end; ++s) {
-    if (number >= s->first && int64_t{number} < int64_t{s->first} + s->count) return s;
-  }
-  return nullptr;
+  // The last run whose first is at most `number`.
+  const NumberRun* run = std::upper_bound(
+      runs_.begin(), runs_.end(), number,
+      [](int32_t wanted, const NumberRun& r) { return wanted < r.first; });
+  if (run == runs_.begin()) return nullptr;
+  --run;
+  return number < run->end ? begin + run->subsection : nullptr;
 }
 
 XRefEntry XRefSection::GetEntry(int32_t number) {
@@ -117,10 +138,14 @@ CountedHandle<XRefSection> LoadXRefSection(PdfDocument& document, uint64_t offse
   DataSourceStream stream(document.Source(), offset);
   stream.SkipWhitespaceAndComments();
   stream.EnsureData(true);
+  CountedHandle<XRefSection> section;
   if (stream.CurrentByte() == 'x') {
-    return MakeCounted<XRefTableSection>(ctx, document, offset, stream);
+    section = MakeCounted<XRefTableSection>(ctx, document, offset, stream);
+  } else {
+    section = MakeCounted<XRefStreamSection>(ctx, document, offset, stream);
   }
-  return MakeCounted<XRefStreamSection>(ctx, document, offset, stream);
+  section->IndexSubsections();
+  return section;
 }
 
 }  // namespace scryva

@@ -65,6 +65,9 @@ class XRefSection : public CountedObject {
   const HeapVector<XRefSubsection>& Subsections() const { return subsections_; }
   // Heap bytes held, for the section cache (the cached entry blocks are charged apart).
   virtual size_t MemorySize() const = 0;
+  // Makes lookups in subsections that are not in ascending order (or overlap) as quick as
+  // in ascending ones; the loader calls it once every subsection is in.
+  void IndexSubsections();
 
   static constexpr uint64_t kInvalidPrev = UINT64_MAX;
 
@@ -96,9 +99,19 @@ class XRefSection : public CountedObject {
   uint64_t offset_;
   int64_t header_offset_;
   HeapVector<XRefSubsection> subsections_;
+  // A run of numbers that one subsection answers for (the first in file order that lists
+  // them), for the subsections of a section that are not in ascending order.
+  struct NumberRun {
+    int32_t first;
+    int32_t end;
+    uint32_t subsection;
+  };
   // While the subsections come in ascending order without overlaps (as nearly every file
-  // writes them), a lookup searches them by halving; otherwise it walks them in order.
+  // writes them), a lookup searches them by halving; otherwise it searches `runs_`, built
+  // once, by halving (walking them in order for each lookup made a section of many
+  // subsections in descending order cost time quadratic in their number).
   bool ascending_ = true;
+  HeapVector<NumberRun> runs_;
   uint64_t prev_ = 0;
   uint64_t hidden_stream_ = 0;
   CountedHandle<LoadedObject> trailer_;

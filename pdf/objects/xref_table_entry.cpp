@@ -6,7 +6,7 @@ namespace scryva {
 namespace {
 
 bool IsWhite(uint8_t byte) { return (kCharacterClasses[byte] & kClassWhitespace) != 0; }
-bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
+bool IsEntryDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
 
 // The fields of an entry up to and including its type letter.
 struct EntryFields {
@@ -20,7 +20,7 @@ struct EntryFields {
 bool ReadDigits(const uint8_t* bytes, size_t limit, size_t& at, uint64_t max, uint64_t& value) {
   const size_t start = at;
   value = 0;
-  while (at < limit && IsDigit(bytes[at])) {
+  while (at < limit && IsEntryDigit(bytes[at])) {
     const auto digit = static_cast<uint64_t>(bytes[at++] - '0');
     if (value > (max - digit) / 10) return false;
     value = value * 10 + digit;

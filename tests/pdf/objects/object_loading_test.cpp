@@ -11,6 +11,7 @@
 #include "runtime/memory_limits.h"
 #include "runtime/task_handle.h"
 #include "tests/pdf/objects/document_test_support.h"
+#include "tests/pdf/objects/stream_encoders.h"
 #include "tests/support/test_pdf_writer.h"
 #include "tests/support/test_task.h"
 
@@ -501,6 +502,112 @@ TEST(ObjectStreamTest, ObjectsReadInStoredOrderDecodeALongStreamOnce) {
   // times that.
   EXPECT_GT(reads, 700);
   EXPECT_LT(reads, 2'000);
+}
+
+// 400 objects of about 6 KB each in one stream (2.4 MB decoded), coded by `filter`: too
+// long to be kept whole under the tests' budget.
+std::string ManyObjectsStreamFile(const std::string& filter) {
+  std::vector<std::pair<int, std::string>> objects;
+  for (int n = 10; n < 410; ++n) {
+    objects.emplace_back(n, "[" + std::to_string(n) + " (" +
+                                std::string(6000, static_cast<char>('a' + n % 26)) + ")]");
+  }
+  const auto [data, first] = ObjectStreamData(objects);
+  std::string coded = data;
+  std::string entries = "/Type /ObjStm /N 400 /First " + std::to_string(first);
+  if (filter == "flate") {
+    coded = testing::DeflateText(data);
+    entries += " /Filter /FlateDecode";
+  } else if (filter == "hex flate") {
+    coded = testing::HexText(testing::DeflateText(data));
+    entries += " /Filter [/ASCIIHexDecode /FlateDecode]";
+  }
+  StreamFileBuilder file;
+  file.Object(1, "<< /Type /Catalog >>");
+  file.RawStream(5, entries, coded);
+  for (int n = 10; n < 410; ++n) file.SetEntry(n, {2, 5, static_cast<uint64_t>(n - 10)});
+  return file.Finish();
+}
+
+// Reads `numbers` from stream 5; counts the objects that are not [n (...)].
+int WrongObjects(PdfDocument& document, ObjectStream& stream, const std::vector<int>& numbers) {
+  EngineContext& ctx = document.Context();
+  int wrong = 0;
+  for (const int n : numbers) {
+    const PdfObject object = PdfObject::FromLoaded(ctx, stream.ReadObject(ctx, n), &document);
+    if (object.Type() != kValueArray || object.IntAt(0) != n) ++wrong;
+  }
+  return wrong;
+}
+
+// Read from the last object to the first, each object decodes from the checkpoint before
+// it: about an interval per object, where decoding from the start made it about half the
+// stream per object.
+TEST(ObjectStreamTest, ObjectsReadBackwardsDecodeAboutAnIntervalEach) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  // (Data kept in the file unfiltered costs nothing to pass over in memory.)
+  for (const std::string filter : {"flate"}) {
+    const std::string bytes = ManyObjectsStreamFile(filter);
+    std::vector<int> backwards;
+    for (int n = 409; n >= 10; --n) backwards.push_back(n);
+    int wrong = -1;
+    uint64_t decoded = 0;
+    bool kept_whole = true;
+    EXPECT_NO_ENGINE_ERROR(ctx, {
+      AccountedPtr<PdfDocument> document = testing::OpenBytes(ctx, bytes);
+      CountedHandle<ObjectStream> stream = ObjectStream::Load(*document, 5);
+      kept_whole = stream->KeptWhole();
+      wrong = WrongObjects(*document, *stream, backwards);
+      decoded = stream->DecodedBytes();
+    });
+    EXPECT_EQ(wrong, 0) << filter;
+    EXPECT_FALSE(kept_whole) << filter;
+    // The first read decodes the whole stream (2.4 MB) and leaves the checkpoints behind.
+    EXPECT_LT(decoded, 2'500'000 + 400 * (ObjectStream::kCheckpointInterval + 20'000)) << filter;
+  }
+}
+
+// In any order, after the checkpoints were purged, and through filters that cannot resume
+// (which start over instead), every object reads right.
+TEST(ObjectStreamTest, ObjectsReadInAnyOrderAcrossPurgesAndFilters) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  std::vector<int> shuffled;
+  for (int n = 10; n < 410; n += 7) shuffled.push_back(n);
+  std::reverse(shuffled.begin() + 20, shuffled.end());
+  std::rotate(shuffled.begin(), shuffled.begin() + 13, shuffled.end());
+  for (const std::string filter : {"flate", "none", "hex flate"}) {
+    const std::string bytes = ManyObjectsStreamFile(filter);
+    int wrong = -1;
+    EXPECT_NO_ENGINE_ERROR(ctx, {
+      AccountedPtr<PdfDocument> document = testing::OpenBytes(ctx, bytes);
+      CountedHandle<ObjectStream> stream = ObjectStream::Load(*document, 5);
+      wrong = WrongObjects(*document, *stream, shuffled);
+      ctx.Caches().PurgeCaches(0, true);
+      wrong += WrongObjects(*document, *stream, {409, 10, 222, 221, 300, 11});
+    });
+    EXPECT_EQ(wrong, 0) << filter;
+  }
+}
+
+// Where the cache budget is large, a stream far longer than a small machine could hold is
+// kept decoded whole.
+TEST(ObjectStreamTest, ALargeBudgetKeepsALongStreamWhole) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  const std::string bytes = ManyObjectsStreamFile("flate");
+  ctx.Accountant().SetLimits(LimitsForHostBudget(uint64_t{1} << 30));
+  bool kept_whole = false;
+  int wrong = -1;
+  EXPECT_NO_ENGINE_ERROR(ctx, {
+    AccountedPtr<PdfDocument> document = testing::OpenBytes(ctx, bytes);
+    CountedHandle<ObjectStream> stream = ObjectStream::Load(*document, 5);
+    kept_whole = stream->KeptWhole();
+    wrong = WrongObjects(*document, *stream, {409, 10, 200});
+  });
+  EXPECT_TRUE(kept_whole);
+  EXPECT_EQ(wrong, 0);
 }
 
 // Two workers read objects of one long stream while reads make them wait for each other:

@@ -570,5 +570,39 @@ TEST(XRefChainTest, HybridFileFindsObjectsThroughXRefStm) {
   }
 }
 
+// 300 incremental updates, each adding one object, read under a cache that holds a few
+// sections only. Every object is looked up, the oldest first: a lookup asks the newest
+// section and the one that lists the number, so that each section is read a few times in
+// all (asking every section on the way made each lookup read most of the chain again).
+TEST(XRefChainTest, LookupsReadEachSectionOfALongChainAFewTimes) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  constexpr int kUpdates = 300;
+  TestPdfWriter writer;
+  writer.AddSimpleDocument(1);
+  writer.EndSection();
+  for (int i = 0; i < kUpdates; ++i) {
+    writer.AddObject(100 + i, "(" + std::to_string(i) + ")");
+    writer.EndSection();
+  }
+  const std::string bytes = writer.Finish();
+  uint64_t loads = 0;
+  int wrong = 0;
+  EXPECT_NO_ENGINE_ERROR(ctx, {
+    AccountedPtr<PdfDocument> document = testing::OpenBytes(ctx, bytes);
+    MemoryLimits limits = ctx.Accountant().Limits();
+    limits.cache_budget = ctx.Accountant().BytesInUse() + 30'000;
+    limits.minimum_purge = 10'000;
+    ctx.Accountant().SetLimits(limits);
+    for (int i = 0; i < kUpdates; ++i) {
+      if (document->FindXRefEntry(100 + i).kind != XRefEntryKind::kInUse) ++wrong;
+    }
+    if (document->FindXRefEntry(99).kind != XRefEntryKind::kNotFound) ++wrong;
+    loads = document->SectionLoadCount();
+  });
+  EXPECT_EQ(wrong, 0);
+  EXPECT_LT(loads, 4u * kUpdates);
+}
+
 }  // namespace
 }  // namespace scryva
