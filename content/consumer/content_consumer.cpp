@@ -145,7 +145,7 @@ void ContentConsumer::RunForm(std::string_view name, const FixedMatrix& matrix,
   GraphicsState& outer = State();
   if (outer.resources == nullptr) ThrowRuntimeError(ctx_, kMalformed);
   const PdfObject form =
-      LookupResourceDictionary(ctx_, outer.resources->Resources(), "XObject", name);
+      LookupResourceDictionary(ctx_, *outer.resources, "XObject", name);
   if (IsOptionalContentHidden(form.GetUnresolved("OC"))) return;
   const PdfObject group_entry = form.Get("Group");
   std::optional<PdfObject> group;
@@ -215,7 +215,7 @@ void ContentConsumer::SetFont(Fixed size, std::string_view name) {
   };
   OptionalObject font;
   if (const std::optional<ErrorRecord> error = TryRun(ctx_, [&] {
-        font = LookupOptionalSubDictionary(scope->Resources(), "Font", name);
+        font = LookupOptionalSubDictionary(*scope, "Font", name);
       })) {
     // An entry whose object cannot be read: its text draws nothing, and says so.
     keep_on(*error);

@@ -316,7 +316,7 @@ bool DisplayListRecorder::SetExtGState(const PdfName& name) {
   } else {
     EngineContext& ctx = Context();
     const PdfObject dictionary =
-        LookupResourceDictionary(ctx, list_.Scope().Resources(), "ExtGState", name.Text());
+        LookupResourceDictionary(ctx, list_.Scope(), "ExtGState", name.Text());
     Arena& arena = list_.StreamArena();
     ParsedExtGState* parsed = arena.New<ParsedExtGState>();
     ReadExtGState(*parsed, arena, dictionary);
@@ -553,7 +553,7 @@ bool DisplayListRecorder::DoXObject(const PdfName& name) {
   SetFailureKind(kMalformedResource);
   EngineContext& ctx = Context();
   const PdfObject xobject =
-      LookupResourceDictionary(ctx, list_.Scope().Resources(), "XObject", name.Text());
+      LookupResourceDictionary(ctx, list_.Scope(), "XObject", name.Text());
   const std::string_view subtype = xobject.GetName("Subtype").NameText();
   if (subtype == "Image") {
     list_.AppendOpcode(kOpImage);
@@ -592,7 +592,7 @@ bool DisplayListRecorder::PaintShading(const PdfName& name) {
   RememberPosition();
   // A shading that is not in the resources paints nothing.
   SetFailureKind(kMalformedResource);
-  LookupResource(Context(), list_.Scope().Resources(), "Shading", name.Text());
+  LookupResource(Context(), list_.Scope(), "Shading", name.Text());
   list_.AppendOpcode(kOpShading);
   list_.AppendName(name.Text());
   Commit(true);
@@ -608,7 +608,7 @@ bool DisplayListRecorder::SetColorSpace(bool stroke, const PdfName& name) {
   // rather than failing where the space is first used.
   if (LookupColorSpaceFamily(name.Text(), false) == kColorFamilyNamed) {
     SetFailureKind(kMalformedResource);
-    LookupResource(Context(), list_.Scope().Resources(), "ColorSpace", name.Text());
+    LookupResource(Context(), list_.Scope(), "ColorSpace", name.Text());
   }
   list_.AppendOpcode(kOpColorSpace);
   list_.AppendByte(stroke ? 1 : 0);

@@ -29,11 +29,10 @@ MarkedContentOp* BuildMarkedContentOp(EngineContext& ctx, Arena& arena, const Co
   MarkedContentOp* op = arena.New<MarkedContentOp>();
   if (properties == nullptr) return op;
   if (properties->type == kValueName) {
-    const OptionalObject entry = LookupOptionalSubDictionary(
-        scope.Resources(), "Properties", properties->payload.name->Text());
+    const std::string_view name = properties->payload.name->Text();
+    const OptionalObject entry = LookupOptionalSubDictionary(scope, "Properties", name);
     if (!entry) return op;
-    op->hidden = IsOptionalContentHidden(
-        scope.Resources()->Get("Properties").GetUnresolved(properties->payload.name->Text()));
+    op->hidden = IsOptionalContentHidden(LookupUnresolvedEntryIn(scope, "Properties", name));
     const PdfObject mcid = entry->Get("MCID");
     if (mcid.Type() != kValueInteger) return op;
     op->mcid_present = true;

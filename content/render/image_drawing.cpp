@@ -13,6 +13,7 @@
 #include "content/render/paint_alpha.h"
 #include "content/render/render_context.h"
 #include "pdf/filters/jbig2_filter.h"
+#include "pdf/objects/resource_lookup.h"
 #include "pdf/objects/stream_data.h"
 #include "raster/clip_region.h"
 #include "raster/color_space.h"
@@ -461,12 +462,8 @@ IntRect DrawRecordedInlineImage(EngineContext& ctx, RenderContext& render, Graph
   return DrawImage(ctx, render, state, *entries, rows, nullptr, nullptr, stencil);
 }
 
-std::optional<PdfReference> XObjectReference(const OptionalObject& resources,
-                                             std::string_view name) {
-  if (!resources) return std::nullopt;
-  const OptionalObject xobjects = resources->GetOptionalDictionary("XObject");
-  if (!xobjects) return std::nullopt;
-  return ReferenceOf(xobjects->GetUnresolved(name));
+std::optional<PdfReference> XObjectReference(const ContentScope& scope, std::string_view name) {
+  return ReferenceOf(LookupUnresolvedEntryIn(scope, "XObject", name));
 }
 
 }  // namespace scryva

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "content/render/drawn_image_cache.h"
+#include "pdf/objects/content_scope.h"
 #include "pdf/objects/optional_object.h"
 #include "pdf/objects/pdf_object.h"
 #include "runtime/fixed_rect.h"
@@ -73,8 +74,7 @@ IntRect DrawImageXObject(EngineContext& ctx, RenderContext& render, GraphicsStat
 
 // The object number and generation of the XObject resource `name` when the resource
 // dictionary refers to it indirectly; none otherwise (or when there is no such entry).
-std::optional<PdfReference> XObjectReference(const OptionalObject& resources,
-                                             std::string_view name);
+std::optional<PdfReference> XObjectReference(const ContentScope& scope, std::string_view name);
 
 // Draws an inline image from the samples its recording decoded; its colour space resolves
 // against `resources` and the render's colour context. Errors propagate.

@@ -510,10 +510,10 @@ void PageRenderer::DrawXObject(std::string_view name) {
   const RangeDeviceMatrix placed(s, CurrentUserMatrix(), CurrentRange() != nullptr);
   if (s.resources == nullptr) ThrowRuntimeError(ctx, kMalformed);
   const PdfObject image =
-      LookupResourceDictionary(ctx, s.resources->Resources(), "XObject", name);
+      LookupResourceDictionary(ctx, *s.resources, "XObject", name);
   // An image in an optional-content group that the default view hides is not drawn.
   if (IsOptionalContentHidden(image.GetUnresolved("OC"))) return;
-  const std::optional<PdfReference> reference = XObjectReference(s.resources->Resources(), name);
+  const std::optional<PdfReference> reference = XObjectReference(*s.resources, name);
   const StencilPainter stencil = [this](const IntRect& rect, PaintSource& coverage) {
     PaintCoverage(rect, coverage, false);
   };

@@ -44,7 +44,7 @@ OptionalObject PageRenderer::FindCurrentPattern(bool stroke) {
   const FetchedColor fetched = s.CurrentColor(stroke);
   if (fetched.pattern_name == nullptr || s.resources == nullptr) return {};
   OptionalObject pattern =
-      LookupOptionalEntryIn(s.resources->Resources(), "Pattern", fetched.pattern_name);
+      LookupOptionalEntryIn(*s.resources, "Pattern", fetched.pattern_name);
   if (!pattern || pattern->IsNull()) return {};
   // An entry that is there but is no pattern is a malformed file, not a missing resource.
   EngineContext& ctx = Context();

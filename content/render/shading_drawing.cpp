@@ -28,7 +28,7 @@ void PageRenderer::PaintShading(std::string_view name) {
   if (work.x0 >= work.x1 || work.y0 >= work.y1) return;
   GraphicsState& s = State();
   if (s.resources == nullptr) ThrowRuntimeError(ctx, kMalformed);
-  const PdfObject shading = LookupResource(ctx, s.resources->Resources(), "Shading", name);
+  const PdfObject shading = LookupResource(ctx, *s.resources, "Shading", name);
   PaintSource* paint = CreateShadingByType(ShadingTargetOf(render_), work, CurrentUserMatrix(),
                                            s.rendering_intent, true, s, shading, &notifier_);
   if (paint == nullptr) {

@@ -119,7 +119,12 @@ void GlyphRun::AppendShownGlyphs(const uint8_t* bytes, size_t length, FixedMatri
 
 void GlyphRun::AppendString(const uint8_t* bytes, size_t length, FixedMatrix& tm,
                             TextBoundsRecord& record) {
-  if (usable_) AppendShownGlyphs(bytes, length, tm);
+  // A code takes at least a byte: reserving for every byte up front keeps a long string from
+  // growing the vectors step by step, each step leaving its old storage on the arena.
+  if (usable_) {
+    glyphs_.Reserve(glyphs_.Size() + length);
+    AppendShownGlyphs(bytes, length, tm);
+  }
   record.words[4] = tm.tx;
   record.words[5] = tm.ty;
 }
@@ -127,6 +132,19 @@ void GlyphRun::AppendString(const uint8_t* bytes, size_t length, FixedMatrix& tm
 void GlyphRun::AppendPositioned(const TextArrayElement* elements, size_t count, FixedMatrix& tm,
                                 TextBoundsRecord& record) {
   EngineContext& ctx = state_.Context();
+  // As in AppendString: the whole array's glyphs and segments reserved at once.
+  size_t strings = 0;
+  size_t bytes = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (elements[i].type != TextArrayElement::kString) continue;
+    ++strings;
+    bytes += elements[i].length;
+  }
+  adjustments_.Reserve(adjustments_.Size() + strings + 1);
+  if (usable_) {
+    starts_.Reserve(starts_.Size() + strings);
+    glyphs_.Reserve(glyphs_.Size() + bytes);
+  }
   adjustments_.PushBack(0);
   size_t string_index = 0;
   for (size_t i = 0; i < count; ++i) {

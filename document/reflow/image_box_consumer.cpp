@@ -53,7 +53,7 @@ bool IsPictureXObject(ContentConsumer& consumer, std::string_view name) {
   EngineContext& ctx = consumer.Context();
   const GraphicsState& s = consumer.State();
   if (s.resources == nullptr) ThrowRuntimeError(ctx, kMalformed);
-  const PdfObject image = LookupResourceDictionary(ctx, s.resources->Resources(), "XObject", name);
+  const PdfObject image = LookupResourceDictionary(ctx, *s.resources, "XObject", name);
   return !IsImageMask(image, false) && !IsOptionalContentHidden(image.GetUnresolved("OC"));
 }
 

@@ -6,6 +6,7 @@
 #include "pdf/io/block_provider.h"
 #include "pdf/objects/optional_object.h"
 #include "pdf/objects/pdf_object.h"
+#include "pdf/objects/resource_memo.h"
 #include "runtime/counted_handle.h"
 
 namespace scryva {
@@ -25,6 +26,14 @@ class ContentScope : public CountedObject {
   // The page-level resources that forms drawn within this scope fall back to.
   virtual const OptionalObject& PageResources() const = 0;
   virtual size_t MemorySize() const = 0;
+
+  // The lookups of names in these resources: whatever records or replays this scope's
+  // content finds its resources through it (LookupResource and the like in
+  // resource_lookup.h), so that a page of many resources walks each category once.
+  ResourceMemo& Memo() const { return memo_; }
+
+ private:
+  mutable ResourceMemo memo_;
 };
 
 using ContentScopeHandle = CountedHandle<ContentScope>;
@@ -43,7 +52,7 @@ class ResourceScope final : public ContentScope {
   const PdfObject& SourceObject() const override { return object_; }
   const OptionalObject& Resources() const override { return resources_; }
   const OptionalObject& PageResources() const override { return fallback_; }
-  size_t MemorySize() const override { return sizeof(*this); }
+  size_t MemorySize() const override { return sizeof(*this) + Memo().MemorySize(); }
 
  private:
   PdfObject object_;
@@ -62,7 +71,7 @@ class PageContentScope final : public ContentScope {
   const PdfObject& SourceObject() const override { return page_; }
   const OptionalObject& Resources() const override { return resources_; }
   const OptionalObject& PageResources() const override { return resources_; }
-  size_t MemorySize() const override { return sizeof(*this); }
+  size_t MemorySize() const override { return sizeof(*this) + Memo().MemorySize(); }
 
  private:
   PdfObject page_;

@@ -1,9 +1,111 @@
 #include "pdf/objects/resource_lookup.h"
 
+#include <bit>
+#include <cstring>
+
+#include "pdf/objects/content_scope.h"
 #include "pdf/objects/dict_lookup.h"
+#include "pdf/objects/pdf_container.h"
+#include "pdf/objects/resource_memo.h"
 #include "runtime/engine_error.h"
+#include "runtime/try_frame.h"
 
 namespace scryva {
+
+namespace {
+
+uint64_t ResourceKeyHash(const uint8_t* bytes, size_t length) {
+  uint64_t hash = 14695981039346656037ull;
+  for (size_t i = 0; i < length; ++i) {
+    hash ^= bytes[i];
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+bool ResourceKeyEquals(const PdfName& name, std::string_view text) {
+  return static_cast<size_t>(name.length) == text.size() &&
+         (text.empty() || std::memcmp(name.Bytes(), text.data(), text.size()) == 0);
+}
+
+size_t ResourceEntryCount(const PdfValue& dictionary) {
+  return dictionary.payload.container->values.Count() / 2;
+}
+
+}  // namespace
+
+void ResourceMemo::Category::BuildIndex() {
+  EngineContext& ctx = entries_.Context();
+  const ChunkedSequence<PdfValue>& values = entries_.Value().payload.container->values;
+  // At most two slots in three used, so that probes stay short.
+  const size_t capacity = std::bit_ceil(ResourceEntryCount(entries_.Value()) * 3 / 2 + 1);
+  HeapVector<Slot>& slots = slots_.emplace(ctx, capacity);
+  slots.Resize(capacity);
+  const size_t mask = capacity - 1;
+  const auto end = values.end();
+  for (auto it = values.begin(); it != end; ++it) {
+    const PdfValue& key = *it;
+    if (key.type != kValueName) return;  // the index stops at the fault
+    ++it;
+    if (it == end) return;  // a key without a value
+    const PdfName& name = *key.payload.name;
+    size_t at = ResourceKeyHash(name.Bytes(), static_cast<size_t>(name.length)) & mask;
+    while (slots[at].key != nullptr && !ResourceKeyEquals(*slots[at].key, name.Text())) {
+      at = (at + 1) & mask;
+    }
+    // The first of equal keys stays.
+    if (slots[at].key == nullptr) slots[at] = Slot{&name, &*it};
+  }
+  complete_ = true;
+}
+
+PdfObject ResourceMemo::Category::FindUnresolved(std::string_view name) const {
+  if (slots_) {
+    const HeapVector<Slot>& slots = *slots_;
+    const size_t mask = slots.Size() - 1;
+    size_t at = ResourceKeyHash(reinterpret_cast<const uint8_t*>(name.data()), name.size()) & mask;
+    while (slots[at].key != nullptr) {
+      if (ResourceKeyEquals(*slots[at].key, name)) return entries_.WrapValue(slots[at].value);
+      at = (at + 1) & mask;
+    }
+    if (complete_) return entries_.WrapValue(&kSharedNull);
+  }
+  return entries_.GetUnresolved(name);
+}
+
+ResourceMemo::Category* ResourceMemo::FindCategory(const PdfObject& resources,
+                                                   std::string_view category) {
+  for (std::optional<Category>& kept : categories_) {
+    if (kept && kept->resources_.ValuePointer() == resources.ValuePointer() &&
+        kept->category_ == category) {
+      return &*kept;
+    }
+  }
+  const OptionalObject entries = resources.GetOptionalDictionary(category);
+  if (!entries) return nullptr;
+  std::optional<Category>& replaced = categories_[next_replaced_];
+  next_replaced_ = (next_replaced_ + 1) % kKeptCategories;
+  replaced.reset();
+  Category& kept = replaced.emplace(resources, category, entries.Get());
+  if (ResourceEntryCount(entries->Value()) <= kIndexedEntries) return &kept;
+  ++index_walks_;
+  // Without memory for the index the dictionary is walked per name, as it always could be.
+  EngineContext& ctx = resources.Context();
+  if (const std::optional<ErrorRecord> error = TryRun(ctx, [&] { kept.BuildIndex(); })) {
+    kept.slots_.reset();
+    kept.complete_ = false;
+    if (!error->IsRuntime(kOutOfMemory)) ThrowError(ctx, *error);
+  }
+  return &kept;
+}
+
+size_t ResourceMemo::MemorySize() const {
+  size_t bytes = 0;
+  for (const std::optional<Category>& kept : categories_) {
+    if (kept && kept->slots_) bytes += kept->slots_->Capacity() * sizeof(Category::Slot);
+  }
+  return bytes;
+}
 
 PdfObject LookupResource(EngineContext& ctx, const OptionalObject& resources,
                          std::string_view category, std::string_view name) {
@@ -31,6 +133,49 @@ OptionalObject LookupOptionalSubDictionary(const OptionalObject& dictionary,
   OptionalObject entry = LookupOptionalEntryIn(dictionary, category, name);
   if (entry) entry->AsDictionary();
   return entry;
+}
+
+PdfObject LookupResource(EngineContext& ctx, const ContentScope& scope, std::string_view category,
+                         std::string_view name) {
+  const OptionalObject& resources = scope.Resources();
+  if (!resources) ThrowRuntimeError(ctx, kMalformed);
+  const ResourceMemo::Category* entries = scope.Memo().FindCategory(resources.Get(), category);
+  if (entries == nullptr) ThrowRuntimeError(ctx, kMalformed);
+  PdfObject entry = ResolveReference(entries->FindUnresolved(name));
+  if (entry.IsNull()) ThrowRuntimeError(ctx, kMalformed);
+  return entry;
+}
+
+PdfObject LookupResourceDictionary(EngineContext& ctx, const ContentScope& scope,
+                                   std::string_view category, std::string_view name) {
+  return LookupResource(ctx, scope, category, name).AsDictionary();
+}
+
+OptionalObject LookupOptionalEntryIn(const ContentScope& scope, std::string_view category,
+                                     std::string_view name) {
+  const OptionalObject& resources = scope.Resources();
+  if (!resources) return OptionalObject();
+  const ResourceMemo::Category* entries = scope.Memo().FindCategory(resources.Get(), category);
+  if (entries == nullptr) return OptionalObject();
+  PdfObject entry = ResolveReference(entries->FindUnresolved(name));
+  if (entry.IsNull()) return OptionalObject();
+  return OptionalObject(std::move(entry));
+}
+
+OptionalObject LookupOptionalSubDictionary(const ContentScope& scope, std::string_view category,
+                                           std::string_view name) {
+  OptionalObject entry = LookupOptionalEntryIn(scope, category, name);
+  if (entry) entry->AsDictionary();
+  return entry;
+}
+
+PdfObject LookupUnresolvedEntryIn(const ContentScope& scope, std::string_view category,
+                                  std::string_view name) {
+  const OptionalObject& resources = scope.Resources();
+  if (!resources) return PdfObject(scope.SourceObject().Context());
+  const ResourceMemo::Category* entries = scope.Memo().FindCategory(resources.Get(), category);
+  if (entries == nullptr) return PdfObject(resources->Context(), resources->Document());
+  return entries->FindUnresolved(name);
 }
 
 std::optional<Operand> LookupOptionalOperandEntry(const Operand& dictionary,

@@ -10,6 +10,8 @@
 
 namespace scryva {
 
+class ContentScope;
+
 // resources[category][name], resolved, of any type. Runtime code 2 when there are no
 // resources, when the category is missing or not a dictionary, or when the name is missing
 // (or null) in it.
@@ -17,6 +19,13 @@ PdfObject LookupResource(EngineContext& ctx, const OptionalObject& resources,
                          std::string_view category, std::string_view name);
 // LookupResource, which must give a dictionary (runtime code 2 otherwise).
 PdfObject LookupResourceDictionary(EngineContext& ctx, const OptionalObject& resources,
+                                   std::string_view category, std::string_view name);
+
+// The same within a scope's resources, through the scope's memo: a content run that asks
+// for many names of one large category walks it once.
+PdfObject LookupResource(EngineContext& ctx, const ContentScope& scope, std::string_view category,
+                         std::string_view name);
+PdfObject LookupResourceDictionary(EngineContext& ctx, const ContentScope& scope,
                                    std::string_view category, std::string_view name);
 
 // dictionary[category][name], resolved, of any type; empty when the dictionary is absent, has
@@ -27,6 +36,15 @@ OptionalObject LookupOptionalEntryIn(const OptionalObject& dictionary, std::stri
 // LookupOptionalEntryIn, which must give a dictionary when it gives anything (code 2).
 OptionalObject LookupOptionalSubDictionary(const OptionalObject& dictionary,
                                            std::string_view category, std::string_view name);
+// The two within a scope's resources, through its memo.
+OptionalObject LookupOptionalEntryIn(const ContentScope& scope, std::string_view category,
+                                     std::string_view name);
+OptionalObject LookupOptionalSubDictionary(const ContentScope& scope, std::string_view category,
+                                           std::string_view name);
+// resources[category][name] unresolved (a reference stays one); the null object when any
+// step is missing.
+PdfObject LookupUnresolvedEntryIn(const ContentScope& scope, std::string_view category,
+                                  std::string_view name);
 
 // The entry of a raw dictionary operand of a content stream, as it stands (not resolved);
 // empty when it is missing or null. Runtime code 2 for a malformed dictionary.

@@ -1,0 +1,140 @@
+#!/usr/bin/python3
+"""How the cost of a page grows with its size, on pages whose work should grow in proportion:
+many graphics states or image XObjects used once each, one long text run (Tj or TJ), many
+font dictionaries naming fonts that are not embedded (tools/scale_pages.py writes them). Each
+path is timed at three sizes (CPU time of `scryva-tool`, best of --repeats) beside a reference
+run in the same process: `mutool draw` (render) or `mutool draw -F txt` (text, reflow), and
+the same data in small pieces (many pages of a few resources, short runs, few fonts; every
+page's text). Prints each time, the growth exponent between the smallest and the largest size
+(log of the time ratio over log of the size ratio; 1 is linear), and the ratios at the
+largest size. Then the handheld program (`orvex-scryva --headless --platform pocketpc`) opens
+the largest pages at its own budget and at 1 GB: wall time and peak memory (max RSS).
+
+Usage: bench/content_scale_bench.py --tool PATH --program PATH [--repeats N] [--only KIND]
+"""
+
+import argparse
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+import scale_pages  # noqa: E402
+
+GIGABYTE = 1 << 30
+# kind, sizes, pieces at the largest size, our commands, reference command
+PATHS = [
+    ("extgstate", (3000, 10000, 30000), 300, [["render"], ["text"]]),
+    ("image", (3000, 10000, 30000), 300, [["render"]]),
+    ("tj", (10000, 30000, 100000), 100, [["text"], ["reflow", "--blocks"], ["render"]]),
+    ("TJ", (10000, 30000, 100000), 100, [["text"], ["reflow", "--blocks"], ["render"]]),
+    ("fonts", (100, 300, 1000), 50, [["text"], ["reflow", "--blocks"], ["render"]]),
+]
+
+
+def cpu_seconds(command, repeats, timeout=600):
+    """The best user + system seconds of `repeats` runs of `command` (None when one failed)."""
+    best = None
+    for _ in range(repeats):
+        before = os.times()
+        try:
+            result = subprocess.run(command, capture_output=True, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+        after = os.times()
+        if result.returncode != 0:
+            return None
+        spent = (after.children_user - before.children_user) + \
+            (after.children_system - before.children_system)
+        best = spent if best is None else min(best, spent)
+    return best
+
+
+def ours(tool, command, path, out_dir):
+    if command[0] == "render":
+        return [tool, "render", path, "1", "-o", os.path.join(out_dir, "ours.png")]
+    if command[0] == "reflow":
+        return [tool, "reflow", path, "1"] + command[1:]
+    return [tool] + command + [path]
+
+
+def reference(command, path, out_dir):
+    if command[0] == "render":
+        return ["mutool", "draw", "-o", os.path.join(out_dir, "ref.png"), path, "1"]
+    return ["mutool", "draw", "-F", "txt", "-o", os.path.join(out_dir, "ref.txt"), path, "1"]
+
+
+def exponent(sizes, times):
+    if None in (times[0], times[-1]) or times[0] <= 0:
+        return float("nan")
+    return math.log(times[-1] / times[0]) / math.log(sizes[-1] / sizes[0])
+
+
+def handheld(program, path, budget, out_dir):
+    """Wall seconds and max RSS (KB) of the handheld program opening `path` headless."""
+    script = os.path.join(out_dir, "wait.txt")
+    with open(script, "w") as handle:
+        handle.write("wait 4000\n")
+    command = [program, "--headless", "--platform", "pocketpc", path, "--script", script,
+               "--shot", os.path.join(out_dir, "handheld.png")]
+    if budget:
+        command += ["--budget", str(budget)]
+    start = time.monotonic()
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(process.pid, 0)
+    return time.monotonic() - start, usage.ru_maxrss, status
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--tool", required=True)
+    parser.add_argument("--program")
+    parser.add_argument("--repeats", type=int, default=1)
+    parser.add_argument("--only")
+    options = parser.parse_args()
+    work = tempfile.mkdtemp(prefix="scale-bench-")
+    for kind, sizes, pieces, commands in PATHS:
+        if options.only and options.only != kind:
+            continue
+        files = []
+        for size in sizes:
+            path = os.path.join(work, "%s-%d.pdf" % (kind, size))
+            with open(path, "wb") as handle:
+                handle.write(scale_pages.KINDS[kind](size))
+            files.append(path)
+        pieces_path = os.path.join(work, "%s-pieces.pdf" % kind)
+        with open(pieces_path, "wb") as handle:
+            handle.write(scale_pages.KINDS[kind](sizes[-1], pieces))
+        for command in commands:
+            label = "%s %s" % (kind, " ".join(command))
+            times = [cpu_seconds(ours(options.tool, command, f, work), options.repeats)
+                     for f in files]
+            refs = [cpu_seconds(reference(command, f, work), options.repeats) for f in files]
+            figures = "  ".join("%d: %s" % (s, "failed" if t is None else "%.3f s" % t)
+                                for s, t in zip(sizes, times))
+            print("%-22s %s" % (label, figures))
+            print("%-22s exponent %.2f (mutool %.2f), ratio to mutool at %d: %s" % (
+                "", exponent(sizes, times), exponent(sizes, refs), sizes[-1],
+                "n/a" if None in (times[-1], refs[-1]) else "%.2f" % (times[-1] / refs[-1])))
+            if command[0] in ("text",):
+                # Every page of the pieces: the same glyphs, resources or fonts, a few a page.
+                spread = cpu_seconds([options.tool, "text", pieces_path], options.repeats)
+                if spread and times[-1]:
+                    print("%-22s ratio to the same data in %d pieces: %.2f" % (
+                        "", pieces, times[-1] / spread))
+        if options.program:
+            small, small_rss, small_status = handheld(options.program, files[-1], 0, work)
+            large, large_rss, large_status = handheld(options.program, files[-1], GIGABYTE, work)
+            print("%-22s handheld %.2f s, %d KB max RSS (exit %d); at 1 GB %.2f s, %d KB "
+                  "(exit %d); ratio %.2f" % (
+                      kind + " handheld", small, small_rss, small_status, large, large_rss,
+                      large_status, small / max(large, 1e-9)))
+        sys.stdout.flush()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

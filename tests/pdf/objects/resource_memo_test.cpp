@@ -1,0 +1,142 @@
+// Resources looked up through a scope's memo: a large category is walked once for all its
+// names, and every answer is the one the plain lookup gives.
+
+#include "pdf/objects/resource_memo.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pdf/objects/content_scope.h"
+#include "pdf/objects/resource_lookup.h"
+#include "runtime/try_frame.h"
+#include "tests/pdf/objects/test_document.h"
+#include "tests/support/engine_scope.h"
+#include "tests/support/test_engine.h"
+
+namespace scryva {
+namespace {
+
+using testing::RunInEngine;
+
+// `count` entries /G0 << /N 0 >> ... with `extra` written after them (inside the dictionary).
+std::string Entries(int count, const std::string& extra = "") {
+  std::string text = "<<";
+  for (int i = 0; i < count; ++i) text += " /G" + std::to_string(i) + " << /N " + std::to_string(i) + " >>";
+  return text + " " + extra + " >>";
+}
+
+class ResourceMemoTest : public ::testing::Test {
+ protected:
+  EngineContext& ctx() { return engine.Context(); }
+  // A form whose Resources (object 2) hold `category_text` as ExtGState, directly or (with
+  // `indirect`) through object 3.
+  ContentScopeHandle Scope(const std::string& category_text, bool indirect = false) {
+    testing::TestPdfWriter writer;
+    writer.AddObject(1, "<< /Resources 2 0 R >>");
+    writer.AddObject(2, indirect ? "<< /ExtGState 3 0 R >>" : "<< /ExtGState " + category_text + " >>");
+    writer.AddObject(3, category_text);
+    document = std::make_unique<testing::TestDocument>(ctx(), writer);
+    return MakeObjectScope(document->Object(ctx(), 1));
+  }
+  // What a lookup answers: the entry's N, "null", or "error C".
+  template <class Lookup>
+  std::string Outcome(const Lookup& lookup) {
+    std::string text;
+    const std::optional<ErrorRecord> error = TryRun(ctx(), [&] {
+      const OptionalObject found = lookup();
+      text = found ? std::to_string(found->GetInt("N")) : "null";
+    });
+    return error ? "error " + std::to_string(error->code) : text;
+  }
+
+  testing::TestEngine engine;
+  std::unique_ptr<testing::TestDocument> document;
+};
+
+TEST_F(ResourceMemoTest, ALargeCategoryIsWalkedOnceForAllItsNames) {
+  RunInEngine(ctx(), [&] {
+    for (const bool indirect : {false, true}) {
+      const ContentScopeHandle scope = Scope(Entries(2000), indirect);
+      for (int i = 1999; i >= 0; --i) {
+        const PdfObject found =
+            LookupResourceDictionary(ctx(), *scope, "ExtGState", "G" + std::to_string(i));
+        ASSERT_EQ(found.GetInt("N"), i);
+      }
+      EXPECT_EQ(scope->Memo().IndexWalks(), 1u);
+      EXPECT_GT(scope->Memo().MemorySize(), 2000 * sizeof(void*));
+    }
+  });
+}
+
+TEST_F(ResourceMemoTest, SmallCategoriesAreNotIndexed) {
+  RunInEngine(ctx(), [&] {
+    const ContentScopeHandle scope = Scope(Entries(ResourceMemo::kIndexedEntries));
+    EXPECT_EQ(LookupResource(ctx(), *scope, "ExtGState", "G3").GetInt("N"), 3);
+    EXPECT_EQ(scope->Memo().IndexWalks(), 0u);
+    EXPECT_EQ(scope->Memo().MemorySize(), 0u);
+  });
+}
+
+// Large dictionaries answer as the plain lookup does: the first of equal keys, missing and
+// null names, and keys past a malformed key (which the plain walk fails at).
+TEST_F(ResourceMemoTest, AnswersAreThoseOfThePlainLookup) {
+  struct Case {
+    const char* extra;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"/G5 << /N 99 >>", "G5"},          // a repeated key: the first wins
+      {"/Late << /N 7 >>", "Late"},        // the last entry
+      {"", "Missing"},                     // missing
+      {"/Nothing null", "Nothing"},        // null is missing
+      {"/Dangling 9 0 R", "Dangling"},     // a reference to nothing
+      {"/Bad 1 5 << /N 1 >>", "G40"},      // before a malformed key
+      {"/Bad 1 5 << /N 1 >> /After << /N 2 >>", "After"},  // past it
+      {"/Bad 1 5 << /N 1 >>", "Missing"},  // missing, with a malformed key
+      {"/Odd", "Missing"},                 // a key without a value
+      {"/Odd", "G1"},
+  };
+  RunInEngine(ctx(), [&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.extra) + " " + c.name);
+      const ContentScopeHandle scope = Scope(Entries(50, c.extra));
+      const OptionalObject& resources = scope->Resources();
+      // The memo's answers, asked twice (the second from the index), beside the plain ones.
+      for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(Outcome([&] {
+                    return OptionalObject(LookupResource(ctx(), *scope, "ExtGState", c.name));
+                  }),
+                  Outcome([&] {
+                    return OptionalObject(LookupResource(ctx(), resources, "ExtGState", c.name));
+                  }));
+        EXPECT_EQ(Outcome([&] { return LookupOptionalEntryIn(*scope, "ExtGState", c.name); }),
+                  Outcome([&] { return LookupOptionalEntryIn(resources, "ExtGState", c.name); }));
+      }
+    }
+  });
+}
+
+TEST_F(ResourceMemoTest, MissingOrMistypedCategories) {
+  RunInEngine(ctx(), [&] {
+    testing::TestPdfWriter writer;
+    writer.AddObject(1, "<< /Resources << /ExtGState 7 /Pattern null >> >>");
+    document = std::make_unique<testing::TestDocument>(ctx(), writer);
+    const ContentScopeHandle scope = MakeObjectScope(document->Object(ctx(), 1));
+    for (const char* category : {"ExtGState", "Pattern", "Font"}) {
+      SCOPED_TRACE(category);
+      const auto plain = [&] {
+        return OptionalObject(LookupResource(ctx(), scope->Resources(), category, "G1"));
+      };
+      const auto memo = [&] {
+        return OptionalObject(LookupResource(ctx(), *scope, category, "G1"));
+      };
+      EXPECT_EQ(Outcome(memo), Outcome(plain));
+      EXPECT_EQ(Outcome([&] { return LookupOptionalEntryIn(*scope, category, "G1"); }),
+                Outcome([&] { return LookupOptionalEntryIn(scope->Resources(), category, "G1"); }));
+    }
+  });
+}
+
+}  // namespace
+}  // namespace scryva
