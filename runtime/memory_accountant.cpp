@@ -50,7 +50,9 @@ bool MemoryAccountant::PurgeIfOverBudget(size_t n) {
     // the request under it; evicting the entries in use would only make every following
     // step load them again (a long outline re-read a file page and a cross-reference block
     // per item). The caches keep a working set instead: up to twice the minimum purge, cut
-    // back to it, and never so much that it would push a request past the hard limit.
+    // back to it, and never so much that it would push a request past the hard limit. The
+    // arenas' spare blocks go with that cut, not on every allocation: the walk over every
+    // arena would again cost in proportion to all the memory in use.
     const uint64_t keep = std::min(limits_.minimum_purge, (limits_.hard_limit - others) / 2);
     if (cached <= 2 * keep) return false;
     return PurgeForRequest(cached - keep, /*rerank=*/true);
