@@ -38,7 +38,7 @@ class CacheRegistry final : public CachePurger {
   // re-ranking evicts everything that can go (the program going to the background).
   uint64_t PurgeCaches(uint64_t target, bool rerank);
 
-  uint64_t CachedBytes() const { return cached_bytes_; }
+  uint64_t CachedBytes() const override { return cached_bytes_; }
   uint64_t PeakCachedBytes() const { return peak_cached_bytes_; }
   uint32_t UseClock() const { return use_clock_; }
   bool IsPurging() const { return purging_; }

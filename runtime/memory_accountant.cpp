@@ -41,7 +41,22 @@ bool MemoryAccountant::PurgeForRequest(uint64_t bytes, bool rerank) {
 bool MemoryAccountant::PurgeIfOverBudget(size_t n) {
   if (caches_ == nullptr || !IsCounted(n)) return false;
   const uint64_t with_headroom = n + kBytesPerCacheEntry * caches_->CacheEntryCount();
-  if (bytes_in_use_ + with_headroom <= limits_.cache_budget) return false;
+  const uint64_t after = bytes_in_use_ + with_headroom;
+  if (after <= limits_.cache_budget) return false;
+  const uint64_t cached = caches_->CachedBytes();
+  const uint64_t others = after > cached ? after - cached : 0;
+  if (others > limits_.cache_budget && after <= limits_.hard_limit) {
+    // The memory the caches do not hold passes the budget by itself, so no purge can bring
+    // the request under it; evicting the entries in use would only make every following
+    // step load them again (a long outline re-read a file page and a cross-reference block
+    // per item). The caches keep a working set instead: up to twice the minimum purge, cut
+    // back to it, and never so much that it would push a request past the hard limit. The
+    // arenas' spare blocks go with that cut, not on every allocation: the walk over every
+    // arena would again cost in proportion to all the memory in use.
+    const uint64_t keep = std::min(limits_.minimum_purge, (limits_.hard_limit - others) / 2);
+    if (cached <= 2 * keep) return false;
+    return PurgeForRequest(cached - keep, /*rerank=*/true);
+  }
   return PurgeForRequest(with_headroom, /*rerank=*/true);
 }
 

@@ -14,7 +14,9 @@ class CachePurger;
 
 // Keeps the heap bytes in use and their peak, purges caches before an allocation would pass
 // the cache budget, retries a failed heap request with growing purges, and refuses at once a
-// request that would pass the hard limit.
+// request that would pass the hard limit. When the memory outside the caches alone passes the
+// budget, the caches keep a small working set (up to twice the minimum purge) rather than
+// being emptied by every allocation.
 //
 // A block is "counted" when the size the heap reports for it is at most the counted-block
 // maximum; only counted blocks change the bytes in use. Invariant: bytes in use is the sum of

@@ -11,6 +11,8 @@
 
 #include "document/outline_item_dictionary.h"
 #include "document/outline_sync.h"
+#include "runtime/cache_registry.h"
+#include "runtime/memory_accountant.h"
 #include "tests/document/outline_fixture.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/test_task.h"
@@ -85,6 +87,44 @@ TEST_F(OutlineTaskTest, ASecondPassOverACompleteTopLevelResolvesNothing) {
   });
   EXPECT_GE(first_pass, static_cast<uint64_t>(kItems));
   EXPECT_EQ(second_pass, 0u);
+}
+
+// A flat outline whose items take more memory than the cache budget: the pages of the file
+// and the cross-reference blocks each item is read from stay cached, rather than being
+// loaded again for every item once the items alone pass the budget.
+TEST_F(OutlineTaskTest, ItemsPastTheCacheBudgetDoNotReloadTheFileForEachItem) {
+  constexpr int kItems = 3'000;
+  ObjectList outline;
+  for (int i = 0; i < kItems; ++i) {
+    std::string item = "<< /Title (Item " + std::to_string(i) + ")";
+    if (i + 1 < kItems) item += " /Next " + std::to_string(11 + i) + " 0 R";
+    outline.push_back({10 + i, item + " >>"});
+  }
+  const std::string file = WriteOutlineFile(outline);
+  // Cache entries admitted (loads of pages, cross-reference blocks, ...) by one run, with a
+  // cache budget of `room` bytes above what the open document takes.
+  auto admissions = [&](uint64_t room) {
+    uint32_t admitted = 0;
+    EXPECT_NO_ENGINE_ERROR(ctx(), {
+      AccountedPtr<PdfDocument> document = testing::OpenBytes(ctx(), file);
+      const MemoryLimits saved = ctx().Accountant().Limits();
+      MemoryLimits limits = saved;
+      limits.cache_budget = ctx().Accountant().BytesInUse() + room;
+      ctx().Accountant().SetLimits(limits);
+      OutlineTreeRecorder tree(ctx(), /*has_tree=*/true, /*keep_log=*/false);
+      const uint32_t start = ctx().Caches().UseClock();
+      TaskHandle task = MakeTask<OutlineTask>(ctx(), *document, tree);
+      task.Start();
+      RunTasksUntil(ctx(), [&] { return task->IsFinished(); });
+      admitted = ctx().Caches().UseClock() - start;
+      EXPECT_EQ(tree.EntryCount(), static_cast<size_t>(kItems));
+      ctx().Accountant().SetLimits(saved);
+    });
+    return admitted;
+  };
+  const uint32_t ample = admissions(1'000'000'000);
+  const uint32_t tight = admissions(40'000);  // passed by the items a little way in
+  EXPECT_LE(tight, ample + ample / 10 + 20) << "ample budget: " << ample;
 }
 
 TEST_F(OutlineTaskTest, AClosedItemBelowTwoOpenLevelsGetsItsChildren) {

@@ -183,7 +183,10 @@ TEST_F(ArenaTest, PurgeReleasesTheSpareBlocksOfEveryArena) {
     if (over_budget) {
       const MemoryLimits saved = accountant.Limits();
       MemoryLimits limits = saved;
+      // Over the budget and, without the spare blocks, over the hard limit too: no working
+      // set of caches or spare blocks is kept then.
       limits.cache_budget = 0;
+      limits.hard_limit = accountant.BytesInUse() + 32;
       accountant.SetLimits(limits);
       void* block = accountant.Allocate(64);
       accountant.SetLimits(saved);

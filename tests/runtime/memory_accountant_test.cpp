@@ -21,12 +21,16 @@ struct PurgeRequest {
 class RecordingPurger final : public CachePurger {
  public:
   uint64_t CacheEntryCount() const override { return entries; }
+  uint64_t CachedBytes() const override { return cached; }
   void PurgeCachesBy(uint64_t bytes, bool rerank) override {
     requests.push_back({bytes, rerank});
     if (on_purge) on_purge();
   }
 
   uint64_t entries = 0;
+  // Unless a test says otherwise the caches hold more than is in use, so that every budget
+  // purge could help.
+  uint64_t cached = UINT64_MAX / 4;
   std::vector<PurgeRequest> requests;
   std::function<void()> on_purge;
 };
@@ -123,6 +127,36 @@ TEST_F(MemoryAccountantTest, BudgetTestChargesEightBytesPerCacheEntry) {
   EXPECT_EQ(purger.requests, (std::vector<PurgeRequest>{{81, true}}));
   accountant.Free(a);
   accountant.Free(b);
+}
+
+TEST_F(MemoryAccountantTest, MemoryOutsideTheCachesOverTheBudgetLeavesAWorkingSet) {
+  MemoryLimits limits;
+  limits.cache_budget = 1000;
+  limits.minimum_purge = 100;
+  accountant.SetLimits(limits);
+  purger.cached = 150;
+  std::vector<void*> blocks{accountant.Allocate(1500)};  // 1350 bytes are not cache
+  // Each further allocation passes the budget, and none can come under it by a purge: the
+  // cache of 150 bytes (within twice the minimum purge) stays for the next steps to use.
+  for (int i = 0; i < 100; ++i) blocks.push_back(accountant.Allocate(16));
+  EXPECT_TRUE(purger.requests.empty());
+
+  // Grown past twice the minimum purge, the caches are cut back to it, once.
+  purger.cached = 250;
+  purger.on_purge = [&] { purger.cached = 100; };
+  blocks.push_back(accountant.Allocate(16));
+  blocks.push_back(accountant.Allocate(16));
+  EXPECT_EQ(purger.requests, (std::vector<PurgeRequest>{{150, true}}));
+
+  // A request that would pass the hard limit purges as any budget purge does, so that the
+  // working set never makes a request fail.
+  limits.hard_limit = accountant.BytesInUse() + 100;
+  accountant.SetLimits(limits);
+  purger.requests.clear();
+  purger.on_purge = nullptr;
+  EXPECT_EQ(accountant.Allocate(200), nullptr);
+  EXPECT_EQ(purger.requests, (std::vector<PurgeRequest>{{200, true}}));
+  for (void* block : blocks) accountant.Free(block);
 }
 
 TEST_F(MemoryAccountantTest, PurgeAfterABudgetPurgeDoesNotRerank) {
