@@ -242,6 +242,23 @@ std::u32string ReadColumnWords(const NamedScreen& screen, const std::vector<ui::
   return read;
 }
 
+// How many lines of ink the screen's document area shows.
+int CountColumnLines(const NamedScreen& screen, const std::vector<ui::ColorRef>& column) {
+  const int32_t width = screen.size.cx > 0 ? screen.size.cx : 240;
+  const int32_t height = static_cast<int32_t>(column.size()) / width;
+  int lines = 0;
+  bool in_line = false;
+  for (int32_t y = 30; y < height - 80; ++y) {
+    bool ink = false;
+    for (int32_t x = 0; x < width && !ink; ++x) {
+      ink = ui::RedOf(column[static_cast<size_t>(y * width + x)]) < 128;
+    }
+    lines += ink && !in_line;
+    in_line = ink;
+  }
+  return lines;
+}
+
 // Hebrew words whose letters the page places one by one from the right, as producers of
 // right-to-left text often do: Find finds a word whole, and the column sets each word whole,
 // the words parted by a space, on the desktop and on the Pocket PC.
@@ -267,6 +284,34 @@ TEST(ReflowBrokenLinesScenario, RightToLeftWordsDrawnLetterByLetterAreFoundAndSe
     // Glyphs of a word lie 6 to 8 pixels apart on both screens, words twice as far.
     EXPECT_EQ(scryva::testing::Utf8(ReadColumnWords(screen, run.column, hebrew, 12)),
               scryva::testing::Utf8(lines[0] + U" " + lines[1] + U" " + lines[2]));
+  }
+}
+
+// A line of two Hebrew words placed letter by letter from the right, the words parted only by
+// the room a space leaves, wider than the Pocket PC's column though each word fits it: the
+// column wraps it between the words, and every word reads whole, on both screens.
+TEST(ReflowBrokenLinesScenario, RightToLeftLettersOfALineTooWideWrapBetweenWords) {
+  // Yod, he, mem first: their glyphs are a few bars wide, so the words' mean letter is less
+  // than two and a half times a space's room, as in real fonts, and the room parts the words.
+  const scryva::testing::BarAlphabet hebrew{U"\u05D9\u05D4\u05DE\u05D3\u05E0\u05D0\u05EA "};
+  // "amiti ha-medina": 146 and 147 points at 44 points, 305 with the room between them.
+  const std::u32string amiti = U"\u05D0\u05DE\u05D9\u05EA\u05D9";
+  const std::u32string medina = U"\u05D4\u05DE\u05D3\u05D9\u05E0\u05D4";
+  for (const NamedScreen& screen : kScreens) {
+    SCOPED_TRACE(screen.name);
+    testing::TempTree folder("rtl-letters-wrap-" + screen.name);
+    const fs::path path = folder.Root() / "letter.pdf";
+    std::ofstream(path, std::ios::binary) << scryva::testing::WriteRightToLeftBarPage(
+        hebrew, {amiti + U" " + medina},
+        scryva::testing::RightToLeftDrawing::kLetterByLetterFromTheRight, 44);
+    const ReflowRun run = RunInReflow(screen, path, "reflow_rtl_letters_wrap_" + screen.name,
+                                      {u"\u05D0\u05DE\u05D9\u05EA\u05D9 \u05D4"});
+    EXPECT_EQ(run.found, (std::vector<bool>{true}));
+    if (screen.device == Device::kPocketPC) {
+      EXPECT_EQ(CountColumnLines(screen, run.column), 2);
+    }
+    EXPECT_EQ(scryva::testing::Utf8(ReadColumnWords(screen, run.column, hebrew, 14)),
+              scryva::testing::Utf8(amiti + U" " + medina));
   }
 }
 
