@@ -167,7 +167,8 @@ void ContentConsumer::RunForm(std::string_view name, const FixedMatrix& matrix,
     Arena& arena = ctx_.CurrentTask().TransientArena();
     ArenaCheckpoint checkpoint(arena);
     const ContentScopeHandle scope = MakeNestedScope(*outer.resources, form);
-    DisplayList* list = arena.New<DisplayList>(ctx_, scope);
+    DisplayList* list =
+        arena.New<DisplayList>(ctx_, scope, nullptr, DisplayList::kFormArenaBlock);
     GraphicsState* copy = arena.New<GraphicsState>(outer);
     copy->resources = &list->Scope();
     copy->Concat(matrix);

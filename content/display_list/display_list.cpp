@@ -8,9 +8,8 @@
 namespace scryva {
 namespace {
 
-// The list's own arena: large blocks, since a page's streams grow to many kilobytes.
-constexpr size_t kListArenaBlock = 16384;
-constexpr size_t kListArenaLargeThreshold = 4096;
+// Allocations larger than this share of a block get blocks of their own.
+constexpr size_t kListArenaLargeShare = 4;
 constexpr size_t kBytesPerChunk = 400;
 constexpr size_t kWordsPerBlock = 100;
 constexpr size_t kPointsPerBlock = 100;
@@ -19,9 +18,10 @@ constexpr size_t kMaxNameBytes = 255;
 
 }  // namespace
 
-DisplayList::DisplayList(EngineContext& ctx, ContentScopeHandle scope, Arena* stream_arena)
+DisplayList::DisplayList(EngineContext& ctx, ContentScopeHandle scope, Arena* stream_arena,
+                         size_t arena_block)
     : ctx_(ctx),
-      own_arena_(ctx, kListArenaBlock, kListArenaLargeThreshold),
+      own_arena_(ctx, arena_block, arena_block / kListArenaLargeShare),
       stream_arena_(stream_arena != nullptr ? stream_arena : &own_arena_),
       opcodes_(*stream_arena_, kBytesPerChunk),
       operand_bytes_(*stream_arena_, kBytesPerChunk),

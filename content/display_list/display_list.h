@@ -67,9 +67,15 @@ struct PathSink {
 // Names are a length byte (at most 255: longer names are cut) and the bytes.
 class DisplayList {
  public:
-  // `stream_arena` holds the streams and recorded objects (the list's own arena when null).
-  // Creates the recorder, which opens the content.
-  DisplayList(EngineContext& ctx, ContentScopeHandle scope, Arena* stream_arena = nullptr);
+  // The own arena's blocks: large for a page, whose streams grow to many kilobytes; small
+  // for a form's list, of which a chain of nested forms holds one per level at once.
+  static constexpr size_t kPageArenaBlock = 16384;
+  static constexpr size_t kFormArenaBlock = 4096;
+
+  // `stream_arena` holds the streams and recorded objects (the list's own arena, of blocks of
+  // `arena_block` bytes, when null). Creates the recorder, which opens the content.
+  DisplayList(EngineContext& ctx, ContentScopeHandle scope, Arena* stream_arena = nullptr,
+              size_t arena_block = kPageArenaBlock);
   DisplayList(const DisplayList&) = delete;
   DisplayList& operator=(const DisplayList&) = delete;
   ~DisplayList();

@@ -1,7 +1,7 @@
 // Pages nested one construct deep draw in the whole program as their flat twins draw (the
 // same pixels without the depth), on the Pocket PC, the Smartphone and the desktop's screen,
 // and Find reads the word after the deep part: 2,000 whole-page clips, 2,000 nested q, a
-// chain of 100 forms. The deep work continues on fresh stacks; it once ran out of the
+// chain of 350 forms. The deep work continues on fresh stacks; it once ran out of the
 // workers' sixteen stack slots and the page stayed blank.
 
 #include <gtest/gtest.h>
@@ -26,9 +26,11 @@ using testing::Entries;
 using testing::NamedScreen;
 namespace fs = std::filesystem;
 
-// Forms go 100 deep, past the 32 levels that were drawn: in the program's render jobs a
-// chain of some hundreds of forms still stops before its end (the tool draws 2,000).
-int DeepDepth(DeepKind kind) { return kind == DeepKind::kForms ? 100 : 2'000; }
+// Forms go 350 deep: each level holds its recorded list and replay state until the chain
+// ends, and the handheld's memory budget once ran out before 300 levels, when every form's
+// list took a page-sized arena block. Deeper chains still run out of that budget (the
+// desktop's draws 2,000).
+int DeepDepth(DeepKind kind) { return kind == DeepKind::kForms ? 350 : 2'000; }
 
 const NamedScreen kDeepScreens[] = {{"pocketpc", Device::kPocketPC, {}},
                                     {"smartphone", Device::kSmartphone, {}},
