@@ -30,12 +30,18 @@ size_t ObjectStream::KeptWholeLimit(EngineContext& ctx) {
 }
 
 uint64_t ObjectStream::DecodedBytes() const {
-  return checkpointing_ ? checkpointing_->BytesHandedOut() : length_;
+  if (KeptWhole()) return length_;
+  uint64_t decoded = 0;
+  for (const Reader& reader : readers_) {
+    if (reader.checkpointing) decoded += reader.checkpointing->BytesHandedOut();
+  }
+  return decoded;
 }
 
 size_t ObjectStream::MemorySize() const {
   size_t size = sizeof(*this) + data_.CapacityBytes() + pairs_.Capacity() * sizeof(Pair);
-  if (provider_) size += provider_->MemorySize() + sizeof(DecodedStream);
+  // Charged for every reader it may open, which are alike.
+  if (!KeptWhole()) size += kReaders * (readers_[0].provider->MemorySize() + sizeof(DecodedStream));
   return size;
 }
 
@@ -85,9 +91,10 @@ CountedHandle<ObjectStream> ObjectStream::Load(PdfDocument& document, int32_t nu
   keeping->StopKeeping();
   stream->dictionary_ = std::move(loaded);
   stream->document_ = &document;
-  stream->reader_ = std::move(reader);
-  stream->provider_ = std::move(keeping);
-  stream->checkpointing_ = std::move(checkpointing);
+  Reader& first_reader = stream->readers_[0];
+  first_reader.stream = std::move(reader);
+  first_reader.provider = std::move(keeping);
+  first_reader.checkpointing = std::move(checkpointing);
   return stream;
 }
 
@@ -143,41 +150,74 @@ CountedHandle<LoadedObject> ObjectStream::ReadObject(EngineContext& ctx, int32_t
 
 CountedHandle<LoadedObject> ObjectStream::ReadThroughDecoder(EngineContext& ctx,
                                                              uint64_t start) const {
-  if (reader_busy_) {
-    // Another task is reading through the kept decoder (and waits for the file): this read
+  Reader* reader = ChooseReader(ctx, start);
+  if (reader == nullptr) {
+    // Other tasks are reading through every kept decoder (and wait for the file): this read
     // decodes the data on its own.
-    DecodedStream own(
-        OpenStreamData(PdfObject::FromLoaded(ctx, dictionary_, document_)));
+    DecodedStream own(OpenStreamData(PdfObject::FromLoaded(ctx, dictionary_, document_)));
     return ReadObjectAt(ctx, own, start);
   }
   struct Busy {
     bool& flag;
     explicit Busy(bool& busy) : flag(busy) { flag = true; }
     ~Busy() { flag = false; }
-  } busy(reader_busy_);
-  PlaceReader(ctx, start);
-  return ReadObjectAt(ctx, *reader_, start);
+  } busy(reader->busy);
+  reader->last_use = ++reads_;
+  PlaceReader(ctx, *reader, start);
+  return ReadObjectAt(ctx, *reader->stream, start);
 }
 
-void ObjectStream::PlaceReader(EngineContext& ctx, uint64_t start) const {
-  // A place that failed to be restored leaves no reader: the data starts over.
-  const uint64_t at = reader_ ? reader_->Position() : 0;
-  if (reader_ && at <= start && start - at <= kCheckpointInterval) return;
-  const CheckpointHandle checkpoint = checkpointing_->FindBefore(start);
-  if (checkpoint && (!reader_ || at > start || checkpoint->position > at)) {
-    // Reads often come back to where the reader leaves off.
-    if (reader_ && !reader_->FetchFailed()) checkpointing_->KeepCheckpointHere();
-    reader_.reset();
-    provider_->RestoreCheckpoint(*checkpoint);
-    reader_ = MakeAccounted<DecodedStream>(ctx, provider_, checkpoint->position);
+ObjectStream::Reader* ObjectStream::ChooseReader(EngineContext& ctx, uint64_t start) const {
+  Reader* nearest = nullptr;
+  Reader* least_recent = nullptr;
+  Reader* unopened = nullptr;
+  for (Reader& reader : readers_) {
+    if (reader.busy) continue;
+    if (!reader.provider) {
+      if (unopened == nullptr) unopened = &reader;
+      continue;
+    }
+    if (least_recent == nullptr || reader.last_use < least_recent->last_use) least_recent = &reader;
+    if (!reader.stream) continue;
+    const uint64_t at = reader.stream->Position();
+    if (at <= start && start - at <= kCheckpointInterval &&
+        (nearest == nullptr || at > nearest->stream->Position())) {
+      nearest = &reader;
+    }
+  }
+  if (nearest != nullptr) return nearest;
+  if (unopened != nullptr) {
+    // A part of the data no reader is near: another reader goes there, sharing the
+    // checkpoints the others left.
+    unopened->checkpointing = MakeCounted<CheckpointingProvider>(
+        ctx, OpenStreamData(PdfObject::FromLoaded(ctx, dictionary_, document_)), checkpoints_,
+        kCheckpointInterval);
+    unopened->provider = unopened->checkpointing;
+    return unopened;
+  }
+  return least_recent;
+}
+
+void ObjectStream::PlaceReader(EngineContext& ctx, Reader& reader, uint64_t start) const {
+  // A place that failed to be restored leaves no stream: the data starts over.
+  AccountedPtr<DecodedStream>& stream = reader.stream;
+  const uint64_t at = stream ? stream->Position() : 0;
+  if (stream && at <= start && start - at <= kCheckpointInterval) return;
+  const CheckpointHandle checkpoint = reader.checkpointing->FindBefore(start);
+  if (checkpoint && (!stream || at > start || checkpoint->position > at)) {
+    // Reads often come back to where a reader leaves off.
+    if (stream && !stream->FetchFailed()) reader.checkpointing->KeepCheckpointHere();
+    stream.reset();
+    reader.provider->RestoreCheckpoint(*checkpoint);
+    stream = MakeAccounted<DecodedStream>(ctx, reader.provider, checkpoint->position);
     return;
   }
-  if (reader_ && at <= start) return;
+  if (stream && at <= start) return;
   // The decoder cannot go back: the data starts over.
-  if (reader_ && !reader_->FetchFailed()) checkpointing_->KeepCheckpointHere();
-  reader_.reset();
-  provider_->Rewind();
-  reader_ = MakeAccounted<DecodedStream>(ctx, provider_);
+  if (stream && !stream->FetchFailed()) reader.checkpointing->KeepCheckpointHere();
+  stream.reset();
+  reader.provider->Rewind();
+  stream = MakeAccounted<DecodedStream>(ctx, reader.provider);
 }
 
 CountedHandle<LoadedObject> ObjectStream::ReadObjectAt(EngineContext& ctx, InputStream& stream,

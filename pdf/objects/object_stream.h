@@ -29,12 +29,16 @@ class PdfObject;
 // bytes is kept decoded (its pair list read as it arrived): each of its objects is read from
 // memory (decoding it again for each object made reading every object of a stream take time
 // quadratic in its size). A longer one is never held whole, since it may pass a small
-// machine's whole budget: an object is read through a kept decoder, which leaves
+// machine's whole budget: an object is read through one of a few kept decoders, which leave
 // checkpoints behind every kCheckpointInterval bytes of its data (each a copy of the
-// decoder's state, a cache entry of its own that purging may drop). An object at or after
-// the decoder's place is decoded on to; another one from the checkpoint before it, so that
-// no read decodes much more than an interval, in whatever order the objects are read;
-// without a checkpoint before it (purged, or a filter that cannot resume), from the start.
+// decoder's state, a cache entry of its own that purging may drop, shared by the decoders).
+// An object shortly after a decoder's place is decoded on to; another one from the
+// checkpoint before it, so that no read decodes much more than an interval, in whatever
+// order the objects are read; without a checkpoint before it (purged, or a filter that
+// cannot resume), from the start. Several decoders let reads that go back and forth between
+// a few parts of the data (page-tree nodes stored at one end, contents at the other) each
+// go on where they left off: one decoder reads ahead past the next object of the part it
+// leaves, so that the checkpoint it could leave there would be of no use.
 //
 // Answers are those of a forward reader that stops at the first pair naming the number: the
 // first pair wins when several name one number; pairs after a malformed one are not
@@ -58,7 +62,7 @@ class ObjectStream final : public CountedObject {
   int32_t Number() const { return number_; }
   size_t PairCount() const { return pairs_.Size(); }
   // True when the decoded data is held whole.
-  bool KeptWhole() const { return provider_.Get() == nullptr; }
+  bool KeptWhole() const { return readers_[0].provider.Get() == nullptr; }
   size_t MemorySize() const;
 
   // Streams that decode to at most this many bytes are always kept decoded whole; where
@@ -68,6 +72,9 @@ class ObjectStream final : public CountedObject {
   // a Flate stream holds about 40 KB, so that a stream's checkpoints take about a sixth of
   // the bytes they save decoding, and a read decodes at most about this much.
   static constexpr uint64_t kCheckpointInterval = uint64_t{256} << 10;
+  // The decoders a stream not kept whole keeps: the parts of its data that reads go back and
+  // forth between (each costs a decoder's state, about 50 KB for Flate).
+  static constexpr size_t kReaders = 4;
   // Streams kept whole may be this long: a sixteenth of the cache budget, and at least
   // kKeptWholeBytes.
   static size_t KeptWholeLimit(EngineContext& ctx);
@@ -108,18 +115,29 @@ class ObjectStream final : public CountedObject {
   bool pairs_malformed_ = false;
   bool has_first_ = false;
   int32_t first_ = 0;
-  // Puts the kept reader at or before `start`, as near as it can.
-  void PlaceReader(EngineContext& ctx, uint64_t start) const;
+  // A kept decoder over the data: its providers (the first one's also kept the pair list),
+  // its place, and when a read last used it.
+  struct Reader {
+    CountedHandle<CheckpointingProvider> checkpointing;
+    ProviderHandle provider;
+    AccountedPtr<DecodedStream> stream;
+    uint64_t last_use = 0;
+    bool busy = false;
+  };
+  // The reader to read the object at `start` with: one that is shortly before it, or else
+  // the one used least recently (opened first if need be), placed at or before `start`;
+  // null when every reader is busy.
+  Reader* ChooseReader(EngineContext& ctx, uint64_t start) const;
+  // Puts `reader` at or before `start`, as near as it can.
+  void PlaceReader(EngineContext& ctx, Reader& reader, uint64_t start) const;
 
-  // A stream not kept whole: its dictionary (to open its data again), its decoded data, and
-  // the kept decoder over it, while no read is using it.
+  // A stream not kept whole: its dictionary (to open its data again), and the kept
+  // decoders over its data.
   CountedHandle<LoadedObject> dictionary_;
   PdfDocument* document_ = nullptr;
-  ProviderHandle provider_;
-  CountedHandle<CheckpointingProvider> checkpointing_;
   mutable CheckpointCache checkpoints_;
-  mutable AccountedPtr<DecodedStream> reader_;
-  mutable bool reader_busy_ = false;
+  mutable Reader readers_[kReaders];
+  mutable uint64_t reads_ = 0;
 };
 
 }  // namespace scryva

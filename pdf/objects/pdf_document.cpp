@@ -64,6 +64,12 @@ int32_t CountReachableRootPages(const PdfObject& pages) {
   return static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
 }
 
+// The key of a section's offset among those visited: offsets past the signed range lie
+// outside any file (their sections fail to load), and may share one key.
+int64_t VisitKey(uint64_t offset) {
+  return static_cast<int64_t>(std::min<uint64_t>(offset, uint64_t{INT64_MAX} - 1));
+}
+
 }  // namespace
 
 PdfDocument::PdfDocument(EngineContext& ctx, DataSourceHandle source)
@@ -72,7 +78,7 @@ PdfDocument::PdfDocument(EngineContext& ctx, DataSourceHandle source)
       loads_(ctx),
       sections_(ctx),
       chain_(ctx),
-      chain_sorted_(ctx),
+      chain_visited_(ctx),
       older_places_(ctx),
       hidden_streams_(ctx),
       objects_(ctx),
@@ -80,7 +86,7 @@ PdfDocument::PdfDocument(EngineContext& ctx, DataSourceHandle source)
       hints_(ctx) {
   FindFileHeaderAndStartXRef();
   chain_.PushBack(newest_section_offset_);
-  chain_sorted_.PushBack(newest_section_offset_);
+  chain_visited_.Claim(VisitKey(newest_section_offset_), VisitKey(newest_section_offset_) + 1, 0);
 }
 
 // The caches go before the source they read from; the linearization dictionary before the
@@ -262,13 +268,15 @@ void PdfDocument::ExtendChain(const XRefSection& section) {
   // The chain grows one section at a time, as lookups need it.
   if (hidden_streams_.Size() != chain_.Size() || chain_complete_) return;
   const uint64_t prev = section.Prev();
-  const uint64_t* place = std::lower_bound(chain_sorted_.begin(), chain_sorted_.end(), prev);
-  if (prev == 0 || (place != chain_sorted_.end() && *place == prev)) {
+  uint32_t owner = 0;
+  if (prev == 0 || chain_visited_.Find(VisitKey(prev), &owner)) {
     // No previous section, or one already visited: a Prev cycle ends the walk.
     chain_complete_ = true;
   } else {
-    chain_sorted_.Insert(static_cast<size_t>(place - chain_sorted_.begin()), prev);
+    // (Should the claim run out of memory, a cycle back to `prev` ends the walk one turn
+    // later.)
     chain_.PushBack(prev);
+    chain_visited_.Claim(VisitKey(prev), VisitKey(prev) + 1, 0);
   }
 }
 

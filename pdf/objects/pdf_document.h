@@ -169,9 +169,10 @@ class PdfDocument final : public ObjectResolver {
   LoadTracker loads_;
   XRefSectionCache sections_;
   uint64_t section_loads_ = 0;
-  // The Prev chain as far as walked, and the same offsets sorted, to notice a cycle.
+  // The Prev chain as far as walked, and the same offsets indexed, to notice a cycle (kept
+  // sorted in an array, each new offset moved half of it: quadratic in the chain's length).
   HeapVector<uint64_t> chain_;
-  HeapVector<uint64_t> chain_sorted_;
+  NumberRangeIndex chain_visited_;
   bool chain_complete_ = false;
   // Which place after the newest section answers for a number, for the places indexed so
   // far (the first `indexed_places_`, the newest section itself left out: it is always

@@ -86,6 +86,7 @@ const XRefSubsection* XRefSection::FindSubsection(int32_t number) const {
     const XRefSubsection* high = end;
     while (low < high) {
       const XRefSubsection* middle = low + (high - low) / 2;
+      ++probes_;
       if (middle->first <= number) {
         low = middle + 1;
       } else {
@@ -98,8 +99,10 @@ const XRefSubsection* XRefSection::FindSubsection(int32_t number) const {
   }
   // The last run whose first is at most `number`.
   const NumberRun* run = std::upper_bound(
-      runs_.begin(), runs_.end(), number,
-      [](int32_t wanted, const NumberRun& r) { return wanted < r.first; });
+      runs_.begin(), runs_.end(), number, [this](int32_t wanted, const NumberRun& r) {
+        ++probes_;
+        return wanted < r.first;
+      });
   if (run == runs_.begin()) return nullptr;
   --run;
   return number < run->end ? begin + run->subsection : nullptr;

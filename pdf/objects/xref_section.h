@@ -68,6 +68,8 @@ class XRefSection : public CountedObject {
   // Makes lookups in subsections that are not in ascending order (or overlap) as quick as
   // in ascending ones; the loader calls it once every subsection is in.
   void IndexSubsections();
+  // Subsections and runs compared by lookups so far (a measure of the work done, for tests).
+  uint64_t SubsectionProbes() const { return probes_; }
 
   static constexpr uint64_t kInvalidPrev = UINT64_MAX;
 
@@ -112,6 +114,7 @@ class XRefSection : public CountedObject {
   // subsections in descending order cost time quadratic in their number).
   bool ascending_ = true;
   HeapVector<NumberRun> runs_;
+  mutable uint64_t probes_ = 0;
   uint64_t prev_ = 0;
   uint64_t hidden_stream_ = 0;
   CountedHandle<LoadedObject> trailer_;

@@ -568,6 +568,33 @@ TEST(ObjectStreamTest, ObjectsReadBackwardsDecodeAboutAnIntervalEach) {
   }
 }
 
+// Reads that go back and forth between the two halves of the stream (as page-tree nodes
+// stored at one end and contents at the other are read page by page) each go on where
+// the last read in that half left off: the stream decodes about one and a half times, where
+// each jump decoding from the checkpoint before the object made it decode up to an interval
+// for every object.
+TEST(ObjectStreamTest, ReadsAlternatingBetweenTwoPartsDecodeEachPartAboutOnce) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  const std::string bytes = ManyObjectsStreamFile("flate");
+  std::vector<int> alternating;
+  for (int n = 10; n < 210; ++n) {
+    alternating.push_back(n);
+    alternating.push_back(n + 200);
+  }
+  int wrong = -1;
+  uint64_t decoded = 0;
+  EXPECT_NO_ENGINE_ERROR(ctx, {
+    AccountedPtr<PdfDocument> document = testing::OpenBytes(ctx, bytes);
+    CountedHandle<ObjectStream> stream = ObjectStream::Load(*document, 5);
+    wrong = WrongObjects(*document, *stream, alternating);
+    decoded = stream->DecodedBytes();
+  });
+  EXPECT_EQ(wrong, 0);
+  // 2.4 MB decoded, and the first half again to reach the second one.
+  EXPECT_LT(decoded, 4'000'000u);
+}
+
 // In any order, after the checkpoints were purged, and through filters that cannot resume
 // (which start over instead), every object reads right.
 TEST(ObjectStreamTest, ObjectsReadInAnyOrderAcrossPurgesAndFilters) {

@@ -95,6 +95,39 @@ TEST(XRefTableSectionTest, SubsectionsInAnyOrderAndEmptyOnes) {
             "-, n 7 @300, n 0 @500, f 3, -");
 }
 
+// A table of one-entry subsections written from the highest number down: each lookup
+// halves its way to the one subsection that holds the number, where asking them in turn
+// made a lookup cost the length of the table.
+TEST(XRefTableSectionTest, LookupsInDescendingSubsectionsHalveTheirWay) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  constexpr int kCount = 2'000;
+  std::string table = "xref\n";
+  for (int n = kCount; n >= 1; --n) {
+    table += std::to_string(n) + " 1\n" + EntryLine(1000 + static_cast<uint64_t>(n), 0, 'n');
+  }
+  table += "trailer\n<< /Size " + std::to_string(kCount + 1) + " >>\n";
+  const std::string bytes = FileWithSection(table);
+  int wrong = -1;
+  uint64_t probes = 0;
+  EXPECT_NO_ENGINE_ERROR(ctx, {
+    AccountedPtr<PdfDocument> document = testing::OpenBytes(ctx, bytes);
+    wrong = 0;
+    for (int n = 0; n <= kCount + 1; ++n) {
+      const XRefEntry entry = document->FindXRefEntry(n);
+      const bool listed = n >= 1 && n <= kCount;
+      if (listed != (entry.kind == XRefEntryKind::kInUse) ||
+          (listed && entry.offset != 1000 + static_cast<uint64_t>(n))) {
+        ++wrong;
+      }
+    }
+    probes = document->NewestSection()->SubsectionProbes();
+  });
+  EXPECT_EQ(wrong, 0);
+  // About log2(2,000) = 11 probes a lookup; asking each subsection, 1,000 on average.
+  EXPECT_LT(probes, 16u * (kCount + 2));
+}
+
 TEST(XRefTableSectionTest, MalformedTables) {
   testing::TestEngine engine;
   const std::string entry = EntryLine(15, 0, 'n');
