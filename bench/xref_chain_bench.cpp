@@ -43,15 +43,24 @@ const char* const kBase[] = {"<< /Type /Catalog /Pages 2 0 R >>",
                              "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"};
 
+// A file's header and its objects, numbered from 1 in the order put, with their offsets.
+struct ObjectsWriter {
+  std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+  std::vector<size_t> offsets = {0};
+
+  void Put(const std::string& body) {
+    offsets.push_back(out.size());
+    out += std::to_string(offsets.size() - 1) + " 0 obj\n" + body + "\nendobj\n";
+  }
+};
+
 // The one-page file and `updates` objects after it: each in an update of its own, or all
 // in the first section.
 std::string UpdatesFile(int updates, bool one_section) {
-  std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-  std::vector<size_t> offsets = {0};
-  const auto put = [&](const std::string& body) {
-    offsets.push_back(out.size());
-    out += std::to_string(offsets.size() - 1) + " 0 obj\n" + body + "\nendobj\n";
-  };
+  ObjectsWriter file;
+  std::string& out = file.out;
+  std::vector<size_t>& offsets = file.offsets;
+  const auto put = [&](const std::string& body) { file.Put(body); };
   for (const char* body : kBase) put(body);
   if (one_section) {
     for (int i = 0; i < updates; ++i) put("(update " + std::to_string(i) + ")");
@@ -76,12 +85,10 @@ std::string UpdatesFile(int updates, bool one_section) {
 
 // The one-page file and `count` more objects, in one table of one-entry subsections.
 std::string SubsectionsFile(int count, bool descending) {
-  std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-  std::vector<size_t> offsets = {0};
-  const auto put = [&](const std::string& body) {
-    offsets.push_back(out.size());
-    out += std::to_string(offsets.size() - 1) + " 0 obj\n" + body + "\nendobj\n";
-  };
+  ObjectsWriter file;
+  std::string& out = file.out;
+  std::vector<size_t>& offsets = file.offsets;
+  const auto put = [&](const std::string& body) { file.Put(body); };
   for (const char* body : kBase) put(body);
   for (int i = 0; i < count; ++i) put("(object " + std::to_string(i) + ")");
   const size_t xref = out.size();
