@@ -83,9 +83,12 @@ void EdgeBuilder::Walk(const PathWalkInput& input) {
     WideReader reader{input.wide.data(), input.wide.data() + input.wide.size()};
     WalkPoints(reader);
   }
-  // Chains are visited in order of their tops.
-  std::sort(out_.chains.begin(), out_.chains.end(),
-            [](const GridChain& a, const GridChain& b) { return a.top_y < b.top_y; });
+  // Chains are visited in order of their tops; chains of one top keep the order of their
+  // segments, so that a row walk over many such chains (a long zigzag's) reads the segments
+  // front to back instead of in the scattered order an unstable sort leaves.
+  std::sort(out_.chains.begin(), out_.chains.end(), [](const GridChain& a, const GridChain& b) {
+    return a.top_y != b.top_y ? a.top_y < b.top_y : a.first < b.first;
+  });
 }
 
 template <class Reader>

@@ -139,5 +139,26 @@ TEST_F(EdgeBuilderTest, UnclosedHairlineSubpathHasNoClosingSegment) {
   EXPECT_EQ(Build(closed, {0, 0, 10, 10}, kIdentityMatrix, true).segments.Size(), 3u);
 }
 
+TEST_F(EdgeBuilderTest, ChainsOfOneTopKeepTheOrderOfTheirSegments) {
+  // A zigzag between two heights: every rising chain starts at the same top. The row walk
+  // reads the chains in this order, and reads their segments front to back only if chains of
+  // one top stay in segment order (a long zigzag's stroke was twice as slow scattered).
+  PackedPath path(arena, 2100);
+  PathBuilder zigzag(path);
+  zigzag.Move(0, 8);
+  for (int i = 1; i <= 1000; ++i) zigzag.Line(i * 0.009, i % 2 == 1 ? 1 : 8);
+  zigzag.Close();
+  TileEdges& edges = Build(path, {0, 0, 10, 10});
+  ASSERT_GT(edges.chains.Size(), 900u);
+  for (size_t i = 1; i < edges.chains.Size(); ++i) {
+    const GridChain& before = edges.chains[i - 1];
+    const GridChain& after = edges.chains[i];
+    ASSERT_LE(before.top_y, after.top_y) << i;
+    if (before.top_y == after.top_y) {
+      ASSERT_LT(before.first, after.first) << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace scryva
