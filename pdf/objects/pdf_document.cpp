@@ -327,8 +327,19 @@ CountedHandle<LoadedObject> PdfDocument::LoadIndirectObject(int32_t number) {
       }
       return object;
     }
-    case XRefEntryKind::kCompressed:
-      return LookupObjectStream(entry.stream_number)->ReadObject(ctx_, number);
+    case XRefEntryKind::kCompressed: {
+      const CountedHandle<ObjectStream> objects = LookupObjectStream(entry.stream_number);
+      platform::Clock& clock = ctx_.Clock();
+      const uint64_t started = clock.Now();
+      CountedHandle<LoadedObject> object = objects->ReadObject(ctx_, number);
+      // A long stream's decoders and checkpoints hold the decoding done so far: its entry is
+      // charged with it, so that a purge weighs what dropping them would cost to redo.
+      if (!objects->KeptWhole()) {
+        object_streams_.ChargeCacheEntryCost(entry.stream_number, clock.Now() - started,
+                                             objects->MemorySize());
+      }
+      return object;
+    }
     case XRefEntryKind::kFree:
     case XRefEntryKind::kNotFound:
       break;

@@ -316,6 +316,7 @@ class CountingSource final : public DataSource {
       : ctx_(ctx), bytes_(bytes), block_length_(block_length) {}
   BlockHandle GetBlock(uint64_t offset) override {
     ++reads;
+    if (clock != nullptr) clock->Advance(ticks_per_read);
     if (offset >= bytes_.size()) return MakeEmptyBlock(ctx_);
     const size_t at = static_cast<size_t>(offset);
     return MakeViewBlock(ctx_, reinterpret_cast<const uint8_t*>(bytes_.data()) + at,
@@ -324,6 +325,9 @@ class CountingSource final : public DataSource {
   uint64_t Length() override { return bytes_.size(); }
   size_t MemorySize() const override { return sizeof(*this); }
   int reads = 0;
+  // Each read moves this clock on, as a slow file would.
+  platform::ManualClock* clock = nullptr;
+  uint64_t ticks_per_read = 0;
 
  private:
   EngineContext& ctx_;
@@ -593,6 +597,53 @@ TEST(ObjectStreamTest, ReadsAlternatingBetweenTwoPartsDecodeEachPartAboutOnce) {
   EXPECT_EQ(wrong, 0);
   // 2.4 MB decoded, and the first half again to reach the second one.
   EXPECT_LT(decoded, 4'000'000u);
+}
+
+// A long stream's decoders hold the decoding done to reach their places. A purge that ranks
+// entries by what they cost to load against their bytes keeps the stream over the objects
+// read through it, so that the reads after the purge go on where they left off: ranked by
+// the pair list's load alone, the stream went first and each later read decoded it again
+// from its start (a walk back and forth through 65,536 objects loaded it 16 times).
+TEST(ObjectStreamTest, APurgeKeepsALongStreamOverTheObjectsReadThroughIt) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  // 2.4 MB of letters that do not compress, too long to be kept whole under the tests'
+  // budget: the stream's data is read block by block as it decodes, and each read takes time.
+  std::vector<std::pair<int, std::string>> objects;
+  uint32_t seed = 12345;
+  for (int n = 10; n < 410; ++n) {
+    std::string letters(6000, ' ');
+    for (char& c : letters) {
+      seed = seed * 1103515245u + 12345u;
+      c = static_cast<char>('a' + (seed >> 16) % 26);
+    }
+    objects.emplace_back(n, "[" + std::to_string(n) + " (" + letters + ")]");
+  }
+  const auto [data, first] = ObjectStreamData(objects);
+  StreamFileBuilder file;
+  file.Object(1, "<< /Type /Catalog >>");
+  file.RawStream(5, "/Type /ObjStm /N 400 /First " + std::to_string(first) + " /Filter /FlateDecode",
+                 testing::DeflateText(data));
+  for (int n = 10; n < 410; ++n) file.SetEntry(n, {2, 5, static_cast<uint64_t>(n - 10)});
+  const std::string bytes = file.Finish();
+  size_t streams_after_purge = 0;
+  std::string last;
+  EXPECT_NO_ENGINE_ERROR(ctx, {
+    CountedHandle<CountingSource> source = MakeCounted<CountingSource>(ctx, ctx, bytes, 4096);
+    source->clock = &engine.clock;
+    source->ticks_per_read = 1000;
+    PdfDocument document(ctx, source);
+    EXPECT_EQ(document.GetCatalog().Type(), kValueDictionary);
+    for (int n = 10; n < 210; ++n) {
+      DescribeObject(document, n);
+      DescribeObject(document, n + 200);
+    }
+    ctx.Caches().PurgeCaches(ctx.Caches().CachedBytes() / 2, true);
+    streams_after_purge = document.CachedObjectStreamCount();
+    last = DescribeObject(document, 409).substr(0, 5);
+  });
+  EXPECT_EQ(streams_after_purge, 1u);
+  EXPECT_EQ(last, "[409 ");
 }
 
 // In any order, after the checkpoints were purged, and through filters that cannot resume
