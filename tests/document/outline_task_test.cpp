@@ -40,6 +40,17 @@ const ObjectList kOpenAndClosed = {
     {14, "<< /Title (B1) >>"},
 };
 
+// `items` top-level items in one chain of Next links, numbered from 10.
+ObjectList FlatOutline(int items) {
+  ObjectList outline;
+  for (int i = 0; i < items; ++i) {
+    std::string item = "<< /Title (Item " + std::to_string(i) + ")";
+    if (i + 1 < items) item += " /Next " + std::to_string(11 + i) + " 0 R";
+    outline.push_back({10 + i, item + " >>"});
+  }
+  return outline;
+}
+
 TEST_F(OutlineTaskTest, TheFirstPassShowsOpenBranchesAndPlaceholdersTheSecondTheRest) {
   const testing::OutlineRun run = RunOutlineTaskOn(ctx(), WriteOutlineFile(kOpenAndClosed));
   EXPECT_EQ(run.first_pass, (Lines{
@@ -63,13 +74,7 @@ TEST_F(OutlineTaskTest, TheFirstPassShowsOpenBranchesAndPlaceholdersTheSecondThe
 // caches under pressure it meant loading every item again.
 TEST_F(OutlineTaskTest, ASecondPassOverACompleteTopLevelResolvesNothing) {
   constexpr int kItems = 3'000;
-  ObjectList outline;
-  for (int i = 0; i < kItems; ++i) {
-    std::string item = "<< /Title (Item " + std::to_string(i) + ")";
-    if (i + 1 < kItems) item += " /Next " + std::to_string(11 + i) + " 0 R";
-    outline.push_back({10 + i, item + " >>"});
-  }
-  const std::string file = WriteOutlineFile(outline);
+  const std::string file = WriteOutlineFile(FlatOutline(kItems));
   uint64_t first_pass = 0;
   uint64_t second_pass = 0;
   EXPECT_NO_ENGINE_ERROR(ctx(), {
@@ -94,13 +99,7 @@ TEST_F(OutlineTaskTest, ASecondPassOverACompleteTopLevelResolvesNothing) {
 // loaded again for every item once the items alone pass the budget.
 TEST_F(OutlineTaskTest, ItemsPastTheCacheBudgetDoNotReloadTheFileForEachItem) {
   constexpr int kItems = 3'000;
-  ObjectList outline;
-  for (int i = 0; i < kItems; ++i) {
-    std::string item = "<< /Title (Item " + std::to_string(i) + ")";
-    if (i + 1 < kItems) item += " /Next " + std::to_string(11 + i) + " 0 R";
-    outline.push_back({10 + i, item + " >>"});
-  }
-  const std::string file = WriteOutlineFile(outline);
+  const std::string file = WriteOutlineFile(FlatOutline(kItems));
   // Cache entries admitted (loads of pages, cross-reference blocks, ...) by one run, with a
   // cache budget of `room` bytes above what the open document takes.
   auto admissions = [&](uint64_t room) {
