@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include "fonts/font_fallback.h"
@@ -11,6 +12,7 @@
 #include "fonts/programs/font_format.h"
 #include "fonts/programs/font_program_loader.h"
 #include "fonts/programs/truetype_font_program.h"
+#include "fonts/shared_font_program.h"
 #include "fonts/unicode/glyph_list.h"
 #include "pdf/io/caching_data_source.h"
 #include "pdf/io/file_data_source.h"
@@ -167,9 +169,9 @@ bool SimpleFont::LoadEmbeddedProgram(const PdfObject& descriptor) {
 }
 
 bool SimpleFont::InstallStandardProgram(const FontResources& resources) {
-  FontProgramHandle program = CreateStandardFontProgram(Context(), resources, standard_index_);
-  if (!program) return false;
-  InstallProgram(std::move(program), false);
+  StandardFontProgram standard = CreateStandardFontProgram(Context(), resources, standard_index_);
+  if (!standard.program) return false;
+  InstallProgram(std::move(standard.program), standard.shared);
   source_ = ProgramSource::kStandard;
   return true;
 }
@@ -460,7 +462,21 @@ FontProgramHandle LoadEmbeddedFontProgram(const PdfObject& descriptor, bool requ
 
 namespace {
 
-// The installed program of a Latin standard font, or none when the file is missing or damaged.
+// The shared-cache key of a program read from `path` as `kind`: a NUL byte, the kind, and the
+// path's UTF-16 units as bytes.
+std::string FileProgramKey(std::string_view kind, const std::u16string& path) {
+  std::string key(1, '\0');
+  key += kind;
+  key += ':';
+  for (const char16_t unit : path) {
+    key += static_cast<char>(unit & 0xFF);
+    key += static_cast<char>(unit >> 8);
+  }
+  return key;
+}
+
+// The installed program of a Latin standard font, parsed once per engine; none when the file
+// is missing or damaged.
 FontProgramHandle LoadInstalledStandardProgram(EngineContext& ctx, const FontResources& resources,
                                                int32_t index) {
   // In the order of the standard fonts' indexes: Courier, Helvetica and Times, each regular,
@@ -474,25 +490,30 @@ FontProgramHandle LoadInstalledStandardProgram(EngineContext& ctx, const FontRes
   const std::u16string path = resources.standard_font_folder + kFiles[index];
   FontProgramHandle program;
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
-    DataSourceHandle data = MakeCounted<FileDataSource>(ctx, ctx, path);
-    CreateFontProgram(program, DetectFontFormat(ctx, data), ctx, data, false);
+    program = LookupSharedFontProgram(ctx, FileProgramKey("installed", path), [&] {
+      FontProgramHandle loaded;
+      DataSourceHandle data = MakeCounted<FileDataSource>(ctx, ctx, path);
+      CreateFontProgram(loaded, DetectFontFormat(ctx, data), ctx, data, false);
+      // Page text draws every standard font so; the program is the same for all of them.
+      if (loaded) DrawPageTextUnhinted(*loaded);
+      return loaded;
+    });
   });
   // Without the installed file (code 1) or with a damaged one, the substitute draws the font.
   if (error && !error->IsRuntime(kOutOfRange) && !error->IsRuntime(kMalformed)) {
     ThrowError(ctx, *error);
   }
   if (error || !program || !program->IsUsable()) return FontProgramHandle();
-  DrawPageTextUnhinted(*program);
   return program;
 }
 
 }  // namespace
 
-FontProgramHandle CreateStandardFontProgram(EngineContext& ctx, const FontResources& resources,
-                                            int32_t index) {
+StandardFontProgram CreateStandardFontProgram(EngineContext& ctx, const FontResources& resources,
+                                              int32_t index) {
   if (index >= 0 && index < 12) {
     if (FontProgramHandle installed = LoadInstalledStandardProgram(ctx, resources, index)) {
-      return installed;
+      return {std::move(installed), true};
     }
     const StandardFontMetrics& metrics = StandardMetrics(ctx, index);
     SubstitutionRequest request;
@@ -501,24 +522,26 @@ FontProgramHandle CreateStandardFontProgram(EngineContext& ctx, const FontResour
     request.cap_height = static_cast<uint16_t>(metrics.cap_height);
     request.x_height = static_cast<uint16_t>(metrics.x_height);
     request.italic_angle = metrics.italic_angle;
-    return resources.make_substitute(ctx, request, StandardFontWidths(index));
+    return {resources.make_substitute(ctx, request, StandardFontWidths(index)), false};
   }
-  if (index != kStandardSymbolIndex && index != kStandardDingbatsIndex) return FontProgramHandle();
+  if (index != kStandardSymbolIndex && index != kStandardDingbatsIndex) return {};
   const std::u16string& path = index == kStandardSymbolIndex ? resources.symbol_program_path
                                                              : resources.dingbats_program_path;
   FontProgramHandle program;
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
-    DataSourceHandle data = MakeCounted<FileDataSource>(ctx, ctx, path);
-    if (DetectFontFormat(ctx, data) == kFontFormatCff) {
-      program =
-          FontProgramHandle(ctx, NewAccounted<SymbolicFontProgram>(ctx, ctx, data, index));
-    }
+    const std::string key = FileProgramKey(index == kStandardSymbolIndex ? "symbol" : "dingbats", path);
+    program = LookupSharedFontProgram(ctx, key, [&] {
+      DataSourceHandle data = MakeCounted<FileDataSource>(ctx, ctx, path);
+      if (DetectFontFormat(ctx, data) != kFontFormatCff) return FontProgramHandle();
+      return FontProgramHandle(ctx, NewAccounted<SymbolicFontProgram>(ctx, ctx, data, index));
+    });
   });
   // Without the installed file (code 1) or with a damaged one, the font has no program.
   if (error && !error->IsRuntime(kOutOfRange) && !error->IsRuntime(kMalformed)) {
     ThrowError(ctx, *error);
   }
-  return error ? FontProgramHandle() : program;
+  if (error || !program) return {};
+  return {std::move(program), true};
 }
 
 }  // namespace scryva

@@ -48,11 +48,16 @@ void DrawPageTextUnhinted(FontProgram& program);
 FontProgramHandle LoadEmbeddedFontProgram(const PdfObject& descriptor, bool require_char_map,
                                           bool& rejected);
 
-// The program of a standard index: 0-11 the substitute made from the standard metrics and
-// widths, 12 and 13 the installed Symbol and ZapfDingbats programs; none for other indexes
-// or when unavailable.
-FontProgramHandle CreateStandardFontProgram(EngineContext& ctx, const FontResources& resources,
-                                            int32_t index);
+// The program of a standard index: 0-11 the installed program, else the substitute made from
+// the standard metrics and widths; 12 and 13 the installed Symbol and ZapfDingbats programs;
+// none for other indexes or when unavailable. Installed programs are shared by every font
+// that names them (see shared_font_program.h).
+struct StandardFontProgram {
+  FontProgramHandle program;
+  bool shared = false;
+};
+StandardFontProgram CreateStandardFontProgram(EngineContext& ctx, const FontResources& resources,
+                                              int32_t index);
 
 // The glyph-name path of an encoding: 256 names from "Encoding" (and the program's built-in
 // encoding), resolved against the glyph-name list. `program` may be empty.
