@@ -13,6 +13,7 @@
 #include "fonts/programs/font_program_loader.h"
 #include "fonts/programs/truetype_font_program.h"
 #include "fonts/shared_font_program.h"
+#include "fonts/sorted_glyph_names.h"
 #include "fonts/unicode/glyph_list.h"
 #include "pdf/io/caching_data_source.h"
 #include "pdf/io/file_data_source.h"
@@ -150,11 +151,14 @@ SimpleFont::SimpleFont(const PdfObject& dictionary, const FontResources& resourc
     // its own takes those of the standard font it looks like.
     Arena& arena = ctx.CurrentTask().TransientArena();
     ArenaCheckpoint checkpoint(arena);
-    const char* const* names = ProgramGlyphNames(program, arena);
+    const char* const* names =
+        shared_names_ ? shared_names_->Names() : ProgramGlyphNames(program, arena);
+    const uint32_t name_count =
+        shared_names_ ? shared_names_->Count() : (names ? program->GlyphCount() : 0);
     const int32_t widths_of =
         standard ? standard_index_
                  : LookAlikeStandardFont(FallbackFlags(descriptor, FontBaseName(dictionary)));
-    ApplyStandardWidths(*map, widths_of, names, names ? program->GlyphCount() : 0);
+    ApplyStandardWidths(*map, widths_of, names, name_count);
   }
 }
 
@@ -172,6 +176,7 @@ bool SimpleFont::InstallStandardProgram(const FontResources& resources) {
   StandardFontProgram standard = CreateStandardFontProgram(Context(), resources, standard_index_);
   if (!standard.program) return false;
   InstallProgram(std::move(standard.program), standard.shared);
+  shared_names_ = std::move(standard.names);
   source_ = ProgramSource::kStandard;
   return true;
 }
@@ -189,9 +194,9 @@ bool SimpleFont::InstallSubstituteProgram(const OptionalObject& descriptor,
   EngineContext& ctx = Context();
   SingleByteCodeMap* map = NewAccounted<SingleByteCodeMap>(ctx);
   InstallCodeMap(map);
-  const std::span<const char* const> standard_names = StandardGlyphNames();
-  MapEncodingToGlyphs(*map, standard_names.data(), kStandardGlyphCount, Dictionary(),
-                      FontProgramHandle(), false);
+  // The standard names, sorted once for every substitute of the engine.
+  MapEncodingToGlyphs(*map, *LookupStandardGlyphNames(ctx), Dictionary(), FontProgramHandle(),
+                      false);
   const std::string_view base_font = FontBaseName(Dictionary());
   SubstitutionRequest request = FallbackSubstitutionRequest(descriptor, base_font);
   if (HasWidths(Dictionary())) {
@@ -221,6 +226,10 @@ void SimpleFont::ResolveEncoding(SingleByteCodeMap& map) {
   Arena& arena = ctx.CurrentTask().TransientArena();
   ArenaCheckpoint checkpoint(arena);
   if (program->GlyphSelector() != kGlyphsByIndex) {
+    if (shared_names_) {
+      MapEncodingToGlyphs(map, *shared_names_, Dictionary(), program, IsSymbolic());
+      return;
+    }
     const char* const* names = program->GlyphNames(arena);
     MapEncodingToGlyphs(map, names, names ? program->GlyphCount() : 0, Dictionary(), program,
                         IsSymbolic());
@@ -283,12 +292,13 @@ void SimpleFont::ResolveEncoding(SingleByteCodeMap& map) {
   }
 }
 
-void MapEncodingToGlyphs(SingleByteCodeMap& map, const char* const* glyph_names,
-                         uint32_t name_count, const PdfObject& dictionary,
-                         const FontProgramHandle& program, bool symbolic) {
+namespace {
+
+// The 256 glyph names of the font's encoding (null entries for none), on `arena`, from
+// "Encoding" and, where it leaves codes to it, the implicit encoding.
+const char* const* FontEncodingNames(Arena& arena, const PdfObject& dictionary,
+                                     const FontProgramHandle& program, bool symbolic) {
   EngineContext& ctx = dictionary.Context();
-  Arena& arena = ctx.CurrentTask().TransientArena();
-  ArenaCheckpoint checkpoint(arena);
   // The encoding a font without one of its own has.
   const auto implicit_encoding = [&](bool throw_when_symbolic) -> const char* const* {
     if (program) {
@@ -303,16 +313,13 @@ void MapEncodingToGlyphs(SingleByteCodeMap& map, const char* const* glyph_names,
   };
 
   const PdfObject encoding = dictionary.Get("Encoding");
-  const char* const* names = nullptr;
   switch (encoding.Type()) {
     case kValueNull:
-      names = implicit_encoding(true);
-      break;
+      return implicit_encoding(true);
     case kValueName:
-      names = IsStandardEncodingName(encoding.NameText())
-                  ? EncodingGlyphNames(ctx, encoding.NameText()).data()
-                  : implicit_encoding(true);
-      break;
+      return IsStandardEncodingName(encoding.NameText())
+                 ? EncodingGlyphNames(ctx, encoding.NameText()).data()
+                 : implicit_encoding(true);
     case kValueDictionary: {
       auto* table = static_cast<const char**>(arena.Allocate(256 * sizeof(const char*)));
       const char* const* base = nullptr;
@@ -331,13 +338,43 @@ void MapEncodingToGlyphs(SingleByteCodeMap& map, const char* const* glyph_names,
           table[code] = copy;
         });
       }
-      names = table;
-      break;
+      return table;
     }
     default:
       ThrowRuntimeError(ctx, kMalformed);
   }
-  ResolveGlyphNames(map, arena, glyph_names, name_count, names);
+}
+
+// Each code's glyph through `find` (a name's glyph, or -1): else ".notdef"'s, else 0.
+template <class Find>
+void AssignGlyphs(SingleByteCodeMap& map, Find&& find, const char* const* encoding) {
+  const int64_t notdef = find(".notdef");
+  const uint32_t fallback = notdef < 0 ? 0 : static_cast<uint32_t>(notdef);
+  for (int32_t code = 0; code < 256; ++code) {
+    const char* name = encoding != nullptr ? encoding[code] : nullptr;
+    const int64_t glyph = name != nullptr ? find(name) : -1;
+    map.glyphs[code] = glyph < 0 ? fallback : static_cast<uint32_t>(glyph);
+  }
+}
+
+}  // namespace
+
+void MapEncodingToGlyphs(SingleByteCodeMap& map, const char* const* glyph_names,
+                         uint32_t name_count, const PdfObject& dictionary,
+                         const FontProgramHandle& program, bool symbolic) {
+  Arena& arena = dictionary.Context().CurrentTask().TransientArena();
+  ArenaCheckpoint checkpoint(arena);
+  const char* const* encoding = FontEncodingNames(arena, dictionary, program, symbolic);
+  ResolveGlyphNames(map, arena, glyph_names, name_count, encoding);
+}
+
+void MapEncodingToGlyphs(SingleByteCodeMap& map, const SortedGlyphNames& glyph_names,
+                         const PdfObject& dictionary, const FontProgramHandle& program,
+                         bool symbolic) {
+  Arena& arena = dictionary.Context().CurrentTask().TransientArena();
+  ArenaCheckpoint checkpoint(arena);
+  const char* const* encoding = FontEncodingNames(arena, dictionary, program, symbolic);
+  AssignGlyphs(map, [&](const char* name) { return glyph_names.Find(name); }, encoding);
 }
 
 void ResolveGlyphNames(SingleByteCodeMap& map, Arena& arena, const char* const* glyph_names,
@@ -363,13 +400,7 @@ void ResolveGlyphNames(SingleByteCodeMap& map, Arena& arena, const char* const* 
     if (after == order || std::strcmp(glyph_names[*(after - 1)], name) != 0) return -1;
     return *(after - 1);
   };
-  const int64_t notdef = find(".notdef");
-  const uint32_t fallback = notdef < 0 ? 0 : static_cast<uint32_t>(notdef);
-  for (int32_t code = 0; code < 256; ++code) {
-    const char* name = encoding != nullptr ? encoding[code] : nullptr;
-    const int64_t glyph = name != nullptr ? find(name) : -1;
-    map.glyphs[code] = glyph < 0 ? fallback : static_cast<uint32_t>(glyph);
-  }
+  AssignGlyphs(map, find, encoding);
 }
 
 void LoadWidths(SingleByteCodeMap& map, const PdfObject& dictionary, Fixed missing_width,
@@ -475,10 +506,10 @@ std::string FileProgramKey(std::string_view kind, const std::u16string& path) {
   return key;
 }
 
-// The installed program of a Latin standard font, parsed once per engine; none when the file
-// is missing or damaged.
+// The installed program of a Latin standard font, parsed once per engine and cached under
+// `key`; none when the file is missing or damaged.
 FontProgramHandle LoadInstalledStandardProgram(EngineContext& ctx, const FontResources& resources,
-                                               int32_t index) {
+                                               int32_t index, std::string& key) {
   // In the order of the standard fonts' indexes: Courier, Helvetica and Times, each regular,
   // bold, italic and bold italic.
   static constexpr const char16_t* kFiles[12] = {
@@ -487,10 +518,11 @@ FontProgramHandle LoadInstalledStandardProgram(EngineContext& ctx, const FontRes
       u"NimbusSans-Italic.otf", u"NimbusSans-BoldItalic.otf", u"NimbusRoman-Regular.otf",
       u"NimbusRoman-Bold.otf", u"NimbusRoman-Italic.otf", u"NimbusRoman-BoldItalic.otf"};
   if (resources.standard_font_folder.empty()) return FontProgramHandle();
+  key = FileProgramKey("installed", resources.standard_font_folder + kFiles[index]);
   const std::u16string path = resources.standard_font_folder + kFiles[index];
   FontProgramHandle program;
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
-    program = LookupSharedFontProgram(ctx, FileProgramKey("installed", path), [&] {
+    program = LookupSharedFontProgram(ctx, key, [&] {
       FontProgramHandle loaded;
       DataSourceHandle data = MakeCounted<FileDataSource>(ctx, ctx, path);
       CreateFontProgram(loaded, DetectFontFormat(ctx, data), ctx, data, false);
@@ -507,13 +539,24 @@ FontProgramHandle LoadInstalledStandardProgram(EngineContext& ctx, const FontRes
   return program;
 }
 
+// A shared program with its names, sorted once per engine.
+StandardFontProgram SharedStandardProgram(EngineContext& ctx, FontProgramHandle program,
+                                          std::string_view key) {
+  StandardFontProgram standard{std::move(program), true, {}};
+  if (standard.program->GlyphSelector() == kGlyphsByName) {
+    standard.names = LookupSharedGlyphNames(ctx, key, *standard.program);
+  }
+  return standard;
+}
+
 }  // namespace
 
 StandardFontProgram CreateStandardFontProgram(EngineContext& ctx, const FontResources& resources,
                                               int32_t index) {
   if (index >= 0 && index < 12) {
-    if (FontProgramHandle installed = LoadInstalledStandardProgram(ctx, resources, index)) {
-      return {std::move(installed), true};
+    std::string key;
+    if (FontProgramHandle installed = LoadInstalledStandardProgram(ctx, resources, index, key)) {
+      return SharedStandardProgram(ctx, std::move(installed), key);
     }
     const StandardFontMetrics& metrics = StandardMetrics(ctx, index);
     SubstitutionRequest request;
@@ -522,14 +565,15 @@ StandardFontProgram CreateStandardFontProgram(EngineContext& ctx, const FontReso
     request.cap_height = static_cast<uint16_t>(metrics.cap_height);
     request.x_height = static_cast<uint16_t>(metrics.x_height);
     request.italic_angle = metrics.italic_angle;
-    return {resources.make_substitute(ctx, request, StandardFontWidths(index)), false};
+    return {resources.make_substitute(ctx, request, StandardFontWidths(index)), false, {}};
   }
   if (index != kStandardSymbolIndex && index != kStandardDingbatsIndex) return {};
   const std::u16string& path = index == kStandardSymbolIndex ? resources.symbol_program_path
                                                              : resources.dingbats_program_path;
   FontProgramHandle program;
+  const std::string key =
+      FileProgramKey(index == kStandardSymbolIndex ? "symbol" : "dingbats", path);
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
-    const std::string key = FileProgramKey(index == kStandardSymbolIndex ? "symbol" : "dingbats", path);
     program = LookupSharedFontProgram(ctx, key, [&] {
       DataSourceHandle data = MakeCounted<FileDataSource>(ctx, ctx, path);
       if (DetectFontFormat(ctx, data) != kFontFormatCff) return FontProgramHandle();
@@ -541,7 +585,7 @@ StandardFontProgram CreateStandardFontProgram(EngineContext& ctx, const FontReso
     ThrowError(ctx, *error);
   }
   if (error || !program) return {};
-  return {std::move(program), true};
+  return SharedStandardProgram(ctx, std::move(program), key);
 }
 
 }  // namespace scryva

@@ -6,6 +6,7 @@
 
 #include "fonts/font_code_map.h"
 #include "fonts/font_resources.h"
+#include "fonts/sorted_glyph_names.h"
 #include "fonts/pdf_font.h"
 #include "fonts/standard_fonts.h"
 #include "pdf/objects/optional_object.h"
@@ -35,6 +36,8 @@ class SimpleFont final : public OutlineFont {
 
   int32_t standard_index_ = kNonStandardFontIndex;
   ProgramSource source_ = ProgramSource::kNone;
+  // The names of a shared program: read and sorted once for every font that draws with it.
+  CountedHandle<SortedGlyphNames> shared_names_;
 };
 
 // Turns off the grid fitting of a program's glyphs (TrueType glyph programs, charstring stem
@@ -55,6 +58,8 @@ FontProgramHandle LoadEmbeddedFontProgram(const PdfObject& descriptor, bool requ
 struct StandardFontProgram {
   FontProgramHandle program;
   bool shared = false;
+  // A shared program's glyph names, sorted once (empty for programs without names).
+  CountedHandle<SortedGlyphNames> names;
 };
 StandardFontProgram CreateStandardFontProgram(EngineContext& ctx, const FontResources& resources,
                                               int32_t index);
@@ -64,6 +69,10 @@ StandardFontProgram CreateStandardFontProgram(EngineContext& ctx, const FontReso
 void MapEncodingToGlyphs(SingleByteCodeMap& map, const char* const* glyph_names,
                          uint32_t name_count, const PdfObject& dictionary,
                          const FontProgramHandle& program, bool symbolic);
+// The same through names sorted beforehand.
+void MapEncodingToGlyphs(SingleByteCodeMap& map, const SortedGlyphNames& glyph_names,
+                         const PdfObject& dictionary, const FontProgramHandle& program,
+                         bool symbolic);
 
 // Each code's glyph value: the index of its encoding name in the list (a later duplicate
 // wins), else the index of ".notdef" (0 when absent).

@@ -97,14 +97,17 @@ TEST(SharedFontProgramTest, ManyDictionariesNamingOneFontParseItsProgramOnce) {
       }
       EXPECT_EQ(parsed.size(), 1u);
       // Held by the engine's named cache, which charges it.
-      ASSERT_EQ(ctx.FontCache().Count(), 1u);
+      int programs = 0;
       ctx.FontCache().ForEach([&](std::string_view key, const CountedObject& value) {
-        const auto& program = static_cast<const FontProgram&>(value);
-        EXPECT_EQ(program.FontData().Get(), *parsed.begin());
+        const auto* program = dynamic_cast<const FontProgram*>(&value);
+        if (program == nullptr) return;
+        ++programs;
+        EXPECT_EQ(program->FontData().Get(), *parsed.begin());
         const CacheEntry* entry = ctx.FontCache().FindEntry(key);
         ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry->byte_cost, program.MemorySize());
+        EXPECT_EQ(entry->byte_cost, program->MemorySize());
       });
+      EXPECT_EQ(programs, 1);
 
       if (c.source == SimpleFont::ProgramSource::kSubstitute) {
         // The bending stays each dictionary's own: "a" drawn at 300 and at 692 thousandths.
