@@ -151,14 +151,15 @@ SimpleFont::SimpleFont(const PdfObject& dictionary, const FontResources& resourc
     // its own takes those of the standard font it looks like.
     Arena& arena = ctx.CurrentTask().TransientArena();
     ArenaCheckpoint checkpoint(arena);
-    const char* const* names =
-        shared_names_ ? shared_names_->Names() : ProgramGlyphNames(program, arena);
-    const uint32_t name_count =
-        shared_names_ ? shared_names_->Count() : (names ? program->GlyphCount() : 0);
     const int32_t widths_of =
         standard ? standard_index_
                  : LookAlikeStandardFont(FallbackFlags(descriptor, FontBaseName(dictionary)));
-    ApplyStandardWidths(*map, widths_of, names, name_count);
+    if (shared_names_) {
+      ApplyStandardWidths(*map, widths_of, *shared_names_);
+    } else {
+      const char* const* names = ProgramGlyphNames(program, arena);
+      ApplyStandardWidths(*map, widths_of, names, names ? program->GlyphCount() : 0);
+    }
   }
 }
 
@@ -295,9 +296,12 @@ void SimpleFont::ResolveEncoding(SingleByteCodeMap& map) {
 namespace {
 
 // The 256 glyph names of the font's encoding (null entries for none), on `arena`, from
-// "Encoding" and, where it leaves codes to it, the implicit encoding.
+// "Encoding" and, where it leaves codes to it, the implicit encoding. `fixed` tells whether
+// they are one of the engine's fixed tables rather than a table made for this font.
 const char* const* FontEncodingNames(Arena& arena, const PdfObject& dictionary,
-                                     const FontProgramHandle& program, bool symbolic) {
+                                     const FontProgramHandle& program, bool symbolic,
+                                     bool& fixed) {
+  fixed = false;
   EngineContext& ctx = dictionary.Context();
   // The encoding a font without one of its own has.
   const auto implicit_encoding = [&](bool throw_when_symbolic) -> const char* const* {
@@ -309,6 +313,7 @@ const char* const* FontEncodingNames(Arena& arena, const PdfObject& dictionary,
       if (throw_when_symbolic) ThrowRuntimeError(ctx, kMalformed);
       return nullptr;
     }
+    fixed = true;
     return StandardEncodingNames().data();
   };
 
@@ -317,9 +322,9 @@ const char* const* FontEncodingNames(Arena& arena, const PdfObject& dictionary,
     case kValueNull:
       return implicit_encoding(true);
     case kValueName:
-      return IsStandardEncodingName(encoding.NameText())
-                 ? EncodingGlyphNames(ctx, encoding.NameText()).data()
-                 : implicit_encoding(true);
+      if (!IsStandardEncodingName(encoding.NameText())) return implicit_encoding(true);
+      fixed = true;
+      return EncodingGlyphNames(ctx, encoding.NameText()).data();
     case kValueDictionary: {
       auto* table = static_cast<const char**>(arena.Allocate(256 * sizeof(const char*)));
       const char* const* base = nullptr;
@@ -338,22 +343,12 @@ const char* const* FontEncodingNames(Arena& arena, const PdfObject& dictionary,
           table[code] = copy;
         });
       }
+      // A table of this font's own, whatever its base was.
+      fixed = false;
       return table;
     }
     default:
       ThrowRuntimeError(ctx, kMalformed);
-  }
-}
-
-// Each code's glyph through `find` (a name's glyph, or -1): else ".notdef"'s, else 0.
-template <class Find>
-void AssignGlyphs(SingleByteCodeMap& map, Find&& find, const char* const* encoding) {
-  const int64_t notdef = find(".notdef");
-  const uint32_t fallback = notdef < 0 ? 0 : static_cast<uint32_t>(notdef);
-  for (int32_t code = 0; code < 256; ++code) {
-    const char* name = encoding != nullptr ? encoding[code] : nullptr;
-    const int64_t glyph = name != nullptr ? find(name) : -1;
-    map.glyphs[code] = glyph < 0 ? fallback : static_cast<uint32_t>(glyph);
   }
 }
 
@@ -364,17 +359,25 @@ void MapEncodingToGlyphs(SingleByteCodeMap& map, const char* const* glyph_names,
                          const FontProgramHandle& program, bool symbolic) {
   Arena& arena = dictionary.Context().CurrentTask().TransientArena();
   ArenaCheckpoint checkpoint(arena);
-  const char* const* encoding = FontEncodingNames(arena, dictionary, program, symbolic);
+  bool fixed = false;
+  const char* const* encoding = FontEncodingNames(arena, dictionary, program, symbolic, fixed);
   ResolveGlyphNames(map, arena, glyph_names, name_count, encoding);
 }
 
-void MapEncodingToGlyphs(SingleByteCodeMap& map, const SortedGlyphNames& glyph_names,
+void MapEncodingToGlyphs(SingleByteCodeMap& map, SortedGlyphNames& glyph_names,
                          const PdfObject& dictionary, const FontProgramHandle& program,
                          bool symbolic) {
   Arena& arena = dictionary.Context().CurrentTask().TransientArena();
   ArenaCheckpoint checkpoint(arena);
-  const char* const* encoding = FontEncodingNames(arena, dictionary, program, symbolic);
-  AssignGlyphs(map, [&](const char* name) { return glyph_names.Find(name); }, encoding);
+  bool fixed = false;
+  const char* const* encoding = FontEncodingNames(arena, dictionary, program, symbolic, fixed);
+  if (fixed) {
+    // Most dictionaries name one of a few encodings: each is resolved once per program.
+    std::memcpy(map.glyphs, glyph_names.GlyphsOfFixedEncoding(encoding), sizeof(map.glyphs));
+    return;
+  }
+  AssignGlyphsByName(map.glyphs, [&](const char* name) { return glyph_names.Find(name); },
+                     encoding);
 }
 
 void ResolveGlyphNames(SingleByteCodeMap& map, Arena& arena, const char* const* glyph_names,
@@ -400,7 +403,7 @@ void ResolveGlyphNames(SingleByteCodeMap& map, Arena& arena, const char* const* 
     if (after == order || std::strcmp(glyph_names[*(after - 1)], name) != 0) return -1;
     return *(after - 1);
   };
-  AssignGlyphs(map, find, encoding);
+  AssignGlyphsByName(map.glyphs, find, encoding);
 }
 
 void LoadWidths(SingleByteCodeMap& map, const PdfObject& dictionary, Fixed missing_width,
@@ -450,6 +453,21 @@ void ApplyStandardWidths(SingleByteCodeMap& map, int32_t standard_index,
       width = table[glyph];
     }
     map.widths[code] = ThousandthsToFixed(width);
+  }
+}
+
+void ApplyStandardWidths(SingleByteCodeMap& map, int32_t standard_index,
+                         const SortedGlyphNames& glyph_names) {
+  if (standard_index == kStandardSymbolIndex || standard_index == kStandardDingbatsIndex) {
+    ApplyStandardWidths(map, standard_index, glyph_names.Names(), glyph_names.Count());
+    return;
+  }
+  const std::span<const uint16_t, kStandardGlyphCount> table = StandardFontWidths(standard_index);
+  const int16_t* standard = glyph_names.StandardIndexes();
+  for (int32_t code = 0; code < 256; ++code) {
+    const uint32_t glyph = map.glyphs[code];
+    const int32_t index = glyph < glyph_names.Count() ? standard[glyph] : -1;
+    map.widths[code] = ThousandthsToFixed(table[index < 0 ? 0 : index]);
   }
 }
 

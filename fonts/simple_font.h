@@ -70,7 +70,7 @@ void MapEncodingToGlyphs(SingleByteCodeMap& map, const char* const* glyph_names,
                          uint32_t name_count, const PdfObject& dictionary,
                          const FontProgramHandle& program, bool symbolic);
 // The same through names sorted beforehand.
-void MapEncodingToGlyphs(SingleByteCodeMap& map, const SortedGlyphNames& glyph_names,
+void MapEncodingToGlyphs(SingleByteCodeMap& map, SortedGlyphNames& glyph_names,
                          const PdfObject& dictionary, const FontProgramHandle& program,
                          bool symbolic);
 
@@ -88,6 +88,10 @@ void LoadWidths(SingleByteCodeMap& map, const PdfObject& dictionary, Fixed missi
 // glyph value as standard glyph index (above 229: 0).
 void ApplyStandardWidths(SingleByteCodeMap& map, int32_t standard_index,
                          const char* const* glyph_names, uint32_t name_count);
+
+// The same through names sorted beforehand, with their standard indexes.
+void ApplyStandardWidths(SingleByteCodeMap& map, int32_t standard_index,
+                         const SortedGlyphNames& glyph_names);
 
 // w / 1000 in 16.16 as w x 4294967 >> 16, in 64 bits and saturated.
 Fixed ThousandthsToFixed(int64_t w);

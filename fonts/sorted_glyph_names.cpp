@@ -30,7 +30,7 @@ CountedHandle<SortedGlyphNames> LookupNames(EngineContext& ctx, std::string_view
 }  // namespace
 
 SortedGlyphNames::SortedGlyphNames(EngineContext& ctx, const char* const* names, uint32_t count)
-    : text_(ctx), names_(ctx, count), order_(ctx) {
+    : text_(ctx), names_(ctx, count), order_(ctx), standard_indexes_(ctx, count) {
   size_t text_size = 0;
   uint32_t named = 0;
   for (uint32_t glyph = 0; glyph < count; ++glyph) {
@@ -45,8 +45,10 @@ SortedGlyphNames::SortedGlyphNames(EngineContext& ctx, const char* const* names,
   for (uint32_t glyph = 0; glyph < count; ++glyph) {
     if (names[glyph] == nullptr) {
       names_[glyph] = nullptr;
+      standard_indexes_[glyph] = -1;
       continue;
     }
+    standard_indexes_[glyph] = static_cast<int16_t>(StandardGlyphIndex(names[glyph]));
     const size_t length = std::strlen(names[glyph]) + 1;
     std::memcpy(text_.Data() + at, names[glyph], length);
     names_[glyph] = text_.Data() + at;
@@ -70,8 +72,21 @@ int64_t SortedGlyphNames::Find(const char* name) const {
   return *(after - 1);
 }
 
+const uint32_t* SortedGlyphNames::GlyphsOfFixedEncoding(const char* const* encoding) {
+  for (const ResolvedEncoding& resolved : resolved_) {
+    if (resolved.encoding == encoding) return resolved.glyphs;
+  }
+  ResolvedEncoding& slot = resolved_[next_resolved_];
+  next_resolved_ = (next_resolved_ + 1) % kResolvedEncodings;
+  slot.encoding = nullptr;
+  AssignGlyphsByName(slot.glyphs, [this](const char* name) { return Find(name); }, encoding);
+  slot.encoding = encoding;
+  return slot.glyphs;
+}
+
 size_t SortedGlyphNames::MemorySize() const {
-  return sizeof(*this) + text_.CapacityBytes() + names_.CapacityBytes() + order_.CapacityBytes();
+  return sizeof(*this) + text_.CapacityBytes() + names_.CapacityBytes() + order_.CapacityBytes() +
+         standard_indexes_.CapacityBytes();
 }
 
 CountedHandle<SortedGlyphNames> LookupSharedGlyphNames(EngineContext& ctx,
