@@ -34,7 +34,10 @@ PATHS = [
     ("tj", (10000, 30000, 100000), 100, [["text"], ["reflow", "--blocks"], ["render"]]),
     ("TJ", (10000, 30000, 100000), 100, [["text"], ["reflow", "--blocks"], ["render"]]),
     ("fonts", (100, 300, 1000), 50, [["text"], ["reflow", "--blocks"], ["render"]]),
-    ("basefonts", (100, 300, 1000), 50, [["text"], ["reflow", "--blocks"], ["render"]]),
+    ("basefonts", (100, 300, 1000), 50, [["text"], ["reflow", "--blocks"], ["render"],
+                                          # the Reflow view of the Pocket PC, at its budget
+                                          ["reflow", "--width", "240", "--budget", "11407360",
+                                           "-o", os.devnull]]),
 ]
 # Kinds whose reference is the same text on one page in this many fonts, not in pieces.
 FEW_FONTS = {"basefonts": 6}
@@ -83,10 +86,12 @@ def pdftotext(path, out_dir):
     return ["pdftotext", "-f", "1", "-l", "1", path, os.path.join(out_dir, "ref2.txt")]
 
 
-def exponent(sizes, times):
-    if None in (times[0], times[-1]) or times[0] <= 0:
+def exponent(sizes, times, start_up=0.0):
+    """The growth exponent of `times` over `sizes`, less a fixed `start_up` cost."""
+    if None in (times[0], times[-1], start_up) or times[0] - start_up <= 0:
         return float("nan")
-    return math.log(times[-1] / times[0]) / math.log(sizes[-1] / sizes[0])
+    return math.log((times[-1] - start_up) / (times[0] - start_up)) / \
+        math.log(sizes[-1] / sizes[0])
 
 
 def handheld(program, path, budget, out_dir):
@@ -139,6 +144,14 @@ def main():
             print("%-22s exponent %.2f (mutool %.2f), ratio to mutool at %d: %s" % (
                 "", exponent(sizes, times), exponent(sizes, refs), sizes[-1],
                 "n/a" if None in (times[-1], refs[-1]) else "%.2f" % (times[-1] / refs[-1])))
+            if few_fonts:
+                # The program's own start-up (a page of one font) hides growth at small sizes.
+                one = os.path.join(work, "%s-1.pdf" % kind)
+                with open(one, "wb") as handle:
+                    handle.write(scale_pages.KINDS[kind](1))
+                start_up = cpu_seconds(ours(options.tool, command, one, work), options.repeats)
+                print("%-22s exponent less the start-up (%.3f s): %.2f" % (
+                    "", start_up or 0, exponent(sizes, times, start_up)))
             if command[0] == "text" and few_fonts:
                 other = cpu_seconds(pdftotext(files[-1], work), options.repeats)
                 print("%-22s ratio to pdftotext at %d: %s" % (
