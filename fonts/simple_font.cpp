@@ -536,8 +536,8 @@ FontProgramHandle LoadInstalledStandardProgram(EngineContext& ctx, const FontRes
       u"NimbusSans-Italic.otf", u"NimbusSans-BoldItalic.otf", u"NimbusRoman-Regular.otf",
       u"NimbusRoman-Bold.otf", u"NimbusRoman-Italic.otf", u"NimbusRoman-BoldItalic.otf"};
   if (resources.standard_font_folder.empty()) return FontProgramHandle();
-  key = FileProgramKey("installed", resources.standard_font_folder + kFiles[index]);
   const std::u16string path = resources.standard_font_folder + kFiles[index];
+  key = FileProgramKey("installed", path);
   FontProgramHandle program;
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
     program = LookupSharedFontProgram(ctx, key, [&] {
