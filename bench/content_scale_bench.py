@@ -1,14 +1,16 @@
 #!/usr/bin/python3
 """How the cost of a page grows with its size, on pages whose work should grow in proportion:
 many graphics states or image XObjects used once each, one long text run (Tj or TJ), many
-font dictionaries naming fonts that are not embedded (tools/scale_pages.py writes them). Each
-path is timed at three sizes (CPU time of `scryva-tool`, best of --repeats) beside a reference
-run in the same process: `mutool draw` (render) or `mutool draw -F txt` (text, reflow), and
-the same data in small pieces (many pages of a few resources, short runs, few fonts; every
-page's text). Prints each time, the growth exponent between the smallest and the largest size
-(log of the time ratio over log of the size ratio; 1 is linear), and the ratios at the
-largest size. Then the handheld program (`orvex-scryva --headless --platform pocketpc`) opens
-the largest pages at its own budget and at 1 GB: wall time and peak memory (max RSS).
+font dictionaries naming fonts that are not embedded (tools/scale_pages.py writes them; in
+"basefonts" a third name standard fonts). Each path is timed at three sizes (CPU time of
+`scryva-tool`, best of --repeats) beside a reference run in the same process: `mutool draw`
+(render) or `mutool draw -F txt` (text, reflow), and `pdftotext` for text; and the same data
+in small pieces (many pages of a few resources, short runs, few fonts; every page's text), or
+for the font pages the same text on one page set in only a few fonts. Prints each time, the
+growth exponent between the smallest and the largest size (log of the time ratio over log of
+the size ratio; 1 is linear), and the ratios at the largest size. Then the handheld program
+(`orvex-scryva --headless --platform pocketpc`) opens the largest pages at its own budget and
+at 1 GB: wall time and peak memory (max RSS).
 
 Usage: bench/content_scale_bench.py --tool PATH --program PATH [--repeats N] [--only KIND]
 """
@@ -32,23 +34,36 @@ PATHS = [
     ("tj", (10000, 30000, 100000), 100, [["text"], ["reflow", "--blocks"], ["render"]]),
     ("TJ", (10000, 30000, 100000), 100, [["text"], ["reflow", "--blocks"], ["render"]]),
     ("fonts", (100, 300, 1000), 50, [["text"], ["reflow", "--blocks"], ["render"]]),
+    ("basefonts", (100, 300, 1000), 50, [["text"], ["reflow", "--blocks"], ["render"],
+                                          # the Reflow view of the Pocket PC, at its budget
+                                          ["reflow", "--width", "240", "--budget", "11407360",
+                                           "-o", os.devnull]]),
 ]
+# Kinds whose reference is the same text on one page in this many fonts, not in pieces.
+FEW_FONTS = {"basefonts": 6}
 
 
 def cpu_seconds(command, repeats, timeout=600):
-    """The best user + system seconds of `repeats` runs of `command` (None when one failed)."""
+    """The best user + system seconds of `repeats` runs of `command` (None when one failed),
+    from the child's own resource usage, to the microsecond: the pages of a hundred fonts take
+    a few clock ticks."""
     best = None
     for _ in range(repeats):
-        before = os.times()
-        try:
-            result = subprocess.run(command, capture_output=True, timeout=timeout)
-        except subprocess.TimeoutExpired:
+        process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        start = time.monotonic()
+        while True:
+            pid, status, usage = os.wait4(process.pid, os.WNOHANG)
+            if pid != 0:
+                break
+            if time.monotonic() - start > timeout:
+                process.kill()
+                os.wait4(process.pid, 0)
+                return None
+            time.sleep(0.002)
+        process.returncode = 0
+        if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
             return None
-        after = os.times()
-        if result.returncode != 0:
-            return None
-        spent = (after.children_user - before.children_user) + \
-            (after.children_system - before.children_system)
+        spent = usage.ru_utime + usage.ru_stime
         best = spent if best is None else min(best, spent)
     return best
 
@@ -67,10 +82,16 @@ def reference(command, path, out_dir):
     return ["mutool", "draw", "-F", "txt", "-o", os.path.join(out_dir, "ref.txt"), path, "1"]
 
 
-def exponent(sizes, times):
-    if None in (times[0], times[-1]) or times[0] <= 0:
+def pdftotext(path, out_dir):
+    return ["pdftotext", "-f", "1", "-l", "1", path, os.path.join(out_dir, "ref2.txt")]
+
+
+def exponent(sizes, times, start_up=0.0):
+    """The growth exponent of `times` over `sizes`, less a fixed `start_up` cost."""
+    if None in (times[0], times[-1], start_up) or times[0] - start_up <= 0:
         return float("nan")
-    return math.log(times[-1] / times[0]) / math.log(sizes[-1] / sizes[0])
+    return math.log((times[-1] - start_up) / (times[0] - start_up)) / \
+        math.log(sizes[-1] / sizes[0])
 
 
 def handheld(program, path, budget, out_dir):
@@ -106,8 +127,12 @@ def main():
                 handle.write(scale_pages.KINDS[kind](size))
             files.append(path)
         pieces_path = os.path.join(work, "%s-pieces.pdf" % kind)
+        few_fonts = FEW_FONTS.get(kind)
         with open(pieces_path, "wb") as handle:
-            handle.write(scale_pages.KINDS[kind](sizes[-1], pieces))
+            if few_fonts:
+                handle.write(scale_pages.KINDS[kind](sizes[-1], 1, few_fonts))
+            else:
+                handle.write(scale_pages.KINDS[kind](sizes[-1], pieces))
         for command in commands:
             label = "%s %s" % (kind, " ".join(command))
             times = [cpu_seconds(ours(options.tool, command, f, work), options.repeats)
@@ -119,7 +144,27 @@ def main():
             print("%-22s exponent %.2f (mutool %.2f), ratio to mutool at %d: %s" % (
                 "", exponent(sizes, times), exponent(sizes, refs), sizes[-1],
                 "n/a" if None in (times[-1], refs[-1]) else "%.2f" % (times[-1] / refs[-1])))
-            if command[0] in ("text",):
+            if few_fonts:
+                # The program's own start-up (a page of one font) hides growth at small sizes.
+                one = os.path.join(work, "%s-1.pdf" % kind)
+                with open(one, "wb") as handle:
+                    handle.write(scale_pages.KINDS[kind](1))
+                start_up = cpu_seconds(ours(options.tool, command, one, work), options.repeats)
+                print("%-22s exponent less the start-up (%.3f s): %.2f" % (
+                    "", start_up or 0, exponent(sizes, times, start_up)))
+            if command[0] == "text" and few_fonts:
+                other = cpu_seconds(pdftotext(files[-1], work), options.repeats)
+                print("%-22s ratio to pdftotext at %d: %s" % (
+                    "", sizes[-1], "n/a" if None in (times[-1], other) or not other
+                    else "%.2f" % (times[-1] / other)))
+            if few_fonts:
+                # The same lines on one page in a few fonts: what the many fonts cost.
+                spread = cpu_seconds(ours(options.tool, command, pieces_path, work),
+                                     options.repeats)
+                if spread and times[-1]:
+                    print("%-22s ratio to the same text in %d fonts: %.2f (%.3f s)" % (
+                        "", few_fonts, times[-1] / spread, spread))
+            elif command[0] in ("text",):
                 # Every page of the pieces: the same glyphs, resources or fonts, a few a page.
                 spread = cpu_seconds([options.tool, "text", pieces_path], options.repeats)
                 if spread and times[-1]:

@@ -1,12 +1,11 @@
 #include "fonts/cid_font_resources.h"
 
 #include "fonts/programs/cff_font_program.h"
+#include "fonts/shared_font_program.h"
 #include "pdf/io/file_data_source.h"
 #include "platform/file.h"
 #include "runtime/engine_error.h"
 #include "runtime/engine_context.h"
-#include "runtime/named_object_cache.h"
-#include "runtime/typed_buffer.h"
 
 namespace scryva {
 namespace {
@@ -15,22 +14,6 @@ bool FileOpens(const std::u16string& path) {
   platform::ReadOnlyFile file;
   return file.Open(path);
 }
-
-// A resource program is its named cache entry's whole value, shared by every font that draws
-// with it: as its glyph caches grow, its own size becomes the entry's cost. The entry is
-// found by name, so a link that outlives it charges nothing.
-class ResourceProgramCostLink final : public FontCacheCostLink {
- public:
-  ResourceProgramCostLink(EngineContext& ctx, std::string_view name)
-      : ctx_(ctx), name_(CacheKeyStorage<std::string_view>::Store(ctx, name)) {}
-  void Recharge(size_t bytes) override {
-    ctx_.FontCache().ChargeCacheEntryCost(CacheKeyStorage<std::string_view>::View(name_), 0, bytes);
-  }
-
- private:
-  EngineContext& ctx_;
-  ByteBuffer name_;
-};
 
 }  // namespace
 
@@ -68,22 +51,10 @@ DataSourceHandle OpenCidFontResource(EngineContext& ctx, const FontResources& re
 
 FontProgramHandle LookupCachedCidFontProgram(EngineContext& ctx, const FontResources& resources,
                                              std::string_view name) {
-  CountedObject* created = nullptr;
-  CountedHandle<CountedObject> cached = ctx.FontCache().FindOrLoad(name, [&] {
-    CacheLoad<CountedObject> load;
-    FontProgramHandle program(
+  return LookupSharedFontProgram(ctx, name, [&] {
+    return FontProgramHandle(
         ctx, NewAccounted<CffFontProgram>(ctx, ctx, OpenCidFontResource(ctx, resources, name)));
-    load.byte_cost = program->MemorySize();
-    load.value = program;
-    created = program.Get();
-    return load;
   });
-  FontProgramHandle program(ctx, static_cast<FontProgram*>(cached.Get()));
-  // Only the program that entered the cache: a nested load may have cached the name first.
-  if (program && cached.Get() == created) {
-    program->AdoptCacheCostLink(MakeAccounted<ResourceProgramCostLink>(ctx, ctx, name));
-  }
-  return program;
 }
 
 SubstituteFontChoice SubstituteFontIndex(int32_t ordering_index, bool sans) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include "fonts/font_fallback.h"
@@ -11,6 +12,8 @@
 #include "fonts/programs/font_format.h"
 #include "fonts/programs/font_program_loader.h"
 #include "fonts/programs/truetype_font_program.h"
+#include "fonts/shared_font_program.h"
+#include "fonts/sorted_glyph_names.h"
 #include "fonts/unicode/glyph_list.h"
 #include "pdf/io/caching_data_source.h"
 #include "pdf/io/file_data_source.h"
@@ -148,11 +151,15 @@ SimpleFont::SimpleFont(const PdfObject& dictionary, const FontResources& resourc
     // its own takes those of the standard font it looks like.
     Arena& arena = ctx.CurrentTask().TransientArena();
     ArenaCheckpoint checkpoint(arena);
-    const char* const* names = ProgramGlyphNames(program, arena);
     const int32_t widths_of =
         standard ? standard_index_
                  : LookAlikeStandardFont(FallbackFlags(descriptor, FontBaseName(dictionary)));
-    ApplyStandardWidths(*map, widths_of, names, names ? program->GlyphCount() : 0);
+    if (shared_names_) {
+      ApplyStandardWidths(*map, widths_of, *shared_names_);
+    } else {
+      const char* const* names = ProgramGlyphNames(program, arena);
+      ApplyStandardWidths(*map, widths_of, names, names ? program->GlyphCount() : 0);
+    }
   }
 }
 
@@ -167,9 +174,10 @@ bool SimpleFont::LoadEmbeddedProgram(const PdfObject& descriptor) {
 }
 
 bool SimpleFont::InstallStandardProgram(const FontResources& resources) {
-  FontProgramHandle program = CreateStandardFontProgram(Context(), resources, standard_index_);
-  if (!program) return false;
-  InstallProgram(std::move(program), false);
+  StandardFontProgram standard = CreateStandardFontProgram(Context(), resources, standard_index_);
+  if (!standard.program) return false;
+  InstallProgram(std::move(standard.program), standard.shared);
+  shared_names_ = std::move(standard.names);
   source_ = ProgramSource::kStandard;
   return true;
 }
@@ -187,9 +195,9 @@ bool SimpleFont::InstallSubstituteProgram(const OptionalObject& descriptor,
   EngineContext& ctx = Context();
   SingleByteCodeMap* map = NewAccounted<SingleByteCodeMap>(ctx);
   InstallCodeMap(map);
-  const std::span<const char* const> standard_names = StandardGlyphNames();
-  MapEncodingToGlyphs(*map, standard_names.data(), kStandardGlyphCount, Dictionary(),
-                      FontProgramHandle(), false);
+  // The standard names, sorted once for every substitute of the engine.
+  MapEncodingToGlyphs(*map, *LookupStandardGlyphNames(ctx), Dictionary(), FontProgramHandle(),
+                      false);
   const std::string_view base_font = FontBaseName(Dictionary());
   SubstitutionRequest request = FallbackSubstitutionRequest(descriptor, base_font);
   if (HasWidths(Dictionary())) {
@@ -219,6 +227,10 @@ void SimpleFont::ResolveEncoding(SingleByteCodeMap& map) {
   Arena& arena = ctx.CurrentTask().TransientArena();
   ArenaCheckpoint checkpoint(arena);
   if (program->GlyphSelector() != kGlyphsByIndex) {
+    if (shared_names_) {
+      MapEncodingToGlyphs(map, *shared_names_, Dictionary(), program, IsSymbolic());
+      return;
+    }
     const char* const* names = program->GlyphNames(arena);
     MapEncodingToGlyphs(map, names, names ? program->GlyphCount() : 0, Dictionary(), program,
                         IsSymbolic());
@@ -281,12 +293,16 @@ void SimpleFont::ResolveEncoding(SingleByteCodeMap& map) {
   }
 }
 
-void MapEncodingToGlyphs(SingleByteCodeMap& map, const char* const* glyph_names,
-                         uint32_t name_count, const PdfObject& dictionary,
-                         const FontProgramHandle& program, bool symbolic) {
+namespace {
+
+// The 256 glyph names of the font's encoding (null entries for none), on `arena`, from
+// "Encoding" and, where it leaves codes to it, the implicit encoding. `fixed` tells whether
+// they are one of the engine's fixed tables rather than a table made for this font.
+const char* const* FontEncodingNames(Arena& arena, const PdfObject& dictionary,
+                                     const FontProgramHandle& program, bool symbolic,
+                                     bool& fixed) {
+  fixed = false;
   EngineContext& ctx = dictionary.Context();
-  Arena& arena = ctx.CurrentTask().TransientArena();
-  ArenaCheckpoint checkpoint(arena);
   // The encoding a font without one of its own has.
   const auto implicit_encoding = [&](bool throw_when_symbolic) -> const char* const* {
     if (program) {
@@ -297,20 +313,18 @@ void MapEncodingToGlyphs(SingleByteCodeMap& map, const char* const* glyph_names,
       if (throw_when_symbolic) ThrowRuntimeError(ctx, kMalformed);
       return nullptr;
     }
+    fixed = true;
     return StandardEncodingNames().data();
   };
 
   const PdfObject encoding = dictionary.Get("Encoding");
-  const char* const* names = nullptr;
   switch (encoding.Type()) {
     case kValueNull:
-      names = implicit_encoding(true);
-      break;
+      return implicit_encoding(true);
     case kValueName:
-      names = IsStandardEncodingName(encoding.NameText())
-                  ? EncodingGlyphNames(ctx, encoding.NameText()).data()
-                  : implicit_encoding(true);
-      break;
+      if (!IsStandardEncodingName(encoding.NameText())) return implicit_encoding(true);
+      fixed = true;
+      return EncodingGlyphNames(ctx, encoding.NameText()).data();
     case kValueDictionary: {
       auto* table = static_cast<const char**>(arena.Allocate(256 * sizeof(const char*)));
       const char* const* base = nullptr;
@@ -329,13 +343,41 @@ void MapEncodingToGlyphs(SingleByteCodeMap& map, const char* const* glyph_names,
           table[code] = copy;
         });
       }
-      names = table;
-      break;
+      // A table of this font's own, whatever its base was.
+      fixed = false;
+      return table;
     }
     default:
       ThrowRuntimeError(ctx, kMalformed);
   }
-  ResolveGlyphNames(map, arena, glyph_names, name_count, names);
+}
+
+}  // namespace
+
+void MapEncodingToGlyphs(SingleByteCodeMap& map, const char* const* glyph_names,
+                         uint32_t name_count, const PdfObject& dictionary,
+                         const FontProgramHandle& program, bool symbolic) {
+  Arena& arena = dictionary.Context().CurrentTask().TransientArena();
+  ArenaCheckpoint checkpoint(arena);
+  bool fixed = false;
+  const char* const* encoding = FontEncodingNames(arena, dictionary, program, symbolic, fixed);
+  ResolveGlyphNames(map, arena, glyph_names, name_count, encoding);
+}
+
+void MapEncodingToGlyphs(SingleByteCodeMap& map, SortedGlyphNames& glyph_names,
+                         const PdfObject& dictionary, const FontProgramHandle& program,
+                         bool symbolic) {
+  Arena& arena = dictionary.Context().CurrentTask().TransientArena();
+  ArenaCheckpoint checkpoint(arena);
+  bool fixed = false;
+  const char* const* encoding = FontEncodingNames(arena, dictionary, program, symbolic, fixed);
+  if (fixed) {
+    // Most dictionaries name one of a few encodings: each is resolved once per program.
+    std::memcpy(map.glyphs, glyph_names.GlyphsOfFixedEncoding(encoding), sizeof(map.glyphs));
+    return;
+  }
+  AssignGlyphsByName(map.glyphs, [&](const char* name) { return glyph_names.Find(name); },
+                     encoding);
 }
 
 void ResolveGlyphNames(SingleByteCodeMap& map, Arena& arena, const char* const* glyph_names,
@@ -361,13 +403,7 @@ void ResolveGlyphNames(SingleByteCodeMap& map, Arena& arena, const char* const* 
     if (after == order || std::strcmp(glyph_names[*(after - 1)], name) != 0) return -1;
     return *(after - 1);
   };
-  const int64_t notdef = find(".notdef");
-  const uint32_t fallback = notdef < 0 ? 0 : static_cast<uint32_t>(notdef);
-  for (int32_t code = 0; code < 256; ++code) {
-    const char* name = encoding != nullptr ? encoding[code] : nullptr;
-    const int64_t glyph = name != nullptr ? find(name) : -1;
-    map.glyphs[code] = glyph < 0 ? fallback : static_cast<uint32_t>(glyph);
-  }
+  AssignGlyphsByName(map.glyphs, find, encoding);
 }
 
 void LoadWidths(SingleByteCodeMap& map, const PdfObject& dictionary, Fixed missing_width,
@@ -420,6 +456,21 @@ void ApplyStandardWidths(SingleByteCodeMap& map, int32_t standard_index,
   }
 }
 
+void ApplyStandardWidths(SingleByteCodeMap& map, int32_t standard_index,
+                         const SortedGlyphNames& glyph_names) {
+  if (standard_index == kStandardSymbolIndex || standard_index == kStandardDingbatsIndex) {
+    ApplyStandardWidths(map, standard_index, glyph_names.Names(), glyph_names.Count());
+    return;
+  }
+  const std::span<const uint16_t, kStandardGlyphCount> table = StandardFontWidths(standard_index);
+  const int16_t* standard = glyph_names.StandardIndexes();
+  for (int32_t code = 0; code < 256; ++code) {
+    const uint32_t glyph = map.glyphs[code];
+    const int32_t index = glyph < glyph_names.Count() ? standard[glyph] : -1;
+    map.widths[code] = ThousandthsToFixed(table[index < 0 ? 0 : index]);
+  }
+}
+
 void DrawPageTextUnhinted(FontProgram& program) {
   // Page text is drawn from the outlines as designed, as other renderers of the page draw it:
   // TrueType glyph programs and charstring stem hints fit stems to the pixel grid, which made
@@ -460,9 +511,23 @@ FontProgramHandle LoadEmbeddedFontProgram(const PdfObject& descriptor, bool requ
 
 namespace {
 
-// The installed program of a Latin standard font, or none when the file is missing or damaged.
+// The shared-cache key of a program read from `path` as `kind`: a NUL byte, the kind, and the
+// path's UTF-16 units as bytes.
+std::string FileProgramKey(std::string_view kind, const std::u16string& path) {
+  std::string key(1, '\0');
+  key += kind;
+  key += ':';
+  for (const char16_t unit : path) {
+    key += static_cast<char>(unit & 0xFF);
+    key += static_cast<char>(unit >> 8);
+  }
+  return key;
+}
+
+// The installed program of a Latin standard font, parsed once per engine and cached under
+// `key`; none when the file is missing or damaged.
 FontProgramHandle LoadInstalledStandardProgram(EngineContext& ctx, const FontResources& resources,
-                                               int32_t index) {
+                                               int32_t index, std::string& key) {
   // In the order of the standard fonts' indexes: Courier, Helvetica and Times, each regular,
   // bold, italic and bold italic.
   static constexpr const char16_t* kFiles[12] = {
@@ -472,27 +537,44 @@ FontProgramHandle LoadInstalledStandardProgram(EngineContext& ctx, const FontRes
       u"NimbusRoman-Bold.otf", u"NimbusRoman-Italic.otf", u"NimbusRoman-BoldItalic.otf"};
   if (resources.standard_font_folder.empty()) return FontProgramHandle();
   const std::u16string path = resources.standard_font_folder + kFiles[index];
+  key = FileProgramKey("installed", path);
   FontProgramHandle program;
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
-    DataSourceHandle data = MakeCounted<FileDataSource>(ctx, ctx, path);
-    CreateFontProgram(program, DetectFontFormat(ctx, data), ctx, data, false);
+    program = LookupSharedFontProgram(ctx, key, [&] {
+      FontProgramHandle loaded;
+      DataSourceHandle data = MakeCounted<FileDataSource>(ctx, ctx, path);
+      CreateFontProgram(loaded, DetectFontFormat(ctx, data), ctx, data, false);
+      // Page text draws every standard font so; the program is the same for all of them.
+      if (loaded) DrawPageTextUnhinted(*loaded);
+      return loaded;
+    });
   });
   // Without the installed file (code 1) or with a damaged one, the substitute draws the font.
   if (error && !error->IsRuntime(kOutOfRange) && !error->IsRuntime(kMalformed)) {
     ThrowError(ctx, *error);
   }
   if (error || !program || !program->IsUsable()) return FontProgramHandle();
-  DrawPageTextUnhinted(*program);
   return program;
+}
+
+// A shared program with its names, sorted once per engine.
+StandardFontProgram SharedStandardProgram(EngineContext& ctx, FontProgramHandle program,
+                                          std::string_view key) {
+  StandardFontProgram standard{std::move(program), true, {}};
+  if (standard.program->GlyphSelector() == kGlyphsByName) {
+    standard.names = LookupSharedGlyphNames(ctx, key, *standard.program);
+  }
+  return standard;
 }
 
 }  // namespace
 
-FontProgramHandle CreateStandardFontProgram(EngineContext& ctx, const FontResources& resources,
-                                            int32_t index) {
+StandardFontProgram CreateStandardFontProgram(EngineContext& ctx, const FontResources& resources,
+                                              int32_t index) {
   if (index >= 0 && index < 12) {
-    if (FontProgramHandle installed = LoadInstalledStandardProgram(ctx, resources, index)) {
-      return installed;
+    std::string key;
+    if (FontProgramHandle installed = LoadInstalledStandardProgram(ctx, resources, index, key)) {
+      return SharedStandardProgram(ctx, std::move(installed), key);
     }
     const StandardFontMetrics& metrics = StandardMetrics(ctx, index);
     SubstitutionRequest request;
@@ -501,24 +583,27 @@ FontProgramHandle CreateStandardFontProgram(EngineContext& ctx, const FontResour
     request.cap_height = static_cast<uint16_t>(metrics.cap_height);
     request.x_height = static_cast<uint16_t>(metrics.x_height);
     request.italic_angle = metrics.italic_angle;
-    return resources.make_substitute(ctx, request, StandardFontWidths(index));
+    return {resources.make_substitute(ctx, request, StandardFontWidths(index)), false, {}};
   }
-  if (index != kStandardSymbolIndex && index != kStandardDingbatsIndex) return FontProgramHandle();
+  if (index != kStandardSymbolIndex && index != kStandardDingbatsIndex) return {};
   const std::u16string& path = index == kStandardSymbolIndex ? resources.symbol_program_path
                                                              : resources.dingbats_program_path;
   FontProgramHandle program;
+  const std::string key =
+      FileProgramKey(index == kStandardSymbolIndex ? "symbol" : "dingbats", path);
   const std::optional<ErrorRecord> error = TryRun(ctx, [&] {
-    DataSourceHandle data = MakeCounted<FileDataSource>(ctx, ctx, path);
-    if (DetectFontFormat(ctx, data) == kFontFormatCff) {
-      program =
-          FontProgramHandle(ctx, NewAccounted<SymbolicFontProgram>(ctx, ctx, data, index));
-    }
+    program = LookupSharedFontProgram(ctx, key, [&] {
+      DataSourceHandle data = MakeCounted<FileDataSource>(ctx, ctx, path);
+      if (DetectFontFormat(ctx, data) != kFontFormatCff) return FontProgramHandle();
+      return FontProgramHandle(ctx, NewAccounted<SymbolicFontProgram>(ctx, ctx, data, index));
+    });
   });
   // Without the installed file (code 1) or with a damaged one, the font has no program.
   if (error && !error->IsRuntime(kOutOfRange) && !error->IsRuntime(kMalformed)) {
     ThrowError(ctx, *error);
   }
-  return error ? FontProgramHandle() : program;
+  if (error || !program) return {};
+  return SharedStandardProgram(ctx, std::move(program), key);
 }
 
 }  // namespace scryva

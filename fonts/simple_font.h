@@ -6,6 +6,7 @@
 
 #include "fonts/font_code_map.h"
 #include "fonts/font_resources.h"
+#include "fonts/sorted_glyph_names.h"
 #include "fonts/pdf_font.h"
 #include "fonts/standard_fonts.h"
 #include "pdf/objects/optional_object.h"
@@ -35,6 +36,8 @@ class SimpleFont final : public OutlineFont {
 
   int32_t standard_index_ = kNonStandardFontIndex;
   ProgramSource source_ = ProgramSource::kNone;
+  // The names of a shared program: read and sorted once for every font that draws with it.
+  CountedHandle<SortedGlyphNames> shared_names_;
 };
 
 // Turns off the grid fitting of a program's glyphs (TrueType glyph programs, charstring stem
@@ -48,17 +51,28 @@ void DrawPageTextUnhinted(FontProgram& program);
 FontProgramHandle LoadEmbeddedFontProgram(const PdfObject& descriptor, bool require_char_map,
                                           bool& rejected);
 
-// The program of a standard index: 0-11 the substitute made from the standard metrics and
-// widths, 12 and 13 the installed Symbol and ZapfDingbats programs; none for other indexes
-// or when unavailable.
-FontProgramHandle CreateStandardFontProgram(EngineContext& ctx, const FontResources& resources,
-                                            int32_t index);
+// The program of a standard index: 0-11 the installed program, else the substitute made from
+// the standard metrics and widths; 12 and 13 the installed Symbol and ZapfDingbats programs;
+// none for other indexes or when unavailable. Installed programs are shared by every font
+// that names them (see shared_font_program.h).
+struct StandardFontProgram {
+  FontProgramHandle program;
+  bool shared = false;
+  // A shared program's glyph names, sorted once (empty for programs without names).
+  CountedHandle<SortedGlyphNames> names;
+};
+StandardFontProgram CreateStandardFontProgram(EngineContext& ctx, const FontResources& resources,
+                                              int32_t index);
 
 // The glyph-name path of an encoding: 256 names from "Encoding" (and the program's built-in
 // encoding), resolved against the glyph-name list. `program` may be empty.
 void MapEncodingToGlyphs(SingleByteCodeMap& map, const char* const* glyph_names,
                          uint32_t name_count, const PdfObject& dictionary,
                          const FontProgramHandle& program, bool symbolic);
+// The same through names sorted beforehand.
+void MapEncodingToGlyphs(SingleByteCodeMap& map, SortedGlyphNames& glyph_names,
+                         const PdfObject& dictionary, const FontProgramHandle& program,
+                         bool symbolic);
 
 // Each code's glyph value: the index of its encoding name in the list (a later duplicate
 // wins), else the index of ".notdef" (0 when absent).
@@ -74,6 +88,10 @@ void LoadWidths(SingleByteCodeMap& map, const PdfObject& dictionary, Fixed missi
 // glyph value as standard glyph index (above 229: 0).
 void ApplyStandardWidths(SingleByteCodeMap& map, int32_t standard_index,
                          const char* const* glyph_names, uint32_t name_count);
+
+// The same through names sorted beforehand, with their standard indexes.
+void ApplyStandardWidths(SingleByteCodeMap& map, int32_t standard_index,
+                         const SortedGlyphNames& glyph_names);
 
 // w / 1000 in 16.16 as w x 4294967 >> 16, in 64 bits and saturated.
 Fixed ThousandthsToFixed(int64_t w);

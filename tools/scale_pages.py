@@ -137,31 +137,51 @@ FONT_NAMES = [b"Garamond", b"Palatino", b"Optima", b"Futura", b"Frutiger", b"Uni
               b"Bodoni", b"Caslon", b"Baskerville", b"Gill"]
 
 
-def many_fonts(count, pieces=1, lines_per_font=1):
-    """`count` simple font dictionaries naming fonts that are not embedded (each with its own
-    widths and descriptor, so each needs its substitute), one short line of text in each, over
-    `pieces` pages."""
+STANDARD_NAMES = [b"Helvetica", b"Times-Roman", b"Courier", b"Helvetica-Bold", b"Times-Italic",
+                  b"Courier-BoldOblique", b"Helvetica-Oblique", b"Times-Bold", b"Courier-Bold",
+                  b"Times-BoldItalic", b"Helvetica-BoldOblique", b"Courier-Oblique"]
+
+
+def font_objects(i, number, standard_every):
+    """The font dictionary (and descriptor) of font `i` as objects `number` (and `number` + 1).
+    Every `standard_every`-th font (0: none) names a standard font, without widths or a
+    descriptor, as such fonts usually come; the others name fonts that are not embedded, each
+    with its own widths and descriptor, so each needs its substitute bent to its widths."""
+    if standard_every and i % standard_every == 0:
+        name = STANDARD_NAMES[(i // standard_every) % len(STANDARD_NAMES)]
+        return [b"<< /Type /Font /Subtype /Type1 /BaseFont /%s /Encoding /WinAnsiEncoding >>"
+                % name, b"<< >>"]
+    name = FONT_NAMES[i % len(FONT_NAMES)] + b"-%d" % i
+    flags = 34 if i % 2 == 0 else 32
+    widths = b" ".join(b"%d" % (400 + ((c * 13 + i) % 300)) for c in range(32, 127))
+    return [b"<< /Type /Font /Subtype /Type1 /BaseFont /%s /FirstChar 32 "
+            b"/LastChar 126 /Widths [%s] /FontDescriptor %d 0 R "
+            b"/Encoding /WinAnsiEncoding >>" % (name, widths, number + 1),
+            b"<< /Type /FontDescriptor /FontName /%s /Flags %d "
+            b"/FontBBox [-100 -250 1100 900] /ItalicAngle 0 /Ascent 750 "
+            b"/Descent -250 /CapHeight 700 /StemV %d >>" % (name, flags, 60 + i % 80)]
+
+
+def many_fonts(count, pieces=1, lines_per_font=1, standard_every=0, fonts=0):
+    """`count` simple font dictionaries naming fonts that are not embedded, one short line of
+    text in each, over `pieces` pages. `standard_every`: see font_objects. `fonts` (when not 0)
+    keeps the `count` lines but sets them in only that many font dictionaries, taken in turn:
+    the same text in a few fonts."""
+    distinct = fonts or count
     page_sizes = split(count, pieces)
     base = first_shared(len(page_sizes))
-    pages, shared = [], []
+    shared = []
+    for i in range(distinct):
+        shared.extend(font_objects(i, base + 2 * i, standard_every))
+    pages = []
     start = 0
     for n in page_sizes:
         entries, body = [], [b"BT 4 TL 10 %d Td" % (HEIGHT - 10)]
+        used = sorted({i % distinct for i in range(start, start + n)})
+        entries = [b"/F%d %d 0 R" % (f, base + 2 * f) for f in used]
         for i in range(start, start + n):
-            font = base + 2 * i
-            name = FONT_NAMES[i % len(FONT_NAMES)] + b"-%d" % i
-            flags = 34 if i % 2 == 0 else 32
-            widths = b" ".join(b"%d" % (400 + ((c * 13 + i) % 300)) for c in range(32, 127))
-            shared.append(b"<< /Type /Font /Subtype /Type1 /BaseFont /%s /FirstChar 32 "
-                          b"/LastChar 126 /Widths [%s] /FontDescriptor %d 0 R "
-                          b"/Encoding /WinAnsiEncoding >>" % (name, widths, font + 1))
-            shared.append(b"<< /Type /FontDescriptor /FontName /%s /Flags %d "
-                          b"/FontBBox [-100 -250 1100 900] /ItalicAngle 0 /Ascent 750 "
-                          b"/Descent -250 /CapHeight 700 /StemV %d >>" % (
-                              name, flags, 60 + i % 80))
-            entries.append(b"/F%d %d 0 R" % (i, font))
             for _ in range(lines_per_font):
-                body.append(b"/F%d 3 Tf (%s) Tj T*" % (i, letters(24)))
+                body.append(b"/F%d 3 Tf (%s) Tj T*" % (i % distinct, letters(24)))
         body.append(b"ET")
         pages.append((b"\n".join(body), b"<< /Font << %s >> >>" % b" ".join(entries)))
         start += n
@@ -174,6 +194,8 @@ KINDS = {
     "tj": lambda count, pieces=1: long_run(count, pieces, "Tj"),
     "TJ": lambda count, pieces=1: long_run(count, pieces, "TJ"),
     "fonts": many_fonts,
+    # A third of the fonts name standard fonts; the rest fall back to the substitute.
+    "basefonts": lambda count, pieces=1, fonts=0: many_fonts(count, pieces, 1, 3, fonts),
 }
 
 
@@ -184,9 +206,12 @@ def main():
     parser.add_argument("count", type=int)
     parser.add_argument("out")
     parser.add_argument("--pieces", type=int, default=1)
+    parser.add_argument("--fonts", type=int, default=0,
+                        help="fonts and basefonts: set the text in only this many fonts")
     options = parser.parse_args()
+    extra = {"fonts": options.fonts} if options.fonts else {}
     with open(options.out, "wb") as handle:
-        handle.write(KINDS[options.kind](options.count, options.pieces))
+        handle.write(KINDS[options.kind](options.count, options.pieces, **extra))
     return 0
 
 

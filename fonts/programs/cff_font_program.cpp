@@ -308,6 +308,11 @@ CharstringProgram::ResolvedGlyph CffFontProgram::ResolveGlyph(uint32_t requested
 const char* CffFontProgram::SidString(Arena& arena, int32_t sid) {
   if (const char* standard = CffStandardString(sid)) return standard;
   DataSourceStream stream(FontData(), 0);
+  return SidString(stream, arena, sid);
+}
+
+const char* CffFontProgram::SidString(DataSourceStream& stream, Arena& arena, int32_t sid) {
+  if (const char* standard = CffStandardString(sid)) return standard;
   const CharstringLocation entry = string_index_.Entry(Context(), int64_t{sid} - kCffStandardStringCount);
   char* copy = static_cast<char*>(arena.Allocate(entry.length + size_t{1}));
   if (entry.length != 0) {
@@ -322,9 +327,12 @@ const char* const* CffFontProgram::GlyphNames(Arena& arena) {
   const uint32_t count = GlyphCount();
   const char** names = static_cast<const char**>(arena.Allocate(sizeof(char*) * (count + size_t{1})));
   for (uint32_t i = 0; i < count; ++i) names[i] = ".notdef";
+  // One stream for every name: a font of a thousand glyphs reads a thousand strings.
+  DataSourceStream stream(FontData(), 0);
   for (const CharsetRange& range : charset_) {
     for (uint32_t k = 0; k < range.count; ++k) {
-      names[range.first_glyph + k] = SidString(arena, range.first_sid + static_cast<int32_t>(k));
+      names[range.first_glyph + k] =
+          SidString(stream, arena, range.first_sid + static_cast<int32_t>(k));
     }
   }
   return names;
@@ -371,7 +379,7 @@ const char* const* CffFontProgram::BuiltInEncoding(Arena& arena) {
       const uint32_t code = stream.ReadByte();
       const int32_t sid = stream.ReadUInt16BE();
       const uint64_t resume = stream.Position();
-      encoding[code] = SidString(arena, sid);
+      encoding[code] = SidString(stream, arena, sid);
       stream.Seek(resume);
     }
   }

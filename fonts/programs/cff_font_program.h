@@ -70,6 +70,8 @@ class CffFontProgram : public CharstringProgram {
   uint32_t GlyphOfSid(int32_t sid) const;
 
  private:
+  // The same, read through `stream` (left anywhere).
+  const char* SidString(DataSourceStream& stream, Arena& arena, int32_t sid);
   void ReadSfntBase(DataSourceStream& stream);
   void ReadPrivateDict(DataSourceStream& stream, CffFontDict& dict);
   void ReadCharset(DataSourceStream& stream);

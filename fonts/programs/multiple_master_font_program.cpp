@@ -1,8 +1,11 @@
 #include "fonts/programs/multiple_master_font_program.h"
 
 #include <algorithm>
+#include <string_view>
 
+#include "fonts/outline_scaled_font.h"
 #include "fonts/programs/cff_standard_data.h"
+#include "fonts/shared_font_program.h"
 #include "pdf/io/memory_data_source.h"
 #include "runtime/arena.h"
 
@@ -42,9 +45,23 @@ MasterGroup MakeGroup(Fixed ratio, const MultipleMasterMetrics& metrics) {
   return group;
 }
 
-DataSourceHandle BuiltInData(EngineContext& ctx, MultipleMasterFamily family) {
-  const std::span<const uint8_t> bytes = MultipleMasterFontBytes(family);
-  return MakeCounted<MemoryDataSource>(ctx, ctx, bytes.data(), bytes.size());
+MultipleMasterFamily FamilyOf(const SubstitutionRequest& request) {
+  return (request.flags & kFontFlagSerif) != 0 ? MultipleMasterFamily::kSerif
+                                               : MultipleMasterFamily::kSans;
+}
+
+// The family's built-in program, parsed once per engine: a page of many substitutes bends
+// this one program many ways.
+CountedHandle<CffFontProgram> SharedBuiltInProgram(EngineContext& ctx, MultipleMasterFamily family) {
+  const std::string_view key = family == MultipleMasterFamily::kSerif
+                                   ? std::string_view("\0substitute:serif", 17)
+                                   : std::string_view("\0substitute:sans", 16);
+  const FontProgramHandle program = LookupSharedFontProgram(ctx, key, [&] {
+    const std::span<const uint8_t> bytes = MultipleMasterFontBytes(family);
+    DataSourceHandle data = MakeCounted<MemoryDataSource>(ctx, ctx, bytes.data(), bytes.size());
+    return FontProgramHandle(ctx, NewAccounted<CffFontProgram>(ctx, ctx, std::move(data)));
+  });
+  return CountedHandle<CffFontProgram>(ctx, static_cast<CffFontProgram*>(program.Get()));
 }
 
 // Puts the blend weights and glyph offset in place for one drawing and takes them away after
@@ -72,16 +89,16 @@ Fixed SlantOfItalicAngle(int32_t degrees) {
 MultipleMasterFontProgram::MultipleMasterFontProgram(EngineContext& ctx,
                                                      const SubstitutionRequest& request,
                                                      std::span<const uint16_t> widths)
-    : MultipleMasterFontProgram(ctx,
-                                (request.flags & kFontFlagSerif) != 0 ? MultipleMasterFamily::kSerif
-                                                                      : MultipleMasterFamily::kSans,
-                                request, widths) {}
+    : MultipleMasterFontProgram(ctx, FamilyOf(request),
+                                SharedBuiltInProgram(ctx, FamilyOf(request)), request, widths) {}
 
 MultipleMasterFontProgram::MultipleMasterFontProgram(EngineContext& ctx,
                                                      MultipleMasterFamily family,
+                                                     CountedHandle<CffFontProgram> base,
                                                      const SubstitutionRequest& request,
                                                      std::span<const uint16_t> widths)
-    : CffFontProgram(ctx, BuiltInData(ctx, family)),
+    : CharstringProgram(ctx, base->FontData(), 2),
+      base_(std::move(base)),
       family_(family),
       metrics_(MultipleMasterFontMetrics(family)),
       flags_(request.flags) {
@@ -111,7 +128,7 @@ MultipleMasterFontProgram::MultipleMasterFontProgram(EngineContext& ctx,
   std::copy_n(widths.begin(), count, widths_);
 
   // The box holds the widest requested glyph and the slant.
-  box_ = CffFontProgram::BoundingBox();
+  box_ = base_->BoundingBox();
   const uint16_t widest = *std::max_element(std::begin(widths_), std::end(widths_));
   const Fixed widest_em = static_cast<Fixed>((int64_t{widest} << 16) / 1000);
   if (widest_em > box_.x1 && box_.x1 > 0) {
@@ -167,7 +184,7 @@ void MultipleMasterFontProgram::DrawGlyph(GlyphOutlineSink& path, FixedMatrix& r
   const GlyphFit fit = FitGlyph(glyph);
   if (!fit.draw) return;
   const BlendScope blend(*this, fit.fit.weights, fit.offset);
-  CffFontProgram::DrawGlyph(path, residual, fit.drawn_glyph, ConcatMatrix(fit.matrix, m));
+  CharstringProgram::DrawGlyph(path, residual, fit.drawn_glyph, ConcatMatrix(fit.matrix, m));
 }
 
 const char* const* MultipleMasterFontProgram::GlyphNames(Arena& arena) {
@@ -183,7 +200,43 @@ const char* const* MultipleMasterFontProgram::BuiltInEncoding(Arena& arena) {
 }
 
 size_t MultipleMasterFontProgram::MemorySize() const {
-  return CffFontProgram::MemorySize() + sizeof(*this) - sizeof(CffFontProgram);
+  return FontProgram::MemorySize() + sizeof(*this) - sizeof(FontProgram);
+}
+
+CountedHandle<ScaledFont> MultipleMasterFontProgram::CreateScaledFont(const FixedMatrix& m) {
+  return MakeCounted<OutlineScaledFont>(Context(), Context(), m, *this);
+}
+
+const uint8_t* MultipleMasterFontProgram::LoadCharstring(DataSourceStream* stream, Arena& arena,
+                                                         const CharstringLocation& range) {
+  return base_->LoadCharstring(stream, arena, range);
+}
+const uint8_t* MultipleMasterFontProgram::LoadGlobalSubr(DataSourceStream* stream, Arena& arena,
+                                                         const CharstringLocation& range) {
+  return base_->LoadGlobalSubr(stream, arena, range);
+}
+const uint8_t* MultipleMasterFontProgram::LoadLocalSubr(DataSourceStream* stream, Arena& arena,
+                                                        const CharstringLocation& range) {
+  return base_->LoadLocalSubr(stream, arena, range);
+}
+CharstringLocation MultipleMasterFontProgram::CharstringRange(DataSourceStream* stream,
+                                                              uint32_t glyph) {
+  return base_->CharstringRange(stream, glyph);
+}
+CharstringLocation MultipleMasterFontProgram::GlobalSubrRange(DataSourceStream* stream,
+                                                              int64_t index) {
+  return base_->GlobalSubrRange(stream, index);
+}
+CharstringLocation MultipleMasterFontProgram::LocalSubrRange(DataSourceStream* stream,
+                                                             const CffFontDict& dict,
+                                                             int64_t index) {
+  return base_->LocalSubrRange(stream, dict, index);
+}
+uint32_t MultipleMasterFontProgram::StandardCodeToGlyph(int32_t code) {
+  return base_->StandardCodeToGlyph(code);
+}
+CharstringProgram::ResolvedGlyph MultipleMasterFontProgram::ResolveGlyph(uint32_t requested) {
+  return base_->ResolveGlyph(requested);
 }
 
 }  // namespace scryva

@@ -1,6 +1,8 @@
 #pragma once
 // A built-in multiple-master font bent glyph by glyph to stand in for a font a document does
-// not embed: every glyph drawn at the missing font's advance width and stem weight.
+// not embed: every glyph drawn at the missing font's advance width and stem weight. The
+// bending is each font's own; the parsed built-in program under it is one per family and
+// engine, shared by every substitute (see fonts/shared_font_program.h).
 
 #include <cstdint>
 #include <span>
@@ -28,7 +30,7 @@ struct MasterGroup {
 // whole degrees (truncated).
 Fixed SlantOfItalicAngle(int32_t degrees);
 
-class MultipleMasterFontProgram final : public CffFontProgram {
+class MultipleMasterFontProgram final : public CharstringProgram {
  public:
   // `widths`: the requested advance of each built-in glyph in 1/1000 em (0 for glyphs no
   // code uses); entries past its end count as 0.
@@ -48,10 +50,35 @@ class MultipleMasterFontProgram final : public CffFontProgram {
 
   void DrawGlyph(GlyphOutlineSink& path, FixedMatrix& residual, uint32_t glyph,
                  const FixedMatrix& m) override;
+  bool HasOutlines() const override { return true; }
   FixedRect BoundingBox() const override { return box_; }
+  uint32_t GlyphCount() const override { return base_->GlyphCount(); }
+  FixedMatrix FontMatrix() const override { return base_->FontMatrix(); }
+  GlyphSelectorKind GlyphSelector() const override { return kGlyphsByName; }
   const char* const* GlyphNames(Arena& arena) override;
   const char* const* BuiltInEncoding(Arena& arena) override;
+  const uint16_t* CharToGlyph(Arena&, int32_t, bool) override { return nullptr; }
+  // The bending's own bytes: the parsed program is charged to its shared entry.
   size_t MemorySize() const override;
+  CountedHandle<ScaledFont> CreateScaledFont(const FixedMatrix& m) override;
+
+  // The charstrings are the shared program's.
+  const uint8_t* LoadCharstring(DataSourceStream* stream, Arena& arena,
+                                const CharstringLocation& range) override;
+  const uint8_t* LoadGlobalSubr(DataSourceStream* stream, Arena& arena,
+                                const CharstringLocation& range) override;
+  const uint8_t* LoadLocalSubr(DataSourceStream* stream, Arena& arena,
+                               const CharstringLocation& range) override;
+  CharstringLocation CharstringRange(DataSourceStream* stream, uint32_t glyph) override;
+  CharstringLocation GlobalSubrRange(DataSourceStream* stream, int64_t index) override;
+  CharstringLocation LocalSubrRange(DataSourceStream* stream, const CffFontDict& dict,
+                                    int64_t index) override;
+  uint32_t StandardCodeToGlyph(int32_t code) override;
+  uint32_t GlobalSubrCount() const override { return base_->GlobalSubrCount(); }
+  ResolvedGlyph ResolveGlyph(uint32_t requested) override;
+
+  // The parsed built-in program of the family.
+  const CffFontProgram& Base() const { return *base_; }
 
   MultipleMasterFamily Family() const { return family_; }
   const MultipleMasterMetrics& Metrics() const { return metrics_; }
@@ -64,8 +91,10 @@ class MultipleMasterFontProgram final : public CffFontProgram {
 
  private:
   MultipleMasterFontProgram(EngineContext& ctx, MultipleMasterFamily family,
-                            const SubstitutionRequest& request, std::span<const uint16_t> widths);
+                            CountedHandle<CffFontProgram> base, const SubstitutionRequest& request,
+                            std::span<const uint16_t> widths);
 
+  CountedHandle<CffFontProgram> base_;
   MultipleMasterFamily family_;
   const MultipleMasterMetrics& metrics_;
   uint32_t flags_;

@@ -27,6 +27,7 @@
 #include "runtime/engine_context.h"
 #include "runtime/memory_accountant.h"
 #include "runtime/memory_limits.h"
+#include "runtime/named_object_cache.h"
 #include "runtime/task.h"
 #include "tests/colour/icc/named_profiles.h"
 #include "tests/content/content_test_document.h"
@@ -134,6 +135,10 @@ RunFigures DrawPages(uint64_t budget) {
   RunFigures run;
   RunInEngine(ctx, [&] {
     for (int page = 0; page < 2; ++page) {
+      // Helvetica's program, and the glyphs it caches, are the engine's, shared by every
+      // document: let them go with the page before, so that each page's glyphs are its own
+      // as its colour spaces are.
+      ctx.FontCache().Clear();
       ContentTestDocument document(ctx, ManySizesInManySpaces(page));
       FontCache fonts(ctx, FontResources{});
       DocumentColorContext colors;
