@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/memory_limits.h"
 #include "tests/content/content_test_document.h"
 #include "tests/content/render/rendered_page.h"
 #include "tests/support/test_engine.h"
@@ -366,6 +367,10 @@ TEST_F(TextRenderTest, ALongRunDrawsAsShortOnesInAFewBytesAGlyph) {
       uint64_t short_peak = 0;
       testing::TestEngine long_engine;
       testing::TestEngine short_engine;
+      // Every block counted, the large ones too.
+      for (testing::TestEngine* each : {&long_engine, &short_engine}) {
+        each->Context().Accountant().SetLimits(LimitsForHostBudget(uint64_t{1} << 30));
+      }
       const testing::RenderedPageOptions options{.width = kWidth,
                                                  .height = kHeight,
                                                  .font_cache = true,
