@@ -125,7 +125,7 @@ size_t GlyphRun::AppendStringPart(const uint8_t* bytes, size_t length, size_t mo
   return AppendShownGlyphs(bytes, length, tm, most);
 }
 
-Fixed GlyphRun::AdjustPen(Fixed number, FixedMatrix& tm) const {
+Fixed GlyphRun::MovePen(Fixed number, FixedMatrix& tm) const {
   const Fixed d = TextAdjustment(number);
   // Recomputed per number: the rendering matrix follows Tm only in its translation, so its
   // linear part is the same for every element.
@@ -136,8 +136,6 @@ Fixed GlyphRun::AdjustPen(Fixed number, FixedMatrix& tm) const {
   tm.ty = FixedSubSaturated(tm.ty, FixedMul(d, vy));
   return d;
 }
-
-void GlyphRun::MovePen(Fixed number, FixedMatrix& tm) { AdjustPen(number, tm); }
 
 void GlyphRun::AppendString(const uint8_t* bytes, size_t length, FixedMatrix& tm,
                             TextBoundsRecord& record) {
@@ -170,7 +168,7 @@ void GlyphRun::AppendPositioned(const PackedTextArray& array, FixedMatrix& tm,
   size_t string_index = 0;
   for (const TextArrayElement element : array) {
     if (element.type == TextArrayElement::kNumber) {
-      const Fixed d = AdjustPen(element.number, tm);
+      const Fixed d = MovePen(element.number, tm);
       adjustments_[string_index] = FixedAddSaturated(adjustments_[string_index], d);
     } else {
       if (usable_) AppendShownGlyphs(element.bytes, element.length, tm);

@@ -56,18 +56,19 @@ class GlyphRun {
   // translation into the record's end position.
   void AppendString(const uint8_t* bytes, size_t length, FixedMatrix& tm,
                     TextBoundsRecord& record);
-  // TJ: strings and adjustments; runtime code 2 for any other element.
+  // TJ: strings and adjustments.
   void AppendPositioned(const PackedTextArray& array, FixedMatrix& tm, TextBoundsRecord& record);
   // Parts of an operation, for painting a long one a piece at a time: up to `most` glyphs of
   // a string, returning the bytes they took (all of them in a font without a code map), and a
-  // TJ number's move of the pen. Each part is a segment of its own.
+  // TJ number's move of the pen, returning the move in text space units. Each string part is
+  // a segment of its own.
   size_t AppendStringPart(const uint8_t* bytes, size_t length, size_t most, FixedMatrix& tm);
   // Room for `count` more glyphs: a piece reserves its records at once, since each step of
   // growth leaves the old storage on the arena.
   void ReserveGlyphs(size_t count) {
     if (usable_) glyphs_.Reserve(glyphs_.Size() + count);
   }
-  void MovePen(Fixed number, FixedMatrix& tm);
+  Fixed MovePen(Fixed number, FixedMatrix& tm) const;
   // The user-space box of the glyphs (the font box at every placement), or the empty box
   // {0x7FFFFFFF, 0x7FFFFFFF, 0x80000001, 0x80000001} for no glyphs.
   FixedRect Bounds() const;
@@ -129,8 +130,6 @@ class GlyphRun {
   // Returns the bytes taken by at most `most` glyphs.
   size_t AppendShownGlyphs(const uint8_t* bytes, size_t length, FixedMatrix& tm,
                            size_t most = SIZE_MAX);
-  // Moves the pen by a TJ number; returns the move in text space units.
-  Fixed AdjustPen(Fixed number, FixedMatrix& tm) const;
 
   GraphicsState& state_;
   PdfFont* font_;
