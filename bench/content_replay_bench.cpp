@@ -53,8 +53,8 @@ class CountingConsumer final : public ContentConsumer {
   void DrawXObject(std::string_view) override { ++objects; }
   void PaintShading(std::string_view) override { ++objects; }
   void ShowText(const uint8_t*, size_t length, TextBoundsRecord&) override { glyphs += length; }
-  void ShowTextArray(const TextArrayElement* elements, size_t count, TextBoundsRecord&) override {
-    for (size_t i = 0; i < count; ++i) glyphs += elements[i].length;
+  void ShowTextArray(const PackedTextArray& array, TextBoundsRecord&) override {
+    for (const TextArrayElement element : array) glyphs += element.length;
   }
   // Loading fonts is the renderer's cost, not the replay's: Tf only sets the size here.
   void SetFont(Fixed size, std::string_view) override { State().font_size = size; }

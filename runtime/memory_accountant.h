@@ -53,6 +53,8 @@ class MemoryAccountant {
   void SetLimits(const MemoryLimits& limits) { limits_ = limits; }
   uint64_t BytesInUse() const { return bytes_in_use_; }
   uint64_t Peak() const { return peak_; }
+  // Starts the peak again from the bytes in use now, to measure one stretch of work.
+  void ResetPeak() { peak_ = bytes_in_use_; }
   bool IsPurging() const { return purging_; }
 
   // Purge retries after a failed heap request.

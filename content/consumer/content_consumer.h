@@ -121,8 +121,7 @@ class ContentConsumer {
   // content goes on.
   virtual void SetFont(Fixed size, std::string_view name);
   virtual void ShowText(const uint8_t* bytes, size_t length, TextBoundsRecord& bounds) = 0;
-  virtual void ShowTextArray(const TextArrayElement* elements, size_t count,
-                             TextBoundsRecord& bounds) = 0;
+  virtual void ShowTextArray(const PackedTextArray& array, TextBoundsRecord& bounds) = 0;
   // BT ... ET: the text matrices start at identity.
   virtual void RunTextObject(ReplayRange& range, ReplayCursor& cursor);
   virtual void BeginTextObject();

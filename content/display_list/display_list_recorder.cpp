@@ -806,25 +806,28 @@ bool DisplayListRecorder::ShowTextArray(const PdfContainer& array) {
   RememberPosition();
   RequireTextPlacement();
   EngineContext& ctx = Context();
-  Arena& arena = list_.StreamArena();
-  const size_t count = array.Count();
-  auto* elements = static_cast<TextArrayElement*>(
-      arena.Allocate((count == 0 ? 1 : count) * sizeof(TextArrayElement)));
-  size_t i = 0;
-  for (const PdfValue& value : array.values) {
-    TextArrayElement& element = elements[i++];
-    element = TextArrayElement{};
+  // The elements are read twice, to size the packed array and to fill it: one allocation
+  // whatever the array's length.
+  const auto element_of = [&](const PdfValue& value) {
+    TextArrayElement element;
     if (value.type == kValueString) {
       element.type = TextArrayElement::kString;
       element.length = static_cast<uint32_t>(value.payload.string->length);
-      element.bytes = CopyBytes(value.payload.string->Bytes(), element.length);
+      element.bytes = value.payload.string->Bytes();
     } else if (value.type == kValueInteger || value.type == kValueReal) {
       element.number = NumberToFixed(ctx, value);
     } else {
       ThrowRuntimeError(ctx, kMalformed);
     }
-  }
-  return RecordTextObject(arena.New<TextArrayOp>(elements, count));
+    return element;
+  };
+  size_t size = 0;
+  for (const PdfValue& value : array.values) size += PackedElementSize(element_of(value));
+  Arena& arena = list_.StreamArena();
+  auto* packed = static_cast<uint8_t*>(arena.Allocate(size == 0 ? 1 : size));
+  uint8_t* out = packed;
+  for (const PdfValue& value : array.values) out = PackTextArrayElement(element_of(value), out);
+  return RecordTextObject(arena.New<TextArrayOp>(PackedTextArray(packed, size, array.Count())));
 }
 
 // --- Marked content

@@ -312,9 +312,10 @@ void DisplayListText::DescribeObject(uint32_t index, std::string& line) {
     case kRecordedTextArray: {
       auto* array = static_cast<TextArrayOp*>(object);
       line += '[';
-      for (size_t i = 0; i < array->Count(); ++i) {
-        const TextArrayElement& element = array->Elements()[i];
-        if (i != 0) line += ' ';
+      bool first = true;
+      for (const TextArrayElement element : array->Array()) {
+        if (!first) line += ' ';
+        first = false;
         line += element.type == TextArrayElement::kString
                     ? QuoteBytes(element.bytes, element.length)
                     : FormatFixed(element.number);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "content/operators/packed_text_array.h"
 #include "runtime/fixed.h"
 
 namespace scryva {
@@ -75,31 +76,17 @@ class QuoteShowOp final : public TextShowOp {
   Fixed char_spacing_;
 };
 
-// One element of TJ: a number (type 3, an adjustment in thousandths of text space) or a
-// string (type 5) copied into the arena.
-struct TextArrayElement {
-  static constexpr int32_t kNumber = 3;
-  static constexpr int32_t kString = 5;
-  int32_t type = kNumber;
-  Fixed number = 0;
-  const uint8_t* bytes = nullptr;
-  uint32_t length = 0;
-};
-
-// TJ.
+// TJ: its elements packed into the list's arena.
 class TextArrayOp final : public RecordedOperator {
  public:
-  TextArrayOp(const TextArrayElement* elements, size_t count)
-      : elements_(elements), count_(count) {}
+  explicit TextArrayOp(const PackedTextArray& array) : array_(array) {}
   RecordedOperatorKind Kind() const override { return kRecordedTextArray; }
 
-  const TextArrayElement* Elements() const { return elements_; }
-  size_t Count() const { return count_; }
+  const PackedTextArray& Array() const { return array_; }
   TextBoundsRecord& Bounds() { return bounds_; }
 
  private:
-  const TextArrayElement* elements_;
-  size_t count_;
+  PackedTextArray array_;
   TextBoundsRecord bounds_;
 };
 

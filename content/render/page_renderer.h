@@ -20,6 +20,7 @@
 namespace scryva {
 
 class GlyphRun;
+class GlyphRunPieces;
 class GroupPainter;
 class PaintSource;
 class PdfObject;
@@ -43,8 +44,7 @@ class PageRenderer : public ContentConsumer {
   void DrawInlineImage(const RecordedOperator& image) override;
   void PaintShading(std::string_view name) override;
   void ShowText(const uint8_t* bytes, size_t length, TextBoundsRecord& bounds) override;
-  void ShowTextArray(const TextArrayElement* elements, size_t count,
-                     TextBoundsRecord& bounds) override;
+  void ShowTextArray(const PackedTextArray& array, TextBoundsRecord& bounds) override;
   void RunList(DisplayList& list, const PdfObject* group, const FixedRect* box) override;
   void EndTextObject(ReplayRange& range, ReplayCursor& cursor) override;
   // Malformed operators in a list it drew: one notice per kind for the page.
@@ -132,9 +132,13 @@ class PageRenderer : public ContentConsumer {
                     int32_t blend_mode);
   void AddPaintedArea(const IntRect& rect);
   void ReportPaintProgress();
-  // Text (text_painter.cpp): `append` adds the operator's glyphs to a run and moves Tm.
+  // Text (text_painter.cpp): `append` adds the operator's glyphs to a run and moves Tm;
+  // `pieces` gives the same glyphs a piece at a time, for a long operation.
   template <class Append>
-  void ShowGlyphs(TextBoundsRecord& bounds, const Append& append);
+  void ShowGlyphs(TextBoundsRecord& bounds, const Append& append, GlyphRunPieces& pieces,
+                  size_t byte_count);
+  // Paints a long operation piece by piece and fills in its box when it was unknown.
+  void ShowGlyphsInPieces(TextBoundsRecord& bounds, GlyphRunPieces& pieces, bool known);
   // Within a range, moves the run's glyphs where the range's layout put them (fonts whose codes
   // map to text only: the layout placed no other glyph).
   void RebaseInRange(GlyphRun& run);

@@ -6,6 +6,7 @@
 #include "content/replay/display_list_replay.h"
 #include "content/text/glyph_mask.h"
 #include "content/text/glyph_run.h"
+#include "content/text/glyph_run_pieces.h"
 #include "content/text/type3_font_chain.h"
 #include "fonts/font_cache.h"
 #include "fonts/unicode/unicode_map.h"
@@ -31,6 +32,8 @@ constexpr int32_t kUnknownBox = static_cast<int32_t>(0x80000001);
 constexpr int32_t kEmptyBox = 0x7FFFFFFF;
 // 0.075: a stroke thinner than this on the device adds nothing a same-coloured fill lacks.
 constexpr Fixed kThinStroke = 4915;
+// The glyphs of a long operation painted at once: their records take some 60 bytes each.
+constexpr size_t kGlyphsPerPiece = 4096;
 
 bool StrokesIn(int32_t mode) { return mode == 1 || mode == 2 || mode == 5 || mode == 6; }
 bool FillsIn(int32_t mode) { return mode == 0 || mode == 2 || mode == 4 || mode == 6; }
@@ -115,7 +118,8 @@ void PageRenderer::RebaseInRange(GlyphRun& run) {
 }
 
 template <class Append>
-void PageRenderer::ShowGlyphs(TextBoundsRecord& shared_bounds, const Append& append) {
+void PageRenderer::ShowGlyphs(TextBoundsRecord& shared_bounds, const Append& append,
+                              GlyphRunPieces& pieces, size_t byte_count) {
   EngineContext& ctx = Context();
   GraphicsState& s = State();
   // Text shown before any Tf found its font has nothing to be drawn with: it is left out
@@ -164,6 +168,14 @@ void PageRenderer::ShowGlyphs(TextBoundsRecord& shared_bounds, const Append& app
     if (clips) text_clip_pending_ = true;
     return;
   }
+  // A long operation outside a layout's ranges is painted a piece at a time: its glyphs'
+  // records would otherwise take tens of bytes each at once, more than a handheld holds for
+  // a run of a hundred thousand. Clipping text and glyphs that paint their own colours keep
+  // the whole run.
+  if (byte_count > kGlyphsPerPiece && CurrentRange() == nullptr && !clips && !own_colours) {
+    ShowGlyphsInPieces(bounds, pieces, known);
+    return;
+  }
   GlyphRun run(arena, s, CurrentUserMatrix(), TextMatrix());
   append(run, TextMatrix(), bounds);
   RebaseInRange(run);
@@ -182,22 +194,58 @@ void PageRenderer::ShowGlyphs(TextBoundsRecord& shared_bounds, const Append& app
   ReportPaintProgress();
 }
 
+void PageRenderer::ShowGlyphsInPieces(TextBoundsRecord& bounds, GlyphRunPieces& pieces,
+                                      bool known) {
+  GraphicsState& s = State();
+  Arena& arena = Context().CurrentTask().TransientArena();
+  const bool strokes = StrokesIn(TextRenderMode());
+  FixedRect box{0x7FFFFFFF, 0x7FFFFFFF, static_cast<Fixed>(0x80000001),
+                static_cast<Fixed>(0x80000001)};
+  FixedMatrix& tm = TextMatrix();
+  for (bool more = true; more;) {
+    ArenaCheckpoint piece(arena);
+    GlyphRun run(arena, s, CurrentUserMatrix(), tm);
+    more = pieces.AppendNext(run, tm, kGlyphsPerPiece);
+    if (run.Count() == 0) continue;
+    const FixedRect piece_box = run.Bounds();
+    box = {std::min(box.x0, piece_box.x0), std::min(box.y0, piece_box.y0),
+           std::max(box.x1, piece_box.x1), std::max(box.y1, piece_box.y1)};
+    // Most of a long line lies off the page: only the pieces that show are painted.
+    if (IsBoxVisible(piece_box, strokes)) PaintTextRun(run);
+    ReportPaintProgress();
+  }
+  bounds.words[4] = tm.tx;
+  bounds.words[5] = tm.ty;
+  if (known) return;
+  bounds.words[0] = box.x0;
+  bounds.words[1] = box.y0;
+  bounds.words[2] = box.x1;
+  bounds.words[3] = box.y1;
+}
+
 void PageRenderer::ShowText(const uint8_t* bytes, size_t length, TextBoundsRecord& bounds) {
   if (IsOutsideCurrentRange()) return;
+  GlyphRunPieces pieces(bytes, length);
   SkipFailedText(Context(), notifier_, TryRun(Context(), [&] {
-    ShowGlyphs(bounds, [&](GlyphRun& run, FixedMatrix& tm, TextBoundsRecord& record) {
-      run.AppendString(bytes, length, tm, record);
-    });
+    ShowGlyphs(
+        bounds,
+        [&](GlyphRun& run, FixedMatrix& tm, TextBoundsRecord& record) {
+          run.AppendString(bytes, length, tm, record);
+        },
+        pieces, length);
   }));
 }
 
-void PageRenderer::ShowTextArray(const TextArrayElement* elements, size_t count,
-                                 TextBoundsRecord& bounds) {
+void PageRenderer::ShowTextArray(const PackedTextArray& array, TextBoundsRecord& bounds) {
   if (IsOutsideCurrentRange()) return;
+  GlyphRunPieces pieces(array);
   SkipFailedText(Context(), notifier_, TryRun(Context(), [&] {
-    ShowGlyphs(bounds, [&](GlyphRun& run, FixedMatrix& tm, TextBoundsRecord& record) {
-      run.AppendPositioned(elements, count, tm, record);
-    });
+    ShowGlyphs(
+        bounds,
+        [&](GlyphRun& run, FixedMatrix& tm, TextBoundsRecord& record) {
+          run.AppendPositioned(array, tm, record);
+        },
+        pieces, array.Size());
   }));
 }
 

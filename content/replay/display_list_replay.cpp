@@ -147,7 +147,7 @@ void ReplayRecordedObject(ReplayStep& step) {
     case kRecordedTextArray: {
       auto* array = static_cast<TextArrayOp*>(object);
       const HiddenTextMode mode(consumer, cursor.Hidden());
-      consumer.ShowTextArray(array->Elements(), array->Count(), array->Bounds());
+      consumer.ShowTextArray(array->Array(), array->Bounds());
       return;
     }
     case kRecordedMarkedContent: {

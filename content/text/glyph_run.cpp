@@ -72,7 +72,8 @@ GlyphRun::GlyphRun(Arena& arena, GraphicsState& state, const FixedMatrix& run_ma
   size_scale_ = MatrixAreaScale(trm_);
 }
 
-void GlyphRun::AppendShownGlyphs(const uint8_t* bytes, size_t length, FixedMatrix& tm) {
+size_t GlyphRun::AppendShownGlyphs(const uint8_t* bytes, size_t length, FixedMatrix& tm,
+                                   size_t most) {
   const FixedMatrix trm = TextRenderingMatrix(state_, tm);
   const TextState& text = state_.text;
   const Fixed tc = FixedMul(text.char_spacing, text.horizontal_scaling);
@@ -87,7 +88,7 @@ void GlyphRun::AppendShownGlyphs(const uint8_t* bytes, size_t length, FixedMatri
   const FontCodeMap& map = *font_->CodeMap();
   const uint8_t* cursor = bytes;
   const uint8_t* end = bytes + length;
-  while (cursor < end) {
+  for (size_t n = 0; cursor < end && n < most; ++n) {
     DecodedGlyph decoded;
     map.Decode(cursor, end, decoded);
     GlyphRecord record;
@@ -115,6 +116,25 @@ void GlyphRun::AppendShownGlyphs(const uint8_t* bytes, size_t length, FixedMatri
   }
   tm.tx = MoveBy(tm.tx, start.x, pen.x);
   tm.ty = MoveBy(tm.ty, start.y, pen.y);
+  return static_cast<size_t>(cursor - bytes);
+}
+
+size_t GlyphRun::AppendStringPart(const uint8_t* bytes, size_t length, size_t most,
+                                  FixedMatrix& tm) {
+  if (!usable_) return length;
+  return AppendShownGlyphs(bytes, length, tm, most);
+}
+
+Fixed GlyphRun::MovePen(Fixed number, FixedMatrix& tm) const {
+  const Fixed d = TextAdjustment(number);
+  // Recomputed per number: the rendering matrix follows Tm only in its translation, so its
+  // linear part is the same for every element.
+  const FixedMatrix trm = TextRenderingMatrix(state_, tm);
+  const Fixed vx = vertical_ ? trm.c : trm.a;
+  const Fixed vy = vertical_ ? trm.d : trm.b;
+  tm.tx = FixedSubSaturated(tm.tx, FixedMul(d, vx));
+  tm.ty = FixedSubSaturated(tm.ty, FixedMul(d, vy));
+  return d;
 }
 
 void GlyphRun::AppendString(const uint8_t* bytes, size_t length, FixedMatrix& tm,
@@ -129,16 +149,15 @@ void GlyphRun::AppendString(const uint8_t* bytes, size_t length, FixedMatrix& tm
   record.words[5] = tm.ty;
 }
 
-void GlyphRun::AppendPositioned(const TextArrayElement* elements, size_t count, FixedMatrix& tm,
+void GlyphRun::AppendPositioned(const PackedTextArray& array, FixedMatrix& tm,
                                 TextBoundsRecord& record) {
-  EngineContext& ctx = state_.Context();
   // As in AppendString: the whole array's glyphs and segments reserved at once.
   size_t strings = 0;
   size_t bytes = 0;
-  for (size_t i = 0; i < count; ++i) {
-    if (elements[i].type != TextArrayElement::kString) continue;
+  for (const TextArrayElement element : array) {
+    if (element.type != TextArrayElement::kString) continue;
     ++strings;
-    bytes += elements[i].length;
+    bytes += element.length;
   }
   adjustments_.Reserve(adjustments_.Size() + strings + 1);
   if (usable_) {
@@ -147,24 +166,14 @@ void GlyphRun::AppendPositioned(const TextArrayElement* elements, size_t count, 
   }
   adjustments_.PushBack(0);
   size_t string_index = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const TextArrayElement& element = elements[i];
+  for (const TextArrayElement element : array) {
     if (element.type == TextArrayElement::kNumber) {
-      const Fixed d = TextAdjustment(element.number);
-      // Recomputed per number: the rendering matrix follows Tm only in its translation, so
-      // its linear part is the same for every element.
-      const FixedMatrix trm = TextRenderingMatrix(state_, tm);
-      const Fixed vx = vertical_ ? trm.c : trm.a;
-      const Fixed vy = vertical_ ? trm.d : trm.b;
-      tm.tx = FixedSubSaturated(tm.tx, FixedMul(d, vx));
-      tm.ty = FixedSubSaturated(tm.ty, FixedMul(d, vy));
+      const Fixed d = MovePen(element.number, tm);
       adjustments_[string_index] = FixedAddSaturated(adjustments_[string_index], d);
-    } else if (element.type == TextArrayElement::kString) {
+    } else {
       if (usable_) AppendShownGlyphs(element.bytes, element.length, tm);
       adjustments_.PushBack(0);
       ++string_index;
-    } else {
-      ThrowRuntimeError(ctx, kMalformed);
     }
   }
   record.words[4] = tm.tx;

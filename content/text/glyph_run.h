@@ -3,6 +3,7 @@
 // in user space, plus the matrices that take those points to the device. The renderer paints
 // runs; text consumers read glyph and character positions from them.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "content/consumer/content_position.h"
@@ -55,9 +56,19 @@ class GlyphRun {
   // translation into the record's end position.
   void AppendString(const uint8_t* bytes, size_t length, FixedMatrix& tm,
                     TextBoundsRecord& record);
-  // TJ: strings and adjustments; runtime code 2 for any other element.
-  void AppendPositioned(const TextArrayElement* elements, size_t count, FixedMatrix& tm,
-                        TextBoundsRecord& record);
+  // TJ: strings and adjustments.
+  void AppendPositioned(const PackedTextArray& array, FixedMatrix& tm, TextBoundsRecord& record);
+  // Parts of an operation, for painting a long one a piece at a time: up to `most` glyphs of
+  // a string, returning the bytes they took (all of them in a font without a code map), and a
+  // TJ number's move of the pen, returning the move in text space units. Each string part is
+  // a segment of its own.
+  size_t AppendStringPart(const uint8_t* bytes, size_t length, size_t most, FixedMatrix& tm);
+  // Room for `count` more glyphs: a piece reserves its records at once, since each step of
+  // growth leaves the old storage on the arena.
+  void ReserveGlyphs(size_t count) {
+    if (usable_) glyphs_.Reserve(glyphs_.Size() + count);
+  }
+  Fixed MovePen(Fixed number, FixedMatrix& tm) const;
   // The user-space box of the glyphs (the font box at every placement), or the empty box
   // {0x7FFFFFFF, 0x7FFFFFFF, 0x80000001, 0x80000001} for no glyphs.
   FixedRect Bounds() const;
@@ -116,7 +127,9 @@ class GlyphRun {
   FixedPoint DeviceUpperOffset() const { return device_upper_; }
 
  private:
-  void AppendShownGlyphs(const uint8_t* bytes, size_t length, FixedMatrix& tm);
+  // Returns the bytes taken by at most `most` glyphs.
+  size_t AppendShownGlyphs(const uint8_t* bytes, size_t length, FixedMatrix& tm,
+                           size_t most = SIZE_MAX);
 
   GraphicsState& state_;
   PdfFont* font_;

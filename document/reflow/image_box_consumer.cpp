@@ -106,7 +106,7 @@ void ImageBoxConsumer::DrawInlineImage(const RecordedOperator& image) {
 void ImageBoxConsumer::PaintShading(std::string_view /*name*/) {}
 void ImageBoxConsumer::ShowText(const uint8_t* /*bytes*/, size_t /*length*/,
                                 TextBoundsRecord& /*bounds*/) {}
-void ImageBoxConsumer::ShowTextArray(const TextArrayElement* /*elements*/, size_t /*count*/,
+void ImageBoxConsumer::ShowTextArray(const PackedTextArray& /*array*/,
                                      TextBoundsRecord& /*bounds*/) {}
 PathSink* ImageBoxConsumer::GetPathSink() { return nullptr; }
 FontCache* ImageBoxConsumer::GetFontCache() { return &context_.Source().Fonts(); }

@@ -61,8 +61,7 @@ class ImageBoxConsumer final : public ContentConsumer {
   void DrawInlineImage(const RecordedOperator& image) override;
   void PaintShading(std::string_view name) override;
   void ShowText(const uint8_t* bytes, size_t length, TextBoundsRecord& bounds) override;
-  void ShowTextArray(const TextArrayElement* elements, size_t count,
-                     TextBoundsRecord& bounds) override;
+  void ShowTextArray(const PackedTextArray& array, TextBoundsRecord& bounds) override;
   PathSink* GetPathSink() override;
   FontCache* GetFontCache() override;
   Type3FontMaker GetType3FontMaker() override;

@@ -78,9 +78,9 @@ void ReflowCaptureConsumer::ShowText(const uint8_t* bytes, size_t length,
   CaptureShowOperator([&] { TextCaptureConsumer::ShowText(bytes, length, bounds); });
 }
 
-void ReflowCaptureConsumer::ShowTextArray(const TextArrayElement* elements, size_t count,
+void ReflowCaptureConsumer::ShowTextArray(const PackedTextArray& array,
                                           TextBoundsRecord& bounds) {
-  CaptureShowOperator([&] { TextCaptureConsumer::ShowTextArray(elements, count, bounds); });
+  CaptureShowOperator([&] { TextCaptureConsumer::ShowTextArray(array, bounds); });
 }
 
 bool ReflowCaptureConsumer::BeginShow(bool /*duplicate*/, bool /*has_unicode*/,

@@ -40,8 +40,7 @@ class ReflowCaptureConsumer final : public TextCaptureConsumer {
   void DrawXObject(std::string_view name) override;
   void DrawInlineImage(const RecordedOperator& image) override;
   void ShowText(const uint8_t* bytes, size_t length, TextBoundsRecord& bounds) override;
-  void ShowTextArray(const TextArrayElement* elements, size_t count,
-                     TextBoundsRecord& bounds) override;
+  void ShowTextArray(const PackedTextArray& array, TextBoundsRecord& bounds) override;
 
   bool BeginShow(bool duplicate, bool has_unicode, bool on_page) override;
   void EndShow() override {}

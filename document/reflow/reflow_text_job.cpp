@@ -75,9 +75,8 @@ class ForwardingTextConsumer final : public TextCaptureConsumer {
     EndLeafBeforeNextOperator();
   }
 
-  void ShowTextArray(const TextArrayElement* elements, size_t count,
-                     TextBoundsRecord& bounds) override {
-    if (MayReachLeaf()) TextCaptureConsumer::ShowTextArray(elements, count, bounds);
+  void ShowTextArray(const PackedTextArray& array, TextBoundsRecord& bounds) override {
+    if (MayReachLeaf()) TextCaptureConsumer::ShowTextArray(array, bounds);
     EndLeafBeforeNextOperator();
   }
 

@@ -60,14 +60,8 @@ ShownText HeldShow::Text() {
     text.length = bytes.size();
     return text;
   }
-  size_t offset = 0;
-  for (TextArrayElement& e : elements) {
-    if (e.type != TextArrayElement::kString) continue;
-    e.bytes = bytes.data() + offset;
-    offset += e.length;
-  }
-  text.elements = elements.data();
-  text.count = elements.size();
+  text.array = PackedTextArray(bytes.data(), bytes.size(), array_count);
+  text.is_array = true;
   return text;
 }
 
@@ -77,14 +71,8 @@ void CopyShownText(const ShownText& text, HeldShow& held) {
     held.bytes.assign(text.bytes, text.bytes + text.length);
     return;
   }
-  held.elements.assign(text.elements, text.elements + text.count);
-  for (TextArrayElement& e : held.elements) {
-    if (e.type != TextArrayElement::kString) continue;
-    if (e.bytes != nullptr) held.bytes.insert(held.bytes.end(), e.bytes, e.bytes + e.length);
-    // A string without bytes is empty wherever it points.
-    if (e.bytes == nullptr) e.length = 0;
-    e.bytes = nullptr;
-  }
+  held.bytes.assign(text.array.Data(), text.array.Data() + text.array.Size());
+  held.array_count = text.array.Count();
 }
 
 ShownSides CountShownSides(const CodeMapping& map, const ShownText& text) {
@@ -103,11 +91,8 @@ ShownSides CountShownSides(const CodeMapping& map, const ShownText& text) {
     count(text.bytes, text.bytes + text.length);
     return sides;
   }
-  for (size_t i = 0; i < text.count; ++i) {
-    const TextArrayElement& e = text.elements[i];
-    if (e.type == TextArrayElement::kString && e.bytes != nullptr) {
-      count(e.bytes, e.bytes + e.length);
-    }
+  for (const TextArrayElement e : text.array) {
+    if (e.type == TextArrayElement::kString) count(e.bytes, e.bytes + e.length);
   }
   return sides;
 }

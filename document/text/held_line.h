@@ -19,13 +19,13 @@
 
 namespace scryva {
 
-// The text of one Tj (no elements) or TJ operation.
+// The text of one Tj (its bytes) or TJ (its array) operation.
 struct ShownText {
   const uint8_t* bytes = nullptr;
   size_t length = 0;
-  const TextArrayElement* elements = nullptr;
-  size_t count = 0;
-  bool IsArray() const { return elements != nullptr; }
+  PackedTextArray array;
+  bool is_array = false;
+  bool IsArray() const { return is_array; }
 };
 
 // One operation's placement on its line: its baseline from the first glyph's origin to the
@@ -53,10 +53,10 @@ struct HeldShow {
   ContentPosition position;
   bool duplicate = false;
   bool on_page = false;
-  // Its own copy of the shown strings, one after another. The elements point into `bytes`
-  // only once Text() has placed them: a copy of the record moves the bytes.
+  // Its own copy of the shown string, or of the packed array: the array is read in place by
+  // Text(), since a copy of the record moves the bytes.
   std::vector<uint8_t> bytes;
-  std::vector<TextArrayElement> elements;
+  size_t array_count = 0;
   bool is_array = false;
   ShownText Text();
 };

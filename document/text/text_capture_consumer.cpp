@@ -63,14 +63,11 @@ struct ShownString {
   const uint8_t* begin;
   const uint8_t* end;
 };
-std::vector<ShownString> ShownStrings(EngineContext& ctx, const ShownText& text) {
+std::vector<ShownString> ShownStrings(const ShownText& text) {
   if (!text.IsArray()) return {{text.bytes, text.bytes + text.length}};
   std::vector<ShownString> strings;
-  for (size_t i = 0; i < text.count; ++i) {
-    const TextArrayElement& e = text.elements[i];
-    if (e.type == TextArrayElement::kNumber) continue;
-    if (e.type != TextArrayElement::kString) ThrowRuntimeError(ctx, kMalformed);
-    strings.push_back({e.bytes, e.bytes + e.length});
+  for (const TextArrayElement e : text.array) {
+    if (e.type == TextArrayElement::kString) strings.push_back({e.bytes, e.bytes + e.length});
   }
   return strings;
 }
@@ -178,7 +175,7 @@ bool TextCaptureConsumer::IsRunOnPage(const GlyphRun& run) const {
 void TextCaptureConsumer::AppendShown(GlyphRun& run, const ShownText& text, FixedMatrix& tm,
                                       TextBoundsRecord& record) {
   if (text.IsArray()) {
-    run.AppendPositioned(text.elements, text.count, tm, record);
+    run.AppendPositioned(text.array, tm, record);
   } else {
     run.AppendString(text.bytes, text.length, tm, record);
   }
@@ -298,7 +295,7 @@ void TextCaptureConsumer::FlushHeldLine() {
     GlyphRun run(arena, held.state, held.user_matrix, tm);
     TextBoundsRecord record = held.bounds;
     AppendShown(run, texts[k], tm, record);
-    const std::vector<ShownString> shown = ShownStrings(ctx, texts[k]);
+    const std::vector<ShownString> shown = ShownStrings(texts[k]);
     for (uint32_t n = 0; n < shown.size(); ++n) {
       const uint32_t count = SegmentGlyphCount(run, n);
       if (count == 0) continue;
@@ -321,17 +318,17 @@ void TextCaptureConsumer::ShowText(const uint8_t* bytes, size_t length,
   CaptureShow(text, bounds);
 }
 
-void TextCaptureConsumer::ShowTextArray(const TextArrayElement* elements, size_t count,
+void TextCaptureConsumer::ShowTextArray(const PackedTextArray& array,
                                         TextBoundsRecord& bounds) {
   ShownText text;
-  text.elements = elements;
-  text.count = count;
+  text.array = array;
+  text.is_array = true;
   CaptureShow(text, bounds);
 }
 
 void TextCaptureConsumer::WalkShow(const GlyphRun& run, const CodeMapping& map,
                                    const ShownText& text, bool skip, const ShowStretch* plan) {
-  const std::vector<ShownString> strings = ShownStrings(Context(), text);
+  const std::vector<ShownString> strings = ShownStrings(text);
   if (plan == nullptr && Position().first_counter == 0 && strings.size() > 1) {
     // Strings of a right-to-left line (a word kerned apart, words set apart by numbers, a
     // number split anywhere) read from the right, glyph by glyph; only a whole array is

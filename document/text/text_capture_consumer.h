@@ -55,8 +55,7 @@ class TextCaptureConsumer : public ContentConsumer {
   void DrawXObject(std::string_view name) override;
   void PaintShading(std::string_view name) override;
   void ShowText(const uint8_t* bytes, size_t length, TextBoundsRecord& bounds) override;
-  void ShowTextArray(const TextArrayElement* elements, size_t count,
-                     TextBoundsRecord& bounds) override;
+  void ShowTextArray(const PackedTextArray& array, TextBoundsRecord& bounds) override;
   FontCache* GetFontCache() override;
   Type3FontMaker GetType3FontMaker() override;
   DocumentColorContext* GetListParameter() override;

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,8 @@ class AppDevice {
   void SetBrowserRoot(std::u16string root) { browser_root_ = std::move(root); }
   // The program starts in full screen (--fullscreen).
   void SetFullScreenAtStart(bool on) { full_screen_ = on; }
+  // The viewer's memory budget in place of the device's own.
+  void SetBudget(uint64_t bytes) { budget_ = bytes; }
   const std::vector<std::string>& Stuck() const { return stuck_; }
 
   // A step run inside the loop with the program's state.
@@ -134,6 +137,7 @@ class AppDevice {
     start.help_dir = help_dir_;
     start.browser_root = browser_root_;
     start.full_screen = full_screen_;
+    start.budget = budget_;
     return AppMain(start);
   }
 
@@ -160,6 +164,7 @@ class AppDevice {
   std::u16string help_dir_ = u"/opt/help";
   std::u16string browser_root_;
   bool full_screen_ = false;
+  std::optional<uint64_t> budget_;
   platform::SystemServices services_;
   std::vector<std::string> stuck_;
 };

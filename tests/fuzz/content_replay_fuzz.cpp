@@ -139,8 +139,8 @@ class LineConsumer final : public ContentConsumer {
   void ShowText(const uint8_t* bytes, size_t length, TextBoundsRecord&) override {
     lines.Add("Tj " + std::string(reinterpret_cast<const char*>(bytes), length));
   }
-  void ShowTextArray(const TextArrayElement*, size_t count, TextBoundsRecord&) override {
-    lines.Add("TJ " + std::to_string(count));
+  void ShowTextArray(const PackedTextArray& array, TextBoundsRecord&) override {
+    lines.Add("TJ " + std::to_string(array.Count()));
   }
   FontCache* GetFontCache() override { return nullptr; }
   Type3FontMaker GetType3FontMaker() override { return nullptr; }

@@ -39,7 +39,7 @@ class NoteConsumer final : public ContentConsumer {
   void ShowText(const uint8_t*, size_t, TextBoundsRecord&) override {
     shown.push_back({CurrentUserMatrix(), State().RequireFont().IsUsable()});
   }
-  void ShowTextArray(const TextArrayElement*, size_t, TextBoundsRecord&) override {}
+  void ShowTextArray(const PackedTextArray&, TextBoundsRecord&) override {}
   FontCache* GetFontCache() override { return &fonts_; }
   Type3FontMaker GetType3FontMaker() override { return MakeType3Font; }
   DocumentColorContext* GetListParameter() override { return &colors_; }

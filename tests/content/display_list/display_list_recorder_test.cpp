@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,68 @@ TEST_F(DisplayListRecorderTest, TextObjects) {
             "BT\n/F1 12 Tf\n1 2 Td\n(Hi) Tj\n[(a) -120 (b) 2.49998] TJ\n(x) '\n1 2 (y) \"\n"
             "<00FF> Tj\nT*\n3 4 TD\nET\n");
   EXPECT_EQ(Record("BT [(a) /B] TJ"), "BT\nskipped 1\n");
+}
+
+// A TJ keeps its elements as they were written: whole numbers at the ends of the small range
+// and past them, fractions, empty strings and strings too long for a one-byte length.
+TEST_F(DisplayListRecorderTest, TextArraysKeepEveryElement) {
+  const std::string long_string(300, 'w');
+  static const Case kCases[] = {
+      {"BT [(a) 127 (b) -128 (c) 128 (d) -129] TJ ET",
+       "BT\n[(a) 127 (b) -128 (c) 128 (d) -129] TJ\nET\n"},
+      {"BT [() 0.5 -0.25 () 32000 -32000] TJ ET",
+       "BT\n[() 0.49998 -0.24998 () 32000 -32000] TJ\nET\n"},
+      {"BT [] TJ [<00F0F1F2FF>] TJ ET", "BT\n[] TJ\n[<00F0F1F2FF>] TJ\nET\n"},
+  };
+  ExpectTable(kCases, std::size(kCases));
+  EXPECT_EQ(Record("BT [(" + long_string + ") -1 (" + std::string(239, 'v') + ")] TJ ET"),
+            "BT\n[(" + long_string + ") -1 (" + std::string(239, 'v') + ")] TJ\nET\n");
+}
+
+// One long text run costs the list a few bytes a glyph beyond the string's own byte: a page
+// of 100,000 glyphs in one run must fit a handheld's memory with room to draw it.
+TEST_F(DisplayListRecorderTest, ALongTextRunIsRecordedInAFewBytesAGlyph) {
+  constexpr size_t kGlyphs = 20'000;
+  std::string letters;
+  for (size_t i = 0; i < kGlyphs; ++i) letters += static_cast<char>('a' + i % 26);
+  std::string array;
+  for (size_t i = 0; i < kGlyphs; ++i) {
+    array += "(" + letters.substr(i, 1) + ") -" + std::to_string(i % 7) + " ";
+  }
+  std::string kerned;
+  for (size_t i = 0; i < kGlyphs; ++i) {
+    kerned += "(" + letters.substr(i, 1) + ") -" + std::to_string(i % 7) + ".5 ";
+  }
+  struct RunCase {
+    std::string run;
+    // The most the list may take for each glyph.
+    size_t bytes_per_glyph;
+  };
+  const RunCase kRuns[] = {
+      {"(" + letters + ") Tj", 2},
+      {"[" + array + "] TJ", 5},
+      {"[" + kerned + "] TJ", 8},
+  };
+  const auto recorded_bytes = [&](const std::string& content) {
+    size_t bytes = 0;
+    RunInEngine(ctx(), [&] {
+      testing::PageSpec spec;
+      spec.content = content;
+      testing::ContentTestDocument document(ctx(), spec);
+      DisplayList list(ctx(), document.Scope());
+      list.RecordAll();
+      EXPECT_FALSE(list.StoredError().has_value());
+      bytes = list.StreamArena().TotalBytes();
+    });
+    return bytes;
+  };
+  const size_t empty = recorded_bytes("BT /F1 10 Tf 10 700 Td () Tj ET");
+  for (const RunCase& c : kRuns) {
+    SCOPED_TRACE(c.run.substr(0, 40));
+    const size_t bytes = recorded_bytes("BT /F1 10 Tf 10 700 Td " + c.run + " ET");
+    ASSERT_GE(bytes, empty);
+    EXPECT_LE((bytes - empty) / kGlyphs, c.bytes_per_glyph);
+  }
 }
 
 // Past the points the list stores, paths are recorded by their position in the content. A

@@ -18,6 +18,7 @@
 #include "raster/group_painter.h"
 #include "raster/plane_records.h"
 #include "runtime/arena.h"
+#include "runtime/memory_accountant.h"
 #include "runtime/task.h"
 #include "tests/content/content_test_document.h"
 #include "tests/support/engine_scope.h"
@@ -90,6 +91,9 @@ struct RenderedPageOptions {
   // With `progress`, painted areas are reported to it, operators counted from `start_count`.
   PaintProgressSink* progress = nullptr;
   uint32_t start_count = 0;
+  // With `render_peak`, the content is recorded whole first, and the most memory the last
+  // render took beyond what was in use as it began is stored there.
+  uint64_t* render_peak = nullptr;
 };
 
 class RenderedPage {
@@ -107,6 +111,7 @@ class RenderedPage {
       std::optional<UnicodeMapCache> maps;
       if (options.unicode_maps) maps.emplace(ctx);
       DisplayList list(ctx, document.Scope());
+      if (options.render_peak != nullptr) list.RecordAll();
       for (int pass = 0; pass < options.renders; ++pass) {
         Arena& arena = ctx.CurrentTask().TransientArena();
         ArenaCheckpoint checkpoint(arena);
@@ -115,6 +120,9 @@ class RenderedPage {
         const PaintExtent extent = MakePaintExtent({0, 0, width, height});
         GroupPainter* painter = CreatePageGroupPainter(ctx, extent, *output);
         const FixedMatrix base{kFixedOne, 0, 0, -kFixedOne, 0, height * kFixedOne};
+        MemoryAccountant& memory = ctx.Accountant();
+        const uint64_t in_use = memory.BytesInUse();
+        memory.ResetPeak();
         error = CaptureError(ctx, [&] {
           std::optional<ChunkedSequence<ContentRange>> list_ranges;
           if (options.ranges != nullptr) {
@@ -126,6 +134,7 @@ class RenderedPage {
                             list_ranges ? &*list_ranges : nullptr, options.progress,
                             options.start_count, nullptr, maps ? &*maps : nullptr);
         });
+        if (options.render_peak != nullptr) *options.render_peak = memory.Peak() - in_use;
         pixels = PainterPixels(*painter, width, height);
         alphas = PainterAlphas(*painter, width, height);
       }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/memory_limits.h"
 #include "tests/content/content_test_document.h"
 #include "tests/content/render/rendered_page.h"
 #include "tests/support/test_engine.h"
@@ -331,6 +332,64 @@ TEST_F(TextRenderTest, SingularMatrixSkipsTheStrokeAndTheRestOfThePageDraws) {
                       Helvetica("q 0 0 0 0 0 0 cm BT /F1 30 Tf 1 Tr (H) Tj ET Q 0 g 90 70 20 20 re f"));
   EXPECT_FALSE(page.error);
   EXPECT_LT(page.Grey(100, 80), 100);
+}
+
+// A run of 100,000 glyphs, one Tj or one TJ of a kerned string a glyph, that enters the
+// picture some 4,000 glyphs in and leaves it a few hundred later: drawn once and drawn again
+// from the recorded box, it paints what the same glyphs in operations of 4,096 paint,
+// and drawing it takes a few bytes a glyph, not a record of tens of bytes for every glyph at
+// once.
+TEST_F(TextRenderTest, ALongRunDrawsAsShortOnesInAFewBytesAGlyph) {
+  constexpr size_t kGlyphs = 100'000;
+  // Glyphs whose edges touch are painted together within one run and one over the other
+  // across two: the short operations end where the long one's pieces end.
+  constexpr size_t kShort = 4'096;
+  const auto show = [](bool array, size_t first, size_t end) {
+    std::string text;
+    for (size_t i = first; i < end; ++i) {
+      const char letter = "HIT"[i % 3];
+      text += array ? "(" + std::string(1, letter) + ") -" + std::to_string(i % 5) + " "
+                    : std::string(1, letter);
+    }
+    return array ? "[" + text + "] TJ " : "(" + text + ") Tj ";
+  };
+  for (const bool array : {false, true}) {
+    SCOPED_TRACE(array ? "TJ" : "Tj");
+    const std::string head = "BT /F1 2 Tf -4350 40 Td ";
+    std::string shorts = head;
+    for (size_t first = 0; first < kGlyphs; first += kShort) {
+      shorts += show(array, first, std::min(first + kShort, kGlyphs));
+    }
+    const std::string one = head + show(array, 0, kGlyphs) + "ET";
+    shorts += "ET";
+    for (const int renders : {1, 2}) {
+      uint64_t long_peak = 0;
+      uint64_t short_peak = 0;
+      testing::TestEngine long_engine;
+      testing::TestEngine short_engine;
+      // Every block counted, the large ones too.
+      for (testing::TestEngine* each : {&long_engine, &short_engine}) {
+        each->Context().Accountant().SetLimits(LimitsForHostBudget(uint64_t{1} << 30));
+      }
+      const testing::RenderedPageOptions options{.width = kWidth,
+                                                 .height = kHeight,
+                                                 .font_cache = true,
+                                                 .small_text_threshold = 0,
+                                                 .renders = renders};
+      testing::RenderedPageOptions long_options = options;
+      long_options.render_peak = &long_peak;
+      testing::RenderedPageOptions short_options = options;
+      short_options.render_peak = &short_peak;
+      const testing::RenderedPage long_page(long_engine.Context(), Helvetica(one), long_options);
+      const testing::RenderedPage short_page(short_engine.Context(), Helvetica(shorts),
+                                             short_options);
+      ASSERT_FALSE(long_page.error);
+      ASSERT_FALSE(short_page.error);
+      EXPECT_FALSE(short_page.AllWhite());
+      EXPECT_TRUE(long_page.pixels == short_page.pixels) << "drawn differently in " << renders;
+      EXPECT_LE(long_peak / kGlyphs, 8u) << "peak " << long_peak << " short " << short_peak;
+    }
+  }
 }
 
 TEST_F(TextRenderTest, UnusableFontNotifiesAndThePageGoesOn) {

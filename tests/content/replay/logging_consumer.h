@@ -162,9 +162,8 @@ class LoggingConsumer : public ContentConsumer {
     Line("ShowText (" + std::string(reinterpret_cast<const char*>(bytes), length) + ") Tm " +
          M(TextMatrix()));
   }
-  void ShowTextArray(const TextArrayElement* /*elements*/, size_t count,
-                     TextBoundsRecord& /*bounds*/) override {
-    Line("ShowTextArray " + std::to_string(count) + " Tm " + M(TextMatrix()));
+  void ShowTextArray(const PackedTextArray& array, TextBoundsRecord& /*bounds*/) override {
+    Line("ShowTextArray " + std::to_string(array.Count()) + " Tm " + M(TextMatrix()));
   }
   void BeginTextObject() override { Line("BeginTextObject"); }
   void EndTextObject(ReplayRange& /*range*/, ReplayCursor& /*cursor*/) override {

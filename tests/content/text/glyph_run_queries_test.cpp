@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "colour/document_color_context.h"
 #include "content/render/type3_glyph_render.h"
 #include "content/text/glyph_run.h"
@@ -59,7 +61,8 @@ class GlyphRunQueriesTest : public ::testing::Test {
       GlyphRun run(arena, state, doubled, tm);
       const TextArrayElement elements[] = {String("AB"), Number(-1000), String("C")};
       TextBoundsRecord record;
-      run.AppendPositioned(elements, 3, tm, record);
+      const std::vector<uint8_t> packed = PackTextArray(elements);
+      run.AppendPositioned(PackedTextArray(packed.data(), packed.size(), 3), tm, record);
       GlyphRun again(arena, state, doubled, tm);
       EXPECT_EQ(run.FontKey(), again.FontKey());
       EXPECT_NE(run.FontKey(), 0u);
