@@ -547,7 +547,7 @@ void RunContentStream(DisplayList& list, ContentConsumer& consumer) {
   EngineContext& ctx = consumer.Context();
   Arena& arena = ctx.CurrentTask().TransientArena();
   ArenaCheckpoint checkpoint(arena);
-  RecentOperatorCache* cache = arena.New<RecentOperatorCache>();
+  RecentOperatorCache* cache = arena.New<RecentOperatorCache>(ctx);
   ReplayCacheScope cache_scope(consumer, cache);
   ReplayCursor* cursor = arena.New<ReplayCursor>(list);
   ReplayRange outermost;
