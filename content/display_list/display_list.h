@@ -82,7 +82,7 @@ class DisplayList {
   // small would cost a large form a quarter more in block headers.
   static constexpr Layout kPageLayout{16384, 400, 100, 100, 32};
   static constexpr Layout kFormLayout{4096, 400, 100, 100, 32};
-  static constexpr Layout kSmallFormLayout{1024, 64, 16, 16, 4};
+  static constexpr Layout kSmallFormLayout{640, 64, 16, 16, 4};
 
   // `stream_arena` holds the streams and recorded objects (the list's own arena, of blocks of
   // `layout.arena_block` bytes, when null). Creates the recorder, which opens the content.

@@ -15,6 +15,18 @@ void RecentOperatorCache::Reset() {
   newest_ = kNone;
 }
 
+void RecentOperatorCache::Release() {
+  Reset();
+  FreeAccounted(ctx_, block_);
+  block_ = nullptr;
+  capacity_ = 0;
+  bytes_ = nullptr;
+  words_ = nullptr;
+  opcodes_ = nullptr;
+  older_ = nullptr;
+  newer_ = nullptr;
+}
+
 void RecentOperatorCache::Grow() {
   const int capacity = std::min(capacity_ == 0 ? kFirstCapacity : capacity_ * 2,
                                 kRecentOperatorCount);

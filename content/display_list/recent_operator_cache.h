@@ -27,7 +27,7 @@ class RecentOperatorCache {
   using WordPosition = ChunkedIterator<uint32_t>;
   static constexpr uint8_t kNone = 255;
   // The room of the first block.
-  static constexpr int kFirstCapacity = 8;
+  static constexpr int kFirstCapacity = 4;
 
   explicit RecentOperatorCache(EngineContext& ctx) : ctx_(ctx) {}
   RecentOperatorCache(const RecentOperatorCache&) = delete;
@@ -36,6 +36,8 @@ class RecentOperatorCache {
 
   // Forgets every entry (the room stays).
   void Reset();
+  // Forgets every entry and frees the room.
+  void Release();
   int Count() const { return count_; }
   // Entries there is room for before the block grows.
   int Capacity() const { return capacity_; }

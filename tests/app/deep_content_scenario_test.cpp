@@ -1,7 +1,7 @@
 // Pages nested one construct deep draw in the whole program as their flat twins draw (the
 // same pixels without the depth), on the Pocket PC, the Smartphone and the desktop's screen,
 // and Find reads the word after the deep part: 2,000 whole-page clips, 2,000 nested q, a
-// chain of 350 forms. The deep work continues on fresh stacks; it once ran out of the
+// chain of 2,000 forms. The deep work continues on fresh stacks; it once ran out of the
 // workers' sixteen stack slots and the page stayed blank.
 
 #include <gtest/gtest.h>
@@ -26,11 +26,11 @@ using testing::Entries;
 using testing::NamedScreen;
 namespace fs = std::filesystem;
 
-// Forms go 350 deep: each level holds its recorded list and replay state until the chain
-// ends, and the handheld's memory budget once ran out before 300 levels, when every form's
-// list took a page-sized arena block. Deeper chains still run out of that budget (the
-// desktop's draws 2,000).
-int DeepDepth(DeepKind kind) { return kind == DeepKind::kForms ? 350 : 2'000; }
+// Every kind goes 2,000 deep. A chain of forms holds each open form's recorded list and
+// replay state until it ends: the handheld's memory budget once ran out near 400 levels,
+// when each held some 20 KB (a recorder's and a replay's full recent-operator caches and a
+// 4 KB block for a list of three operators).
+constexpr int kDeepDepth = 2'000;
 
 const NamedScreen kDeepScreens[] = {{"pocketpc", Device::kPocketPC, {}},
                                     {"smartphone", Device::kSmartphone, {}},
@@ -49,7 +49,7 @@ fs::path WriteDeepPage(const testing::TempTree& folder, DeepKind kind, bool flat
   const fs::path path = folder.Root() / (std::string(scryva::testing::DeepKindName(kind)) +
                                          (flat ? "-flat.pdf" : "-deep.pdf"));
   std::ofstream(path, std::ios::binary)
-      << scryva::testing::WriteDeepContentDocument(kind, DeepDepth(kind), flat);
+      << scryva::testing::WriteDeepContentDocument(kind, kDeepDepth, flat);
   return path;
 }
 
