@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <algorithm>
 
+#include "content/render/render_notifier.h"
+#include "runtime/memory_limits.h"
 #include "tests/content/content_test_document.h"
 #include "tests/content/render/rendered_page.h"
 #include "tests/support/test_engine.h"
@@ -21,10 +24,10 @@ using testing::PageSpec;
 using testing::RenderedPage;
 
 // A chain of `depth` forms, each drawing one small mark before it runs the next, as the
-// deep test page of the program draws them.
+// deep test page of the program draws them; after the chain the page draws a red bar.
 PageSpec FormChain(int depth) {
   PageSpec spec;
-  spec.content = "/X Do\n";
+  spec.content = "/X Do\n1 0 0 rg 0 90 100 10 re f\n";
   spec.resources = "<< /XObject << /X 100 0 R >> >>";
   for (int i = 0; i < depth; ++i) {
     const bool last = i + 1 == depth;
@@ -39,14 +42,21 @@ PageSpec FormChain(int depth) {
   return spec;
 }
 
+constexpr testing::Rgb kBlue{0, 0, 255};
+constexpr testing::Rgb kRed{255, 0, 0};
+
+// The pixel of form `index`'s mark.
+testing::Rgb MarkPixel(const RenderedPage& page, int index) {
+  return page.User(index % 90 + 1, index / 90 * 5 + 1);
+}
+
 // The accountant's peak while the chain is drawn, in an engine of its own.
 uint64_t PeakBytesDrawing(int depth) {
   testing::TestEngine engine;
   const RenderedPage page(engine.Context(), FormChain(depth));
   EXPECT_FALSE(page.error.has_value()) << depth << " forms";
   // The last form's mark is drawn: the chain was followed to its end.
-  const int last = depth - 1;
-  EXPECT_EQ(page.User(last % 90 + 1, last / 90 * 5 + 1), (testing::Rgb{0, 0, 255})) << depth;
+  EXPECT_EQ(MarkPixel(page, depth - 1), kBlue) << depth;
   return engine.Context().Accountant().Peak();
 }
 
@@ -63,6 +73,28 @@ TEST(FormChainMemoryTest, AnOpenFormLevelHoldsAFewKilobytes) {
               static_cast<unsigned long long>(per_level));
   // 2,000 open levels fit in the handheld's ten megabytes.
   EXPECT_LE(per_level, 10'485'760u / 2'000);
+}
+
+// A chain deeper than memory holds draws its forms as far as memory goes, says that the rest
+// was left out, and the page goes on after it: the open forms gave their memory back.
+TEST(FormChainMemoryTest, AChainDeeperThanMemoryHoldsIsCutAndThePageGoesOn) {
+  constexpr int kDepth = 400;
+  const uint64_t budget = PeakBytesDrawing(kDepth / 2);
+  testing::TestEngine engine;
+  engine.Context().Accountant().SetLimits(LimitsForHostBudget(budget));
+  const RenderedPage page(engine.Context(), FormChain(kDepth));
+  EXPECT_FALSE(page.error.has_value()) << "the page stopped at the chain";
+  EXPECT_EQ(MarkPixel(page, 0), kBlue);
+  EXPECT_EQ(MarkPixel(page, kDepth / 4), kBlue);
+  EXPECT_NE(MarkPixel(page, kDepth - 1), kBlue) << "the whole chain was drawn";
+  EXPECT_EQ(page.User(50, 95), kRed) << "the page did not go on after the chain";
+  EXPECT_EQ(std::count_if(page.notifier.notices.begin(), page.notifier.notices.end(),
+                          [](const RenderNotice& n) {
+                            return n.a == kNoticeFormOutOfMemory.a &&
+                                   n.b == kNoticeFormOutOfMemory.b &&
+                                   n.c == kNoticeFormOutOfMemory.c;
+                          }),
+            1);
 }
 
 }  // namespace
