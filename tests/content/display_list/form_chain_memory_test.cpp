@@ -2,14 +2,14 @@
 // draws a chain of 2,000 forms within its ten-megabyte budget only if a level holds a few
 // kilobytes (the form's object and scope, its recorded list and the replay's state). Each
 // level once held some 26 KB, two full recent-operator caches and a 4 KB list block among
-// them.
+// them. A chain deeper than memory holds is cut where memory runs out, and the page goes on.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <algorithm>
 
 #include "content/render/render_notifier.h"
 #include "runtime/memory_limits.h"
