@@ -83,7 +83,8 @@ void CountingNotifier::PrintWarnings() const {
                               : "shadings or patterns not drawn";
     if (b == 4) what = "soft masks not applied";
     if (b == 5) what = MalformedOperatorsText(c);
-    if (b == 6) what = "forms not drawn where they draw themselves again";
+    if (b == 6) what = c == 2 ? "forms not drawn (memory ran out under them)"
+                              : "forms not drawn where they draw themselves again";
     std::fprintf(stderr, "warning: %s (%d %d %d): %d\n", what, a, b, c, count);
   }
 }

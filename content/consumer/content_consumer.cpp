@@ -53,6 +53,18 @@ class FormEntry {
   HeapVector<const PdfValue*>& forms_;
 };
 
+// A form stream at most this long (its Length, before any filter) records a few operators.
+constexpr int32_t kSmallFormLength = 256;
+
+// The small layout for a form whose stream says it is short; the Length is only a hint, so an
+// indirect or missing one gives the usual layout.
+const DisplayList::Layout& FormListLayout(const PdfObject& form) {
+  const PdfObject length = form.GetUnresolved("Length");
+  const bool small = length.Type() == kValueInteger && length.Value().payload.integer >= 0 &&
+                     length.Value().payload.integer <= kSmallFormLength;
+  return small ? DisplayList::kSmallFormLayout : DisplayList::kFormLayout;
+}
+
 // What a font that could not be built leaves in the state: it shows nothing.
 class UnusableFont final : public PdfFont {
  public:
@@ -168,7 +180,7 @@ void ContentConsumer::RunForm(std::string_view name, const FixedMatrix& matrix,
     ArenaCheckpoint checkpoint(arena);
     const ContentScopeHandle scope = MakeNestedScope(*outer.resources, form);
     DisplayList* list =
-        arena.New<DisplayList>(ctx_, scope, nullptr, DisplayList::kFormArenaBlock);
+        arena.New<DisplayList>(ctx_, scope, nullptr, FormListLayout(form));
     GraphicsState* copy = arena.New<GraphicsState>(outer);
     copy->resources = &list->Scope();
     copy->Concat(matrix);

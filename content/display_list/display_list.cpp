@@ -10,24 +10,20 @@ namespace {
 
 // Allocations larger than this share of a block get blocks of their own.
 constexpr size_t kListArenaLargeShare = 4;
-constexpr size_t kBytesPerChunk = 400;
-constexpr size_t kWordsPerBlock = 100;
-constexpr size_t kPointsPerBlock = 100;
-constexpr size_t kObjectsPerBlock = 32;
 constexpr size_t kMaxNameBytes = 255;
 
 }  // namespace
 
 DisplayList::DisplayList(EngineContext& ctx, ContentScopeHandle scope, Arena* stream_arena,
-                         size_t arena_block)
+                         const Layout& layout)
     : ctx_(ctx),
-      own_arena_(ctx, arena_block, arena_block / kListArenaLargeShare),
+      own_arena_(ctx, layout.arena_block, layout.arena_block / kListArenaLargeShare),
       stream_arena_(stream_arena != nullptr ? stream_arena : &own_arena_),
-      opcodes_(*stream_arena_, kBytesPerChunk),
-      operand_bytes_(*stream_arena_, kBytesPerChunk),
-      words_(*stream_arena_, kWordsPerBlock),
-      points_(*stream_arena_, kPointsPerBlock),
-      objects_(*stream_arena_, kObjectsPerBlock),
+      opcodes_(*stream_arena_, layout.bytes_per_block),
+      operand_bytes_(*stream_arena_, layout.bytes_per_block),
+      words_(*stream_arena_, layout.words_per_block),
+      points_(*stream_arena_, layout.points_per_block),
+      objects_(*stream_arena_, layout.objects_per_block),
       scope_(std::move(scope)) {
   recorder_ = MakeCounted<DisplayListRecorder>(ctx, ctx, *this);
 }

@@ -67,15 +67,27 @@ struct PathSink {
 // Names are a length byte (at most 255: longer names are cut) and the bytes.
 class DisplayList {
  public:
-  // The own arena's blocks: large for a page, whose streams grow to many kilobytes; small
-  // for a form's list, of which a chain of nested forms holds one per level at once.
-  static constexpr size_t kPageArenaBlock = 16384;
-  static constexpr size_t kFormArenaBlock = 4096;
+  // The size of the own arena's blocks and how many elements each stream keeps to a block.
+  struct Layout {
+    size_t arena_block;
+    size_t bytes_per_block;  // opcodes and operand bytes
+    size_t words_per_block;
+    size_t points_per_block;
+    size_t objects_per_block;
+  };
+  // Large blocks for a page, whose streams grow to many kilobytes; smaller arena blocks for a
+  // form's list, of which a chain of nested forms holds one per level at once; and small
+  // stream blocks as well for a form of a few operators (a chain of 2,000 such forms keeps
+  // 2,000 lists open), where the page's blocks would be mostly empty. Stream blocks that
+  // small would cost a large form a quarter more in block headers.
+  static constexpr Layout kPageLayout{16384, 400, 100, 100, 32};
+  static constexpr Layout kFormLayout{4096, 400, 100, 100, 32};
+  static constexpr Layout kSmallFormLayout{640, 64, 16, 16, 4};
 
   // `stream_arena` holds the streams and recorded objects (the list's own arena, of blocks of
-  // `arena_block` bytes, when null). Creates the recorder, which opens the content.
+  // `layout.arena_block` bytes, when null). Creates the recorder, which opens the content.
   DisplayList(EngineContext& ctx, ContentScopeHandle scope, Arena* stream_arena = nullptr,
-              size_t arena_block = kPageArenaBlock);
+              const Layout& layout = kPageLayout);
   DisplayList(const DisplayList&) = delete;
   DisplayList& operator=(const DisplayList&) = delete;
   ~DisplayList();

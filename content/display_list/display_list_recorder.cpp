@@ -77,7 +77,7 @@ void TruncateTo(ChunkedSequence<T>& sequence, size_t count) {
 }  // namespace
 
 DisplayListRecorder::DisplayListRecorder(EngineContext& ctx, DisplayList& list)
-    : ContentOperatorSink(ctx), list_(list), lock_(ctx, 1) {
+    : ContentOperatorSink(ctx), list_(list), lock_(ctx, 1), cache_(ctx) {
   OpenContentAt(0);
   MarkCommitted();
 }
@@ -88,7 +88,7 @@ void DisplayListRecorder::OpenContentAt(uint64_t position) {
 }
 
 size_t DisplayListRecorder::MemorySize() const {
-  size_t size = sizeof(*this);
+  size_t size = sizeof(*this) + cache_.MemorySize();
   if (const InputStream* stream = OwnedStream()) size += sizeof(*stream);
   if (provider_) size += provider_->MemorySize();
   return size;
@@ -118,7 +118,10 @@ void DisplayListRecorder::RecordChunk(PathSink* sink) {
       OperandStack stack(values, arena);
       Scan(stack);
     }
-    if (AtEnd()) list_.Complete();
+    // Completing here, rather than at the next chunk, releases the recorder before the
+    // form the chunk ended at is drawn: a chain of nested forms that each end with the next
+    // one then holds no recorder per open form.
+    if (OnlyWhitespaceLeft()) list_.Complete();
   });
   sink_ = nullptr;
   if (!error) return;

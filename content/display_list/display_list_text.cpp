@@ -85,7 +85,8 @@ DisplayListText::DisplayListText(DisplayList& list)
       opcode_(list.Opcodes().begin()),
       bytes_(list.OperandBytes().begin()),
       words_(list.Words().begin()),
-      points_(list.Points().begin()) {}
+      points_(list.Points().begin()),
+      cache_(list.Context()) {}
 
 uint8_t DisplayListText::NextByte() { return *bytes_++; }
 uint32_t DisplayListText::NextWord() { return *words_++; }

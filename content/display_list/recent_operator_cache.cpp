@@ -1,18 +1,54 @@
 #include "content/display_list/recent_operator_cache.h"
 
+#include <algorithm>
+#include <memory>
+
+#include "runtime/accounted_memory.h"
+
 namespace scryva {
+
+RecentOperatorCache::~RecentOperatorCache() { FreeAccounted(ctx_, block_); }
 
 void RecentOperatorCache::Reset() {
   count_ = 0;
   oldest_ = kNone;
   newest_ = kNone;
-  for (int i = 0; i < kRecentOperatorCount; ++i) {
-    opcodes_[i] = 0;
-    bytes_[i] = BytePosition();
-    words_[i] = WordPosition();
-    older_[i] = kNone;
-    newer_[i] = kNone;
-  }
+}
+
+void RecentOperatorCache::Release() {
+  Reset();
+  FreeAccounted(ctx_, block_);
+  block_ = nullptr;
+  capacity_ = 0;
+  bytes_ = nullptr;
+  words_ = nullptr;
+  opcodes_ = nullptr;
+  older_ = nullptr;
+  newer_ = nullptr;
+}
+
+void RecentOperatorCache::Grow() {
+  const int capacity = std::min(capacity_ == 0 ? kFirstCapacity : capacity_ * 2,
+                                kRecentOperatorCount);
+  const auto room = static_cast<size_t>(capacity);
+  void* block = AllocateOrThrow(ctx_, BlockBytes(capacity));
+  auto* bytes = static_cast<BytePosition*>(block);
+  auto* words = reinterpret_cast<WordPosition*>(bytes + room);
+  auto* opcodes = reinterpret_cast<uint8_t*>(words + room);
+  const auto count = static_cast<size_t>(count_);
+  std::uninitialized_copy_n(bytes_, count, bytes);
+  std::uninitialized_copy_n(words_, count, words);
+  std::copy_n(opcodes_, count, opcodes);
+  std::copy_n(older_, count, opcodes + room);
+  std::copy_n(newer_, count, opcodes + 2 * room);
+  FreeAccounted(ctx_, block_);
+  block_ = block;
+  capacity_ = capacity;
+  bytes_ = bytes;
+  words_ = words;
+  opcodes_ = opcodes;
+  older_ = opcodes + room;
+  newer_ = opcodes + 2 * room;
 }
 
 void RecentOperatorCache::Unlink(int index) {
@@ -42,6 +78,7 @@ void RecentOperatorCache::Touch(int index) {
 int RecentOperatorCache::Insert(uint8_t opcode, BytePosition bytes, WordPosition words) {
   int index;
   if (count_ < kRecentOperatorCount) {
+    if (count_ == capacity_) Grow();
     index = count_++;
   } else {
     index = oldest_;

@@ -1,6 +1,7 @@
 #pragma once
 // The cache that turns a repeated operator into one byte.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "content/display_list/display_list_format.h"
@@ -8,21 +9,40 @@
 
 namespace scryva {
 
+class EngineContext;
+
 // The 220 operators most recently looked up, with where their operands lie in the list's
 // streams, in a recency list. The recorder looks an operator up when it commits it: a match
 // becomes the repeat code 36 + its index and its operands are dropped. A replay keeps its own
 // copy, which evolves exactly as the recorder's did because the same operators are inserted
 // and touched in the same order.
+//
+// The entries live in one accounted block that starts with room for a few and doubles as
+// they are inserted: a chain of nested forms holds a recorder's cache and a replay's for
+// every open form, and most such forms commit two or three operators. Indices are handed out
+// in insertion order whatever the room, so the codes do not depend on it.
 class RecentOperatorCache {
  public:
   using BytePosition = ChunkedIterator<uint8_t>;
   using WordPosition = ChunkedIterator<uint32_t>;
   static constexpr uint8_t kNone = 255;
+  // The room of the first block.
+  static constexpr int kFirstCapacity = 4;
 
-  RecentOperatorCache() { Reset(); }
+  explicit RecentOperatorCache(EngineContext& ctx) : ctx_(ctx) {}
+  RecentOperatorCache(const RecentOperatorCache&) = delete;
+  RecentOperatorCache& operator=(const RecentOperatorCache&) = delete;
+  ~RecentOperatorCache();
 
+  // Forgets every entry (the room stays).
   void Reset();
+  // Forgets every entry and frees the room.
+  void Release();
   int Count() const { return count_; }
+  // Entries there is room for before the block grows.
+  int Capacity() const { return capacity_; }
+  // The bytes of the entries' block.
+  size_t MemorySize() const { return BlockBytes(capacity_); }
   uint8_t OpcodeOf(int index) const { return opcodes_[index]; }
   BytePosition BytesOf(int index) const { return bytes_[index]; }
   WordPosition WordsOf(int index) const { return words_[index]; }
@@ -32,21 +52,30 @@ class RecentOperatorCache {
   // Makes entry `index` the newest.
   void Touch(int index);
   // A new entry for the operator, the newest; the oldest entry is reused once all 220 are
-  // taken. Returns its index.
+  // taken. Returns its index. Runtime code 0 when the block cannot grow, the cache unchanged.
   int Insert(uint8_t opcode, BytePosition bytes, WordPosition words);
 
  private:
+  static size_t BlockBytes(int capacity) {
+    return static_cast<size_t>(capacity) *
+           (sizeof(BytePosition) + sizeof(WordPosition) + 3 * sizeof(uint8_t));
+  }
+  void Grow();
   void Unlink(int index);
   void LinkNewest(int index);
 
+  EngineContext& ctx_;
   int count_ = 0;
-  uint8_t opcodes_[kRecentOperatorCount] = {};
-  BytePosition bytes_[kRecentOperatorCount];
-  WordPosition words_[kRecentOperatorCount];
+  int capacity_ = 0;
+  // One block: the positions first (aligned), then the three byte arrays.
+  void* block_ = nullptr;
+  BytePosition* bytes_ = nullptr;
+  WordPosition* words_ = nullptr;
+  uint8_t* opcodes_ = nullptr;
+  uint8_t* older_ = nullptr;
+  uint8_t* newer_ = nullptr;
   uint8_t oldest_ = kNone;
   uint8_t newest_ = kNone;
-  uint8_t older_[kRecentOperatorCount] = {};
-  uint8_t newer_[kRecentOperatorCount] = {};
 };
 
 // Looks the operator up: an entry matches when its opcode is `opcode` and the `byte_count`

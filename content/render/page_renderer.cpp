@@ -417,7 +417,15 @@ void PageRenderer::RunForm(std::string_view name, const FixedMatrix& matrix,
   // Ranges count content positions through forms as the capture that made them did, so a
   // form before a range still runs to keep the count; only past the last range may it go.
   if (ranges_ != nullptr && CurrentRange() == nullptr) return;
-  ContentConsumer::RunForm(name, matrix, box);
+  // Memory that runs out under a form is mostly held by the forms open around the failure
+  // (a chain of nested forms too deep for it): their unwinding gives it back, so the page
+  // goes on after the form rather than stopping there.
+  EngineContext& ctx = Context();
+  const std::optional<ErrorRecord> error =
+      TryRun(ctx, [&] { ContentConsumer::RunForm(name, matrix, box); });
+  if (!error) return;
+  if (!error->IsRuntime(kOutOfMemory)) ThrowError(ctx, *error);
+  notifier_.Notify(kNoticeFormOutOfMemory);
 }
 
 void PageRenderer::RunList(DisplayList& list, const PdfObject* group, const FixedRect* box) {

@@ -27,6 +27,9 @@ inline constexpr RenderNotice kNoticeSoftMask{0, 4, 3};
 // A form that draws itself again (directly or through other forms) was not run where it
 // recurs.
 inline constexpr RenderNotice kNoticeFormRecurs{0, 6, 1};
+// A form was not drawn, nor the forms it draws, where memory ran out under it (a chain of
+// nested forms deeper than memory holds); the page went on after it.
+inline constexpr RenderNotice kNoticeFormOutOfMemory{0, 6, 2};
 // Malformed operators were dropped or repaired; the third integer is the kind (a
 // MalformedOperatorKind bit: 1 operands, 2 placement, 4 resource, 8 unknown operator).
 inline constexpr int32_t kNoticeMalformedOperatorsGroup = 5;

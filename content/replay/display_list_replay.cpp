@@ -262,7 +262,14 @@ void ReplayStepOperator(ReplayStep& step) {
       cursor.SkipName();
       const FixedMatrix matrix = cursor.NextMatrix();
       const FixedRect box = cursor.NextBox();
-      if (!cursor.Hidden()) consumer.RunForm(name, matrix, box);
+      if (cursor.Hidden()) return;
+      // A form that ends the list ends the cache's use: a chain of forms that each end with
+      // the next one need not hold every level's entries while the rest of it draws.
+      if (cursor.run_left == 0 && cursor.list.IsComplete() &&
+          cursor.opcode_index == cursor.list.Opcodes().Count()) {
+        consumer.ReplayCache()->Release();
+      }
+      consumer.RunForm(name, matrix, box);
       return;
     }
     case kOpImage:
@@ -547,11 +554,14 @@ void RunContentStream(DisplayList& list, ContentConsumer& consumer) {
   EngineContext& ctx = consumer.Context();
   Arena& arena = ctx.CurrentTask().TransientArena();
   ArenaCheckpoint checkpoint(arena);
-  RecentOperatorCache* cache = arena.New<RecentOperatorCache>();
-  ReplayCacheScope cache_scope(consumer, cache);
-  ReplayCursor* cursor = arena.New<ReplayCursor>(list);
+  // The cache and the cursor are a few hundred bytes: on the stack they cost a chain of
+  // nested forms, which holds one run per open form, less than an arena object (and its
+  // destructor record) each, and deep runs continue on fresh stacks.
+  RecentOperatorCache cache(ctx);
+  ReplayCacheScope cache_scope(consumer, &cache);
+  ReplayCursor cursor(list);
   ReplayRange outermost;
-  ReplayOperators(outermost, consumer, *cursor);
+  ReplayOperators(outermost, consumer, cursor);
   if (list.MalformedOperators() != 0) consumer.NoteMalformedOperators(list.MalformedOperators());
   if (list.StoredError()) ThrowError(ctx, *list.StoredError());
 }

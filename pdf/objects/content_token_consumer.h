@@ -28,6 +28,10 @@ class ContentTokenConsumer : public TokenConsumer {
   void ResetStream(ProviderHandle provider, uint64_t skip);
   // True when the stream has no more data (or none was set).
   bool AtEnd();
+  // True also when no more than white space is left, as a short look ahead shows; consumes
+  // nothing. A reader that stops after an operator can then finish with it and let its
+  // input go, rather than hold it open for the line break that ends the data.
+  bool OnlyWhitespaceLeft();
   // Scans from the stream's position onto `stack` until a handler ends the scan or the data
   // ends.
   void Scan(OperandStack& stack, int64_t base_position = 0, uint32_t caller_word = 0);

@@ -7,6 +7,7 @@
 #include "pdf/objects/dict_lookup.h"
 #include "pdf/objects/pdf_container.h"
 #include "pdf/objects/resource_memo.h"
+#include "runtime/accounted_memory.h"
 #include "runtime/engine_error.h"
 #include "runtime/try_frame.h"
 
@@ -73,20 +74,28 @@ PdfObject ResourceMemo::Category::FindUnresolved(std::string_view name) const {
   return entries_.GetUnresolved(name);
 }
 
+ResourceMemo::~ResourceMemo() {
+  for (Category* kept : categories_) {
+    if (kept != nullptr) DeleteAccounted(kept->resources_.Context(), kept);
+  }
+}
+
 ResourceMemo::Category* ResourceMemo::FindCategory(const PdfObject& resources,
                                                    std::string_view category) {
-  for (std::optional<Category>& kept : categories_) {
-    if (kept && kept->resources_.ValuePointer() == resources.ValuePointer() &&
+  for (Category* kept : categories_) {
+    if (kept != nullptr && kept->resources_.ValuePointer() == resources.ValuePointer() &&
         kept->category_ == category) {
-      return &*kept;
+      return kept;
     }
   }
   const OptionalObject entries = resources.GetOptionalDictionary(category);
   if (!entries) return nullptr;
-  std::optional<Category>& replaced = categories_[next_replaced_];
+  Category* made = NewAccounted<Category>(resources.Context(), resources, category, entries.Get());
+  Category*& replaced = categories_[next_replaced_];
   next_replaced_ = (next_replaced_ + 1) % kKeptCategories;
-  replaced.reset();
-  Category& kept = replaced.emplace(resources, category, entries.Get());
+  if (replaced != nullptr) DeleteAccounted(replaced->resources_.Context(), replaced);
+  replaced = made;
+  Category& kept = *made;
   if (ResourceEntryCount(entries->Value()) <= kIndexedEntries) return &kept;
   ++index_walks_;
   // Without memory for the index the dictionary is walked per name, as it always could be.
@@ -101,8 +110,10 @@ ResourceMemo::Category* ResourceMemo::FindCategory(const PdfObject& resources,
 
 size_t ResourceMemo::MemorySize() const {
   size_t bytes = 0;
-  for (const std::optional<Category>& kept : categories_) {
-    if (kept && kept->slots_) bytes += kept->slots_->Capacity() * sizeof(Category::Slot);
+  for (const Category* kept : categories_) {
+    if (kept == nullptr) continue;
+    bytes += sizeof(Category);
+    if (kept->slots_) bytes += kept->slots_->Capacity() * sizeof(Category::Slot);
   }
   return bytes;
 }

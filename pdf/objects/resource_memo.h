@@ -21,7 +21,8 @@ namespace scryva {
 // failed).
 //
 // The memo holds the dictionaries it keeps, so the values it hands out stay valid, and keeps
-// only a few: a scope's lookups touch a handful of categories.
+// only a few: a scope's lookups touch a handful of categories. Each is allocated when first
+// asked for: a chain of nested forms holds a scope per open form, which mostly looks up one.
 class ResourceMemo {
  public:
   class Category;
@@ -29,13 +30,14 @@ class ResourceMemo {
   ResourceMemo() = default;
   ResourceMemo(const ResourceMemo&) = delete;
   ResourceMemo& operator=(const ResourceMemo&) = delete;
+  ~ResourceMemo();
 
   // resources[category], resolved, as the memo keeps it; null when it is missing or null,
   // runtime code 2 when it is not a dictionary. `category` is one of the literal category
   // names (the memo keeps the view). The answer is valid until the next call.
   Category* FindCategory(const PdfObject& resources, std::string_view category);
 
-  // Heap bytes of the indexes.
+  // Heap bytes of the kept categories and their indexes.
   size_t MemorySize() const;
   // How many category dictionaries were walked to index them; tests count these walks.
   uint64_t IndexWalks() const { return index_walks_; }
@@ -70,7 +72,8 @@ class ResourceMemo {
   };
 
  private:
-  std::optional<Category> categories_[kKeptCategories];
+  // Accounted blocks, null until a category takes the place.
+  Category* categories_[kKeptCategories] = {};
   size_t next_replaced_ = 0;
   uint64_t index_walks_ = 0;
 };

@@ -1,8 +1,9 @@
 // Pages nested one construct deep draw in the whole program as their flat twins draw (the
 // same pixels without the depth), on the Pocket PC, the Smartphone and the desktop's screen,
 // and Find reads the word after the deep part: 2,000 whole-page clips, 2,000 nested q, a
-// chain of 350 forms. The deep work continues on fresh stacks; it once ran out of the
-// workers' sixteen stack slots and the page stayed blank.
+// chain of 2,000 forms. The reflow view shows each deep page as its twin too, and Find
+// reads the word in its column. The deep work continues on fresh stacks; it once ran out of
+// the workers' sixteen stack slots and the page stayed blank.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include "tests/support/deep_content_pages.h"
 #include "viewer/commands/viewer_commands.h"
 #include "viewer/document/viewer_document.h"
+#include "viewer/session/viewer_context.h"
+#include "viewer/session/viewer_session.h"
 
 namespace scryva::app {
 namespace {
@@ -26,11 +29,11 @@ using testing::Entries;
 using testing::NamedScreen;
 namespace fs = std::filesystem;
 
-// Forms go 350 deep: each level holds its recorded list and replay state until the chain
-// ends, and the handheld's memory budget once ran out before 300 levels, when every form's
-// list took a page-sized arena block. Deeper chains still run out of that budget (the
-// desktop's draws 2,000).
-int DeepDepth(DeepKind kind) { return kind == DeepKind::kForms ? 350 : 2'000; }
+// Every kind goes 2,000 deep. A chain of forms holds each open form's recorded list and
+// replay state until it ends: the handheld's memory budget once ran out near 400 levels,
+// when each held some 20 KB (a recorder's and a replay's full recent-operator caches and a
+// 4 KB block for a list of three operators).
+constexpr int kDeepDepth = 2'000;
 
 const NamedScreen kDeepScreens[] = {{"pocketpc", Device::kPocketPC, {}},
                                     {"smartphone", Device::kSmartphone, {}},
@@ -49,7 +52,7 @@ fs::path WriteDeepPage(const testing::TempTree& folder, DeepKind kind, bool flat
   const fs::path path = folder.Root() / (std::string(scryva::testing::DeepKindName(kind)) +
                                          (flat ? "-flat.pdf" : "-deep.pdf"));
   std::ofstream(path, std::ios::binary)
-      << scryva::testing::WriteDeepContentDocument(kind, DeepDepth(kind), flat);
+      << scryva::testing::WriteDeepContentDocument(kind, kDeepDepth, flat);
   return path;
 }
 
@@ -73,6 +76,35 @@ DeepPageSeen ShowDeepPage(const NamedScreen& screen, const fs::path& pdf, bool f
   return seen;
 }
 
+// The same in the reflow view: the column once shown, and after Find Next "needle".
+DeepPageSeen ShowDeepPageReflowed(const NamedScreen& screen, const fs::path& pdf, bool find,
+                                  const std::string& shot) {
+  ui::HeadlessWorld world;
+  AppDevice device(world, screen.device, 1, 16, true, Entries::kDocument, screen.size);
+  DeepPageSeen seen;
+  device.Script("wait 3000\n");
+  device.Step([](ShellState& state) { ViewerCommand(*state.context, kCommandReflow); });
+  device.Script("wait 3000\nshot " + shot + "\n");
+  device.Step([&](ShellState& state) { seen.drawn = testing::ScreenPixels(state.system); });
+  if (find) {
+    device.Step([](ShellState& state) {
+      ViewerSession& session = state.context->Session();
+      session.search_string = u"needle";
+      session.find_backwards = false;
+      session.search_changed = true;
+      ViewerCommand(*state.context, kCommandFindNext);
+    });
+    device.Script("wait 3000\nshot " + shot + "_found\n");
+    device.Step([&](ShellState& state) {
+      seen.found = testing::ScreenPixels(state.system);
+      const ViewerDocument* document = state.context->Session().current_document.Get();
+      seen.highlighted = document != nullptr && document->Highlight().has_value();
+    });
+  }
+  device.Run(u"\"" + testing::Utf16Path(pdf) + u"\"");
+  return seen;
+}
+
 TEST(DeepContentScenario, DeepPagesDrawAsTheirFlatTwinsAndFindReadsPastThem) {
   for (const NamedScreen& screen : kDeepScreens) {
     for (const DeepKind kind : kDeepKinds) {
@@ -84,17 +116,30 @@ TEST(DeepContentScenario, DeepPagesDrawAsTheirFlatTwinsAndFindReadsPastThem) {
       const bool find = screen.device != Device::kSmartphone;
       const std::string shot =
           "deep_" + screen.name + "_" + scryva::testing::DeepKindName(kind);
-      const DeepPageSeen flat =
-          ShowDeepPage(screen, WriteDeepPage(folder, kind, true), find, shot + "_flat");
-      const DeepPageSeen deep =
-          ShowDeepPage(screen, WriteDeepPage(folder, kind, false), find, shot + "_deep");
+      const fs::path flat_pdf = WriteDeepPage(folder, kind, true);
+      const fs::path deep_pdf = WriteDeepPage(folder, kind, false);
+      const DeepPageSeen flat = ShowDeepPage(screen, flat_pdf, find, shot + "_flat");
+      const DeepPageSeen deep = ShowDeepPage(screen, deep_pdf, find, shot + "_deep");
       ASSERT_FALSE(flat.drawn.empty());
       EXPECT_TRUE(deep.drawn == flat.drawn) << "the deep page is not drawn as its flat twin";
+      if (find) {
+        EXPECT_TRUE(flat.highlighted);
+        EXPECT_TRUE(deep.highlighted) << "Find did not find the word after the deep part";
+        // The page stays drawn under the match.
+        EXPECT_TRUE(deep.found == flat.found) << "the page after Find differs from its twin's";
+      }
+      const DeepPageSeen flat_column =
+          ShowDeepPageReflowed(screen, flat_pdf, find, shot + "_reflow_flat");
+      const DeepPageSeen deep_column =
+          ShowDeepPageReflowed(screen, deep_pdf, find, shot + "_reflow_deep");
+      ASSERT_FALSE(flat_column.drawn.empty());
+      EXPECT_TRUE(deep_column.drawn == flat_column.drawn)
+          << "the reflowed deep page differs from its flat twin's";
       if (!find) continue;
-      EXPECT_TRUE(flat.highlighted);
-      EXPECT_TRUE(deep.highlighted) << "Find did not find the word after the deep part";
-      // The page stays drawn under the match.
-      EXPECT_TRUE(deep.found == flat.found) << "the page after Find differs from its twin's";
+      EXPECT_TRUE(flat_column.highlighted);
+      EXPECT_TRUE(deep_column.highlighted) << "Find did not find the word in the column";
+      EXPECT_TRUE(deep_column.found == flat_column.found)
+          << "the column after Find differs from its twin's";
     }
   }
 }

@@ -74,7 +74,8 @@ TEST_F(ResourceMemoTest, SmallCategoriesAreNotIndexed) {
     const ContentScopeHandle scope = Scope(Entries(ResourceMemo::kIndexedEntries));
     EXPECT_EQ(LookupResource(ctx(), *scope, "ExtGState", "G3").GetInt("N"), 3);
     EXPECT_EQ(scope->Memo().IndexWalks(), 0u);
-    EXPECT_EQ(scope->Memo().MemorySize(), 0u);
+    // The category kept, without an index.
+    EXPECT_EQ(scope->Memo().MemorySize(), sizeof(ResourceMemo::Category));
   });
 }
 
