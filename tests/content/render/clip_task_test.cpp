@@ -92,11 +92,13 @@ TEST(ClipTaskTest, ErrorDeepInsideReachesTheCaller) {
   EXPECT_EQ(engine.Context().Scheduler().StacksInUse(), 0);
 }
 
-// Past what the worker stacks can hold, the page ends with a clean error: no fault, and every
-// stack is given back.
+// Past what the continuation stacks one piece of work may take can hold, the page ends with a
+// clean error: no fault, and every stack is given back. The sanitizer's stacks are eight times
+// the size and carry about eight times as many clips.
 TEST(ClipTaskTest, NestingBeyondEveryStackEndsWithAnError) {
   testing::TestEngine engine;
-  const DeepClips run = DrawOnSmallStack(engine, 3000, "1 0 0 rg 0 0 50 50 re f", false);
+  const int depth = platform::kAddressSanitizer ? 40'000 : 3'000;
+  const DeepClips run = DrawOnSmallStack(engine, depth, "1 0 0 rg 0 0 50 50 re f", false);
   ASSERT_TRUE(run.error);
   EXPECT_STREQ(run.error->domain, kRuntimeDomain);
   EXPECT_EQ(engine.Context().Scheduler().StacksInUse(), 0);
