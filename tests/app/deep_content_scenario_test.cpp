@@ -68,8 +68,7 @@ DeepPageSeen ShowDeepPage(const NamedScreen& screen, const fs::path& pdf, bool f
     device.Script("type needle\nkey f1\nwait 3000\nshot " + shot + "_found\n");
     device.Step([&](ShellState& state) {
       seen.found = testing::ScreenPixels(state.system);
-      const ViewerDocument* document = state.context->Session().current_document.Get();
-      seen.highlighted = document != nullptr && document->Highlight().has_value();
+      seen.highlighted = testing::MatchShown(state);
     });
   }
   device.Run(u"\"" + testing::Utf16Path(pdf) + u"\"");
@@ -87,18 +86,11 @@ DeepPageSeen ShowDeepPageReflowed(const NamedScreen& screen, const fs::path& pdf
   device.Script("wait 3000\nshot " + shot + "\n");
   device.Step([&](ShellState& state) { seen.drawn = testing::ScreenPixels(state.system); });
   if (find) {
-    device.Step([](ShellState& state) {
-      ViewerSession& session = state.context->Session();
-      session.search_string = u"needle";
-      session.find_backwards = false;
-      session.search_changed = true;
-      ViewerCommand(*state.context, kCommandFindNext);
-    });
+    device.Step([](ShellState& state) { testing::FindNextWord(state, u"needle"); });
     device.Script("wait 3000\nshot " + shot + "_found\n");
     device.Step([&](ShellState& state) {
       seen.found = testing::ScreenPixels(state.system);
-      const ViewerDocument* document = state.context->Session().current_document.Get();
-      seen.highlighted = document != nullptr && document->Highlight().has_value();
+      seen.highlighted = testing::MatchShown(state);
     });
   }
   device.Run(u"\"" + testing::Utf16Path(pdf) + u"\"");

@@ -21,6 +21,8 @@
 #include "platform/ui/shell/dialog.h"
 #include "tests/app/app_device.h"
 #include "tests/support/test_pdf_writer.h"
+#include "viewer/commands/viewer_commands.h"
+#include "viewer/document/viewer_document.h"
 #include "viewer/session/viewer_context.h"
 #include "viewer/session/viewer_session.h"
 
@@ -165,5 +167,20 @@ inline std::vector<uint32_t> PixelsIn(const ui::Dib& screen, const ui::Rect& rec
 
 // The host of the program, once it runs.
 inline AppViewerHost& Host(ShellState& state) { return *state.host; }
+
+// Find Next of `word`, forward from where the view is, as a new search from the Find box.
+inline void FindNextWord(ShellState& state, const std::u16string& word) {
+  ViewerSession& session = state.context->Session();
+  session.search_string = word;
+  session.find_backwards = false;
+  session.search_changed = true;
+  ViewerCommand(*state.context, kCommandFindNext);
+}
+
+// Whether the open document shows a match of Find.
+inline bool MatchShown(ShellState& state) {
+  const ViewerDocument* document = state.context->Session().current_document.Get();
+  return document != nullptr && document->Highlight().has_value();
+}
 
 }  // namespace scryva::app::testing

@@ -82,18 +82,9 @@ LongRunSeen ShowLongRunPage(const fs::path& pdf, std::optional<uint64_t> budget,
   LongRunSeen seen;
   device.Script("wait 3000\nshot " + shot + "\n");
   device.Step([&](ShellState& state) { seen.page = testing::ScreenPixels(state.system); });
-  device.Step([](ShellState& state) {
-    ViewerSession& session = state.context->Session();
-    session.search_string = u"needle";
-    session.find_backwards = false;
-    session.search_changed = true;
-    ViewerCommand(*state.context, kCommandFindNext);
-  });
+  device.Step([](ShellState& state) { testing::FindNextWord(state, u"needle"); });
   device.Script("wait 3000\nshot " + shot + "_found\n");
-  device.Step([&](ShellState& state) {
-    const ViewerDocument* document = state.context->Session().current_document.Get();
-    seen.found = document != nullptr && document->Highlight().has_value();
-  });
+  device.Step([&](ShellState& state) { seen.found = testing::MatchShown(state); });
   device.Run(u"\"" + testing::Utf16Path(pdf) + u"\"");
   return seen;
 }

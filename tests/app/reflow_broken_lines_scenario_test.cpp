@@ -52,18 +52,9 @@ ReflowRun RunInReflow(const NamedScreen& screen, const fs::path& path, const std
   device.Script("wait 3000\nshot " + shot + "\n");
   device.Step([&](ShellState&) { run.column = testing::ScreenPixels(device.System()); });
   for (const std::u16string& word : words) {
-    device.Step([word](ShellState& state) {
-      ViewerSession& session = state.context->Session();
-      session.search_string = word;
-      session.find_backwards = false;
-      session.search_changed = true;
-      ViewerCommand(*state.context, kCommandFindNext);
-    });
+    device.Step([word](ShellState& state) { testing::FindNextWord(state, word); });
     device.Script("wait 1500\n");
-    device.Step([&](ShellState& state) {
-      const ViewerDocument* document = state.context->Session().current_document.Get();
-      run.found.push_back(document != nullptr && document->Highlight().has_value());
-    });
+    device.Step([&](ShellState& state) { run.found.push_back(testing::MatchShown(state)); });
   }
   device.Run(u"\"" + testing::Utf16Path(path) + u"\"");
   return run;
