@@ -56,37 +56,26 @@ fs::path WriteDeepPage(const testing::TempTree& folder, DeepKind kind, bool flat
   return path;
 }
 
+// The page shown once drawn and, where Find runs, after it: in the page view through the Find
+// box, in the reflow view (`reflowed`) by Find Next in the column.
 DeepPageSeen ShowDeepPage(const NamedScreen& screen, const fs::path& pdf, bool find,
-                          const std::string& shot) {
+                          bool reflowed, const std::string& shot) {
   ui::HeadlessWorld world;
   AppDevice device(world, screen.device, 1, 16, true, Entries::kDocument, screen.size);
   DeepPageSeen seen;
-  device.Script("wait 3000\nshot " + shot + "\n");
-  device.Step([&](ShellState& state) { seen.drawn = testing::ScreenPixels(state.system); });
-  if (find) {
-    device.Step([](ShellState& state) { ViewerCommand(*state.context, kCommandFindText); });
-    device.Script("type needle\nkey f1\nwait 3000\nshot " + shot + "_found\n");
-    device.Step([&](ShellState& state) {
-      seen.found = testing::ScreenPixels(state.system);
-      seen.highlighted = testing::MatchShown(state);
-    });
+  if (reflowed) {
+    device.Script("wait 3000\n");
+    device.Step([](ShellState& state) { ViewerCommand(*state.context, kCommandReflow); });
   }
-  device.Run(u"\"" + testing::Utf16Path(pdf) + u"\"");
-  return seen;
-}
-
-// The same in the reflow view: the column once shown, and after Find Next "needle".
-DeepPageSeen ShowDeepPageReflowed(const NamedScreen& screen, const fs::path& pdf, bool find,
-                                  const std::string& shot) {
-  ui::HeadlessWorld world;
-  AppDevice device(world, screen.device, 1, 16, true, Entries::kDocument, screen.size);
-  DeepPageSeen seen;
-  device.Script("wait 3000\n");
-  device.Step([](ShellState& state) { ViewerCommand(*state.context, kCommandReflow); });
   device.Script("wait 3000\nshot " + shot + "\n");
   device.Step([&](ShellState& state) { seen.drawn = testing::ScreenPixels(state.system); });
   if (find) {
-    device.Step([](ShellState& state) { testing::FindNextWord(state, u"needle"); });
+    if (reflowed) {
+      device.Step([](ShellState& state) { testing::FindNextWord(state, u"needle"); });
+    } else {
+      device.Step([](ShellState& state) { ViewerCommand(*state.context, kCommandFindText); });
+      device.Script("type needle\nkey f1\n");
+    }
     device.Script("wait 3000\nshot " + shot + "_found\n");
     device.Step([&](ShellState& state) {
       seen.found = testing::ScreenPixels(state.system);
@@ -110,8 +99,8 @@ TEST(DeepContentScenario, DeepPagesDrawAsTheirFlatTwinsAndFindReadsPastThem) {
           "deep_" + screen.name + "_" + scryva::testing::DeepKindName(kind);
       const fs::path flat_pdf = WriteDeepPage(folder, kind, true);
       const fs::path deep_pdf = WriteDeepPage(folder, kind, false);
-      const DeepPageSeen flat = ShowDeepPage(screen, flat_pdf, find, shot + "_flat");
-      const DeepPageSeen deep = ShowDeepPage(screen, deep_pdf, find, shot + "_deep");
+      const DeepPageSeen flat = ShowDeepPage(screen, flat_pdf, find, false, shot + "_flat");
+      const DeepPageSeen deep = ShowDeepPage(screen, deep_pdf, find, false, shot + "_deep");
       ASSERT_FALSE(flat.drawn.empty());
       EXPECT_TRUE(deep.drawn == flat.drawn) << "the deep page is not drawn as its flat twin";
       if (find) {
@@ -121,9 +110,9 @@ TEST(DeepContentScenario, DeepPagesDrawAsTheirFlatTwinsAndFindReadsPastThem) {
         EXPECT_TRUE(deep.found == flat.found) << "the page after Find differs from its twin's";
       }
       const DeepPageSeen flat_column =
-          ShowDeepPageReflowed(screen, flat_pdf, find, shot + "_reflow_flat");
+          ShowDeepPage(screen, flat_pdf, find, true, shot + "_reflow_flat");
       const DeepPageSeen deep_column =
-          ShowDeepPageReflowed(screen, deep_pdf, find, shot + "_reflow_deep");
+          ShowDeepPage(screen, deep_pdf, find, true, shot + "_reflow_deep");
       ASSERT_FALSE(flat_column.drawn.empty());
       EXPECT_TRUE(deep_column.drawn == flat_column.drawn)
           << "the reflowed deep page differs from its flat twin's";
