@@ -9,7 +9,7 @@
 //
 // Each on a fresh context and document (best of two), under the engine's default limits, a
 // 1 GB budget and the handheld's budget (11,407,360 bytes). Printed: microseconds, the ratio
-// over the reference file, the engine's peak heap bytes; then the growth exponent from the
+// over the reference file and that ratio per byte of the files, the engine's peak heap bytes; then the growth exponent from the
 // smallest to the largest size and the handheld's ratio over the 1 GB figure.
 // `xref_chain_bench handheld` runs only the handheld's lookups of the largest files (to
 // measure the process's peak memory alone).
@@ -147,23 +147,30 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::printf("microseconds, best of 2; ratio: over the same objects in one section (updates) "
-              "or in ascending subsections (descending); peak: the engine's heap bytes in use "
-              "at most (KB)\n");
-  std::printf("%-11s %8s %-9s %14s %8s %10s\n", "file", "size", "limits", "us", "ratio", "peak KB");
+              "or in ascending subsections (descending); per byte: that ratio over the ratio of "
+              "the files' sizes (a chain of updates also holds a trailer and a section header "
+              "for each, which one section does not); peak: the engine's heap bytes in use at "
+              "most (KB)\n");
+  std::printf("%-11s %8s %-9s %14s %8s %8s %10s\n", "file", "size", "limits", "us", "ratio",
+              "per byte", "peak KB");
   for (const Kind& kind : kinds) {
     double seconds[3][3] = {};
     std::string largest;
     for (size_t s = 0; s < 3; ++s) {
       const int size = kind.sizes[s];
-      const std::string measured = write(kind.name + std::to_string(size) + ".pdf", kind.file(size, false));
-      const std::string reference = write("reference.pdf", kind.file(size, true));
+      const std::string measured_bytes = kind.file(size, false);
+      const std::string reference_bytes = kind.file(size, true);
+      const std::string measured = write(kind.name + std::to_string(size) + ".pdf", measured_bytes);
+      const std::string reference = write("reference.pdf", reference_bytes);
+      const double bytes_ratio = static_cast<double>(measured_bytes.size()) / reference_bytes.size();
       largest = measured;
       for (size_t l = 0; l < 3; ++l) {
         const auto base = CheckAll(reference, limits[l].budget, size + 3);
         const auto figure = CheckAll(measured, limits[l].budget, size + 3);
         seconds[l][s] = figure.seconds;
-        std::printf("%-11s %8d %-9s %14.0f %8.2f %10llu\n", kind.name, size, limits[l].name,
-                    figure.seconds * 1e6, figure.seconds / base.seconds,
+        const double ratio = figure.seconds / base.seconds;
+        std::printf("%-11s %8d %-9s %14.0f %8.2f %8.2f %10llu\n", kind.name, size, limits[l].name,
+                    figure.seconds * 1e6, ratio, ratio / bytes_ratio,
                     static_cast<unsigned long long>(figure.peak / 1024));
         std::fflush(stdout);
       }

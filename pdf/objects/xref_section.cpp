@@ -19,7 +19,8 @@ XRefSection::XRefSection(PdfDocument& document, uint64_t offset)
       header_offset_(document.HeaderOffset()),
       subsections_(document.Context()),
       runs_(document.Context()),
-      blocks_(document.Context()) {}
+      blocks_(document.Context()),
+      early_entries_(document.Context()) {}
 
 void XRefSection::AddSubsection(int64_t first, int64_t count, uint64_t entries_offset,
                                 uint64_t entry_bytes) {
@@ -60,7 +61,12 @@ void XRefSection::ReadHiddenStream() {
 
 size_t XRefSection::CommonMemorySize() const {
   return subsections_.Capacity() * sizeof(XRefSubsection) + runs_.Capacity() * sizeof(NumberRun) +
-         (trailer_ ? trailer_->MemorySize() : 0);
+         early_entries_.Capacity() * sizeof(XRefEntry) + (trailer_ ? trailer_->MemorySize() : 0);
+}
+
+void XRefSection::KeepEarlyEntries(const XRefEntry* entries, size_t n) {
+  early_entries_.Reserve(n);
+  for (size_t i = 0; i < n; ++i) early_entries_.PushBack(entries[i]);
 }
 
 void XRefSection::IndexSubsections() {
@@ -112,6 +118,22 @@ XRefEntry XRefSection::GetEntry(int32_t number) {
   const XRefSubsection* subsection = FindSubsection(number);
   if (subsection == nullptr) return XRefEntry{};
   const auto index = static_cast<uint64_t>(int64_t{number} - subsection->first);
+  const XRefEntry entry =
+      early_entries_.IsEmpty() ? BlockEntry(subsection, index) : EarlyEntry(subsection, index);
+  if (entry.kind == XRefEntryKind::kUnreadable) ThrowRuntimeError(Context(), kMalformed);
+  return entry;
+}
+
+XRefEntry XRefSection::EarlyEntry(const XRefSubsection* subsection, uint64_t index) const {
+  // At most kEarlyEntries entries in all, so at most as many subsections before this one.
+  uint64_t before = 0;
+  for (const XRefSubsection* s = subsections_.begin(); s != subsection; ++s) {
+    before += static_cast<uint32_t>(s->count);
+  }
+  return early_entries_[static_cast<size_t>(before + index)];
+}
+
+XRefEntry XRefSection::BlockEntry(const XRefSubsection* subsection, uint64_t index) {
   const uint64_t block_start = index & ~uint64_t{kBlockEntries - 1};
   const uint64_t remaining = static_cast<uint64_t>(subsection->count) - block_start;
   const size_t n = remaining < kBlockEntries ? static_cast<size_t>(remaining) : kBlockEntries;
@@ -123,15 +145,14 @@ XRefEntry XRefSection::GetEntry(int32_t number) {
         // Reading a stream section's entries opens its stream, whose Length may be an
         // object listed in this very block.
         LoadTracker::Mark mark(document_.Loads(), LoadKind::kEntryBlock, offset_, block_offset);
+        ++block_loads_;
         CountedHandle<XRefEntryBlock> fresh = MakeCounted<XRefEntryBlock>(ctx, ctx, n);
         ReadEntries(block_offset, subsection->entry_bytes, fresh->Data(), n);
         return CacheLoad<XRefEntryBlock>{fresh, fresh ? fresh->MemorySize() : 0};
       });
   const size_t slot = static_cast<size_t>(index - block_start);
   if (slot >= block->Count()) ThrowRuntimeError(ctx, kMalformed);
-  const XRefEntry& entry = (*block)[slot];
-  if (entry.kind == XRefEntryKind::kUnreadable) ThrowRuntimeError(ctx, kMalformed);
-  return entry;
+  return (*block)[slot];
 }
 
 CountedHandle<XRefSection> LoadXRefSection(PdfDocument& document, uint64_t offset) {

@@ -52,7 +52,8 @@ class XRefSection : public CountedObject {
   // entries cannot be read.
   XRefEntry GetEntry(int32_t number);
 
-  // The trailer dictionary, or the dictionary of a cross-reference stream.
+  // The trailer dictionary, or the dictionary of a cross-reference stream. Null for a table
+  // that is not the section lookups start from: only that one's trailer is ever read again.
   const CountedHandle<LoadedObject>& Trailer() const { return trailer_; }
   // The absolute offset of the previous section; 0 when there is none. kInvalidPrev when
   // the stated Prev lies before the start of the file.
@@ -72,6 +73,10 @@ class XRefSection : public CountedObject {
   uint64_t SubsectionProbes() const { return probes_; }
 
   static constexpr uint64_t kInvalidPrev = UINT64_MAX;
+  // A section that lists at most this many entries reads them as it loads.
+  static constexpr size_t kEarlyEntries = 8;
+  // Entry blocks read into the block cache so far (a measure of the work done, for tests).
+  uint64_t BlockLoads() const { return block_loads_; }
 
  protected:
   XRefSection(PdfDocument& document, uint64_t offset);
@@ -87,6 +92,13 @@ class XRefSection : public CountedObject {
   void TakeTrailer(CountedHandle<LoadedObject> trailer);
   // Reads the trailer's XRefStm (an integer when present, runtime code 2 otherwise).
   void ReadHiddenStream();
+  // Lets go of the trailer once Prev and XRefStm are read from it.
+  void ReleaseTrailer() { trailer_ = {}; }
+  // Keeps the `n` entries of a section that lists at most kEarlyEntries in all, in file
+  // order, as its loader read them: an incremental update of a few objects, whose entries
+  // would otherwise cost a cached block of their own on their first lookup (in a chain of
+  // thousands of updates, about as much again as loading the section).
+  void KeepEarlyEntries(const XRefEntry* entries, size_t n);
   size_t CommonMemorySize() const;
 
   PdfDocument& Document() const { return document_; }
@@ -96,6 +108,10 @@ class XRefSection : public CountedObject {
  private:
   // The subsection that holds `number`; the first in file order when several do.
   const XRefSubsection* FindSubsection(int32_t number) const;
+  // The entry of `number`, at `index` in `subsection`, from the entries read as the section
+  // loaded or from the block cache.
+  XRefEntry EarlyEntry(const XRefSubsection* subsection, uint64_t index) const;
+  XRefEntry BlockEntry(const XRefSubsection* subsection, uint64_t index);
 
   PdfDocument& document_;
   uint64_t offset_;
@@ -119,6 +135,9 @@ class XRefSection : public CountedObject {
   uint64_t hidden_stream_ = 0;
   CountedHandle<LoadedObject> trailer_;
   CacheMap<int64_t, XRefEntryBlock> blocks_;
+  uint64_t block_loads_ = 0;
+  // Every entry of the section in file order, when its loader read them.
+  HeapVector<XRefEntry> early_entries_;
 };
 
 // Reads the section at `offset` (absolute): a table when its first byte after white space

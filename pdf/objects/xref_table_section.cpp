@@ -27,6 +27,10 @@ XRefTableSection::XRefTableSection(PdfDocument& document, uint64_t offset,
                                    DataSourceStream& stream)
     : XRefSection(document, offset) {
   EngineContext& ctx = Context();
+  // A few entries in all are read on the way (see KeepEarlyEntries).
+  XRefEntry early[kEarlyEntries];
+  size_t early_count = 0;
+  bool few = true;
   stream.ExpectKeyword("xref");
   stream.SkipWhitespaceAndComments();
   for (;;) {
@@ -45,29 +49,39 @@ XRefTableSection::XRefTableSection(PdfDocument& document, uint64_t offset,
       entry_bytes = MeasureTableEntryStride(line.data, line.size);
     }
     AddSubsection(first, count, stream.Position(), entry_bytes);
-    // The lines are not read now; only their number is trusted to find what follows. A
-    // count that runs past the end of the file leaves no "trailer" to find: code 2 below.
-    stream.Advance(entry_bytes * static_cast<uint64_t>(count));
+    few = few && static_cast<uint64_t>(count) <= kEarlyEntries - early_count;
+    if (few) {
+      for (int32_t i = 0; i < count; ++i) ReadEntryLine(stream, entry_bytes, early[early_count++]);
+    } else {
+      // The lines are not read now; only their number is trusted to find what follows. A
+      // count that runs past the end of the file leaves no "trailer" to find: code 2 below.
+      stream.Advance(entry_bytes * static_cast<uint64_t>(count));
+    }
     SkipWhiteBytes(stream);
   }
   stream.ExpectKeyword("trailer");
   stream.SkipWhitespaceAndComments();
   TakeTrailer(ReadHeaderlessObject(ctx, stream));
   ReadHiddenStream();
+  // Older trailers are never merged in: once their Prev and XRefStm are read they are of no
+  // further use, and a chain of thousands of updates would hold a kilobyte for each.
+  if (offset != document.NewestSectionOffset()) ReleaseTrailer();
+  if (few) KeepEarlyEntries(early, early_count);
+}
+
+void XRefTableSection::ReadEntryLine(InputStream& stream, uint64_t entry_bytes, XRefEntry& entry) {
+  entry = XRefEntry{};
+  const ByteSpan line = stream.Peek(static_cast<size_t>(entry_bytes));
+  if (!ParseTableEntry(line.data, line.size, entry_bytes, HeaderOffset(), entry)) {
+    entry.kind = XRefEntryKind::kUnreadable;
+  }
+  stream.Advance(entry_bytes);
 }
 
 void XRefTableSection::ReadEntries(uint64_t offset, uint64_t entry_bytes, XRefEntry* out,
                                    size_t n) {
   DataSourceStream stream(Document().Source(), offset);
-  for (size_t i = 0; i < n; ++i) {
-    XRefEntry& entry = out[i];
-    entry = XRefEntry{};
-    const ByteSpan line = stream.Peek(static_cast<size_t>(entry_bytes));
-    if (!ParseTableEntry(line.data, line.size, entry_bytes, HeaderOffset(), entry)) {
-      entry.kind = XRefEntryKind::kUnreadable;
-    }
-    stream.Advance(entry_bytes);
-  }
+  for (size_t i = 0; i < n; ++i) ReadEntryLine(stream, entry_bytes, out[i]);
 }
 
 }  // namespace scryva

@@ -8,6 +8,7 @@
 namespace scryva {
 
 class DataSourceStream;
+class InputStream;
 
 class XRefTableSection final : public XRefSection {
  public:
@@ -21,6 +22,10 @@ class XRefTableSection final : public XRefSection {
   // Reads each line at its place, `entry_bytes` after the one before; a line without the
   // entry's shape reads as unreadable (its lookup fails, the others do not).
   void ReadEntries(uint64_t offset, uint64_t entry_bytes, XRefEntry* out, size_t n) override;
+
+ private:
+  // Reads the line at the stream's place into `entry` and steps over it.
+  void ReadEntryLine(InputStream& stream, uint64_t entry_bytes, XRefEntry& entry);
 };
 
 }  // namespace scryva

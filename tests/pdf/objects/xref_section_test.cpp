@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -635,6 +636,54 @@ TEST(XRefChainTest, LookupsReadEachSectionOfALongChainAFewTimes) {
   });
   EXPECT_EQ(wrong, 0);
   EXPECT_LT(loads, 4u * kUpdates);
+}
+
+// An incremental update of one object: once loaded, its section keeps its few entries and
+// no trailer (only the newest section's trailer is read again), so that a chain of
+// thousands of updates fits the cache it is read through and answers each lookup without a
+// block load. The newest section keeps its trailer.
+TEST(XRefChainTest, AnUpdateOfAFewObjectsHoldsItsEntriesAndNoTrailer) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  constexpr int kUpdates = 50;
+  TestPdfWriter writer;
+  writer.AddSimpleDocument(1);
+  writer.EndSection();
+  for (int i = 0; i < kUpdates; ++i) {
+    writer.AddObject(100 + i, std::to_string(i));
+    writer.EndSection();
+  }
+  const std::string bytes = writer.Finish();
+  size_t largest_older = 0;
+  uint64_t block_loads = 0;
+  int wrong = 0;
+  bool newest_has_trailer = false;
+  bool older_have_trailers = false;
+  EXPECT_NO_ENGINE_ERROR(ctx, {
+    AccountedPtr<PdfDocument> document = testing::OpenBytes(ctx, bytes);
+    for (int i = 0; i < kUpdates; ++i) {
+      const XRefEntry entry = document->FindXRefEntry(100 + i);
+      if (entry.kind != XRefEntryKind::kInUse ||
+          DescribeObject(*document, 100 + i) != std::to_string(i)) {
+        ++wrong;
+      }
+    }
+    const HeapVector<uint64_t>& chain = document->KnownChain();
+    newest_has_trailer = static_cast<bool>(document->LookupSection(chain[0])->Trailer());
+    for (size_t k = 1; k + 1 < chain.Size(); ++k) {
+      const CountedHandle<XRefSection> section = document->LookupSection(chain[k]);
+      largest_older = std::max(largest_older, section->MemorySize());
+      older_have_trailers = older_have_trailers || static_cast<bool>(section->Trailer());
+      block_loads += section->BlockLoads();
+    }
+    if (document->GetCatalog().GetName("Type").NameText() != "Catalog") ++wrong;
+  });
+  EXPECT_EQ(wrong, 0);
+  EXPECT_TRUE(newest_has_trailer);
+  EXPECT_FALSE(older_have_trailers);
+  EXPECT_EQ(block_loads, 0u);
+  // A section object, its subsection and its entry (a held trailer alone took a kilobyte).
+  EXPECT_LT(largest_older, 1024u);
 }
 
 }  // namespace
