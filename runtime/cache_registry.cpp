@@ -201,19 +201,31 @@ void CacheRegistry::Rerank() {
 
 size_t CacheRegistry::EvictDownTo(uint64_t target) {
   size_t evicted = 0;
-  LruLink* link = head_.lru_next;
-  while (link != &tail_ && cached_bytes_ > target) {
-    CacheEntry& entry = static_cast<CacheEntry&>(*link);
-    if (!entry.map->IsPurgeable(entry)) {
-      link = link->lru_next;
-      continue;
+  // The release of an evicted value may take other entries off the list anywhere, but never
+  // this cursor, which holds the walk's place meanwhile: going on from it rather than from
+  // the least recent entry keeps a purge from walking again past every entry still in use
+  // for each one it evicts (entries held by live fonts or pages made purges quadratic).
+  LruLink cursor;
+  for (;;) {
+    const size_t evicted_before = evicted;
+    LruLink* link = head_.lru_next;
+    while (link != &tail_ && cached_bytes_ > target) {
+      CacheEntry& entry = static_cast<CacheEntry&>(*link);
+      ++purge_checks_;
+      if (!entry.map->IsPurgeable(entry)) {
+        link = link->lru_next;
+        continue;
+      }
+      cursor.LinkBefore(entry);
+      Evict(entry);
+      ++evicted;
+      link = cursor.lru_next;
+      cursor.Unlink();
     }
-    Evict(entry);
-    ++evicted;
-    // The release may have changed the list anywhere: start again from the least recent.
-    link = head_.lru_next;
+    // A release may have made entries behind the cursor purgeable: another walk takes them,
+    // least recent first, until one evicts nothing.
+    if (cached_bytes_ <= target || evicted == evicted_before) return evicted;
   }
-  return evicted;
 }
 
 void CacheRegistry::Evict(CacheEntry& entry) {

@@ -42,6 +42,8 @@ class CacheRegistry final : public CachePurger {
   uint64_t PeakCachedBytes() const { return peak_cached_bytes_; }
   uint32_t UseClock() const { return use_clock_; }
   bool IsPurging() const { return purging_; }
+  // Entries a purge has asked whether they may go, so far (a measure of its work, for tests).
+  uint64_t PurgeChecks() const { return purge_checks_; }
   size_t MapCount() const;
 
   // Calls fn(const CacheEntry&) for every entry, least recently used first.
@@ -90,6 +92,7 @@ class CacheRegistry final : public CachePurger {
   bool purging_ = false;
   CacheMapBase* first_map_ = nullptr;  // newest first
   uint64_t peak_cached_bytes_ = 0;
+  uint64_t purge_checks_ = 0;
 };
 
 }  // namespace scryva

@@ -248,6 +248,28 @@ TEST_F(CacheRegistryTest, EntriesThatAnEvictionFreesAreEvictedToo) {
   EXPECT_EQ(deletions, 1);
 }
 
+// Entries still in use at the least recent end (the dictionaries that live fonts hold) are
+// walked past once a walk, not once for every entry evicted behind them.
+TEST_F(CacheRegistryTest, APurgeWalksPastHeldEntriesOnceNotOncePerEviction) {
+  constexpr int kHeld = 200;
+  constexpr int kFree = 200;
+  BlobCache map(ctx());
+  std::vector<CountedHandle<CountedBlob>> held;
+  for (int key = 0; key < kHeld; ++key) {
+    Load(map, key, 1);
+    held.push_back(map.Lookup(key));
+  }
+  for (int key = kHeld; key < kHeld + kFree; ++key) Load(map, key, 1);
+  const uint64_t checks_before = registry().PurgeChecks();
+  EXPECT_EQ(Purge(0, /*rerank=*/false), kHeld * kCost);
+  EXPECT_EQ(deletions, kFree);
+  // One walk that evicts, one that finds nothing more (it was kHeld times kFree before).
+  EXPECT_LE(registry().PurgeChecks() - checks_before, uint64_t{2 * kHeld + kFree});
+  held.clear();
+  EXPECT_EQ(Purge(0, /*rerank=*/false), 0u);
+  EXPECT_EQ(deletions, kHeld + kFree);
+}
+
 // A fake cache of 1,000 values under a 100 KB budget, reached through ordinary allocations.
 TEST_F(CacheRegistryTest, AllocationsKeepTheCacheWithinItsBudget) {
   constexpr uint64_t kBudget = 100 * 1024;
