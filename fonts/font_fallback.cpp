@@ -1,7 +1,6 @@
 #include "fonts/font_fallback.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "pdf/objects/pdf_object.h"
 
@@ -14,10 +13,14 @@ constexpr uint32_t kNonsymbolicFlag = 32;
 constexpr uint32_t kItalicFlag = 64;
 constexpr uint32_t kForceBoldFlag = 0x40000;
 
+// ASCII lower case, inline: every dictionary of a page of many fonts asks for its name's
+// words several times, and the C library's call per character cost more than the rest.
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// `word` is lower-case ASCII.
 bool NameHas(std::string_view name, std::string_view word) {
-  return std::search(name.begin(), name.end(), word.begin(), word.end(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == b;
-         }) != name.end();
+  return std::search(name.begin(), name.end(), word.begin(), word.end(),
+                     [](char a, char b) { return AsciiLower(a) == b; }) != name.end();
 }
 
 bool NameHasAny(std::string_view name, std::initializer_list<std::string_view> words) {
