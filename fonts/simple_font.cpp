@@ -17,7 +17,6 @@
 #include "fonts/unicode/glyph_list.h"
 #include "pdf/io/caching_data_source.h"
 #include "pdf/io/file_data_source.h"
-#include "pdf/objects/dict_lookup.h"
 #include "pdf/objects/pdf_container.h"
 #include "pdf/objects/stream_data.h"
 #include "pdf/objects/value_checks.h"
@@ -432,10 +431,11 @@ void LoadWidths(SingleByteCodeMap& map, const PdfObject& dictionary, Fixed missi
   for (int64_t code = last_filled + 1; code < 256; ++code) map.widths[code] = missing_width;
   // The elements are read in place: a width array is parsed with its font dictionary, and
   // only an element that is a reference needs the document (the object handle of At).
-  const PdfContainer& elements = *widths.Value().payload.container;
-  for (int64_t code = first; code <= last_filled; ++code) {
+  // last_filled - first is below the element count, so the walk stays inside the array.
+  auto element = widths.Value().payload.container->values.begin();
+  for (int64_t code = first; code <= last_filled; ++code, ++element) {
     const int64_t index = code - first;
-    const PdfValue& value = *ArrayElement(ctx, elements, index);
+    const PdfValue& value = *element;
     if (scale == kThousandthsScale) {
       map.widths[code] = ThousandthsToFixed(value.type == kValueReference
                                                 ? IntegerPart(widths.At(index))
