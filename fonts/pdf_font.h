@@ -57,7 +57,7 @@ class PdfFont : public CountedObject {
   // Takes ownership of an accounted map (made with NewAccounted), replacing any held one.
   void InstallCodeMap(FontCodeMap* map);
   // Uses a map that the derived font holds as a member, replacing any held one: it lives
-  // exactly as long as the font, and its bytes are part of the derived font's size.
+  // exactly as long as the font, and its bytes count in the derived font's size.
   void InstallMemberCodeMap(FontCodeMap* map);
   void SetUsable(bool usable) { usable_ = usable; }
   void SetEmbeddedProgramRejected() { embedded_rejected_ = true; }

@@ -35,7 +35,7 @@ class SimpleFont final : public OutlineFont {
   bool SubstituteEncodingAllowed() const;
   void ResolveEncoding(SingleByteCodeMap& map);
 
-  // The font's codes: part of the font itself, so that a page of many dictionaries does not
+  // The font's codes, held inside the font itself, so that a page of many dictionaries does not
   // allocate a second block for each of them.
   SingleByteCodeMap code_map_;
   int32_t standard_index_ = kNonStandardFontIndex;

@@ -327,9 +327,9 @@ const char* const* CffFontProgram::GlyphNames(Arena& arena) {
   const uint32_t count = GlyphCount();
   const char** names = static_cast<const char**>(arena.Allocate(sizeof(char*) * (count + size_t{1})));
   for (uint32_t i = 0; i < count; ++i) names[i] = ".notdef";
-  // The String INDEX read in one piece: a font of a thousand glyphs names most of them there,
+  // The String INDEX read at once: a font of a thousand glyphs names most of them there,
   // and a seek and read per name cost more than everything else the names take. Its offsets
-  // were checked when it was read, so every entry lies inside the piece.
+  // were checked when it was read, so every entry lies inside what was read.
   DataSourceStream stream(FontData(), 0);
   const uint8_t* strings = nullptr;
   uint64_t strings_start = 0;
