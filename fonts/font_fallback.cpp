@@ -1,7 +1,6 @@
 #include "fonts/font_fallback.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "pdf/objects/pdf_object.h"
 
@@ -14,16 +13,30 @@ constexpr uint32_t kNonsymbolicFlag = 32;
 constexpr uint32_t kItalicFlag = 64;
 constexpr uint32_t kForceBoldFlag = 0x40000;
 
-bool NameHas(std::string_view name, std::string_view word) {
-  return std::search(name.begin(), name.end(), word.begin(), word.end(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == b;
-         }) != name.end();
+// ASCII lower case, inline: every dictionary of a page of many fonts asks for its name's
+// words several times, and the C library's call per character cost more than the rest.
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether the name holds any of the words (lower-case ASCII), whatever its case. The name is
+// lowered once for all the words, on the stack: names are short (a longer one is compared
+// character by character instead).
+bool NameHasAny(std::string_view name, std::initializer_list<std::string_view> words) {
+  constexpr size_t kLoweredLength = 128;
+  if (name.size() > kLoweredLength) {
+    return std::any_of(words.begin(), words.end(), [&](std::string_view word) {
+      return std::search(name.begin(), name.end(), word.begin(), word.end(),
+                         [](char a, char b) { return AsciiLower(a) == b; }) != name.end();
+    });
+  }
+  char lowered[kLoweredLength];
+  std::transform(name.begin(), name.end(), lowered, AsciiLower);
+  const std::string_view text(lowered, name.size());
+  return std::any_of(words.begin(), words.end(), [&](std::string_view word) {
+    return text.find(word) != std::string_view::npos;
+  });
 }
 
-bool NameHasAny(std::string_view name, std::initializer_list<std::string_view> words) {
-  return std::any_of(words.begin(), words.end(),
-                     [&](std::string_view word) { return NameHas(name, word); });
-}
+bool NameHas(std::string_view name, std::string_view word) { return NameHasAny(name, {word}); }
 
 // A number entry of a dictionary as an integer (toward zero), or `fallback` when absent or
 // of another type: a damaged descriptor still describes what it can.

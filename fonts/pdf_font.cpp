@@ -8,13 +8,20 @@ namespace scryva {
 PdfFont::PdfFont(const PdfObject& dictionary) : dictionary_(dictionary) {}
 
 PdfFont::~PdfFont() {
-  if (code_map_ != nullptr) DeleteAccounted(Context(), code_map_);
+  if (code_map_owned_) DeleteAccounted(Context(), code_map_);
 }
 
 void PdfFont::InstallCodeMap(FontCodeMap* map) {
   FontCodeMap* old = code_map_;
+  const bool old_owned = code_map_owned_;
   code_map_ = map;
-  if (old != nullptr) DeleteAccounted(Context(), old);
+  code_map_owned_ = map != nullptr;
+  if (old_owned) DeleteAccounted(Context(), old);
+}
+
+void PdfFont::InstallMemberCodeMap(FontCodeMap* map) {
+  InstallCodeMap(nullptr);
+  code_map_ = map;
 }
 
 void PdfFont::GlyphBoxOffsets(const FixedMatrix& m, FixedPoint& top, FixedPoint& bottom) const {
@@ -31,7 +38,7 @@ void PdfFont::GlyphBoxOffsets(const FixedMatrix& m, FixedPoint& top, FixedPoint&
 }
 
 size_t PdfFont::MemorySize() const {
-  return sizeof(*this) + (code_map_ != nullptr ? code_map_->MemorySize() : 0);
+  return sizeof(*this) + (code_map_owned_ ? code_map_->MemorySize() : 0);
 }
 
 void PdfFont::AttachCacheEntry(FontCache* cache, const RefKey& key) {

@@ -56,6 +56,9 @@ class PdfFont : public CountedObject {
 
   // Takes ownership of an accounted map (made with NewAccounted), replacing any held one.
   void InstallCodeMap(FontCodeMap* map);
+  // Uses a map that the derived font holds as a member, replacing any held one: it lives
+  // exactly as long as the font, and its bytes count in the derived font's size.
+  void InstallMemberCodeMap(FontCodeMap* map);
   void SetUsable(bool usable) { usable_ = usable; }
   void SetEmbeddedProgramRejected() { embedded_rejected_ = true; }
   void SetSymbolic(bool symbolic) { symbolic_ = symbolic; }
@@ -70,6 +73,8 @@ class PdfFont : public CountedObject {
   Fixed descent_ = kFontDescent;
   PdfObject dictionary_;
   FontCodeMap* code_map_ = nullptr;
+  // Clear for a map installed by InstallMemberCodeMap.
+  bool code_map_owned_ = false;
   FontCache* cache_ = nullptr;
   RefKey cache_key_;
 };

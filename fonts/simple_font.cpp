@@ -19,6 +19,7 @@
 #include "pdf/io/file_data_source.h"
 #include "pdf/objects/pdf_container.h"
 #include "pdf/objects/stream_data.h"
+#include "pdf/objects/value_checks.h"
 #include "runtime/arena.h"
 #include "runtime/engine_context.h"
 #include "runtime/engine_error.h"
@@ -32,11 +33,14 @@ namespace {
 constexpr uint32_t kNonsymbolicFlag = 32;
 
 // The integer part of a number (toward zero); runtime code 2 for anything else.
-int64_t IntegerPart(const PdfObject& number) {
-  const PdfValue& value = number.Value();
+int64_t IntegerPartOf(EngineContext& ctx, const PdfValue& value) {
   if (value.type == kValueInteger) return value.payload.integer;
   if (value.type == kValueReal) return value.payload.real / kFixedOne;
-  ThrowRuntimeError(number.Context(), kMalformed);
+  ThrowRuntimeError(ctx, kMalformed);
+}
+
+int64_t IntegerPart(const PdfObject& number) {
+  return IntegerPartOf(number.Context(), number.Value());
 }
 
 int64_t IntegerPartOr(const PdfObject& dictionary, std::string_view key, int64_t fallback) {
@@ -138,8 +142,8 @@ SimpleFont::SimpleFont(const PdfObject& dictionary, const FontResources& resourc
     SetUsable(false);
     return;
   }
-  SingleByteCodeMap* map = NewAccounted<SingleByteCodeMap>(ctx);
-  InstallCodeMap(map);
+  SingleByteCodeMap* map = &code_map_;
+  InstallMemberCodeMap(map);
   ResolveEncoding(*map);
 
   const bool standard = standard_index_ != kNonStandardFontIndex;
@@ -161,6 +165,11 @@ SimpleFont::SimpleFont(const PdfObject& dictionary, const FontResources& resourc
       ApplyStandardWidths(*map, widths_of, names, names ? program->GlyphCount() : 0);
     }
   }
+}
+
+size_t SimpleFont::MemorySize() const {
+  // The members past OutlineFont, the code map among them.
+  return OutlineFont::MemorySize() + (sizeof(*this) - sizeof(OutlineFont));
 }
 
 bool SimpleFont::LoadEmbeddedProgram(const PdfObject& descriptor) {
@@ -193,8 +202,8 @@ bool SimpleFont::SubstituteEncodingAllowed() const {
 bool SimpleFont::InstallSubstituteProgram(const OptionalObject& descriptor,
                                           const FontResources& resources) {
   EngineContext& ctx = Context();
-  SingleByteCodeMap* map = NewAccounted<SingleByteCodeMap>(ctx);
-  InstallCodeMap(map);
+  SingleByteCodeMap* map = &code_map_;
+  InstallMemberCodeMap(map);
   // The standard names, sorted once for every substitute of the engine.
   MapEncodingToGlyphs(*map, *LookupStandardGlyphNames(ctx), Dictionary(), FontProgramHandle(),
                       false);
@@ -418,16 +427,23 @@ void LoadWidths(SingleByteCodeMap& map, const PdfObject& dictionary, Fixed missi
   if (first < 0 || first > 255) ThrowRuntimeError(ctx, kMalformed);
   const int64_t last_filled = std::min<int64_t>(last, first + static_cast<int64_t>(widths.Count()) - 1);
   if (last_filled < first || last_filled > 255) ThrowRuntimeError(ctx, kMalformed);
-  for (int64_t code = 0; code < 256; ++code) {
-    if (code < first || code > last_filled) {
-      map.widths[code] = missing_width;
-      continue;
-    }
+  for (int64_t code = 0; code < first; ++code) map.widths[code] = missing_width;
+  for (int64_t code = last_filled + 1; code < 256; ++code) map.widths[code] = missing_width;
+  // The elements are read in place: a width array is parsed with its font dictionary, and
+  // only an element that is a reference needs the document (the object handle of At).
+  // last_filled - first is below the element count, so the walk stays inside the array.
+  auto element = widths.Value().payload.container->values.begin();
+  for (int64_t code = first; code <= last_filled; ++code, ++element) {
     const int64_t index = code - first;
+    const PdfValue& value = *element;
     if (scale == kThousandthsScale) {
-      map.widths[code] = ThousandthsToFixed(IntegerPart(widths.At(index)));
+      map.widths[code] = ThousandthsToFixed(value.type == kValueReference
+                                                ? IntegerPart(widths.At(index))
+                                                : IntegerPartOf(ctx, value));
     } else {
-      map.widths[code] = FixedMul(widths.FixedAt(index), scale);
+      map.widths[code] = FixedMul(value.type == kValueReference ? widths.FixedAt(index)
+                                                                : NumberToFixed(ctx, value),
+                                  scale);
     }
   }
 }

@@ -26,6 +26,7 @@ class SimpleFont final : public OutlineFont {
   // Where the program came from.
   enum class ProgramSource { kNone, kEmbedded, kStandard, kSubstitute };
   ProgramSource Source() const { return source_; }
+  size_t MemorySize() const override;
 
  private:
   bool LoadEmbeddedProgram(const PdfObject& descriptor);
@@ -34,6 +35,9 @@ class SimpleFont final : public OutlineFont {
   bool SubstituteEncodingAllowed() const;
   void ResolveEncoding(SingleByteCodeMap& map);
 
+  // The font's codes, held inside the font itself, so that a page of many dictionaries does not
+  // allocate a second block for each of them.
+  SingleByteCodeMap code_map_;
   int32_t standard_index_ = kNonStandardFontIndex;
   ProgramSource source_ = ProgramSource::kNone;
   // The names of a shared program: read and sorted once for every font that draws with it.

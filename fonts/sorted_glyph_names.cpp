@@ -43,12 +43,11 @@ SortedGlyphNames::SortedGlyphNames(EngineContext& ctx, const char* const* names,
   size_t at = 0;
   uint32_t next = 0;
   for (uint32_t glyph = 0; glyph < count; ++glyph) {
+    standard_indexes_[glyph] = -1;
     if (names[glyph] == nullptr) {
       names_[glyph] = nullptr;
-      standard_indexes_[glyph] = -1;
       continue;
     }
-    standard_indexes_[glyph] = static_cast<int16_t>(StandardGlyphIndex(names[glyph]));
     const size_t length = std::strlen(names[glyph]) + 1;
     std::memcpy(text_.Data() + at, names[glyph], length);
     names_[glyph] = text_.Data() + at;
@@ -60,6 +59,22 @@ SortedGlyphNames::SortedGlyphNames(EngineContext& ctx, const char* const* names,
   std::stable_sort(order_.begin(), order_.end(), [copies](uint32_t a, uint32_t b) {
     return std::strcmp(copies[a], copies[b]) < 0;
   });
+  // Each glyph's standard index: the standard names in the same order walked beside the
+  // sorted glyph names, one step per name rather than a search for each of a program's
+  // glyphs (the installed standard programs have several hundred).
+  const std::span<const char* const> standard_names = StandardGlyphNames();
+  const std::span<const int16_t> standard_order = StandardGlyphsByName();
+  size_t next_standard = 0;
+  for (const uint32_t glyph : order_) {
+    int comparison = 1;
+    while (next_standard < standard_order.size() &&
+           (comparison = std::strcmp(standard_names[standard_order[next_standard]],
+                                     copies[glyph])) < 0) {
+      ++next_standard;
+    }
+    if (next_standard == standard_order.size()) break;
+    if (comparison == 0) standard_indexes_[glyph] = standard_order[next_standard];
+  }
 }
 
 int64_t SortedGlyphNames::Find(const char* name) const {

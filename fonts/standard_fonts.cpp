@@ -173,6 +173,8 @@ const StandardFontMetrics& StandardMetrics(EngineContext& ctx, int32_t index) {
 
 std::span<const char* const> StandardGlyphNames() { return GlyphTable().names; }
 
+std::span<const int16_t> StandardGlyphsByName() { return GlyphTable().by_name; }
+
 int32_t StandardGlyphIndex(std::string_view name) {
   const StandardGlyphTable& table = GlyphTable();
   const int16_t* found = std::lower_bound(

@@ -35,6 +35,9 @@ const StandardFontMetrics& StandardMetrics(EngineContext& ctx, int32_t index);
 std::span<const char* const> StandardGlyphNames();
 // The standard index of a glyph name, or -1.
 int32_t StandardGlyphIndex(std::string_view name);
+// The standard indexes in the order of their names (strcmp), the order StandardGlyphIndex
+// searches: of equal names it finds the first.
+std::span<const int16_t> StandardGlyphsByName();
 
 // The widths (1/1000 em) by standard glyph index of a standard index other than Symbol:
 // Courier's 600 throughout, Helvetica (also for 13, 14 and anything else), Helvetica-Bold,

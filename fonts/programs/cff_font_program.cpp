@@ -327,12 +327,39 @@ const char* const* CffFontProgram::GlyphNames(Arena& arena) {
   const uint32_t count = GlyphCount();
   const char** names = static_cast<const char**>(arena.Allocate(sizeof(char*) * (count + size_t{1})));
   for (uint32_t i = 0; i < count; ++i) names[i] = ".notdef";
-  // One stream for every name: a font of a thousand glyphs reads a thousand strings.
+  // The String INDEX read at once: a font of a thousand glyphs names most of them there,
+  // and a seek and read per name cost more than everything else the names take. Its offsets
+  // were checked when it was read, so every entry lies inside what was read.
   DataSourceStream stream(FontData(), 0);
+  const uint8_t* strings = nullptr;
+  uint64_t strings_start = 0;
+  if (const uint32_t string_count = string_index_.Count(); string_count != 0) {
+    const CharstringLocation first = string_index_.Entry(Context(), 0);
+    const CharstringLocation last = string_index_.Entry(Context(), string_count - 1);
+    strings_start = first.start;
+    const uint64_t length = last.start + last.length - first.start;
+    if (length != 0) {
+      auto* copy = static_cast<uint8_t*>(arena.Allocate(static_cast<size_t>(length)));
+      std::memcpy(copy, ReadSpan(stream, first.start, length, data_length_),
+                  static_cast<size_t>(length));
+      strings = copy;
+    }
+  }
   for (const CharsetRange& range : charset_) {
     for (uint32_t k = 0; k < range.count; ++k) {
-      names[range.first_glyph + k] =
-          SidString(stream, arena, range.first_sid + static_cast<int32_t>(k));
+      const int32_t sid = range.first_sid + static_cast<int32_t>(k);
+      const char* name = CffStandardString(sid);
+      if (name == nullptr) {
+        const CharstringLocation entry =
+            string_index_.Entry(Context(), int64_t{sid} - kCffStandardStringCount);
+        char* copy = static_cast<char*>(arena.Allocate(entry.length + size_t{1}));
+        if (entry.length != 0) {
+          std::memcpy(copy, strings + (entry.start - strings_start), entry.length);
+        }
+        copy[entry.length] = '\0';
+        name = copy;
+      }
+      names[range.first_glyph + k] = name;
     }
   }
   return names;
