@@ -1,0 +1,96 @@
+// What each glyph of one long text run costs while its page is reflowed: the handheld lays out
+// a run of 100,000 glyphs within its eleven-megabyte budget only if a glyph holds some tens of
+// bytes beyond what drawing the page holds anyway (its recorded string and its place in the
+// run's glyph records). Each glyph once kept a layout element of its own, and the whole run,
+// one line of the page, was held until its end: some 200 bytes a glyph.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "document/reflow/reflow_build.h"
+#include "document/text/recorded_text_page_source.h"
+#include "runtime/memory_limits.h"
+#include "runtime/task.h"
+#include "tests/document/reflow/reflow_fixture.h"
+#include "tests/support/test_engine.h"
+
+namespace scryva {
+namespace {
+
+// `count` letters of words and spaces in one run: a Tj of one string, or a TJ array of one
+// letter per string with a small kern after each, as long runs are set.
+std::string LongRun(size_t count, bool array) {
+  static const std::string kWords = "lorem ipsum dolor sit amet consectetur adipiscing elit ";
+  std::string run = array ? "[" : "(";
+  for (size_t i = 0; i < count; ++i) {
+    const char c = kWords[i % kWords.size()];
+    if (array) {
+      run += std::string("(") + c + ") -" + std::to_string(i % 7) + " ";
+    } else {
+      run += c;
+    }
+  }
+  run += array ? "] TJ" : ") Tj";
+  return "BT /F1 10 Tf 10 750 Td " + run + " ET\n";
+}
+
+struct LaidOut {
+  uint64_t peak = 0;
+  bool whole_page = true;
+  double height = 0;
+};
+
+// The accountant's peak while the analysed page is laid out into a narrow column, above what
+// was in use before, in an engine of its own that counts every block.
+LaidOut ReflowLongRun(size_t count, bool array) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  ctx.Accountant().SetLimits(LimitsForHostBudget(uint64_t{1} << 30));
+  LaidOut result;
+  testing::RunInEngine(ctx, [&] {
+    testing::ContentTestDocument document(ctx, testing::ReflowPageSpec(LongRun(count, array)));
+    RecordedTextPageSource pages(ctx, document.Document(), FontResources{}, true);
+    ReflowAnalysisCache analyses(ctx);
+    const ReflowSources sources{document.Document(), pages, analyses};
+    ReflowPlacement placement;
+    placement.reflow_width = 170 * kFixedOne;
+    // The analysis and the recorded content stay in their caches; the blocks the analysis's
+    // arena keeps only for speed go, as a purge would free them.
+    FindOrLoadReflowScratch(sources, 0);
+    ctx.CurrentTask().TransientArena().ReleaseSpareBlocks();
+    const uint64_t before = ctx.Accountant().BytesInUse();
+    ctx.Accountant().ResetPeak();
+    const ReflowedPageHandle page = MakeReflowedPage(sources, placement);
+    result.peak = ctx.Accountant().Peak() - before;
+    result.whole_page = page->whole_page;
+    result.height = page->height / 65536.0;
+  });
+  return result;
+}
+
+TEST(ReflowLongRunMemoryTest, AGlyphOfOneLongRunHoldsTensOfBytes) {
+  constexpr size_t kShort = 10'000;
+  constexpr size_t kLong = 30'000;
+  for (const bool array : {true, false}) {
+    const char* kind = array ? "TJ" : "Tj";
+    const LaidOut short_run = ReflowLongRun(kShort, array);
+    const LaidOut long_run = ReflowLongRun(kLong, array);
+    ASSERT_FALSE(short_run.whole_page) << kind;
+    ASSERT_FALSE(long_run.whole_page) << kind;
+    // Every glyph was placed: three times the glyphs fill about three times the column.
+    EXPECT_GT(long_run.height, 2.5 * short_run.height) << kind;
+    ASSERT_GT(long_run.peak, short_run.peak) << kind;
+    const uint64_t per_glyph = (long_run.peak - short_run.peak) / (kLong - kShort);
+    std::printf("%s: peak %llu bytes at %zu glyphs, %llu at %zu: %llu bytes a glyph\n", kind,
+                static_cast<unsigned long long>(short_run.peak), kShort,
+                static_cast<unsigned long long>(long_run.peak), kLong,
+                static_cast<unsigned long long>(per_glyph));
+    EXPECT_LE(per_glyph, 100u) << kind;
+  }
+}
+
+}  // namespace
+}  // namespace scryva
