@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "document/reflow/reflow_build.h"
@@ -41,7 +42,30 @@ struct LaidOut {
   uint64_t peak = 0;
   bool whole_page = true;
   double height = 0;
+  std::optional<ErrorRecord> error;
 };
+
+// The page reflowed whole, from its document's making on, under `budget` bytes: the
+// accountant's peak, or the error that ended the build.
+LaidOut ReflowUnderBudget(size_t count, uint64_t budget) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  ctx.Accountant().SetLimits(LimitsForHostBudget(budget));
+  LaidOut result;
+  result.error = testing::CaptureError(ctx, [&] {
+    testing::ContentTestDocument document(ctx, testing::ReflowPageSpec(LongRun(count, true)));
+    RecordedTextPageSource pages(ctx, document.Document(), FontResources{}, true);
+    ReflowAnalysisCache analyses(ctx);
+    const ReflowSources sources{document.Document(), pages, analyses};
+    ReflowPlacement placement;
+    placement.reflow_width = 170 * kFixedOne;
+    const ReflowedPageHandle page = MakeReflowedPage(sources, placement);
+    result.whole_page = page->whole_page;
+    result.height = page->height / 65536.0;
+  });
+  result.peak = ctx.Accountant().Peak();
+  return result;
+}
 
 // The accountant's peak while the analysed page is laid out into a narrow column, above what
 // was in use before, in an engine of its own that counts every block.
@@ -90,6 +114,25 @@ TEST(ReflowLongRunMemoryTest, AGlyphOfOneLongRunHoldsTensOfBytes) {
                 static_cast<unsigned long long>(per_glyph));
     EXPECT_LE(per_glyph, 100u) << kind;
   }
+}
+
+// A run too long to reflow within the budget leaves the page as the file draws it, which the
+// view shows (the renderer draws a long run in pieces), rather than an error and a blank
+// column.
+TEST(ReflowLongRunMemoryTest, APageTooLongToReflowInItsBudgetIsShownAsDrawn) {
+  constexpr size_t kFits = 5'000;
+  constexpr size_t kTooLong = 40'000;
+  const LaidOut fits = ReflowUnderBudget(kFits, uint64_t{1} << 30);
+  ASSERT_FALSE(fits.error.has_value());
+  ASSERT_FALSE(fits.whole_page);
+  // Room for the short run's whole reflow, not for eight times its glyphs.
+  const uint64_t budget = fits.peak;
+  EXPECT_FALSE(ReflowUnderBudget(kFits, budget).whole_page) << "the short run no longer fits";
+  const LaidOut too_long = ReflowUnderBudget(kTooLong, budget);
+  EXPECT_FALSE(too_long.error.has_value())
+      << too_long.error->domain << " " << too_long.error->code;
+  EXPECT_TRUE(too_long.whole_page);
+  EXPECT_EQ(too_long.height, 0);
 }
 
 }  // namespace
