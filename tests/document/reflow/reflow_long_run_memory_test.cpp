@@ -1,8 +1,10 @@
-// What each glyph of one long text run costs while its page is reflowed: the handheld lays out
-// a run of 100,000 glyphs within its eleven-megabyte budget only if a glyph holds some tens of
-// bytes beyond what drawing the page holds anyway (its recorded string and its place in the
-// run's glyph records). Each glyph once kept a layout element of its own, and the whole run,
-// one line of the page, was held until its end: some 200 bytes a glyph.
+// What each glyph of one long text run costs while its page is reflowed and drawn: the
+// handheld lays out a run of 100,000 glyphs within its eleven-megabyte budget only if a glyph
+// holds some tens of bytes beyond its recorded string (its place in the run's glyph records
+// and in the layout's moves). Each glyph once kept a layout element of its own, and the whole
+// run, one line of the page, was held until its end: some 200 bytes a glyph. Drawn through
+// its layout, a long run is painted a piece at a time, as the page view paints it; it was
+// once painted whole, some 60 bytes a glyph at once.
 
 #include <gtest/gtest.h>
 
@@ -10,11 +12,17 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "colour/icc/builtin_profiles.h"
+#include "content/render/render_page_content.h"
 #include "document/reflow/reflow_build.h"
 #include "document/text/recorded_text_page_source.h"
+#include "raster/group_painter.h"
+#include "raster/paint_extent.h"
 #include "runtime/memory_limits.h"
 #include "runtime/task.h"
+#include "tests/content/render/rendered_page.h"
 #include "tests/document/reflow/reflow_fixture.h"
 #include "tests/support/test_engine.h"
 
@@ -133,6 +141,97 @@ TEST(ReflowLongRunMemoryTest, APageTooLongToReflowInItsBudgetIsShownAsDrawn) {
       << too_long.error->domain << " " << too_long.error->code;
   EXPECT_TRUE(too_long.whole_page);
   EXPECT_EQ(too_long.height, 0);
+}
+
+class QuietNotifier final : public RenderNotifier {
+ public:
+  void Notify(int32_t, int32_t, int32_t) override {}
+};
+
+constexpr int32_t kWindowWidth = 180;
+constexpr int32_t kWindowHeight = 200;
+
+struct DrawnWindow {
+  uint64_t peak = 0;
+  // Dark pixels in each band of 40 rows, top to bottom.
+  std::vector<int> bands;
+};
+
+// The run laid out into the narrow column, then the column drawn through its layout at 72 dpi
+// into a window `top` of the way down it: the accountant's peak while it draws, above what
+// was in use before, and where the window shows ink.
+DrawnWindow DrawLongRun(size_t count, bool array, double top) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  ctx.Accountant().SetLimits(LimitsForHostBudget(uint64_t{1} << 30));
+  DrawnWindow result;
+  testing::RunInEngine(ctx, [&] {
+    testing::ContentTestDocument document(ctx, testing::ReflowPageSpec(LongRun(count, array)));
+    RecordedTextPageSource pages(ctx, document.Document(), FontResources{}, true);
+    ReflowAnalysisCache analyses(ctx);
+    const ReflowSources sources{document.Document(), pages, analyses};
+    ReflowPlacement placement;
+    placement.reflow_width = 170 * kFixedOne;
+    const ReflowedPageHandle page = MakeReflowedPage(sources, placement);
+    ASSERT_FALSE(page->whole_page);
+    ArenaCheckpoint checkpoint(ctx.CurrentTask().TransientArena());
+    DocumentColorContext& colors = pages.ListParameter();
+    CountedHandle<ColorSpace> output = GetDefaultSrgbColorSpace(ctx, colors.output);
+    GroupPainter* painter = CreatePageGroupPainter(
+        ctx, MakePaintExtent({0, 0, kWindowWidth, kWindowHeight}), *output);
+    const Fixed depth = static_cast<Fixed>(top * page->height);
+    const FixedMatrix column{kFixedOne, 0, 0, -kFixedOne, 0, -depth};
+    QuietNotifier notifier;
+    ctx.CurrentTask().TransientArena().ReleaseSpareBlocks();
+    const uint64_t before = ctx.Accountant().BytesInUse();
+    ctx.Accountant().ResetPeak();
+    RenderPageContent(ctx, *painter, column, pages.LookupPageCache(0), &pages.Fonts(), colors, 2,
+                      notifier, nullptr, &page->groups, nullptr, 0, nullptr,
+                      &pages.UnicodeMaps(), 0);
+    result.peak = ctx.Accountant().Peak() - before;
+    const std::vector<testing::Rgb> pixels =
+        testing::PainterPixels(*painter, kWindowWidth, kWindowHeight);
+    result.bands.assign(kWindowHeight / 40, 0);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      const testing::Rgb& p = pixels[i];
+      if (p.r < 128 && p.g < 128 && p.b < 128) ++result.bands[i / kWindowWidth / 40];
+    }
+  });
+  return result;
+}
+
+// A long run drawn through its layout paints its pieces where the layout put their glyphs:
+// the foot of the column, in the run's second piece of 4,096 glyphs, shows lines of text as
+// its top does, and drawing it holds a few bytes a glyph. (The run of 5,000 glyphs stays
+// within the page's 32,768 units: glyphs placed past them pile up where the range ends.)
+TEST(ReflowLongRunMemoryTest, ALongRunDrawnThroughItsLayoutIsPaintedInPieces) {
+  constexpr size_t kShown = 5'000;
+  constexpr size_t kShort = 10'000;
+  constexpr size_t kLong = 30'000;
+  for (const bool array : {true, false}) {
+    const char* kind = array ? "TJ" : "Tj";
+    const DrawnWindow top = DrawLongRun(kShown, array, 0.0);
+    const DrawnWindow foot = DrawLongRun(kShown, array, 0.88);
+    const DrawnWindow middle = DrawLongRun(kShort, array, 0.5);
+    const DrawnWindow long_run = DrawLongRun(kLong, array, 0.5);
+    int top_ink = 0;
+    int foot_ink = 0;
+    for (size_t band = 0; band < top.bands.size(); ++band) {
+      // Every band of 40 rows crosses some three lines of text.
+      EXPECT_GT(foot.bands[band], 300) << kind << ", band " << band;
+      top_ink += top.bands[band];
+      foot_ink += foot.bands[band];
+    }
+    EXPECT_GT(foot_ink, top_ink * 3 / 4) << kind;
+    EXPECT_LT(foot_ink, top_ink * 5 / 4) << kind;
+    const uint64_t grown = long_run.peak > middle.peak ? long_run.peak - middle.peak : 0;
+    const uint64_t per_glyph = grown / (kLong - kShort);
+    std::printf("%s drawn: peak %llu bytes at %zu glyphs, %llu at %zu: %llu bytes a glyph\n",
+                kind, static_cast<unsigned long long>(middle.peak), kShort,
+                static_cast<unsigned long long>(long_run.peak), kLong,
+                static_cast<unsigned long long>(per_glyph));
+    EXPECT_LE(per_glyph, 20u) << kind;
+  }
 }
 
 }  // namespace
