@@ -10,7 +10,11 @@ for the font pages the same text on one page set in only a few fonts. Prints eac
 growth exponent between the smallest and the largest size (log of the time ratio over log of
 the size ratio; 1 is linear), and the ratios at the largest size. Then the handheld program
 (`orvex-scryva --headless --platform pocketpc`) opens the largest pages at its own budget and
-at 1 GB: wall time and peak memory (max RSS).
+at 1 GB: wall time and peak memory (max RSS). For the long runs (tj, TJ) it also switches to
+the Reflow view (Tools, View, Reflow) and shows each size there at its own budget and at 1 GB:
+wall and CPU time, max RSS, and the dark pixels of the screen's column in its screenshot (a
+blank view has none); then the growth exponent of the CPU time at the budget, less the
+program's start-up on a page of one glyph, and the ratio of the budget's time to 1 GB's.
 
 Usage: bench/content_scale_bench.py --tool PATH --program PATH [--repeats N] [--only KIND]
 """
@@ -22,6 +26,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import scale_pages  # noqa: E402
@@ -41,6 +46,17 @@ PATHS = [
 ]
 # Kinds whose reference is the same text on one page in this many fonts, not in pieces.
 FEW_FONTS = {"basefonts": 6}
+# Kinds whose pages are also shown in the handheld's Reflow view, at every size.
+REFLOW_VIEW = ("tj", "TJ")
+# The Pocket PC's own budget, as the program sets it for its screen.
+POCKET_PC_BUDGET = 11407360
+# Tools, View, Reflow on the handheld's soft-key menu of a one-page document (Zoom, Find, View;
+# Rotate Right, Rotate Left, Single Page, Continuous, Reflow), then time for the layout.
+REFLOW_SCRIPT = ("wait 3000\nkey f1\nkey down\nkey down\nkey right\nkey down\nkey down\n"
+                 "key down\nkey down\nkey return\nwait 8000\n")
+# The column of the handheld's 240 x 320 screen: below the title bar, above the toolbars,
+# left of the scroll bar.
+COLUMN = (0, 26, 226, 276)
 
 
 def cpu_seconds(command, repeats, timeout=600):
@@ -107,6 +123,110 @@ def handheld(program, path, budget, out_dir):
     process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(process.pid, 0)
     return time.monotonic() - start, usage.ru_maxrss, status
+
+
+def png_rows(path):
+    """The rows of an 8-bit RGB or RGBA PNG as bytes, and its channel count."""
+    with open(path, "rb") as handle:
+        data = handle.read()
+    at = 8
+    width = height = channels = 0
+    compressed = bytearray()
+    while at < len(data):
+        length = int.from_bytes(data[at:at + 4], "big")
+        kind = data[at + 4:at + 8]
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width = int.from_bytes(body[0:4], "big")
+            height = int.from_bytes(body[4:8], "big")
+            channels = {2: 3, 6: 4}.get(body[9], 0)
+            if body[8] != 8 or not channels or body[12] != 0:
+                raise ValueError("not an 8-bit RGB(A) PNG without interlace")
+        elif kind == b"IDAT":
+            compressed += body
+        at += 12 + length
+    raw = zlib.decompress(bytes(compressed))
+    stride = channels * width
+    rows = []
+    previous = bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind = raw[start]
+        row = bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            left = row[i - channels] if i >= channels else 0
+            up = previous[i]
+            if kind == 1:
+                row[i] = (row[i] + left) & 255
+            elif kind == 2:
+                row[i] = (row[i] + up) & 255
+            elif kind == 3:
+                row[i] = (row[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                corner = previous[i - channels] if i >= channels else 0
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                row[i] = (row[i] + (left if pa <= pb and pa <= pc else up if pb <= pc
+                                    else corner)) & 255
+        rows.append(bytes(row))
+        previous = row
+    return rows, channels
+
+
+def column_dark_pixels(path):
+    """Pixels of the screen's column darker than 128 in every channel: text drawn there."""
+    try:
+        rows, channels = png_rows(path)
+    except (OSError, ValueError, zlib.error):
+        return -1
+    x0, y0, x1, y1 = COLUMN
+    dark = 0
+    for row in rows[y0:y1]:
+        for x in range(x0, min(x1, len(row) // channels)):
+            if max(row[x * channels:x * channels + 3]) < 128:
+                dark += 1
+    return dark
+
+
+def handheld_reflow(program, path, budget, out_dir):
+    """Wall and CPU seconds, max RSS (KB), exit status and dark column pixels of the handheld
+    program showing `path` in its Reflow view."""
+    script = os.path.join(out_dir, "reflow.txt")
+    with open(script, "w") as handle:
+        handle.write(REFLOW_SCRIPT)
+    shot = os.path.join(out_dir, "reflow-%d.png" % budget)
+    if os.path.exists(shot):
+        os.remove(shot)
+    command = [program, "--headless", "--platform", "pocketpc", path, "--script", script,
+               "--shot", shot, "--budget", str(budget)]
+    start = time.monotonic()
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(process.pid, 0)
+    return (time.monotonic() - start, usage.ru_utime + usage.ru_stime, usage.ru_maxrss,
+            status, column_dark_pixels(shot))
+
+
+def reflow_view(program, kind, sizes, files, work):
+    """The Reflow view lines of one kind: each size at the budget and at 1 GB, then growth."""
+    one = os.path.join(work, "%s-1.pdf" % kind)
+    with open(one, "wb") as handle:
+        handle.write(scale_pages.KINDS[kind](1))
+    start_up = min(handheld_reflow(program, one, POCKET_PC_BUDGET, work)[1] for _ in range(3))
+    cpu = []
+    ratio = float("nan")
+    for size, path in zip(sizes, files):
+        small = handheld_reflow(program, path, POCKET_PC_BUDGET, work)
+        large = handheld_reflow(program, path, GIGABYTE, work)
+        cpu.append(small[1])
+        ratio = small[0] / max(large[0], 1e-9)
+        print("%-22s %d: %.2f s (cpu %.2f s), %d KB, exit %d, %d dark; at 1 GB %.2f s "
+              "(cpu %.2f s), %d KB, exit %d, %d dark; ratio %.2f" % (
+                  kind + " reflow view", size, small[0], small[1], small[2], small[3], small[4],
+                  large[0], large[1], large[2], large[3], large[4], ratio))
+        sys.stdout.flush()
+    print("%-22s exponent %.2f, less the start-up (cpu %.3f s) %.2f; ratio to 1 GB at %d: %.2f"
+          % ("", exponent(sizes, cpu), start_up, exponent(sizes, cpu, start_up), sizes[-1],
+             ratio))
 
 
 def main():
@@ -177,6 +297,8 @@ def main():
                   "(exit %d); ratio %.2f" % (
                       kind + " handheld", small, small_rss, small_status, large, large_rss,
                       large_status, small / max(large, 1e-9)))
+            if kind in REFLOW_VIEW:
+                reflow_view(options.program, kind, sizes, files, work)
         sys.stdout.flush()
     return 0
 

@@ -140,8 +140,9 @@ class PageRenderer : public ContentConsumer {
   // Paints a long operation piece by piece and fills in its box when it was unknown.
   void ShowGlyphsInPieces(TextBoundsRecord& bounds, GlyphRunPieces& pieces, bool known);
   // Within a range, moves the run's glyphs where the range's layout put them (fonts whose codes
-  // map to text only: the layout placed no other glyph).
-  void RebaseInRange(GlyphRun& run);
+  // map to text only: the layout placed no other glyph). A piece of a long operation holds
+  // its glyphs from the operation's `first_glyph` on.
+  void RebaseInRange(GlyphRun& run, size_t first_glyph = 0);
   // The text render mode drawn: the state's, but fill for invisible text in a ranged run.
   int32_t TextRenderMode();
   void PaintTextRun(const GlyphRun& run);

@@ -100,7 +100,7 @@ void SkipFailedText(EngineContext& ctx, RenderNotifier& notifier,
 
 }  // namespace
 
-void PageRenderer::RebaseInRange(GlyphRun& run) {
+void PageRenderer::RebaseInRange(GlyphRun& run, size_t first_glyph) {
   if (CurrentRange() == nullptr || render_.unicode_maps == nullptr || render_.fonts == nullptr) {
     return;
   }
@@ -114,7 +114,7 @@ void PageRenderer::RebaseInRange(GlyphRun& run) {
     if (!error->IsRuntime(kMalformed) && !error->IsRuntime(kUnsupported)) ThrowError(ctx, *error);
     return;
   }
-  if (map->IsUnicode()) run.Rebase(RangeCursor(), Ranges()->end(), Position());
+  if (map->IsUnicode()) run.Rebase(RangeCursor(), Ranges()->end(), Position(), first_glyph);
 }
 
 template <class Append>
@@ -168,11 +168,11 @@ void PageRenderer::ShowGlyphs(TextBoundsRecord& shared_bounds, const Append& app
     if (clips) text_clip_pending_ = true;
     return;
   }
-  // A long operation outside a layout's ranges is painted a piece at a time: its glyphs'
-  // records would otherwise take tens of bytes each at once, more than a handheld holds for
-  // a run of a hundred thousand. Clipping text and glyphs that paint their own colours keep
-  // the whole run.
-  if (byte_count > kGlyphsPerPiece && CurrentRange() == nullptr && !clips && !own_colours) {
+  // A long operation is painted a piece at a time, each piece moved where a layout put its
+  // glyphs: their records would otherwise take tens of bytes each at once, more than a
+  // handheld holds for a run of a hundred thousand. Clipping text and glyphs that paint
+  // their own colours keep the whole run.
+  if (byte_count > kGlyphsPerPiece && !clips && !own_colours) {
     ShowGlyphsInPieces(bounds, pieces, known);
     return;
   }
@@ -202,11 +202,15 @@ void PageRenderer::ShowGlyphsInPieces(TextBoundsRecord& bounds, GlyphRunPieces& 
   FixedRect box{0x7FFFFFFF, 0x7FFFFFFF, static_cast<Fixed>(0x80000001),
                 static_cast<Fixed>(0x80000001)};
   FixedMatrix& tm = TextMatrix();
+  // The operation's glyphs before the piece: a layout's moves count from its first.
+  size_t first_glyph = 0;
   for (bool more = true; more;) {
     ArenaCheckpoint piece(arena);
     GlyphRun run(arena, s, CurrentUserMatrix(), tm);
     more = pieces.AppendNext(run, tm, kGlyphsPerPiece);
     if (run.Count() == 0) continue;
+    RebaseInRange(run, first_glyph);
+    first_glyph += run.Count();
     const FixedRect piece_box = run.Bounds();
     box = {std::min(box.x0, piece_box.x0), std::min(box.y0, piece_box.y0),
            std::max(box.x1, piece_box.x1), std::max(box.y1, piece_box.y1)};

@@ -217,12 +217,14 @@ FixedRect GlyphRun::UserBounds() const {
 
 void GlyphRun::Rebase(ChunkedSequence<ContentRange>::ConstIterator at,
                       ChunkedSequence<ContentRange>::ConstIterator end,
-                      const ContentPosition& position) {
+                      const ContentPosition& position, size_t first_glyph) {
   if (at == end || !PositionInRange(position, *at)) return;
   EngineContext& ctx = state_.Context();
   const FixedRect before = BaseBounds();
   const FixedMatrix& first_matrix = at->matrix;
+  // Glyphs are counted from the operation's first; this run holds [first_glyph, last).
   size_t cursor = 0;
+  const size_t last = first_glyph + glyphs_.Size();
   for (; at != end; ++at) {
     const ContentRange& range = *at;
     // Later ranges count only while they continue the same operator.
@@ -241,7 +243,9 @@ void GlyphRun::Rebase(ChunkedSequence<ContentRange>::ConstIterator at,
     }
     for (uint32_t m = 0; m < range.move_count; ++m) {
       const SegmentMove& move = range.moves[m];
-      if (cursor < glyphs_.Size()) glyphs_[cursor].segment_start = true;
+      if (cursor >= first_glyph && cursor < last) {
+        glyphs_[cursor - first_glyph].segment_start = true;
+      }
       if (!rebased_) base_bounds_ = before;
       rebased_ = true;
       FixedPoint delta{move.dx, move.dy};
@@ -254,15 +258,16 @@ void GlyphRun::Rebase(ChunkedSequence<ContentRange>::ConstIterator at,
         delta = TransformPoint(map, delta);
       }
       // A move cannot reach past the run's glyphs, whatever count the layout recorded.
-      const size_t count = std::min<size_t>(move.glyph_count, glyphs_.Size() - cursor);
-      if (delta.x != 0 || delta.y != 0 || to_run) {
+      const size_t count = std::min<size_t>(move.glyph_count, last - cursor);
+      const size_t from = std::max(cursor, first_glyph);
+      if ((delta.x != 0 || delta.y != 0 || to_run) && from < cursor + count) {
         user_bounds_known_ = false;
         const auto moved = [&](const FixedPoint& p) {
           const FixedPoint q = Add(p, delta);
           return to_run ? TransformPointSaturated(*to_run, q) : q;
         };
-        for (size_t i = cursor; i < cursor + count; ++i) {
-          GlyphRecord& g = glyphs_[i];
+        for (size_t i = from; i < cursor + count; ++i) {
+          GlyphRecord& g = glyphs_[i - first_glyph];
           const FixedPoint was = g.placement;
           g.placement = moved(g.placement);
           g.end = moved(g.end);

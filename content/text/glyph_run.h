@@ -106,9 +106,11 @@ class GlyphRun {
   // operator, are applied in order from the run's first glyph. A move whose matrix differs
   // from its range's is mapped into the range's space first (runtime code 2 when the range's
   // matrix is singular). The first glyph of every segment is marked; BaseBounds keeps the box
-  // from before.
+  // from before. A run that holds a piece of a long operation, its glyphs from the
+  // operation's `first_glyph` on, takes the moves that reach its glyphs.
   void Rebase(ChunkedSequence<ContentRange>::ConstIterator at,
-              ChunkedSequence<ContentRange>::ConstIterator end, const ContentPosition& position);
+              ChunkedSequence<ContentRange>::ConstIterator end, const ContentPosition& position,
+              size_t first_glyph = 0);
   bool Rebased() const { return rebased_; }
 
   PdfFont& Font() const { return *font_; }

@@ -47,7 +47,8 @@ class LayoutElement {
   // The element disappears: no width, nothing drawn.
   virtual void Collapse() = 0;
   // The element is put at (x, y) of the column (its baseline's left end; its right end when it
-  // runs right to left). `new_entry` asks for a new glyph offset entry.
+  // runs right to left). `new_entry` asks for a new glyph offset entry. This is the last call
+  // the builder makes on the element: once placed, its owner may reuse it for another.
   virtual void Place(Fixed x, Fixed y, bool new_entry) = 0;
 
  protected:

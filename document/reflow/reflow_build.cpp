@@ -20,10 +20,12 @@ namespace {
 // What an analysis costs beyond its arena.
 constexpr uint64_t kAnalysisEntryCost = 156;
 
-// Failures that are not the page's: they pass on and nothing is cached.
+// Failures that are not the page's: they pass on and nothing is cached. Running out of memory
+// is the page's: the accountant has purged the caches before it fails a request, and a page
+// drawn as in the file needs far less than its analysis and layout (a run's glyph records
+// whole, where the renderer draws it in pieces).
 bool PassesOn(const ErrorRecord& error) {
-  return error.IsRuntime(kOutOfMemory) || error.IsRuntime(kCancelled) ||
-         error.Is(kDataIoDomain, 0);
+  return error.IsRuntime(kCancelled) || error.Is(kDataIoDomain, 0);
 }
 
 // The page as the view must show it unreflowed: no groups, no height, the flag set.

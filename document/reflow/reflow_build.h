@@ -6,8 +6,9 @@
 // A page that cannot be reflowed still gets a reflowed page, flagged as the whole page, so
 // that the view shows it unreflowed and no later layout tries again: an analysis that fell
 // back to the whole page or found no leaf, a layout that placed nothing (every run hidden),
-// and any failure of the build except running out of memory, a cancel, and data still to
-// come, which pass on.
+// and any failure of the build except a cancel and data still to come, which pass on. A page
+// whose analysis or layout does not fit in memory is one of them: drawn as the file draws it,
+// a long run takes a few bytes a glyph, so the view still shows it rather than nothing.
 
 #include <cstdint>
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
+#include <type_traits>
 
 #include "content/consumer/graphics_state.h"
 #include "content/text/glyph_ink_box.h"
@@ -57,12 +59,14 @@ bool IsSmallLetter(uint32_t c) {
 
 class GlyphElement final : public LayoutElement {
  public:
-  // `layout_x`: where the glyph starts along the line in the layout frame.
-  GlyphElement(TextGroupElement& group, const GlyphPlacement& placement, Fixed layout_x,
-               Fixed layout_y, Fixed width, Fixed ascent, Fixed descent, Fixed baseline_offset,
-               bool starts_piece, bool first_of_line, bool right_to_left,
-               bool reads_right_to_left)
-      : group_(group),
+  // `layout_x`: where the glyph starts along the line in the layout frame. Once placed, the
+  // element goes onto `placed`, the list of elements free for the glyphs after it.
+  GlyphElement(GlyphElement*& placed, TextGroupElement& group, const GlyphPlacement& placement,
+               Fixed layout_x, Fixed layout_y, Fixed width, Fixed ascent, Fixed descent,
+               Fixed baseline_offset, bool starts_piece, bool first_of_line,
+               bool right_to_left, bool reads_right_to_left)
+      : placed_(placed),
+        group_(group),
         placement_(placement),
         layout_x_(layout_x),
         layout_y_(layout_y),
@@ -105,11 +109,15 @@ class GlyphElement final : public LayoutElement {
   void Place(Fixed x, Fixed y, bool new_entry) override {
     if (collapsed_) {
       group_.AddGlyphOffset(placement_.position, placement_.origin, kFarAway, true);
-      return;
+    } else {
+      group_.PlaceGlyph(placement_, x, y, new_entry, width_, ascent_, descent_, line_start_,
+                        line_ascent_, line_descent_);
     }
-    group_.PlaceGlyph(placement_, x, y, new_entry, width_, ascent_, descent_, line_start_,
-                      line_ascent_, line_descent_);
+    next_placed_ = placed_;
+    placed_ = this;
   }
+  // The next element on the list of placed ones.
+  GlyphElement* NextPlaced() const { return next_placed_; }
 
   // The characters' classes: what the line builder may break at and count.
   void Classify(uint32_t c) {
@@ -196,6 +204,8 @@ class GlyphElement final : public LayoutElement {
     width_ = static_cast<Fixed>(std::min<int64_t>({twice, gap, kFixedMax}));
   }
 
+  GlyphElement*& placed_;
+  GlyphElement* next_placed_ = nullptr;
   TextGroupElement& group_;
   GlyphPlacement placement_;
   Fixed layout_x_;
@@ -221,6 +231,10 @@ class GlyphElement final : public LayoutElement {
 };
 
 namespace {
+
+// Elements are placed in the arena's memory and placed elements are taken over as they are:
+// nothing of theirs needs destroying.
+static_assert(std::is_trivially_destructible_v<GlyphElement>);
 
 // A right-to-left line that the page draws piece by piece from its left end reaches the sink
 // last piece first, while the line builder takes a line's elements in reading order. The
@@ -373,7 +387,9 @@ class FigureBox final : public LayoutElement, public BlockFigure {
 // --- The sink
 
 ReflowLayoutSink::ReflowLayoutSink(ReflowedPage& page)
-    : page_(page), builder_(PushLineBuilder(page)) {}
+    : page_(page),
+      builder_(PushLineBuilder(page)),
+      placed_elements_(*page.LayoutArena().New<GlyphElement*>(nullptr)) {}
 
 std::span<const int32_t> ReflowLayoutSink::LinksOf(const BlockTreeNode& leaf,
                                                    uint32_t operator_index) {
@@ -580,8 +596,16 @@ bool ReflowLayoutSink::BeginGlyph(const TextPosition& position, const BlockTreeN
   const bool starts_piece = piece_leaf_ != &leaf;
   piece_leaf_ = &leaf;
   current_glyph_ = glyph + (segment < run_->Starts().Size() ? run_->Starts()[segment] : 0);
-  current_ = page_.LayoutArena().New<GlyphElement>(
-      *text_group_, placement, start.x, start.y,
+  // A placed element is done with: the glyph takes it over, so a long run keeps as many
+  // elements as the lines being assembled hold, not one per glyph.
+  void* slot = placed_elements_;
+  if (placed_elements_ != nullptr) {
+    placed_elements_ = placed_elements_->NextPlaced();
+  } else {
+    slot = page_.LayoutArena().Allocate(sizeof(GlyphElement));
+  }
+  current_ = ::new (slot) GlyphElement(
+      placed_elements_, *text_group_, placement, start.x, start.y,
       static_cast<Fixed>(std::min<int64_t>(width, kFixedMax)), ascent, descent,
       FixedSubSaturated(start.y, line_baseline_), starts_piece, first_glyph_of_line,
       end.x < start.x, reads_right_to_left);
@@ -685,8 +709,12 @@ void ReflowLayoutSink::EndGlyph(const TextPosition& /*position*/, const BlockTre
   if (current_ == nullptr) return;
   ClassifyGlyphByInk();
   HandPendingGlyph();
-  // A glyph that begins a line or piece of the page ends the line before it.
-  if (current_->FirstGlyphOfLine() || current_->StartsPiece()) HandLine();
+  // A glyph that begins a line or piece of the page ends the line before it; a line that
+  // grows past kMostHeldGlyphs goes on in pieces of that many, each read on its own.
+  if (current_->FirstGlyphOfLine() || current_->StartsPiece() ||
+      line_.size() >= kMostHeldGlyphs) {
+    HandLine();
+  }
   if (space_pending_) {
     builder_.AddElement(*page_.LayoutArena().New<SpaceElement>(builder_.SpaceWidth()));
     space_pending_ = false;

@@ -7,6 +7,7 @@
 // its hyphen, even where the page's analysis closed a block after that line, and never breaks
 // there again; Latin lines of one paragraph are joined by a word space.
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <tuple>
@@ -23,6 +24,11 @@
 namespace scryva {
 
 class GlyphElement;
+
+// A line of the page longer than this many glyphs goes to the line builder in pieces: a run
+// of 100,000 glyphs on one line must not hold an element per glyph at once. Each piece is
+// put in reading order on its own.
+inline constexpr size_t kMostHeldGlyphs = 1024;
 
 // Content moved here lies outside every column.
 inline constexpr FixedPoint kFarAway{1000 * kFixedOne, 1000 * kFixedOne};
@@ -91,6 +97,9 @@ class ReflowLayoutSink final : public TextCaptureSink {
   // The glyphs of the page's current line, held until it ends.
   std::vector<GlyphElement*> line_;
   GlyphElement* current_ = nullptr;
+  // Elements the line builder has placed, free for the glyphs to come. The list's head lives
+  // in the layout arena: the builder places the last line's elements after the sink is gone.
+  GlyphElement*& placed_elements_;
   // The current glyph's index in the show's run.
   size_t current_glyph_ = 0;
   bool has_unicode_ = false;

@@ -179,10 +179,12 @@ void ReflowLineBuilder::PlaceLine(size_t cursor, Fixed line_ascent, Fixed line_d
       px = x + width;
       new_entry = true;
     }
+    // Placing is the last the builder asks of an element: its owner may reuse it then.
+    const bool wide_gap_after = e.WideGapAfter();
     e.Place(ClampToFixed(px), ClampToFixed(int64_t{y_} + e.BaselineOffset() - base),
             new_entry || base != 0);
     if (x < right_edge) x += width;
-    new_entry = e.WideGapAfter();
+    new_entry = wide_gap_after;
   }
   pending_.EraseRange(0, cursor);
   break_point_ = 0;
