@@ -37,14 +37,14 @@ size_t ResourceEntryCount(const PdfValue& dictionary) {
 
 void ResourceMemo::Category::BuildIndex() {
   EngineContext& ctx = entries_.Context();
-  const ChunkedSequence<PdfValue>& values = entries_.Value().payload.container->values;
+  const PdfValueList& values = entries_.Value().payload.container->values;
   // At most two slots in three used, so that probes stay short.
   const size_t capacity = std::bit_ceil(ResourceEntryCount(entries_.Value()) * 3 / 2 + 1);
   HeapVector<Slot>& slots = slots_.emplace(ctx, capacity);
   slots.Resize(capacity);
   const size_t mask = capacity - 1;
-  const auto end = values.end();
-  for (auto it = values.begin(); it != end; ++it) {
+  const PdfValue* const end = values.end();
+  for (const PdfValue* it = values.begin(); it != end; ++it) {
     const PdfValue& key = *it;
     if (key.type != kValueName) return;  // the index stops at the fault
     ++it;
@@ -55,7 +55,7 @@ void ResourceMemo::Category::BuildIndex() {
       at = (at + 1) & mask;
     }
     // The first of equal keys stays.
-    if (slots[at].key == nullptr) slots[at] = Slot{&name, &*it};
+    if (slots[at].key == nullptr) slots[at] = Slot{&name, it};
   }
   complete_ = true;
 }
