@@ -190,8 +190,8 @@ bool EndRange(TokenConsumer& consumer) {
         break;
       }
       case kValueArray: {
-        const ChunkedSequence<PdfValue>& elements = destination.payload.container->values;
-        auto element = elements.begin();
+        const PdfValueList& elements = destination.payload.container->values;
+        const PdfValue* element = elements.begin();
         bool open = true;
         cmap.WalkBox(low.value, high.value, low.bytes, [&](CMapEntry& entry, uint32_t) {
           if (!open || element == elements.end() || element->type != kValueString) {

@@ -45,12 +45,10 @@ PdfValue CopyInto(Arena& arena, const PdfValue& value) {
     case kValueDictionary: {
       CheckStackDepth(arena.Context());
       const PdfContainer& source = *value.payload.container;
-      PdfContainer* container =
-          NewContainer(arena, source.Count() + 1, source.parse_position, source.tag);
+      ChunkedSequence<PdfValue> copies(arena.Context(), source.Count() + 1);
+      for (const PdfValue& element : source.values) copies.PushBack(CopyInto(arena, element));
+      PdfContainer* container = NewContainer(arena, copies, source.parse_position, source.tag);
       container->stream_position = source.stream_position;
-      for (const PdfValue& element : source.values) {
-        container->values.PushBack(CopyInto(arena, element));
-      }
       copy.payload.container = container;
       break;
     }

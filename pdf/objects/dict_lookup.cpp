@@ -16,15 +16,15 @@ bool NameEquals(const PdfName& name, std::string_view text) {
 template <class Matches>
 const PdfValue* Lookup(EngineContext& ctx, const PdfValue& dictionary, Matches matches) {
   if (dictionary.type != kValueDictionary) ThrowRuntimeError(ctx, kMalformed);
-  const ChunkedSequence<PdfValue>& values = dictionary.payload.container->values;
-  auto end = values.end();
-  for (auto it = values.begin(); it != end; ++it) {
+  const PdfValueList& values = dictionary.payload.container->values;
+  const PdfValue* end = values.end();
+  for (const PdfValue* it = values.begin(); it != end; ++it) {
     const PdfValue& key = *it;
     if (key.type != kValueName) ThrowRuntimeError(ctx, kMalformed);
     const bool hit = matches(*key.payload.name);
     ++it;
     if (it == end) ThrowRuntimeError(ctx, kMalformed);  // a key without a value
-    if (hit) return &*it;
+    if (hit) return it;
   }
   return &kSharedNull;
 }

@@ -38,8 +38,7 @@ void BuildInlineImageFilters(EngineContext& ctx, ProviderHandle& provider,
         parms_list = &ValueAsArray(ctx, parms);
         if (parms_list->Count() != names.Count()) ThrowRuntimeError(ctx, kMalformed);
       }
-      auto parms_it = parms_list != nullptr ? parms_list->values.begin()
-                                            : ChunkedSequence<PdfValue>::ConstIterator();
+      const PdfValue* parms_it = parms_list != nullptr ? parms_list->values.begin() : nullptr;
       for (const PdfValue& name : names.values) {
         const PdfValue& element_parms = parms_list != nullptr ? *parms_it++ : kSharedNull;
         ApplyInlineFilter(ctx, provider, name, element_parms, abbreviations);

@@ -19,18 +19,14 @@ DictCursor::DictCursor(const PdfObject& dictionary) : container_(dictionary.AsDi
 
 PdfObject DictCursor::ValueAt(size_t n) const {
   if (n >= count_ - index_ || index_ >= count_) ThrowRuntimeError(container_.Context(), kMalformed);
-  auto it = position_;
-  it.Advance(static_cast<std::ptrdiff_t>(n));
-  return container_.WrapValue(&*it);
+  return container_.WrapValue(position_ + n);
 }
 
 DictEntry DictCursor::GetEntry() const {
   EngineContext& ctx = container_.Context();
   if (count_ - index_ < 2 || index_ >= count_) ThrowRuntimeError(ctx, kMalformed);
   const PdfName& key = ValueAsName(ctx, *position_);
-  auto value = position_;
-  ++value;
-  return DictEntry{key.Text(), ResolveReference(container_.WrapValue(&*value))};
+  return DictEntry{key.Text(), ResolveReference(container_.WrapValue(position_ + 1))};
 }
 
 DictEntry DictCursor::EntryAt(size_t i) const {
@@ -45,7 +41,7 @@ DictEntry DictCursor::EntryAt(size_t i) const {
 DictCursor& DictCursor::operator++() {
   // The last key of an odd dictionary has no value to step over.
   const size_t step = count_ - index_ >= 2 ? 2 : count_ - index_;
-  position_.Advance(static_cast<std::ptrdiff_t>(step));
+  position_ += step;
   index_ += step;
   return *this;
 }

@@ -20,7 +20,7 @@ class ArrayCursor {
   PdfObject Get() const { return ResolveReference(Wrap()); }
   PdfObject GetUnresolved() const { return Wrap(); }
   // As stored, sharing the array's block.
-  PdfObject Wrap() const { return container_.WrapValue(&*position_); }
+  PdfObject Wrap() const { return container_.WrapValue(position_); }
   // Steps to the next element; the cursor must not be at the end.
   ArrayCursor& operator++() {
     ++position_;
@@ -29,8 +29,8 @@ class ArrayCursor {
 
  private:
   PdfObject container_;
-  ChunkedSequence<PdfValue>::ConstIterator position_;
-  ChunkedSequence<PdfValue>::ConstIterator end_;
+  const PdfValue* position_ = nullptr;
+  const PdfValue* end_ = nullptr;
 };
 
 // A dictionary entry: the key's text (valid while the dictionary's cursor or another handle
@@ -59,7 +59,7 @@ class DictCursor {
 
  private:
   PdfObject container_;
-  ChunkedSequence<PdfValue>::ConstIterator position_;
+  const PdfValue* position_ = nullptr;
   size_t index_ = 0;  // of the key at the cursor, counting values
   size_t count_ = 0;
 };

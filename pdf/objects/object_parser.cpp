@@ -4,6 +4,7 @@
 #include "pdf/io/data_source_stream.h"
 #include "pdf/io/input_stream.h"
 #include "pdf/io/memory_data_source.h"
+#include "pdf/objects/name_interner.h"
 #include "pdf/objects/object_token_consumer.h"
 #include "pdf/objects/operand_stack.h"
 #include "runtime/byte_string.h"
@@ -65,6 +66,9 @@ void ParseObjectBody(LoadedObject& object, InputStream& stream, int64_t base_pos
                      uint32_t caller_word) {
   EngineContext& ctx = stream.Context();
   OperandStack stack(object.ParseStack(), object.ValueArena());
+  // The object's arena lives as long as its values: its repeated names may be shared.
+  NameInterner names;
+  stack.SetNameInterner(&names);
   ObjectTokenConsumer consumer(ctx, /*one_value=*/true, /*end_callback=*/true,
                                object.Decryptor());
   const size_t before = stack.Count();

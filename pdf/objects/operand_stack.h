@@ -12,6 +12,7 @@ namespace scryva {
 
 class Arena;
 class EngineContext;
+class NameInterner;
 struct PdfContainer;
 
 // A view of a sequence of values and of the arena that holds their payloads: the parse
@@ -49,6 +50,11 @@ class OperandStack {
   PdfName* NewName(size_t length);
   PdfString* NewString(size_t length);
 
+  // Names of the object being parsed that repeated names may share (see NameInterner);
+  // null, the default, gives every name its own copy.
+  NameInterner* Names() const { return names_; }
+  void SetNameInterner(NameInterner* names) { names_ = names; }
+
   // Whether a number read as 16.16 was clamped since the last call, which clears it.
   void NoteClampedNumber() { clamped_number_ = true; }
   bool TakeClampedNumber() {
@@ -60,6 +66,7 @@ class OperandStack {
  private:
   ChunkedSequence<PdfValue>* values_;
   Arena* arena_;
+  NameInterner* names_ = nullptr;
   bool clamped_number_ = false;
 };
 

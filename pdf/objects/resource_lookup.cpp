@@ -33,29 +33,38 @@ size_t ResourceEntryCount(const PdfValue& dictionary) {
   return dictionary.payload.container->values.Count() / 2;
 }
 
+// The key and the value of an index slot's entry (its number plus one, not 0).
+const PdfName& SlotKey(const PdfValueList& values, uint32_t entry) {
+  return *values.At(2 * (static_cast<size_t>(entry) - 1)).payload.name;
+}
+const PdfValue& SlotValue(const PdfValueList& values, uint32_t entry) {
+  return values.At(2 * (static_cast<size_t>(entry) - 1) + 1);
+}
+
 }  // namespace
 
 void ResourceMemo::Category::BuildIndex() {
   EngineContext& ctx = entries_.Context();
-  const ChunkedSequence<PdfValue>& values = entries_.Value().payload.container->values;
+  const PdfValueList& values = entries_.Value().payload.container->values;
   // At most two slots in three used, so that probes stay short.
   const size_t capacity = std::bit_ceil(ResourceEntryCount(entries_.Value()) * 3 / 2 + 1);
   HeapVector<Slot>& slots = slots_.emplace(ctx, capacity);
   slots.Resize(capacity);
   const size_t mask = capacity - 1;
-  const auto end = values.end();
-  for (auto it = values.begin(); it != end; ++it) {
-    const PdfValue& key = *it;
+  const size_t count = values.Count();
+  for (size_t k = 0; k < count; k += 2) {
+    const PdfValue& key = values.At(k);
     if (key.type != kValueName) return;  // the index stops at the fault
-    ++it;
-    if (it == end) return;  // a key without a value
+    if (k + 1 == count) return;           // a key without a value
     const PdfName& name = *key.payload.name;
     size_t at = ResourceKeyHash(name.Bytes(), static_cast<size_t>(name.length)) & mask;
-    while (slots[at].key != nullptr && !ResourceKeyEquals(*slots[at].key, name.Text())) {
+    while (slots[at].entry != 0 &&
+           !ResourceKeyEquals(SlotKey(values, slots[at].entry), name.Text())) {
       at = (at + 1) & mask;
     }
-    // The first of equal keys stays.
-    if (slots[at].key == nullptr) slots[at] = Slot{&name, &*it};
+    // The first of equal keys stays. A container counts fewer than 2^32 values, so the
+    // entry's number plus one fits.
+    if (slots[at].entry == 0) slots[at] = Slot{static_cast<uint32_t>(k / 2 + 1)};
   }
   complete_ = true;
 }
@@ -63,10 +72,13 @@ void ResourceMemo::Category::BuildIndex() {
 PdfObject ResourceMemo::Category::FindUnresolved(std::string_view name) const {
   if (slots_) {
     const HeapVector<Slot>& slots = *slots_;
+    const PdfValueList& values = entries_.Value().payload.container->values;
     const size_t mask = slots.Size() - 1;
     size_t at = ResourceKeyHash(reinterpret_cast<const uint8_t*>(name.data()), name.size()) & mask;
-    while (slots[at].key != nullptr) {
-      if (ResourceKeyEquals(*slots[at].key, name)) return entries_.WrapValue(slots[at].value);
+    while (slots[at].entry != 0) {
+      if (ResourceKeyEquals(SlotKey(values, slots[at].entry), name)) {
+        return entries_.WrapValue(&SlotValue(values, slots[at].entry));
+      }
       at = (at + 1) & mask;
     }
     if (complete_) return entries_.WrapValue(&kSharedNull);

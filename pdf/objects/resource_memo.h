@@ -57,9 +57,11 @@ class ResourceMemo {
 
    private:
     friend class ResourceMemo;
+    // An entry's number plus one, 0 for an empty slot: the entry's key and value are the
+    // dictionary's values 2n and 2n + 1, each read in one step, so that the index of a
+    // page's thirty thousand graphics states takes a quarter of what two pointers would.
     struct Slot {
-      const PdfName* key = nullptr;
-      const PdfValue* value = nullptr;
+      uint32_t entry = 0;
     };
     void BuildIndex();
 

@@ -15,8 +15,10 @@ namespace {
 
 // The work one token is charged: long scans yield to other tasks every hundred tokens.
 constexpr int32_t kWorkPerToken = 10'000;
-// Values per arena block of a container being parsed.
-constexpr size_t kContainerBlockValues = 10;
+// Values per heap block of a container being parsed. The values are gathered apart and the
+// container is built at its close with exactly their room, so that a page of thousands of
+// small dictionaries holds no half-empty blocks.
+constexpr size_t kGatheredBlockValues = 16;
 
 // Guards a recursive descent into a container: the task's stack must have room, and the
 // nesting must stay within its limit on every task alike.
@@ -77,10 +79,12 @@ bool TokenConsumer::OnOpenArray() {
   const int64_t position = ScanPosition();
   stream_->Advance(1);
   Arena& arena = stack_->ValueArena();
-  PdfContainer* array = NewContainer(arena, kContainerBlockValues, position, caller_word_);
-  OperandStack contents(array->values, arena);
+  ChunkedSequence<PdfValue> gathered(ctx_, kGatheredBlockValues);
+  OperandStack contents(gathered, arena);
+  contents.SetNameInterner(stack_->Names());
   ContainerContentsConsumer nested(*this, ContainerKind::kArray);
   StartTokenScan(nested, *stream_, contents, base_position_, caller_word_);
+  PdfContainer* array = NewContainer(arena, gathered, position, caller_word_);
   stack_->PushValue(MakeContainerValue(kValueArray, array));
   int64_t no_stream = 0;
   return CloseAfterNested(nested.ClosedBy(), false, &no_stream);
@@ -91,12 +95,13 @@ bool TokenConsumer::OnOpenDictionary(bool inline_image) {
   // "<<" has been consumed; an inline image's dictionary starts where it is opened.
   const int64_t position = ScanPosition() - (inline_image ? 0 : 2);
   Arena& arena = stack_->ValueArena();
-  PdfContainer* dictionary =
-      NewContainer(arena, kContainerBlockValues, position, caller_word_);
-  OperandStack contents(dictionary->values, arena);
+  ChunkedSequence<PdfValue> gathered(ctx_, kGatheredBlockValues);
+  OperandStack contents(gathered, arena);
+  contents.SetNameInterner(stack_->Names());
   ContainerContentsConsumer nested(
       *this, inline_image ? ContainerKind::kInlineImageDictionary : ContainerKind::kDictionary);
   StartTokenScan(nested, *stream_, contents, base_position_, caller_word_);
+  PdfContainer* dictionary = NewContainer(arena, gathered, position, caller_word_);
   // The value is pushed before what follows is read: the stream keyword's checks may throw,
   // and the stack owns nothing that needs it anyway.
   stack_->PushValue(MakeContainerValue(kValueDictionary, dictionary));

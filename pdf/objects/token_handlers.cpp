@@ -1,7 +1,11 @@
 #include "pdf/objects/token_handlers.h"
 
+#include <cstring>
+#include <string_view>
+
 #include "pdf/io/character_classes.h"
 #include "pdf/io/input_stream.h"
+#include "pdf/objects/name_interner.h"
 #include "pdf/objects/token_consumer.h"
 #include "runtime/byte_string.h"
 #include "runtime/engine_error.h"
@@ -322,11 +326,11 @@ bool ReadLiteralStringToken(TokenConsumer& consumer) {
   return consumer.ContinueFlag();
 }
 
-bool ReadNameToken(TokenConsumer& consumer) {
-  InputStream& stream = consumer.Stream();
-  const ByteSpan run = stream.PeekUntil(1, kCharacterClasses, kClassTokenEnd);
-  PdfName* name = consumer.Stack().NewName(run.size - 1);
-  uint8_t* out = name->MutableBytes();
+namespace {
+
+// Decodes a name token's bytes after its "/" ("#xx" escapes resolved) into `out`, which has
+// room for run.size - 1 bytes; answers their count.
+int32_t DecodeNameBytes(const ByteSpan& run, uint8_t* out) {
   int32_t length = 0;
   for (size_t i = 1; i < run.size;) {
     const uint8_t byte = run.data[i++];
@@ -340,9 +344,39 @@ bool ReadNameToken(TokenConsumer& consumer) {
     }
     out[length++] = static_cast<uint8_t>(value);
   }
-  out[length] = 0;
-  name->length = length;
-  consumer.Stack().PushValue(MakeNameValue(name));
+  return length;
+}
+
+// A short name through the stack's interner: the copy already on the arena when the
+// interner holds one, else a new copy that the interner then holds.
+const PdfName* InternName(OperandStack& stack, NameInterner& names, const ByteSpan& run) {
+  uint8_t bytes[NameInterner::kMaxLength];
+  const int32_t length = DecodeNameBytes(run, bytes);
+  const std::string_view text(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+  const PdfName*& slot = names.SlotFor(text);
+  if (NameInterner::Holds(slot, text)) return slot;
+  PdfName* name = stack.NewName(static_cast<size_t>(length));
+  if (length != 0) std::memcpy(name->MutableBytes(), bytes, static_cast<size_t>(length));
+  slot = name;
+  return name;
+}
+
+}  // namespace
+
+bool ReadNameToken(TokenConsumer& consumer) {
+  InputStream& stream = consumer.Stream();
+  OperandStack& stack = consumer.Stack();
+  const ByteSpan run = stream.PeekUntil(1, kCharacterClasses, kClassTokenEnd);
+  NameInterner* names = stack.Names();
+  if (names != nullptr && run.size - 1 <= NameInterner::kMaxLength) {
+    stack.PushValue(MakeNameValue(InternName(stack, *names, run)));
+  } else {
+    PdfName* name = stack.NewName(run.size - 1);
+    const int32_t length = DecodeNameBytes(run, name->MutableBytes());
+    name->MutableBytes()[length] = 0;
+    name->length = length;
+    stack.PushValue(MakeNameValue(name));
+  }
   stream.Advance(run.size);
   return consumer.ContinueFlag();
 }

@@ -65,6 +65,9 @@ TEST_F(ResourceMemoTest, ALargeCategoryIsWalkedOnceForAllItsNames) {
       }
       EXPECT_EQ(scope->Memo().IndexWalks(), 1u);
       EXPECT_GT(scope->Memo().MemorySize(), 2000 * sizeof(void*));
+      // The index holds an entry number per slot, not pointers: a page's thirty thousand
+      // graphics states take a fraction of a handheld's budget.
+      EXPECT_LE(scope->Memo().MemorySize(), 2000 * 12);
     }
   });
 }
