@@ -5,8 +5,10 @@ font dictionaries naming fonts that are not embedded (tools/scale_pages.py write
 "basefonts" a third name standard fonts). Each path is timed at three sizes (CPU time of
 `scryva-tool`, best of --repeats) beside a reference run in the same process: `mutool draw`
 (render) or `mutool draw -F txt` (text, reflow), and `pdftotext` for text; and the same data
-in small pieces (many pages of a few resources, short runs, few fonts; every page's text), or
-for the font pages the same text on one page set in only a few fonts. Prints each time, the
+in small pieces (many pages of a few resources, short runs, few fonts; every page's text), and
+for the base-font pages also the same text on one page set in only a few fonts (a stricter
+reference: it holds a few font dictionaries where the measured page holds a thousand, with
+their widths and descriptors). Prints each time, the
 growth exponent between the smallest and the largest size (log of the time ratio over log of
 the size ratio; 1 is linear), and the ratios at the largest size. Then the handheld program
 (`orvex-scryva --headless --platform pocketpc`) opens the largest pages at its own budget and
@@ -44,7 +46,7 @@ PATHS = [
                                           ["reflow", "--width", "240", "--budget", "11407360",
                                            "-o", os.devnull]]),
 ]
-# Kinds whose reference is the same text on one page in this many fonts, not in pieces.
+# Kinds also held to the same text on one page in this many fonts.
 FEW_FONTS = {"basefonts": 6}
 # Kinds whose pages are also shown in the handheld's Reflow view, at every size.
 REFLOW_VIEW = ("tj", "TJ")
@@ -249,10 +251,11 @@ def main():
         pieces_path = os.path.join(work, "%s-pieces.pdf" % kind)
         few_fonts = FEW_FONTS.get(kind)
         with open(pieces_path, "wb") as handle:
-            if few_fonts:
+            handle.write(scale_pages.KINDS[kind](sizes[-1], pieces))
+        few_path = os.path.join(work, "%s-few.pdf" % kind)
+        if few_fonts:
+            with open(few_path, "wb") as handle:
                 handle.write(scale_pages.KINDS[kind](sizes[-1], 1, few_fonts))
-            else:
-                handle.write(scale_pages.KINDS[kind](sizes[-1], pieces))
         for command in commands:
             label = "%s %s" % (kind, " ".join(command))
             times = [cpu_seconds(ours(options.tool, command, f, work), options.repeats)
@@ -279,12 +282,12 @@ def main():
                     else "%.2f" % (times[-1] / other)))
             if few_fonts:
                 # The same lines on one page in a few fonts: what the many fonts cost.
-                spread = cpu_seconds(ours(options.tool, command, pieces_path, work),
+                spread = cpu_seconds(ours(options.tool, command, few_path, work),
                                      options.repeats)
                 if spread and times[-1]:
                     print("%-22s ratio to the same text in %d fonts: %.2f (%.3f s)" % (
                         "", few_fonts, times[-1] / spread, spread))
-            elif command[0] in ("text",):
+            if command[0] in ("text",):
                 # Every page of the pieces: the same glyphs, resources or fonts, a few a page.
                 spread = cpu_seconds([options.tool, "text", pieces_path], options.repeats)
                 if spread and times[-1]:
