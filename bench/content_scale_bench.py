@@ -28,7 +28,8 @@ import subprocess
 import sys
 import tempfile
 import time
-import zlib
+
+from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import scale_pages  # noqa: E402
@@ -127,67 +128,16 @@ def handheld(program, path, budget, out_dir):
     return time.monotonic() - start, usage.ru_maxrss, status
 
 
-def png_rows(path):
-    """The rows of an 8-bit RGB or RGBA PNG as bytes, and its channel count."""
-    with open(path, "rb") as handle:
-        data = handle.read()
-    at = 8
-    width = height = channels = 0
-    compressed = bytearray()
-    while at < len(data):
-        length = int.from_bytes(data[at:at + 4], "big")
-        kind = data[at + 4:at + 8]
-        body = data[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            width = int.from_bytes(body[0:4], "big")
-            height = int.from_bytes(body[4:8], "big")
-            channels = {2: 3, 6: 4}.get(body[9], 0)
-            if body[8] != 8 or not channels or body[12] != 0:
-                raise ValueError("not an 8-bit RGB(A) PNG without interlace")
-        elif kind == b"IDAT":
-            compressed += body
-        at += 12 + length
-    raw = zlib.decompress(bytes(compressed))
-    stride = channels * width
-    rows = []
-    previous = bytearray(stride)
-    for y in range(height):
-        start = y * (stride + 1)
-        kind = raw[start]
-        row = bytearray(raw[start + 1:start + 1 + stride])
-        for i in range(stride):
-            left = row[i - channels] if i >= channels else 0
-            up = previous[i]
-            if kind == 1:
-                row[i] = (row[i] + left) & 255
-            elif kind == 2:
-                row[i] = (row[i] + up) & 255
-            elif kind == 3:
-                row[i] = (row[i] + (left + up) // 2) & 255
-            elif kind == 4:
-                corner = previous[i - channels] if i >= channels else 0
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                row[i] = (row[i] + (left if pa <= pb and pa <= pc else up if pb <= pc
-                                    else corner)) & 255
-        rows.append(bytes(row))
-        previous = row
-    return rows, channels
-
-
 def column_dark_pixels(path):
     """Pixels of the screen's column darker than 128 in every channel: text drawn there."""
     try:
-        rows, channels = png_rows(path)
-    except (OSError, ValueError, zlib.error):
+        with Image.open(path) as image:
+            pixels = image.convert("RGB").load()
+            x0, y0, x1, y1 = COLUMN
+            return sum(1 for y in range(y0, min(y1, image.height))
+                       for x in range(x0, min(x1, image.width)) if max(pixels[x, y]) < 128)
+    except OSError:
         return -1
-    x0, y0, x1, y1 = COLUMN
-    dark = 0
-    for row in rows[y0:y1]:
-        for x in range(x0, min(x1, len(row) // channels)):
-            if max(row[x * channels:x * channels + 3]) < 128:
-                dark += 1
-    return dark
 
 
 def handheld_reflow(program, path, budget, out_dir):

@@ -42,6 +42,18 @@ class FontTestDocument {
   AccountedPtr<PdfDocument> document_;
 };
 
+// The objects of `count` Type 1 font dictionaries numbered from `first`, each holding
+// `entries(i)` besides its type, and a descriptor as object 10 that they may name.
+template <class Entries>
+std::map<int, std::string> ManyFontObjects(int first, int count, Entries&& entries) {
+  std::map<int, std::string> objects = {
+      {10, "<< /Type /FontDescriptor /Flags 34 /ItalicAngle 0 /StemV 80 >>"}};
+  for (int i = 0; i < count; ++i) {
+    objects[first + i] = "<< /Type /Font /Subtype /Type1 " + entries(i) + " >>";
+  }
+  return objects;
+}
+
 // What the built-in substitutes would be, as far as the font objects can tell: a program
 // whose glyphs are the 230 standard names and whose built-in encoding is StandardEncoding.
 class StandardOrderProgram final : public FontProgram {

@@ -50,12 +50,7 @@ TEST(ManyFontDictionariesTest, EachFurtherDictionaryAllocatesOnlyItsFontAndItsBe
     TestEngine engine;
     EngineContext& ctx = engine.Context();
     RunInEngine(ctx, [&] {
-      std::map<int, std::string> objects = {
-          {10, "<< /Type /FontDescriptor /Flags 34 /ItalicAngle 0 /StemV 80 >>"}};
-      for (int i = 0; i < kFontCount; ++i) {
-        objects[kFirstFont + i] = "<< /Type /Font /Subtype /Type1 " + c.font(i) + " >>";
-      }
-      FontTestDocument doc(ctx, objects);
+      FontTestDocument doc(ctx, ManyFontObjects(kFirstFont, kFontCount, c.font));
       // Every dictionary parsed and held beforehand: only the fonts are counted.
       const PdfObject descriptor = doc.Object(10);
       std::vector<PdfObject> dictionaries;

@@ -76,12 +76,7 @@ TEST(SharedFontProgramTest, ManyDictionariesNamingOneFontParseItsProgramOnce) {
     TestEngine engine;
     EngineContext& ctx = engine.Context();
     RunInEngine(ctx, [&] {
-      std::map<int, std::string> objects = {
-          {10, "<< /Type /FontDescriptor /Flags 34 /ItalicAngle 0 /StemV 80 >>"}};
-      for (int i = 0; i < kFontCount; ++i) {
-        objects[kFirstFont + i] = "<< /Type /Font /Subtype /Type1 " + c.font(i) + " >>";
-      }
-      FontTestDocument doc(ctx, objects);
+      FontTestDocument doc(ctx, ManyFontObjects(kFirstFont, kFontCount, c.font));
       FontResources resources;
       if (!c.installed_standard_fonts) resources.standard_font_folder.clear();
       FontCache cache(ctx, resources);

@@ -46,6 +46,23 @@ std::string LongRun(size_t count, bool array) {
   return "BT /F1 10 Tf 10 750 Td " + run + " ET\n";
 }
 
+// The page of one run, what its reflow reads it through, and the narrow column it goes to.
+struct LongRunPage {
+  LongRunPage(EngineContext& ctx, size_t count, bool array)
+      : document(ctx, testing::ReflowPageSpec(LongRun(count, array))),
+        pages(ctx, document.Document(), FontResources{}, true),
+        analyses(ctx),
+        sources{document.Document(), pages, analyses} {
+    placement.reflow_width = 170 * kFixedOne;
+  }
+
+  testing::ContentTestDocument document;
+  RecordedTextPageSource pages;
+  ReflowAnalysisCache analyses;
+  const ReflowSources sources;
+  ReflowPlacement placement;
+};
+
 struct LaidOut {
   uint64_t peak = 0;
   bool whole_page = true;
@@ -61,13 +78,8 @@ LaidOut ReflowUnderBudget(size_t count, uint64_t budget) {
   ctx.Accountant().SetLimits(LimitsForHostBudget(budget));
   LaidOut result;
   result.error = testing::CaptureError(ctx, [&] {
-    testing::ContentTestDocument document(ctx, testing::ReflowPageSpec(LongRun(count, true)));
-    RecordedTextPageSource pages(ctx, document.Document(), FontResources{}, true);
-    ReflowAnalysisCache analyses(ctx);
-    const ReflowSources sources{document.Document(), pages, analyses};
-    ReflowPlacement placement;
-    placement.reflow_width = 170 * kFixedOne;
-    const ReflowedPageHandle page = MakeReflowedPage(sources, placement);
+    LongRunPage run(ctx, count, true);
+    const ReflowedPageHandle page = MakeReflowedPage(run.sources, run.placement);
     result.whole_page = page->whole_page;
     result.height = page->height / 65536.0;
   });
@@ -83,19 +95,14 @@ LaidOut ReflowLongRun(size_t count, bool array) {
   ctx.Accountant().SetLimits(LimitsForHostBudget(uint64_t{1} << 30));
   LaidOut result;
   testing::RunInEngine(ctx, [&] {
-    testing::ContentTestDocument document(ctx, testing::ReflowPageSpec(LongRun(count, array)));
-    RecordedTextPageSource pages(ctx, document.Document(), FontResources{}, true);
-    ReflowAnalysisCache analyses(ctx);
-    const ReflowSources sources{document.Document(), pages, analyses};
-    ReflowPlacement placement;
-    placement.reflow_width = 170 * kFixedOne;
+    LongRunPage run(ctx, count, array);
     // The analysis and the recorded content stay in their caches; the blocks the analysis's
     // arena keeps only for speed go, as a purge would free them.
-    FindOrLoadReflowScratch(sources, 0);
+    FindOrLoadReflowScratch(run.sources, 0);
     ctx.CurrentTask().TransientArena().ReleaseSpareBlocks();
     const uint64_t before = ctx.Accountant().BytesInUse();
     ctx.Accountant().ResetPeak();
-    const ReflowedPageHandle page = MakeReflowedPage(sources, placement);
+    const ReflowedPageHandle page = MakeReflowedPage(run.sources, run.placement);
     result.peak = ctx.Accountant().Peak() - before;
     result.whole_page = page->whole_page;
     result.height = page->height / 65536.0;
@@ -166,16 +173,11 @@ DrawnWindow DrawLongRun(size_t count, bool array, double top) {
   ctx.Accountant().SetLimits(LimitsForHostBudget(uint64_t{1} << 30));
   DrawnWindow result;
   testing::RunInEngine(ctx, [&] {
-    testing::ContentTestDocument document(ctx, testing::ReflowPageSpec(LongRun(count, array)));
-    RecordedTextPageSource pages(ctx, document.Document(), FontResources{}, true);
-    ReflowAnalysisCache analyses(ctx);
-    const ReflowSources sources{document.Document(), pages, analyses};
-    ReflowPlacement placement;
-    placement.reflow_width = 170 * kFixedOne;
-    const ReflowedPageHandle page = MakeReflowedPage(sources, placement);
+    LongRunPage run(ctx, count, array);
+    const ReflowedPageHandle page = MakeReflowedPage(run.sources, run.placement);
     ASSERT_FALSE(page->whole_page);
     ArenaCheckpoint checkpoint(ctx.CurrentTask().TransientArena());
-    DocumentColorContext& colors = pages.ListParameter();
+    DocumentColorContext& colors = run.pages.ListParameter();
     CountedHandle<ColorSpace> output = GetDefaultSrgbColorSpace(ctx, colors.output);
     GroupPainter* painter = CreatePageGroupPainter(
         ctx, MakePaintExtent({0, 0, kWindowWidth, kWindowHeight}), *output);
@@ -185,9 +187,9 @@ DrawnWindow DrawLongRun(size_t count, bool array, double top) {
     ctx.CurrentTask().TransientArena().ReleaseSpareBlocks();
     const uint64_t before = ctx.Accountant().BytesInUse();
     ctx.Accountant().ResetPeak();
-    RenderPageContent(ctx, *painter, column, pages.LookupPageCache(0), &pages.Fonts(), colors, 2,
-                      notifier, nullptr, &page->groups, nullptr, 0, nullptr,
-                      &pages.UnicodeMaps(), 0);
+    RenderPageContent(ctx, *painter, column, run.pages.LookupPageCache(0), &run.pages.Fonts(),
+                      colors, 2, notifier, nullptr, &page->groups, nullptr, 0, nullptr,
+                      &run.pages.UnicodeMaps(), 0);
     result.peak = ctx.Accountant().Peak() - before;
     const std::vector<testing::Rgb> pixels =
         testing::PainterPixels(*painter, kWindowWidth, kWindowHeight);

@@ -604,6 +604,19 @@ TEST(XRefChainTest, HybridFileFindsObjectsThroughXRefStm) {
   }
 }
 
+// A one-page file and `updates` incremental updates after it, update i adding object 100 + i,
+// the string of i's digits.
+std::string ChainOfUpdates(int updates) {
+  TestPdfWriter writer;
+  writer.AddSimpleDocument(1);
+  writer.EndSection();
+  for (int i = 0; i < updates; ++i) {
+    writer.AddObject(100 + i, "(" + std::to_string(i) + ")");
+    writer.EndSection();
+  }
+  return writer.Finish();
+}
+
 // 300 incremental updates, each adding one object, read under a cache that holds a few
 // sections only. Every object is looked up, the oldest first: a lookup asks the newest
 // section and the one that lists the number, so that each section is read a few times in
@@ -612,14 +625,7 @@ TEST(XRefChainTest, LookupsReadEachSectionOfALongChainAFewTimes) {
   testing::TestEngine engine;
   EngineContext& ctx = engine.Context();
   constexpr int kUpdates = 300;
-  TestPdfWriter writer;
-  writer.AddSimpleDocument(1);
-  writer.EndSection();
-  for (int i = 0; i < kUpdates; ++i) {
-    writer.AddObject(100 + i, "(" + std::to_string(i) + ")");
-    writer.EndSection();
-  }
-  const std::string bytes = writer.Finish();
+  const std::string bytes = ChainOfUpdates(kUpdates);
   uint64_t loads = 0;
   int wrong = 0;
   EXPECT_NO_ENGINE_ERROR(ctx, {
@@ -646,14 +652,7 @@ TEST(XRefChainTest, AnUpdateOfAFewObjectsHoldsItsEntriesAndNoTrailer) {
   testing::TestEngine engine;
   EngineContext& ctx = engine.Context();
   constexpr int kUpdates = 50;
-  TestPdfWriter writer;
-  writer.AddSimpleDocument(1);
-  writer.EndSection();
-  for (int i = 0; i < kUpdates; ++i) {
-    writer.AddObject(100 + i, std::to_string(i));
-    writer.EndSection();
-  }
-  const std::string bytes = writer.Finish();
+  const std::string bytes = ChainOfUpdates(kUpdates);
   size_t largest_older = 0;
   uint64_t block_loads = 0;
   int wrong = 0;
@@ -664,7 +663,8 @@ TEST(XRefChainTest, AnUpdateOfAFewObjectsHoldsItsEntriesAndNoTrailer) {
     for (int i = 0; i < kUpdates; ++i) {
       const XRefEntry entry = document->FindXRefEntry(100 + i);
       if (entry.kind != XRefEntryKind::kInUse ||
-          DescribeObject(*document, 100 + i) != std::to_string(i)) {
+          std::string(document->GetObject(PdfReference{100 + i, 0}).StringBytes()) !=
+              std::to_string(i)) {
         ++wrong;
       }
     }
