@@ -113,6 +113,25 @@ def exponent(sizes, times, start_up=0.0):
         math.log(sizes[-1] / sizes[0])
 
 
+# Runs a command and reports on it from a fresh interpreter of its own: a child forked from
+# this process would count this process's memory as its own (the high-water mark of resident
+# memory outlives exec), and this one grows as it reads screenshots.
+PROBE = ("import resource, subprocess, sys, time\n"
+         "start = time.monotonic()\n"
+         "code = subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL,\n"
+         "                      stderr=subprocess.DEVNULL).returncode\n"
+         "wall = time.monotonic() - start\n"
+         "usage = resource.getrusage(resource.RUSAGE_CHILDREN)\n"
+         "print(wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, code)\n")
+
+
+def probed_run(command):
+    """Wall and CPU seconds, max RSS (KB) and exit code of one run of `command`."""
+    out = subprocess.run([sys.executable, "-c", PROBE] + command, capture_output=True,
+                         text=True).stdout.split()
+    return float(out[0]), float(out[1]), int(out[2]), int(out[3])
+
+
 def handheld(program, path, budget, out_dir):
     """Wall seconds and max RSS (KB) of the handheld program opening `path` headless."""
     script = os.path.join(out_dir, "wait.txt")
@@ -122,10 +141,8 @@ def handheld(program, path, budget, out_dir):
                "--shot", os.path.join(out_dir, "handheld.png")]
     if budget:
         command += ["--budget", str(budget)]
-    start = time.monotonic()
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(process.pid, 0)
-    return time.monotonic() - start, usage.ru_maxrss, status
+    wall, _, peak, code = probed_run(command)
+    return wall, peak, code
 
 
 def column_dark_pixels(path):
@@ -141,7 +158,7 @@ def column_dark_pixels(path):
 
 
 def handheld_reflow(program, path, budget, out_dir):
-    """Wall and CPU seconds, max RSS (KB), exit status and dark column pixels of the handheld
+    """Wall and CPU seconds, max RSS (KB), exit code and dark column pixels of the handheld
     program showing `path` in its Reflow view."""
     script = os.path.join(out_dir, "reflow.txt")
     with open(script, "w") as handle:
@@ -151,11 +168,7 @@ def handheld_reflow(program, path, budget, out_dir):
         os.remove(shot)
     command = [program, "--headless", "--platform", "pocketpc", path, "--script", script,
                "--shot", shot, "--budget", str(budget)]
-    start = time.monotonic()
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(process.pid, 0)
-    return (time.monotonic() - start, usage.ru_utime + usage.ru_stime, usage.ru_maxrss,
-            status, column_dark_pixels(shot))
+    return probed_run(command) + (column_dark_pixels(shot),)
 
 
 def reflow_view(program, kind, sizes, files, work):
