@@ -70,6 +70,12 @@ void XRefSection::KeepEarlyEntries(const XRefEntry* entries, size_t n) {
 }
 
 void XRefSection::IndexSubsections() {
+  // Most sections of a long chain of updates hold a subsection or two: give back the room
+  // that growth left (eleven at a time), a third of what such a section holds.
+  if (subsections_.Capacity() > subsections_.Size()) {
+    HeapVector<XRefSubsection> exact(subsections_);
+    subsections_ = std::move(exact);
+  }
   if (ascending_) return;
   NumberRangeIndex index(Context());
   for (size_t i = 0; i < subsections_.Size(); ++i) {

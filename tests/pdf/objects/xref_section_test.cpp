@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pdf/objects/stream_data.h"
+#include "pdf/objects/xref_table_section.h"
 #include "tests/pdf/objects/document_test_support.h"
 #include "tests/pdf/objects/stream_encoders.h"
 #include "tests/support/test_pdf_writer.h"
@@ -682,8 +683,9 @@ TEST(XRefChainTest, AnUpdateOfAFewObjectsHoldsItsEntriesAndNoTrailer) {
   EXPECT_TRUE(newest_has_trailer);
   EXPECT_FALSE(older_have_trailers);
   EXPECT_EQ(block_loads, 0u);
-  // A section object, its subsection and its entry (a held trailer alone took a kilobyte).
-  EXPECT_LT(largest_older, 1024u);
+  // A section object, its subsection and its entry, exactly (a held trailer alone took a
+  // kilobyte).
+  EXPECT_LE(largest_older, sizeof(XRefTableSection) + sizeof(XRefSubsection) + sizeof(XRefEntry));
 }
 
 }  // namespace
