@@ -30,7 +30,8 @@ testing::PageSpec ResourcePage(const std::string& page_entries = "") {
   spec.resources =
       "<< /XObject << /Im1 5 0 R /Fm1 6 0 R /Fm2 7 0 R /Ps 8 0 R /NoType 9 0 R"
       " /NoData 10 0 R >>"
-      " /ExtGState << /G1 << /LW 2 /CA 0.5 >> /G2 << /LC 1 >> /Bad << /LC 3 >> >>"
+      " /ExtGState << /G1 << /LW 2 /CA 0.5 >> /G2 << /LC 1 >> /Bad << /LC 3 >>"
+      " /G3 << /CA 0.5 /LW 2 >> >>"
       " /Properties << /MC0 << /MCID 3 >> /MC1 << /MCID 2.5 >> >>"
       " /ColorSpace << /CS0 /DeviceRGB >> /Shading << /Sh << /ShadingType 2 >> >> >>";
   spec.page_entries = page_entries;
@@ -226,6 +227,8 @@ TEST_F(DisplayListRecorderTest, XObjectsAndExtGStates) {
       // One parsed object per name: a repeated gs is a repeat code.
       {"/G1 gs /G2 gs /G1 gs", "#0 gs\n#1 gs\n#0 gs  % repeat 0\n"},
       {"BT /G1 gs ET", "BT\n#0 gs\nET\n"},
+      // Equal states under two names are one record.
+      {"/G1 gs /G2 gs /G3 gs", "#0 gs\n#1 gs\n#0 gs  % repeat 0\n"},
       {"/Bad gs", "skipped 4\n"},
       {"/Nothing gs /G2 gs", "#0 gs\nskipped 4\n"},
       // A colour space is a family or a ColorSpace resource.
