@@ -23,7 +23,7 @@ namespace scryva {
 
 class FontCache;
 class MarkedContentOp;
-class ParsedExtGState;
+struct ParsedExtGState;
 class PdfObject;
 struct PdfValue;
 class RecentOperatorCache;

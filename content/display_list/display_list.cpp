@@ -1,9 +1,11 @@
 #include "content/display_list/display_list.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "content/display_list/display_list_recorder.h"
+#include "content/resources/packed_ext_gstate.h"
 
 namespace scryva {
 namespace {
@@ -11,6 +13,16 @@ namespace {
 // Allocations larger than this share of a block get blocks of their own.
 constexpr size_t kListArenaLargeShare = 4;
 constexpr size_t kMaxNameBytes = 255;
+constexpr size_t kExtGStatesPerBlock = 64;
+
+uint64_t ExtGStateHash(const uint32_t* packed, size_t length) {
+  uint64_t hash = 14695981039346656037ull;
+  for (size_t i = 0; i < length; ++i) {
+    hash ^= packed[i];
+    hash *= 1099511628211ull;
+  }
+  return hash ^ (hash >> 29);
+}
 
 }  // namespace
 
@@ -153,20 +165,74 @@ void DisplayList::AppendClipPathRun(uint32_t count, bool by_position, const Fixe
   path_paint_count_ += count;
 }
 
-std::optional<uint32_t> DisplayList::FindExtGState(std::string_view name) const {
-  const ExtGStateNode* node = ext_gstates_.Find(name);
-  if (node == nullptr) return std::nullopt;
-  return node->index;
+uint32_t DisplayList::FindEqualExtGState(const uint32_t* packed, size_t length,
+                                         size_t& slot) const {
+  const HeapVector<uint32_t>& index = *ext_gstate_index_;
+  const size_t mask = index.Size() - 1;
+  slot = ExtGStateHash(packed, length) & mask;
+  while (index[slot] != 0) {
+    // The header holds the length: equal headers, records of one length.
+    const uint32_t* kept = ext_gstates_->At(index[slot] - 1);
+    if (kept[0] == packed[0] && std::memcmp(kept, packed, length * sizeof(uint32_t)) == 0) {
+      return index[slot];
+    }
+    slot = (slot + 1) & mask;
+  }
+  return 0;
 }
 
-void DisplayList::AddExtGState(std::string_view name, uint32_t index) {
-  auto* copy = static_cast<char*>(stream_arena_->Allocate(name.size() + 1));
-  std::memcpy(copy, name.data(), name.size());
-  copy[name.size()] = '\0';
-  ExtGStateNode* node = stream_arena_->New<ExtGStateNode>();
-  node->name = std::string_view(copy, name.size());
-  node->index = index;
-  ext_gstates_.InsertOrReplace(node, node->name);
+void DisplayList::GrowExtGStateIndex() {
+  // At most two slots in three used, so that probes stay short.
+  const size_t states = ext_gstates_->Count();
+  if (ext_gstate_index_ && (states + 1) * 3 <= ext_gstate_index_->Size() * 2) return;
+  const size_t capacity = std::bit_ceil((states + 1) * 3 / 2 + 1);
+  HeapVector<uint32_t> grown(ctx_, capacity);
+  grown.Resize(capacity);
+  const size_t mask = capacity - 1;
+  uint32_t number = 0;
+  for (const uint32_t* kept : *ext_gstates_) {
+    size_t slot = ExtGStateHash(kept, PackedExtGStateLength(kept)) & mask;
+    while (grown[slot] != 0) slot = (slot + 1) & mask;
+    grown[slot] = ++number;
+  }
+  ext_gstate_index_ = std::move(grown);
+}
+
+uint32_t DisplayList::AddExtGState(const ParsedExtGState& record) {
+  uint32_t packed[kMaxPackedExtGStateWords];
+  PackExtGState(record, packed);
+  const size_t length = PackedExtGStateLength(packed);
+  if (!ext_gstates_) ext_gstates_.emplace(*stream_arena_, kExtGStatesPerBlock);
+  // Everything that may run out of memory comes before the state is numbered, so that a
+  // failed gs leaves the table and its index as they were.
+  GrowExtGStateIndex();
+  size_t slot = 0;
+  if (const uint32_t shared = FindEqualExtGState(packed, length, slot)) return shared - 1;
+  auto* kept = static_cast<uint32_t*>(stream_arena_->Allocate(length * sizeof(uint32_t)));
+  std::memcpy(kept, packed, length * sizeof(uint32_t));
+  ext_gstates_->PushBack(kept);
+  const auto number = static_cast<uint32_t>(ext_gstates_->Count());
+  (*ext_gstate_index_)[slot] = number;
+  return number - 1;
+}
+
+std::optional<uint32_t> DisplayList::FindExtGState(uint32_t entry) const {
+  if (entry >= ext_gstate_entries_ || ext_gstate_by_entry_[entry] == 0) return std::nullopt;
+  return ext_gstate_by_entry_[entry] - 1;
+}
+
+void DisplayList::RememberExtGState(uint32_t entry, size_t entry_count, uint32_t index) {
+  if (ext_gstate_by_entry_ == nullptr) {
+    ext_gstate_by_entry_ =
+        static_cast<uint32_t*>(stream_arena_->Allocate(entry_count * sizeof(uint32_t)));
+    std::fill_n(ext_gstate_by_entry_, entry_count, 0u);
+    ext_gstate_entries_ = entry_count;
+  }
+  if (entry < ext_gstate_entries_) ext_gstate_by_entry_[entry] = index + 1;
+}
+
+size_t DisplayList::ExtGStateIndexBytes() const {
+  return ext_gstate_index_ ? ext_gstate_index_->Capacity() * sizeof(uint32_t) : 0;
 }
 
 }  // namespace scryva

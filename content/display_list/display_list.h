@@ -16,9 +16,11 @@
 #include "runtime/error_record.h"
 #include "runtime/fixed_matrix.h"
 #include "runtime/fixed_rect.h"
-#include "runtime/ordered_tree.h"
+#include "runtime/heap_vector.h"
 
 namespace scryva {
+
+struct ParsedExtGState;
 
 class DisplayListRecorder;
 
@@ -159,22 +161,25 @@ class DisplayList {
   void AppendClipPathRun(uint32_t count, bool by_position, const FixedRect& box);
   uint32_t PathPaintCount() const { return path_paint_count_; }
 
-  // The ExtGState objects parsed so far, by resource name: their index in the object table.
-  std::optional<uint32_t> FindExtGState(std::string_view name) const;
-  void AddExtGState(std::string_view name, uint32_t index);
+  // The graphics states parsed so far, packed (`packed_ext_gstate.h`), each distinct one
+  // once: a gs records the state's number. A page that names thousands of states, each once,
+  // keeps per name a word here and the few words of what its state sets.
+  uint32_t AddExtGState(const ParsedExtGState& record);
+  const uint32_t* ExtGStateAt(uint32_t index) const { return (*ext_gstates_).At(index); }
+  // The state recorded for entry `entry` of the ExtGState resources (of `entry_count`),
+  // remembered by RememberExtGState: a name used again is neither resolved nor parsed again,
+  // and the memo keys on the place of the name in the page's own dictionary rather than on a
+  // copy of it.
+  std::optional<uint32_t> FindExtGState(uint32_t entry) const;
+  void RememberExtGState(uint32_t entry, size_t entry_count, uint32_t index);
+  // Heap bytes of the index that finds equal states.
+  size_t ExtGStateIndexBytes() const;
 
  private:
   friend class DisplayListRecorder;
 
-  struct ExtGStateNode : OrderedTreeNode {
-    std::string_view name;
-    uint32_t index = 0;
-  };
-  struct CompareName {
-    int operator()(std::string_view key, const ExtGStateNode& node) const {
-      return key.compare(node.name);
-    }
-  };
+  uint32_t FindEqualExtGState(const uint32_t* packed, size_t length, size_t& slot) const;
+  void GrowExtGStateIndex();
 
   void Complete() {
     complete_ = true;
@@ -193,7 +198,14 @@ class DisplayList {
   bool has_last_box_ = false;
   ChunkedSequence<PackedPathPoint> points_;
   ChunkedSequence<RecordedOperator*> objects_;
-  OrderedTree<ExtGStateNode, CompareName> ext_gstates_;
+  // Made at the first gs: most lists have none.
+  std::optional<ChunkedSequence<const uint32_t*>> ext_gstates_;
+  // Open addressing over the states' words: a state's number plus one, 0 for an empty slot.
+  std::optional<HeapVector<uint32_t>> ext_gstate_index_;
+  // Per entry of the ExtGState resources, the state's number plus one (0: not yet parsed);
+  // in the arena, sized at the first name found.
+  uint32_t* ext_gstate_by_entry_ = nullptr;
+  size_t ext_gstate_entries_ = 0;
   ContentScopeHandle scope_;
   CountedHandle<DisplayListRecorder> recorder_;
   bool complete_ = false;

@@ -21,7 +21,7 @@ enum Opcode : uint8_t {
   kOpMiterLimit = 8,     // word
   kOpDash = 9,           // words: phase, count n, n elements
   kOpFlatness = 10,      // word
-  kOpExtGState = 11,     // word: index of the ParsedExtGState in the object table
+  kOpExtGState = 11,     // word: number of the packed graphics state (ExtGStateAt)
   kOpPaintPath = 12,     // path word, box or position words
   kOpClipPathRun = 13,   // word: repeat count and box flag; a box record when flagged
   kOpForm = 14,          // name; words: matrix (6), BBox (4) as stored

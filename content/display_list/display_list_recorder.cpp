@@ -313,19 +313,21 @@ bool DisplayListRecorder::SetFlatness(Fixed flatness) {
 bool DisplayListRecorder::SetExtGState(const PdfName& name) {
   RememberPosition();
   SetFailureKind(kMalformedResource);
-  if (const std::optional<uint32_t> index = list_.FindExtGState(name.Text())) {
-    list_.AppendOpcode(kOpExtGState);
-    list_.AppendWord(*index);
-  } else {
+  const std::optional<ResourceEntryPlace> place =
+      FindResourceEntryPlace(list_.Scope(), "ExtGState", name.Text());
+  std::optional<uint32_t> index;
+  if (place) index = list_.FindExtGState(place->number);
+  if (!index) {
     EngineContext& ctx = Context();
     const PdfObject dictionary =
         LookupResourceDictionary(ctx, list_.Scope(), "ExtGState", name.Text());
-    Arena& arena = list_.StreamArena();
-    ParsedExtGState* parsed = arena.New<ParsedExtGState>();
-    ReadExtGState(*parsed, arena, dictionary);
-    const uint32_t added = list_.AppendObject(kOpExtGState, parsed);
-    list_.AddExtGState(name.Text(), added);
+    ParsedExtGState parsed;
+    ReadExtGState(parsed, list_.StreamArena(), dictionary);
+    index = list_.AddExtGState(parsed);
+    if (place) list_.RememberExtGState(place->number, place->count, *index);
   }
+  list_.AppendOpcode(kOpExtGState);
+  list_.AppendWord(*index);
   Commit(true);
   return true;
 }

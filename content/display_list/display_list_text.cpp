@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "content/marked/marked_content_op.h"
-#include "content/resources/parsed_ext_gstate.h"
 
 namespace scryva {
 namespace {
@@ -334,9 +333,6 @@ void DisplayListText::DescribeObject(uint32_t index, std::string& line) {
               std::to_string(marked->struct_parents);
       return;
     }
-    case kRecordedExtGState:
-      line += "gs #" + std::to_string(index);
-      return;
     case kRecordedInlineImage:
       line += "BI";
       return;

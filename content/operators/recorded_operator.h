@@ -1,6 +1,6 @@
 #pragma once
 // The objects that a display list carries for operators whose operands do not fit its
-// streams: text, marked content, inline images and parsed graphics-state dictionaries.
+// streams: text, marked content and inline images.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +14,6 @@ class Arena;
 
 // What a recorded object is; the numbers are the ones the list's readers switch on.
 enum RecordedOperatorKind : int32_t {
-  kRecordedExtGState = 11,
   kRecordedInlineImage = 37,
   kRecordedTextShow = 38,
   kRecordedTextArray = 39,

@@ -40,8 +40,8 @@ void CachedContent::ChargeRecordingTime(uint64_t ticks) {
 }
 
 size_t MeasureCachedContent(const DisplayList& list) {
-  return list.StreamArena().TotalBytes() + sizeof(DisplayList) + list.Scope().MemorySize() +
-         list.RecorderMemorySize();
+  return list.StreamArena().TotalBytes() + sizeof(DisplayList) + list.ExtGStateIndexBytes() +
+         list.Scope().MemorySize() + list.RecorderMemorySize();
 }
 
 void ReleaseCachedContentRef(EngineContext& ctx, CachedContent* record) {

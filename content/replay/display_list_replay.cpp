@@ -2,7 +2,7 @@
 
 #include "content/display_list/recent_operator_cache.h"
 #include "content/marked/marked_content_op.h"
-#include "content/resources/parsed_ext_gstate.h"
+#include "content/resources/packed_ext_gstate.h"
 #include "content/replay/recorded_path_points.h"
 #include "content/replay/saved_state_task.h"
 #include "runtime/arena.h"
@@ -157,9 +157,6 @@ void ReplayRecordedObject(ReplayStep& step) {
       consumer.BeginMarkedContent(*marked);
       return;
     }
-    case kRecordedExtGState:
-      consumer.ApplyExtGState(*static_cast<ParsedExtGState*>(object));
-      return;
     case kRecordedInlineImage:
       if (!cursor.Hidden()) consumer.DrawInlineImage(*object);
       return;
@@ -245,7 +242,7 @@ void ReplayStepOperator(ReplayStep& step) {
       return;
     case kOpExtGState:
       Insert(step);
-      consumer.ApplyExtGState(*static_cast<ParsedExtGState*>(cursor.ObjectAt(cursor.NextWord())));
+      consumer.ApplyExtGState(UnpackExtGState(cursor.list.ExtGStateAt(cursor.NextWord())));
       return;
     case kOpPaintPath:
       ReplayPath(consumer, cursor, false);

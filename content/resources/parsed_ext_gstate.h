@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "content/operators/recorded_operator.h"
 #include "pdf/objects/pdf_value.h"
 #include "runtime/fixed.h"
 
@@ -15,12 +14,9 @@ class ObjectResolver;
 class PdfObject;
 
 // The entries of a graphics-state dictionary that the renderer applies; each with a flag
-// that is set when the dictionary has the key. The display list keeps one per resource name,
-// so that a repeated gs of the same name is recorded as a repeat.
-class ParsedExtGState final : public RecordedOperator {
- public:
-  RecordedOperatorKind Kind() const override { return kRecordedExtGState; }
-
+// that is set when the dictionary has the key. The display list keeps it packed
+// (`packed_ext_gstate.h`) and hands consumers this form.
+struct ParsedExtGState {
   bool has_line_width = false;
   Fixed line_width = kFixedOne;
   bool has_line_cap = false;

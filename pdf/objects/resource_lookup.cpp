@@ -86,6 +86,31 @@ PdfObject ResourceMemo::Category::FindUnresolved(std::string_view name) const {
   return entries_.GetUnresolved(name);
 }
 
+std::optional<uint32_t> ResourceMemo::Category::FindEntryNumber(std::string_view name) const {
+  const PdfValueList& values = entries_.Value().payload.container->values;
+  if (slots_) {
+    const HeapVector<Slot>& slots = *slots_;
+    const size_t mask = slots.Size() - 1;
+    size_t at = ResourceKeyHash(reinterpret_cast<const uint8_t*>(name.data()), name.size()) & mask;
+    while (slots[at].entry != 0) {
+      if (ResourceKeyEquals(SlotKey(values, slots[at].entry), name)) return slots[at].entry - 1;
+      at = (at + 1) & mask;
+    }
+    if (complete_) return std::nullopt;
+  }
+  // A small dictionary, or one past its index: the first equal key, as the walk of a lookup
+  // finds it, up to the first key that is not a name.
+  const size_t count = values.Count();
+  for (size_t k = 0; k + 1 < count; k += 2) {
+    const PdfValue& key = values.At(k);
+    if (key.type != kValueName) return std::nullopt;
+    if (ResourceKeyEquals(*key.payload.name, name)) return static_cast<uint32_t>(k / 2);
+  }
+  return std::nullopt;
+}
+
+size_t ResourceMemo::Category::EntryCount() const { return ResourceEntryCount(entries_.Value()); }
+
 ResourceMemo::~ResourceMemo() {
   for (Category* kept : categories_) {
     if (kept != nullptr) DeleteAccounted(kept->resources_.Context(), kept);
@@ -172,6 +197,18 @@ PdfObject LookupResource(EngineContext& ctx, const ContentScope& scope, std::str
 PdfObject LookupResourceDictionary(EngineContext& ctx, const ContentScope& scope,
                                    std::string_view category, std::string_view name) {
   return LookupResource(ctx, scope, category, name).AsDictionary();
+}
+
+std::optional<ResourceEntryPlace> FindResourceEntryPlace(const ContentScope& scope,
+                                                        std::string_view category,
+                                                        std::string_view name) {
+  const OptionalObject& resources = scope.Resources();
+  if (!resources) return std::nullopt;
+  const ResourceMemo::Category* entries = scope.Memo().FindCategory(resources.Get(), category);
+  if (entries == nullptr) return std::nullopt;
+  const std::optional<uint32_t> number = entries->FindEntryNumber(name);
+  if (!number) return std::nullopt;
+  return ResourceEntryPlace{*number, entries->EntryCount()};
 }
 
 OptionalObject LookupOptionalEntryIn(const ContentScope& scope, std::string_view category,

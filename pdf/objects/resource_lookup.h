@@ -1,6 +1,8 @@
 #pragma once
 // Named resources: the two-level lookups resources[category][name].
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -27,6 +29,20 @@ PdfObject LookupResource(EngineContext& ctx, const ContentScope& scope, std::str
                          std::string_view name);
 PdfObject LookupResourceDictionary(EngineContext& ctx, const ContentScope& scope,
                                    std::string_view category, std::string_view name);
+
+// Where `name` stands in the scope's resources[category]: the number of the entry the lookups
+// above find (the first of equal keys) and how many entries the category has, so that a
+// caller may remember what it made of a name by that number instead of a copy of the name.
+// Empty when there are no resources, no such category or no such name, or when a malformed
+// key before the name leaves its place unknown; runtime code 2 when the category is not a
+// dictionary.
+struct ResourceEntryPlace {
+  uint32_t number = 0;
+  size_t count = 0;
+};
+std::optional<ResourceEntryPlace> FindResourceEntryPlace(const ContentScope& scope,
+                                                        std::string_view category,
+                                                        std::string_view name);
 
 // dictionary[category][name], resolved, of any type; empty when the dictionary is absent, has
 // no such category or the category no such name. Runtime code 2 when the category entry is

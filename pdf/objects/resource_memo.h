@@ -53,6 +53,12 @@ class ResourceMemo {
         : resources_(resources), category_(category), entries_(entries) {}
     // entries[name] unresolved, as entries.GetUnresolved(name) answers it.
     PdfObject FindUnresolved(std::string_view name) const;
+    // The number of the entry FindUnresolved answers with (its place among the entries);
+    // empty when the name is missing, or when a malformed key before it leaves its place
+    // unknown.
+    std::optional<uint32_t> FindEntryNumber(std::string_view name) const;
+    // How many entries the dictionary has (its values over two).
+    size_t EntryCount() const;
     const PdfObject& Entries() const { return entries_; }
 
    private:

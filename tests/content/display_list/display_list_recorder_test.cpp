@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/objects/resource_lookup.h"
 #include "tests/content/content_test_document.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/test_engine.h"
@@ -29,7 +30,8 @@ testing::PageSpec ResourcePage(const std::string& page_entries = "") {
   spec.resources =
       "<< /XObject << /Im1 5 0 R /Fm1 6 0 R /Fm2 7 0 R /Ps 8 0 R /NoType 9 0 R"
       " /NoData 10 0 R >>"
-      " /ExtGState << /G1 << /LW 2 /CA 0.5 >> /G2 << /LC 1 >> /Bad << /LC 3 >> >>"
+      " /ExtGState << /G1 << /LW 2 /CA 0.5 >> /G2 << /LC 1 >> /Bad << /LC 3 >>"
+      " /G3 << /CA 0.5 /LW 2 >> >>"
       " /Properties << /MC0 << /MCID 3 >> /MC1 << /MCID 2.5 >> >>"
       " /ColorSpace << /CS0 /DeviceRGB >> /Shading << /Sh << /ShadingType 2 >> >> >>";
   spec.page_entries = page_entries;
@@ -225,6 +227,8 @@ TEST_F(DisplayListRecorderTest, XObjectsAndExtGStates) {
       // One parsed object per name: a repeated gs is a repeat code.
       {"/G1 gs /G2 gs /G1 gs", "#0 gs\n#1 gs\n#0 gs  % repeat 0\n"},
       {"BT /G1 gs ET", "BT\n#0 gs\nET\n"},
+      // Equal states under two names are one record.
+      {"/G1 gs /G2 gs /G3 gs", "#0 gs\n#1 gs\n#0 gs  % repeat 0\n"},
       {"/Bad gs", "skipped 4\n"},
       {"/Nothing gs /G2 gs", "#0 gs\nskipped 4\n"},
       // A colour space is a family or a ColorSpace resource.
@@ -371,6 +375,61 @@ TEST_F(DisplayListRecorderTest, ALongTextRunIsRecordedInAFewBytesAGlyph) {
     const size_t bytes = recorded_bytes("BT /F1 10 Tf 10 700 Td " + c.run + " ET");
     ASSERT_GE(bytes, empty);
     EXPECT_LE((bytes - empty) / kGlyphs, c.bytes_per_glyph);
+  }
+}
+
+// A page that sets thousands of graphics states, each named once, keeps per gs only what the
+// state sets and where its name was found: the list must fit beside the page on a handheld.
+// Measured against the same page without the gs operators, in the accountant's bytes (the
+// list's arena and whatever it holds on the heap).
+TEST_F(DisplayListRecorderTest, AGraphicsStateNamedOnceCostsAFewBytesAGs) {
+  constexpr size_t kStates = 3'000;
+  struct StateCase {
+    const char* label;
+    // The dictionary of state i.
+    std::string (*dictionary)(size_t i);
+    // The most the list may take for each gs.
+    size_t bytes_per_gs;
+  };
+  const StateCase kCases[] = {
+      // A few distinct states under many names, as generated pages and merged files have.
+      {"shared", [](size_t i) { return "<< /ca 0." + std::to_string(1 + i % 5) + " /LW 2 >>"; },
+       8},
+      // Every state its own, setting one or three parameters.
+      {"distinct one", [](size_t i) { return "<< /CA " + std::to_string(i) + " >>"; }, 48},
+      {"distinct three",
+       [](size_t i) { return "<< /CA " + std::to_string(i) + " /ca 0.5 /LJ 1 >>"; }, 48},
+  };
+  const auto list_bytes = [&](const StateCase& c, bool with_gs) {
+    size_t bytes = 0;
+    RunInEngine(ctx(), [&] {
+      testing::PageSpec spec;
+      spec.resources = "<< /ExtGState <<";
+      for (size_t i = 0; i < kStates; ++i) {
+        spec.resources += " /G" + std::to_string(i) + " " + c.dictionary(i);
+        if (with_gs) spec.content += "/G" + std::to_string(i) + " gs ";
+        spec.content += "0 0 m f\n";
+      }
+      spec.resources += " >> >>";
+      testing::ContentTestDocument document(ctx(), spec);
+      // The index of the page's resources is the page's, whoever asks first.
+      const ContentScopeHandle scope = document.Scope();
+      LookupResourceDictionary(ctx(), *scope, "ExtGState", "G0");
+      const size_t before = ctx().Accountant().BytesInUse();
+      DisplayList list(ctx(), scope);
+      list.RecordAll();
+      EXPECT_FALSE(list.StoredError().has_value());
+      EXPECT_EQ(list.MalformedOperators(), 0u);
+      bytes = ctx().Accountant().BytesInUse() - before;
+    });
+    return bytes;
+  };
+  for (const StateCase& c : kCases) {
+    SCOPED_TRACE(c.label);
+    const size_t without = list_bytes(c, false);
+    const size_t with = list_bytes(c, true);
+    ASSERT_GE(with, without);
+    EXPECT_LE((with - without) / kStates, c.bytes_per_gs);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/resources/blend_intent_names.h"
+#include "content/resources/packed_ext_gstate.h"
 #include "pdf/objects/pdf_object.h"
 #include "runtime/arena.h"
 #include "tests/content/content_test_document.h"
@@ -127,6 +128,84 @@ TEST_F(ParsedExtGStateTest, EntryRules) {
     EXPECT_EQ(state.has_stroke_overprint ? int{state.stroke_overprint} : -1, row.stroke_overprint)
         << row.dictionary;
     EXPECT_EQ(state.dash_count, row.dash_count) << row.dictionary;
+  }
+}
+
+// Every field, the values of absent entries too: a replay hands consumers the unpacked record.
+void ExpectSameState(const ParsedExtGState& a, const ParsedExtGState& b) {
+  EXPECT_EQ(a.has_line_width, b.has_line_width);
+  EXPECT_EQ(a.line_width, b.line_width);
+  EXPECT_EQ(a.has_line_cap, b.has_line_cap);
+  EXPECT_EQ(a.line_cap, b.line_cap);
+  EXPECT_EQ(a.has_line_join, b.has_line_join);
+  EXPECT_EQ(a.line_join, b.line_join);
+  EXPECT_EQ(a.has_miter_limit, b.has_miter_limit);
+  EXPECT_EQ(a.miter_limit, b.miter_limit);
+  EXPECT_EQ(a.has_dash, b.has_dash);
+  EXPECT_EQ(a.dash_phase, b.dash_phase);
+  EXPECT_EQ(a.dash_count, b.dash_count);
+  EXPECT_EQ(a.dash_array, b.dash_array);
+  EXPECT_EQ(a.has_alpha_is_shape, b.has_alpha_is_shape);
+  EXPECT_EQ(a.alpha_is_shape, b.alpha_is_shape);
+  EXPECT_EQ(a.has_fill_alpha, b.has_fill_alpha);
+  EXPECT_EQ(a.fill_alpha, b.fill_alpha);
+  EXPECT_EQ(a.has_stroke_alpha, b.has_stroke_alpha);
+  EXPECT_EQ(a.stroke_alpha, b.stroke_alpha);
+  EXPECT_EQ(a.has_font, b.has_font);
+  EXPECT_EQ(a.font, b.font);
+  EXPECT_EQ(a.font_document, b.font_document);
+  EXPECT_EQ(a.font_size, b.font_size);
+  EXPECT_EQ(a.has_text_knockout, b.has_text_knockout);
+  EXPECT_EQ(a.text_knockout, b.text_knockout);
+  EXPECT_EQ(a.has_blend_mode, b.has_blend_mode);
+  EXPECT_EQ(a.blend_mode, b.blend_mode);
+  EXPECT_EQ(a.has_stroke_overprint, b.has_stroke_overprint);
+  EXPECT_EQ(a.stroke_overprint, b.stroke_overprint);
+  EXPECT_EQ(a.has_fill_overprint, b.has_fill_overprint);
+  EXPECT_EQ(a.fill_overprint, b.fill_overprint);
+  EXPECT_EQ(a.has_rendering_intent, b.has_rendering_intent);
+  EXPECT_EQ(a.rendering_intent, b.rendering_intent);
+  EXPECT_EQ(a.has_soft_mask, b.has_soft_mask);
+}
+
+// A state packs to a header and a word per value it sets, and unpacks to what was parsed.
+TEST(PackedExtGStateTest, UnpacksToTheParsedStateInAFewWords) {
+  struct Row {
+    const char* dictionary;
+    size_t words;
+  };
+  static const Row kRows[] = {
+      {"<< >>", 1},
+      {"<< /CA 0.5 >>", 2},
+      {"<< /CA 0.25 /ca 0.75 /LW 3 >>", 4},
+      {"<< /LC 2 /LJ 1 /ML 7 /AIS false /TK false /BM /Screen /RI /Perceptual >>", 8},
+      {"<< /D [[2 0 1] 3] >>", 5},
+      {"<< /OP true >>", 3},
+      {"<< /op false /OP true >>", 3},
+      {"<< /SMask << /S /Alpha >> >>", 1},
+      {"<< /Font [6 0 R 12] >>", 6},
+      {"<< /LW 2.5 /LC 1 /LJ 2 /ML 4 /D [[3 1] 2] /AIS true /ca 0.5 /CA 1 /Font [6 0 R 12] "
+       "/TK false /BM /Multiply /op true /OP false /RI /Saturation /SMask << /S /Alpha >> >>",
+       kMaxPackedExtGStateWords},
+  };
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  Arena arena(ctx, 4096, 1024);
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.dictionary);
+    RunInEngine(ctx, [&] {
+      testing::PageSpec spec;
+      spec.objects[5] = row.dictionary;
+      spec.objects[6] = "<< /Type /Font >>";
+      testing::ContentTestDocument document(ctx, spec);
+      ParsedExtGState parsed;
+      ReadExtGState(parsed, arena, document.Document().GetObject(PdfReference{5, 0}));
+      uint32_t packed[kMaxPackedExtGStateWords + 1] = {};
+      PackExtGState(parsed, packed);
+      EXPECT_EQ(PackedExtGStateWords(parsed), row.words);
+      EXPECT_EQ(PackedExtGStateLength(packed), row.words);
+      ExpectSameState(UnpackExtGState(packed), parsed);
+    });
   }
 }
 

@@ -121,6 +121,50 @@ TEST_F(ResourceMemoTest, AnswersAreThoseOfThePlainLookup) {
   });
 }
 
+// Where a name stands among its category's entries, in small dictionaries (walked) and large
+// ones (indexed) alike: the entry the lookups answer with, and nothing where its place is
+// unknown.
+TEST_F(ResourceMemoTest, EntryPlacesAreThoseOfTheEntriesFound) {
+  struct Case {
+    const char* extra;
+    const char* name;
+    int number;  // past the entries G0 ...: `count` + this - 1000; -1: no place
+    size_t extra_entries;
+  };
+  constexpr int kAfter = 1000;
+  const Case cases[] = {
+      {"/G3 << /N 99 >>", "G3", 3, 1},                // a repeated key: the first
+      {"/Late << /N 7 >>", "Late", kAfter, 1},        // the last entry
+      {"", "Missing", -1, 0},
+      {"/Nothing null", "Nothing", kAfter, 1},        // there, though no lookup finds it
+      {"/Bad 1 5 << /N 1 >>", "G3", 3, 2},            // before a malformed key
+      {"/Bad 1 5 << /N 1 >> /After << /N 2 >>", "After", -1, 3},  // past it: unknown
+      {"/Odd", "G1", 1, 0},                           // a key without a value is no entry
+      {"/Odd", "Odd", -1, 0},
+  };
+  RunInEngine(ctx(), [&] {
+    for (const int count : {5, 50}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(count) + " " + c.extra + " " + c.name);
+        const ContentScopeHandle scope = Scope(Entries(count, c.extra));
+        for (int round = 0; round < 2; ++round) {
+          const std::optional<ResourceEntryPlace> place =
+              FindResourceEntryPlace(*scope, "ExtGState", c.name);
+          if (c.number < 0) {
+            EXPECT_FALSE(place.has_value());
+            continue;
+          }
+          ASSERT_TRUE(place.has_value());
+          const int expected = c.number >= kAfter ? count + c.number - kAfter : c.number;
+          EXPECT_EQ(place->number, static_cast<uint32_t>(expected));
+          EXPECT_EQ(place->count, static_cast<size_t>(count) + c.extra_entries);
+        }
+      }
+    }
+    EXPECT_FALSE(FindResourceEntryPlace(*Scope(Entries(3)), "Pattern", "G1").has_value());
+  });
+}
+
 TEST_F(ResourceMemoTest, MissingOrMistypedCategories) {
   RunInEngine(ctx(), [&] {
     testing::TestPdfWriter writer;
