@@ -205,7 +205,10 @@ size_t CacheRegistry::EvictDownTo(uint64_t target) {
   // this cursor, which holds the walk's place meanwhile: going on from it rather than from
   // the least recent entry keeps a purge from walking again past every entry still in use
   // for each one it evicts (entries held by live fonts or pages made purges quadratic).
-  LruLink cursor;
+  struct Cursor : LruLink {
+    // Off the list however the walk ends: a link on the stack must not outlive it there.
+    ~Cursor() { Unlink(); }
+  } cursor;
   for (;;) {
     const size_t evicted_before = evicted;
     LruLink* link = head_.lru_next;
