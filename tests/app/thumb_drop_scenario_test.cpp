@@ -78,6 +78,14 @@ std::optional<std::pair<int32_t, int32_t>> ThumbOnScreen(ShellState& state, cons
   return seen;
 }
 
+// Whether the viewer still has tasks to run (its time-slice timer stands while it has).
+bool ViewerHasWork(ShellState& state) {
+  return state.context->Session().time_slice_timer != nullptr;
+}
+
+// How many times, a second apart, the thumb is looked for once the view should have settled.
+constexpr int kLooksForSettledView = 30;
+
 struct Drop {
   int per_mille = 0;
   int32_t dropped = 0;  // the thumb's top row where the pen let it go
@@ -119,10 +127,17 @@ std::vector<Drop> DropThumb(Device device, ui::Size size, const std::string& doc
         },
         1500);
     app.Script("wait 2500\nshot thumb_drop_" + name + "_" + std::to_string(per_mille) + "\n");
-    app.Step([&drops, i](ShellState& state) {
-      if (const auto thumb = ThumbOnScreen(state, DocumentBar(state)))
-        drops[i].settled = thumb->first;
-    });
+    // Work runs in slices between timer ticks: on a loaded machine a slice does less, so the
+    // view may still be drawing here. The thumb is read once no work is left.
+    for (int look = 0; look < kLooksForSettledView; ++look) {
+      app.Step(
+          [&drops, i](ShellState& state) {
+            if (drops[i].settled >= 0 || ViewerHasWork(state)) return;
+            if (const auto thumb = ThumbOnScreen(state, DocumentBar(state)))
+              drops[i].settled = thumb->first;
+          },
+          look == 0 ? 0 : 1000);
+    }
   }
   app.Run(u"\"" + std::u16string(doc.begin(), doc.end()) + u"\"");
   return drops;
@@ -145,6 +160,8 @@ TEST(ThumbDropScenario, ADroppedThumbStaysWhereItWasDroppedOnPagesOfMixedSizes) 
         DropThumb(screen.device, screen.size, doc, {150, 585, 680, 920}, screen.name);
     for (const Drop& drop : drops) {
       ASSERT_GT(drop.dropped, 0) << screen.name << ": no thumb at " << drop.per_mille;
+      ASSERT_GE(drop.settled, 0) << screen.name << ": the view never settled after the drop at "
+                                 << drop.per_mille;
       EXPECT_NEAR(drop.settled, drop.dropped, 2)
           << screen.name << ", dropped at " << drop.per_mille << " per mille of the track";
     }
