@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -135,6 +136,19 @@ int main(int argc, char** argv) {
     const char* name;
     uint64_t budget;
   } limits[] = {{"default", 0}, {"1 GB", uint64_t{1} << 30}, {"handheld", kHandheldBudget}};
+  // `xref_chain_bench once KIND SIZE BUDGET [reference]`: one pass over one file, to profile.
+  if (argc >= 5 && std::strcmp(argv[1], "once") == 0) {
+    const bool reference = argc > 5;
+    for (const Kind& kind : kinds) {
+      if (std::strcmp(kind.name, argv[2]) != 0) continue;
+      const int size = std::atoi(argv[3]);
+      const std::string path = write("once.pdf", kind.file(size, reference));
+      const auto figure = CheckAll(path, std::strtoull(argv[4], nullptr, 10), size + 3);
+      std::printf("%s %d: %.0f us\n", kind.name, size, figure.seconds * 1e6);
+    }
+    std::filesystem::remove_all(dir);
+    return 0;
+  }
   if (handheld_only) {
     for (const Kind& kind : kinds) {
       const int size = kind.sizes[2];
