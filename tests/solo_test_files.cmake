@@ -17,6 +17,7 @@ set(SCRYVA_SOLO_TEST_FILES
   colour/spaces/color_space_factory_test.cpp
   content/display_list/display_list_format_test.cpp
   content/display_list/form_chain_memory_test.cpp
+  content/display_list/recent_operator_cache_test.cpp
   content/display_list/stray_operands_test.cpp
   content/functions/calculator_program_test.cpp
   content/functions/function_evaluator_test.cpp

@@ -21,6 +21,10 @@ class EngineContext;
 // they are inserted: a chain of nested forms holds a recorder's cache and a replay's for
 // every open form, and most such forms commit two or three operators. Indices are handed out
 // in insertion order whatever the room, so the codes do not depend on it.
+//
+// The recorder's lookups compare a word summing up each entry's operands before the operands
+// themselves: a page that sets a thousand fonts in turn fills the cache with Tf operators that
+// differ only in their names, and every miss would otherwise walk the operands of them all.
 class RecentOperatorCache {
  public:
   using BytePosition = ChunkedIterator<uint8_t>;
@@ -46,19 +50,25 @@ class RecentOperatorCache {
   uint8_t OpcodeOf(int index) const { return opcodes_[index]; }
   BytePosition BytesOf(int index) const { return bytes_[index]; }
   WordPosition WordsOf(int index) const { return words_[index]; }
+  uint32_t KeyOf(int index) const { return keys_[index]; }
   uint8_t Oldest() const { return oldest_; }
   uint8_t Newest() const { return newest_; }
+  // Entries whose operands a lookup compared with the looked-up ones, so far.
+  uint64_t OperandComparisons() const { return operand_comparisons_; }
+  void CountOperandComparison() { ++operand_comparisons_; }
 
   // Makes entry `index` the newest.
   void Touch(int index);
   // A new entry for the operator, the newest; the oldest entry is reused once all 220 are
   // taken. Returns its index. Runtime code 0 when the block cannot grow, the cache unchanged.
-  int Insert(uint8_t opcode, BytePosition bytes, WordPosition words);
+  // `key`: what RecentOperatorKey gives for its operands (a replay, which never looks
+  // operators up, leaves it 0).
+  int Insert(uint8_t opcode, BytePosition bytes, WordPosition words, uint32_t key = 0);
 
  private:
   static size_t BlockBytes(int capacity) {
-    return static_cast<size_t>(capacity) *
-           (sizeof(BytePosition) + sizeof(WordPosition) + 3 * sizeof(uint8_t));
+    return static_cast<size_t>(capacity) * (sizeof(BytePosition) + sizeof(WordPosition) +
+                                            sizeof(uint32_t) + 3 * sizeof(uint8_t));
   }
   void Grow();
   void Unlink(int index);
@@ -67,20 +77,28 @@ class RecentOperatorCache {
   EngineContext& ctx_;
   int count_ = 0;
   int capacity_ = 0;
-  // One block: the positions first (aligned), then the three byte arrays.
+  // One block: the positions first (aligned), the keys, then the three byte arrays.
   void* block_ = nullptr;
   BytePosition* bytes_ = nullptr;
   WordPosition* words_ = nullptr;
+  uint32_t* keys_ = nullptr;
   uint8_t* opcodes_ = nullptr;
   uint8_t* older_ = nullptr;
   uint8_t* newer_ = nullptr;
   uint8_t oldest_ = kNone;
   uint8_t newest_ = kNone;
+  uint64_t operand_comparisons_ = 0;
 };
 
+// The word a lookup compares first: a hash of the opcode and the operands.
+uint32_t RecentOperatorKey(uint8_t opcode, RecentOperatorCache::BytePosition bytes,
+                           size_t byte_count, RecentOperatorCache::WordPosition words,
+                           size_t word_count);
+
 // Looks the operator up: an entry matches when its opcode is `opcode` and the `byte_count`
-// bytes and `word_count` words at its positions equal those at `bytes` and `words`. A match
-// is touched and its index returned; otherwise the operator is inserted and -1 returned.
+// bytes and `word_count` words at its positions equal those at `bytes` and `words` (only
+// entries of the same key are compared). A match is touched and its index returned; otherwise
+// the operator is inserted and -1 returned.
 int FindOrAddRecentOperator(RecentOperatorCache& cache, uint8_t opcode,
                             RecentOperatorCache::BytePosition bytes, size_t byte_count,
                             RecentOperatorCache::WordPosition words, size_t word_count);

@@ -21,6 +21,11 @@ constexpr int kMaxSubroutineDepth = 10;
 // Subroutines already copied out of the font data are remembered in this many slots, so that
 // a subroutine called in a loop is read once.
 constexpr int kSubroutineCacheSlots = 64;
+// An operator code with this bit is the escaped operator of its low byte.
+constexpr int kEscapedCode = 0x100;
+// The most mask bytes a hintmask reads.
+constexpr int kMaxHintMaskBytes = (kMaxStemHints + 7) / 8;
+static_assert(kStackDepth <= 64, "one bit per stack entry marks the blended ones");
 
 Fixed Add(Fixed a, Fixed b) { return WrapAdd32(a, b); }
 
@@ -132,6 +137,14 @@ class CharstringMachine {
 
   Fixed Width() const { return width_; }
 
+  // Keeps what Run draws in `record` as well (see CharstringOutlineRecord).
+  void Record(CharstringOutlineRecord& record) {
+    record_ = &record;
+    if (type1_) AbandonRecord();
+  }
+  // Draws a record's outline, each operator run again on its operands weighed anew.
+  void Replay(std::span<const int32_t> words);
+
  private:
   void Execute(const uint8_t* p, const uint8_t* end);
   void ReadOperand(uint8_t b0, const uint8_t*& p, const uint8_t* end);
@@ -141,6 +154,18 @@ class CharstringMachine {
   void CallOtherSubr();
   void Blend(int results, OperandStack& into, bool in_place);
   void Accent(Fixed adx, Fixed ady, int32_t bchar, int32_t achar);
+  void RecordOperator(int code);
+  void RecordMaskBytes(const uint8_t* from, const uint8_t* to);
+  void AbandonRecord() {
+    record_->SetUnusable();
+    record_ = nullptr;
+  }
+  bool IsBlended(int i) const {
+    return i >= 0 && i < stack_.Count() && ((blended_ >> i) & 1) != 0;
+  }
+  void MarkPlain(int i) {
+    if (i >= 0) blended_ &= ~(uint64_t{1} << i);
+  }
 
   // The width rule of Type 2: a leading extra operand is the advance width.
   void TakeWidth(bool present) {
@@ -276,6 +301,11 @@ class CharstringMachine {
   StemHintMap map_;
   BlueZoneSet zones_;
   int32_t local_bias_ = 0, global_bias_ = 0;
+  // While recording: which stack entries a blend made (bit i for entry i), and the four
+  // terms it weighed for each (the value of master 0, then the three deltas).
+  CharstringOutlineRecord* record_ = nullptr;
+  uint64_t blended_ = 0;
+  Fixed terms_[kStackDepth][4];
 };
 
 void CharstringMachine::ReadOperand(uint8_t b0, const uint8_t*& p, const uint8_t* end) {
@@ -316,15 +346,23 @@ void CharstringMachine::Execute(const uint8_t* p, const uint8_t* end) {
     const uint8_t b0 = *p++;
     if (b0 >= 32 || b0 == 28) {
       ReadOperand(b0, p, end);
+      if (record_ != nullptr) MarkPlain(stack_.Count() - 1);
       continue;
     }
     if (--shared_.operators_left < 0) ThrowRuntimeError(ctx_, kMalformed);
-    bool clear = true;
+    int code = b0;
     if (b0 == 12) {
       if (p == end) ThrowRuntimeError(ctx_, kMalformed);
-      clear = EscapedOperator(*p++, p, end);
-    } else {
-      clear = Operator(b0, p, end);
+      code = kEscapedCode | *p++;
+    }
+    const uint8_t* operator_end = p;
+    if (record_ != nullptr) RecordOperator(code);
+    const bool clear = (code & kEscapedCode) != 0 ? EscapedOperator(code & 0xFF, p, end)
+                                                  : Operator(code, p, end);
+    if (record_ != nullptr) {
+      if (code == 19 || code == 20) RecordMaskBytes(operator_end, p);
+      // div leaves a plain number.
+      if (code == (kEscapedCode | 12)) MarkPlain(stack_.Count() - 1);
     }
     if (clear) stack_.Clear();
   }
@@ -636,13 +674,26 @@ void CharstringMachine::Blend(int results, OperandStack& into, bool in_place) {
   const int n = stack_.Count();
   if (n < operands) ThrowRuntimeError(ctx_, kMalformed);
   const int base = n - operands;
+  if (record_ != nullptr) {
+    // A record keeps the terms of a blend of plain numbers; a blend of blended values, or
+    // one whose results go elsewhere than the stack, is not kept.
+    for (int i = base; i < n && record_ != nullptr; ++i) {
+      if (IsBlended(i) || !in_place) AbandonRecord();
+    }
+  }
   Fixed values[kStackDepth];
   for (int i = 0; i < results; ++i) {
     Fixed v = stack_.At(base + i);
+    if (record_ != nullptr) terms_[base + i][0] = v;
     for (int m = 0; m < 3; ++m) {
-      v = Add(v, FixedMul(weights[m + 1], stack_.At(base + results + 3 * i + m)));
+      const Fixed delta = stack_.At(base + results + 3 * i + m);
+      if (record_ != nullptr) terms_[base + i][m + 1] = delta;
+      v = Add(v, FixedMul(weights[m + 1], delta));
     }
     values[i] = v;
+  }
+  if (record_ != nullptr) {
+    for (int i = 0; i < results; ++i) blended_ |= uint64_t{1} << (base + i);
   }
   stack_.Drop(operands);
   if (in_place) {
@@ -697,6 +748,8 @@ void CharstringMachine::CallOtherSubr() {
 }
 
 void CharstringMachine::Accent(Fixed adx, Fixed ady, int32_t bchar, int32_t achar) {
+  // The parts are two more charstrings, which a record does not follow.
+  if (record_ != nullptr) AbandonRecord();
   const uint32_t accent_glyph = program_.StandardCodeToGlyph(achar);
   const uint32_t base_glyph = program_.StandardCodeToGlyph(bchar);
   {
@@ -707,7 +760,119 @@ void CharstringMachine::Accent(Fixed adx, Fixed ady, int32_t bchar, int32_t acha
   base.Run(program_.CharstringRange(stream_, base_glyph), start_x_, start_y_);
 }
 
+// A record is a sequence of operators, each as: a word of its code and (above bit 16) its
+// operand count; two words of the mask of blended operands (low half first); each operand, one
+// word for a plain number or the four terms of a blended one; for hintmask and cntrmask a
+// word of the mask's byte count and its bytes, four to a word.
+void CharstringMachine::RecordOperator(int code) {
+  const int n = stack_.Count();
+  switch (code) {
+    case 10:  // callsubr, callgsubr, blend: the top operand chooses what runs
+    case 29:
+    case 16:
+      if (IsBlended(n - 1)) AbandonRecord();
+      return;
+    case 11:  // return
+      return;
+    case kEscapedCode | 12:  // div
+      if (IsBlended(n - 1) || IsBlended(n - 2)) AbandonRecord();
+      return;
+    case kEscapedCode | 6:   // seac
+    case kEscapedCode | 16:  // callothersubr
+    case kEscapedCode | 17:  // pop
+      AbandonRecord();
+      return;
+    default:
+      break;
+  }
+  const uint64_t mask = n == 64 ? blended_ : blended_ & ((uint64_t{1} << n) - 1);
+  record_->Append(code | n << 16);
+  record_->Append(static_cast<int32_t>(static_cast<uint32_t>(mask)));
+  record_->Append(static_cast<int32_t>(static_cast<uint32_t>(mask >> 32)));
+  for (int i = 0; i < n; ++i) {
+    if (((mask >> i) & 1) != 0) {
+      for (const Fixed term : terms_[i]) record_->Append(term);
+    } else {
+      record_->Append(stack_.At(i));
+    }
+  }
+}
+
+void CharstringMachine::RecordMaskBytes(const uint8_t* from, const uint8_t* to) {
+  if (record_ == nullptr) return;
+  const auto count = static_cast<int32_t>(to - from);
+  record_->Append(count);
+  for (int32_t i = 0; i < count; i += 4) {
+    uint32_t word = 0;
+    for (int32_t k = 0; k < 4 && i + k < count; ++k) word |= uint32_t{from[i + k]} << (8 * k);
+    record_->Append(static_cast<int32_t>(word));
+  }
+}
+
+void CharstringMachine::Replay(std::span<const int32_t> words) {
+  const Fixed* weights = program_.BlendWeights();
+  size_t at = 0;
+  const auto next = [&]() -> int32_t {
+    if (at >= words.size()) ThrowRuntimeError(ctx_, kMalformed);
+    return words[at++];
+  };
+  while (!ended_ && at < words.size()) {
+    const int32_t header = next();
+    const int code = header & 0xFFFF;
+    const int n = header >> 16;
+    const uint64_t mask = uint64_t{static_cast<uint32_t>(next())} |
+                          uint64_t{static_cast<uint32_t>(next())} << 32;
+    if (mask != 0 && weights == nullptr) ThrowRuntimeError(ctx_, kMalformed);
+    stack_.Clear();
+    for (int i = 0; i < n; ++i) {
+      Fixed v = next();
+      if (((mask >> i) & 1) != 0) {
+        // As Blend weighs them.
+        for (int m = 0; m < 3; ++m) v = Add(v, FixedMul(weights[m + 1], next()));
+      }
+      stack_.PushReal(v);
+    }
+    uint8_t bytes[kMaxHintMaskBytes] = {};
+    int32_t count = 0;
+    if (code == 19 || code == 20) {
+      count = next();
+      if (count < 0 || count > kMaxHintMaskBytes) ThrowRuntimeError(ctx_, kMalformed);
+      for (int32_t i = 0; i < count; i += 4) {
+        const auto word = static_cast<uint32_t>(next());
+        for (int32_t k = 0; k < 4 && i + k < count; ++k) {
+          bytes[i + k] = static_cast<uint8_t>(word >> (8 * k));
+        }
+      }
+    }
+    const uint8_t* p = bytes;
+    const uint8_t* end = bytes + count;
+    if ((code & kEscapedCode) != 0) {
+      EscapedOperator(code & 0xFF, p, end);
+    } else {
+      Operator(code, p, end);
+    }
+  }
+}
+
 }  // namespace
+
+void RunAndRecordCharstring(CharstringProgram& program, DataSourceStream* stream,
+                            GlyphOutlineSink& path, const CharstringLocation& range,
+                            const CffFontDict& dict, const FixedMatrix& matrix,
+                            CharstringOutlineRecord& record) {
+  GlyphRunShared shared;
+  CharstringMachine machine(program, stream, path, dict, matrix, false, shared);
+  machine.Record(record);
+  machine.Run(range, 0, 0);
+}
+
+void ReplayCharstringOutline(CharstringProgram& program, GlyphOutlineSink& path,
+                             std::span<const int32_t> words, const CffFontDict& dict,
+                             const FixedMatrix& matrix) {
+  GlyphRunShared shared;
+  CharstringMachine machine(program, nullptr, path, dict, matrix, false, shared);
+  machine.Replay(words);
+}
 
 void RunCharstring(CharstringProgram& program, DataSourceStream* stream, GlyphOutlineSink& path,
                    const CharstringLocation& range, const CffFontDict& dict,

@@ -2,15 +2,18 @@
 // The one interpreter of Type 1 and Type 2 charstrings.
 
 #include <cstdint>
+#include <span>
 
 #include "fonts/programs/cff_index.h"
 #include "runtime/fixed.h"
 #include "runtime/fixed_matrix.h"
+#include "runtime/heap_vector.h"
 
 namespace scryva {
 
 class CharstringProgram;
 class DataSourceStream;
+class EngineContext;
 class GlyphOutlineSink;
 struct CffFontDict;
 
@@ -29,6 +32,37 @@ void RunCharstring(CharstringProgram& program, DataSourceStream* stream, GlyphOu
                    const CharstringLocation& range, const CffFontDict& dict,
                    const FixedMatrix& matrix, bool accent, Fixed start_x, Fixed start_y,
                    Fixed* advance_width = nullptr);
+
+// A glyph's outline kept as the operators that drew it saw their operands, each operand that a
+// blend made as the four terms it weighed: redrawn under other blend weights
+// (`ReplayCharstringOutline`), it gives the outline the charstring would, point for point,
+// without running the charstring. Subroutine calls and blends are resolved when it is made.
+// A glyph whose drawing cannot be kept so (an operand of a blend or a subroutine call that
+// is itself blended, an accented character, Type 1 charstrings) leaves it unusable.
+class CharstringOutlineRecord {
+ public:
+  explicit CharstringOutlineRecord(EngineContext& ctx) : words_(ctx) {}
+  bool IsUsable() const { return usable_; }
+  void SetUnusable() { usable_ = false; }
+  std::span<const int32_t> Words() const { return {words_.Data(), words_.Size()}; }
+  void Append(int32_t word) { words_.PushBack(word); }
+
+ private:
+  HeapVector<int32_t> words_;
+  bool usable_ = true;
+};
+
+// RunCharstring that also fills `record` (which must be empty) with the glyph's outline.
+void RunAndRecordCharstring(CharstringProgram& program, DataSourceStream* stream,
+                            GlyphOutlineSink& path, const CharstringLocation& range,
+                            const CffFontDict& dict, const FixedMatrix& matrix,
+                            CharstringOutlineRecord& record);
+
+// Draws a usable record's outline into `path` as RunCharstring would draw its charstring
+// from the origin, under the program's current blend weights, offset and stem hints.
+void ReplayCharstringOutline(CharstringProgram& program, GlyphOutlineSink& path,
+                             std::span<const int32_t> words, const CffFontDict& dict,
+                             const FixedMatrix& matrix);
 
 // The advance width before the charstring sets one.
 inline constexpr Fixed kNoCharstringWidth = static_cast<Fixed>(0xFC180000);  // -1000.0

@@ -61,11 +61,15 @@ void CharstringProgram::DrawGlyph(GlyphOutlineSink& path, FixedMatrix& residual,
   }
   const SplitMatrix split = SplitGlyphMatrix(glyph_matrix);
   residual = split.residual;
-  if (resolved.draw) {
-    RunCharstring(*this, input, path, CharstringRange(input, resolved.glyph), *resolved.dict,
-                  split.interpreter, false, 0, 0);
-  }
+  if (resolved.draw) DrawResolvedGlyph(input, path, resolved, split.interpreter);
   RefreshCacheCost();
+}
+
+void CharstringProgram::DrawResolvedGlyph(DataSourceStream* stream, GlyphOutlineSink& path,
+                                          const ResolvedGlyph& resolved,
+                                          const FixedMatrix& matrix) {
+  RunCharstring(*this, stream, path, CharstringRange(stream, resolved.glyph), *resolved.dict,
+                matrix, false, 0, 0);
 }
 
 }  // namespace scryva

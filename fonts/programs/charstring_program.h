@@ -63,6 +63,10 @@ class CharstringProgram : public FontProgram {
   // and leaves the rest in `residual` (see SplitGlyphMatrix).
   void DrawGlyph(GlyphOutlineSink& path, FixedMatrix& residual, uint32_t glyph,
                  const FixedMatrix& m) override;
+  // Draws the resolved glyph's outline into `path` under the interpreter matrix: runs its
+  // charstring, unless the program has the outline at hand in another form.
+  virtual void DrawResolvedGlyph(DataSourceStream* stream, GlyphOutlineSink& path,
+                                 const ResolvedGlyph& resolved, const FixedMatrix& matrix);
   OversamplingPair OversamplingFactors(const FixedMatrix& m) const override {
     return OutlineOversamplingFactors(m);
   }

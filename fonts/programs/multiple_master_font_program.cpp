@@ -52,16 +52,18 @@ MultipleMasterFamily FamilyOf(const SubstitutionRequest& request) {
 
 // The family's built-in program, parsed once per engine: a page of many substitutes bends
 // this one program many ways.
-CountedHandle<CffFontProgram> SharedBuiltInProgram(EngineContext& ctx, MultipleMasterFamily family) {
+CountedHandle<MasterOutlineProgram> SharedBuiltInProgram(EngineContext& ctx,
+                                                          MultipleMasterFamily family) {
   const std::string_view key = family == MultipleMasterFamily::kSerif
                                    ? std::string_view("\0substitute:serif", 17)
                                    : std::string_view("\0substitute:sans", 16);
   const FontProgramHandle program = LookupSharedFontProgram(ctx, key, [&] {
     const std::span<const uint8_t> bytes = MultipleMasterFontBytes(family);
     DataSourceHandle data = MakeCounted<MemoryDataSource>(ctx, ctx, bytes.data(), bytes.size());
-    return FontProgramHandle(ctx, NewAccounted<CffFontProgram>(ctx, ctx, std::move(data)));
+    return FontProgramHandle(ctx, NewAccounted<MasterOutlineProgram>(ctx, ctx, std::move(data)));
   });
-  return CountedHandle<CffFontProgram>(ctx, static_cast<CffFontProgram*>(program.Get()));
+  // Only this function makes the programs under these keys.
+  return CountedHandle<MasterOutlineProgram>(ctx, static_cast<MasterOutlineProgram*>(program.Get()));
 }
 
 // Puts the blend weights and glyph offset in place for one drawing and takes them away after
@@ -94,7 +96,7 @@ MultipleMasterFontProgram::MultipleMasterFontProgram(EngineContext& ctx,
 
 MultipleMasterFontProgram::MultipleMasterFontProgram(EngineContext& ctx,
                                                      MultipleMasterFamily family,
-                                                     CountedHandle<CffFontProgram> base,
+                                                     CountedHandle<MasterOutlineProgram> base,
                                                      const SubstitutionRequest& request,
                                                      std::span<const uint16_t> widths)
     : CharstringProgram(ctx, base->FontData(), 2),
@@ -237,6 +239,11 @@ uint32_t MultipleMasterFontProgram::StandardCodeToGlyph(int32_t code) {
 }
 CharstringProgram::ResolvedGlyph MultipleMasterFontProgram::ResolveGlyph(uint32_t requested) {
   return base_->ResolveGlyph(requested);
+}
+void MultipleMasterFontProgram::DrawResolvedGlyph(DataSourceStream* stream, GlyphOutlineSink& path,
+                                                  const ResolvedGlyph& resolved,
+                                                  const FixedMatrix& matrix) {
+  base_->DrawBlended(*this, stream, path, resolved, matrix);
 }
 
 }  // namespace scryva

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "fonts/programs/cff_font_program.h"
+#include "fonts/programs/master_outline_program.h"
 #include "fonts/programs/multiple_master_data.h"
 #include "fonts/programs/multiple_master_fit.h"
 #include "fonts/programs/substitution_request.h"
@@ -76,9 +77,12 @@ class MultipleMasterFontProgram final : public CharstringProgram {
   uint32_t StandardCodeToGlyph(int32_t code) override;
   uint32_t GlobalSubrCount() const override { return base_->GlobalSubrCount(); }
   ResolvedGlyph ResolveGlyph(uint32_t requested) override;
+  // Through the shared program's kept outlines.
+  void DrawResolvedGlyph(DataSourceStream* stream, GlyphOutlineSink& path,
+                         const ResolvedGlyph& resolved, const FixedMatrix& matrix) override;
 
   // The parsed built-in program of the family.
-  const CffFontProgram& Base() const { return *base_; }
+  const MasterOutlineProgram& Base() const { return *base_; }
 
   MultipleMasterFamily Family() const { return family_; }
   const MultipleMasterMetrics& Metrics() const { return metrics_; }
@@ -91,10 +95,11 @@ class MultipleMasterFontProgram final : public CharstringProgram {
 
  private:
   MultipleMasterFontProgram(EngineContext& ctx, MultipleMasterFamily family,
-                            CountedHandle<CffFontProgram> base, const SubstitutionRequest& request,
+                            CountedHandle<MasterOutlineProgram> base,
+                            const SubstitutionRequest& request,
                             std::span<const uint16_t> widths);
 
-  CountedHandle<CffFontProgram> base_;
+  CountedHandle<MasterOutlineProgram> base_;
   MultipleMasterFamily family_;
   const MultipleMasterMetrics& metrics_;
   uint32_t flags_;

@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+#include "fonts/programs/charstring_interpreter.h"
+#include "pdf/io/data_source_stream.h"
 #include "runtime/arena.h"
 #include "runtime/task.h"
 #include "tests/fonts/programs/outline_recorder.h"
@@ -42,6 +44,23 @@ OutlineRecorder DrawAtWeights(CharstringProgram& program, uint32_t glyph, const 
   FixedMatrix residual;
   program.SetBlend(weights, 0);
   program.CharstringProgram::DrawGlyph(recorder, residual, glyph, FixedMatrix{});
+  program.SetBlend(nullptr, 0);
+  return recorder;
+}
+
+// What the bending's own run of the glyph's charstring draws under the glyph matrix `m`, as
+// DrawGlyph would draw it without the shared program's kept outlines.
+OutlineRecorder RunOwnCharstring(MultipleMasterFontProgram& program, uint32_t glyph,
+                                 const FixedMatrix& m) {
+  OutlineRecorder recorder;
+  const MultipleMasterFontProgram::GlyphFit fit = program.FitGlyph(glyph);
+  if (!fit.draw) return recorder;
+  DataSourceStream stream(program.FontData(), 0);
+  program.SetBlend(fit.fit.weights, fit.offset);
+  const CharstringProgram::ResolvedGlyph resolved = program.ResolveGlyph(fit.drawn_glyph);
+  const SplitMatrix split = SplitGlyphMatrix(ConcatMatrix(fit.matrix, m));
+  RunCharstring(program, &stream, recorder, program.CharstringRange(&stream, resolved.glyph),
+                *resolved.dict, split.interpreter, false, 0, 0);
   program.SetBlend(nullptr, 0);
   return recorder;
 }
@@ -442,6 +461,55 @@ TEST_F(MultipleMasterFontProgramTest, BoxHoldsTheWidestGlyphAndTheSlant) {
     EXPECT_NEAR(b.x1 / 65536.0, 65.535 + a.y1 / 65536.0 * 13930 / 65536.0, 0.01);
     EXPECT_LT(b.x0, a.x0);
     EXPECT_GE(wide->MemorySize(), sizeof(MultipleMasterFontProgram));
+  });
+}
+
+// A page of many substitutes draws the same glyphs in many bendings, each weighing the masters
+// its own way. Each glyph's charstring runs once per engine; every other drawing of it redraws
+// the outline that run kept, under the bending's own weights, offset, slant and stem hints,
+// point for point what the bending's own run of the charstring draws (accented glyphs, which
+// keep no outline, included).
+TEST_F(MultipleMasterFontProgramTest, BendingsRunEachGlyphsCharstringOnce) {
+  RunInEngine(ctx, [&] {
+    // 12 pixels per em through the thousandth font matrix: the stem hints fit the grid.
+    const FixedMatrix m{786, 0, 0, 786, 0, 0};
+    const char* const letters[] = {"a", "g", "m", "B", "S", "period"};
+    constexpr int kBendings = 20;
+    for (MultipleMasterFamily family : kFamilies) {
+      SCOPED_TRACE(FlagsOf(family));
+      std::vector<CountedHandle<MultipleMasterFontProgram>> bendings;
+      for (int k = 0; k < kBendings; ++k) {
+        std::vector<uint16_t> widths(kMultipleMasterGlyphCount);
+        for (uint32_t g = 0; g < kMultipleMasterGlyphCount; ++g) {
+          widths[g] = static_cast<uint16_t>(250 + (g * 13 + k * 37) % 600);
+        }
+        const SubstitutionRequest request{FlagsOf(family), static_cast<uint16_t>(40 + 9 * k), 0,
+                                          0, static_cast<int16_t>(k % 3 == 0 ? -12 : 0)};
+        bendings.push_back(Make(request, widths));
+      }
+      const MasterOutlineProgram& shared = bendings[0]->Base();
+      const uint64_t runs_before = shared.CharstringRuns();
+      for (const char* name : letters) {
+        for (auto& bending : bendings) {
+          OutlineRecorder drawn;
+          FixedMatrix residual;
+          bending->DrawGlyph(drawn, residual, GlyphNamed(name), m);
+          ASSERT_FALSE(drawn.points.empty()) << name;
+          EXPECT_EQ(drawn.points, RunOwnCharstring(*bending, GlyphNamed(name), m).points)
+              << name;
+        }
+      }
+      EXPECT_EQ(shared.CharstringRuns() - runs_before, std::size(letters));
+      // Every glyph in a few bendings draws as its own run would.
+      for (uint32_t g = 1; g < kMultipleMasterGlyphCount; ++g) {
+        for (int k = 0; k < kBendings; k += 7) {
+          OutlineRecorder drawn;
+          FixedMatrix residual;
+          bendings[k]->DrawGlyph(drawn, residual, g, m);
+          EXPECT_EQ(drawn.points, RunOwnCharstring(*bendings[k], g, m).points) << g;
+        }
+      }
+    }
   });
 }
 
