@@ -19,7 +19,6 @@ XRefSection::XRefSection(PdfDocument& document, uint64_t offset)
       header_offset_(document.HeaderOffset()),
       subsections_(document.Context()),
       runs_(document.Context()),
-      blocks_(document.Context()),
       early_entries_(document.Context()) {}
 
 void XRefSection::AddSubsection(int64_t first, int64_t count, uint64_t entries_offset,
@@ -30,6 +29,10 @@ void XRefSection::AddSubsection(int64_t first, int64_t count, uint64_t entries_o
   if (!subsections_.IsEmpty()) {
     const XRefSubsection& last = subsections_.Back();
     if (subsection.first < int64_t{last.first} + last.count) ascending_ = false;
+  } else {
+    // Most sections of a long chain of updates hold one subsection: room for exactly one
+    // leaves IndexSubsections nothing to give back.
+    subsections_.Reserve(1);
   }
   subsections_.PushBack(subsection);
 }
@@ -59,9 +62,16 @@ void XRefSection::ReadHiddenStream() {
                                header_offset_);
 }
 
+void XRefSection::ReadTrailerOffsets(const CountedHandle<LoadedObject>& trailer) {
+  const PdfObject dictionary = PdfObject::FromLoaded(Context(), trailer, &document_);
+  prev_ = OffsetEntry(dictionary, "Prev", header_offset_);
+  hidden_stream_ = OffsetEntry(dictionary, "XRefStm", header_offset_);
+}
+
 size_t XRefSection::CommonMemorySize() const {
   return subsections_.Capacity() * sizeof(XRefSubsection) + runs_.Capacity() * sizeof(NumberRun) +
-         early_entries_.Capacity() * sizeof(XRefEntry) + (trailer_ ? trailer_->MemorySize() : 0);
+         early_entries_.Capacity() * sizeof(XRefEntry) + (trailer_ ? trailer_->MemorySize() : 0) +
+         (blocks_ ? sizeof(*blocks_) : 0);
 }
 
 void XRefSection::KeepEarlyEntries(const XRefEntry* entries, size_t n) {
@@ -146,8 +156,9 @@ XRefEntry XRefSection::BlockEntry(const XRefSubsection* subsection, uint64_t ind
   // At most 2^31 entries of at most 24 bytes each: the product fits easily in 64 bits.
   const uint64_t block_offset = subsection->entries_offset + subsection->entry_bytes * block_start;
   EngineContext& ctx = Context();
+  if (!blocks_) blocks_ = MakeAccounted<CacheMap<int64_t, XRefEntryBlock>>(ctx, ctx);
   CountedHandle<XRefEntryBlock> block =
-      blocks_.FindOrLoad(static_cast<int64_t>(block_offset), [&] {
+      blocks_->FindOrLoad(static_cast<int64_t>(block_offset), [&] {
         // Reading a stream section's entries opens its stream, whose Length may be an
         // object listed in this very block.
         LoadTracker::Mark mark(document_.Loads(), LoadKind::kEntryBlock, offset_, block_offset);

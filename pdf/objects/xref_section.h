@@ -6,6 +6,7 @@
 
 #include "pdf/objects/loaded_object.h"
 #include "pdf/objects/xref_entry.h"
+#include "runtime/accounted_memory.h"
 #include "runtime/cache_map.h"
 #include "runtime/counted_handle.h"
 #include "runtime/heap_vector.h"
@@ -92,8 +93,9 @@ class XRefSection : public CountedObject {
   void TakeTrailer(CountedHandle<LoadedObject> trailer);
   // Reads the trailer's XRefStm (an integer when present, runtime code 2 otherwise).
   void ReadHiddenStream();
-  // Lets go of the trailer once Prev and XRefStm are read from it.
-  void ReleaseTrailer() { trailer_ = {}; }
+  // Reads Prev and XRefStm, as the two above, from a trailer that is not kept: the value on
+  // top of `trailer`'s parse stack.
+  void ReadTrailerOffsets(const CountedHandle<LoadedObject>& trailer);
   // Keeps the `n` entries of a section that lists at most kEarlyEntries in all, in file
   // order, as its loader read them: an incremental update of a few objects, whose entries
   // would otherwise cost a cached block of their own on their first lookup (in a chain of
@@ -134,7 +136,10 @@ class XRefSection : public CountedObject {
   uint64_t prev_ = 0;
   uint64_t hidden_stream_ = 0;
   CountedHandle<LoadedObject> trailer_;
-  CacheMap<int64_t, XRefEntryBlock> blocks_;
+  // Made on the first block read: a section that keeps its few entries (most sections of a
+  // long chain of updates) never needs one, and an empty map still costs its registration
+  // with the cache registry.
+  AccountedPtr<CacheMap<int64_t, XRefEntryBlock>> blocks_;
   uint64_t block_loads_ = 0;
   // Every entry of the section in file order, when its loader read them.
   HeapVector<XRefEntry> early_entries_;

@@ -4,6 +4,7 @@
 #include "pdf/io/data_source_stream.h"
 #include "pdf/objects/indirect_object_reader.h"
 #include "pdf/objects/integer_token.h"
+#include "pdf/objects/object_parser.h"
 #include "pdf/objects/pdf_document.h"
 #include "pdf/objects/xref_table_entry.h"
 #include "runtime/engine_error.h"
@@ -61,12 +62,28 @@ XRefTableSection::XRefTableSection(PdfDocument& document, uint64_t offset,
   }
   stream.ExpectKeyword("trailer");
   stream.SkipWhitespaceAndComments();
-  TakeTrailer(ReadHeaderlessObject(ctx, stream));
-  ReadHiddenStream();
-  // Older trailers are never merged in: once their Prev and XRefStm are read they are of no
-  // further use, and a chain of thousands of updates would hold a kilobyte for each.
-  if (offset != document.NewestSectionOffset()) ReleaseTrailer();
+  if (offset == document.NewestSectionOffset()) {
+    TakeTrailer(ReadHeaderlessObject(ctx, stream));
+    ReadHiddenStream();
+  } else {
+    ReadOlderTrailer(stream);
+  }
   if (few) KeepEarlyEntries(early, early_count);
+}
+
+void XRefTableSection::ReadOlderTrailer(InputStream& stream) {
+  // Older trailers are never merged in: once their Prev and XRefStm are read they are of no
+  // further use. They are parsed onto the document's scratch object, one after another, so
+  // that a chain of thousands of updates makes no object (and arena) for each.
+  PdfDocument& document = Document();
+  CountedHandle<LoadedObject> scratch = document.TakeTrailerScratch();
+  ChunkedSequence<PdfValue>& values = scratch->ParseStack();
+  const size_t before = values.Count();
+  // (An error leaves the scratch to be dropped here, whatever the parse left on it.)
+  ParseObjectBody(*scratch, stream);
+  ReadTrailerOffsets(scratch);
+  while (values.Count() > before) values.PopBack();
+  document.ReturnTrailerScratch(std::move(scratch));
 }
 
 void XRefTableSection::ReadEntryLine(InputStream& stream, uint64_t entry_bytes, XRefEntry& entry) {
