@@ -688,5 +688,31 @@ TEST(XRefChainTest, AnUpdateOfAFewObjectsHoldsItsEntriesAndNoTrailer) {
   EXPECT_LE(largest_older, sizeof(XRefTableSection) + sizeof(XRefSubsection) + sizeof(XRefEntry));
 }
 
+// Walking a chain of one-object updates to its end keeps each section, the cache's entry
+// for it and the chain's indexes of it: the bytes held per section stay a few hundred
+// (a kept trailer, a block cache, and a heap block for each index node came to twice as
+// many). Prev offsets that descend, as appended updates leave them, need no cycle index.
+TEST(XRefChainTest, AWalkedChainOfOneObjectUpdatesHoldsLittlePerSection) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  constexpr int kUpdates = 400;
+  const std::string bytes = ChainOfUpdates(kUpdates);
+  uint64_t held = 0;
+  size_t sections = 0;
+  size_t indexed = 0;
+  EXPECT_NO_ENGINE_ERROR(ctx, {
+    AccountedPtr<PdfDocument> document = testing::OpenBytes(ctx, bytes);
+    const uint64_t before = ctx.Accountant().BytesInUse();
+    document->LoadWholeChain();
+    held = ctx.Accountant().BytesInUse() - before;
+    sections = document->CachedSectionCount();
+    indexed = document->ChainOffsetsIndexed();
+  });
+  EXPECT_EQ(sections, kUpdates + 1u);
+  EXPECT_EQ(indexed, 0u);
+  std::printf("held %llu per section, sizeof section %zu\n", static_cast<unsigned long long>(held / sections), sizeof(XRefTableSection));
+  EXPECT_LE(held, 500u * sections);
+}
+
 }  // namespace
 }  // namespace scryva
