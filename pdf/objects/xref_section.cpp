@@ -39,14 +39,20 @@ void XRefSection::AddSubsection(int64_t first, int64_t count, uint64_t entries_o
 
 namespace {
 
-// The trailer's entry as an absolute offset: 0 when absent, kInvalidPrev when it lies before
-// the start of the file (the walk that reaches it fails), runtime code 2 for a non-integer.
+// A stated offset as an absolute one: kInvalidPrev when it lies before the start of the file
+// (the walk that reaches it fails).
+uint64_t AbsoluteOffset(int32_t stated, int64_t header_offset) {
+  const int64_t absolute = int64_t{stated} + header_offset;
+  return absolute < 0 ? XRefSection::kInvalidPrev : static_cast<uint64_t>(absolute);
+}
+
+// The trailer's entry as an absolute offset: 0 when absent, runtime code 2 for a
+// non-integer.
 uint64_t OffsetEntry(const PdfObject& dictionary, std::string_view key, int64_t header_offset) {
   const PdfObject value = dictionary.Get(key);
   if (value.IsNull()) return 0;
   if (value.Type() != kValueInteger) ThrowRuntimeError(dictionary.Context(), kMalformed);
-  const int64_t absolute = int64_t{value.Value().payload.integer} + header_offset;
-  return absolute < 0 ? XRefSection::kInvalidPrev : static_cast<uint64_t>(absolute);
+  return AbsoluteOffset(value.Value().payload.integer, header_offset);
 }
 
 }  // namespace
@@ -66,6 +72,12 @@ void XRefSection::ReadTrailerOffsets(const CountedHandle<LoadedObject>& trailer)
   const PdfObject dictionary = PdfObject::FromLoaded(Context(), trailer, &document_);
   prev_ = OffsetEntry(dictionary, "Prev", header_offset_);
   hidden_stream_ = OffsetEntry(dictionary, "XRefStm", header_offset_);
+}
+
+void XRefSection::SetTrailerOffsets(bool has_prev, int32_t prev, bool has_hidden_stream,
+                                    int32_t hidden_stream) {
+  prev_ = has_prev ? AbsoluteOffset(prev, header_offset_) : 0;
+  hidden_stream_ = has_hidden_stream ? AbsoluteOffset(hidden_stream, header_offset_) : 0;
 }
 
 size_t XRefSection::CommonMemorySize() const {

@@ -96,6 +96,9 @@ class XRefSection : public CountedObject {
   // Reads Prev and XRefStm, as the two above, from a trailer that is not kept: the value on
   // top of `trailer`'s parse stack.
   void ReadTrailerOffsets(const CountedHandle<LoadedObject>& trailer);
+  // Sets Prev and XRefStm from the integers a trailer states (0 for an absent entry).
+  void SetTrailerOffsets(bool has_prev, int32_t prev, bool has_hidden_stream,
+                         int32_t hidden_stream);
   // Keeps the `n` entries of a section that lists at most kEarlyEntries in all, in file
   // order, as its loader read them: an incremental update of a few objects, whose entries
   // would otherwise cost a cached block of their own on their first lookup (in a chain of

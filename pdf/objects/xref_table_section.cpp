@@ -6,6 +6,7 @@
 #include "pdf/objects/integer_token.h"
 #include "pdf/objects/object_parser.h"
 #include "pdf/objects/pdf_document.h"
+#include "pdf/objects/plain_trailer.h"
 #include "pdf/objects/xref_table_entry.h"
 #include "runtime/engine_error.h"
 
@@ -16,6 +17,10 @@ namespace {
 void SkipWhiteBytes(InputStream& stream) {
   stream.SkipWhileClass(kCharacterClasses, kClassWhitespace);
 }
+
+// The bytes looked at for a plain trailer: room for a few references and a file
+// identifier.
+constexpr size_t kPlainTrailerWindow = 512;
 
 bool AtDigit(InputStream& stream) {
   return stream.EnsureData(false) &&
@@ -73,8 +78,15 @@ XRefTableSection::XRefTableSection(PdfDocument& document, uint64_t offset,
 
 void XRefTableSection::ReadOlderTrailer(InputStream& stream) {
   // Older trailers are never merged in: once their Prev and XRefStm are read they are of no
-  // further use. They are parsed onto the document's scratch object, one after another, so
-  // that a chain of thousands of updates makes no object (and arena) for each.
+  // further use. One written plainly is read from its bytes; any other is parsed onto the
+  // document's scratch object, one after another, so that a chain of thousands of updates
+  // makes no object (and arena) for each.
+  const ByteSpan window = stream.Peek(kPlainTrailerWindow);
+  PlainTrailerOffsets plain;
+  if (ReadPlainTrailer(window.data, window.size, window.size < kPlainTrailerWindow, plain)) {
+    SetTrailerOffsets(plain.has_prev, plain.prev, plain.has_hidden_stream, plain.hidden_stream);
+    return;
+  }
   PdfDocument& document = Document();
   CountedHandle<LoadedObject> scratch = document.TakeTrailerScratch();
   ChunkedSequence<PdfValue>& values = scratch->ParseStack();

@@ -605,6 +605,64 @@ TEST(XRefChainTest, HybridFileFindsObjectsThroughXRefStm) {
   }
 }
 
+// The trailer of a section that is not the newest is read for its Prev and XRefStm only,
+// from its bytes when it is written plainly, as an object otherwise: either way a lookup
+// that walks past it finds, or fails, as the object reader decides.
+TEST(XRefChainTest, OlderTrailersOfEveryFormLeadOnAsParsed) {
+  testing::TestEngine engine;
+  struct Case {
+    const char* name;
+    std::string entries;  // the middle section's trailer entries; "@" for the oldest's offset
+    const char* expected;
+  } cases[] = {
+      {"plain", "/Size 12 /Root 1 0 R /Prev @", "<6f6e65> <74776f>"},
+      {"file identifier", "/ID [<0A0B> <0c0d>] /Prev @", "<6f6e65> <74776f>"},
+      {"literal string", "/Info (about) /Prev @", "<6f6e65> <74776f>"},
+      {"Prev a reference", "/Prev 20 0 R", "<6f6e65> <74776f>"},
+      {"Prev a string", "/Prev (@)", "error 2 error 2"},
+      {"Prev twice", "/Prev @ /Prev 7", "<6f6e65> <74776f>"},
+      {"XRefStm outside the file", "/Prev @ /XRefStm 99999999", "error 2 <74776f>"},
+      {"unterminated", "/Prev @", "error 2 error 2"},
+  };
+  for (const Case& c : cases) {
+    RawPdf pdf;
+    const uint64_t catalog = pdf.Object(1, "<< /Type /Catalog >>");
+    const uint64_t one = pdf.Object(10, "(one)");
+    const uint64_t oldest = pdf.Raw("xref\n0 2\n" + EntryLine(0, 65535, 'f') +
+                                    EntryLine(catalog, 0, 'n') + "10 1\n" +
+                                    EntryLine(one, 0, 'n') +
+                                    "trailer\n<< /Size 11 /Root 1 0 R >>\n");
+    pdf.StartXRef(oldest);
+    const uint64_t two = pdf.Object(11, "(two)");
+    std::string entries = c.entries;
+    for (size_t at = entries.find('@'); at != std::string::npos; at = entries.find('@')) {
+      entries.replace(at, 1, std::to_string(oldest));
+    }
+    const bool closed = std::string(c.name) != "unterminated";
+    const uint64_t middle = pdf.Raw("xref\n11 1\n" + EntryLine(two, 0, 'n') + "trailer\n<< " +
+                                    entries + (closed ? " >>\n" : "\n"));
+    pdf.StartXRef(middle);
+    const uint64_t stated = pdf.Object(20, std::to_string(oldest));
+    const uint64_t newest = pdf.Raw("xref\n20 1\n" + EntryLine(stated, 0, 'n') +
+                                    "trailer\n<< /Size 21 /Root 1 0 R /Prev " +
+                                    std::to_string(middle) + " >>\n");
+    pdf.StartXRef(newest);
+    EXPECT_EQ(WithDocument(engine.Context(), pdf.Bytes(),
+                           [](PdfDocument& document) {
+                             std::string text;
+                             for (const int32_t number : {10, 11}) {
+                               if (!text.empty()) text += " ";
+                               text += testing::Outcome(document.Context(), [&] {
+                                 return DescribeObject(document, number);
+                               });
+                             }
+                             return text;
+                           }),
+              c.expected)
+        << c.name;
+  }
+}
+
 // A one-page file and `updates` incremental updates after it, update i adding object 100 + i,
 // the string of i's digits.
 std::string ChainOfUpdates(int updates) {
