@@ -18,22 +18,28 @@ XRefSection::XRefSection(PdfDocument& document, uint64_t offset)
       offset_(offset),
       header_offset_(document.HeaderOffset()),
       subsections_(document.Context()),
-      runs_(document.Context()),
-      early_entries_(document.Context()) {}
+      more_early_entries_(document.Context()),
+      runs_(document.Context()) {}
+
+std::span<const XRefSubsection> XRefSection::Subsections() const {
+  if (!subsections_.IsEmpty()) return {subsections_.begin(), subsections_.Size()};
+  return {&single_subsection_, has_single_subsection_ ? size_t{1} : size_t{0}};
+}
 
 void XRefSection::AddSubsection(int64_t first, int64_t count, uint64_t entries_offset,
                                 uint64_t entry_bytes) {
   if (first < 0 || count < 0 || count > INT32_MAX - first) ThrowRuntimeError(Context(), kMalformed);
   const XRefSubsection subsection{static_cast<int32_t>(first), static_cast<int32_t>(count),
                                   entries_offset, entry_bytes};
-  if (!subsections_.IsEmpty()) {
-    const XRefSubsection& last = subsections_.Back();
-    if (subsection.first < int64_t{last.first} + last.count) ascending_ = false;
-  } else {
-    // Most sections of a long chain of updates hold one subsection: room for exactly one
-    // leaves IndexSubsections nothing to give back.
-    subsections_.Reserve(1);
+  const std::span<const XRefSubsection> before = Subsections();
+  if (before.empty()) {
+    single_subsection_ = subsection;
+    has_single_subsection_ = true;
+    return;
   }
+  const XRefSubsection& last = before.back();
+  if (subsection.first < int64_t{last.first} + last.count) ascending_ = false;
+  if (subsections_.IsEmpty()) subsections_.PushBack(single_subsection_);
   subsections_.PushBack(subsection);
 }
 
@@ -82,26 +88,30 @@ void XRefSection::SetTrailerOffsets(bool has_prev, int32_t prev, bool has_hidden
 
 size_t XRefSection::CommonMemorySize() const {
   return subsections_.Capacity() * sizeof(XRefSubsection) + runs_.Capacity() * sizeof(NumberRun) +
-         early_entries_.Capacity() * sizeof(XRefEntry) + (trailer_ ? trailer_->MemorySize() : 0) +
+         more_early_entries_.Capacity() * sizeof(XRefEntry) + (trailer_ ? trailer_->MemorySize() : 0) +
          (blocks_ ? sizeof(*blocks_) : 0);
 }
 
 void XRefSection::KeepEarlyEntries(const XRefEntry* entries, size_t n) {
-  early_entries_.Reserve(n);
-  for (size_t i = 0; i < n; ++i) early_entries_.PushBack(entries[i]);
+  if (n == 0) return;
+  first_early_entry_ = entries[0];
+  more_early_entries_.Reserve(n - 1);
+  for (size_t i = 1; i < n; ++i) more_early_entries_.PushBack(entries[i]);
+  keeps_early_entries_ = true;
 }
 
 void XRefSection::IndexSubsections() {
-  // Most sections of a long chain of updates hold a subsection or two: give back the room
-  // that growth left (eleven at a time), a third of what such a section holds.
+  // A section of a few subsections gives back the room that growth left (eleven at a time),
+  // which would be most of what it holds.
   if (subsections_.Capacity() > subsections_.Size()) {
     HeapVector<XRefSubsection> exact(subsections_);
     subsections_ = std::move(exact);
   }
   if (ascending_) return;
   NumberRangeIndex index(Context());
-  for (size_t i = 0; i < subsections_.Size(); ++i) {
-    const XRefSubsection& subsection = subsections_[i];
+  const std::span<const XRefSubsection> subsections = Subsections();
+  for (size_t i = 0; i < subsections.size(); ++i) {
+    const XRefSubsection& subsection = subsections[i];
     index.Claim(subsection.first, int64_t{subsection.first} + subsection.count,
                 static_cast<uint32_t>(i));
   }
@@ -112,8 +122,9 @@ void XRefSection::IndexSubsections() {
 }
 
 const XRefSubsection* XRefSection::FindSubsection(int32_t number) const {
-  const XRefSubsection* begin = subsections_.begin();
-  const XRefSubsection* end = subsections_.end();
+  const std::span<const XRefSubsection> subsections = Subsections();
+  const XRefSubsection* begin = subsections.data();
+  const XRefSubsection* end = begin + subsections.size();
   if (ascending_) {
     // The last subsection whose first is at most `number`.
     const XRefSubsection* low = begin;
@@ -147,7 +158,7 @@ XRefEntry XRefSection::GetEntry(int32_t number) {
   if (subsection == nullptr) return XRefEntry{};
   const auto index = static_cast<uint64_t>(int64_t{number} - subsection->first);
   const XRefEntry entry =
-      early_entries_.IsEmpty() ? BlockEntry(subsection, index) : EarlyEntry(subsection, index);
+      keeps_early_entries_ ? EarlyEntry(subsection, index) : BlockEntry(subsection, index);
   if (entry.kind == XRefEntryKind::kUnreadable) ThrowRuntimeError(Context(), kMalformed);
   return entry;
 }
@@ -155,10 +166,11 @@ XRefEntry XRefSection::GetEntry(int32_t number) {
 XRefEntry XRefSection::EarlyEntry(const XRefSubsection* subsection, uint64_t index) const {
   // At most kEarlyEntries entries in all, so at most as many subsections before this one.
   uint64_t before = 0;
-  for (const XRefSubsection* s = subsections_.begin(); s != subsection; ++s) {
+  for (const XRefSubsection* s = Subsections().data(); s != subsection; ++s) {
     before += static_cast<uint32_t>(s->count);
   }
-  return early_entries_[static_cast<size_t>(before + index)];
+  const auto at = static_cast<size_t>(before + index);
+  return at == 0 ? first_early_entry_ : more_early_entries_[at - 1];
 }
 
 XRefEntry XRefSection::BlockEntry(const XRefSubsection* subsection, uint64_t index) {
