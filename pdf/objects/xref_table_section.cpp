@@ -48,16 +48,22 @@ XRefTableSection::XRefTableSection(PdfDocument& document, uint64_t offset,
     if (!AtDigit(stream)) ThrowRuntimeError(ctx, kMalformed);
     const int32_t count = ReadIntegerToken(stream);
     SkipWhiteBytes(stream);
-    // The first line shows how long the lines of this subsection are.
+    few = few && static_cast<uint64_t>(count) <= kEarlyEntries - early_count;
+    // The first line shows how long the lines of this subsection are (and is read with it
+    // when the entries are kept).
     uint64_t entry_bytes = kTableEntryBytes;
     if (count > 0) {
       const ByteSpan line = stream.Peek(kMaxTableEntryBytes);
-      entry_bytes = MeasureTableEntryStride(line.data, line.size);
+      entry_bytes = MeasureTableEntryStride(line.data, line.size, HeaderOffset(),
+                                            few ? &early[early_count] : nullptr);
     }
     AddSubsection(first, count, stream.Position(), entry_bytes);
-    few = few && static_cast<uint64_t>(count) <= kEarlyEntries - early_count;
     if (few) {
-      for (int32_t i = 0; i < count; ++i) ReadEntryLine(stream, entry_bytes, early[early_count++]);
+      if (count > 0) {
+        stream.Advance(entry_bytes);
+        ++early_count;
+      }
+      for (int32_t i = 1; i < count; ++i) ReadEntryLine(stream, entry_bytes, early[early_count++]);
     } else {
       // The lines are not read now; only their number is trusted to find what follows. A
       // count that runs past the end of the file leaves no "trailer" to find: code 2 below.
