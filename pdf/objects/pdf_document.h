@@ -169,7 +169,6 @@ class PdfDocument final : public ObjectResolver {
   void ExtendChain(const XRefSection& section);
   // Whether the chain holds `offset` (indexing the offsets not yet indexed first).
   bool ChainVisits(uint64_t offset);
-
   CountedHandle<ObjectStream> LookupObjectStream(int32_t number);
 
   EngineContext& ctx_;
