@@ -66,7 +66,8 @@ class PlainScan {
       ++at_;
     }
     if (at_ == start || at_ == end_) return false;
-    *name = std::string_view(reinterpret_cast<const char*>(start), static_cast<size_t>(at_ - start));
+    *name =
+        std::string_view(reinterpret_cast<const char*>(start), static_cast<size_t>(at_ - start));
     return true;
   }
 

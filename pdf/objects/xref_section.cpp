@@ -88,8 +88,8 @@ void XRefSection::SetTrailerOffsets(bool has_prev, int32_t prev, bool has_hidden
 
 size_t XRefSection::CommonMemorySize() const {
   return subsections_.Capacity() * sizeof(XRefSubsection) + runs_.Capacity() * sizeof(NumberRun) +
-         more_early_entries_.Capacity() * sizeof(XRefEntry) + (trailer_ ? trailer_->MemorySize() : 0) +
-         (blocks_ ? sizeof(*blocks_) : 0);
+         more_early_entries_.Capacity() * sizeof(XRefEntry) +
+         (trailer_ ? trailer_->MemorySize() : 0) + (blocks_ ? sizeof(*blocks_) : 0);
 }
 
 void XRefSection::KeepEarlyEntries(const XRefEntry* entries, size_t n) {

@@ -747,9 +747,9 @@ TEST(XRefChainTest, AnUpdateOfAFewObjectsHoldsItsEntriesAndNoTrailer) {
 }
 
 // Walking a chain of one-object updates to its end keeps each section, the cache's entry
-// for it and the chain's indexes of it: the bytes held per section stay a few hundred
-// (a kept trailer, a block cache, and a heap block for each index node came to twice as
-// many). Prev offsets that descend, as appended updates leave them, need no cycle index.
+// for it and the chain's indexes of it: under 500 bytes a section (an empty block cache in
+// every section and a heap block for each index node, subsection and entry came to about
+// 600). Prev offsets that descend, as appended updates leave them, need no cycle index.
 TEST(XRefChainTest, AWalkedChainOfOneObjectUpdatesHoldsLittlePerSection) {
   testing::TestEngine engine;
   EngineContext& ctx = engine.Context();
@@ -768,7 +768,6 @@ TEST(XRefChainTest, AWalkedChainOfOneObjectUpdatesHoldsLittlePerSection) {
   });
   EXPECT_EQ(sections, kUpdates + 1u);
   EXPECT_EQ(indexed, 0u);
-  std::printf("held %llu per section, sizeof section %zu\n", static_cast<unsigned long long>(held / sections), sizeof(XRefTableSection));
   EXPECT_LE(held, 500u * sections);
 }
 
