@@ -20,7 +20,8 @@ class EngineContext;
 // name an owner, the index keeps the union of everything claimed, whose intervals a claim
 // merges as it passes over them, so that no interval is walked twice. A lookup is one
 // descent of the pieces' tree. Memory: at most two pieces and one union interval per claim,
-// fewer where claims of one owner meet.
+// fewer where claims of one owner meet; they come from slabs of nodes that the index keeps
+// until it is cleared (see NodeSlabs).
 class NumberRangeIndex {
  public:
   explicit NumberRangeIndex(EngineContext& ctx);
@@ -37,6 +38,8 @@ class NumberRangeIndex {
   bool Find(int64_t number, uint32_t* owner) const;
 
   size_t PieceCount() const { return pieces_.Size(); }
+  // Blocks taken from the heap so far (a measure of the work done, for tests).
+  uint64_t SlabAllocations() const { return slabs_.Allocations(); }
   size_t MemorySize() const;
   // Calls fn(first, end, owner) for every piece in ascending order.
   template <class Fn>
@@ -59,18 +62,51 @@ class NumberRangeIndex {
       return key < node.first ? -1 : (key > node.first ? 1 : 0);
     }
   };
+  // Where pieces and intervals live: slabs of nodes, each twice the one before up to
+  // kMaxSlabNodes, and a list of the nodes freed. The index of a chain of thousands of
+  // sections claims a piece for each: one heap block apiece cost more than the claim's
+  // search. Slabs go back to the heap when the index is cleared or destroyed.
+  class NodeSlabs {
+   public:
+    explicit NodeSlabs(EngineContext& ctx) : ctx_(ctx) {}
+    NodeSlabs(const NodeSlabs&) = delete;
+    NodeSlabs& operator=(const NodeSlabs&) = delete;
+    ~NodeSlabs() { Release(); }
+
+    // Room for one node (of either kind); runtime code 0 when memory runs out.
+    void* Take();
+    void Give(void* node);
+    // Returns every slab; no node may be in use.
+    void Release();
+    size_t Bytes() const { return bytes_; }
+    uint64_t Allocations() const { return allocations_; }
+
+   private:
+    struct Slab;
+    EngineContext& ctx_;
+    Slab* slabs_ = nullptr;
+    size_t used_ = 0;  // nodes handed out of the newest slab
+    void* free_ = nullptr;
+    size_t bytes_ = 0;
+    uint64_t allocations_ = 0;
+  };
+  static constexpr size_t kFirstSlabNodes = 4;
+  static constexpr size_t kMaxSlabNodes = 128;
+
   struct FreePiece {
-    EngineContext* ctx;
+    NodeSlabs* slabs;
     void operator()(Piece* piece) const;
   };
   struct FreeInterval {
-    EngineContext* ctx;
+    NodeSlabs* slabs;
     void operator()(Interval* interval) const;
   };
 
   void AddPiece(int64_t first, int64_t end, uint32_t owner);
+  void FreeNode(Interval* interval) { FreeInterval{&slabs_}(interval); }
 
-  EngineContext& ctx_;
+  // Declared before the trees, which give their nodes back to it as they go.
+  NodeSlabs slabs_;
   OrderedTree<Piece, ByFirst, FreePiece> pieces_;
   // The union of all claims, as disjoint intervals that do not touch.
   OrderedTree<Interval, ByFirst, FreeInterval> claimed_;

@@ -86,7 +86,7 @@ PdfDocument::PdfDocument(EngineContext& ctx, DataSourceHandle source)
       hints_(ctx) {
   FindFileHeaderAndStartXRef();
   chain_.PushBack(newest_section_offset_);
-  chain_visited_.Claim(VisitKey(newest_section_offset_), VisitKey(newest_section_offset_) + 1, 0);
+  chain_lowest_ = newest_section_offset_;
 }
 
 // The caches go before the source they read from; the linearization dictionary before the
@@ -233,7 +233,8 @@ XRefEntry PdfDocument::FindXRefEntry(int32_t number) {
     // Loading may have let another task index this place meanwhile.
     if (indexed_places_ != place) continue;
     if (place % 2 == 0) {
-      hidden_streams_.PushBack(section->HiddenStream());
+      // (A place whose chain step failed is taken again; its hidden stream is in already.)
+      if (hidden_streams_.Size() == index) hidden_streams_.PushBack(section->HiddenStream());
       ExtendChain(*section);
     }
     if (section && place != 0) IndexPlace(*section, place);
@@ -268,16 +269,32 @@ void PdfDocument::ExtendChain(const XRefSection& section) {
   // The chain grows one section at a time, as lookups need it.
   if (hidden_streams_.Size() != chain_.Size() || chain_complete_) return;
   const uint64_t prev = section.Prev();
-  uint32_t owner = 0;
-  if (prev == 0 || chain_visited_.Find(VisitKey(prev), &owner)) {
+  if (prev == 0 || (prev >= chain_lowest_ && ChainVisits(prev))) {
     // No previous section, or one already visited: a Prev cycle ends the walk.
     chain_complete_ = true;
-  } else {
-    // (Should the claim run out of memory, a cycle back to `prev` ends the walk one turn
-    // later.)
-    chain_.PushBack(prev);
-    chain_visited_.Claim(VisitKey(prev), VisitKey(prev) + 1, 0);
+    return;
   }
+  chain_.PushBack(prev);
+  chain_lowest_ = std::min(chain_lowest_, prev);
+}
+
+bool PdfDocument::ChainVisits(uint64_t offset) {
+  // (Should a claim run out of memory, the offsets after it are indexed on the next call.)
+  for (; chain_indexed_ < chain_.Size(); ++chain_indexed_) {
+    const int64_t key = VisitKey(chain_[chain_indexed_]);
+    chain_visited_.Claim(key, key + 1, 0);
+  }
+  uint32_t owner = 0;
+  return chain_visited_.Find(VisitKey(offset), &owner);
+}
+
+CountedHandle<LoadedObject> PdfDocument::TakeTrailerScratch() {
+  if (trailer_scratch_) return std::move(trailer_scratch_);
+  return MakeCounted<LoadedObject>(ctx_, ctx_);
+}
+
+void PdfDocument::ReturnTrailerScratch(CountedHandle<LoadedObject> scratch) {
+  if (scratch->MemorySize() < kTrailerScratchBytes) trailer_scratch_ = std::move(scratch);
 }
 
 void PdfDocument::LoadWholeChain() {

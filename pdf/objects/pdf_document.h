@@ -139,6 +139,15 @@ class PdfDocument final : public ObjectResolver {
   size_t CachedSectionCount() const { return sections_.Count(); }
   // How many times a section was read from the file (again after a purge included).
   uint64_t SectionLoadCount() const { return section_loads_; }
+  // An object to parse a trailer of an older section onto and pop it from (only its Prev
+  // and XRefStm are read), taken from the document while in use: every trailer of a long
+  // chain parsed into an object of its own cost an object and an arena block each. One
+  // handed back is kept for the next until its arena has grown to kTrailerScratchBytes.
+  CountedHandle<LoadedObject> TakeTrailerScratch();
+  void ReturnTrailerScratch(CountedHandle<LoadedObject> scratch);
+  static constexpr size_t kTrailerScratchBytes = 4 * LoadedObject::kArenaBlockSize;
+  // Offsets of the Prev chain indexed so far to notice a cycle (a measure of the walk's work).
+  size_t ChainOffsetsIndexed() const { return chain_indexed_; }
   size_t CachedObjectStreamCount() const { return object_streams_.Count(); }
 
   // The header must start within this many bytes of the file's start.
@@ -158,6 +167,8 @@ class PdfDocument final : public ObjectResolver {
   void IndexPlace(const XRefSection& section, uint32_t place);
   // Appends the Prev of `section`, the last of the chain, unless the chain is complete.
   void ExtendChain(const XRefSection& section);
+  // Whether the chain holds `offset` (indexing the offsets not yet indexed first).
+  bool ChainVisits(uint64_t offset);
   CountedHandle<ObjectStream> LookupObjectStream(int32_t number);
 
   EngineContext& ctx_;
@@ -169,10 +180,17 @@ class PdfDocument final : public ObjectResolver {
   LoadTracker loads_;
   XRefSectionCache sections_;
   uint64_t section_loads_ = 0;
+  CountedHandle<LoadedObject> trailer_scratch_;
   // The Prev chain as far as walked, and the same offsets indexed, to notice a cycle (kept
   // sorted in an array, each new offset moved half of it: quadratic in the chain's length).
+  // A Prev below every offset walked so far cannot come back to one of them: as long as the
+  // offsets descend, as writers that append updates leave them, none is indexed. The first
+  // Prev that does not descend indexes those walked so far (`chain_indexed_` of them), and
+  // is looked up.
   HeapVector<uint64_t> chain_;
   NumberRangeIndex chain_visited_;
+  size_t chain_indexed_ = 0;
+  uint64_t chain_lowest_ = 0;
   bool chain_complete_ = false;
   // Which place after the newest section answers for a number, for the places indexed so
   // far (the first `indexed_places_`, the newest section itself left out: it is always

@@ -18,32 +18,47 @@ XRefSection::XRefSection(PdfDocument& document, uint64_t offset)
       offset_(offset),
       header_offset_(document.HeaderOffset()),
       subsections_(document.Context()),
-      runs_(document.Context()),
-      blocks_(document.Context()),
-      early_entries_(document.Context()) {}
+      more_early_entries_(document.Context()),
+      runs_(document.Context()) {}
+
+std::span<const XRefSubsection> XRefSection::Subsections() const {
+  if (!subsections_.IsEmpty()) return {subsections_.begin(), subsections_.Size()};
+  return {&single_subsection_, has_single_subsection_ ? size_t{1} : size_t{0}};
+}
 
 void XRefSection::AddSubsection(int64_t first, int64_t count, uint64_t entries_offset,
                                 uint64_t entry_bytes) {
   if (first < 0 || count < 0 || count > INT32_MAX - first) ThrowRuntimeError(Context(), kMalformed);
   const XRefSubsection subsection{static_cast<int32_t>(first), static_cast<int32_t>(count),
                                   entries_offset, entry_bytes};
-  if (!subsections_.IsEmpty()) {
-    const XRefSubsection& last = subsections_.Back();
-    if (subsection.first < int64_t{last.first} + last.count) ascending_ = false;
+  const std::span<const XRefSubsection> before = Subsections();
+  if (before.empty()) {
+    single_subsection_ = subsection;
+    has_single_subsection_ = true;
+    return;
   }
+  const XRefSubsection& last = before.back();
+  if (subsection.first < int64_t{last.first} + last.count) ascending_ = false;
+  if (subsections_.IsEmpty()) subsections_.PushBack(single_subsection_);
   subsections_.PushBack(subsection);
 }
 
 namespace {
 
-// The trailer's entry as an absolute offset: 0 when absent, kInvalidPrev when it lies before
-// the start of the file (the walk that reaches it fails), runtime code 2 for a non-integer.
+// A stated offset as an absolute one: kInvalidPrev when it lies before the start of the file
+// (the walk that reaches it fails).
+uint64_t AbsoluteOffset(int32_t stated, int64_t header_offset) {
+  const int64_t absolute = int64_t{stated} + header_offset;
+  return absolute < 0 ? XRefSection::kInvalidPrev : static_cast<uint64_t>(absolute);
+}
+
+// The trailer's entry as an absolute offset: 0 when absent, runtime code 2 for a
+// non-integer.
 uint64_t OffsetEntry(const PdfObject& dictionary, std::string_view key, int64_t header_offset) {
   const PdfObject value = dictionary.Get(key);
   if (value.IsNull()) return 0;
   if (value.Type() != kValueInteger) ThrowRuntimeError(dictionary.Context(), kMalformed);
-  const int64_t absolute = int64_t{value.Value().payload.integer} + header_offset;
-  return absolute < 0 ? XRefSection::kInvalidPrev : static_cast<uint64_t>(absolute);
+  return AbsoluteOffset(value.Value().payload.integer, header_offset);
 }
 
 }  // namespace
@@ -59,27 +74,44 @@ void XRefSection::ReadHiddenStream() {
                                header_offset_);
 }
 
+void XRefSection::ReadTrailerOffsets(const CountedHandle<LoadedObject>& trailer) {
+  const PdfObject dictionary = PdfObject::FromLoaded(Context(), trailer, &document_);
+  prev_ = OffsetEntry(dictionary, "Prev", header_offset_);
+  hidden_stream_ = OffsetEntry(dictionary, "XRefStm", header_offset_);
+}
+
+void XRefSection::SetTrailerOffsets(bool has_prev, int32_t prev, bool has_hidden_stream,
+                                    int32_t hidden_stream) {
+  prev_ = has_prev ? AbsoluteOffset(prev, header_offset_) : 0;
+  hidden_stream_ = has_hidden_stream ? AbsoluteOffset(hidden_stream, header_offset_) : 0;
+}
+
 size_t XRefSection::CommonMemorySize() const {
   return subsections_.Capacity() * sizeof(XRefSubsection) + runs_.Capacity() * sizeof(NumberRun) +
-         early_entries_.Capacity() * sizeof(XRefEntry) + (trailer_ ? trailer_->MemorySize() : 0);
+         more_early_entries_.Capacity() * sizeof(XRefEntry) +
+         (trailer_ ? trailer_->MemorySize() : 0) + (blocks_ ? sizeof(*blocks_) : 0);
 }
 
 void XRefSection::KeepEarlyEntries(const XRefEntry* entries, size_t n) {
-  early_entries_.Reserve(n);
-  for (size_t i = 0; i < n; ++i) early_entries_.PushBack(entries[i]);
+  if (n == 0) return;
+  first_early_entry_ = entries[0];
+  more_early_entries_.Reserve(n - 1);
+  for (size_t i = 1; i < n; ++i) more_early_entries_.PushBack(entries[i]);
+  keeps_early_entries_ = true;
 }
 
 void XRefSection::IndexSubsections() {
-  // Most sections of a long chain of updates hold a subsection or two: give back the room
-  // that growth left (eleven at a time), a third of what such a section holds.
+  // A section of a few subsections gives back the room that growth left (eleven at a time),
+  // which would be most of what it holds.
   if (subsections_.Capacity() > subsections_.Size()) {
     HeapVector<XRefSubsection> exact(subsections_);
     subsections_ = std::move(exact);
   }
   if (ascending_) return;
   NumberRangeIndex index(Context());
-  for (size_t i = 0; i < subsections_.Size(); ++i) {
-    const XRefSubsection& subsection = subsections_[i];
+  const std::span<const XRefSubsection> subsections = Subsections();
+  for (size_t i = 0; i < subsections.size(); ++i) {
+    const XRefSubsection& subsection = subsections[i];
     index.Claim(subsection.first, int64_t{subsection.first} + subsection.count,
                 static_cast<uint32_t>(i));
   }
@@ -90,8 +122,9 @@ void XRefSection::IndexSubsections() {
 }
 
 const XRefSubsection* XRefSection::FindSubsection(int32_t number) const {
-  const XRefSubsection* begin = subsections_.begin();
-  const XRefSubsection* end = subsections_.end();
+  const std::span<const XRefSubsection> subsections = Subsections();
+  const XRefSubsection* begin = subsections.data();
+  const XRefSubsection* end = begin + subsections.size();
   if (ascending_) {
     // The last subsection whose first is at most `number`.
     const XRefSubsection* low = begin;
@@ -125,7 +158,7 @@ XRefEntry XRefSection::GetEntry(int32_t number) {
   if (subsection == nullptr) return XRefEntry{};
   const auto index = static_cast<uint64_t>(int64_t{number} - subsection->first);
   const XRefEntry entry =
-      early_entries_.IsEmpty() ? BlockEntry(subsection, index) : EarlyEntry(subsection, index);
+      keeps_early_entries_ ? EarlyEntry(subsection, index) : BlockEntry(subsection, index);
   if (entry.kind == XRefEntryKind::kUnreadable) ThrowRuntimeError(Context(), kMalformed);
   return entry;
 }
@@ -133,10 +166,11 @@ XRefEntry XRefSection::GetEntry(int32_t number) {
 XRefEntry XRefSection::EarlyEntry(const XRefSubsection* subsection, uint64_t index) const {
   // At most kEarlyEntries entries in all, so at most as many subsections before this one.
   uint64_t before = 0;
-  for (const XRefSubsection* s = subsections_.begin(); s != subsection; ++s) {
+  for (const XRefSubsection* s = Subsections().data(); s != subsection; ++s) {
     before += static_cast<uint32_t>(s->count);
   }
-  return early_entries_[static_cast<size_t>(before + index)];
+  const auto at = static_cast<size_t>(before + index);
+  return at == 0 ? first_early_entry_ : more_early_entries_[at - 1];
 }
 
 XRefEntry XRefSection::BlockEntry(const XRefSubsection* subsection, uint64_t index) {
@@ -146,8 +180,9 @@ XRefEntry XRefSection::BlockEntry(const XRefSubsection* subsection, uint64_t ind
   // At most 2^31 entries of at most 24 bytes each: the product fits easily in 64 bits.
   const uint64_t block_offset = subsection->entries_offset + subsection->entry_bytes * block_start;
   EngineContext& ctx = Context();
+  if (!blocks_) blocks_ = MakeAccounted<CacheMap<int64_t, XRefEntryBlock>>(ctx, ctx);
   CountedHandle<XRefEntryBlock> block =
-      blocks_.FindOrLoad(static_cast<int64_t>(block_offset), [&] {
+      blocks_->FindOrLoad(static_cast<int64_t>(block_offset), [&] {
         // Reading a stream section's entries opens its stream, whose Length may be an
         // object listed in this very block.
         LoadTracker::Mark mark(document_.Loads(), LoadKind::kEntryBlock, offset_, block_offset);

@@ -3,9 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "pdf/objects/loaded_object.h"
 #include "pdf/objects/xref_entry.h"
+#include "runtime/accounted_memory.h"
 #include "runtime/cache_map.h"
 #include "runtime/counted_handle.h"
 #include "runtime/heap_vector.h"
@@ -63,7 +65,7 @@ class XRefSection : public CountedObject {
   // 0 when there is none. Looked in after the table, before Prev.
   uint64_t HiddenStream() const { return hidden_stream_; }
   uint64_t Offset() const { return offset_; }
-  const HeapVector<XRefSubsection>& Subsections() const { return subsections_; }
+  std::span<const XRefSubsection> Subsections() const;
   // Heap bytes held, for the section cache (the cached entry blocks are charged apart).
   virtual size_t MemorySize() const = 0;
   // Makes lookups in subsections that are not in ascending order (or overlap) as quick as
@@ -92,8 +94,12 @@ class XRefSection : public CountedObject {
   void TakeTrailer(CountedHandle<LoadedObject> trailer);
   // Reads the trailer's XRefStm (an integer when present, runtime code 2 otherwise).
   void ReadHiddenStream();
-  // Lets go of the trailer once Prev and XRefStm are read from it.
-  void ReleaseTrailer() { trailer_ = {}; }
+  // Reads Prev and XRefStm, as the two above, from a trailer that is not kept: the value on
+  // top of `trailer`'s parse stack.
+  void ReadTrailerOffsets(const CountedHandle<LoadedObject>& trailer);
+  // Sets Prev and XRefStm from the integers a trailer states (0 for an absent entry).
+  void SetTrailerOffsets(bool has_prev, int32_t prev, bool has_hidden_stream,
+                         int32_t hidden_stream);
   // Keeps the `n` entries of a section that lists at most kEarlyEntries in all, in file
   // order, as its loader read them: an incremental update of a few objects, whose entries
   // would otherwise cost a cached block of their own on their first lookup (in a chain of
@@ -115,8 +121,27 @@ class XRefSection : public CountedObject {
 
   PdfDocument& document_;
   uint64_t offset_;
-  int64_t header_offset_;
+  uint64_t prev_ = 0;
+  uint64_t hidden_stream_ = 0;
+  int32_t header_offset_;
+  // (The flags sit together: a chain of thousands of updates holds a section for each.)
+  // The subsections in file order: the only one in the section itself (most sections of a
+  // long chain of updates hold one, which then costs no heap block), all of them in
+  // `subsections_` once there are two.
+  bool has_single_subsection_ = false;
+  // While the subsections come in ascending order without overlaps (as nearly every file
+  // writes them), a lookup searches them by halving; otherwise it searches `runs_`, built
+  // once, by halving (walking them in order for each lookup made a section of many
+  // subsections in descending order cost time quadratic in their number).
+  bool ascending_ = true;
+  // Every entry of the section in file order, when its loader read them: the first in the
+  // section itself (an update of one object then needs no heap block for it), the others in
+  // `more_early_entries_`.
+  bool keeps_early_entries_ = false;
+  XRefSubsection single_subsection_{};
   HeapVector<XRefSubsection> subsections_;
+  XRefEntry first_early_entry_{};
+  HeapVector<XRefEntry> more_early_entries_;
   // A run of numbers that one subsection answers for (the first in file order that lists
   // them), for the subsections of a section that are not in ascending order.
   struct NumberRun {
@@ -124,20 +149,14 @@ class XRefSection : public CountedObject {
     int32_t end;
     uint32_t subsection;
   };
-  // While the subsections come in ascending order without overlaps (as nearly every file
-  // writes them), a lookup searches them by halving; otherwise it searches `runs_`, built
-  // once, by halving (walking them in order for each lookup made a section of many
-  // subsections in descending order cost time quadratic in their number).
-  bool ascending_ = true;
   HeapVector<NumberRun> runs_;
   mutable uint64_t probes_ = 0;
-  uint64_t prev_ = 0;
-  uint64_t hidden_stream_ = 0;
   CountedHandle<LoadedObject> trailer_;
-  CacheMap<int64_t, XRefEntryBlock> blocks_;
+  // Made on the first block read: a section that keeps its few entries (most sections of a
+  // long chain of updates) never needs one, and an empty map still costs its registration
+  // with the cache registry.
+  AccountedPtr<CacheMap<int64_t, XRefEntryBlock>> blocks_;
   uint64_t block_loads_ = 0;
-  // Every entry of the section in file order, when its loader read them.
-  HeapVector<XRefEntry> early_entries_;
 };
 
 // Reads the section at `offset` (absolute): a table when its first byte after white space

@@ -50,24 +50,14 @@ bool ReadFields(const uint8_t* bytes, size_t limit, EntryFields& out) {
 
 }  // namespace
 
-uint64_t MeasureTableEntryStride(const uint8_t* bytes, size_t size) {
-  const size_t limit = size < kMaxTableEntryBytes ? size : kMaxTableEntryBytes;
-  EntryFields fields;
-  if (!ReadFields(bytes, limit, fields)) return kTableEntryBytes;
-  size_t at = fields.end;
-  while (at < size && (bytes[at] == ' ' || bytes[at] == '\t')) ++at;
-  if (at < size && bytes[at] == '\r') ++at;
-  if (at < size && bytes[at] == '\n') ++at;
-  if (at < kMinTableEntryBytes || at > kMaxTableEntryBytes) return kTableEntryBytes;
-  return at;
-}
+namespace {
 
-bool ParseTableEntry(const uint8_t* bytes, size_t size, uint64_t stride, int64_t header_offset,
-                     XRefEntry& out) {
+// The entry of the line whose fields were read, when nothing but white space follows them up
+// to `stride` (which `size` must reach).
+bool EntryFromFields(const uint8_t* bytes, size_t size, uint64_t stride, int64_t header_offset,
+                     const EntryFields& fields, XRefEntry& out) {
   if (size < stride) return false;
   const auto limit = static_cast<size_t>(stride);
-  EntryFields fields;
-  if (!ReadFields(bytes, limit, fields)) return false;
   for (size_t at = fields.end; at < limit; ++at) {
     if (!IsWhite(bytes[at])) return false;
   }
@@ -82,6 +72,43 @@ bool ParseTableEntry(const uint8_t* bytes, size_t size, uint64_t stride, int64_t
   }
   out = entry;
   return true;
+}
+
+}  // namespace
+
+uint64_t MeasureTableEntryStride(const uint8_t* bytes, size_t size, int64_t header_offset,
+                                 XRefEntry* first) {
+  const size_t limit = size < kMaxTableEntryBytes ? size : kMaxTableEntryBytes;
+  EntryFields fields;
+  uint64_t stride = kTableEntryBytes;
+  const bool fields_read = ReadFields(bytes, limit, fields);
+  if (fields_read) {
+    size_t at = fields.end;
+    while (at < size && (bytes[at] == ' ' || bytes[at] == '\t')) ++at;
+    if (at < size && bytes[at] == '\r') ++at;
+    if (at < size && bytes[at] == '\n') ++at;
+    if (at >= kMinTableEntryBytes && at <= kMaxTableEntryBytes) stride = at;
+  }
+  if (first != nullptr) {
+    // Fields read within the shorter of the stride and the measuring limit are the line's
+    // fields at that stride too; otherwise the line is read afresh.
+    const bool same = fields_read && stride <= limit && fields.end <= stride;
+    const bool read = same ? EntryFromFields(bytes, size, stride, header_offset, fields, *first)
+                           : ParseTableEntry(bytes, size, stride, header_offset, *first);
+    if (!read) {
+      *first = XRefEntry{};
+      first->kind = XRefEntryKind::kUnreadable;
+    }
+  }
+  return stride;
+}
+
+bool ParseTableEntry(const uint8_t* bytes, size_t size, uint64_t stride, int64_t header_offset,
+                     XRefEntry& out) {
+  if (size < stride) return false;
+  EntryFields fields;
+  if (!ReadFields(bytes, static_cast<size_t>(stride), fields)) return false;
+  return EntryFromFields(bytes, size, stride, header_offset, fields, out);
 }
 
 }  // namespace scryva

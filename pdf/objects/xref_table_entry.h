@@ -20,7 +20,10 @@ inline constexpr uint64_t kMaxTableEntryBytes = 21;
 // lines of one subsection, which share their writer's line end. kTableEntryBytes when the
 // line does not have an entry's shape or its length lies outside 19 to 21 bytes, so that a
 // table read as before the measure existed.
-uint64_t MeasureTableEntryStride(const uint8_t* bytes, size_t size);
+// With `first`, also reads the line at that stride into it, as ParseTableEntry would (kind
+// unreadable where that answers false): the first line of a subsection is looked at once.
+uint64_t MeasureTableEntryStride(const uint8_t* bytes, size_t size, int64_t header_offset = 0,
+                                 XRefEntry* first = nullptr);
 
 // Reads the entry at the start of `bytes`, which must have the entry's shape within
 // `stride` bytes: a digit first, the offset's digits, white space, the generation's digits,

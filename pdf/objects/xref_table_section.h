@@ -24,6 +24,9 @@ class XRefTableSection final : public XRefSection {
   void ReadEntries(uint64_t offset, uint64_t entry_bytes, XRefEntry* out, size_t n) override;
 
  private:
+  // Parses the trailer of a section that is not the newest and reads Prev and XRefStm from
+  // it, keeping nothing.
+  void ReadOlderTrailer(InputStream& stream);
   // Reads the line at the stream's place into `entry` and steps over it.
   void ReadEntryLine(InputStream& stream, uint64_t entry_bytes, XRefEntry& entry);
 };

@@ -605,6 +605,64 @@ TEST(XRefChainTest, HybridFileFindsObjectsThroughXRefStm) {
   }
 }
 
+// The trailer of a section that is not the newest is read for its Prev and XRefStm only,
+// from its bytes when it is written plainly, as an object otherwise: either way a lookup
+// that walks past it finds, or fails, as the object reader decides.
+TEST(XRefChainTest, OlderTrailersOfEveryFormLeadOnAsParsed) {
+  testing::TestEngine engine;
+  struct Case {
+    const char* name;
+    std::string entries;  // the middle section's trailer entries; "@" for the oldest's offset
+    const char* expected;
+  } cases[] = {
+      {"plain", "/Size 12 /Root 1 0 R /Prev @", "<6f6e65> <74776f>"},
+      {"file identifier", "/ID [<0A0B> <0c0d>] /Prev @", "<6f6e65> <74776f>"},
+      {"literal string", "/Info (about) /Prev @", "<6f6e65> <74776f>"},
+      {"Prev a reference", "/Prev 20 0 R", "<6f6e65> <74776f>"},
+      {"Prev a string", "/Prev (@)", "error 2 error 2"},
+      {"Prev twice", "/Prev @ /Prev 7", "<6f6e65> <74776f>"},
+      {"XRefStm outside the file", "/Prev @ /XRefStm 99999999", "error 2 <74776f>"},
+      {"unterminated", "/Prev @", "error 2 error 2"},
+  };
+  for (const Case& c : cases) {
+    RawPdf pdf;
+    const uint64_t catalog = pdf.Object(1, "<< /Type /Catalog >>");
+    const uint64_t one = pdf.Object(10, "(one)");
+    const uint64_t oldest = pdf.Raw("xref\n0 2\n" + EntryLine(0, 65535, 'f') +
+                                    EntryLine(catalog, 0, 'n') + "10 1\n" +
+                                    EntryLine(one, 0, 'n') +
+                                    "trailer\n<< /Size 11 /Root 1 0 R >>\n");
+    pdf.StartXRef(oldest);
+    const uint64_t two = pdf.Object(11, "(two)");
+    std::string entries = c.entries;
+    for (size_t at = entries.find('@'); at != std::string::npos; at = entries.find('@')) {
+      entries.replace(at, 1, std::to_string(oldest));
+    }
+    const bool closed = std::string(c.name) != "unterminated";
+    const uint64_t middle = pdf.Raw("xref\n11 1\n" + EntryLine(two, 0, 'n') + "trailer\n<< " +
+                                    entries + (closed ? " >>\n" : "\n"));
+    pdf.StartXRef(middle);
+    const uint64_t stated = pdf.Object(20, std::to_string(oldest));
+    const uint64_t newest = pdf.Raw("xref\n20 1\n" + EntryLine(stated, 0, 'n') +
+                                    "trailer\n<< /Size 21 /Root 1 0 R /Prev " +
+                                    std::to_string(middle) + " >>\n");
+    pdf.StartXRef(newest);
+    EXPECT_EQ(WithDocument(engine.Context(), pdf.Bytes(),
+                           [](PdfDocument& document) {
+                             std::string text;
+                             for (const int32_t number : {10, 11}) {
+                               if (!text.empty()) text += " ";
+                               text += testing::Outcome(document.Context(), [&] {
+                                 return DescribeObject(document, number);
+                               });
+                             }
+                             return text;
+                           }),
+              c.expected)
+        << c.name;
+  }
+}
+
 // A one-page file and `updates` incremental updates after it, update i adding object 100 + i,
 // the string of i's digits.
 std::string ChainOfUpdates(int updates) {
@@ -686,6 +744,31 @@ TEST(XRefChainTest, AnUpdateOfAFewObjectsHoldsItsEntriesAndNoTrailer) {
   // A section object, its subsection and its entry, exactly (a held trailer alone took a
   // kilobyte).
   EXPECT_LE(largest_older, sizeof(XRefTableSection) + sizeof(XRefSubsection) + sizeof(XRefEntry));
+}
+
+// Walking a chain of one-object updates to its end keeps each section, the cache's entry
+// for it and the chain's indexes of it: under 500 bytes a section (an empty block cache in
+// every section and a heap block for each index node, subsection and entry came to about
+// 600). Prev offsets that descend, as appended updates leave them, need no cycle index.
+TEST(XRefChainTest, AWalkedChainOfOneObjectUpdatesHoldsLittlePerSection) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  constexpr int kUpdates = 400;
+  const std::string bytes = ChainOfUpdates(kUpdates);
+  uint64_t held = 0;
+  size_t sections = 0;
+  size_t indexed = 0;
+  EXPECT_NO_ENGINE_ERROR(ctx, {
+    AccountedPtr<PdfDocument> document = testing::OpenBytes(ctx, bytes);
+    const uint64_t before = ctx.Accountant().BytesInUse();
+    document->LoadWholeChain();
+    held = ctx.Accountant().BytesInUse() - before;
+    sections = document->CachedSectionCount();
+    indexed = document->ChainOffsetsIndexed();
+  });
+  EXPECT_EQ(sections, kUpdates + 1u);
+  EXPECT_EQ(indexed, 0u);
+  EXPECT_LE(held, 500u * sections);
 }
 
 }  // namespace
