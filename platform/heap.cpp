@@ -30,6 +30,13 @@ size_t SystemHeap::MappedBytes(size_t n) {
   return tail >= kHugePage / 2 ? small - tail + kHugePage : small;
 }
 
+SystemHeap::SystemHeap() {
+  // The settings are the process's; every heap sets the same. (A sanitizer's allocator
+  // ignores them.)
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeBlock));
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptFreeBytes));
+}
+
 SystemHeap::~SystemHeap() {
   for (const auto& [block, size] : mapped_) munmap(const_cast<void*>(block), size);
 }

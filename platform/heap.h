@@ -25,9 +25,16 @@ class Heap {
 // their own at a huge-page boundary and asked for huge pages. A page-sized raster is written
 // whole soon after it is allocated, and faulting it in 4 KB pages costs more than drawing a
 // simple page; in huge pages it costs a few faults. Safe to share between threads.
+//
+// Freed memory is kept for reuse up to kKeptFreeBytes instead of going back to the system at
+// once: the engine frees and allocates its caches' worth again and again (a purge, a document
+// closed and opened), and each page handed back is faulted in again when next written; on a
+// chain of thousands of small sections the faults cost more than the reading. Blocks below
+// kLargeBlock always come from the C library's heap, so that its own mappings of mid-sized
+// blocks are not made and unmade in turn.
 class SystemHeap final : public Heap {
  public:
-  SystemHeap() = default;
+  SystemHeap();
   SystemHeap(const SystemHeap&) = delete;
   SystemHeap& operator=(const SystemHeap&) = delete;
   ~SystemHeap() override;
@@ -38,6 +45,7 @@ class SystemHeap final : public Heap {
 
   static constexpr size_t kHugePage = size_t{2} << 20;
   static constexpr size_t kLargeBlock = kHugePage;
+  static constexpr size_t kKeptFreeBytes = size_t{64} << 20;
   // The bytes mapped for a large block of n bytes: whole small pages, and a tail of at least
   // half a huge page rounded up to a whole one.
   static size_t MappedBytes(size_t n);

@@ -8,6 +8,11 @@
 #include <vector>
 
 #include "platform/heap.h"
+#include "platform/sanitizer.h"
+
+#include <sys/resource.h>
+
+#include <cstring>
 
 namespace scryva::platform {
 namespace {
@@ -72,6 +77,40 @@ TEST(SystemHeapTest, BlocksOfEverySizeCoverTheirRequest) {
   }
   heap.Free(nullptr);
   EXPECT_EQ(heap.BlockSize(nullptr), 0u);
+}
+
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// Writes `total` bytes in blocks of `block` bytes, frees them all, then does it again: the
+// second round finds the memory the first gave back still there, instead of faulting every
+// page in again (each fault costs about what drawing a line of text does).
+TEST(SystemHeapTest, MemoryFreedIsReusedWithoutFaultingItInAgain) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's allocator keeps its own policy";
+  constexpr size_t kTotal = size_t{16} << 20;
+  constexpr size_t kPages = kTotal / 4096;
+  SystemHeap heap;
+  for (const size_t block : {size_t{16} << 10, size_t{256} << 10, size_t{1} << 20}) {
+    long second_round = 0;
+    for (int round = 0; round < 2; ++round) {
+      std::vector<void*> blocks;
+      const long before = MinorFaults();
+      for (size_t written = 0; written < kTotal; written += block) {
+        void* b = heap.Allocate(block);
+        ASSERT_NE(b, nullptr);
+        std::memset(b, 1, block);
+        blocks.push_back(b);
+      }
+      second_round = MinorFaults() - before;
+      for (void* b : blocks) heap.Free(b);
+    }
+    EXPECT_LT(second_round, static_cast<long>(kPages / 8))
+        << "blocks of " << block << " bytes: " << second_round << " faults for " << kPages
+        << " pages written again";
+  }
 }
 
 }  // namespace
