@@ -169,6 +169,7 @@ int main(int argc, char** argv) {
               "per byte", "peak KB");
   for (const Kind& kind : kinds) {
     double seconds[3][3] = {};
+    double reference_seconds[3][3] = {};
     std::string largest;
     for (size_t s = 0; s < 3; ++s) {
       const int size = kind.sizes[s];
@@ -182,6 +183,7 @@ int main(int argc, char** argv) {
         const auto base = CheckAll(reference, limits[l].budget, size + 3);
         const auto figure = CheckAll(measured, limits[l].budget, size + 3);
         seconds[l][s] = figure.seconds;
+        reference_seconds[l][s] = base.seconds;
         const double ratio = figure.seconds / base.seconds;
         std::printf("%-11s %8d %-9s %14.0f %8.2f %8.2f %10llu\n", kind.name, size, limits[l].name,
                     figure.seconds * 1e6, ratio, ratio / bytes_ratio,
@@ -190,9 +192,13 @@ int main(int argc, char** argv) {
       }
     }
     for (size_t l = 0; l < 3; ++l) {
-      std::printf("%-11s growth exponent %d to %d, %-9s %6.2f\n", kind.name, kind.sizes[0],
-                  kind.sizes[2], limits[l].name,
-                  bench::GrowthExponent(kind.sizes[0], seconds[l][0], kind.sizes[2], seconds[l][2]));
+      // The reference's own exponent shows what the machine adds as the data outgrow its
+      // caches: a chain that costs the same per object grows alike.
+      std::printf("%-11s growth exponent %d to %d, %-9s %6.2f (reference %.2f)\n", kind.name,
+                  kind.sizes[0], kind.sizes[2], limits[l].name,
+                  bench::GrowthExponent(kind.sizes[0], seconds[l][0], kind.sizes[2], seconds[l][2]),
+                  bench::GrowthExponent(kind.sizes[0], reference_seconds[l][0], kind.sizes[2],
+                                        reference_seconds[l][2]));
     }
     std::printf("%-11s handheld over 1 GB at %d: %.2f\n", kind.name, kind.sizes[2],
                 seconds[2][2] / seconds[1][2]);

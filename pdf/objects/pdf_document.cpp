@@ -81,6 +81,8 @@ PdfDocument::PdfDocument(EngineContext& ctx, DataSourceHandle source)
       chain_visited_(ctx),
       older_places_(ctx),
       hidden_streams_(ctx),
+      early_entries_(ctx),
+      section_entries_(ctx),
       objects_(ctx),
       object_streams_(ctx),
       hints_(ctx) {
@@ -218,7 +220,7 @@ XRefEntry PdfDocument::FindXRefEntry(int32_t number) {
   // and, once the chain outgrew the section cache, evicted and read every section again.
   for (;;) {
     uint32_t owner = 0;
-    if (older_places_.Find(number, &owner)) return SectionAtPlace(owner)->GetEntry(number);
+    if (older_places_.Find(number, &owner)) return EntryAtPlace(owner, number);
     const uint32_t place = indexed_places_;
     const size_t index = place / 2;
     if (index >= chain_.Size()) return XRefEntry{};
@@ -256,13 +258,45 @@ void PdfDocument::IndexPlace(const XRefSection& section, uint32_t place) {
       if (!armed) return;
       document.older_places_.Clear();
       document.hidden_streams_.Clear();
+      document.early_entries_.Clear();
+      document.section_entries_.Clear();
       document.indexed_places_ = 0;
     }
   } guard{*this};
   for (const XRefSubsection& subsection : section.Subsections()) {
     older_places_.Claim(subsection.first, int64_t{subsection.first} + subsection.count, place);
   }
+  if (place % 2 == 0) KeepSectionEntries(section, place);
   guard.armed = false;
+}
+
+void PdfDocument::KeepSectionEntries(const XRefSection& section, uint32_t place) {
+  // Places are indexed in turn from the newest section's on, so section k's range is the
+  // (k - 1)-th.
+  const size_t slot = place / 2 - 1;
+  while (section_entries_.Size() < slot) section_entries_.PushBack({0, kSectionAnswers});
+  if (section_entries_.Size() != slot) return;
+  const auto start = static_cast<uint32_t>(early_entries_.Size());
+  const bool kept = section.VisitEarlyEntries(
+      [&](int32_t number, const XRefEntry& entry) { early_entries_.PushBack({number, entry}); });
+  const auto count = static_cast<uint32_t>(early_entries_.Size() - start);
+  section_entries_.PushBack({start, kept ? count : kSectionAnswers});
+}
+
+XRefEntry PdfDocument::EntryAtPlace(uint32_t place, int32_t number) {
+  const size_t slot = place / 2 - 1;
+  if (place % 2 == 0 && slot < section_entries_.Size() &&
+      section_entries_[slot].count != kSectionAnswers) {
+    const EntryRange range = section_entries_[slot];
+    for (uint32_t i = range.start; i < range.start + range.count; ++i) {
+      if (early_entries_[i].number != number) continue;
+      const XRefEntry& entry = early_entries_[i].entry;
+      // As the section answers an entry line it could not read.
+      if (entry.kind == XRefEntryKind::kUnreadable) ThrowRuntimeError(ctx_, kMalformed);
+      return entry;
+    }
+  }
+  return SectionAtPlace(place)->GetEntry(number);
 }
 
 void PdfDocument::ExtendChain(const XRefSection& section) {

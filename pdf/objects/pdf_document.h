@@ -165,6 +165,10 @@ class PdfDocument final : public ObjectResolver {
   // Places of the chain: 2 i is its section i, 2 i + 1 the hidden stream that section names.
   CountedHandle<XRefSection> SectionAtPlace(uint32_t place);
   void IndexPlace(const XRefSection& section, uint32_t place);
+  // Keeps the entries of the section at even `place` when it read them as it loaded.
+  void KeepSectionEntries(const XRefSection& section, uint32_t place);
+  // The entry of `number` from the place the index names for it.
+  XRefEntry EntryAtPlace(uint32_t place, int32_t number);
   // Appends the Prev of `section`, the last of the chain, unless the chain is complete.
   void ExtendChain(const XRefSection& section);
   // Whether the chain holds `offset` (indexing the offsets not yet indexed first).
@@ -198,6 +202,23 @@ class PdfDocument final : public ObjectResolver {
   NumberRangeIndex older_places_;
   HeapVector<uint64_t> hidden_streams_;
   uint32_t indexed_places_ = 0;
+  // The entries of the indexed sections that read theirs as they loaded (an incremental
+  // update of a few objects), so that a lookup the index sends to one is answered here and
+  // not by the section, which a long chain of updates cannot keep in the cache: looked up
+  // in another order than the walk read them, nearly every section was read again. For
+  // section k of the chain (place 2k), `section_entries_[k - 1]` gives where its entries
+  // lie in `early_entries_`, or kSectionAnswers.
+  struct NumberedEntry {
+    int32_t number;
+    XRefEntry entry;
+  };
+  struct EntryRange {
+    uint32_t start;
+    uint32_t count;
+  };
+  static constexpr uint32_t kSectionAnswers = UINT32_MAX;
+  HeapVector<NumberedEntry> early_entries_;
+  HeapVector<EntryRange> section_entries_;
   ObjectCache objects_;
   ObjectStreamCache object_streams_;
   CountedHandle<LoadedObject> linearization_object_;

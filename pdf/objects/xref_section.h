@@ -79,6 +79,20 @@ class XRefSection : public CountedObject {
   static constexpr size_t kEarlyEntries = 8;
   // Entry blocks read into the block cache so far (a measure of the work done, for tests).
   uint64_t BlockLoads() const { return block_loads_; }
+  // Calls visit(number, entry) for every entry the section read as it loaded, in file order
+  // (a number listed twice: both, the one that answers first); false, calling nothing, for a
+  // section that reads its entries as lookups need them.
+  template <class Visit>
+  bool VisitEarlyEntries(Visit&& visit) const {
+    if (!keeps_early_entries_) return false;
+    size_t at = 0;
+    for (const XRefSubsection& subsection : Subsections()) {
+      for (int32_t i = 0; i < subsection.count; ++i, ++at) {
+        visit(subsection.first + i, at == 0 ? first_early_entry_ : more_early_entries_[at - 1]);
+      }
+    }
+    return true;
+  }
 
  protected:
   XRefSection(PdfDocument& document, uint64_t offset);

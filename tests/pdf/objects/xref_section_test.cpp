@@ -703,6 +703,43 @@ TEST(XRefChainTest, LookupsReadEachSectionOfALongChainAFewTimes) {
   EXPECT_LT(loads, 4u * kUpdates);
 }
 
+// A chain walked to its end under a cache that holds a few of its sections, then every
+// object looked up, the oldest first (the opposite of the walk's order, as a check of every
+// object goes): the few entries of each update were kept as the walk indexed its section, so
+// no lookup reads a section again (each read all but the last few sections again before).
+TEST(XRefChainTest, AWalkedChainOfSmallUpdatesAnswersLookupsWithoutReadingItAgain) {
+  testing::TestEngine engine;
+  EngineContext& ctx = engine.Context();
+  constexpr int kUpdates = 300;
+  const std::string bytes = ChainOfUpdates(kUpdates);
+  uint64_t walk_loads = 0;
+  uint64_t lookup_loads = 0;
+  int wrong = 0;
+  EXPECT_NO_ENGINE_ERROR(ctx, {
+    AccountedPtr<PdfDocument> document = testing::OpenBytes(ctx, bytes);
+    MemoryLimits limits = ctx.Accountant().Limits();
+    limits.cache_budget = ctx.Accountant().BytesInUse() + 30'000;
+    limits.minimum_purge = 10'000;
+    ctx.Accountant().SetLimits(limits);
+    document->LoadWholeChain();
+    walk_loads = document->SectionLoadCount();
+    for (int i = 0; i < kUpdates; ++i) {
+      const XRefEntry entry = document->FindXRefEntry(100 + i);
+      if (entry.kind != XRefEntryKind::kInUse ||
+          std::string(document->GetObject(PdfReference{100 + i, 0}).StringBytes()) !=
+              std::to_string(i)) {
+        ++wrong;
+      }
+    }
+    if (document->FindXRefEntry(99).kind != XRefEntryKind::kNotFound) ++wrong;
+    lookup_loads = document->SectionLoadCount() - walk_loads;
+  });
+  EXPECT_EQ(wrong, 0);
+  EXPECT_LE(walk_loads, kUpdates + 2u);
+  // The newest section, should the objects' loads have pushed it out.
+  EXPECT_LE(lookup_loads, 1u);
+}
+
 // An incremental update of one object: once loaded, its section keeps its few entries and
 // no trailer (only the newest section's trailer is read again), so that a chain of
 // thousands of updates fits the cache it is read through and answers each lookup without a
@@ -747,9 +784,11 @@ TEST(XRefChainTest, AnUpdateOfAFewObjectsHoldsItsEntriesAndNoTrailer) {
 }
 
 // Walking a chain of one-object updates to its end keeps each section, the cache's entry
-// for it and the chain's indexes of it: under 500 bytes a section (an empty block cache in
-// every section and a heap block for each index node, subsection and entry came to about
-// 600). Prev offsets that descend, as appended updates leave them, need no cycle index.
+// for it, the chain's indexes of it and its entry in the document's index (which answers
+// lookups without the section): under 560 bytes a section (an empty block cache in every
+// section and a heap block for each index node, subsection and entry came to about 610
+// without the document's copy). Prev offsets that descend, as appended updates leave them,
+// need no cycle index.
 TEST(XRefChainTest, AWalkedChainOfOneObjectUpdatesHoldsLittlePerSection) {
   testing::TestEngine engine;
   EngineContext& ctx = engine.Context();
@@ -768,7 +807,7 @@ TEST(XRefChainTest, AWalkedChainOfOneObjectUpdatesHoldsLittlePerSection) {
   });
   EXPECT_EQ(sections, kUpdates + 1u);
   EXPECT_EQ(indexed, 0u);
-  EXPECT_LE(held, 500u * sections);
+  EXPECT_LE(held, 560u * sections);
 }
 
 }  // namespace
