@@ -676,6 +676,14 @@ std::string ChainOfUpdates(int updates) {
   return writer.Finish();
 }
 
+// Lets the caches hold about 30 KB more than is in use now: a few sections of a chain.
+void HoldAFewSectionsInTheCache(EngineContext& ctx) {
+  MemoryLimits limits = ctx.Accountant().Limits();
+  limits.cache_budget = ctx.Accountant().BytesInUse() + 30'000;
+  limits.minimum_purge = 10'000;
+  ctx.Accountant().SetLimits(limits);
+}
+
 // 300 incremental updates, each adding one object, read under a cache that holds a few
 // sections only. Every object is looked up, the oldest first: a lookup asks the newest
 // section and the one that lists the number, so that each section is read a few times in
@@ -689,10 +697,7 @@ TEST(XRefChainTest, LookupsReadEachSectionOfALongChainAFewTimes) {
   int wrong = 0;
   EXPECT_NO_ENGINE_ERROR(ctx, {
     AccountedPtr<PdfDocument> document = testing::OpenBytes(ctx, bytes);
-    MemoryLimits limits = ctx.Accountant().Limits();
-    limits.cache_budget = ctx.Accountant().BytesInUse() + 30'000;
-    limits.minimum_purge = 10'000;
-    ctx.Accountant().SetLimits(limits);
+    HoldAFewSectionsInTheCache(ctx);
     for (int i = 0; i < kUpdates; ++i) {
       if (document->FindXRefEntry(100 + i).kind != XRefEntryKind::kInUse) ++wrong;
     }
@@ -717,10 +722,7 @@ TEST(XRefChainTest, AWalkedChainOfSmallUpdatesAnswersLookupsWithoutReadingItAgai
   int wrong = 0;
   EXPECT_NO_ENGINE_ERROR(ctx, {
     AccountedPtr<PdfDocument> document = testing::OpenBytes(ctx, bytes);
-    MemoryLimits limits = ctx.Accountant().Limits();
-    limits.cache_budget = ctx.Accountant().BytesInUse() + 30'000;
-    limits.minimum_purge = 10'000;
-    ctx.Accountant().SetLimits(limits);
+    HoldAFewSectionsInTheCache(ctx);
     document->LoadWholeChain();
     walk_loads = document->SectionLoadCount();
     for (int i = 0; i < kUpdates; ++i) {
